@@ -1,0 +1,105 @@
+#include "core/common/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/common/text.h"
+
+namespace kalvoro {
+
+namespace {
+
+std::string fixed_text(double value, int decimals) {
+  char buffer[512];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed,
+                              decimals < 0 ? 0 : decimals);
+  if (result.ec != std::errc()) return "0";
+  return std::string(buffer, result.ptr);
+}
+
+bool is_all_zero_digits(std::string_view text) {
+  for (char c : text) {
+    if (c != '0' && c != '.' && c != '-') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double round_half_even(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  std::string text = fixed_text(value, decimals);
+  double rounded = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), rounded);
+  return rounded == 0.0 ? 0.0 : rounded;
+}
+
+std::string format_fixed(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  std::string text = fixed_text(value, decimals);
+  if (!text.empty() && text.front() == '-' && is_all_zero_digits(text)) text.erase(0, 1);
+  return text;
+}
+
+std::string shortest_real(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value == 0.0) return std::signbit(value) ? "-0.0" : "0.0";
+
+  // Shortest round-trip digits in scientific form, then laid out with the usual
+  // repr rule: plain decimals for exponents -4..15, scientific otherwise.
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
+  std::string sci(buffer, result.ptr);
+  bool negative = sci.front() == '-';
+  if (negative) sci.erase(0, 1);
+  auto e_pos = sci.find('e');
+  std::string mantissa = sci.substr(0, e_pos);
+  int exponent = std::atoi(sci.c_str() + e_pos + 1);
+  std::string digits;
+  for (char c : mantissa) {
+    if (c != '.') digits.push_back(c);
+  }
+
+  std::string out;
+  if (exponent >= -4 && exponent < 16) {
+    if (exponent < 0) {
+      out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else if (static_cast<int>(digits.size()) <= exponent + 1) {
+      out = digits + std::string(static_cast<size_t>(exponent + 1 - static_cast<int>(digits.size())), '0') + ".0";
+    } else {
+      out = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<size_t>(exponent + 1));
+    }
+  } else {
+    out = digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char exp_text[16];
+    std::snprintf(exp_text, sizeof(exp_text), "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    out += exp_text;
+  }
+  return negative ? "-" + out : out;
+}
+
+std::string number_text(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    return fixed_text(value, 0) == "-0" ? "0" : fixed_text(value, 0);
+  }
+  return shortest_real(value);
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  std::string_view trimmed = trim_view(text);
+  if (trimmed.empty()) return std::nullopt;
+  if (trimmed.front() == '+') trimmed.remove_prefix(1);
+  double value = 0.0;
+  auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace kalvoro

@@ -1,0 +1,27 @@
+#pragma once
+// Rounding and number texts as the reports expect them.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalvoro {
+
+// Rounds half to even on the exact binary value: 0.125 -> 0.12, 2.675 -> 2.67.
+double round_half_even(double value, int decimals);
+
+// Fixed-decimal text rounded half to even on the exact binary value. A result that
+// rounds to zero never carries a minus sign.
+std::string format_fixed(double value, int decimals);
+
+// The shortest text that reads back as the same double; a whole real keeps ".0"
+// (1.0, 0.1, 1.25, 1e-05, 1e+16), the way the stored payloads and signatures print reals.
+std::string shortest_real(double value);
+
+// A whole, finite number written without decimals, else shortest_real.
+std::string number_text(double value);
+
+// Parses a whole trimmed text as a finite number ("  2.5 " -> 2.5); "", "abc",
+// "2.5x", "nan" and "inf" give nothing.
+std::optional<double> parse_number(std::string_view text);
+
+}  // namespace kalvoro

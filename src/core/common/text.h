@@ -1,0 +1,25 @@
+#pragma once
+// UTF-8 text helpers for the core, and the one pair of QString conversions.
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvoro {
+
+std::string_view trim_view(std::string_view text);
+std::string trim(std::string_view text);
+// ASCII-only case folding; use QString where letters beyond ASCII matter.
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+bool iequals_ascii(std::string_view a, std::string_view b);
+bool starts_with(std::string_view text, std::string_view prefix);
+bool ends_with(std::string_view text, std::string_view suffix);
+std::vector<std::string> split(std::string_view text, char separator);
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
+std::string replace_all(std::string text, std::string_view from, std::string_view to);
+
+QString to_qstring(std::string_view utf8);
+std::string to_utf8(const QString& text);
+
+}  // namespace kalvoro

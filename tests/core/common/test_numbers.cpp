@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/common/numbers.h"
+
+namespace kalvoro {
+namespace {
+
+struct FixedCase {
+  double value;
+  int decimals;
+  const char* text;
+};
+
+TEST(Numbers, FormatFixedRoundsHalfToEvenOnTheBinaryValue) {
+  const FixedCase cases[] = {
+      {0.125, 2, "0.12"},   // exact tie -> even
+      {0.375, 2, "0.38"},   // exact tie -> even
+      {2.675, 2, "2.67"},   // binary value lies below the tie
+      {1.005, 2, "1.00"},   // likewise
+      {2.5, 0, "2"},        {3.5, 0, "4"},       {-2.5, 0, "-2"},
+      {1.0005, 3, "1.000"}, {12.3456, 3, "12.346"},
+      {-0.001, 2, "0.00"},  // no minus sign on a zero
+      {7.0, 0, "7"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.value << " @" << c.decimals;
+  }
+}
+
+TEST(Numbers, RoundHalfEvenGivesTheRoundedDouble) {
+  EXPECT_DOUBLE_EQ(round_half_even(0.125, 2), 0.12);
+  EXPECT_DOUBLE_EQ(round_half_even(2.675, 2), 2.67);
+  EXPECT_DOUBLE_EQ(round_half_even(0.135, 2), 0.14);  // binary value above the tie
+  EXPECT_DOUBLE_EQ(round_half_even(2.5, 0), 2.0);
+  EXPECT_FALSE(std::signbit(round_half_even(-0.0001, 2)));
+}
+
+TEST(Numbers, ShortestRealKeepsPointZeroAndReadsBack) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1.0"},       {0.1, "0.1"},          {1.25, "1.25"},   {1e-5, "1e-05"},
+      {0.0001, "0.0001"}, {1e16, "1e+16"},       {1e15, "1000000000000000.0"},
+      {-2.0, "-2.0"},     {0.0, "0.0"},          {123.456, "123.456"},
+      {0.1 + 0.2, "0.30000000000000004"},        {2.5e-7, "2.5e-07"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(shortest_real(value), text);
+    EXPECT_EQ(std::stod(shortest_real(value)), value);
+  }
+}
+
+TEST(Numbers, NumberTextDropsDecimalsOfWholeValues) {
+  EXPECT_EQ(number_text(2.0), "2");
+  EXPECT_EQ(number_text(-0.0), "0");
+  EXPECT_EQ(number_text(2.5), "2.5");
+}
+
+TEST(Numbers, ParseNumberAcceptsOnlyWholeFiniteTexts) {
+  EXPECT_EQ(parse_number(" 2.5 "), 2.5);
+  EXPECT_EQ(parse_number("+3"), 3.0);
+  EXPECT_EQ(parse_number("-1e3"), -1000.0);
+  for (const char* bad : {"", "  ", "abc", "2.5x", "nan", "inf", "1,5", "--1"}) {
+    EXPECT_FALSE(parse_number(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro

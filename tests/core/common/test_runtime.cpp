@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/common/atomic_file.h"
+#include "core/common/debug_log.h"
+#include "core/common/errors.h"
+#include "core/common/runtime_paths.h"
+#include "support/test_env.h"
+
+namespace kalvoro {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+  }
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DebugLog, SwitchIsReadAfreshAtEveryCall) {
+  const std::pair<const char*, bool> cases[] = {
+      {" Yes ", true}, {"1", true}, {"ON", true}, {"true", true},
+      {"2", false},    {"", false}, {"enabled", false},
+  };
+  for (const auto& [value, expected] : cases) {
+    ScopedEnv env("DRAVIK_DEBUG", value);
+    EXPECT_EQ(is_debug_enabled(), expected) << "'" << value << "'";
+  }
+  ScopedEnv env("DRAVIK_DEBUG", nullptr);
+  EXPECT_FALSE(is_debug_enabled());
+  debug_log("[UI] never printed");  // must not fail when off
+}
+
+TEST(RuntimePaths, DataFolderFollowsAppdataThenHome) {
+  {
+    ScopedEnv env("APPDATA", "/tmp/some-appdata");
+    EXPECT_EQ(runtime_data_dir(), fs::path("/tmp/some-appdata/Kalvoro"));
+  }
+  {
+    ScopedEnv env("APPDATA", "");
+    EXPECT_EQ(runtime_data_dir(), home_dir() / "Kalvoro");
+  }
+  EXPECT_EQ(documents_dir(), home_dir() / "Documents");
+}
+
+TEST(AtomicFile, WritesReplacesAndLeavesNoTemporaryOnFailure) {
+  fs::path dir = test::make_temp_dir("atomic");
+  fs::path target = dir / "project.dvk";
+  atomic_write_file(target, "first");
+  atomic_write_file(target, "second");
+  EXPECT_EQ(test::read_file(target), "second");
+
+  // A target whose name is an existing folder cannot be replaced: the write fails,
+  // the folder stays and no temporary file is left behind.
+  fs::create_directories(dir / "busy");
+  EXPECT_THROW(atomic_write_file(dir / "busy", "x"), OperationError);
+  EXPECT_TRUE(fs::is_directory(dir / "busy"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 2);
+  EXPECT_THROW(atomic_write_file(dir / "missing" / "x.json", "x"), OperationError);
+}
+
+}  // namespace
+}  // namespace kalvoro

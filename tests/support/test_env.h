@@ -1,0 +1,28 @@
+#pragma once
+// Every test process runs headless with its own temporary APPDATA and HOME, so no test
+// ever touches the user's real data folder.
+#include <filesystem>
+#include <string>
+
+namespace kalvoro::test {
+
+// Points APPDATA, HOME and XDG_RUNTIME_DIR at a fresh temporary folder and sets
+// QT_QPA_PLATFORM=offscreen. Called by the test mains before anything else.
+void prepare_environment();
+
+// The temporary root of this test process (removed when the process ends).
+std::filesystem::path temp_root();
+
+// A new, empty folder under the temporary root.
+std::filesystem::path make_temp_dir(const std::string& name);
+
+// A shipped data file as laid out beside the built executables.
+std::filesystem::path bin_data_file(const std::string& relative);
+
+// A committed test fixture under tests/fixtures.
+std::filesystem::path fixture_file(const std::string& relative);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace kalvoro::test
