@@ -1,0 +1,232 @@
+#pragma once
+// Value records of the structural engine. Results are never stored: the window
+// rebuilds them from the stored payloads after every change.
+//
+// Units: lengths m, areas m², volumes m³, masses kg, bar diameters whole mm,
+// spacings inside results m, percentages as plain numbers (5.0 means 5 %).
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/json.h"
+
+namespace kalvoro::engine {
+
+// Waste percentages; a net quantity q becomes q × (1 + p / 100).
+struct LossFactors {
+  double concrete = 5.0;  // concrete and B0 volume
+  double steel = 5.0;     // reinforcement length and mass
+  double formwork = 10.0; // formwork area
+};
+
+// How often one formwork piece is used (both at least 1).
+struct ReuseFactors {
+  int plywood = 8;
+  int wood = 15;
+};
+
+// One bar line: bars of one diameter and one cut length.
+struct SteelItem {
+  std::string type;       // schedule label
+  int dia = 0;            // mm
+  int qty = 0;            // bars for all elements of the result
+  double len = 0.0;       // cut length of one bar: run + laps + hooks (+ bend legs)
+  double len_net = 0.0;   // net run of one bar
+  double hook = 0.0;      // total hook length of one bar
+  std::string hook_detail = "-";
+  double lap = 0.0;       // zone laps plus splice laps of one bar
+  double overlap_per_splice = 0.0;
+  int splice_count = 0;   // always num_bars - 1
+  int num_bars = 1;       // stock bars joined into one run
+  bool needs_splicing = false;
+  bool is_hook_mode = false;
+  double ld = 0.0;        // development length used for this line
+  bool is_top_bar = false;
+  std::string position;   // "atas"/"bawah", "ut_atas", "ut_bawah", "bg_atas", "bg_bawah", "bg"
+  std::string direction;  // "X"/"Y", "vert"/"hor"
+  std::string component;  // "wall" for wall bars
+  int layer = 1;
+  bool is_layer2 = false;
+  std::string detail_note;
+};
+
+// Bar lines are shared between the lists of one result (a slab's top lines stand in
+// `steel` and in `steel_layer1`); a record shared by two lists is one object, and
+// every reader that needs all bars takes each pointer once.
+using SteelItemPtr = std::shared_ptr<SteelItem>;
+using SteelList = std::vector<SteelItemPtr>;
+
+inline SteelItemPtr make_steel_item(SteelItem item) {
+  return std::make_shared<SteelItem>(std::move(item));
+}
+
+// One stirrup, tie or cross-tie zone as aggregation, summary and reports read it.
+struct StirrupEntry {
+  std::string type;       // "STIRRUP SUPPORT", "STIRRUP MIDSPAN", "BEGEL ..." ...
+  std::string zone;       // "support" or "midspan"
+  int dia = 0;            // mm
+  int count = 0;          // pieces for all elements of the result
+  double space = 0.0;     // m
+  double length = 0.0;    // cut length of one piece, m
+  double width = 0.0;
+  double height = 0.0;
+  double cover = 0.0;
+  // Column lines only ("" when not given).
+  std::string segment;
+  std::string from_level;
+  std::string to_level;
+  std::string axis;       // cross-ties: "x" or "y"
+  int count_per_tier = 0; // cross-ties per tier
+};
+
+// The stirrups or ties of a result. A zone map is null when absent; it holds at
+// least "dia", "count", "space", "length" and "zone" (beams add their breakdown keys).
+struct StirrupData {
+  Json support;  // null = absent
+  Json midspan;  // null = absent
+  int total_count = 0;
+  double cover = 0.025;
+  double width = 0.0;
+  double height = 0.0;
+  double nett_weight = 0.0;
+  double weight_with_loss = 0.0;  // always equal to nett_weight; loss comes from aggregation
+  bool loss_applied = false;
+};
+
+// The spiral of a round column.
+struct SpiralData {
+  int dia = 0;
+  int turns = 0;
+  double pitch = 0.0;               // m
+  double core_diameter = 0.0;
+  double perimeter_per_turn = 0.0;
+  double total_length = 0.0;        // ONE column, all turns plus hooks
+  double hook_length = 0.0;
+  double nett_weight = 0.0;         // all columns of the result
+  double weight_with_loss = 0.0;    // always equal to nett_weight
+  bool loss_applied = false;
+};
+
+// One row of the mix design: materials of one m³ and the grade's strength.
+struct MixRow {
+  double cement = 0.0;  // bags of 50 kg per m³
+  double sand = 0.0;    // m³ per m³
+  double gravel = 0.0;  // m³ per m³
+  double water = 0.0;   // litres per m³
+  double fc = 0.0;      // f'c, MPa
+};
+
+// Everything computed for one element entry.
+struct CalculationResult {
+  std::string code;
+  std::string mark;
+  std::string floor;
+  std::string grid;
+  int qty = 0;
+  std::string type;
+  std::string concrete;
+  double volume = 0.0;
+  SteelList steel;
+  SteelList steel_layer1;
+  SteelList steel_layer2;
+  SteelList heel_steel;
+  SteelList heel_layer2;
+  std::optional<StirrupData> stirrup;
+  std::vector<StirrupEntry> stirrup_segments;
+  std::vector<Json> column_transitions;
+  std::optional<SpiralData> spiral;
+  double formwork = 0.0;
+  double formwork_heel = 0.0;
+  std::string formwork_type = "plywood";
+  std::string heel_formwork_type = "plywood";
+  double b0_volume = 0.0;
+  double b0_thickness = 0.0;
+  MixRow mix;
+  std::string unit = "bh";
+  bool use_hook = false;
+  std::optional<int> hook_type;
+  double bar_length_std = 12.0;
+  double lap_length = 0.0;
+  std::string item_shape;
+  std::string custom_profile_name;
+  bool has_heel = false;
+  double heel_length = 0.0;
+  double heel_thickness = 0.0;
+  std::string cover_type = "2.5cm";
+  double volume_wall = 0.0;
+  double volume_heel = 0.0;
+  bool on_ground = false;
+  std::string stair_model;
+  bool has_bordes = false;
+  bool has_layer2 = false;
+  double volume_flight1 = 0.0;
+  double volume_bordes = 0.0;
+  double volume_flight2 = 0.0;
+  // Set by the window after the calculation.
+  std::string element_key;
+  Json source_data = Json::object();
+  std::optional<long long> source_item_id;
+};
+
+// Every bar line of a result once, walking steel, steel_layer1, steel_layer2,
+// heel_steel and heel_layer2 and skipping records already taken.
+SteelList unique_steel_items(const CalculationResult& result);
+
+// Totals of one bar diameter in a project.
+struct SteelDiaTotals {
+  int dia = 0;
+  long long total_qty = 0;
+  double total_length = 0.0;
+  double total_length_with_loss = 0.0;
+  double total_weight = 0.0;
+  double total_weight_with_loss = 0.0;
+  long long bars_std = 0;  // stock bars of STANDARD_BAR_LENGTH
+};
+
+struct FormworkByType {
+  double plywood_nett = 0.0;
+  double plywood_with_loss = 0.0;
+  double batako_nett = 0.0;
+  double batako_with_loss = 0.0;
+};
+
+// Pieces needed and pieces to buy after reuse.
+struct MaterialCount {
+  long long total = 0;
+  long long to_buy = 0;
+};
+
+struct BatakoTotals {
+  long long pieces = 0;
+  double mortar = 0.0;  // m³
+};
+
+// What calculate_formwork_materials gives.
+struct FormworkMaterials {
+  MaterialCount plywood;
+  MaterialCount wood;
+};
+
+// The project totals.
+struct AggregatedTotals {
+  int item_count = 0;
+  double volume_nett = 0.0;
+  double volume_with_loss = 0.0;
+  double b0_nett = 0.0;
+  double b0_with_loss = 0.0;
+  double formwork_nett = 0.0;
+  double formwork_with_loss = 0.0;
+  FormworkByType formwork_by_type;
+  std::map<int, SteelDiaTotals> steel_by_dia;  // ascending diameter
+  bool has_loss_stirrup = false;
+  double std_bar_length = 12.0;
+  LossFactors loss;
+  ReuseFactors reuse;
+  MaterialCount plywood;
+  MaterialCount wood;
+  BatakoTotals batako;
+};
+
+}  // namespace kalvoro::engine
