@@ -1,0 +1,297 @@
+// Beams and tie beams (sloof): one shared detailing engine for both.
+#include <algorithm>
+#include <array>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/engine/calculator.h"
+
+namespace kalvoro::engine {
+
+namespace {
+
+// One bar line of the beam-like layout before it becomes a SteelItem.
+struct BarLinePlan {
+  const char* label;
+  int dia;
+  int bars_per_member;
+  double run;
+  bool top;
+  int hook_ends;
+  double zone_lap;
+};
+
+std::string bar_label(const BarLinePlan& plan) {
+  return std::string(plan.label) + " (" + std::to_string(plan.bars_per_member) + "D" +
+         std::to_string(plan.dia) + ")";
+}
+
+}  // namespace
+
+BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeInput& in) const {
+  const int supports = std::max(2, in.support_count == 0 ? 2 : in.support_count);
+  const int spans = supports - 1;
+  const int internal_supports = supports - 2;
+  const double span_length = in.total_length / spans;
+
+  // An internal support zone takes a quarter span on each side.
+  const double end_zone = 0.25 * span_length;
+  const double internal_zone = 0.5 * span_length;
+  const double midspan_zone = 0.5 * span_length;
+
+  // Bars of one diameter that run through both zones are laid continuous; the rest
+  // are extras of their zone.
+  const int continuous_top =
+      in.support_top_dia == in.mid_top_dia ? std::min(in.support_top_bar, in.mid_top_bar) : 0;
+  const int continuous_bot =
+      in.support_bot_dia == in.mid_bot_dia ? std::min(in.support_bot_bar, in.mid_bot_bar) : 0;
+  const int extra_top_support = std::max(0, in.support_top_bar - continuous_top);
+  const int extra_top_mid = std::max(0, in.mid_top_bar - continuous_top);
+  const int extra_bot_support = std::max(0, in.support_bot_bar - continuous_bot);
+  const int extra_bot_mid = std::max(0, in.mid_bot_bar - continuous_bot);
+
+  // A single span has no zone joints to lap.
+  const bool multi_span = spans > 1;
+  auto lap_of = [&](int dia, double share) {
+    return multi_span ? get_main_bar_overlap_length(dia) * share : 0.0;
+  };
+
+  std::vector<BarLinePlan> plans = {
+      {"Tul. Atas Kontinu", in.support_top_dia, continuous_top, in.total_length, true, 2, 0.0},
+      {"Tul. Bawah Kontinu", in.support_bot_dia, continuous_bot, in.total_length, false, 2, 0.0},
+      {"Tul. Atas Tumpuan Ujung", in.support_top_dia, extra_top_support * 2, end_zone, true, 1,
+       lap_of(in.support_top_dia, 0.5)},
+  };
+  if (internal_supports > 0) {
+    plans.push_back({"Tul. Atas Tumpuan Tengah", in.support_top_dia,
+                     extra_top_support * internal_supports, internal_zone, true, 0,
+                     lap_of(in.support_top_dia, 1.0)});
+  }
+  plans.push_back({"Tul. Bawah Tumpuan Ujung", in.support_bot_dia, extra_bot_support * 2, end_zone,
+                   false, 1, lap_of(in.support_bot_dia, 0.5)});
+  if (internal_supports > 0) {
+    plans.push_back({"Tul. Bawah Tumpuan Tengah", in.support_bot_dia,
+                     extra_bot_support * internal_supports, internal_zone, false, 0,
+                     lap_of(in.support_bot_dia, 1.0)});
+  }
+  plans.push_back({"Tul. Atas Lapangan Tambahan", in.mid_top_dia, extra_top_mid * spans,
+                   midspan_zone, true, 0, lap_of(in.mid_top_dia, 1.0)});
+  plans.push_back({"Tul. Bawah Lapangan Tambahan", in.mid_bot_dia, extra_bot_mid * spans,
+                   midspan_zone, false, 0, lap_of(in.mid_bot_dia, 1.0)});
+
+  BeamLikeReinforcement out;
+  out.hook_type = in.hook_type_d;
+  out.bar_length_std = in.bar_length_std;
+  out.use_hook = true;
+
+  for (const BarLinePlan& plan : plans) {
+    if (plan.dia <= 0 || plan.bars_per_member <= 0 || plan.run <= 0.0) continue;
+    const double hook_per_end = in.hook_type_d * plan.dia / 1000.0;
+    const double overlap = get_main_bar_overlap_length(plan.dia);
+    // Splices are counted on the run with its zone laps; hooks and the splice laps
+    // themselves do not use up stock length.
+    const SpliceInfo splice = get_splice_info(plan.run + plan.zone_lap, in.bar_length_std, overlap);
+
+    SteelItem item;
+    item.type = bar_label(plan);
+    item.dia = plan.dia;
+    item.qty = plan.bars_per_member * in.qty;
+    item.hook = plan.hook_ends * hook_per_end;
+    item.lap = plan.zone_lap + splice.lap;
+    item.len = plan.run + item.lap + item.hook;
+    item.len_net = plan.run;
+    item.hook_detail = plan.hook_ends > 0 ? std::to_string(in.hook_type_d) + "D (" +
+                                                format_fixed(hook_per_end * 1000.0, 0) + "mm/ujung)"
+                                          : "-";
+    item.overlap_per_splice = overlap;
+    item.num_bars = splice.num_bars;
+    item.splice_count = splice.num_bars - 1;
+    item.needs_splicing = splice.needs_splicing;
+    item.is_hook_mode = true;
+    item.ld = get_ld_40d(plan.dia);
+    item.is_top_bar = plan.top;
+    out.lap_length = std::max(out.lap_length, item.lap);
+    out.steel.push_back(make_steel_item(std::move(item)));
+  }
+
+  // Stirrups: support zones at the support spacing, midspan zones at the midspan spacing.
+  const int end_count = calculate_stirrup_count(end_zone, in.support_stirrup_space, in.cover);
+  const int internal_count = internal_supports > 0
+                                 ? calculate_stirrup_count(internal_zone, in.support_stirrup_space, in.cover)
+                                 : 0;
+  const int mid_count = calculate_stirrup_count(midspan_zone, in.mid_stirrup_space, in.cover);
+  const int support_stirrups = (2 * end_count + internal_count * internal_supports) * in.qty;
+  const int midspan_stirrups = mid_count * spans * in.qty;
+
+  const double support_length =
+      calculate_stirrup_length(in.width, in.height, in.cover, in.support_stirrup_dia).total_length;
+  const double midspan_length =
+      calculate_stirrup_length(in.width, in.height, in.cover, in.mid_stirrup_dia).total_length;
+  const double support_mass = support_stirrups * support_length * steel_weight(in.support_stirrup_dia);
+  const double midspan_mass = midspan_stirrups * midspan_length * steel_weight(in.mid_stirrup_dia);
+
+  StirrupData& stirrup = out.stirrup;
+  stirrup.support = Json{
+      {"dia", in.support_stirrup_dia},
+      {"count", support_stirrups},
+      {"count_left", end_count * in.qty},
+      {"count_right", end_count * in.qty},
+      {"count_internal_each", internal_count * in.qty},
+      {"count_internal_total", internal_count * internal_supports * in.qty},
+      {"support_count", supports},
+      {"space", in.support_stirrup_space},
+      {"length", support_length},
+      {"zone", "support"},
+      {"zone_left_length", end_zone},
+      {"zone_right_length", end_zone},
+      {"zone_internal_length", internal_zone},
+  };
+  stirrup.midspan = Json{
+      {"dia", in.mid_stirrup_dia},
+      {"count", midspan_stirrups},
+      {"count_each_span", mid_count * in.qty},
+      {"span_count", spans},
+      {"space", in.mid_stirrup_space},
+      {"length", midspan_length},
+      {"zone", "midspan"},
+      {"zone_length", midspan_zone},
+  };
+  stirrup.total_count = support_stirrups + midspan_stirrups;
+  stirrup.cover = in.cover;
+  stirrup.width = in.width;
+  stirrup.height = in.height;
+  stirrup.nett_weight = support_mass + midspan_mass;
+  stirrup.weight_with_loss = stirrup.nett_weight;
+  stirrup.loss_applied = loss_stirrup_enabled;
+  return out;
+}
+
+namespace {
+
+// The stirrup and bar keys of one member family ("beam" or "tie" prefix).
+BeamLikeInput read_beam_like_bars(const Json& data, const std::string& prefix, int default_top_bar,
+                                  int default_bot_bar, int default_mid_top_bar,
+                                  int default_mid_bot_bar, int default_dia) {
+  BeamLikeInput in;
+  in.support_count = std::max(2, payload_whole_or(data, prefix + "SupportCount", 2));
+  in.hook_type_d = payload_whole_or(data, prefix + "HookType", 12);
+  in.support_top_bar = payload_count(data, prefix + "SupportTopBar", default_top_bar);
+  in.support_top_dia = payload_count(data, prefix + "SupportTopDia", default_dia);
+  in.support_bot_bar = payload_count(data, prefix + "SupportBotBar", default_bot_bar);
+  in.support_bot_dia = payload_count(data, prefix + "SupportBotDia", default_dia);
+  in.mid_top_bar = payload_count(data, prefix + "MidTopBar", default_mid_top_bar);
+  in.mid_top_dia = payload_count(data, prefix + "MidTopDia", default_dia);
+  in.mid_bot_bar = payload_count(data, prefix + "MidBotBar", default_mid_bot_bar);
+  in.mid_bot_dia = payload_count(data, prefix + "MidBotDia", default_dia);
+  in.support_stirrup_dia = payload_count(data, prefix + "SupportStirrupDia", 10);
+  in.support_stirrup_space = payload_number(data, prefix + "SupportStirrupSpace", 100) / 1000.0;
+  in.mid_stirrup_dia = payload_count(data, prefix + "MidStirrupDia", 10);
+  in.mid_stirrup_space = payload_number(data, prefix + "MidStirrupSpace", 150) / 1000.0;
+  return in;
+}
+
+// An override length: absent or null means "not set".
+double optional_length(const Json& data, std::string_view key, double fallback) {
+  const Json* value = find_key(data, key);
+  if (!value || value->is_null()) return fallback;
+  return payload_number(data, key, fallback);
+}
+
+void apply_detailing(CalculationResult& result, BeamLikeReinforcement&& bars) {
+  result.steel = std::move(bars.steel);
+  result.stirrup = std::move(bars.stirrup);
+  result.use_hook = bars.use_hook;
+  result.hook_type = bars.hook_type;
+  result.bar_length_std = bars.bar_length_std;
+  result.lap_length = bars.lap_length;
+  result.has_heel = false;
+}
+
+}  // namespace
+
+CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
+  const double length = payload_number(data, "tieLength", 4.0);
+  const double width = payload_number(data, "tieWidth", 0.25);
+  const double height = payload_number(data, "tieHeight", 0.4);
+  const int qty = payload_count(data, "tieQty", 1);
+  const std::string grade = safe_concrete_key(payload_text(data, "tieConcrete", "K225"));
+  const std::string mark = payload_text(data, "tieMark", "");
+  const double b0_thick = payload_number(data, "tieB0Thick", 0.05);
+
+  BeamLikeInput in = read_beam_like_bars(data, "tie", 4, 2, 2, 4, 13);
+  in.total_length = length;
+  in.width = width;
+  in.height = height;
+  in.qty = qty;
+  // A tie beam is formed above its blinding: it takes the above-ground cover.
+  in.cover = _default_cover(false, "beam");
+  in.bar_length_std = payload_number(data, "tieBarLength", get_standard_bar_length());
+
+  CalculationResult result;
+  result.code = mark.empty() ? "TB-XX" : mark;
+  result.mark = mark;
+  result.floor = payload_text(data, "tieFloor", "-");
+  result.grid = payload_text(data, "tieGrid", "-");
+  result.qty = qty;
+  result.type = "Tie Beam / Sloof";
+  result.concrete = grade;
+  result.volume = length * width * height * qty;
+  // Both sides over the full height; the soffit rests on the blinding.
+  result.formwork = 2.0 * length * height * qty;
+  result.formwork_type = payload_text(data, "tieFormType", "plywood");
+  result.b0_volume = length * width * b0_thick * qty;
+  result.b0_thickness = b0_thick;
+  result.mix = mix_row(grade);
+  result.unit = "bh";
+  result.cover_type = _format_cover_label(in.cover);
+  apply_detailing(result, _build_beam_like_reinforcement(in));
+  return result;
+}
+
+CalculationResult Calculator::calculate_beam(const Json& data) const {
+  const double length = payload_number(data, "beamLength", 0.0);
+  const double width = payload_number(data, "beamWidth", 0.0);
+  const double height = payload_number(data, "beamHeight", 0.0);
+  const int qty = payload_count(data, "beamQty", 1);
+  const std::string grade = safe_concrete_key(payload_text(data, "beamConcrete", "K225"));
+  const std::string mark = payload_text(data, "beamMark", "");
+  const double concrete_length = optional_length(data, "beamConcreteLength", length);
+  const double formwork_length = optional_length(data, "beamFormworkLength", concrete_length);
+  const bool on_ground = payload_flag(data, "beamOnGround", false);
+  const double slab_thick = payload_number(data, "beamSlabThick", 0.0);
+  const double b0_thick = payload_number(data, "beamB0Thick", 0.0);
+
+  BeamLikeInput in = read_beam_like_bars(data, "beam", 0, 0, 0, 0, 16);
+  // The bars run over the full length into the supports.
+  in.total_length = length;
+  in.width = width;
+  in.height = height;
+  in.qty = qty;
+  in.cover = _default_cover(on_ground, "beam");
+  in.bar_length_std = payload_number(data, "beamBarLength", get_standard_bar_length());
+
+  CalculationResult result;
+  result.code = mark.empty() ? "B-XX" : mark;
+  result.mark = mark;
+  result.floor = payload_text(data, "beamFloor", "-");
+  result.grid = payload_text(data, "beamGrid", "-");
+  result.qty = qty;
+  result.type = "Beam";
+  result.concrete = grade;
+  result.volume = concrete_length * width * height * qty;
+  // Two sides below the slab plus the soffit; a beam on the ground is cast on its B0.
+  result.formwork =
+      on_ground ? 0.0
+                : (2.0 * formwork_length * std::max(0.0, height - slab_thick) + formwork_length * width) * qty;
+  result.formwork_type = "plywood";
+  result.b0_volume = on_ground ? length * width * b0_thick * qty : 0.0;
+  result.b0_thickness = b0_thick;
+  result.mix = mix_row(grade);
+  result.unit = "bh";
+  result.on_ground = on_ground;
+  result.cover_type = _format_cover_label(in.cover);
+  apply_detailing(result, _build_beam_like_reinforcement(in));
+  return result;
+}
+
+}  // namespace kalvoro::engine
