@@ -1,0 +1,334 @@
+#include "core/geometry/boundary_chain.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+
+namespace kalvoro::geometry::boundary {
+
+namespace {
+
+constexpr const char* kCoordinateKeys[] = {"start_x", "start_y", "end_x", "end_y"};
+
+bool has_all_coordinates(const Json& row) {
+  for (const char* key : kCoordinateKeys) {
+    if (!has_key(row, key)) return false;
+  }
+  return true;
+}
+
+const char* detach_key(std::string_view endpoint) {
+  return endpoint == "start" ? "start_detached" : "end_detached";
+}
+
+bool is_detached(const Json& row, std::string_view endpoint) {
+  const Json* value = find_key(row, detach_key(endpoint));
+  return value != nullptr && to_bool(*value, false);
+}
+
+void set_point(Json& row, std::string_view endpoint, double x, double y) {
+  if (endpoint == "start") {
+    row["start_x"] = x;
+    row["start_y"] = y;
+  } else {
+    row["end_x"] = x;
+    row["end_y"] = y;
+  }
+}
+
+std::string fixed4(double value) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 4);
+  return std::string(buffer, result.ptr);
+}
+
+int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows.size()) : 0; }
+
+}  // namespace
+
+double _safe_float(const Json& value, double default_value) {
+  return to_double(value, default_value);
+}
+
+long long _safe_index(const Json& value, long long default_value) {
+  if (value.is_null()) return default_value;
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_number_integer()) return value.get<long long>();
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > 9.2e18) return default_value;
+    return static_cast<long long>(std::trunc(number));
+  }
+  if (!value.is_string()) return default_value;
+  std::string_view text = trim_view(value.get_ref<const std::string&>());
+  if (text.empty()) return default_value;
+  if (text.front() == '+') text.remove_prefix(1);
+  long long parsed = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return default_value;
+  return parsed;
+}
+
+double _row_float(const Json& row, std::string_view key, double default_value) {
+  const Json* value = find_key(row, key);
+  return value ? _safe_float(*value, default_value) : default_value;
+}
+
+double _length_input_to_m(const Json& value, double legacy_threshold) {
+  const double v = std::max(0.0, _safe_float(value, 0.0));
+  return v <= legacy_threshold ? v : v / 1000.0;
+}
+
+std::string _format_mm_text(const Json& value_m) {
+  const double mm = std::nearbyint(std::max(0.0, _safe_float(value_m, 0.0)) * 1000.0);
+  return number_text(mm) + " mm";
+}
+
+Json _copy_rows(const Json& rows) { return rows.is_array() ? rows : Json::array(); }
+
+std::string _node_key(double x, double y) { return fixed4(x) + "|" + fixed4(y); }
+
+PointXY _parse_node_key(std::string_view key) {
+  const size_t bar = key.find('|');
+  const std::string_view x_text = key.substr(0, bar);
+  const std::string_view y_text = bar == std::string_view::npos ? std::string_view{} : key.substr(bar + 1);
+  return {parse_number(x_text).value_or(0.0), parse_number(y_text).value_or(0.0)};
+}
+
+double _distance(const QPointF& point, const QPointF& start, const QPointF& end) {
+  const double dx = end.x() - start.x();
+  const double dy = end.y() - start.y();
+  const double length_sq = dx * dx + dy * dy;
+  if (length_sq <= 0.0) return std::hypot(point.x() - start.x(), point.y() - start.y());
+  double t = ((point.x() - start.x()) * dx + (point.y() - start.y()) * dy) / length_sq;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(point.x() - (start.x() + t * dx), point.y() - (start.y() + t * dy));
+}
+
+std::string _normalize_direction(std::string_view direction) {
+  const std::string text = ascii_lower(trim(direction));
+  if (text == "up" || text == "down" || text == "left" || text == "right" || text == "by_angle") {
+    return text;
+  }
+  return "right";
+}
+
+std::string _segment_direction_from_points(double start_x, double start_y, double end_x,
+                                           double end_y) {
+  const double dx = end_x - start_x;
+  const double dy = end_y - start_y;
+  if (std::fabs(dy) <= kAxisTolerance) return dx >= 0.0 ? "right" : "left";
+  if (std::fabs(dx) <= kAxisTolerance) return dy >= 0.0 ? "up" : "down";
+  return "by_angle";
+}
+
+double _segment_angle_deg_from_points(double start_x, double start_y, double end_x, double end_y) {
+  const double dx = end_x - start_x;
+  const double dy = end_y - start_y;
+  if (std::fabs(dx) <= kZeroTolerance && std::fabs(dy) <= kZeroTolerance) return 0.0;
+  return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+}
+
+double _preset_angle_for_direction(std::string_view direction) {
+  const std::string name = _normalize_direction(direction);
+  if (name == "up") return 90.0;
+  if (name == "left") return 180.0;
+  if (name == "down") return -90.0;
+  return 0.0;
+}
+
+PointXY _segment_vector(std::string_view direction, double angle_deg) {
+  const std::string name = _normalize_direction(direction);
+  if (name == "left") return {-1.0, 0.0};
+  if (name == "up") return {0.0, 1.0};
+  if (name == "down") return {0.0, -1.0};
+  if (name == "by_angle") {
+    const double radians = angle_deg * std::numbers::pi / 180.0;
+    return {std::cos(radians), std::sin(radians)};
+  }
+  return {1.0, 0.0};
+}
+
+bool _points_match(double x1, double y1, double x2, double y2, double epsilon) {
+  return std::fabs(x1 - x2) <= epsilon && std::fabs(y1 - y2) <= epsilon;
+}
+
+PointXY _segment_endpoint(const Json& rows, int segment_index, std::string_view endpoint) {
+  const Json& row = rows.at(static_cast<size_t>(segment_index));
+  if (endpoint == "start") return {_row_float(row, "start_x"), _row_float(row, "start_y")};
+  return {_row_float(row, "end_x"), _row_float(row, "end_y")};
+}
+
+std::optional<EndpointRef> _paired_endpoint(const Json& rows, int segment_index,
+                                            std::string_view endpoint) {
+  const int count = row_count(rows);
+  if (count < 2 || segment_index < 0 || segment_index >= count) return std::nullopt;
+  EndpointRef candidate;
+  if (endpoint == "start") {
+    candidate = {segment_index == 0 ? count - 1 : segment_index - 1, "end"};
+  } else {
+    candidate = {segment_index == count - 1 ? 0 : segment_index + 1, "start"};
+  }
+  const PointXY own = _segment_endpoint(rows, segment_index, endpoint);
+  const PointXY other = _segment_endpoint(rows, candidate.segment_index, candidate.endpoint);
+  if (!_points_match(own.x, own.y, other.x, other.y)) return std::nullopt;
+  return candidate;
+}
+
+Json _normalize_segments(const Json& rows) {
+  Json result = Json::array();
+  if (!rows.is_array()) return result;
+  PointXY cursor;
+  for (const Json& source : rows) {
+    Json row = source.is_object() ? source : Json::object();
+    PointXY start;
+    PointXY end;
+    if (has_all_coordinates(row)) {
+      start = {_row_float(row, "start_x", cursor.x), _row_float(row, "start_y", cursor.y)};
+      end = {_row_float(row, "end_x", start.x), _row_float(row, "end_y", start.y)};
+    } else {
+      const std::string direction = _normalize_direction(value_text(row, "direction"));
+      const double length = std::max(0.0, _row_float(row, "length_m"));
+      PointXY unit;
+      if (direction == "by_angle") {
+        const double radians = _row_float(row, "angle_deg") * std::numbers::pi / 180.0;
+        unit = {std::cos(radians), std::sin(radians)};
+      } else {
+        unit = _segment_vector(direction, 0.0);
+      }
+      start = cursor;
+      end = {start.x + unit.x * length, start.y + unit.y * length};
+    }
+    const double length = point_distance(start, end);
+    if (length <= 0.0) continue;
+    cursor = end;
+    row["start_x"] = start.x;
+    row["start_y"] = start.y;
+    row["end_x"] = end.x;
+    row["end_y"] = end.y;
+    row["length_m"] = length;
+    row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
+    row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
+    result.push_back(std::move(row));
+  }
+  return result;
+}
+
+Json _translate_segment_chain(const Json& rows, int start_index, double delta_x, double delta_y) {
+  Json result = _copy_rows(rows);
+  if (std::fabs(delta_x) <= kZeroTolerance && std::fabs(delta_y) <= kZeroTolerance) return result;
+  for (int i = std::max(0, start_index); i < row_count(result); ++i) {
+    Json& row = result[static_cast<size_t>(i)];
+    if (!row.is_object()) continue;
+    row["start_x"] = _row_float(row, "start_x") + delta_x;
+    row["end_x"] = _row_float(row, "end_x") + delta_x;
+    row["start_y"] = _row_float(row, "start_y") + delta_y;
+    row["end_y"] = _row_float(row, "end_y") + delta_y;
+  }
+  return result;
+}
+
+Json _translate_void_rows(const Json& rows, double delta_x, double delta_y) {
+  Json result = _copy_rows(rows);
+  if (std::fabs(delta_x) <= kZeroTolerance && std::fabs(delta_y) <= kZeroTolerance) return result;
+  for (Json& row : result) {
+    if (!row.is_object()) continue;
+    row["center_x"] = _row_float(row, "center_x") + delta_x;
+    row["center_y"] = _row_float(row, "center_y") + delta_y;
+  }
+  return result;
+}
+
+Json _set_endpoint_detached(const Json& rows, int segment_index, std::string_view endpoint,
+                            bool detached) {
+  Json result = _copy_rows(rows);
+  if (segment_index < 0 || segment_index >= row_count(result)) return result;
+  result[static_cast<size_t>(segment_index)][detach_key(endpoint)] = detached;
+  if (auto partner = _paired_endpoint(result, segment_index, endpoint)) {
+    result[static_cast<size_t>(partner->segment_index)][detach_key(partner->endpoint)] = detached;
+  }
+  return result;
+}
+
+Json _move_shared_endpoint(const Json& rows, int segment_index, std::string_view endpoint,
+                           double new_x, double new_y) {
+  Json result = _copy_rows(rows);
+  if (segment_index < 0 || segment_index >= row_count(result)) return result;
+  const std::string_view own_end = endpoint == "start" ? "start" : "end";
+  set_point(result[static_cast<size_t>(segment_index)], own_end, new_x, new_y);
+  const auto partner = _paired_endpoint(rows, segment_index, own_end);
+  if (partner && !is_detached(rows[static_cast<size_t>(segment_index)], own_end) &&
+      !is_detached(rows[static_cast<size_t>(partner->segment_index)], partner->endpoint)) {
+    set_point(result[static_cast<size_t>(partner->segment_index)], partner->endpoint, new_x, new_y);
+  }
+  return _normalize_segments(result);
+}
+
+Json _set_node_connection_state(const Json& rows, double node_x, double node_y, bool detached) {
+  Json result = _copy_rows(rows);
+  for (int i = 0; i < row_count(result); ++i) {
+    Json& row = result[static_cast<size_t>(i)];
+    if (!row.is_object()) continue;
+    const PointXY start = _segment_endpoint(result, i, "start");
+    const PointXY end = _segment_endpoint(result, i, "end");
+    if (_points_match(start.x, start.y, node_x, node_y)) row["start_detached"] = detached;
+    if (_points_match(end.x, end.y, node_x, node_y)) row["end_detached"] = detached;
+  }
+  return result;
+}
+
+Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_view endpoint,
+                               double node_x, double node_y) {
+  Json moved = _move_shared_endpoint(rows, segment_index, endpoint, node_x, node_y);
+  if (segment_index >= 0 && segment_index < row_count(moved)) {
+    const std::string_view own_end = endpoint == "start" ? "start" : "end";
+    moved[static_cast<size_t>(segment_index)][detach_key(own_end)] = false;
+    if (auto partner = _paired_endpoint(moved, segment_index, own_end)) {
+      moved[static_cast<size_t>(partner->segment_index)][detach_key(partner->endpoint)] = false;
+    }
+  }
+  return _normalize_segments(_set_node_connection_state(moved, node_x, node_y, false));
+}
+
+ChainEdit _edit_segment_rows(const Json& rows, int segment_index, double length_m,
+                             std::string_view direction, double angle_deg) {
+  Json result = _copy_rows(rows);
+  if (segment_index < 0 || segment_index >= row_count(result)) {
+    return {_normalize_segments(result), 0.0, 0.0};
+  }
+  const double length = std::max(kMinimumEditedLength, length_m);
+  const PointXY unit = _segment_vector(direction, angle_deg);
+  const PointXY start = _segment_endpoint(result, segment_index, "start");
+  const PointXY old_end = _segment_endpoint(result, segment_index, "end");
+  const PointXY new_end{start.x + unit.x * length, start.y + unit.y * length};
+  Json& row = result[static_cast<size_t>(segment_index)];
+  row["end_x"] = new_end.x;
+  row["end_y"] = new_end.y;
+  row["length_m"] = length;
+  row["direction"] = _normalize_direction(direction);
+  row["angle_deg"] = angle_deg;
+  const double delta_x = new_end.x - old_end.x;
+  const double delta_y = new_end.y - old_end.y;
+  result = _translate_segment_chain(result, segment_index + 1, delta_x, delta_y);
+  return {_normalize_segments(result), delta_x, delta_y};
+}
+
+ChainEdit _delete_segment_rows(const Json& rows, int segment_index) {
+  Json result = _copy_rows(rows);
+  if (segment_index < 0 || segment_index >= row_count(result)) {
+    return {_normalize_segments(result), 0.0, 0.0};
+  }
+  const PointXY start = _segment_endpoint(result, segment_index, "start");
+  const PointXY end = _segment_endpoint(result, segment_index, "end");
+  const double delta_x = start.x - end.x;
+  const double delta_y = start.y - end.y;
+  result = _translate_segment_chain(result, segment_index + 1, delta_x, delta_y);
+  result.erase(static_cast<size_t>(segment_index));
+  return {_normalize_segments(result), delta_x, delta_y};
+}
+
+}  // namespace kalvoro::geometry::boundary
