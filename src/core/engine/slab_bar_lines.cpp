@@ -35,8 +35,8 @@ double number_or_fallback(const Json& data, std::string_view key, double fallbac
 }
 
 SteelItem straight_bar_item(const StraightBar& bar) {
-  const SpliceInfo splice = Calculator::get_splice_info(
-      bar.cut_before_laps, Calculator::get_standard_bar_length(), bar.overlap_per_splice);
+  const SpliceInfo splice =
+      Calculator::get_splice_info(bar.cut_before_laps, bar.bar_length_std, bar.overlap_per_splice);
   SteelItem item;
   item.type = bar.type;
   item.dia = bar.dia;

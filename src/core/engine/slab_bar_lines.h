@@ -7,6 +7,7 @@
 
 #include "core/common/json.h"
 #include "core/engine/calculator.h"
+#include "core/engine/constants.h"
 #include "core/engine/records.h"
 
 namespace kalvoro::engine {
@@ -35,6 +36,7 @@ struct StraightBar {
   double cut_before_laps = 0.0;
   double overlap_per_splice = 0.0;
   double ld = 0.0;
+  double bar_length_std = STANDARD_BAR_LENGTH;
 };
 
 // A SteelItem with the splice data of get_splice_info on the stock bar length.

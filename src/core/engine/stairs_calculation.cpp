@@ -1,0 +1,240 @@
+// Stairs: flight 1, an optional landing ("bordes") and, for L and U stairs with a landing,
+// flight 2. Slope lengths come from the manual fields or from the stair form's profile.
+#include "core/engine/stairs_calculation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/engine/calculator.h"
+#include "core/engine/constants.h"
+#include "core/engine/slab_bar_lines.h"
+
+namespace kalvoro::engine {
+
+namespace {
+
+struct StairBar {
+  int dia = 0;
+  double spacing = 0.0;  // m
+};
+
+StairBar read_stair_bar(const Json& data, const char* dia_key, int default_dia,
+                        const char* spacing_key, double default_spacing_m) {
+  const double spacing = has_key(data, spacing_key) ? payload_number(data, spacing_key, 0.0) / 1000.0
+                                                    : default_spacing_m;
+  return {payload_count(data, dia_key, default_dia), spacing};
+}
+
+struct FlightBars {
+  StairBar main_top;
+  StairBar dist_top;
+  StairBar main_bottom;
+  StairBar dist_bottom;
+};
+
+SteelItemPtr stair_line(const Calculator& calculator, const std::string& prefix, const char* role,
+                        const char* position, const StairBar& bar, double count_distance,
+                        double net_length, double cover, double bar_length_std, double fc,
+                        double fy, int qty, bool top) {
+  const std::string type = prefix + " " + role + " D" + std::to_string(bar.dia) + "-" +
+                           whole_mm_text_from_m(bar.spacing) + "mm";
+  const int count = scaled_count(Calculator::calculate_bar_qty(count_distance, bar.spacing, cover), qty);
+  StraightBar spec{type,
+                   bar.dia,
+                   count,
+                   net_length,
+                   net_length,
+                   calculator.get_overlap_length(bar.dia, fc, fy, 1.0, "A", false),
+                   calculator.get_lapping_length(bar.dia, fc, fy, 1.0, false),
+                   bar_length_std};
+  SteelItem item = straight_bar_item(spec);
+  item.position = position;
+  item.is_top_bar = top;
+  return make_steel_item(std::move(item));
+}
+
+// The flight 2 run as stored: absent takes the fallback, empty or 0 count as 0.
+double flight2_length_value(const Json& data, double absent_fallback) {
+  const Json* value = find_key(data, "flight2_length");
+  if (value == nullptr) return absent_fallback;
+  return number_or_fallback(data, "flight2_length", 0.0);
+}
+
+}  // namespace
+
+double _resolve_slant(double run, double rise) {
+  if (run > 0.0 && rise > 0.0) return std::sqrt(run * run + rise * rise);
+  if (run > 0.0) return 1.2 * run;
+  return 0.0;
+}
+
+SteelList Calculator::_calculate_flight_steel(double slope_length, double width, double cover,
+                                              double bar_length_std, double fc, double fy, int qty,
+                                              int main_top_dia, double main_top_space,
+                                              int dist_top_dia, double dist_top_space,
+                                              int main_bot_dia, double main_bot_space,
+                                              int dist_bot_dia, double dist_bot_space,
+                                              const std::string& prefix) const {
+  const double main_length = std::max(0.0, slope_length - 2.0 * cover);
+  const double dist_length = std::max(0.0, width - 2.0 * cover);
+  // Main bars run down the slope and are counted across the width; distribution bars
+  // run across and are counted along the slope.
+  return {
+      stair_line(*this, prefix, "Ut-Atas", "ut_atas", {main_top_dia, main_top_space}, width,
+                 main_length, cover, bar_length_std, fc, fy, qty, true),
+      stair_line(*this, prefix, "Bg-Atas", "bg_atas", {dist_top_dia, dist_top_space}, slope_length,
+                 dist_length, cover, bar_length_std, fc, fy, qty, true),
+      stair_line(*this, prefix, "Ut-Bawah", "ut_bawah", {main_bot_dia, main_bot_space}, width,
+                 main_length, cover, bar_length_std, fc, fy, qty, false),
+      stair_line(*this, prefix, "Bg-Bawah", "bg_bawah", {dist_bot_dia, dist_bot_space}, slope_length,
+                 dist_length, cover, bar_length_std, fc, fy, qty, false),
+  };
+}
+
+SteelList Calculator::_calculate_slab_steel(double length, double width, double cover,
+                                            double bar_length_std, double fc, double fy, int qty,
+                                            int main_top_dia, double main_top_space,
+                                            int main_bot_dia, double main_bot_space, int dist_dia,
+                                            double dist_space, const std::string& prefix) const {
+  const double main_length = std::max(0.0, length - 2.0 * cover);
+  const double dist_length = std::max(0.0, width - 2.0 * cover);
+  return {
+      stair_line(*this, prefix, "Ut-Atas", "ut_atas", {main_top_dia, main_top_space}, width,
+                 main_length, cover, bar_length_std, fc, fy, qty, true),
+      stair_line(*this, prefix, "Ut-Bawah", "ut_bawah", {main_bot_dia, main_bot_space}, width,
+                 main_length, cover, bar_length_std, fc, fy, qty, false),
+      stair_line(*this, prefix, "Bg", "bg", {dist_dia, dist_space}, length, dist_length, cover,
+                 bar_length_std, fc, fy, qty, false),
+  };
+}
+
+CalculationResult Calculator::calculate_stairs(const Json& data) const {
+  const std::string mark = payload_text(data, "stairsMark", "");
+  const int qty = payload_count(data, "stairsQty", 1);
+  const std::string grade = safe_concrete_key(payload_text(data, "stairsConcrete", "K225"));
+  const MixRow mix = mix_row(grade);
+  const double fc = mix.fc;
+  const double fy = steel_grade;
+  const double cover = _default_cover(false, "stairs");
+  const double bar_length_std = get_standard_bar_length();
+
+  std::string model = payload_text(data, "stair_model", "straight");
+  double width = payload_number(data, "stairsWidth", 0.0);
+  double thick = payload_number(data, "stairsThick", 0.0);
+  const double span = payload_number(data, "stairsSpan", 0.0);
+  const double riser = number_or_fallback(data, "stairsRiser", 0.0);
+  const double tread = number_or_fallback(data, "stairsTread", 0.0);
+  const double steps = std::trunc(number_or_fallback(data, "stairsSteps", 0.0));
+  const double landing_length_field = number_or_fallback(data, "stairsLandingLength", 0.0);
+
+  const Json* profile_value = find_key(data, "stairsProfileData");
+  const bool profile_mode = profile_value && profile_value->is_object() && !profile_value->empty();
+
+  double slope1 = 0.0;
+  double slope2 = 0.0;
+  double landing_length = 0.0;
+  if (profile_mode) {
+    const Json& profile = *profile_value;
+    width = number_or_fallback(profile, "stairWidth", width);
+    thick = number_or_fallback(profile, "waistThickness", thick);
+    const std::string profile_type = trim(payload_text(profile, "stairType", ""));
+    if (!profile_type.empty()) model = profile_type;
+    const double run1 = number_or_fallback(profile, "flight1Run", span);
+    const double rise = number_or_fallback(profile, "rise", 0.0);
+    const double steps1 = number_or_fallback(profile, "flight1StepCount", steps);
+    slope1 = number_or_fallback(profile, "flight1Slope", 0.0);
+    if (slope1 == 0.0) slope1 = _resolve_slant(run1, rise * steps1);
+    landing_length = number_or_fallback(profile, "landingLength", landing_length_field);
+    const double run2 = number_or_fallback(profile, "flight2Run", flight2_length_value(data, 0.0));
+    const double steps2 = number_or_fallback(profile, "flight2StepCount", 0.0);
+    slope2 = number_or_fallback(profile, "flight2Slope", 0.0);
+    if (slope2 == 0.0) slope2 = _resolve_slant(run2, rise * steps2);
+  } else {
+    const double run1 = (steps > 0.0 && tread > 0.0) ? steps * tread : span;
+    // The rise counts whenever there are risers and steps, with or without a tread.
+    const double rise_length = riser * steps;
+    slope1 = _resolve_slant(run1, rise_length);
+    landing_length = landing_length_field;
+    slope2 = _resolve_slant(flight2_length_value(data, span), rise_length);
+  }
+
+  const bool has_landing = payload_flag(data, "bordes_enabled", false);
+  const bool has_flight2 = has_landing && (model == "L" || model == "U");
+  const double landing_width = payload_number(data, "stairsLandingWidth", width);
+  const double landing_thick = payload_number(data, "stairsLandingThick", thick);
+
+  const FlightBars flight1{read_stair_bar(data, "f1_d_ut_atas", 10, "f1_s_ut_atas", 0.15),
+                           read_stair_bar(data, "f1_d_bg_atas", 8, "f1_s_bg_atas", 0.2),
+                           read_stair_bar(data, "f1_d_ut_bawah", 10, "f1_s_ut_bawah", 0.15),
+                           read_stair_bar(data, "f1_d_bg_bawah", 8, "f1_s_bg_bawah", 0.2)};
+  auto flight_lines = [&](double slope, const FlightBars& bars, const std::string& prefix) {
+    return _calculate_flight_steel(slope, width, cover, bar_length_std, fc, fy, qty,
+                                   bars.main_top.dia, bars.main_top.spacing, bars.dist_top.dia,
+                                   bars.dist_top.spacing, bars.main_bottom.dia,
+                                   bars.main_bottom.spacing, bars.dist_bottom.dia,
+                                   bars.dist_bottom.spacing, prefix);
+  };
+
+  CalculationResult result;
+  result.code = mark.empty() ? "T-XX" : mark;
+  result.mark = mark;
+  result.floor = payload_text(data, "stairsFloor", "-");
+  result.grid = payload_text(data, "stairsGrid", "-");
+  result.qty = qty;
+  result.type = "Stair " + ascii_upper(model);
+  result.stair_model = model;
+  result.has_bordes = has_landing;
+  result.concrete = grade;
+
+  result.volume_flight1 = slope1 * width * thick * qty;
+  double formwork = slope1 * width;
+  result.steel = flight_lines(slope1, flight1, "F1");
+
+  if (has_landing) {
+    StairBar main_top = flight1.main_top;
+    StairBar main_bottom = flight1.main_bottom;
+    StairBar distribution = flight1.dist_top;
+    if (payload_flag(data, "bordes_manual", false)) {
+      main_top = read_stair_bar(data, "bd_d_ut_atas", main_top.dia, "bd_s_ut_atas", main_top.spacing);
+      main_bottom = read_stair_bar(data, "bd_d_ut_bawah", main_bottom.dia, "bd_s_ut_bawah", main_bottom.spacing);
+      distribution = read_stair_bar(data, "bd_d_bg", distribution.dia, "bd_s_bg", distribution.spacing);
+    }
+    result.volume_bordes = landing_length * landing_width * landing_thick * qty;
+    formwork += landing_length * landing_width;
+    SteelList landing = _calculate_slab_steel(landing_length, landing_width, cover, bar_length_std,
+                                              fc, fy, qty, main_top.dia, main_top.spacing,
+                                              main_bottom.dia, main_bottom.spacing,
+                                              distribution.dia, distribution.spacing, "Bordes");
+    result.steel.insert(result.steel.end(), landing.begin(), landing.end());
+  }
+
+  if (has_flight2) {
+    FlightBars flight2 = flight1;
+    if (payload_flag(data, "flight2_manual", false)) {
+      flight2 = {read_stair_bar(data, "f2_d_ut_atas", flight1.main_top.dia, "f2_s_ut_atas", flight1.main_top.spacing),
+                 read_stair_bar(data, "f2_d_bg_atas", flight1.dist_top.dia, "f2_s_bg_atas", flight1.dist_top.spacing),
+                 read_stair_bar(data, "f2_d_ut_bawah", flight1.main_bottom.dia, "f2_s_ut_bawah", flight1.main_bottom.spacing),
+                 read_stair_bar(data, "f2_d_bg_bawah", flight1.dist_bottom.dia, "f2_s_bg_bawah", flight1.dist_bottom.spacing)};
+    }
+    result.volume_flight2 = slope2 * width * thick * qty;
+    formwork += slope2 * width;
+    SteelList lines = flight_lines(slope2, flight2, "F2");
+    result.steel.insert(result.steel.end(), lines.begin(), lines.end());
+  }
+
+  result.volume = result.volume_flight1 + result.volume_bordes + result.volume_flight2;
+  result.formwork = formwork * qty;
+  result.formwork_type = "plywood";
+  result.mix = mix;
+  result.unit = "bh";
+  result.use_hook = false;
+  result.bar_length_std = bar_length_std;
+  result.lap_length = largest_lap(result.steel);
+  result.has_heel = false;
+  result.cover_type = _format_cover_label(cover);
+  return result;
+}
+
+}  // namespace kalvoro::engine

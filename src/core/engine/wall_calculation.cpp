@@ -1,0 +1,210 @@
+// Walls and retaining walls: vertical and horizontal bars in one or two layers; the
+// retaining wall adds a heel slab with main and distribution bars and B0 under it.
+#include <algorithm>
+
+#include "core/common/text.h"
+#include "core/engine/calculator.h"
+#include "core/engine/constants.h"
+#include "core/engine/slab_bar_lines.h"
+
+namespace kalvoro::engine {
+
+namespace {
+
+struct BarKeys {
+  int dia = 0;
+  double spacing_mm = 0.0;
+};
+
+BarKeys read_bar(const Json& data, const char* dia_key, int default_dia, const char* spacing_key,
+                 double default_spacing) {
+  return {payload_count(data, dia_key, default_dia), payload_number(data, spacing_key, default_spacing)};
+}
+
+// One straight line on stock bars; the overlap and development length follow the bar.
+SteelItem plate_bar(const Calculator& calculator, std::string type, const BarKeys& bar,
+                    double count_distance, double net_length, double qty, double fc, double fy) {
+  const double overlap = calculator.get_overlap_length(bar.dia, fc, fy, 1.0, "B", false);
+  const double ld = calculator.get_lapping_length(bar.dia, fc, fy, 1.0, false);
+  const int count =
+      scaled_count(Calculator::calculate_bar_qty(count_distance, bar.spacing_mm / 1000.0), qty);
+  return straight_bar_item({std::move(type), bar.dia, count, net_length, net_length, overlap, ld});
+}
+
+std::string wall_line_type(const char* name, const BarKeys& bar) {
+  return std::string(name) + " (D" + std::to_string(bar.dia) + "-" + whole_mm_text(bar.spacing_mm) + "mm)";
+}
+
+std::string spacing_only_type(const char* name, const BarKeys& bar) {
+  return std::string(name) + " (" + whole_mm_text(bar.spacing_mm) + "mm)";
+}
+
+}  // namespace
+
+CalculationResult Calculator::calculate_wall(const Json& data) const {
+  const std::string mark = payload_text(data, "wallMark", "");
+  const double qty = payload_number(data, "wallQty", 1.0);
+  const std::string grade = safe_concrete_key(payload_text(data, "wallConcrete", "K225"));
+  const MixRow mix = mix_row(grade);
+  const double fc = mix.fc;
+  const double fy = steel_grade;
+  const double length = payload_number(data, "wallLength", 0.0);
+  const double height = payload_number(data, "wallHeight", 0.0);
+  const double thick = payload_number(data, "wallThick", 0.0);
+  const double embed = std::max(0.0, number_or_fallback(data, "wallEmbedDepth", 0.0));
+  const bool layer2 = payload_flag(data, "wallLayer2Enabled", false);
+  const double cover = _default_cover(false, "wall");
+
+  const double vertical_length = std::max(0.0, height - 2.0 * cover) + embed;
+  const double horizontal_length = std::max(0.0, length - 2.0 * cover);
+
+  auto layer_lines = [&](int layer, const BarKeys& vertical, const BarKeys& horizontal) {
+    const char* vert_name = layer == 1 ? "Vert-L1" : "Vert-L2";
+    const char* hor_name = layer == 1 ? "Hor-L1" : "Hor-L2";
+    SteelItem vert = plate_bar(*this, wall_line_type(vert_name, vertical), vertical, length,
+                               vertical_length, qty, fc, fy);
+    SteelItem hor = plate_bar(*this, wall_line_type(hor_name, horizontal), horizontal, height,
+                              horizontal_length, qty, fc, fy);
+    SteelList lines;
+    for (auto [item, direction] : {std::pair{vert, "vert"}, std::pair{hor, "hor"}}) {
+      item.component = "wall";
+      item.layer = layer;
+      item.direction = direction;
+      lines.push_back(make_steel_item(std::move(item)));
+    }
+    return lines;
+  };
+
+  const BarKeys vert1 = read_bar(data, "wall_d_vert_l1", 12, "wall_s_vert_l1", 200);
+  const BarKeys hor1 = read_bar(data, "wall_d_hor_l1", 12, "wall_s_hor_l1", 200);
+
+  CalculationResult result;
+  result.code = mark.empty() ? "W-XX" : mark;
+  result.mark = mark;
+  result.floor = payload_text(data, "wallFloor", "-");
+  result.grid = payload_text(data, "wallGrid", "-");
+  result.qty = payload_count(data, "wallQty", 1);
+  result.type = "Wall";
+  result.concrete = grade;
+  result.volume = length * height * thick * qty;
+  result.steel_layer1 = layer_lines(1, vert1, hor1);
+  if (layer2) {
+    const BarKeys vert2 = read_bar(data, "wall_d_vert_l2", vert1.dia, "wall_s_vert_l2", 200);
+    const BarKeys hor2 = read_bar(data, "wall_d_hor_l2", hor1.dia, "wall_s_hor_l2", 200);
+    result.steel_layer2 = layer_lines(2, vert2, hor2);
+  }
+  result.steel = result.steel_layer1;
+  result.steel.insert(result.steel.end(), result.steel_layer2.begin(), result.steel_layer2.end());
+  result.has_layer2 = layer2;
+  result.formwork = 2.0 * length * height * qty;
+  result.formwork_type = "plywood";
+  result.mix = mix;
+  result.unit = "bh";
+  result.bar_length_std = get_standard_bar_length();
+  result.lap_length = largest_lap(result.steel);
+  result.cover_type = _format_cover_label(cover);
+  return result;
+}
+
+CalculationResult Calculator::calculate_retwall(const Json& data) const {
+  const std::string mark = payload_text(data, "retMark", "");
+  const double qty = payload_number(data, "retQty", 1.0);
+  const std::string grade = safe_concrete_key(payload_text(data, "retConcrete", "K250"));
+  const MixRow mix = mix_row(grade);
+  const double fc = mix.fc;
+  const double fy = steel_grade;
+  const double length = payload_number(data, "retLength", 5.0);
+  const double height = payload_number(data, "retHeight", 3.0);
+  const double thick = payload_number(data, "retThick", 0.3);
+  const double heel_length = payload_number(data, "retHeelLen", 1.5);
+  const double heel_thick = payload_number(data, "retHeelThick", 0.4);
+  const double heel_b0 = payload_number(data, "retHeelB0Thick", 0.05);
+  const std::string heel_form = ascii_lower(payload_text(data, "retHeelFormType", "batako"));
+  const bool layer2 = payload_flag(data, "retLayer2Enabled", false);
+  const double cover = _default_cover(false, "wall");
+  const double heel_cover = _default_cover(true, "footing");
+
+  const double stem_vertical = std::max(0.0, height - 2.0 * cover);
+  const double stem_horizontal = std::max(0.0, length - 2.0 * cover);
+  const double heel_main = std::max(0.0, heel_length - 2.0 * heel_cover);
+  const double heel_distribution = std::max(0.0, length - 2.0 * heel_cover);
+
+  auto stem_lines = [&](int layer, const BarKeys& vertical, const BarKeys& horizontal) {
+    SteelList lines;
+    SteelItem vert = plate_bar(*this, spacing_only_type(layer == 1 ? "Wall Vert L1" : "Wall Vert L2", vertical),
+                               vertical, length, stem_vertical, qty, fc, fy);
+    SteelItem hor = plate_bar(*this, spacing_only_type(layer == 1 ? "Wall Horiz L1" : "Wall Horiz L2", horizontal),
+                              horizontal, height, stem_horizontal, qty, fc, fy);
+    for (SteelItem* item : {&vert, &hor}) {
+      item->is_layer2 = layer == 2;
+      lines.push_back(make_steel_item(std::move(*item)));
+    }
+    return lines;
+  };
+
+  const BarKeys vert1 = read_bar(data, "ret_d_vert_l1", 13, "ret_s_vert_l1", 200);
+  const BarKeys hor1 = read_bar(data, "ret_d_hor_l1", 12, "ret_s_hor_l1", 200);
+
+  CalculationResult result;
+  result.code = mark.empty() ? "RW-XX" : mark;
+  result.mark = mark;
+  result.floor = payload_text(data, "retFloor", "-");
+  result.grid = payload_text(data, "retGrid", "-");
+  result.qty = payload_count(data, "retQty", 1);
+  result.type = "Retaining Wall";
+  result.concrete = grade;
+  result.volume_wall = length * height * thick * qty;
+  result.volume_heel = length * heel_length * heel_thick * qty;
+  result.volume = result.volume_wall + result.volume_heel;
+
+  result.steel = stem_lines(1, vert1, hor1);
+  if (layer2) {
+    const BarKeys vert2 = read_bar(data, "ret_d_vert_l2", vert1.dia, "ret_s_vert_l2", 200);
+    const BarKeys hor2 = read_bar(data, "ret_d_hor_l2", hor1.dia, "ret_s_hor_l2", 200);
+    // The same records stand in both lists, so every reader counts them once.
+    result.steel_layer2 = stem_lines(2, vert2, hor2);
+    result.steel.insert(result.steel.end(), result.steel_layer2.begin(), result.steel_layer2.end());
+  }
+
+  struct HeelLine {
+    const char* name;
+    const char* dia_key;
+    int default_dia;
+    const char* spacing_key;
+    double default_spacing;
+    bool main;
+  };
+  constexpr HeelLine kHeelLines[] = {
+      {"Heel Utama Atas", "ret_h_d_ut_atas", 16, "ret_h_s_ut_atas", 150, true},
+      {"Heel Utama Bawah", "ret_h_d_ut_bawah", 16, "ret_h_s_ut_bawah", 150, true},
+      {"Heel Pembagi Atas", "ret_h_d_bg_atas", 12, "ret_h_s_bg_atas", 200, false},
+      {"Heel Pembagi Bawah", "ret_h_d_bg_bawah", 12, "ret_h_s_bg_bawah", 200, false},
+  };
+  for (const HeelLine& line : kHeelLines) {
+    const BarKeys bar = read_bar(data, line.dia_key, line.default_dia, line.spacing_key, line.default_spacing);
+    // Main bars run across the heel and are counted along the wall; distribution bars
+    // run along the wall and are counted across the heel.
+    result.heel_steel.push_back(make_steel_item(
+        plate_bar(*this, spacing_only_type(line.name, bar), bar, line.main ? length : heel_length,
+                  line.main ? heel_main : heel_distribution, qty, fc, fy)));
+  }
+
+  result.has_layer2 = layer2;
+  result.formwork = 2.0 * length * height * qty;
+  result.formwork_heel = (length + 2.0 * heel_length) * heel_thick * qty;
+  result.formwork_type = "plywood";
+  result.heel_formwork_type = heel_form;
+  result.b0_volume = length * heel_length * heel_b0 * qty;
+  result.b0_thickness = heel_b0;
+  result.mix = mix;
+  result.unit = "bh";
+  result.bar_length_std = get_standard_bar_length();
+  result.lap_length = std::max(largest_lap(result.steel), largest_lap(result.heel_steel));
+  result.has_heel = true;
+  result.heel_length = heel_length;
+  result.heel_thickness = heel_thick;
+  result.cover_type = "Wall " + _format_cover_label(cover) + " / Heel " + _format_cover_label(heel_cover);
+  return result;
+}
+
+}  // namespace kalvoro::engine
