@@ -1,0 +1,353 @@
+#include "core/engine/column_calculation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/text.h"
+#include "core/engine/calculator.h"
+#include "core/engine/column_main_bars.h"
+#include "core/engine/column_sources.h"
+
+namespace kalvoro::engine {
+namespace {
+
+// The tie zones: H multiplied by these doubles of 2/3 and 1/3. H × 2 ÷ 3 would change
+// some counts at exact spacing boundaries.
+constexpr double kSupportZoneFactor = 0.6666666666666666;
+constexpr double kMidZoneFactor = 0.3333333333333333;
+
+struct Section {
+  double area = 0.0;
+  double perimeter = 0.0;
+};
+
+Section column_section(const ColumnShapeMetadata& shape, const Json& profile, double b, double h) {
+  if (shape.shape == "custom") {
+    const SectionMetrics metrics = _column_custom_section_metrics(profile, b, h);
+    return {metrics.area, metrics.perimeter};
+  }
+  return {b * h, 2.0 * (b + h)};
+}
+
+// Ties and cross-ties of one level (or of a single-level column).
+struct TieInput {
+  double height = 0.0;
+  double b = 0.0;
+  double h = 0.0;
+  double cover = 0.025;
+  int qty = 1;
+  int support_dia = 0;
+  double support_space_mm = 0.0;
+  int mid_dia = 0;
+  double mid_space_mm = 0.0;
+  int hook_dia = 0;
+  int hook_count_x = 0;
+  int hook_count_y = 0;
+  double hook_support_space_mm = 0.0;
+  double hook_mid_space_mm = 0.0;
+};
+
+struct TieLines {
+  StirrupEntry support;
+  StirrupEntry midspan;
+  std::vector<StirrupEntry> cross_ties;  // x support, x mid, y support, y mid (positive axes only)
+  double weight = 0.0;
+  int total_count = 0;
+};
+
+struct TieLabels {
+  std::string tie_prefix;   // "STIRRUP " or "BEGEL "
+  std::string support;      // "SUPPORT" or "TUMPUAN"
+  std::string midspan;      // "MIDSPAN" or "LAPANGAN"
+  std::string segment;
+  std::string from_level;
+  std::string to_level;
+};
+
+StirrupEntry line(const std::string& type, const std::string& zone, int dia, int count, double space,
+                  double length, const TieInput& input, const TieLabels& labels) {
+  StirrupEntry entry;
+  entry.type = type;
+  entry.zone = zone;
+  entry.dia = dia;
+  entry.count = count;
+  entry.space = space;
+  entry.length = length;
+  entry.width = input.b;
+  entry.height = input.h;
+  entry.cover = input.cover;
+  entry.segment = labels.segment;
+  entry.from_level = labels.from_level;
+  entry.to_level = labels.to_level;
+  return entry;
+}
+
+TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
+  TieLines out;
+  const double support_zone = input.height * kSupportZoneFactor;
+  const double mid_zone = input.height * kMidZoneFactor;
+  const double support_space = input.support_space_mm / 1000.0;
+  const double mid_space = input.mid_space_mm / 1000.0;
+  const int support_count = Calculator::calculate_bar_qty(support_zone, support_space, input.cover) * input.qty;
+  const int mid_count = Calculator::calculate_bar_qty(mid_zone, mid_space, input.cover) * input.qty;
+  const double support_length =
+      Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.support_dia).total_length;
+  const double mid_length = Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.mid_dia).total_length;
+  out.support = line(labels.tie_prefix + labels.segment + " " + labels.support, "support", input.support_dia,
+                     support_count, support_space, support_length, input, labels);
+  out.midspan = line(labels.tie_prefix + labels.segment + " " + labels.midspan, "midspan", input.mid_dia, mid_count,
+                     mid_space, mid_length, input, labels);
+  out.weight = support_count * support_length * steel_weight(input.support_dia) +
+               mid_count * mid_length * steel_weight(input.mid_dia);
+  out.total_count = support_count + mid_count;
+
+  const double hook_support_space = input.hook_support_space_mm / 1000.0;
+  const double hook_mid_space = input.hook_mid_space_mm / 1000.0;
+  const int support_tiers = Calculator::calculate_bar_qty(support_zone, hook_support_space, input.cover);
+  const int mid_tiers = Calculator::calculate_bar_qty(mid_zone, hook_mid_space, input.cover);
+  struct Axis {
+    const char* name;
+    const char* letter;
+    int per_tier;
+    double span;
+  };
+  // An x cross-tie spans the depth, a y cross-tie the width.
+  const Axis axes[] = {{"x", "X", input.hook_count_x, input.h}, {"y", "Y", input.hook_count_y, input.b}};
+  for (const Axis& axis : axes) {
+    if (axis.per_tier <= 0) continue;
+    const double length = Calculator::calculate_column_hook_length(axis.span, input.cover, input.hook_dia).total_length;
+    const int support_pieces = support_tiers * input.qty * axis.per_tier;
+    const int mid_pieces = mid_tiers * input.qty * axis.per_tier;
+    const std::string prefix = std::string("KAIT ") + axis.letter + " " + labels.segment + " ";
+    StirrupEntry support = line(prefix + labels.support, "support", input.hook_dia, support_pieces,
+                                hook_support_space, length, input, labels);
+    StirrupEntry mid =
+        line(prefix + labels.midspan, "midspan", input.hook_dia, mid_pieces, hook_mid_space, length, input, labels);
+    support.axis = mid.axis = axis.name;
+    support.count_per_tier = mid.count_per_tier = axis.per_tier;
+    out.cross_ties.push_back(support);
+    out.cross_ties.push_back(mid);
+    out.weight += (support_pieces + mid_pieces) * length * steel_weight(input.hook_dia);
+    out.total_count += support_pieces + mid_pieces;
+  }
+  return out;
+}
+
+Json zone_map(const StirrupEntry& entry) {
+  return Json{{"dia", entry.dia}, {"count", entry.count}, {"space", entry.space}, {"length", entry.length},
+              {"zone", entry.zone}};
+}
+
+// A count key that may be empty: null and "" count as 0; a fraction is cut toward zero.
+int cross_tie_count(const Json& data, std::string_view key) {
+  const Json* value = find_key(data, key);
+  if (value == nullptr || value->is_null() || (value->is_string() && trim(value->get<std::string>()).empty())) {
+    return 0;
+  }
+  return std::max(0, payload_count(data, key, 0));
+}
+
+void fill_common(CalculationResult& result, const Calculator& calculator, double cover) {
+  result.type = "Column";
+  result.formwork_type = "plywood";
+  result.unit = "bh";
+  result.use_hook = true;
+  result.hook_type = 12;
+  result.bar_length_std = Calculator::get_standard_bar_length();
+  result.has_heel = false;
+  result.cover_type = Calculator::_format_cover_label(cover);
+  (void)calculator;
+}
+
+CalculationResult single_level_column(const Calculator& calculator, const Json& data,
+                                      const ColumnShapeMetadata& shape) {
+  const double height = payload_number(data, "colHeight", 3.0);
+  const double embedment = std::max(0.0, payload_number(data, "colEmbedDepth", 0.0));
+  const double b = payload_number(data, "colWidth", 0.3);
+  const double h = payload_number(data, "colDepth", 0.3);
+  const int qty = payload_count(data, "colQty", 1);
+  const std::string grade = Calculator::safe_concrete_key(payload_text(data, "colConcrete", "K250"));
+  const std::string mark = payload_text(data, "colMark", "");
+  const std::string floor = payload_text(data, "colFloor", "-");
+  const std::string grid = payload_text(data, "colGrid", "-");
+  const int main_bar = payload_count(data, "colMainBar", 8);
+  const int main_dia = payload_count(data, "colMainDia", 16);
+  const double cover = calculator._default_cover(false, "column");
+
+  TieInput ties;
+  ties.height = height;
+  ties.b = b;
+  ties.h = h;
+  ties.cover = cover;
+  ties.qty = qty;
+  ties.support_dia = payload_count(data, "colSupportTieDia", 10);
+  ties.support_space_mm = payload_number(data, "colSupportTieSpace", 100);
+  ties.mid_dia = payload_count(data, "colMidTieDia", 10);
+  ties.mid_space_mm = payload_number(data, "colMidTieSpace", 150);
+  ties.hook_dia = payload_count(data, "colHookDia", 10);
+  ties.hook_count_x = cross_tie_count(data, "colHookCountX");
+  ties.hook_count_y = cross_tie_count(data, "colHookCountY");
+  ties.hook_support_space_mm = payload_number(data, "colHookSupportSpace", payload_number(data, "colSupportTieSpace", 100));
+  ties.hook_mid_space_mm = payload_number(data, "colHookMidSpace", payload_number(data, "colMidTieSpace", 150));
+
+  CalculationResult result;
+  result.code = mark.empty() ? "C-XX" : mark;
+  result.mark = mark;
+  result.floor = floor;
+  result.grid = grid;
+  result.qty = qty;
+  result.concrete = grade;
+  fill_common(result, calculator, cover);
+
+  const Json* profile = find_key(data, "colCustomProfile");
+  const Section section = column_section(shape, profile ? *profile : Json(nullptr), b, h);
+  result.volume = height * section.area * qty;
+  result.formwork = section.perimeter * height * qty;
+
+  if (main_bar > 0) {
+    ColumnMainItemArgs args;
+    args.label = "Tul. Utama";
+    args.dia = main_dia;
+    args.count = main_bar;
+    args.qty = qty;
+    args.len_net = height + embedment;
+    args.hook_ends = 2;
+    args.bar_len_std = result.bar_length_std;
+    SteelItemPtr item = _build_column_main_item(calculator, args);
+    result.lap_length = item->lap;
+    result.steel.push_back(item);
+  }
+
+  TieLabels labels;
+  labels.tie_prefix = "STIRRUP ";
+  labels.support = "SUPPORT";
+  labels.midspan = "MIDSPAN";
+  labels.segment = trim(floor).empty() ? "-" : floor;
+  labels.from_level = floor;
+  labels.to_level = floor;
+  const TieLines lines = compute_ties(ties, labels);
+
+  StirrupData stirrup;
+  stirrup.support = zone_map(lines.support);
+  stirrup.midspan = zone_map(lines.midspan);
+  stirrup.total_count = lines.total_count;
+  stirrup.cover = cover;
+  stirrup.width = b;
+  stirrup.height = h;
+  stirrup.nett_weight = lines.weight;
+  stirrup.weight_with_loss = lines.weight;
+  stirrup.loss_applied = calculator.loss_stirrup_enabled;
+  result.stirrup = stirrup;
+  if (!lines.cross_ties.empty()) {
+    result.stirrup_segments.push_back(lines.support);
+    result.stirrup_segments.push_back(lines.midspan);
+    for (const StirrupEntry& entry : lines.cross_ties) result.stirrup_segments.push_back(entry);
+  }
+  result.item_shape = shape.shape;
+  result.custom_profile_name = shape.profile_name;
+  return result;
+}
+
+}  // namespace
+
+std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculator& /*calculator*/, const Json& payload) {
+  const Json* segments = find_key(payload, "colSegments");
+  return segments ? read_column_stack_segments(*segments) : std::vector<ColumnStackSegmentRow>{};
+}
+
+CalculationResult _calculate_column_stack(const Calculator& calculator, const Json& payload) {
+  const Json* qty_value = find_key(payload, "colQty");
+  const int qty = static_cast<int>(std::clamp<long long>(qty_value ? to_int(*qty_value, 1) : 1, 1, 1000000000));
+  const std::string grade = Calculator::safe_concrete_key(payload_text(payload, "colConcrete", "K250"));
+  const std::string mark = payload_text(payload, "colMark", "");
+  const std::string grid = payload_text(payload, "colGrid", "-");
+  const double embedment = std::max(0.0, _safe_float(find_key(payload, "colEmbedDepth")));
+  const ColumnShapeMetadata shape = _column_shape_metadata(payload);
+  const Json* profile = find_key(payload, "colCustomProfile");
+  const Json stack_profile = profile ? *profile : Json(nullptr);
+  const double cover = calculator._default_cover(false, "column");
+
+  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(calculator, payload);
+  if (segments.empty()) throw InvalidInputError("Stack kolom tidak memiliki segmen.");
+
+  CalculationResult result;
+  result.code = mark.empty() ? "C-STACK" : mark;
+  result.mark = mark;
+  result.floor = segments.front().from_level + "-" + segments.back().to_level;
+  result.grid = grid;
+  result.qty = qty;
+  result.concrete = grade;
+  fill_common(result, calculator, cover);
+
+  double tie_weight = 0.0;
+  std::vector<MainBarLevel> levels;
+  for (const ColumnStackSegmentRow& segment : segments) {
+    const Section section = column_section(shape, stack_profile, segment.width, segment.depth);
+    result.volume += segment.height * section.area * qty;
+    result.formwork += section.perimeter * segment.height * qty;
+
+    TieInput ties;
+    ties.height = segment.height;
+    ties.b = segment.width;
+    ties.h = segment.depth;
+    ties.cover = cover;
+    ties.qty = qty;
+    ties.support_dia = segment.support_tie_dia;
+    ties.support_space_mm = segment.support_tie_space;
+    ties.mid_dia = segment.mid_tie_dia;
+    ties.mid_space_mm = segment.mid_tie_space;
+    ties.hook_dia = segment.hook_dia;
+    ties.hook_count_x = segment.hook_count_x;
+    ties.hook_count_y = segment.hook_count_y;
+    ties.hook_support_space_mm = segment.hook_support_space;
+    ties.hook_mid_space_mm = segment.hook_mid_space;
+    TieLabels labels;
+    labels.tie_prefix = "BEGEL ";
+    labels.support = "TUMPUAN";
+    labels.midspan = "LAPANGAN";
+    labels.segment = segment.from_level + "-" + segment.to_level;
+    labels.from_level = segment.from_level;
+    labels.to_level = segment.to_level;
+    const TieLines lines = compute_ties(ties, labels);
+    result.stirrup_segments.push_back(lines.support);
+    result.stirrup_segments.push_back(lines.midspan);
+    for (const StirrupEntry& entry : lines.cross_ties) result.stirrup_segments.push_back(entry);
+    tie_weight += lines.weight;
+
+    levels.push_back({segment.from_level, segment.to_level, segment.height, segment.main_bar, segment.main_dia});
+  }
+
+  MainBarRuns runs = _calculate_column_main_bar_runs(calculator, levels, qty, embedment, rectangular_main_bar_wording());
+  result.steel = std::move(runs.pieces);
+  result.column_transitions = std::move(runs.transitions);
+  for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);
+
+  StirrupData stirrup;
+  for (const StirrupEntry& entry : result.stirrup_segments) stirrup.total_count += entry.count;
+  stirrup.cover = cover;
+  stirrup.width = result.stirrup_segments.front().width;
+  stirrup.height = result.stirrup_segments.front().height;
+  stirrup.nett_weight = tie_weight;
+  stirrup.weight_with_loss = tie_weight;
+  stirrup.loss_applied = calculator.loss_stirrup_enabled;
+  result.stirrup = stirrup;
+  result.item_shape = shape.shape;
+  result.custom_profile_name = shape.profile_name;
+  return result;
+}
+
+CalculationResult Calculator::calculate_column(const Json& data) const {
+  const Json payload = normalize_column_source_data(*this, data);
+  const ColumnShapeMetadata shape = _column_shape_metadata(payload);
+  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(*this, payload);
+  if (!segments.empty()) {
+    Json stack_payload = payload;
+    stack_payload["colSegments"] = stack_segments_json(segments);
+    return _calculate_column_stack(*this, stack_payload);
+  }
+  return single_level_column(*this, payload, shape);
+}
+
+}  // namespace kalvoro::engine

@@ -1,0 +1,21 @@
+#pragma once
+// Helpers of Calculator::calculate_column: rectangular and custom-profile columns,
+// alone or as stacks of levels.
+#include <vector>
+
+#include "core/common/json.h"
+#include "core/engine/records.h"
+#include "core/geometry/column_stack_rows.h"
+
+namespace kalvoro::engine {
+
+class Calculator;
+
+// The stack levels of a payload's `colSegments` (map entries, tolerant values).
+std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculator& calculator, const Json& payload);
+
+// A payload whose `colSegments` holds the stack; an empty stack fails with
+// "Stack kolom tidak memiliki segmen.".
+CalculationResult _calculate_column_stack(const Calculator& calculator, const Json& payload);
+
+}  // namespace kalvoro::engine

@@ -1,0 +1,303 @@
+#include "core/engine/column_sources.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/geometry/column_marks.h"
+#include "core/geometry/column_values.h"
+
+namespace kalvoro::engine {
+namespace {
+
+using column_values::first_non_empty;
+using column_values::is_empty_value;
+using column_values::value_as_text;
+
+const char* const kSketchKeys[] = {"colSketchAxisSegments", "colSketchXAxes",   "colSketchYAxes",
+                                   "colSketchColumns",      "colSketchSelectedColumnId",
+                                   "colSketchTemplateProps", "colSketchSummary"};
+
+const char* const kFamilySharedKeys[] = {"colBaseMark",   "colFloor",   "colQty",       "colConcrete",
+                                         "colEmbedDepth", "template_name", "itemShape", "colItemShape",
+                                         "colCustomProfile", "custom_profile"};
+
+std::string trimmed_text(const Json* value) { return trim(value_as_text(value)); }
+
+// Copies of the map entries of a list; anything else gives an empty list.
+Json map_entries(const Json* list) {
+  Json result = Json::array();
+  if (list == nullptr || !list->is_array()) return result;
+  for (const Json& entry : *list) {
+    if (entry.is_object()) result.push_back(entry);
+  }
+  return result;
+}
+
+double positive_height_sum(const Json& segments) {
+  double sum = 0.0;
+  for (const Json& segment : segments) sum += std::max(0.0, _safe_float(find_key(segment, "height")));
+  return sum;
+}
+
+// The first of the keys that the map holds, whatever its value, else nullptr.
+const Json* present(const Json& map, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (const Json* value = find_key(map, key)) return value;
+  }
+  return nullptr;
+}
+
+std::string family_of(const Json* primary, const Json* secondary, std::string_view fallback) {
+  const Json* source = first_non_empty({primary, secondary});
+  return column_family_mark(value_as_text(source), fallback);
+}
+
+const Json* find_target_row(const Json& rows, const std::string& id, const std::string& mark,
+                            const std::string& family, const std::string& grid) {
+  if (!id.empty()) {
+    for (const Json& row : rows) {
+      if (trimmed_text(find_key(row, "column_id")) == id) return &row;
+    }
+  }
+  if (!mark.empty()) {
+    for (const Json& row : rows) {
+      if (trimmed_text(first_non_empty({find_key(row, "colMark"), find_key(row, "mark")})) == mark) return &row;
+    }
+  }
+  if (!family.empty() && !grid.empty()) {
+    for (const Json& row : rows) {
+      if (family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), "") == family &&
+          trimmed_text(find_key(row, "colGrid")) == grid) {
+        return &row;
+      }
+    }
+  }
+  if (!grid.empty()) {
+    const Json* only = nullptr;
+    int matches = 0;
+    for (const Json& row : rows) {
+      if (trimmed_text(find_key(row, "colGrid")) == grid) {
+        only = &row;
+        ++matches;
+      }
+    }
+    if (matches == 1) return only;
+  }
+  return nullptr;
+}
+
+Json value_or_text(const Json* value, const std::string& fallback) {
+  return is_empty_value(value) ? Json(fallback) : *value;
+}
+
+// The total height of a payload for ranking and for the family sizes.
+double payload_total_height(const Json& payload, const Json& segments) {
+  double height = _safe_float(present(payload, {"colHeight", "total_height"}), 0.0);
+  if (height <= 0.0 && !segments.empty()) height = positive_height_sum(segments);
+  return height;
+}
+
+}  // namespace
+
+std::string _safe_level_label(const Json* value, std::string_view fallback) {
+  return column_values::_safe_level_label(value, fallback);
+}
+
+double _safe_float(const Json* value, double default_value) {
+  return column_values::_safe_float(value, default_value);
+}
+
+long long _safe_int(const Json* value, long long default_value) {
+  return column_values::_safe_int(value, default_value);
+}
+
+int _parse_dia_value(const Json* value) { return column_values::_parse_dia_value(value); }
+
+std::string _normalize_column_base_mark(const Json* value, std::string_view fallback) {
+  return column_family_mark(value_as_text(value), fallback);
+}
+
+Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& payload) {
+  Json out = payload.is_object() ? payload : Json::object();
+  const Json rows = map_entries(find_key(out, "colSketchColumns"));
+  if (rows.empty()) return out;
+
+  const std::string id = trimmed_text(first_non_empty({find_key(out, "column_id"), find_key(out, "columnId")}));
+  const std::string mark = trimmed_text(find_key(out, "colMark"));
+  const std::string grid = trimmed_text(find_key(out, "colGrid"));
+  const Json mark_json(mark);
+  const std::string family = family_of(find_key(out, "colBaseMark"), &mark_json, mark);
+
+  const Json* target = find_target_row(rows, id, mark, family, grid);
+  if (target == nullptr) return out;
+  const Json& row = *target;
+
+  const Json segments =
+      map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
+  const double width = _safe_float(present(row, {"width"}) ? find_key(row, "width") : present(out, {"colWidth", "width"}));
+  const double depth = _safe_float(present(row, {"depth"}) ? find_key(row, "depth") : present(out, {"colDepth", "depth"}));
+  double total_height = _safe_float(present(row, {"total_height"}) ? find_key(row, "total_height")
+                                                                   : present(out, {"colHeight", "total_height"}));
+  if (total_height <= 0.0 && !segments.empty()) total_height = positive_height_sum(segments);
+
+  const Json* profile_source =
+      first_non_empty({find_key(row, "custom_profile"), find_key(row, "colCustomProfile"),
+                       find_key(out, "colCustomProfile"), find_key(out, "custom_profile")});
+  const Json profile = profile_source && profile_source->is_object() ? *profile_source : Json(nullptr);
+
+  const Json* shape_source = first_non_empty({find_key(row, "itemShape"), find_key(row, "shape"),
+                                              find_key(out, "itemShape"), find_key(out, "colItemShape"),
+                                              find_key(out, "shape")});
+  std::string shape = shape_source ? ascii_lower(trimmed_text(shape_source)) : "rect";
+  if (!profile.is_null()) {
+    shape = "custom";
+  } else if (shape != "rect" && shape != "custom") {
+    shape = "rect";
+  }
+
+  const Json* row_id = find_key(row, "column_id");
+  out["column_id"] = is_empty_value(row_id) ? id : value_as_text(row_id);
+  out["colBaseMark"] = family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), family);
+  out["colMark"] = value_or_text(find_key(row, "colMark"), mark);
+  const Json* floor = first_non_empty({find_key(row, "colFloor"), find_key(out, "colFloor")});
+  out["colFloor"] = floor ? *floor : Json("GF");
+  out["colGrid"] = value_or_text(find_key(row, "colGrid"), grid);
+
+  long long qty_default = _safe_int(find_key(out, "colQty"), 0);
+  if (qty_default == 0) qty_default = 1;
+  out["colQty"] = _safe_int(present(row, {"colQty"}) ? find_key(row, "colQty") : find_key(out, "colQty"), qty_default);
+  const Json* concrete = first_non_empty({find_key(row, "colConcrete"), find_key(out, "colConcrete")});
+  out["colConcrete"] = concrete ? *concrete : Json("K250");
+  const double embed_default = _safe_float(find_key(out, "colEmbedDepth"), 0.0);
+  out["colEmbedDepth"] = _safe_float(
+      present(row, {"colEmbedDepth"}) ? find_key(row, "colEmbedDepth") : find_key(out, "colEmbedDepth"), embed_default);
+
+  out["colWidth"] = width;
+  out["width"] = width;
+  out["colDepth"] = depth;
+  out["depth"] = depth;
+  out["colHeight"] = total_height;
+  out["total_height"] = total_height;
+  out["colSegments"] = segments;
+  out["itemShape"] = shape;
+  out["colItemShape"] = shape;
+  out["colCustomProfile"] = profile;
+  out["custom_profile"] = profile;
+  return out;
+}
+
+std::vector<Json> normalize_column_group_sources(const Calculator& calculator, const std::vector<Json>& payloads) {
+  std::vector<Json> resolved;
+  resolved.reserve(payloads.size());
+  for (const Json& payload : payloads) resolved.push_back(normalize_column_source_data(calculator, payload));
+
+  struct Member {
+    std::string family;
+    Json segments;
+    std::tuple<std::size_t, double, std::size_t> rank;
+  };
+  std::vector<Member> members;
+  members.reserve(resolved.size());
+  for (const Json& payload : resolved) {
+    Member member;
+    const std::string mark = value_as_text(find_key(payload, "colMark"));
+    member.family = trim(family_of(find_key(payload, "colBaseMark"), find_key(payload, "colMark"), mark));
+    member.segments = map_entries(find_key(payload, "colSegments"));
+    const Json sketch_rows = map_entries(find_key(payload, "colSketchColumns"));
+    member.rank = {member.segments.size(), payload_total_height(payload, member.segments), sketch_rows.size()};
+    members.push_back(std::move(member));
+  }
+
+  std::vector<Json> result;
+  result.reserve(resolved.size());
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    const Member& member = members[i];
+    if (member.family.empty()) {
+      result.push_back(resolved[i]);
+      continue;
+    }
+    std::size_t count = 0;
+    std::size_t template_index = i;
+    bool have_template = false;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      if (members[k].family != member.family) continue;
+      ++count;
+      if (!have_template || members[k].rank > members[template_index].rank) {
+        template_index = k;
+        have_template = true;
+      }
+    }
+    if (count <= 1) {
+      result.push_back(resolved[i]);
+      continue;
+    }
+    const Json& source = resolved[template_index];
+    const Member& source_member = members[template_index];
+    Json out = resolved[i];
+    for (const char* key : kFamilySharedKeys) {
+      if (const Json* value = find_key(source, key)) out[key] = *value;
+    }
+    for (const char* key : kSketchKeys) {
+      if (const Json* value = find_key(source, key)) out[key] = *value;
+    }
+    if (!source_member.segments.empty()) out["colSegments"] = source_member.segments;
+
+    const double own_width = _safe_float(present(resolved[i], {"colWidth", "width"}), 0.0);
+    const double own_depth = _safe_float(present(resolved[i], {"colDepth", "depth"}), 0.0);
+    const double width = _safe_float(present(source, {"colWidth", "width"}), own_width);
+    const double depth = _safe_float(present(source, {"colDepth", "depth"}), own_depth);
+    double height = _safe_float(present(source, {"colHeight", "total_height"}), 0.0);
+    if (height <= 0.0) height = positive_height_sum(source_member.segments);
+    out["colWidth"] = width;
+    out["colDepth"] = depth;
+    out["colHeight"] = height;
+    out["width"] = width;
+    out["depth"] = depth;
+    out["total_height"] = height;
+    result.push_back(std::move(out));
+  }
+  return result;
+}
+
+ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
+  ColumnShapeMetadata metadata;
+  const Json* profile = first_non_empty({find_key(payload, "colCustomProfile"), find_key(payload, "custom_profile")});
+  if (profile && profile->is_object()) metadata.profile = *profile;
+  const Json* shape = first_non_empty(
+      {find_key(payload, "itemShape"), find_key(payload, "colItemShape"), find_key(payload, "shape")});
+  metadata.shape = shape ? ascii_lower(trimmed_text(shape)) : "rect";
+  if (!metadata.profile.is_null()) {
+    metadata.shape = "custom";
+  } else if (metadata.shape != "custom") {
+    metadata.shape = "rect";
+  }
+  if (!metadata.profile.is_null()) metadata.profile_name = trimmed_text(find_key(metadata.profile, "profile_name"));
+  return metadata;
+}
+
+ProfilePoints _normalized_custom_profile_points(const Json& profile) {
+  return normalized_custom_profile_points(profile);
+}
+
+SectionMetrics _column_custom_section_metrics(const Json& profile, double width, double depth) {
+  return custom_profile_section_metrics(profile, width, depth);
+}
+
+std::string _column_continue_mapping_text(long long count) {
+  count = std::max(0LL, count);
+  if (count == 0) return "-";
+  if (count <= 4) return std::to_string(count) + " batang sudut lanjut";
+  const long long side_count = count - 4;
+  return "4 batang sudut lanjut + " + std::to_string(side_count) + " batang sisi lanjut " +
+         (side_count % 2 == 0 ? "simetris" : "cek layout");
+}
+
+std::string _column_dead_mapping_text(long long count) {
+  count = std::max(0LL, count);
+  if (count == 0) return "";
+  return std::to_string(count) + " batang sisi mati " + (count % 2 == 0 ? "simetris" : "cek layout");
+}
+
+}  // namespace kalvoro::engine

@@ -1,0 +1,55 @@
+#pragma once
+// Column payloads as one calculation source. A column entered through the grid sketch
+// carries its own keys and, beside them, the whole sketch (`colSketchColumns` and six
+// more sketch keys); its own sketch row wins over the top-level keys. Columns of one
+// family (the same family mark) are computed with the stack, settings and sizes of one
+// template member. Also the tolerant converters, the shape metadata, the custom-profile
+// section metrics and the main-bar mapping notes of the column calculations.
+//
+// These are calculator operations that read no setting; they take the calculator so
+// that callers keep one seam, and none of them changes its input.
+#include <string>
+#include <vector>
+
+#include "core/common/json.h"
+#include "core/geometry/column_custom_profile.h"
+
+namespace kalvoro::engine {
+
+class Calculator;
+
+// ---- Converters (the column rules; a value that cannot be read gives the default) ----
+std::string _safe_level_label(const Json* value, std::string_view fallback);
+double _safe_float(const Json* value, double default_value = 0.0);
+long long _safe_int(const Json* value, long long default_value = 0);
+int _parse_dia_value(const Json* value);
+
+// The family mark: a mark whose last two dash-separated parts are all digits loses its
+// last part (C-01-2 -> C-01); any other mark is its own family (C-A-2 stays C-A-2).
+std::string _normalize_column_base_mark(const Json* value, std::string_view fallback = "");
+
+// ---- Sources ----------------------------------------------------------------------
+// The payload resolved against its own row of `colSketchColumns`; a payload without
+// sketch rows, or whose identity matches no row, comes back unchanged.
+Json normalize_column_source_data(const Calculator& calculator, const Json& payload);
+// Every payload resolved, then every family member given its template member's
+// settings, stack, sizes and sketch; same length and order as the input.
+std::vector<Json> normalize_column_group_sources(const Calculator& calculator,
+                                                 const std::vector<Json>& payloads);
+
+// ---- Shape --------------------------------------------------------------------------
+struct ColumnShapeMetadata {
+  std::string shape = "rect";  // "rect" or "custom"
+  Json profile = nullptr;      // the profile map, or null
+  std::string profile_name;
+};
+ColumnShapeMetadata _column_shape_metadata(const Json& payload);
+
+ProfilePoints _normalized_custom_profile_points(const Json& profile);
+SectionMetrics _column_custom_section_metrics(const Json& profile, double width, double depth);
+
+// ---- Mapping notes of stacked main bars (the first four bars are corner bars) -------
+std::string _column_continue_mapping_text(long long count);
+std::string _column_dead_mapping_text(long long count);
+
+}  // namespace kalvoro::engine

@@ -1,0 +1,178 @@
+#include "core/engine/round_column_calculation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <utility>
+
+#include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/engine/calculator.h"
+#include "core/engine/column_main_bars.h"
+#include "core/engine/column_sources.h"
+
+namespace kalvoro::engine {
+namespace {
+
+constexpr double kStackSpiralHookFactor = 6.0;
+
+// The embedment of a round column: roundColEmbedDepth, else colEmbedDepth; an empty
+// value counts as 0, a value that is not a number fails; never below 0.
+double round_embedment(const Json& data) {
+  const char* key = has_key(data, "roundColEmbedDepth") ? "roundColEmbedDepth" : "colEmbedDepth";
+  const Json* value = find_key(data, key);
+  if (value == nullptr || value->is_null() || (value->is_string() && trim(value->get<std::string>()).empty())) {
+    return 0.0;
+  }
+  return std::max(0.0, payload_number(data, key, 0.0));
+}
+
+void fill_common(CalculationResult& result, double cover) {
+  result.type = "Kolom Bulat";
+  result.formwork_type = "plywood";
+  result.unit = "bh";
+  result.use_hook = true;
+  result.hook_type = 12;
+  result.bar_length_std = Calculator::get_standard_bar_length();
+  result.has_heel = false;
+  result.cover_type = Calculator::_format_cover_label(cover);
+}
+
+CalculationResult single_level_round_column(const Calculator& calculator, const Json& data) {
+  const double height = payload_number(data, "roundColHeight", 0.0);
+  const double diameter = payload_number(data, "roundColDiameter", 0.0);
+  const int qty = payload_count(data, "roundColQty", 1);
+  const std::string grade = Calculator::safe_concrete_key(payload_text(data, "roundColConcrete", "K250"));
+  const std::string mark = payload_text(data, "roundColMark", "");
+  const int main_bar = payload_count(data, "roundColMainBar", 0);
+  const int main_dia = payload_count(data, "roundColMainDia", 16);
+  const int spiral_dia = payload_count(data, "roundColSpiralDia", 10);
+  const double pitch = payload_number(data, "roundColPitch", 100);
+  const double spiral_hook = payload_number(data, "roundColSpiralHook", 6);
+  const double embedment = round_embedment(data);
+  const double cover = calculator._default_cover(false, "roundcolumn");
+
+  CalculationResult result;
+  result.code = mark.empty() ? "CB-XX" : mark;
+  result.mark = mark;
+  result.floor = payload_text(data, "roundColFloor", "-");
+  result.grid = payload_text(data, "roundColGrid", "-");
+  result.qty = qty;
+  result.concrete = grade;
+  fill_common(result, cover);
+  result.volume = std::numbers::pi * std::pow(diameter / 2.0, 2) * height * qty;
+  result.formwork = std::numbers::pi * diameter * height * qty;
+
+  if (main_bar > 0) {
+    ColumnMainItemArgs args;
+    args.label = "Tul. Longitudinal";
+    args.dia = main_dia;
+    args.count = main_bar;
+    args.qty = qty;
+    args.len_net = height + embedment;
+    args.hook_ends = 2;
+    args.bar_len_std = result.bar_length_std;
+    SteelItemPtr item = _build_column_main_item(calculator, args);
+    result.lap_length = item->lap;
+    result.steel.push_back(item);
+  }
+
+  const SpiralGeometry spiral = Calculator::calculate_spiral(height, diameter, spiral_dia, pitch, cover, spiral_hook);
+  const double weight = spiral.total_length * steel_weight(spiral_dia) * qty;
+  SpiralData data_out;
+  data_out.dia = spiral_dia;
+  data_out.turns = spiral.turns;
+  data_out.pitch = spiral.pitch;
+  data_out.core_diameter = spiral.core_diameter;
+  data_out.perimeter_per_turn = spiral.perimeter_per_turn;
+  data_out.total_length = spiral.total_length;
+  data_out.hook_length = spiral.hook_length;
+  data_out.nett_weight = weight;
+  data_out.weight_with_loss = weight;
+  data_out.loss_applied = calculator.loss_stirrup_enabled;
+  result.spiral = data_out;
+  return result;
+}
+
+}  // namespace
+
+std::vector<RoundStackSegmentRow> _coerce_round_column_stack_segments(const Calculator& /*calculator*/,
+                                                                      const Json& payload) {
+  const Json* segments = find_key(payload, "roundColSegments");
+  return segments ? read_round_stack_segments(*segments) : std::vector<RoundStackSegmentRow>{};
+}
+
+CalculationResult _calculate_round_column_stack(const Calculator& calculator, const Json& payload) {
+  const Json* qty_value = find_key(payload, "roundColQty");
+  const int qty = static_cast<int>(std::clamp<long long>(qty_value ? to_int(*qty_value, 1) : 1, 1, 1000000000));
+  const std::string grade = Calculator::safe_concrete_key(payload_text(payload, "roundColConcrete", "K250"));
+  const std::string mark = payload_text(payload, "roundColMark", "");
+  const double embedment = round_embedment(payload);
+  const double cover = calculator._default_cover(false, "roundcolumn");
+
+  const std::vector<RoundStackSegmentRow> segments = _coerce_round_column_stack_segments(calculator, payload);
+  if (segments.empty()) throw InvalidInputError("Stack kolom bulat tidak memiliki segmen.");
+
+  std::set<std::pair<int, long long>> spirals;
+  for (const RoundStackSegmentRow& segment : segments) {
+    spirals.insert({segment.spiral_dia, static_cast<long long>(std::nearbyint(segment.pitch))});
+  }
+  if (spirals.size() > 1) {
+    throw InvalidInputError("Fase awal round stack hanya mendukung spiral seragam antar segmen.");
+  }
+
+  CalculationResult result;
+  result.code = mark.empty() ? "CB-STACK" : mark;
+  result.mark = mark;
+  result.floor = segments.front().from_level + "-" + segments.back().to_level;
+  result.grid = payload_text(payload, "roundColGrid", "-");
+  result.qty = qty;
+  result.concrete = grade;
+  fill_common(result, cover);
+
+  SpiralData spiral;
+  std::set<double> core_diameters;
+  std::set<double> perimeters;
+  std::vector<MainBarLevel> levels;
+  for (const RoundStackSegmentRow& segment : segments) {
+    result.volume += std::numbers::pi * std::pow(segment.diameter / 2.0, 2) * segment.height * qty;
+    result.formwork += std::numbers::pi * segment.diameter * segment.height * qty;
+    const SpiralGeometry level = Calculator::calculate_spiral(segment.height, segment.diameter, segment.spiral_dia,
+                                                              segment.pitch, cover, kStackSpiralHookFactor);
+    spiral.total_length += level.total_length;
+    spiral.turns += level.turns;
+    spiral.hook_length += level.hook_length;
+    spiral.nett_weight += level.total_length * steel_weight(segment.spiral_dia) * qty;
+    core_diameters.insert(round_half_even(level.core_diameter, 6));
+    perimeters.insert(round_half_even(level.perimeter_per_turn, 6));
+    levels.push_back({segment.from_level, segment.to_level, segment.height, segment.main_bar, segment.main_dia});
+  }
+  spiral.dia = segments.front().spiral_dia;
+  spiral.pitch = segments.front().pitch / 1000.0;
+  spiral.core_diameter = core_diameters.size() == 1 ? *core_diameters.begin() : 0.0;
+  spiral.perimeter_per_turn = perimeters.size() == 1 ? *perimeters.begin() : 0.0;
+  spiral.weight_with_loss = spiral.nett_weight;
+  spiral.loss_applied = calculator.loss_stirrup_enabled;
+  result.spiral = spiral;
+
+  MainBarRuns runs = _calculate_column_main_bar_runs(calculator, levels, qty, embedment, round_main_bar_wording());
+  result.steel = std::move(runs.pieces);
+  result.column_transitions = std::move(runs.transitions);
+  for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);
+  return result;
+}
+
+CalculationResult Calculator::calculate_round_column(const Json& data) const {
+  const std::vector<RoundStackSegmentRow> segments = _coerce_round_column_stack_segments(*this, data);
+  if (!segments.empty()) {
+    Json payload = data.is_object() ? data : Json::object();
+    payload["roundColSegments"] = stack_segments_json(segments);
+    return _calculate_round_column_stack(*this, payload);
+  }
+  return single_level_round_column(*this, data);
+}
+
+}  // namespace kalvoro::engine

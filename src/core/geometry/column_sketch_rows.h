@@ -1,0 +1,96 @@
+#pragma once
+// The column sketch's row model, headless: how the column form's entries and template
+// values become sketch rows in the footing vocabulary (b = footLength, h = footWidth,
+// total height = footThick, embedment = footB0Thick), the vertical stack every column
+// carries and its synchronisation with the column's size and height, the rebar rule,
+// and the rows the sketch hands back to the form (`ColumnSketchItem`).
+// Every operation takes maps and lists and returns new ones.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/json.h"
+
+namespace kalvoro::column_sketch {
+
+// The eleven rebar keys of a column row and of each stack level, in order.
+const std::vector<std::string>& rebar_keys();
+
+// The rebar rule: the value read with _safe_int, the key's default when unreadable or
+// absent, raised to the key's floor (main_bar 8 / at least 4, main_dia 16 / 8, ...).
+long long _rebar_value(const Json& source, const std::string& key);
+
+// Degrees reduced into (-180, 180]: 270 -> -90, -180 -> 180, 540 -> 180.
+double _normalize_rotation_deg(const Json& value, double default_value = 0.0);
+// "90°" for a whole angle, else one decimal ("12.3°").
+std::string _format_rotation_label(const Json& value);
+// Metres to millimetres and back; no value, zero or unreadable give 0.0, signs stay.
+double _m_to_mm_value(const Json& value);
+double _mm_to_m_value(const Json& value);
+
+// The column template defaults in the form's vocabulary.
+Json _default_column_template_props();
+// Form-vocabulary props laid over the defaults and mapped to the internal template.
+Json _to_internal_template_props(const Json& props);
+
+// Column entries (form vocabulary or earlier payload rows) to sketch rows, renumbered.
+Json _normalize_column_rows(const Json& rows);
+// Gives every row its family's type code and the mark "{code}-{n}" in row order.
+void _renumber_column_rows(Json& rows);
+
+struct StackGeometry {
+  double width = 0.4;
+  double depth = 0.4;
+  double total_height = 3.0;
+  std::string from_level;
+  std::string to_level;
+  Json defaults = Json::object();  // where a generated level takes its rebar values
+};
+
+// The stack fitted to the column: every level takes b and h, the top level takes up
+// the difference to the total height (never below 0.1 m); blank end levels are filled.
+Json _sync_segments_from_geometry(const Json& segments, const StackGeometry& geometry);
+Json _apply_rebar_props_to_segments(const Json& segments, const Json& source);
+bool _segments_have_uniform_rebar(const Json& segments);
+Json _clone_segments(const Json& segments);
+// A row's stack re-fitted to its current size; the row's rebar values are written into
+// every level when forced or when the previous stack was uniform.
+Json _sync_row_segments(const Json& row, const Json& previous_segments, bool force_rebar_sync = false);
+
+// One column as the sketch hands it to the column form.
+struct ColumnSketchItem {
+  std::string column_id;
+  std::string colBaseMark;
+  std::string colMark;
+  std::string colFloor = "GF";
+  std::string colGrid;
+  long long colQty = 1;
+  std::string colDirection = "x";
+  std::string colConcrete = "K250";
+  double colEmbedDepth = 0.0;
+  double width = 0.4;
+  double depth = 0.4;
+  double total_height = 3.0;
+  std::optional<long long> x_index;
+  std::optional<long long> y_index;
+  Json node_key = nullptr;
+  Json node_axes = Json::array();
+  double center_x = 0.0;
+  double center_y = 0.0;
+  double rotation_deg = 0.0;
+  std::string template_name = "K1";
+  std::string itemShape = "rect";
+  Json colCustomProfile = nullptr;  // CustomProfileRecord map or null
+  Json rebar = Json::object();      // the eleven rebar keys of the lowest level
+  Json segments = Json::array();
+
+  Json to_json() const;
+};
+
+// The payload entry of a sketch row at 0-based position index. The centre is the one
+// the canvas resolves for the column; x_index and y_index are matched against the
+// derived axis positions within 0.0001 m.
+ColumnSketchItem build_column_sketch_item(const Json& row, long long index, double center_x, double center_y,
+                                          const std::vector<double>& x_axes, const std::vector<double>& y_axes);
+
+}  // namespace kalvoro::column_sketch

@@ -1,0 +1,111 @@
+#include "core/geometry/column_stack_rows.h"
+
+#include "core/common/convert.h"
+#include "core/geometry/column_values.h"
+
+namespace kalvoro {
+namespace {
+
+using column_values::_parse_dia_value;
+using column_values::_safe_float;
+using column_values::_safe_int;
+using column_values::_safe_level_label;
+
+int whole(long long value) {
+  if (value > 1000000000LL) return 1000000000;
+  if (value < -1000000000LL) return -1000000000;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+Json ColumnStackSegmentRow::to_json() const {
+  return Json{{"from_level", from_level},
+              {"to_level", to_level},
+              {"height", height},
+              {"width", width},
+              {"depth", depth},
+              {"main_bar", main_bar},
+              {"main_dia", main_dia},
+              {"support_tie_dia", support_tie_dia},
+              {"support_tie_space", support_tie_space},
+              {"mid_tie_dia", mid_tie_dia},
+              {"mid_tie_space", mid_tie_space},
+              {"hook_dia", hook_dia},
+              {"hook_count_x", hook_count_x},
+              {"hook_count_y", hook_count_y},
+              {"hook_support_space", hook_support_space},
+              {"hook_mid_space", hook_mid_space}};
+}
+
+Json RoundStackSegmentRow::to_json() const {
+  return Json{{"from_level", from_level}, {"to_level", to_level}, {"height", height},
+              {"diameter", diameter},     {"main_bar", main_bar}, {"main_dia", main_dia},
+              {"spiral_dia", spiral_dia}, {"pitch", pitch}};
+}
+
+std::vector<ColumnStackSegmentRow> read_column_stack_segments(const Json& segments) {
+  std::vector<ColumnStackSegmentRow> rows;
+  if (!segments.is_array()) return rows;
+  int idx = 0;
+  for (const Json& entry : segments) {
+    ++idx;
+    if (!entry.is_object()) continue;
+    ColumnStackSegmentRow row;
+    row.from_level = _safe_level_label(find_key(entry, "from_level"), "L" + std::to_string(idx - 1));
+    row.to_level = _safe_level_label(find_key(entry, "to_level"), "L" + std::to_string(idx));
+    row.height = _safe_float(find_key(entry, "height"));
+    row.width = _safe_float(find_key(entry, "width"));
+    row.depth = _safe_float(find_key(entry, "depth"));
+    row.main_bar = whole(_safe_int(find_key(entry, "main_bar")));
+    row.main_dia = _parse_dia_value(find_key(entry, "main_dia"));
+    row.support_tie_dia = _parse_dia_value(find_key(entry, "support_tie_dia"));
+    row.support_tie_space = _safe_float(find_key(entry, "support_tie_space"));
+    row.mid_tie_dia = _parse_dia_value(find_key(entry, "mid_tie_dia"));
+    row.mid_tie_space = _safe_float(find_key(entry, "mid_tie_space"));
+    row.hook_dia = _parse_dia_value(find_key(entry, "hook_dia"));
+    row.hook_count_x = whole(_safe_int(find_key(entry, "hook_count_x")));
+    row.hook_count_y = whole(_safe_int(find_key(entry, "hook_count_y")));
+    const Json* support_space = find_key(entry, "hook_support_space");
+    row.hook_support_space = _safe_float(support_space ? support_space : find_key(entry, "support_tie_space"));
+    const Json* mid_space = find_key(entry, "hook_mid_space");
+    row.hook_mid_space = _safe_float(mid_space ? mid_space : find_key(entry, "mid_tie_space"));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<RoundStackSegmentRow> read_round_stack_segments(const Json& segments) {
+  std::vector<RoundStackSegmentRow> rows;
+  if (!segments.is_array()) return rows;
+  int idx = 0;
+  for (const Json& entry : segments) {
+    ++idx;
+    if (!entry.is_object()) continue;
+    RoundStackSegmentRow row;
+    row.from_level = _safe_level_label(find_key(entry, "from_level"), "L" + std::to_string(idx - 1));
+    row.to_level = _safe_level_label(find_key(entry, "to_level"), "L" + std::to_string(idx));
+    row.height = _safe_float(find_key(entry, "height"));
+    row.diameter = _safe_float(find_key(entry, "diameter"));
+    row.main_bar = whole(_safe_int(find_key(entry, "main_bar")));
+    row.main_dia = _parse_dia_value(find_key(entry, "main_dia"));
+    row.spiral_dia = _parse_dia_value(find_key(entry, "spiral_dia"));
+    row.pitch = _safe_float(find_key(entry, "pitch"));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Json stack_segments_json(const std::vector<ColumnStackSegmentRow>& rows) {
+  Json list = Json::array();
+  for (const auto& row : rows) list.push_back(row.to_json());
+  return list;
+}
+
+Json stack_segments_json(const std::vector<RoundStackSegmentRow>& rows) {
+  Json list = Json::array();
+  for (const auto& row : rows) list.push_back(row.to_json());
+  return list;
+}
+
+}  // namespace kalvoro

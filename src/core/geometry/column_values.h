@@ -1,0 +1,41 @@
+#pragma once
+// Tolerant readers of column payload, sketch-row and stack values. The column
+// calculations and the column sketches read levels, sizes, counts and bar diameters
+// with these same rules; a value that cannot be read gives the default, never a failure.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/common/json.h"
+
+namespace kalvoro::column_values {
+
+// The value as trimmed text; absent, null, false, 0, "" and blank text give the
+// fallback.
+std::string _safe_level_label(const Json* value, std::string_view fallback);
+std::string _safe_level_label(const Json& value, std::string_view fallback);
+
+// The value as a real (numeric text converts); unreadable or non-finite gives the default.
+double _safe_float(const Json* value, double default_value = 0.0);
+double _safe_float(const Json& value, double default_value = 0.0);
+
+// As _safe_float, then rounded half to even (2.5 gives 2, 3.5 gives 4).
+long long _safe_int(const Json* value, long long default_value = 0);
+long long _safe_int(const Json& value, long long default_value = 0);
+
+// A bar diameter in mm: whole numbers unchanged; "D16", "d16", " 16 " give 16; other
+// values are read as reals and rounded half to even; "D16.5", "abc", absent give 0.
+int _parse_dia_value(const Json* value);
+int _parse_dia_value(const Json& value);
+
+// Values that the "first non-empty of" rule passes over: absent, null, false, 0,
+// "", an empty list or map. Blank text counts as non-empty.
+bool is_empty_value(const Json* value);
+
+// The first of the values that is not empty, or nullptr.
+const Json* first_non_empty(std::initializer_list<const Json*> values);
+
+// The value as text (numbers in their shortest form); null and false give "".
+std::string value_as_text(const Json* value);
+
+}  // namespace kalvoro::column_values
