@@ -1,0 +1,385 @@
+#include "core/store/database.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include "core/common/debug_log.h"
+#include "core/common/errors.h"
+#include "core/common/runtime_paths.h"
+#include "core/common/text.h"
+#include "core/store/material_seed.h"
+#include "core/store/store_sql.h"
+
+namespace kalvoro {
+
+namespace fs = std::filesystem;
+
+const std::vector<MaterialSource> Database::ARCHITECTURE_MATERIAL_SOURCES = {
+    {"Plasteran.txt", {{"wall_finish", "plaster"}}},
+    {"Acian.txt", {{"wall_finish", "acian"}}},
+    {"Scimcoat.txt", {{"wall_finish", "skimcoat"}}},
+    {"perekat bata ringan (aac).txt", {{"masonry_wall", "aac_adhesive"}}},
+    {"perekat HT.txt", {{"floor_finish", "ht_adhesive"}, {"wall_finish", "ht_adhesive"}}},
+    {"perekat granit.txt", {{"floor_finish", "granite_adhesive"}, {"wall_finish", "granite_adhesive"}}},
+    {"perekat batu alam.txt", {{"floor_finish", "stone_adhesive"}, {"wall_finish", "stone_adhesive"}}},
+};
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+// Table definitions, in creation order. Migration creates the later tables with the
+// same text when an older store lacks them.
+constexpr const char* kCreateProjects = R"sql(
+CREATE TABLE IF NOT EXISTS projects (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  location TEXT DEFAULT '-',
+  date TEXT,
+  scope TEXT DEFAULT 'structure',
+  is_archived INTEGER DEFAULT 0,
+  archived_at TIMESTAMP NULL,
+  excel_file_path TEXT,
+  excel_file_name TEXT,
+  excel_last_export TEXT,
+  excel_export_initialized INTEGER DEFAULT 0,
+  project_file_path TEXT,
+  project_file_name TEXT,
+  project_file_last_saved TEXT,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr const char* kCreateItems = R"sql(
+CREATE TABLE IF NOT EXISTS items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  project_id INTEGER,
+  element_type TEXT NOT NULL,
+  data JSON NOT NULL,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
+))sql";
+
+constexpr const char* kCreateAppSettings = R"sql(
+CREATE TABLE IF NOT EXISTS app_settings (
+  key TEXT PRIMARY KEY,
+  value TEXT,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr const char* kCreateBexSettings = R"sql(
+CREATE TABLE IF NOT EXISTS bex_settings (
+  id INTEGER PRIMARY KEY,
+  loss_concrete REAL DEFAULT 5.0,
+  loss_steel REAL DEFAULT 5.0,
+  loss_formwork REAL DEFAULT 10.0,
+  steel_grade INTEGER DEFAULT 390,
+  reuse_plywood INTEGER DEFAULT 8,
+  reuse_wood INTEGER DEFAULT 15,
+  loss_stirrup INTEGER DEFAULT 0,
+  splice_overlap_factor REAL DEFAULT 1.3,
+  cover_above_ground_cm REAL DEFAULT 2.5,
+  cover_buried_cm REAL DEFAULT 7.0,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr const char* kCreateReferences = R"sql(
+CREATE TABLE IF NOT EXISTS project_references (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  project_id INTEGER NOT NULL,
+  file_name TEXT NOT NULL,
+  file_type TEXT NOT NULL,
+  file_path TEXT NOT NULL,
+  revision TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  is_primary INTEGER DEFAULT 0,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
+))sql";
+
+constexpr const char* kCreateFloorFinishTypes = R"sql(
+CREATE TABLE IF NOT EXISTS architecture_floor_finish_types (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  project_id INTEGER NOT NULL,
+  type_name TEXT NOT NULL,
+  material_size TEXT DEFAULT '',
+  thickness TEXT DEFAULT '',
+  category TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  sort_order INTEGER DEFAULT 0,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
+))sql";
+
+constexpr const char* kCreateWallFinishTypes = R"sql(
+CREATE TABLE IF NOT EXISTS architecture_wall_finish_types (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  project_id INTEGER NOT NULL,
+  type_name TEXT NOT NULL,
+  finish_category TEXT DEFAULT '',
+  material_size TEXT DEFAULT '',
+  thickness TEXT DEFAULT '',
+  apply_default TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  sort_order INTEGER DEFAULT 0,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
+))sql";
+
+constexpr const char* kCreateDrafts = R"sql(
+CREATE TABLE IF NOT EXISTS project_drafts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  project_id INTEGER NOT NULL,
+  element_type TEXT NOT NULL,
+  data JSON NOT NULL,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  UNIQUE (project_id, element_type),
+  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
+))sql";
+
+constexpr const char* kCreateMaterialLibrary = R"sql(
+CREATE TABLE IF NOT EXISTS architecture_material_library (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  usage_scope TEXT NOT NULL,
+  material_group TEXT NOT NULL,
+  brand TEXT NOT NULL,
+  product_name TEXT NOT NULL,
+  package TEXT DEFAULT '',
+  coverage TEXT DEFAULT '',
+  thickness TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  source_file TEXT DEFAULT '',
+  sort_order INTEGER DEFAULT 0,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+constexpr const char* kCreateCustomProfiles = R"sql(
+CREATE TABLE IF NOT EXISTS column_custom_profiles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  profile_name TEXT NOT NULL UNIQUE,
+  shape_type TEXT NOT NULL DEFAULT 'polygon',
+  points_json TEXT NOT NULL,
+  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql";
+
+std::set<std::string> column_names(SQLite::Database& db, const std::string& table) {
+  std::set<std::string> names;
+  // A table name cannot be bound; table_info is read through the table-valued function.
+  SQLite::Statement statement(db, "SELECT name FROM pragma_table_info(?)");
+  statement.bind(1, table);
+  while (statement.executeStep()) names.insert(statement.getColumn(0).getString());
+  return names;
+}
+
+// Columns added to older stores, in the order they were introduced.
+struct AddedColumn {
+  const char* name;
+  const char* definition;  // the text after ADD COLUMN
+};
+
+constexpr AddedColumn kProjectColumns[] = {
+    {"is_archived", "is_archived INTEGER DEFAULT 0"},
+    {"archived_at", "archived_at TIMESTAMP NULL"},
+    {"excel_file_path", "excel_file_path TEXT"},
+    {"excel_file_name", "excel_file_name TEXT"},
+    {"excel_last_export", "excel_last_export TEXT"},
+    {"excel_export_initialized", "excel_export_initialized INTEGER DEFAULT 0"},
+    {"project_file_path", "project_file_path TEXT"},
+    {"project_file_name", "project_file_name TEXT"},
+    {"project_file_last_saved", "project_file_last_saved TEXT"},
+    {"scope", "scope TEXT DEFAULT 'structure'"},
+};
+
+struct AddedSettingColumn {
+  const char* name;
+  const char* definition;
+  double fallback;
+};
+
+constexpr AddedSettingColumn kBexColumns[] = {
+    {"splice_overlap_factor", "splice_overlap_factor REAL DEFAULT 1.3", 1.3},
+    {"cover_above_ground_cm", "cover_above_ground_cm REAL DEFAULT 2.5", 2.5},
+    {"cover_buried_cm", "cover_buried_cm REAL DEFAULT 7.0", 7.0},
+};
+
+// The default calculation settings row. An older, empty table gets the columns it has;
+// migration adds the rest with their defaults.
+void insert_default_bex_settings(SQLite::Database& db) {
+  SQLite::Statement any(db, "SELECT 1 FROM bex_settings LIMIT 1");
+  if (any.executeStep()) return;
+  std::set<std::string> present = column_names(db, "bex_settings");
+  struct Default {
+    const char* column;
+    double value;
+  };
+  constexpr Default defaults[] = {
+      {"loss_concrete", 5.0},        {"loss_steel", 5.0},    {"loss_formwork", 10.0},
+      {"steel_grade", 390},          {"reuse_plywood", 8},   {"reuse_wood", 15},
+      {"splice_overlap_factor", 1.3}, {"cover_above_ground_cm", 2.5}, {"cover_buried_cm", 7.0},
+  };
+  std::vector<const Default*> used;
+  std::string columns;
+  std::string marks;
+  for (const Default& entry : defaults) {
+    if (!present.contains(entry.column)) continue;
+    used.push_back(&entry);
+    columns += std::string(columns.empty() ? "" : ", ") + entry.column;
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (used.empty()) {
+    db.exec("INSERT INTO bex_settings DEFAULT VALUES");
+    return;
+  }
+  // The column names come from the fixed table above, never from input.
+  SQLite::Statement insert(db, "INSERT INTO bex_settings (" + columns + ") VALUES (" + marks + ")");
+  for (size_t i = 0; i < used.size(); ++i) insert.bind(static_cast<int>(i + 1), used[i]->value);
+  insert.exec();
+}
+
+fs::path parent_folder(const std::string& path) {
+  fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+}  // namespace
+
+std::string _get_default_db_path() {
+  const char* appdata = std::getenv("APPDATA");
+  if (appdata && *appdata) {
+    std::error_code error;
+    fs::path folder = fs::path(appdata) / "Kalvoro";
+    fs::create_directories(folder, error);
+    if (!error) {
+      fs::path probe = folder / ".write_test";
+      bool written = false;
+      {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        written = static_cast<bool>(out);
+      }
+      std::error_code remove_error;
+      bool removed = written && fs::remove(probe, remove_error) && !remove_error;
+      if (written && removed) return (folder / "dvk.db").string();
+    }
+  }
+  {
+    std::error_code error;
+    fs::path folder = home_dir() / "Kalvoro";
+    fs::create_directories(folder, error);
+    if (!error) return (folder / "dvk.db").string();
+  }
+  return "dvk.db";
+}
+
+Database::Database(std::optional<std::string> db_path, std::optional<fs::path> seed_dir)
+    : db_path_(db_path ? *db_path : _get_default_db_path()), seed_dir_(seed_dir ? *seed_dir : program_dir()) {
+  debug_log("[DB] Database path: " + db_path_);
+  {
+    std::error_code error;
+    fs::path folder = parent_folder(db_path_);
+    fs::create_directories(folder, error);
+    if (error) {
+      debug_log("[DB ERROR] Failed to create directory " + folder.string() + ": " + error.message());
+      db_path_ = "dvk.db";
+      debug_log("[DB] Fallback to: " + db_path_);
+    }
+  }
+  try {
+    init_database();
+  } catch (const std::exception& error) {
+    debug_log(std::string("[DB ERROR] Failed to initialize: ") + error.what());
+    throw OperationError("Database tidak bisa dibuka (" + db_path_ + "): " + error.what());
+  }
+  try {
+    migrate_if_needed();
+  } catch (const std::exception& error) {
+    // The store goes on with the tables it has.
+    debug_log(std::string("[DB ERROR] Migration check failed: ") + error.what());
+  }
+}
+
+SQLite::Database Database::_connection() const {
+  return store::guarded([&] {
+    SQLite::Database db(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    db.exec("PRAGMA foreign_keys = ON");
+    try {
+      db.exec("PRAGMA journal_mode = WAL");
+    } catch (const SQLite::Exception&) {
+    }
+    try {
+      db.exec("PRAGMA synchronous = FULL");
+    } catch (const SQLite::Exception&) {
+    }
+    return db;
+  });
+}
+
+void Database::init_database() {
+  store::write_op(*this, [&](SQLite::Database& db) {
+    for (const char* sql : {kCreateProjects, kCreateItems, kCreateAppSettings, kCreateBexSettings,
+                            kCreateReferences, kCreateFloorFinishTypes, kCreateWallFinishTypes, kCreateDrafts,
+                            kCreateMaterialLibrary, kCreateCustomProfiles}) {
+      db.exec(sql);
+    }
+    insert_default_bex_settings(db);
+    store::_seed_architecture_material_library(db, seed_dir_);
+  });
+  debug_log("[DB] Database initialized");
+}
+
+void Database::migrate_if_needed() {
+  store::guarded([&] {
+    // Each added column takes effect at once, so a later failure keeps the earlier ones.
+    SQLite::Database db = _connection();
+    std::set<std::string> project_columns = column_names(db, "projects");
+    for (const AddedColumn& column : kProjectColumns) {
+      if (project_columns.contains(column.name)) continue;
+      db.exec(std::string("ALTER TABLE projects ADD COLUMN ") + column.definition);
+      if (std::string_view(column.name) == "scope") {
+        db.exec("UPDATE projects SET scope = 'structure' WHERE scope IS NULL OR TRIM(scope) = ''");
+      }
+    }
+    std::set<std::string> bex_columns = column_names(db, "bex_settings");
+    for (const AddedSettingColumn& column : kBexColumns) {
+      if (bex_columns.contains(column.name)) continue;
+      db.exec(std::string("ALTER TABLE bex_settings ADD COLUMN ") + column.definition);
+      SQLite::Statement fill(db, std::string("UPDATE bex_settings SET ") + column.name + " = ? WHERE " +
+                                     column.name + " IS NULL");
+      fill.bind(1, column.fallback);
+      fill.exec();
+    }
+    for (const char* sql : {kCreateMaterialLibrary, kCreateDrafts, kCreateCustomProfiles}) db.exec(sql);
+
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    store::_seed_architecture_material_library(db, seed_dir_);
+    transaction.commit();
+  });
+}
+
+namespace {
+std::unique_ptr<Database>& process_database() {
+  static std::unique_ptr<Database> instance;
+  return instance;
+}
+}  // namespace
+
+Database& get_database(std::optional<std::string> db_path) {
+  std::unique_ptr<Database>& instance = process_database();
+  if (!instance) instance = std::make_unique<Database>(std::move(db_path));
+  return *instance;
+}
+
+void reset_database() { process_database().reset(); }
+
+}  // namespace kalvoro

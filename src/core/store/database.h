@@ -1,0 +1,183 @@
+#pragma once
+// The project store: one SQLite file holding projects, items, drafts, references,
+// finish master data, the material library, custom column profiles and settings.
+//
+// The object keeps only the file's path. Every operation opens its own connection,
+// runs inside one transaction and commits at its end, so a failing operation leaves
+// nothing behind. SQLite failures surface as OperationError carrying SQLite's text;
+// refused values as InvalidInputError with the user message.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "core/common/json.h"
+#include "core/store/store_records.h"
+
+namespace kalvoro {
+
+// One seed file of the material library and the (usage scope, material group) pairs
+// its rows are filed under.
+struct MaterialSource {
+  std::string_view file_name;
+  std::vector<std::pair<std::string_view, std::string_view>> targets;
+};
+
+// Fields of update_project; only the given ones are written.
+struct ProjectChanges {
+  std::optional<std::string> name;
+  std::optional<std::string> location;
+  std::optional<std::string> date;
+  std::optional<std::string> scope;
+};
+
+// The optional parts of a new drawing reference. Empty name and type are derived
+// from the path.
+struct ReferenceDetails {
+  std::string file_name;
+  std::string file_type;
+  std::string revision;
+  std::string notes;
+  bool is_primary = false;
+};
+
+// The shape values saved with a custom column profile.
+struct CustomProfileShape {
+  std::string shape_type = "polygon";
+  double width_m = 0.4;
+  double depth_m = 0.4;
+  long long insert_node_index = 0;
+};
+
+class Database {
+ public:
+  // The seed files, in seeding order.
+  static const std::vector<MaterialSource> ARCHITECTURE_MATERIAL_SOURCES;
+
+  // Opens (creating, migrating and seeding) the store at db_path, else at the default
+  // location. seed_dir is where the seed files are looked for (default: beside the
+  // program). Throws OperationError when the schema cannot be created, for instance
+  // when the file is not a SQLite database; the file is then left untouched.
+  explicit Database(std::optional<std::string> db_path = std::nullopt,
+                    std::optional<std::filesystem::path> seed_dir = std::nullopt);
+
+  const std::string& db_path() const { return db_path_; }
+  const std::filesystem::path& seed_dir() const { return seed_dir_; }
+  void close() {}
+
+  // A new connection with the store's pragmas (busy time-out 10 s, foreign keys on,
+  // write-ahead journal, full synchronous writes). Closed when it goes out of scope.
+  SQLite::Database _connection() const;
+
+  // --- projects -------------------------------------------------------------------
+  long long create_project(std::string_view name, std::string_view location = "-",
+                           std::optional<std::string> date = std::nullopt,
+                           std::string_view scope = "structure");
+  std::optional<ProjectRecord> get_project(long long project_id, bool include_archived = false) const;
+  // Never throws: a failure is logged and gives nothing.
+  std::optional<ProjectRecord> get_active_project() const;
+  std::vector<ProjectRecord> list_projects(bool include_archived = false, bool only_archived = false) const;
+  void update_project(long long project_id, const ProjectChanges& changes);
+  void archive_project(long long project_id);
+  void restore_project(long long project_id);
+  void set_project_excel_link(long long project_id, std::string_view path,
+                              std::optional<std::string> file_name = std::nullopt,
+                              std::optional<std::string> last_export = std::nullopt,
+                              bool initialized = true);
+  void set_project_file_link(long long project_id, std::string_view path,
+                             std::optional<std::string> file_name = std::nullopt,
+                             std::optional<std::string> last_saved = std::nullopt);
+  void clear_project_file_link(long long project_id);
+  void clear_project_excel_link(long long project_id);
+  std::optional<ProjectRecord> find_project_by_file_path(std::string_view path,
+                                                         bool include_archived = false) const;
+  void delete_project(long long project_id);
+  long long clone_project(long long source_project_id, std::string_view name,
+                          std::string_view location = "-",
+                          std::optional<std::string> date = std::nullopt);
+
+  // --- items ----------------------------------------------------------------------
+  std::vector<ItemRecord> get_items(long long project_id) const;
+  long long get_item_count(long long project_id) const;
+  long long add_item(long long project_id, std::string_view element_type, const Json& payload);
+  // Throws InvalidInputError "Item tidak ditemukan: {id}" for a missing item.
+  void update_item(long long item_id, std::string_view element_type, const Json& payload);
+  void delete_item(long long item_id);
+  void delete_all_items(long long project_id);
+
+  // --- drafts ---------------------------------------------------------------------
+  // Throws InvalidInputError "Element type draft tidak valid." for an empty key.
+  void save_project_draft(long long project_id, std::string_view form_key, const Json& draft);
+  // Form key to draft object, keys ascending.
+  Json get_project_drafts(long long project_id) const;
+  void delete_project_draft(long long project_id, std::string_view form_key);
+
+  // --- architecture finish master data ----------------------------------------------
+  std::vector<FloorFinishTypeRecord> list_architecture_floor_finish_types(long long project_id) const;
+  std::vector<WallFinishTypeRecord> list_architecture_wall_finish_types(long long project_id) const;
+  void save_architecture_floor_finish_types(long long project_id, const Json& entries);
+  void save_architecture_wall_finish_types(long long project_id, const Json& entries);
+
+  // --- material library -----------------------------------------------------------
+  std::vector<MaterialLibraryRecord> list_architecture_material_library(
+      std::optional<std::string> usage_scope = std::nullopt,
+      std::optional<std::string> material_group = std::nullopt) const;
+
+  // --- custom column profiles -----------------------------------------------------
+  std::vector<StoredCustomProfile> list_column_custom_profiles() const;
+  // Throws InvalidInputError "Column custom profile name is required" for a blank name.
+  long long save_column_custom_profile(std::string_view profile_name, const Json& points,
+                                       const CustomProfileShape& shape = {});
+  void delete_column_custom_profile(long long profile_id);
+
+  // --- references -----------------------------------------------------------------
+  std::vector<ReferenceRecord> list_project_references(long long project_id) const;
+  std::optional<ReferenceRecord> get_primary_project_reference(long long project_id) const;
+  long long add_project_reference(long long project_id, std::string_view path,
+                                  const ReferenceDetails& details = {});
+  void set_primary_project_reference(long long project_id, long long reference_id);
+  void delete_project_reference(long long reference_id);
+
+  // --- settings -------------------------------------------------------------------
+  // The calculation settings map (loss_*, steel_grade, reuse_*, loss_stirrup,
+  // splice_overlap_factor, cover_above_ground_cm, cover_buried_cm).
+  Json get_bex_settings() const;
+  void save_bex_settings(const Json& settings);
+  // Stores the value's JSON text; throws InvalidInputError when it has no JSON form.
+  void set_setting(std::string_view key, const Json& value);
+  // The stored value parsed (raw text when it is not JSON), else the fallback.
+  Json get_setting(std::string_view key, const Json& fallback = nullptr) const;
+  Json get_all_settings() const;
+
+  // --- project file payload ---------------------------------------------------------
+  // The "dvk_project_backup" document of a project (archived ones too), or nothing.
+  std::optional<Json> export_project_to_json(long long project_id) const;
+  // Imports a payload as a new active project in one transaction and returns its id.
+  // Throws InvalidInputError with the user message on a bad structure; nothing is
+  // written then.
+  long long import_project_from_payload(const Json& payload);
+
+ private:
+  void init_database();
+  void migrate_if_needed();
+
+  std::string db_path_;
+  std::filesystem::path seed_dir_;
+};
+
+// The default file: APPDATA/Kalvoro/dvk.db when that folder is writable, else
+// home/Kalvoro/dvk.db, else dvk.db in the working folder.
+std::string _get_default_db_path();
+
+// The one store of the process, created on the first call with the given path (the
+// path of every later call is ignored).
+Database& get_database(std::optional<std::string> db_path = std::nullopt);
+// Forgets the process-wide store; the next get_database creates a new one.
+void reset_database();
+
+}  // namespace kalvoro

@@ -1,0 +1,135 @@
+// Stored elements and form drafts.
+#include <string>
+
+#include "core/common/text.h"
+#include "core/store/database.h"
+#include "core/store/store_sql.h"
+
+namespace kalvoro {
+
+using store::read_op;
+using store::write_op;
+
+namespace {
+
+// The project an item belongs to, when the item exists.
+std::optional<std::optional<long long>> project_of_item(SQLite::Database& db, long long item_id) {
+  SQLite::Statement statement(db, "SELECT project_id FROM items WHERE id = ?");
+  statement.bind(1, static_cast<int64_t>(item_id));
+  if (!statement.executeStep()) return std::nullopt;
+  const SQLite::Column column = statement.getColumn(0);
+  if (column.isNull()) return std::optional<long long>();
+  return std::optional<long long>(column.getInt64());
+}
+
+Json object_or_empty(std::optional<Json> parsed) {
+  if (parsed && parsed->is_object()) return std::move(*parsed);
+  return Json::object();
+}
+
+}  // namespace
+
+std::vector<ItemRecord> Database::get_items(long long project_id) const {
+  return read_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db,
+                                "SELECT id, element_type, data, created_at FROM items WHERE project_id = ? "
+                                "ORDER BY created_at ASC, id ASC");
+    statement.bind(1, static_cast<int64_t>(project_id));
+    std::vector<ItemRecord> items;
+    while (statement.executeStep()) {
+      ItemRecord item;
+      item.id = statement.getColumn(0).getInt64();
+      item.element_type = store::text_or_empty(statement.getColumn(1));
+      // A payload that is not a JSON object reads as an empty one: callers index it by key.
+      item.data = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(2))));
+      item.created_at = store::text_or_empty(statement.getColumn(3));
+      items.push_back(std::move(item));
+    }
+    return items;
+  });
+}
+
+long long Database::get_item_count(long long project_id) const {
+  return read_op(*this, [&](SQLite::Database& db) -> long long {
+    SQLite::Statement statement(db, "SELECT COUNT(*) FROM items WHERE project_id = ?");
+    statement.bind(1, static_cast<int64_t>(project_id));
+    return statement.executeStep() ? statement.getColumn(0).getInt64() : 0;
+  });
+}
+
+long long Database::add_item(long long project_id, std::string_view element_type, const Json& payload) {
+  return write_op(*this, [&](SQLite::Database& db) {
+    long long id = store::insert_item(db, project_id, element_type, payload);
+    store::touch_project(db, project_id);
+    return id;
+  });
+}
+
+void Database::update_item(long long item_id, std::string_view element_type, const Json& payload) {
+  write_op(*this, [&](SQLite::Database& db) {
+    auto project = project_of_item(db, item_id);
+    if (!project) throw InvalidInputError("Item tidak ditemukan: " + std::to_string(item_id));
+    SQLite::Statement statement(db, "UPDATE items SET element_type = ?, data = ? WHERE id = ?");
+    statement.bind(1, std::string(element_type));
+    statement.bind(2, store::payload_text(payload.is_object() ? payload : Json::object()));
+    statement.bind(3, static_cast<int64_t>(item_id));
+    statement.exec();
+    if (*project) store::touch_project(db, **project);
+  });
+}
+
+void Database::delete_item(long long item_id) {
+  write_op(*this, [&](SQLite::Database& db) {
+    auto project = project_of_item(db, item_id);
+    if (!project) return;
+    SQLite::Statement statement(db, "DELETE FROM items WHERE id = ?");
+    statement.bind(1, static_cast<int64_t>(item_id));
+    statement.exec();
+    if (*project) store::touch_project(db, **project);
+  });
+}
+
+void Database::delete_all_items(long long project_id) {
+  write_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db, "DELETE FROM items WHERE project_id = ?");
+    statement.bind(1, static_cast<int64_t>(project_id));
+    statement.exec();
+    store::touch_project(db, project_id);
+  });
+}
+
+void Database::save_project_draft(long long project_id, std::string_view form_key, const Json& draft) {
+  std::string key = store::normalize_form_key(form_key);
+  if (key.empty()) throw InvalidInputError("Element type draft tidak valid.");
+  write_op(*this, [&](SQLite::Database& db) { store::upsert_draft(db, project_id, key, draft); });
+}
+
+Json Database::get_project_drafts(long long project_id) const {
+  return read_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db,
+                                "SELECT element_type, data FROM project_drafts WHERE project_id = ? "
+                                "ORDER BY element_type ASC");
+    statement.bind(1, static_cast<int64_t>(project_id));
+    Json drafts = Json::object();
+    while (statement.executeStep()) {
+      std::string key = store::normalize_form_key(store::text_or_empty(statement.getColumn(0)));
+      if (key.empty()) continue;
+      drafts[key] = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(1))));
+    }
+    return drafts;
+  });
+}
+
+void Database::delete_project_draft(long long project_id, std::string_view form_key) {
+  std::string key = store::normalize_form_key(form_key);
+  if (key.empty()) return;
+  write_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db, "DELETE FROM project_drafts WHERE project_id = ? AND element_type = ?");
+    statement.bind(1, static_cast<int64_t>(project_id));
+    statement.bind(2, key);
+    statement.exec();
+    store::touch_project(db, project_id);
+  });
+}
+
+}  // namespace kalvoro

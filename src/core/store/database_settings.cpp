@@ -1,0 +1,147 @@
+// The calculation settings row and the key-value app settings.
+#include <map>
+#include <string>
+
+#include "core/common/convert.h"
+#include "core/store/database.h"
+#include "core/store/store_sql.h"
+
+namespace kalvoro {
+
+using store::read_op;
+using store::write_op;
+
+namespace {
+
+struct BexDefault {
+  const char* key;
+  double value;
+  bool is_integer;
+};
+
+constexpr BexDefault kBexDefaults[] = {
+    {"loss_concrete", 5.0, false}, {"loss_steel", 5.0, false},          {"loss_formwork", 10.0, false},
+    {"steel_grade", 390, true},    {"reuse_plywood", 8, true},          {"reuse_wood", 15, true},
+    {"splice_overlap_factor", 1.3, false}, {"cover_above_ground_cm", 2.5, false}, {"cover_buried_cm", 7.0, false},
+};
+
+Json default_value(const BexDefault& entry) {
+  return entry.is_integer ? Json(static_cast<long long>(entry.value)) : Json(entry.value);
+}
+
+// The three factors that must never be zero: a stored NULL or 0 reads as the default.
+bool reads_zero_as_default(std::string_view key) {
+  return key == "splice_overlap_factor" || key == "cover_above_ground_cm" || key == "cover_buried_cm";
+}
+
+Json parse_setting_text(const SQLite::Column& column) {
+  if (column.isNull()) return nullptr;
+  std::string text = column.getString();
+  std::optional<Json> parsed = store::parse_stored_json(text);
+  return parsed ? std::move(*parsed) : Json(text);
+}
+
+}  // namespace
+
+Json Database::get_bex_settings() const {
+  std::optional<std::map<std::string, Json>> row = read_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db, "SELECT * FROM bex_settings ORDER BY id ASC LIMIT 1");
+    std::optional<std::map<std::string, Json>> values;
+    if (statement.executeStep()) {
+      values.emplace();
+      for (int i = 0; i < statement.getColumnCount(); ++i) {
+        (*values)[statement.getColumnName(i)] = store::column_value(statement.getColumn(i));
+      }
+    }
+    return values;
+  });
+
+  Json settings = Json::object();
+  for (const BexDefault& entry : kBexDefaults) {
+    if (!row) {
+      settings[entry.key] = default_value(entry);
+    } else if (reads_zero_as_default(entry.key)) {
+      auto found = row->find(entry.key);
+      double value = found == row->end() ? 0.0 : to_double(found->second, 0.0);
+      settings[entry.key] = value == 0.0 ? entry.value : value;
+    } else {
+      auto found = row->find(entry.key);
+      // A NULL left by an older store reads as the default rather than as no number.
+      bool missing = found == row->end() || found->second.is_null();
+      settings[entry.key] = missing ? default_value(entry) : found->second;
+    }
+    if (std::string_view(entry.key) == "reuse_wood") settings["loss_stirrup"] = false;
+  }
+  return settings;
+}
+
+void Database::save_bex_settings(const Json& settings) {
+  write_op(*this, [&](SQLite::Database& db) {
+    auto bind_values = [&](SQLite::Statement& statement) {
+      int index = 1;
+      for (const BexDefault& entry : kBexDefaults) {
+        const Json* given = find_key(settings, entry.key);
+        if (entry.is_integer) {
+          long long fallback = static_cast<long long>(entry.value);
+          statement.bind(index++, static_cast<int64_t>(given ? to_int(*given, fallback) : fallback));
+        } else {
+          statement.bind(index++, given ? to_double(*given, entry.value) : entry.value);
+        }
+      }
+    };
+    SQLite::Statement update(db,
+                             "UPDATE bex_settings SET loss_concrete = ?, loss_steel = ?, loss_formwork = ?, "
+                             "steel_grade = ?, reuse_plywood = ?, reuse_wood = ?, splice_overlap_factor = ?, "
+                             "cover_above_ground_cm = ?, cover_buried_cm = ?, loss_stirrup = 0, "
+                             "updated_at = CURRENT_TIMESTAMP WHERE id = 1");
+    bind_values(update);
+    if (update.exec() > 0) return;
+    // No row 1 (an older store lost it): create it, so the save is not silently dropped.
+    SQLite::Statement insert(db,
+                             "INSERT INTO bex_settings (id, loss_concrete, loss_steel, loss_formwork, steel_grade, "
+                             "reuse_plywood, reuse_wood, splice_overlap_factor, cover_above_ground_cm, "
+                             "cover_buried_cm, loss_stirrup, updated_at) "
+                             "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, CURRENT_TIMESTAMP)");
+    bind_values(insert);
+    insert.exec();
+  });
+}
+
+void Database::set_setting(std::string_view key, const Json& value) {
+  std::string text;
+  try {
+    text = value.dump(-1, ' ', true);
+  } catch (const Json::exception&) {
+    throw InvalidInputError("Setting " + std::string(key) + " tidak bisa disimpan: nilainya bukan JSON yang valid.");
+  }
+  write_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db,
+                                "INSERT INTO app_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP");
+    statement.bind(1, std::string(key));
+    statement.bind(2, text);
+    statement.exec();
+  });
+}
+
+Json Database::get_setting(std::string_view key, const Json& fallback) const {
+  return read_op(*this, [&](SQLite::Database& db) -> Json {
+    SQLite::Statement statement(db, "SELECT value FROM app_settings WHERE key = ?");
+    statement.bind(1, std::string(key));
+    if (!statement.executeStep()) return fallback;
+    return parse_setting_text(statement.getColumn(0));
+  });
+}
+
+Json Database::get_all_settings() const {
+  return read_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement statement(db, "SELECT key, value FROM app_settings ORDER BY key ASC");
+    Json settings = Json::object();
+    while (statement.executeStep()) {
+      settings[store::text_or_empty(statement.getColumn(0))] = parse_setting_text(statement.getColumn(1));
+    }
+    return settings;
+  });
+}
+
+}  // namespace kalvoro

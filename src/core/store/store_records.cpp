@@ -1,0 +1,120 @@
+#include "core/store/store_records.h"
+
+namespace kalvoro {
+
+namespace {
+Json optional_text(const std::optional<std::string>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+}  // namespace
+
+Json ProjectRecord::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["name"] = name;
+  out["location"] = location;
+  out["date"] = date;
+  out["scope"] = scope;
+  out["is_archived"] = is_archived;
+  out["archived_at"] = optional_text(archived_at);
+  out["excel_file_path"] = optional_text(excel_file_path);
+  out["excel_file_name"] = optional_text(excel_file_name);
+  out["excel_last_export"] = optional_text(excel_last_export);
+  out["excel_export_initialized"] = excel_export_initialized;
+  out["project_file_path"] = optional_text(project_file_path);
+  out["project_file_name"] = optional_text(project_file_name);
+  out["project_file_last_saved"] = optional_text(project_file_last_saved);
+  out["created_at"] = created_at;
+  out["updated_at"] = updated_at;
+  if (item_count) out["item_count"] = *item_count;
+  return out;
+}
+
+Json ItemRecord::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["element_type"] = element_type;
+  out["data"] = data;
+  out["created_at"] = created_at;
+  return out;
+}
+
+Json ReferenceRecord::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["project_id"] = project_id;
+  out["file_name"] = file_name;
+  out["file_type"] = file_type;
+  out["file_path"] = file_path;
+  out["revision"] = revision;
+  out["notes"] = notes;
+  out["is_primary"] = is_primary;
+  out["created_at"] = created_at;
+  out["updated_at"] = updated_at;
+  return out;
+}
+
+Json FloorFinishTypeRecord::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["project_id"] = project_id;
+  out["type_name"] = type_name;
+  out["material_size"] = material_size;
+  out["thickness"] = thickness;
+  out["category"] = category;
+  out["notes"] = notes;
+  out["sort_order"] = sort_order;
+  out["created_at"] = created_at;
+  out["updated_at"] = updated_at;
+  return out;
+}
+
+Json WallFinishTypeRecord::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["project_id"] = project_id;
+  out["type_name"] = type_name;
+  out["finish_category"] = finish_category;
+  out["material_size"] = material_size;
+  out["thickness"] = thickness;
+  out["apply_default"] = apply_default;
+  out["notes"] = notes;
+  out["sort_order"] = sort_order;
+  out["created_at"] = created_at;
+  out["updated_at"] = updated_at;
+  return out;
+}
+
+Json MaterialLibraryRecord::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["usage_scope"] = usage_scope;
+  out["material_group"] = material_group;
+  out["brand"] = brand;
+  out["product_name"] = product_name;
+  out["package"] = package;
+  out["coverage"] = coverage;
+  out["thickness"] = thickness;
+  out["notes"] = notes;
+  out["source_file"] = source_file;
+  out["sort_order"] = sort_order;
+  out["created_at"] = created_at;
+  out["updated_at"] = updated_at;
+  return out;
+}
+
+Json StoredCustomProfile::to_json() const {
+  Json out = Json::object();
+  out["id"] = id;
+  out["profile_name"] = profile_name;
+  out["shape_type"] = shape_type;
+  out["points"] = points;
+  out["width_m"] = width_m;
+  out["depth_m"] = depth_m;
+  out["insert_node_index"] = insert_node_index;
+  out["created_at"] = created_at;
+  out["updated_at"] = updated_at;
+  return out;
+}
+
+}  // namespace kalvoro
