@@ -1,0 +1,527 @@
+#include "core/engine/export_items.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/beam_sketch_rows.h"
+
+namespace kalvoro::export_utils {
+
+namespace {
+
+// Payload keys of one beam-like family.
+struct BeamLikeKeys {
+  const char* segments;
+  const char* summary;
+  const char* support_nodes;
+  const char* mark;
+  const char* width;
+  const char* height;
+  const char* slab_thick;  // nullptr: not read
+  const char* b0_thick;
+};
+
+constexpr BeamLikeKeys kBeamKeys{"beamSketchSegments", "beamSketchSummary", "beamSketchSupportNodes",
+                                 "beamMark",           "beamWidth",         "beamHeight",
+                                 "beamSlabThick",      "beamB0Thick"};
+constexpr BeamLikeKeys kTieKeys{"tieSketchSegments", "tieSketchSummary", "tieSketchSupportNodes",
+                                "tieMark",           "tieWidth",         "tieHeight",
+                                nullptr,             "tieB0Thick"};
+
+constexpr double kDirectionRatio = 1.5;
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::string lower_type(const CalculationResult& item) { return ascii_lower(_item_type_text(item)); }
+
+const BeamLikeKeys* keys_for(const CalculationResult& item) {
+  if (_is_tiebeam_item(item)) return &kTieKeys;
+  if (_is_beam_item(item)) return &kBeamKeys;
+  return nullptr;
+}
+
+bool is_segment_item(const CalculationResult& item) {
+  return value_bool(item.source_data, "_export_segment_item", false);
+}
+
+long long zone_whole(const Json& zone, std::string_view key) {
+  return std::max(0LL, value_int(zone, key, 0));
+}
+
+double zone_real(const Json& zone, std::string_view key) { return value_double(zone, key, 0.0); }
+
+bool is_nonempty_map(const Json& value) { return value.is_object() && !value.empty(); }
+
+// The span's stirrup entries: the support zone share first, then the midspan share.
+std::vector<StirrupEntry> segment_stirrups(const CalculationResult& item, size_t segment,
+                                           size_t count) {
+  std::vector<StirrupEntry> entries;
+  if (!item.stirrup) return entries;
+  const Json& support = item.stirrup->support;
+  const Json& midspan = item.stirrup->midspan;
+  const bool first = segment == 0;
+  const bool last = segment + 1 == count;
+
+  if (support.is_object()) {
+    long long support_count = 0;
+    if (count == 1) {
+      support_count = zone_whole(support, "count");
+    } else {
+      long long left = zone_whole(support, "count_left");
+      long long right = zone_whole(support, "count_right");
+      long long internal_each = zone_whole(support, "count_internal_each");
+      long long left_half = (internal_each + 1) / 2;
+      long long right_half = std::max(0LL, internal_each - left_half);
+      // Each internal support gives its left half to the span before it and its right
+      // half to the span after it; the end supports belong to the end spans.
+      support_count = (first ? left : right_half) + (last ? right : left_half);
+    }
+    if (auto entry = _build_segment_stirrup_entry(
+            item, _stirrup_zone_label(item, "support"), "support", value_int(support, "dia", 0),
+            support_count, zone_real(support, "space"), zone_real(support, "length"))) {
+      entries.push_back(*entry);
+    }
+  }
+  if (midspan.is_object()) {
+    long long each_span = value_int(midspan, "count_each_span", 0);
+    long long midspan_count =
+        each_span > 0 ? each_span
+                      : static_cast<long long>(round_half_even(
+                            static_cast<double>(value_int(midspan, "count", 0)) / count, 0));
+    if (auto entry = _build_segment_stirrup_entry(
+            item, _stirrup_zone_label(item, "midspan"), "midspan", value_int(midspan, "dia", 0),
+            midspan_count, zone_real(midspan, "space"), zone_real(midspan, "length"))) {
+      entries.push_back(*entry);
+    }
+  }
+  return entries;
+}
+
+void add_part(engine::SteelList& target, const SteelItem& line, long long qty, double len_net,
+              double hook, double lap) {
+  if (SteelItemPtr part = _copy_segment_steel_item(line, qty, len_net, hook, lap)) {
+    target.push_back(std::move(part));
+  }
+}
+
+// Every bar line's share per span, by its role.
+std::vector<engine::SteelList> split_steel(const CalculationResult& item,
+                                           const std::vector<SegmentDefinition>& defs) {
+  const size_t n = defs.size();
+  std::vector<engine::SteelList> per_segment(n);
+  for (const SteelItemPtr& pointer : engine::unique_steel_items(item)) {
+    const SteelItem& line = *pointer;
+    const long long q = std::max(0, line.qty);
+    const double net = std::max(0.0, line.len_net);
+    const double hook = std::max(0.0, line.hook);
+    const double lap = std::max(0.0, line.lap);
+    const std::string_view role = _beam_like_steel_role(line);
+
+    const bool end_support = role == kRoleTopSupportEnd || role == kRoleBotSupportEnd;
+    const bool internal_support = role == kRoleTopSupportInternal || role == kRoleBotSupportInternal;
+    const bool mid_extra = role == kRoleTopMidExtra || role == kRoleBotMidExtra;
+
+    if (n == 1 && (end_support || internal_support)) {
+      add_part(per_segment[0], line, q, net, hook, lap);
+    } else if (end_support) {
+      auto shares = _distribute_integer(q, 2);
+      add_part(per_segment.front(), line, shares[0], net, hook, lap);
+      add_part(per_segment.back(), line, shares[1], net, hook, lap);
+    } else if (internal_support) {
+      auto shares = _distribute_integer(q, static_cast<long long>(n) - 1);
+      for (size_t k = 0; k < shares.size(); ++k) {
+        add_part(per_segment[k], line, shares[k], net / 2.0, 0.0, lap / 2.0);
+        add_part(per_segment[k + 1], line, shares[k], net / 2.0, 0.0, lap / 2.0);
+      }
+    } else if (mid_extra) {
+      auto shares = _distribute_integer(q, static_cast<long long>(n));
+      for (size_t i = 0; i < n; ++i) add_part(per_segment[i], line, shares[i], net, 0.0, lap);
+    } else {
+      // Continuous and unrecognised lines run through every span; the hooks sit at the
+      // member's two outer ends.
+      for (size_t i = 0; i < n; ++i) {
+        double ratio = defs[i].axis_ratio;
+        double segment_hook = n == 1 ? hook : ((i == 0 || i + 1 == n) ? hook / 2.0 : 0.0);
+        add_part(per_segment[i], line, q, net * ratio, segment_hook, lap * ratio);
+      }
+    }
+  }
+  return per_segment;
+}
+
+}  // namespace
+
+// ---- tolerant readers and formats ------------------------------------------------
+
+std::string _safe_text(const Json* value, std::string_view fallback) {
+  if (!value || value->is_null()) return std::string(fallback);
+  std::string text = trim(to_text(*value, ""));
+  return text.empty() ? std::string(fallback) : text;
+}
+
+std::string _safe_text(const Json& value, std::string_view fallback) {
+  return _safe_text(&value, fallback);
+}
+
+std::string _safe_text(const std::string& value, std::string_view fallback) {
+  std::string text = trim(value);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+std::string _safe_text(const char* value, std::string_view fallback) {
+  return value ? _safe_text(std::string(value), fallback) : std::string(fallback);
+}
+
+double _safe_float(const Json* value, double fallback) {
+  if (!value || value->is_null()) return fallback;
+  return to_double(*value, fallback);
+}
+
+double _safe_float(const Json& value, double fallback) { return _safe_float(&value, fallback); }
+
+std::string _fmt(double value, int digits) { return format_fixed(value, std::max(0, digits)); }
+
+std::string _fmt(const Json& value, int digits) { return _fmt(_safe_float(value, 0.0), digits); }
+
+std::string _excel_number_format(double digits) {
+  long long places = std::isfinite(digits) ? std::max(0LL, static_cast<long long>(std::trunc(digits))) : 0;
+  if (places == 0) return "0";
+  return "0." + std::string(static_cast<size_t>(std::min(places, 30LL)), '0');
+}
+
+// ---- item types ----------------------------------------------------------------------
+
+std::string _item_type_text(const CalculationResult& item) { return trim(item.type); }
+
+bool _is_tiebeam_item(const CalculationResult& item) {
+  std::string type = lower_type(item);
+  return contains(type, "tie beam") || contains(type, "tiebeam") || contains(type, "sloof");
+}
+
+bool _is_beam_item(const CalculationResult& item) {
+  return contains(lower_type(item), "beam") && !_is_tiebeam_item(item);
+}
+
+std::string _display_item_type(const CalculationResult& item) {
+  if (_is_tiebeam_item(item)) return "Tie Beam / Sloof";
+  std::string type = _item_type_text(item);
+  if (contains(ascii_lower(type), "column") && ascii_lower(trim(item.item_shape)) == "custom") {
+    std::string name = trim(item.custom_profile_name);
+    return name.empty() ? type + " | Custom" : type + " | Custom: " + name;
+  }
+  return type.empty() ? "-" : type;
+}
+
+// ---- stirrups ----------------------------------------------------------------------
+
+std::string _stirrup_zone_label(const CalculationResult& item, std::string_view zone) {
+  bool support = ascii_lower(zone) == "support";
+  if (_is_tiebeam_item(item)) return support ? "BEGEL TUMPUAN" : "BEGEL LAPANGAN";
+  return support ? "STIRRUP SUPPORT" : "STIRRUP MIDSPAN";
+}
+
+std::vector<StirrupEntry> _iter_stirrup_segments(const CalculationResult& item) {
+  if (!item.stirrup_segments.empty()) return item.stirrup_segments;
+  std::vector<StirrupEntry> entries;
+  if (!item.stirrup) return entries;
+  const engine::StirrupData& data = *item.stirrup;
+  for (auto [zone_key, zone] : {std::pair<const char*, const Json*>{"support", &data.support},
+                                std::pair<const char*, const Json*>{"midspan", &data.midspan}}) {
+    if (!is_nonempty_map(*zone)) continue;
+    StirrupEntry entry;
+    entry.type = _stirrup_zone_label(item, zone_key);
+    entry.zone = zone_key;
+    entry.dia = static_cast<int>(value_int(*zone, "dia", 0));
+    entry.count = static_cast<int>(value_int(*zone, "count", 0));
+    entry.space = zone_real(*zone, "space");
+    entry.length = zone_real(*zone, "length");
+    entry.width = data.width;
+    entry.height = data.height;
+    entry.cover = data.cover;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool _is_stack_column_item(const CalculationResult* item) {
+  if (!item || !contains(ascii_lower(item->type), "column")) return false;
+  for (const StirrupEntry& entry : _iter_stirrup_segments(*item)) {
+    std::string from = ascii_lower(trim(entry.from_level));
+    std::string to = ascii_lower(trim(entry.to_level));
+    if (!from.empty() && !to.empty() && from != to) return true;
+  }
+  return false;
+}
+
+std::string _stack_column_dimension_text(const CalculationResult& item) {
+  struct Group {
+    std::string from, to;
+    long long width, height;
+  };
+  std::vector<Group> groups;
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const StirrupEntry& entry : _iter_stirrup_segments(item)) {
+    std::string from = trim(entry.from_level);
+    std::string to = trim(entry.to_level);
+    auto width = static_cast<long long>(round_half_even(entry.width * 1000.0, 0));
+    auto height = static_cast<long long>(round_half_even(entry.height * 1000.0, 0));
+    if (seen.count({from, to}) || from.empty() || to.empty() || width <= 0 || height <= 0) continue;
+    seen.insert({from, to});
+    if (!groups.empty() && groups.back().width == width && groups.back().height == height &&
+        iequals_ascii(groups.back().to, from)) {
+      groups.back().to = to;
+    } else {
+      groups.push_back({from, to, width, height});
+    }
+  }
+  if (groups.empty()) return "VAR";
+  std::vector<std::string> parts;
+  for (const Group& group : groups) {
+    parts.push_back(group.from + "-" + group.to + " " + std::to_string(group.width) + " x " +
+                    std::to_string(group.height));
+  }
+  return join(parts, " | ");
+}
+
+// ---- per-segment expansion ---------------------------------------------------------
+
+std::string _segment_export_code(std::string_view base_mark, int index) {
+  std::string base = trim(base_mark);
+  if (base.empty()) base = "SEG";
+  return base + "-" + std::to_string(index + 1);
+}
+
+std::string_view _beam_like_steel_role(const SteelItem& line) {
+  static constexpr std::pair<std::string_view, std::string_view> kRoles[] = {
+      {"atas kontinu", kRoleTopContinuous},
+      {"bawah kontinu", kRoleBotContinuous},
+      {"atas tumpuan ujung", kRoleTopSupportEnd},
+      {"bawah tumpuan ujung", kRoleBotSupportEnd},
+      {"atas tumpuan tengah", kRoleTopSupportInternal},
+      {"bawah tumpuan tengah", kRoleBotSupportInternal},
+      {"atas lapangan tambahan", kRoleTopMidExtra},
+      {"bawah lapangan tambahan", kRoleBotMidExtra},
+  };
+  std::string type = ascii_lower(line.type);
+  for (const auto& [words, role] : kRoles) {
+    if (contains(type, words)) return role;
+  }
+  return kRoleOther;
+}
+
+SteelItemPtr _copy_segment_steel_item(const SteelItem& line, long long qty, double len_net,
+                                      double hook, double lap) {
+  qty = std::max(0LL, qty);
+  len_net = std::max(0.0, len_net);
+  hook = std::max(0.0, hook);
+  lap = std::max(0.0, lap);
+  double total = len_net + hook + lap;
+  if (qty == 0 || total <= 0.0) return nullptr;
+  SteelItem copy = line;
+  copy.qty = static_cast<int>(std::min<long long>(qty, 2'000'000'000LL));
+  copy.len_net = len_net;
+  copy.hook = hook;
+  copy.lap = lap;
+  copy.len = total;
+  copy.num_bars = 1;
+  copy.splice_count = 0;
+  copy.needs_splicing = false;
+  copy.is_hook_mode = hook > 0.0;
+  copy.hook_detail = hook > 0.0 ? line.hook_detail : "-";
+  return engine::make_steel_item(std::move(copy));
+}
+
+std::optional<StirrupEntry> _build_segment_stirrup_entry(const CalculationResult& item,
+                                                         std::string_view label,
+                                                         std::string_view zone, long long dia,
+                                                         long long count, double space,
+                                                         double length) {
+  count = std::max(0LL, count);
+  dia = std::max(0LL, dia);
+  length = std::max(0.0, length);
+  if (count == 0 || dia == 0 || !(length > 0.0)) return std::nullopt;
+  StirrupEntry entry;
+  entry.type = std::string(label);
+  entry.zone = std::string(zone);
+  entry.dia = static_cast<int>(std::min<long long>(dia, 1'000'000));
+  entry.count = static_cast<int>(std::min<long long>(count, 2'000'000'000LL));
+  entry.space = space;
+  entry.length = length;
+  if (item.stirrup) {
+    entry.width = item.stirrup->width;
+    entry.height = item.stirrup->height;
+    entry.cover = item.stirrup->cover;
+  }
+  return entry;
+}
+
+std::vector<long long> _distribute_integer(long long total, long long parts) {
+  total = std::max(0LL, total);
+  parts = std::max(0LL, parts);
+  std::vector<long long> shares;
+  if (parts == 0) return shares;
+  shares.assign(static_cast<size_t>(parts), total / parts);
+  for (long long i = 0; i < total % parts; ++i) shares[static_cast<size_t>(i)] += 1;
+  return shares;
+}
+
+double _support_face_size_m(const NodePropertyMap& node_props, const std::string& node_key,
+                            const Json& segment_row, const std::vector<std::string>& further_keys) {
+  const Json* support = nullptr;
+  auto lookup = [&](const std::string& key) {
+    auto it = node_props.find(key);
+    if (it != node_props.end() && is_nonempty_map(it->second)) support = &it->second;
+  };
+  lookup(node_key);
+  for (size_t i = 0; !support && i < further_keys.size(); ++i) lookup(further_keys[i]);
+  if (!support) return 0.0;
+
+  double width = std::max(0.0, _safe_float(find_key(*support, "width_mm")) / 1000.0);
+  double depth = std::max(0.0, _safe_float(find_key(*support, "depth_mm")) / 1000.0);
+  bool axis_y = ascii_lower(trim(value_text(*support, "axis", "x"))) == "y";
+  double size_x = axis_y ? depth : width;
+  double size_y = axis_y ? width : depth;
+
+  double dx = std::fabs(_safe_float(find_key(segment_row, "end_x")) -
+                        _safe_float(find_key(segment_row, "start_x")));
+  double dy = std::fabs(_safe_float(find_key(segment_row, "end_y")) -
+                        _safe_float(find_key(segment_row, "start_y")));
+  if (dx > kDirectionRatio * dy) return size_x;
+  if (dy > kDirectionRatio * dx) return size_y;
+  return std::max(size_x, size_y);
+}
+
+double _beam_segment_clear_length_m(const Json& segment_row, const NodePropertyMap& node_props) {
+  double axis = std::max(0.0, _safe_float(find_key(segment_row, "length_m")));
+  auto face_at = [&](const char* x_key, const char* y_key) {
+    double x = _safe_float(find_key(segment_row, x_key));
+    double y = _safe_float(find_key(segment_row, y_key));
+    return _support_face_size_m(node_props, beam_sketch::_node_key(x, y), segment_row,
+                                beam_sketch::_node_key_candidates(x, y));
+  };
+  double start_face = face_at("start_x", "start_y");
+  double end_face = face_at("end_x", "end_y");
+  return std::max(0.0, axis - start_face / 2.0 - end_face / 2.0);
+}
+
+std::vector<SegmentDefinition> _segment_defs_for_export(const CalculationResult& item) {
+  std::vector<SegmentDefinition> defs;
+  if (is_segment_item(item)) return defs;
+  const BeamLikeKeys* keys = keys_for(item);
+  if (!keys) return defs;
+  const Json* rows = find_key(item.source_data, keys->segments);
+  if (!rows || !rows->is_array() || rows->empty()) return defs;
+
+  std::string base_mark = _safe_text(find_key(item.source_data, keys->mark), "");
+  if (base_mark.empty()) {
+    const Json* summary = find_key(item.source_data, keys->summary);
+    if (summary) base_mark = _safe_text(find_key(*summary, "beamMark"), "");
+  }
+  if (base_mark.empty()) base_mark = trim(item.mark);
+  if (base_mark.empty()) base_mark = trim(item.code);
+
+  NodePropertyMap node_props;
+  if (const Json* nodes = find_key(item.source_data, keys->support_nodes); nodes && nodes->is_array()) {
+    for (const Json& node : *nodes) {
+      if (!node.is_object()) continue;
+      std::string key = _safe_text(find_key(node, "node_key"), "");
+      if (!key.empty()) node_props[key] = node;
+    }
+  }
+
+  const bool tie_beam = keys == &kTieKeys;
+  int index = 0;
+  double total_axis = 0.0;
+  for (const Json& row : *rows) {
+    // Entries that are not rows are skipped and not numbered, so codes run without gaps.
+    if (!row.is_object()) continue;
+    int position = index++;
+    SegmentDefinition def;
+    def.index = position;
+    def.code = _segment_export_code(base_mark, position);
+    def.axis_length = std::max(0.0, _safe_float(find_key(row, "length_m")));
+    def.clear_length = tie_beam ? def.axis_length : _beam_segment_clear_length_m(row, node_props);
+    def.row = row;
+    total_axis += def.axis_length;
+    defs.push_back(std::move(def));
+  }
+  for (SegmentDefinition& def : defs) {
+    def.axis_ratio = total_axis > 0.0 ? def.axis_length / total_axis : 0.0;
+  }
+  return defs;
+}
+
+std::vector<CalculationResult> _expand_beam_like_export_items(const CalculationResult& item) {
+  std::vector<SegmentDefinition> defs = _segment_defs_for_export(item);
+  if (defs.empty()) return {item};
+
+  const BeamLikeKeys& keys = _is_tiebeam_item(item) ? kTieKeys : kBeamKeys;
+  const bool tie_beam = &keys == &kTieKeys;
+  const Json& payload = item.source_data;
+  double stirrup_width = item.stirrup ? item.stirrup->width : 0.0;
+  double stirrup_height = item.stirrup ? item.stirrup->height : 0.0;
+  double width = _safe_float(find_key(payload, keys.width), stirrup_width);
+  double height = _safe_float(find_key(payload, keys.height), stirrup_height);
+  double slab_thick = keys.slab_thick ? _safe_float(find_key(payload, keys.slab_thick)) : 0.0;
+  double b0_thick = _safe_float(find_key(payload, keys.b0_thick));
+  double formwork_height = std::max(0.0, height - slab_thick);
+
+  std::string base_mark = trim(item.mark);
+  if (base_mark.empty()) base_mark = trim(item.code);
+
+  std::vector<engine::SteelList> steel = split_steel(item, defs);
+  std::vector<CalculationResult> out;
+  out.reserve(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i) {
+    const SegmentDefinition& def = defs[i];
+    CalculationResult segment = item;
+    segment.code = def.code;
+    segment.mark = def.code;
+    segment.qty = 1;
+    segment.grid = _safe_text(item.grid);
+    if (tie_beam) {
+      segment.volume = def.axis_length * width * height;
+      segment.formwork = 2.0 * def.axis_length * height;
+      segment.b0_volume = def.axis_length * width * b0_thick;
+    } else {
+      segment.volume = def.clear_length * width * height;
+      segment.formwork = item.on_ground ? 0.0
+                                        : 2.0 * def.clear_length * formwork_height +
+                                              def.clear_length * width;
+      segment.b0_volume = item.on_ground ? def.axis_length * width * b0_thick : 0.0;
+    }
+    segment.steel = std::move(steel[i]);
+    segment.steel_layer1.clear();
+    segment.steel_layer2.clear();
+    segment.heel_steel.clear();
+    segment.heel_layer2.clear();
+    segment.stirrup.reset();
+    segment.stirrup_segments = segment_stirrups(item, i, defs.size());
+    segment.spiral.reset();
+    segment.source_data = payload.is_object() ? payload : Json::object();
+    segment.source_data["_export_segment_item"] = true;
+    segment.source_data["_export_segment_code"] = def.code;
+    segment.source_data["_export_segment_index"] = def.index;
+    segment.source_data["_export_base_mark"] = base_mark;
+    out.push_back(std::move(segment));
+  }
+  return out;
+}
+
+std::vector<CalculationResult> _expand_items_for_export(const std::vector<CalculationResult>& items) {
+  std::vector<CalculationResult> out;
+  out.reserve(items.size());
+  for (const CalculationResult& item : items) {
+    for (CalculationResult& part : _expand_beam_like_export_items(item)) out.push_back(std::move(part));
+  }
+  return out;
+}
+
+}  // namespace kalvoro::export_utils
