@@ -1,8 +1,10 @@
 // Beams and tie beams (sloof): one shared detailing engine for both.
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "core/common/convert.h"
+#include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/engine/calculator.h"
 
@@ -20,6 +22,16 @@ struct BarLinePlan {
   int hook_ends;
   double zone_lap;
 };
+
+// Counts multiplied by the element quantity; a product beyond an int is bad input,
+// not a wrapped-around count.
+int count_product(long long a, long long b, long long c = 1) {
+  const long double product = static_cast<long double>(a) * b * c;
+  if (product > INT_MAX || product < INT_MIN) {
+    throw InvalidInputError("Jumlah batang atau sengkang terlalu besar untuk dihitung");
+  }
+  return static_cast<int>(a * b * c);
+}
 
 std::string bar_label(const BarLinePlan& plan) {
   return std::string(plan.label) + " (" + std::to_string(plan.bars_per_member) + "D" +
@@ -39,16 +51,22 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
   const double internal_zone = 0.5 * span_length;
   const double midspan_zone = 0.5 * span_length;
 
+  // A negative bar count would otherwise turn into extra bars of the other zone.
+  const int support_top_bar = std::max(0, in.support_top_bar);
+  const int support_bot_bar = std::max(0, in.support_bot_bar);
+  const int mid_top_bar = std::max(0, in.mid_top_bar);
+  const int mid_bot_bar = std::max(0, in.mid_bot_bar);
+
   // Bars of one diameter that run through both zones are laid continuous; the rest
   // are extras of their zone.
   const int continuous_top =
-      in.support_top_dia == in.mid_top_dia ? std::min(in.support_top_bar, in.mid_top_bar) : 0;
+      in.support_top_dia == in.mid_top_dia ? std::min(support_top_bar, mid_top_bar) : 0;
   const int continuous_bot =
-      in.support_bot_dia == in.mid_bot_dia ? std::min(in.support_bot_bar, in.mid_bot_bar) : 0;
-  const int extra_top_support = std::max(0, in.support_top_bar - continuous_top);
-  const int extra_top_mid = std::max(0, in.mid_top_bar - continuous_top);
-  const int extra_bot_support = std::max(0, in.support_bot_bar - continuous_bot);
-  const int extra_bot_mid = std::max(0, in.mid_bot_bar - continuous_bot);
+      in.support_bot_dia == in.mid_bot_dia ? std::min(support_bot_bar, mid_bot_bar) : 0;
+  const int extra_top_support = support_top_bar - continuous_top;
+  const int extra_top_mid = mid_top_bar - continuous_top;
+  const int extra_bot_support = support_bot_bar - continuous_bot;
+  const int extra_bot_mid = mid_bot_bar - continuous_bot;
 
   // A single span has no zone joints to lap.
   const bool multi_span = spans > 1;
@@ -59,24 +77,24 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
   std::vector<BarLinePlan> plans = {
       {"Tul. Atas Kontinu", in.support_top_dia, continuous_top, in.total_length, true, 2, 0.0},
       {"Tul. Bawah Kontinu", in.support_bot_dia, continuous_bot, in.total_length, false, 2, 0.0},
-      {"Tul. Atas Tumpuan Ujung", in.support_top_dia, extra_top_support * 2, end_zone, true, 1,
+      {"Tul. Atas Tumpuan Ujung", in.support_top_dia, count_product(extra_top_support, 2), end_zone, true, 1,
        lap_of(in.support_top_dia, 0.5)},
   };
   if (internal_supports > 0) {
     plans.push_back({"Tul. Atas Tumpuan Tengah", in.support_top_dia,
-                     extra_top_support * internal_supports, internal_zone, true, 0,
+                     count_product(extra_top_support, internal_supports), internal_zone, true, 0,
                      lap_of(in.support_top_dia, 1.0)});
   }
-  plans.push_back({"Tul. Bawah Tumpuan Ujung", in.support_bot_dia, extra_bot_support * 2, end_zone,
+  plans.push_back({"Tul. Bawah Tumpuan Ujung", in.support_bot_dia, count_product(extra_bot_support, 2), end_zone,
                    false, 1, lap_of(in.support_bot_dia, 0.5)});
   if (internal_supports > 0) {
     plans.push_back({"Tul. Bawah Tumpuan Tengah", in.support_bot_dia,
-                     extra_bot_support * internal_supports, internal_zone, false, 0,
+                     count_product(extra_bot_support, internal_supports), internal_zone, false, 0,
                      lap_of(in.support_bot_dia, 1.0)});
   }
-  plans.push_back({"Tul. Atas Lapangan Tambahan", in.mid_top_dia, extra_top_mid * spans,
+  plans.push_back({"Tul. Atas Lapangan Tambahan", in.mid_top_dia, count_product(extra_top_mid, spans),
                    midspan_zone, true, 0, lap_of(in.mid_top_dia, 1.0)});
-  plans.push_back({"Tul. Bawah Lapangan Tambahan", in.mid_bot_dia, extra_bot_mid * spans,
+  plans.push_back({"Tul. Bawah Lapangan Tambahan", in.mid_bot_dia, count_product(extra_bot_mid, spans),
                    midspan_zone, false, 0, lap_of(in.mid_bot_dia, 1.0)});
 
   BeamLikeReinforcement out;
@@ -95,7 +113,7 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
     SteelItem item;
     item.type = bar_label(plan);
     item.dia = plan.dia;
-    item.qty = plan.bars_per_member * in.qty;
+    item.qty = count_product(plan.bars_per_member, in.qty);
     item.hook = plan.hook_ends * hook_per_end;
     item.lap = plan.zone_lap + splice.lap;
     item.len = plan.run + item.lap + item.hook;
@@ -120,8 +138,9 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
                                  ? calculate_stirrup_count(internal_zone, in.support_stirrup_space, in.cover)
                                  : 0;
   const int mid_count = calculate_stirrup_count(midspan_zone, in.mid_stirrup_space, in.cover);
-  const int support_stirrups = (2 * end_count + internal_count * internal_supports) * in.qty;
-  const int midspan_stirrups = mid_count * spans * in.qty;
+  const int support_stirrups =
+      count_product(2LL * end_count + static_cast<long long>(internal_count) * internal_supports, in.qty);
+  const int midspan_stirrups = count_product(mid_count, spans, in.qty);
 
   const double support_length =
       calculate_stirrup_length(in.width, in.height, in.cover, in.support_stirrup_dia).total_length;
@@ -134,10 +153,10 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
   stirrup.support = Json{
       {"dia", in.support_stirrup_dia},
       {"count", support_stirrups},
-      {"count_left", end_count * in.qty},
-      {"count_right", end_count * in.qty},
-      {"count_internal_each", internal_count * in.qty},
-      {"count_internal_total", internal_count * internal_supports * in.qty},
+      {"count_left", count_product(end_count, in.qty)},
+      {"count_right", count_product(end_count, in.qty)},
+      {"count_internal_each", count_product(internal_count, in.qty)},
+      {"count_internal_total", count_product(internal_count, internal_supports, in.qty)},
       {"support_count", supports},
       {"space", in.support_stirrup_space},
       {"length", support_length},
@@ -149,14 +168,14 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
   stirrup.midspan = Json{
       {"dia", in.mid_stirrup_dia},
       {"count", midspan_stirrups},
-      {"count_each_span", mid_count * in.qty},
+      {"count_each_span", count_product(mid_count, in.qty)},
       {"span_count", spans},
       {"space", in.mid_stirrup_space},
       {"length", midspan_length},
       {"zone", "midspan"},
       {"zone_length", midspan_zone},
   };
-  stirrup.total_count = support_stirrups + midspan_stirrups;
+  stirrup.total_count = count_product(static_cast<long long>(support_stirrups) + midspan_stirrups, 1);
   stirrup.cover = in.cover;
   stirrup.width = in.width;
   stirrup.height = in.height;

@@ -247,6 +247,12 @@ TEST(BeamCalculation, StoredValueThatIsNotANumberFails) {
   Json data = default_beam();
   data["beamHookType"] = "twelve";
   EXPECT_THROW(calc.calculate_beam(data), InvalidInputError);
+  // Quantities whose bar counts leave the integer range are refused, not wrapped.
+  data = default_beam();
+  data["beamQty"] = 1000000000;
+  EXPECT_THROW(calc.calculate_beam(data), InvalidInputError);
+  data["beamQty"] = 1e12;
+  EXPECT_THROW(calc.calculate_beam(data), InvalidInputError);
 }
 
 TEST(TieBeamCalculation, DefaultsCoverAndQuantities) {
