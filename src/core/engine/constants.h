@@ -97,7 +97,8 @@ inline constexpr double STANDARD_BAR_LENGTH = 12.0;
 
 // Element type key to the default payload values a new form starts from, for the 15
 // element types in their order. The calculations never read it: each has its own
-// fallbacks for absent keys.
+// fallbacks for absent keys. Code that runs during static initialisation calls
+// element_defaults(), which is ready on first use.
 const Json& element_defaults();
 extern const Json& ELEMENT_DEFAULTS;
 // The defaults of one element type; an empty object for an unknown key.
