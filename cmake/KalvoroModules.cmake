@@ -46,6 +46,7 @@ function(kalvoro_tests dir)
     add_dependencies(${target} kalvoro_data)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${target}."
       WORKING_DIRECTORY ${KALVORO_BIN_DIR}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
   endforeach()
