@@ -199,6 +199,7 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
   result.grid = grid;
   result.qty = qty;
   result.concrete = grade;
+  result.mix = mix_row(grade);
   fill_common(result, calculator, cover);
 
   const Json* profile = find_key(data, "colCustomProfile");
@@ -279,6 +280,7 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
   result.grid = grid;
   result.qty = qty;
   result.concrete = grade;
+  result.mix = mix_row(grade);
   fill_common(result, calculator, cover);
 
   double tie_weight = 0.0;

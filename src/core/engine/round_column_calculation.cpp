@@ -62,6 +62,7 @@ CalculationResult single_level_round_column(const Calculator& calculator, const 
   result.grid = payload_text(data, "roundColGrid", "-");
   result.qty = qty;
   result.concrete = grade;
+  result.mix = mix_row(grade);
   fill_common(result, cover);
   result.volume = std::numbers::pi * std::pow(diameter / 2.0, 2) * height * qty;
   result.formwork = std::numbers::pi * diameter * height * qty;
@@ -131,6 +132,7 @@ CalculationResult _calculate_round_column_stack(const Calculator& calculator, co
   result.grid = payload_text(payload, "roundColGrid", "-");
   result.qty = qty;
   result.concrete = grade;
+  result.mix = mix_row(grade);
   fill_common(result, cover);
 
   SpiralData spiral;
