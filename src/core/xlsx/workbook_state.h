@@ -1,0 +1,32 @@
+#pragma once
+// What the sheets of a workbook share: the table of looks and the shared strings as the
+// file wrote them. Internal to the workbook layer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/xlsx/style_table.h"
+#include "core/xlsx/worksheet.h"
+
+namespace kalvoro::xlsx {
+
+struct WorkbookState {
+  struct SharedString {
+    std::string text;
+    std::string rich_xml;  // the whole <si> item when it carries runs or phonetics, else empty
+  };
+
+  detail::StyleTable styles;
+  std::vector<SharedString> strings;
+  std::vector<std::unique_ptr<Worksheet>> sheets;
+  bool read_only = false;
+  // Set when cells with formulas moved or went away: the stored calculation order no
+  // longer matches the sheets and is dropped on save.
+  bool calc_chain_stale = false;
+
+  std::unique_ptr<Worksheet> make_sheet(std::string name) {
+    return std::unique_ptr<Worksheet>(new Worksheet(*this, std::move(name)));
+  }
+};
+
+}  // namespace kalvoro::xlsx

@@ -1,0 +1,194 @@
+#pragma once
+// One sheet of a workbook: cells with their values and looks, merged ranges, column
+// widths, row heights, hidden rows and columns, frozen panes and the print area.
+// Rows and columns count from 1 (column B is 2). A sheet belongs to its Workbook and
+// lives as long as the workbook holds it.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/xlsx/cell_ref.h"
+#include "core/xlsx/cell_value.h"
+#include "core/xlsx/style.h"
+
+namespace kalvoro::xlsx {
+
+class Workbook;
+struct WorkbookState;
+
+// The number of a look in its workbook's table of looks. Numbers are only meaningful
+// within one workbook; looks travel between workbooks as CellStyle values.
+using StyleId = uint32_t;
+
+// What moves with the rows when whole rows are inserted or deleted.
+enum class RowShift {
+  // Cells (values, formulas and looks) move; merged ranges, row heights and hidden
+  // flags keep their row numbers. This is what the report renderers rely on.
+  cells_only,
+  // As a spreadsheet program does: merged ranges, heights and hidden flags move too.
+  cells_and_layout,
+};
+
+class Worksheet {
+ public:
+  Worksheet(const Worksheet&) = delete;
+  Worksheet& operator=(const Worksheet&) = delete;
+  ~Worksheet();
+
+  const std::string& name() const { return name_; }
+
+  // --- values ---
+  CellValue value(int row, int column) const;
+  CellValue value(std::string_view ref) const;
+  // Writes a value and keeps the cell's look; a formula in the cell is dropped.
+  void set_value(int row, int column, CellValue value);
+  void set_value(std::string_view ref, CellValue value);
+  // The formula without its leading "=", when the cell holds one.
+  std::optional<std::string> formula(int row, int column) const;
+  // Writes a formula (a leading "=" is dropped) with the value last computed for it.
+  void set_formula(int row, int column, std::string formula, CellValue cached = {});
+  // Empties the value and formula; the look stays.
+  void clear_value(int row, int column);
+  // Removes the cell with its look.
+  void remove_cell(int row, int column);
+  bool has_cell(int row, int column) const;
+  // Every cell that holds a value or a look, row by row, left to right.
+  void for_each_cell(const std::function<void(int row, int column, const CellValue& value)>& visit) const;
+
+  // --- looks ---
+  CellStyle style(int row, int column) const;
+  StyleId style_id(int row, int column) const;
+  void set_style(int row, int column, const CellStyle& style);
+  // A look of this sheet's workbook (Workbook::style_id); the fast road for many cells.
+  void set_style_id(int row, int column, StyleId id);
+  void set_number_format(int row, int column, const std::string& code);
+  void set_font(int row, int column, const Font& font);
+  void set_fill(int row, int column, const Fill& fill);
+  void set_border(int row, int column, const Border& border);
+  void set_alignment(int row, int column, const Alignment& alignment);
+  void set_protection(int row, int column, const Protection& protection);
+  // The complete look of one cell given to another cell of this sheet.
+  void copy_style(int from_row, int from_column, int to_row, int to_column);
+  // The complete look of a cell of any sheet, of this or another workbook.
+  void copy_style_from(const Worksheet& source, int from_row, int from_column, int to_row, int to_column);
+
+  // --- merged ranges ---
+  const std::vector<CellRange>& merged_ranges() const;
+  // Adds a merged range; ranges it overlaps are replaced by it.
+  void merge_cells(const CellRange& range);
+  // Removes exactly this merged range; false when the sheet has no such range.
+  bool unmerge_cells(const CellRange& range);
+  std::optional<CellRange> merged_range_at(int row, int column) const;
+
+  // --- columns and rows ---
+  // The width set for a column (in characters), nothing when it has the default width.
+  std::optional<double> column_width(int column) const;
+  void set_column_width(int column, std::optional<double> width);
+  double default_column_width() const;
+  void set_default_column_width(double width);
+  bool column_hidden(int column) const;
+  void set_column_hidden(int column, bool hidden);
+  // The height written for a row (points), nothing when it has the default height.
+  std::optional<double> row_height(int row) const;
+  void set_row_height(int row, std::optional<double> height);
+  double default_row_height() const;
+  bool row_hidden(int row) const;
+  void set_row_hidden(int row, bool hidden);
+
+  // --- view and print ---
+  // The first cell below and right of the frozen rows and columns ("B5"), when frozen.
+  std::optional<CellRef> frozen_panes() const;
+  // Freezes the rows above and the columns left of the cell; nothing (or A1) unfreezes.
+  void set_frozen_panes(std::optional<CellRef> top_left);
+  // The first range of the sheet's print area, when it has one.
+  std::optional<CellRange> print_area() const;
+  void set_print_area(std::optional<CellRange> range);
+  // "visible", "hidden" or "veryHidden".
+  const std::string& visibility() const { return state_; }
+  void set_visibility(const std::string& state);
+
+  // --- extent and rows ---
+  // The last row and column that hold a cell (value or look); 0 for an empty sheet.
+  int last_row() const;
+  int last_column() const;
+  // Inserts count empty rows before row; cells from there down move down.
+  void insert_rows(int row, int count, RowShift shift = RowShift::cells_only);
+  // Deletes count rows from row on; cells below move up.
+  void delete_rows(int row, int count, RowShift shift = RowShift::cells_only);
+
+ private:
+  friend class Workbook;
+  friend struct WorkbookState;
+
+  struct Cell {
+    CellValue value;
+    StyleId style = 0;
+    int32_t rich = -1;            // shared string item of the file, while the text is unchanged
+    std::string formula;          // without "="
+    std::string formula_attributes;  // t, ref, si, ... as the file wrote them
+  };
+  struct RowInfo {
+    std::optional<double> height;
+    bool custom_height = false;
+    bool hidden = false;
+    std::optional<StyleId> style;
+    int outline_level = 0;
+    bool collapsed = false;
+    std::string extra_attributes;  // attributes this layer does not model, as written
+    bool empty() const {
+      return !height && !hidden && !style && outline_level == 0 && !collapsed && extra_attributes.empty();
+    }
+  };
+  struct ColumnInfo {
+    std::optional<double> width;
+    bool custom_width = false;
+    bool hidden = false;
+    StyleId style = 0;
+    bool best_fit = false;
+    int outline_level = 0;
+    bool collapsed = false;
+    bool empty() const { return !width && !hidden && style == 0 && outline_level == 0 && !collapsed; }
+    bool operator==(const ColumnInfo&) const = default;
+  };
+  using CellRow = std::map<int, Cell>;
+
+  Worksheet(WorkbookState& workbook, std::string name);
+  void load() const;
+  bool is_worksheet() const;
+  pugi::xml_node ensure_section(std::string_view local);
+  pugi::xml_node first_sheet_view(bool create);
+  void touch();
+  const Cell* find_cell(int row, int column) const;
+  Cell& cell_at(int row, int column);
+  void check_cell(int row, int column) const;
+  void parse(std::string_view xml);
+  std::string write(const std::function<uint32_t(const Cell&)>& string_index) const;
+  void shift_formula_ranges(int from_row, int delta);
+
+  WorkbookState* book_;
+  std::string name_;
+  std::string part_;      // package part of the sheet
+  std::string rel_id_;    // relationship of the workbook to the part
+  int sheet_id_ = 0;
+  std::string state_ = "visible";
+  std::optional<std::string> print_area_text_;  // the print area's defined name, as written
+
+  mutable bool loaded_ = false;
+  bool modified_ = false;
+  std::string original_;  // the part as read, written back while the sheet is unchanged
+
+  mutable pugi::xml_document doc_;  // everything of the part but the cells, columns and merges
+  mutable std::map<int, CellRow> cells_;
+  mutable std::map<int, RowInfo> rows_;
+  mutable std::map<int, ColumnInfo> columns_;
+  mutable std::vector<CellRange> merges_;
+};
+
+}  // namespace kalvoro::xlsx

@@ -1,0 +1,286 @@
+// Frozen panes, print area, default sizes and the insertion and deletion of whole rows.
+#include <algorithm>
+#include <cstring>
+
+#include "core/common/errors.h"
+#include "core/xlsx/workbook_state.h"
+#include "core/xlsx/worksheet.h"
+#include "core/xlsx/xml_util.h"
+
+namespace kalvoro::xlsx {
+
+using detail::attribute_int;
+using detail::child_named;
+using detail::local_name;
+
+namespace {
+
+constexpr const char* kOrder[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
+    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+    "webPublishItems", "tableParts", "extLst",
+};
+
+int rank_of(std::string_view local) {
+  for (size_t i = 0; i < std::size(kOrder); ++i) {
+    if (local == kOrder[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Moves every key at or after from by delta (keys from + delta .. from - 1 must be gone
+// when delta is negative).
+template <typename T>
+void shift_keys(std::map<int, T>& map, int from, int delta) {
+  std::vector<int> keys;
+  for (auto it = map.lower_bound(from); it != map.end(); ++it) keys.push_back(it->first);
+  if (delta > 0) std::reverse(keys.begin(), keys.end());
+  for (int key : keys) {
+    auto node = map.extract(key);
+    node.key() = key + delta;
+    map.insert(std::move(node));
+  }
+}
+
+template <typename T>
+void erase_keys(std::map<int, T>& map, int first, int last) {
+  map.erase(map.lower_bound(first), map.upper_bound(last));
+}
+
+std::optional<std::string> attribute_in(const std::string& attributes, const char* name) {
+  std::string key = std::string(" ") + name + "=\"";
+  auto pos = attributes.find(key);
+  if (pos == std::string::npos) return std::nullopt;
+  pos += key.size();
+  auto end = attributes.find('"', pos);
+  if (end == std::string::npos) return std::nullopt;
+  return attributes.substr(pos, end - pos);
+}
+
+void replace_attribute_in(std::string& attributes, const char* name, const std::string& value) {
+  std::string key = std::string(" ") + name + "=\"";
+  auto pos = attributes.find(key);
+  if (pos == std::string::npos) return;
+  pos += key.size();
+  auto end = attributes.find('"', pos);
+  if (end == std::string::npos) return;
+  attributes.replace(pos, end - pos, value);
+}
+
+// A range after rows were inserted (delta > 0 at row) or deleted (rows row..row-delta-1);
+// nothing when the range was deleted whole.
+std::optional<CellRange> shifted_range(CellRange range, int row, int delta) {
+  if (delta > 0) {
+    if (range.first_row >= row) {
+      range.first_row += delta;
+      range.last_row += delta;
+    } else if (range.last_row >= row) {
+      range.last_row += delta;
+    }
+    range.last_row = std::min(range.last_row, kMaxRow);
+    if (range.first_row > kMaxRow) return std::nullopt;
+    return range;
+  }
+  int count = -delta;
+  int end = row + count - 1;
+  if (range.last_row < row) return range;
+  if (range.first_row > end) {
+    range.first_row -= count;
+    range.last_row -= count;
+    return range;
+  }
+  int first = range.first_row < row ? range.first_row : row;
+  int last = range.last_row > end ? range.last_row - count : row - 1;
+  if (last < first) return std::nullopt;
+  range.first_row = first;
+  range.last_row = last;
+  return range;
+}
+
+}  // namespace
+
+pugi::xml_node Worksheet::ensure_section(std::string_view local) {
+  pugi::xml_node root = doc_.document_element();
+  if (pugi::xml_node found = child_named(root, local)) return found;
+  std::string name = detail::prefix_of(root) + std::string(local);
+  int rank = rank_of(local);
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    int other = rank_of(local_name(child));
+    if (other > rank) return root.insert_child_before(name.c_str(), child);
+  }
+  return root.append_child(name.c_str());
+}
+
+pugi::xml_node Worksheet::first_sheet_view(bool create) {
+  load();
+  pugi::xml_node root = doc_.document_element();
+  pugi::xml_node views = child_named(root, "sheetViews");
+  if (!views && !create) return {};
+  if (!views) views = ensure_section("sheetViews");
+  pugi::xml_node view = child_named(views, "sheetView");
+  if (!view && create) {
+    view = views.append_child((detail::prefix_of(root) + "sheetView").c_str());
+    view.append_attribute("workbookViewId") = "0";
+  }
+  return view;
+}
+
+void Worksheet::set_default_column_width(double width) {
+  if (!(width > 0 && width <= 255)) throw InvalidInputError("Lebar kolom tidak valid: " + std::to_string(width));
+  touch();
+  pugi::xml_node format = ensure_section("sheetFormatPr");
+  if (!format.attribute("defaultRowHeight")) format.append_attribute("defaultRowHeight") = "15";
+  pugi::xml_attribute attr = format.attribute("defaultColWidth");
+  if (!attr) attr = format.append_attribute("defaultColWidth");
+  attr.set_value(detail::xml_number(width).c_str());
+}
+
+std::optional<CellRef> Worksheet::frozen_panes() const {
+  pugi::xml_node view = const_cast<Worksheet*>(this)->first_sheet_view(false);
+  pugi::xml_node pane = child_named(view, "pane");
+  if (!pane) return std::nullopt;
+  std::string_view state = pane.attribute("state").value();
+  if (state != "frozen" && state != "frozenSplit") return std::nullopt;
+  if (auto top_left = parse_cell_ref(pane.attribute("topLeftCell").value())) return top_left;
+  int columns = attribute_int(pane, "xSplit", 0);
+  int rows = attribute_int(pane, "ySplit", 0);
+  if (columns <= 0 && rows <= 0) return std::nullopt;
+  return CellRef{rows + 1, columns + 1};
+}
+
+void Worksheet::set_frozen_panes(std::optional<CellRef> top_left) {
+  if (top_left) check_cell(top_left->row, top_left->column);
+  touch();
+  pugi::xml_node view = first_sheet_view(true);
+  std::string prefix = detail::prefix_of(doc_.document_element());
+  for (pugi::xml_node child = view.first_child(); child;) {
+    pugi::xml_node next = child.next_sibling();
+    std::string_view name = local_name(child);
+    if (name == "pane" || name == "selection") view.remove_child(child);
+    child = next;
+  }
+  if (!top_left || (top_left->row == 1 && top_left->column == 1)) return;
+  int columns = top_left->column - 1;
+  int rows = top_left->row - 1;
+  const char* active = columns > 0 && rows > 0 ? "bottomRight" : (rows > 0 ? "bottomLeft" : "topRight");
+  std::string cell = cell_ref_text(*top_left);
+  pugi::xml_node pane = view.prepend_child((prefix + "pane").c_str());
+  if (columns > 0) pane.append_attribute("xSplit") = columns;
+  if (rows > 0) pane.append_attribute("ySplit") = rows;
+  pane.append_attribute("topLeftCell") = cell.c_str();
+  pane.append_attribute("activePane") = active;
+  pane.append_attribute("state") = "frozen";
+  pugi::xml_node selection = view.insert_child_after((prefix + "selection").c_str(), pane);
+  selection.append_attribute("pane") = active;
+  selection.append_attribute("activeCell") = cell.c_str();
+  selection.append_attribute("sqref") = cell.c_str();
+}
+
+std::optional<CellRange> Worksheet::print_area() const {
+  if (!print_area_text_) return std::nullopt;
+  const std::string& text = *print_area_text_;
+  // The first range of the list; a comma inside a quoted sheet name does not count.
+  bool quoted = false;
+  size_t end = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (text[i] == ',' && !quoted) {
+      end = i;
+      break;
+    }
+  }
+  std::string first = text.substr(0, end);
+  auto bang = first.rfind('!');
+  std::string ref = bang == std::string::npos ? first : first.substr(bang + 1);
+  ref.erase(std::remove(ref.begin(), ref.end(), '$'), ref.end());
+  return parse_range(ref);
+}
+
+void Worksheet::set_print_area(std::optional<CellRange> range) {
+  if (!range) {
+    print_area_text_.reset();
+    return;
+  }
+  check_cell(range->first_row, range->first_column);
+  check_cell(range->last_row, range->last_column);
+  print_area_text_ = quote_sheet_name(name_) + "!" + range->absolute_text();
+}
+
+void Worksheet::shift_formula_ranges(int from_row, int delta) {
+  for (auto& [row, cell_row] : cells_) {
+    for (auto& [column, cell] : cell_row) {
+      if (cell.formula_attributes.empty()) continue;
+      auto ref = attribute_in(cell.formula_attributes, "ref");
+      if (!ref) continue;
+      auto range = parse_range(*ref);
+      if (!range) continue;
+      auto shifted = shifted_range(*range, from_row, delta);
+      if (shifted) replace_attribute_in(cell.formula_attributes, "ref", shifted->text());
+    }
+  }
+}
+
+void Worksheet::insert_rows(int row, int count, RowShift shift) {
+  check_cell(row, 1);
+  if (count <= 0) return;
+  touch();
+  int last = std::max(last_row(), shift == RowShift::cells_and_layout && !rows_.empty() ? rows_.rbegin()->first : 0);
+  if (last >= row && static_cast<long long>(last) + count > kMaxRow) {
+    throw InvalidInputError("Baris tidak bisa disisipkan: isi sheet akan melewati baris terakhir.");
+  }
+  shift_keys(cells_, row, count);
+  shift_formula_ranges(row, count);
+  if (shift == RowShift::cells_and_layout) {
+    shift_keys(rows_, row, count);
+    for (auto& range : merges_) {
+      if (auto moved = shifted_range(range, row, count)) range = *moved;
+    }
+  }
+  book_->calc_chain_stale = true;
+}
+
+void Worksheet::delete_rows(int row, int count, RowShift shift) {
+  check_cell(row, 1);
+  if (count <= 0) return;
+  touch();
+  int end = static_cast<int>(std::min<long long>(static_cast<long long>(row) + count - 1, kMaxRow));
+  count = end - row + 1;
+  erase_keys(cells_, row, end);
+  shift_keys(cells_, end + 1, -count);
+  shift_formula_ranges(row, -count);
+  if (shift == RowShift::cells_and_layout) {
+    erase_keys(rows_, row, end);
+    shift_keys(rows_, end + 1, -count);
+    std::vector<CellRange> kept;
+    for (const auto& range : merges_) {
+      auto moved = shifted_range(range, row, -count);
+      if (moved && !moved->is_single_cell()) kept.push_back(*moved);
+    }
+    merges_ = std::move(kept);
+  }
+  // A shared formula whose first cell went with the deleted rows leaves its other cells
+  // without a formula to follow; they keep their last values.
+  std::vector<std::string> groups;
+  for (const auto& [r, cell_row] : cells_) {
+    for (const auto& [c, cell] : cell_row) {
+      if (!cell.formula.empty() && attribute_in(cell.formula_attributes, "t") == "shared") {
+        if (auto si = attribute_in(cell.formula_attributes, "si")) groups.push_back(*si);
+      }
+    }
+  }
+  for (auto& [r, cell_row] : cells_) {
+    for (auto& [c, cell] : cell_row) {
+      if (cell.formula.empty() && attribute_in(cell.formula_attributes, "t") == "shared") {
+        auto si = attribute_in(cell.formula_attributes, "si");
+        if (!si || std::find(groups.begin(), groups.end(), *si) == groups.end()) cell.formula_attributes.clear();
+      }
+    }
+  }
+  book_->calc_chain_stale = true;
+}
+
+}  // namespace kalvoro::xlsx

@@ -1,0 +1,310 @@
+// A sheet written back as its package part.
+#include <charconv>
+#include <cmath>
+
+#include "core/common/numbers.h"
+#include "core/xlsx/workbook_state.h"
+#include "core/xlsx/worksheet.h"
+#include "core/xlsx/xml_util.h"
+
+namespace kalvoro::xlsx {
+
+using detail::local_name;
+
+namespace {
+
+constexpr const char* kOrder[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
+    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+    "webPublishItems", "tableParts", "extLst",
+};
+
+int rank_of(std::string_view local) {
+  for (size_t i = 0; i < std::size(kOrder); ++i) {
+    if (local == kOrder[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void append_int(std::string& out, long long value) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  out.append(buffer, result.ptr);
+}
+
+void append_real(std::string& out, double value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  out.append(text);
+  // A whole real keeps ".0" so that reading the file back tells it from a whole number.
+  if (text.find_first_of(".eE") == std::string_view::npos) out += ".0";
+}
+
+}  // namespace
+
+std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_index) const {
+  load();
+  pugi::xml_node root = doc_.document_element();
+  std::string prefix = detail::prefix_of(root);
+  std::vector<std::string> column_letter_cache;
+  auto letters = [&](int column) -> const std::string& {
+    if (static_cast<size_t>(column) >= column_letter_cache.size()) column_letter_cache.resize(column + 1);
+    std::string& text = column_letter_cache[static_cast<size_t>(column)];
+    if (text.empty()) text = column_letters(column);
+    return text;
+  };
+
+  std::string out;
+  out.reserve(4096 + cells_.size() * 256);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
+  out += root.name();
+  for (pugi::xml_attribute attr = root.first_attribute(); attr; attr = attr.next_attribute()) {
+    out += ' ';
+    out += attr.name();
+    out += "=\"";
+    detail::append_escaped_attribute(out, attr.value());
+    out += '"';
+  }
+  out += '>';
+
+  auto open = [&](const char* name) {
+    out += '<';
+    out += prefix;
+    out += name;
+  };
+  auto close = [&](const char* name) {
+    out += "</";
+    out += prefix;
+    out += name;
+    out += '>';
+  };
+
+  auto write_dimension = [&]() {
+    int first_row = 0, last_row_number = 0, first_column = 0, last_column_number = 0;
+    for (const auto& [row, cell_row] : cells_) {
+      if (cell_row.empty()) continue;
+      if (first_row == 0) first_row = row;
+      last_row_number = row;
+      int low = cell_row.begin()->first;
+      int high = cell_row.rbegin()->first;
+      first_column = first_column == 0 ? low : std::min(first_column, low);
+      last_column_number = std::max(last_column_number, high);
+    }
+    open("dimension");
+    out += " ref=\"";
+    if (first_row == 0) {
+      out += "A1";
+    } else {
+      out += make_range(first_row, first_column, last_row_number, last_column_number).text();
+    }
+    out += "\"/>";
+  };
+
+  auto write_cols = [&]() {
+    if (columns_.empty()) return;
+    double fallback_width = default_column_width();
+    open("cols");
+    out += '>';
+    auto it = columns_.begin();
+    while (it != columns_.end()) {
+      int first = it->first;
+      int last = first;
+      const ColumnInfo& info = it->second;
+      auto next = std::next(it);
+      while (next != columns_.end() && next->first == last + 1 && next->second == info) {
+        last = next->first;
+        ++next;
+      }
+      open("col");
+      out += " min=\"";
+      append_int(out, first);
+      out += "\" max=\"";
+      append_int(out, last);
+      out += "\" width=\"";
+      // A column entry without a width would read as zero wide.
+      out += detail::xml_number(info.width.value_or(fallback_width));
+      out += '"';
+      if (info.style != 0) {
+        out += " style=\"";
+        append_int(out, info.style);
+        out += '"';
+      }
+      if (info.hidden) out += " hidden=\"1\"";
+      if (info.best_fit) out += " bestFit=\"1\"";
+      if (info.custom_width) out += " customWidth=\"1\"";
+      if (info.outline_level != 0) {
+        out += " outlineLevel=\"";
+        append_int(out, info.outline_level);
+        out += '"';
+      }
+      if (info.collapsed) out += " collapsed=\"1\"";
+      out += "/>";
+      it = next;
+    }
+    close("cols");
+  };
+
+  auto write_cell = [&](int row, int column, const Cell& cell) {
+    open("c");
+    out += " r=\"";
+    out += letters(column);
+    append_int(out, row);
+    out += '"';
+    if (cell.style != 0) {
+      out += " s=\"";
+      append_int(out, cell.style);
+      out += '"';
+    }
+    bool has_formula = !cell.formula.empty() || !cell.formula_attributes.empty();
+    const CellValue& value = cell.value;
+    std::string_view type;
+    if (std::holds_alternative<std::string>(value)) type = has_formula ? "str" : "s";
+    else if (std::holds_alternative<bool>(value)) type = "b";
+    else if (std::holds_alternative<CellError>(value)) type = "e";
+    else if (const auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) type = "e";
+    if (!type.empty()) {
+      out += " t=\"";
+      out += type;
+      out += '"';
+    }
+    if (!has_formula && std::holds_alternative<std::monostate>(value)) {
+      out += "/>";
+      return;
+    }
+    out += '>';
+    if (has_formula) {
+      open("f");
+      out += cell.formula_attributes;
+      if (cell.formula.empty()) {
+        out += "/>";
+      } else {
+        out += '>';
+        detail::append_escaped_text(out, cell.formula);
+        close("f");
+      }
+    }
+    if (!std::holds_alternative<std::monostate>(value)) {
+      open("v");
+      out += '>';
+      if (const auto* whole = std::get_if<long long>(&value)) {
+        append_int(out, *whole);
+      } else if (const auto* real = std::get_if<double>(&value)) {
+        if (std::isfinite(*real)) append_real(out, *real);
+        else out += "#NUM!";
+      } else if (const auto* text = std::get_if<std::string>(&value)) {
+        if (has_formula) detail::append_escaped_text(out, *text);
+        else append_int(out, string_index(cell));
+      } else if (const auto* flag = std::get_if<bool>(&value)) {
+        out += *flag ? '1' : '0';
+      } else if (const auto* error = std::get_if<CellError>(&value)) {
+        detail::append_escaped_text(out, error->code);
+      }
+      close("v");
+    }
+    close("c");
+  };
+
+  auto write_row_open = [&](int row, const RowInfo* info) {
+    open("row");
+    out += " r=\"";
+    append_int(out, row);
+    out += '"';
+    if (!info) return;
+    if (info->style) {
+      out += " s=\"";
+      append_int(out, *info->style);
+      out += "\" customFormat=\"1\"";
+    }
+    if (info->height) {
+      out += " ht=\"";
+      out += detail::xml_number(*info->height);
+      out += '"';
+      if (info->custom_height) out += " customHeight=\"1\"";
+    }
+    if (info->hidden) out += " hidden=\"1\"";
+    if (info->outline_level != 0) {
+      out += " outlineLevel=\"";
+      append_int(out, info->outline_level);
+      out += '"';
+    }
+    if (info->collapsed) out += " collapsed=\"1\"";
+    out += info->extra_attributes;
+  };
+
+  auto write_sheet_data = [&]() {
+    open("sheetData");
+    out += '>';
+    auto cells = cells_.begin();
+    auto infos = rows_.begin();
+    while (cells != cells_.end() || infos != rows_.end()) {
+      int row;
+      if (cells == cells_.end()) row = infos->first;
+      else if (infos == rows_.end()) row = cells->first;
+      else row = std::min(cells->first, infos->first);
+      const RowInfo* info = (infos != rows_.end() && infos->first == row) ? &infos->second : nullptr;
+      const CellRow* cell_row = (cells != cells_.end() && cells->first == row) ? &cells->second : nullptr;
+      if (info && info->empty()) info = nullptr;
+      if (info || (cell_row && !cell_row->empty())) {
+        write_row_open(row, info);
+        if (cell_row && !cell_row->empty()) {
+          out += '>';
+          for (const auto& [column, cell] : *cell_row) write_cell(row, column, cell);
+          close("row");
+        } else {
+          out += "/>";
+        }
+      }
+      if (cell_row) ++cells;
+      if (infos != rows_.end() && infos->first == row) ++infos;
+    }
+    close("sheetData");
+  };
+
+  auto write_merges = [&]() {
+    if (merges_.empty()) return;
+    open("mergeCells");
+    out += " count=\"";
+    append_int(out, static_cast<long long>(merges_.size()));
+    out += "\">";
+    for (const auto& range : merges_) {
+      open("mergeCell");
+      out += " ref=\"";
+      out += range.text();
+      out += "\"/>";
+    }
+    close("mergeCells");
+  };
+
+  struct Generated {
+    int rank;
+    std::function<void()> write;
+    bool done = false;
+  };
+  Generated generated[] = {
+      {1, write_dimension}, {4, write_cols}, {5, write_sheet_data}, {14, write_merges}};
+  auto emit_before = [&](int rank) {
+    for (auto& item : generated) {
+      if (!item.done && item.rank < rank) {
+        item.write();
+        item.done = true;
+      }
+    }
+  };
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    int rank = rank_of(local_name(child));
+    if (rank >= 0) emit_before(rank);
+    out += detail::node_text(child);
+  }
+  emit_before(1000);
+  out += "</";
+  out += root.name();
+  out += '>';
+  return out;
+}
+
+}  // namespace kalvoro::xlsx

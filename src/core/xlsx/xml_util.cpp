@@ -1,0 +1,162 @@
+#include "core/xlsx/xml_util.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "core/common/numbers.h"
+#include "core/xlsx/file_access.h"
+
+namespace kalvoro::xlsx::detail {
+
+void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
+  if (!result) {
+    throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: XML rusak di " + std::string(part_name) +
+                              " (" + result.description() + ")");
+  }
+  for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+    if (node.type() == pugi::node_doctype) {
+      throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: deklarasi DOCTYPE tidak diizinkan di " +
+                                std::string(part_name));
+    }
+  }
+}
+
+std::string_view local_name(const char* name) {
+  std::string_view text(name);
+  auto colon = text.find(':');
+  return colon == std::string_view::npos ? text : text.substr(colon + 1);
+}
+
+std::string_view local_name(const pugi::xml_node& node) { return local_name(node.name()); }
+
+std::string prefix_of(const pugi::xml_node& node) {
+  std::string_view text(node.name());
+  auto colon = text.find(':');
+  return colon == std::string_view::npos ? std::string() : std::string(text.substr(0, colon + 1));
+}
+
+pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && local_name(child) == local) return child;
+  }
+  return {};
+}
+
+pugi::xml_attribute attribute_named(const pugi::xml_node& node, std::string_view local) {
+  for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+    if (std::string_view(attr.name()) == local) return attr;
+  }
+  for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+    std::string_view name(attr.name());
+    if (name.substr(0, 6) == "xmlns:") continue;
+    if (local_name(attr.name()) == local) return attr;
+  }
+  return {};
+}
+
+std::string node_text(const pugi::xml_node& node) {
+  std::ostringstream out;
+  node.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+std::string document_text(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+    if (node.type() == pugi::node_declaration) continue;
+    node.print(out, "", pugi::format_raw);
+  }
+  return out.str();
+}
+
+void append_escaped_text(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        // Control characters other than tab and line feed cannot stand in XML 1.0.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') break;
+        out.push_back(c);
+    }
+  }
+}
+
+void append_escaped_attribute(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\t': out += "&#9;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) break;
+        out.push_back(c);
+    }
+  }
+}
+
+std::string escape_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped_text(out, text);
+  return out;
+}
+
+std::string rich_plain_text(const pugi::xml_node& node) {
+  std::string out;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    std::string_view name = local_name(child);
+    if (name == "t") {
+      out += child.child_value();
+    } else if (name == "r") {
+      pugi::xml_node t = child_named(child, "t");
+      if (t) out += t.child_value();
+    }
+  }
+  return out;
+}
+
+std::string xml_number(double value) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+double attribute_double(const pugi::xml_node& node, const char* name, double fallback) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) return fallback;
+  auto value = parse_number(attr.value());
+  return value ? *value : fallback;
+}
+
+int attribute_int(const pugi::xml_node& node, const char* name, int fallback) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) return fallback;
+  auto value = parse_number(attr.value());
+  if (!value || std::fabs(*value) > 2e9) return fallback;
+  return static_cast<int>(*value);
+}
+
+bool attribute_bool(const pugi::xml_node& node, const char* name, bool fallback) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) return fallback;
+  std::string_view value(attr.value());
+  if (value == "1" || value == "true" || value == "on") return true;
+  if (value == "0" || value == "false" || value == "off") return false;
+  return fallback;
+}
+
+}  // namespace kalvoro::xlsx::detail
+

@@ -1,0 +1,327 @@
+// Workbooks as files: create, save, reopen, sheets and their order, and the failures a
+// caller must tell apart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/xlsx/workbook.h"
+#include "core/xlsx/zip_package.h"
+#include "core/xlsx/package_paths.h"
+#include "core/xlsx/package_reader.h"
+#include "support/test_env.h"
+
+namespace kalvoro::xlsx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::make_temp_dir;
+
+Workbook reopen(Workbook& book, OpenMode mode = OpenMode::edit) { return Workbook::from_bytes(book.to_bytes(), mode); }
+
+TEST(WorkbookValues, EveryKindOfValueSurvivesSaveAndOpen) {
+  fs::path dir = make_temp_dir("values");
+  Workbook book("DATA");
+  Worksheet& sheet = book.sheet("DATA");
+  sheet.set_value(1, 1, 2LL);
+  sheet.set_value(1, 2, 123.0);
+  sheet.set_value(1, 3, 0.1);
+  sheet.set_value(2, 1, std::string("Beton K225 & <Pasir> \"Split\""));
+  sheet.set_value(2, 2, std::string("  spasi di tepi  "));
+  sheet.set_value(2, 3, std::string("Baris satu\nBaris dua"));
+  sheet.set_value(3, 1, true);
+  sheet.set_value(3, 2, CellError{"#N/A"});
+  sheet.set_formula(3, 3, "=A1+B1", 125.0);
+  sheet.set_formula(4, 1, "CONCATENATE(\"a\",\"b\")", std::string("ab"));
+  sheet.set_value(4, 2, std::string("Ünïcödé Jalan Cikini"));
+  book.save(dir / "values.xlsx");
+
+  Workbook loaded = Workbook::open(dir / "values.xlsx");
+  const Worksheet& back = loaded.sheet("DATA");
+  EXPECT_EQ(back.value(1, 1), CellValue(2LL));
+  EXPECT_EQ(back.value(1, 2), CellValue(123.0));
+  EXPECT_EQ(back.value(1, 3), CellValue(0.1));
+  EXPECT_EQ(back.value("A2"), CellValue(std::string("Beton K225 & <Pasir> \"Split\"")));
+  EXPECT_EQ(back.value("B2"), CellValue(std::string("  spasi di tepi  ")));
+  EXPECT_EQ(back.value("C2"), CellValue(std::string("Baris satu\nBaris dua")));
+  EXPECT_EQ(back.value("A3"), CellValue(true));
+  EXPECT_EQ(back.value("B3"), CellValue(CellError{"#N/A"}));
+  EXPECT_EQ(back.formula(3, 3), std::optional<std::string>("A1+B1"));
+  EXPECT_EQ(back.value(3, 3), CellValue(125.0));
+  EXPECT_EQ(back.value(4, 1), CellValue(std::string("ab")));
+  EXPECT_EQ(back.value(4, 2), CellValue(std::string("Ünïcödé Jalan Cikini")));
+  EXPECT_TRUE(is_empty(back.value(9, 9)));
+  EXPECT_EQ(text_of(back.value(1, 2)), "123.0");
+  EXPECT_EQ(text_of(back.value(1, 1)), "2");
+}
+
+TEST(WorkbookValues, RepeatedTextIsStoredOnce) {
+  fs::path dir = make_temp_dir("sst");
+  Workbook book;
+  for (int row = 1; row <= 200; ++row) book.sheet_at(0).set_value(row, 1, std::string(row % 2 ? "ganjil" : "genap"));
+  book.save(dir / "sst.xlsx");
+  auto parts = test::read_zip_parts(dir / "sst.xlsx");
+  auto sst = test::parse_zip_part(parts, "xl/sharedStrings.xml");
+  EXPECT_EQ(std::distance(sst->document_element().children("si").begin(), sst->document_element().children("si").end()),
+            2);
+}
+
+TEST(WorkbookValues, NonFiniteNumbersAndBadAddressesAreRefused) {
+  Workbook book;
+  Worksheet& sheet = book.sheet_at(0);
+  EXPECT_THROW(sheet.set_value(1, 1, std::numeric_limits<double>::infinity()), InvalidInputError);
+  EXPECT_THROW(sheet.set_value(0, 1, 1LL), InvalidInputError);
+  EXPECT_THROW(sheet.set_value(1, kMaxColumn + 1, 1LL), InvalidInputError);
+  EXPECT_THROW(sheet.set_value("B0", 1LL), InvalidInputError);
+  EXPECT_THROW(sheet.set_formula(1, 1, "="), InvalidInputError);
+}
+
+TEST(WorkbookSheets, AddInsertRenameMoveAndRemoveKeepTheOrder) {
+  Workbook book("BETON");
+  book.add_sheet("FORMWORK");
+  book.add_sheet("SUMMARY", 0);
+  book.add_sheet("BESI BETON", 2);
+  EXPECT_EQ(book.sheet_names(), (std::vector<std::string>{"SUMMARY", "BETON", "BESI BETON", "FORMWORK"}));
+  book.add_sheet("PROCUREMENT");
+  book.move_sheet("PROCUREMENT", 1);
+  EXPECT_EQ(book.sheet_index("PROCUREMENT"), std::optional<size_t>(1));
+  book.rename_sheet("PROCUREMENT", "MASONRY WALL & WALL FINISH");
+  book.remove_sheet("BETON");
+
+  Workbook back = reopen(book);
+  EXPECT_EQ(back.sheet_names(),
+            (std::vector<std::string>{"SUMMARY", "MASONRY WALL & WALL FINISH", "BESI BETON", "FORMWORK"}));
+}
+
+TEST(WorkbookSheets, NamesCompareExactlyButClashWithoutRegardToCase) {
+  Workbook book("SUMMARY");
+  EXPECT_TRUE(book.has_sheet("SUMMARY"));
+  EXPECT_FALSE(book.has_sheet("summary"));
+  EXPECT_THROW(book.sheet("summary"), NotFoundError);
+  EXPECT_THROW(book.add_sheet("summary"), InvalidInputError);
+}
+
+TEST(WorkbookSheets, NamesASpreadsheetProgramRefusesAreRefused) {
+  Workbook book;
+  for (const char* name : {"", "   ", "A/B", "A:B", "A?B", "A*B", "[A]", "'kutip", "History",
+                           "Nama sheet yang terlalu panjang sekali"}) {
+    EXPECT_THROW(book.add_sheet(name), InvalidInputError) << name;
+  }
+  EXPECT_NO_THROW(book.add_sheet("Ruang Tamu & Dapur (2)"));
+  EXPECT_THROW(book.rename_sheet("Sheet1", "Bad/Name"), InvalidInputError);
+}
+
+TEST(WorkbookSheets, LastSheetCannotBeRemoved) {
+  Workbook book("ONLY");
+  EXPECT_THROW(book.remove_sheet("ONLY"), InvalidInputError);
+  EXPECT_THROW(book.remove_sheet("MISSING"), NotFoundError);
+}
+
+TEST(WorkbookSheets, ActiveSheetIsTheTabShownFirst) {
+  Workbook book("ROOM SCHEDULE");
+  book.add_sheet("ROOM ADJACENCY");
+  book.add_sheet("SUMMARY", 0);
+  book.set_active_sheet("SUMMARY");
+  Workbook back = reopen(book);
+  EXPECT_EQ(back.active_sheet_index(), 0u);
+  EXPECT_EQ(back.active_sheet().name(), "SUMMARY");
+
+  back.set_active_sheet("ROOM ADJACENCY");
+  back.remove_sheet("SUMMARY");
+  Workbook again = reopen(back);
+  EXPECT_EQ(again.active_sheet().name(), "ROOM ADJACENCY");
+}
+
+TEST(WorkbookPrintArea, FollowsItsSheetWhenSheetsAreAddedRemovedOrRenamed) {
+  Workbook book("SUMMARY");
+  book.add_sheet("BETON");
+  book.add_sheet("PROCUREMENT");
+  book.sheet("BETON").set_print_area(parse_range("B1:K20"));
+  book.sheet("PROCUREMENT").set_print_area(parse_range("B1:H5"));
+
+  book.remove_sheet("SUMMARY");
+  book.add_sheet("SUMMARY", 0);
+  book.add_sheet("EXTRA", 1);
+  book.rename_sheet("PROCUREMENT", "PROCUREMENT & BELANJA");
+  Workbook back = reopen(book);
+
+  EXPECT_EQ(back.sheet("BETON").print_area(), parse_range("B1:K20"));
+  EXPECT_EQ(back.sheet("PROCUREMENT & BELANJA").print_area(), parse_range("B1:H5"));
+  EXPECT_FALSE(back.sheet("SUMMARY").print_area());
+  EXPECT_FALSE(back.sheet("EXTRA").print_area());
+
+  // The defined names carry the sheets' new positions and the quoted new name.
+  auto doc = std::make_unique<pugi::xml_document>();
+  fs::path dir = make_temp_dir("print");
+  back.save(dir / "p.xlsx");
+  auto parts = test::read_zip_parts(dir / "p.xlsx");
+  auto workbook = test::parse_zip_part(parts, "xl/workbook.xml");
+  std::map<std::string, std::string> by_sheet;
+  for (pugi::xml_node name : workbook->document_element().child("definedNames").children("definedName")) {
+    by_sheet[name.attribute("localSheetId").value()] = name.child_value();
+  }
+  EXPECT_EQ(by_sheet["2"], "BETON!$B$1:$K$20");
+  EXPECT_EQ(by_sheet["3"], "'PROCUREMENT & BELANJA'!$B$1:$H$5");
+}
+
+TEST(WorkbookPrintArea, OfARemovedSheetGoesWithIt) {
+  Workbook book("A");
+  book.add_sheet("B");
+  book.sheet("A").set_print_area(parse_range("A1:B2"));
+  book.remove_sheet("A");
+  Workbook back = reopen(book);
+  EXPECT_FALSE(back.sheet("B").print_area());
+}
+
+TEST(WorkbookFiles, SaveReplacesAnExistingFileAndCreatesFolders) {
+  fs::path dir = make_temp_dir("save");
+  fs::path target = dir / "baru" / "lagi" / "out.xlsx";
+  Workbook first("ONE");
+  first.save(target);
+  Workbook second("TWO");
+  second.save(target);
+  EXPECT_EQ(Workbook::open(target).sheet_names(), std::vector<std::string>{"TWO"});
+  for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+    EXPECT_EQ(entry.path().filename(), "out.xlsx") << "left behind: " << entry.path();
+  }
+}
+
+TEST(WorkbookFiles, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+  fs::path dir = make_temp_dir("failsave");
+  fs::path target = dir / "keep.xlsx";
+  Workbook("OLD").save(target);
+  std::string before = test::read_file(target);
+  {
+    SimulatedFileLock lock(target);
+    Workbook other("NEW");
+    EXPECT_THROW(other.save(target), FileLockedError);
+  }
+  // A folder where the file should go cannot be replaced by a file.
+  fs::create_directories(dir / "is_a_folder.xlsx");
+  EXPECT_THROW(Workbook("X").save(dir / "is_a_folder.xlsx"), FileAccessError);
+  EXPECT_EQ(test::read_file(target), before);
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST(WorkbookFiles, LockedFileIsToldApartFromOtherFailures) {
+  fs::path dir = make_temp_dir("locked");
+  fs::path path = dir / "open.xlsx";
+  Workbook("S").save(path);
+  {
+    SimulatedFileLock lock(path);
+    try {
+      Workbook::open(path, OpenMode::read_only);
+      FAIL() << "opened a locked file";
+    } catch (const FileLockedError& error) {
+      EXPECT_EQ(error.path(), path);
+    }
+  }
+  EXPECT_NO_THROW(Workbook::open(path, OpenMode::read_only));
+  EXPECT_THROW(Workbook::open(dir / "missing.xlsx"), FileAccessError);
+  try {
+    Workbook::open(dir / "missing.xlsx");
+  } catch (const FileLockedError&) {
+    FAIL() << "a missing file is not a locked file";
+  } catch (const FileAccessError&) {
+  }
+}
+
+TEST(WorkbookFiles, ReadOnlyWorkbookListsSheetsAndValuesButIsNotSaved) {
+  Workbook book("SUMMARY");
+  book.sheet("SUMMARY").set_value("A1", std::string("DRAVIK_ARCHITECTURE_WORKBOOK_V1"));
+  book.add_sheet("BETON");
+  Workbook read = Workbook::from_bytes(book.to_bytes(), OpenMode::read_only);
+  EXPECT_TRUE(read.read_only());
+  EXPECT_EQ(read.sheet_names(), (std::vector<std::string>{"SUMMARY", "BETON"}));
+  EXPECT_EQ(read.sheet("SUMMARY").value("A1"), CellValue(std::string("DRAVIK_ARCHITECTURE_WORKBOOK_V1")));
+  EXPECT_THROW(read.to_bytes(), OperationError);
+}
+
+struct NotAWorkbookCase {
+  const char* label;
+  std::string bytes;
+};
+
+std::string zip_of(std::initializer_list<std::pair<std::string, std::string>> parts) {
+  detail::ZipPackage package;
+  for (const auto& [name, content] : parts) package.put(name, content);
+  return package.write();
+}
+
+TEST(WorkbookFiles, FilesThatAreNotWorkbooksAreRefusedClearly) {
+  const std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  const std::string root_rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  std::vector<NotAWorkbookCase> cases = {
+      {"empty file", ""},
+      {"plain text", "NO,ELEMENT\n1,B-01\n"},
+      {"zip without workbook", zip_of({{"hello.txt", "hi"}})},
+      {"workbook part missing", zip_of({{"[Content_Types].xml", types}, {"_rels/.rels", root_rels}})},
+      {"broken workbook XML",
+       zip_of({{"[Content_Types].xml", types}, {"_rels/.rels", root_rels}, {"xl/workbook.xml", "<workbook><sheets>"}})},
+      {"entity declarations",
+       zip_of({{"[Content_Types].xml", types},
+               {"_rels/.rels", root_rels},
+               {"xl/workbook.xml",
+                "<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                "<workbook><sheets/></workbook>"}})},
+      {"workbook without sheets",
+       zip_of({{"[Content_Types].xml", types},
+               {"_rels/.rels", root_rels},
+               {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}})},
+  };
+  for (const auto& item : cases) {
+    try {
+      Workbook::from_bytes(item.bytes);
+      ADD_FAILURE() << item.label << " was accepted";
+    } catch (const WorkbookFormatError& error) {
+      EXPECT_NE(std::string(error.what()).find("bukan workbook Excel"), std::string::npos) << item.label;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << item.label << ": unexpected " << error.what();
+    }
+  }
+}
+
+TEST(WorkbookFiles, OversizedPartsAreRefused) {
+  std::string big(1 << 20, 'a');
+  std::string bytes = zip_of({{"big.bin", big}});
+  detail::PackageLimits limits;
+  limits.max_entry_bytes = 1000;
+  EXPECT_THROW(detail::ZipPackage::read(bytes, limits), WorkbookFormatError);
+  limits = {};
+  limits.max_total_bytes = 1000;
+  EXPECT_THROW(detail::ZipPackage::read(bytes, limits), WorkbookFormatError);
+}
+
+TEST(PackagePaths, TargetsResolveAgainstTheirPart) {
+  EXPECT_EQ(detail::resolve_part("xl/workbook.xml", "worksheets/sheet1.xml"), "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(detail::resolve_part("xl/worksheets/sheet1.xml", "../drawings/d1.xml"), "xl/drawings/d1.xml");
+  EXPECT_EQ(detail::resolve_part("xl/workbook.xml", "/xl/styles.xml"), "xl/styles.xml");
+  EXPECT_EQ(detail::rels_part_of("xl/workbook.xml"), "xl/_rels/workbook.xml.rels");
+}
+
+TEST(PackagePaths, SheetRenamesReachOnlyWholeSheetReferences) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"BETON!$B$1:$K$9", "'BETON LAMA'!$B$1:$K$9"},
+      {"'BETON'!A1+XBETON!A1", "'BETON LAMA'!A1+XBETON!A1"},
+      {"SUM(BETON!A1:A3,\"BETON!A1\")", "SUM('BETON LAMA'!A1:A3,\"BETON!A1\")"},
+      {"OTHER!A1", "OTHER!A1"},
+  };
+  for (const auto& item : cases) {
+    EXPECT_EQ(detail::rename_sheet_reference(item.text, "BETON", "BETON LAMA"), item.expected) << item.text;
+  }
+  EXPECT_EQ(detail::rename_sheet_reference("'It''s'!A1", "It's", "Its"), "Its!A1");
+}
+
+}  // namespace
+}  // namespace kalvoro::xlsx
