@@ -30,19 +30,19 @@ struct MaterialSource {
 
 // Fields of update_project; only the given ones are written.
 struct ProjectChanges {
-  std::optional<std::string> name;
-  std::optional<std::string> location;
-  std::optional<std::string> date;
-  std::optional<std::string> scope;
+  std::optional<std::string> name{};
+  std::optional<std::string> location{};
+  std::optional<std::string> date{};
+  std::optional<std::string> scope{};
 };
 
 // The optional parts of a new drawing reference. Empty name and type are derived
 // from the path.
 struct ReferenceDetails {
-  std::string file_name;
-  std::string file_type;
-  std::string revision;
-  std::string notes;
+  std::string file_name{};
+  std::string file_type{};
+  std::string revision{};
+  std::string notes{};
   bool is_primary = false;
 };
 

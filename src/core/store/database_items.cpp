@@ -1,4 +1,5 @@
 // Stored elements and form drafts.
+#include <map>
 #include <string>
 
 #include "core/common/text.h"
@@ -110,12 +111,15 @@ Json Database::get_project_drafts(long long project_id) const {
                                 "SELECT element_type, data FROM project_drafts WHERE project_id = ? "
                                 "ORDER BY element_type ASC");
     statement.bind(1, static_cast<int64_t>(project_id));
-    Json drafts = Json::object();
+    // Keys ascending in their normal form, even where an older row was stored otherwise.
+    std::map<std::string, Json> by_key;
     while (statement.executeStep()) {
       std::string key = store::normalize_form_key(store::text_or_empty(statement.getColumn(0)));
       if (key.empty()) continue;
-      drafts[key] = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(1))));
+      by_key[key] = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(1))));
     }
+    Json drafts = Json::object();
+    for (auto& [key, draft] : by_key) drafts[key] = std::move(draft);
     return drafts;
   });
 }

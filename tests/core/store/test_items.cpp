@@ -1,0 +1,148 @@
+// Stored elements and form drafts: order, replacement, stored JSON text, bad input.
+#include "core/common/errors.h"
+#include "store_fixture.h"
+
+namespace kalvoro::test {
+namespace {
+
+class ItemsTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    project_ = db().create_project("Gedung");
+  }
+
+  std::string stored_text(const char* table, long long id) {
+    SQLite::Database connection = db()._connection();
+    SQLite::Statement statement(connection, std::string("SELECT data FROM ") + table + " WHERE id = ?");
+    statement.bind(1, static_cast<int64_t>(id));
+    statement.executeStep();
+    return statement.getColumn(0).getString();
+  }
+
+  void set_stored_text(const char* table, long long id, const std::string& text) {
+    SQLite::Database connection = db()._connection();
+    SQLite::Statement statement(connection, std::string("UPDATE ") + table + " SET data = ? WHERE id = ?");
+    statement.bind(1, text);
+    statement.bind(2, static_cast<int64_t>(id));
+    statement.exec();
+  }
+
+  long long project_ = 0;
+};
+
+TEST_F(ItemsTest, OrderFollowsInsertionAndSurvivesUpdates) {
+  std::vector<long long> ids;
+  for (const char* mark : {"B-01", "B-02", "B-03"}) ids.push_back(db().add_item(project_, "beam", {{"beamMark", mark}}));
+  db().update_item(ids[0], "tiebeam", {{"tieMark", "TB-01"}});
+
+  std::vector<ItemRecord> items = db().get_items(project_);
+  ASSERT_EQ(items.size(), 3u);
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(items[i].id, ids[i]);
+  EXPECT_EQ(items[0].element_type, "tiebeam");
+  EXPECT_EQ(items[0].data, (Json{{"tieMark", "TB-01"}}));
+  EXPECT_EQ(db().get_item_count(project_), 3);
+
+  db().delete_item(ids[1]);
+  db().delete_item(999999);  // missing: nothing happens
+  EXPECT_EQ(db().get_items(project_).size(), 2u);
+  db().delete_all_items(project_);
+  EXPECT_TRUE(db().get_items(project_).empty());
+}
+
+TEST_F(ItemsTest, UpdateOfAMissingItemRaises) {
+  try {
+    db().update_item(4242, "beam", Json::object());
+    FAIL();
+  } catch (const InvalidInputError& error) {
+    EXPECT_STREQ(error.what(), "Item tidak ditemukan: 4242");
+  }
+}
+
+TEST_F(ItemsTest, UpdateOnAnArchivedProjectStillTouchesIt) {
+  long long item = db().add_item(project_, "beam", Json::object());
+  db().archive_project(project_);
+  backdate(project_);
+  db().update_item(item, "beam", {{"beamMark", "B-09"}});
+  EXPECT_NE(updated_at(project_), kOldTime);
+  EXPECT_EQ(db().get_items(project_)[0].data["beamMark"], "B-09");
+}
+
+TEST_F(ItemsTest, PayloadsKeepTheirValuesAndEscapeNonAscii) {
+  Json payload = {{"beamMark", "B-01"}, {"area", "12 m²"}, {"qty", 2}, {"len", 2.0}, {"empty", ""},
+                  {"none", nullptr}, {"nested", {{"list", {1, 2.5, "x"}}}}};
+  long long id = db().add_item(project_, "beam", payload);
+  std::string text = stored_text("items", id);
+  EXPECT_NE(text.find("\\u00b2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("²"), std::string::npos);
+
+  Json read = db().get_items(project_)[0].data;
+  EXPECT_EQ(read, payload);
+  EXPECT_TRUE(read["qty"].is_number_integer());
+  EXPECT_TRUE(read["len"].is_number_float());
+  EXPECT_EQ(std::vector<std::string>({"beamMark", "area", "qty", "len", "empty", "none", "nested"}),
+            [&] {
+              std::vector<std::string> keys;
+              for (const auto& [key, value] : read.items()) keys.push_back(key);
+              return keys;
+            }());
+}
+
+TEST_F(ItemsTest, BadPayloadsNeverFailOrCorrupt) {
+  // A text that is not UTF-8 is stored in its replaced form instead of failing the commit.
+  long long broken = db().add_item(project_, "beam", {{"beamMark", std::string("B-\xff")}});
+  EXPECT_EQ(db().get_items(project_)[0].data["beamMark"], "B-\xEF\xBF\xBD");
+  // A payload that is not a map is stored as an empty one.
+  long long listed = db().add_item(project_, "beam", Json::array({1, 2}));
+  EXPECT_EQ(stored_text("items", listed), "{}");
+
+  const char* unreadable[] = {"not json", "[1, 2]", "", "{\"a\": NaN}"};
+  for (const char* text : unreadable) {
+    SCOPED_TRACE(text);
+    set_stored_text("items", broken, text);
+    EXPECT_EQ(db().get_items(project_)[0].data, Json::object());
+  }
+}
+
+TEST_F(ItemsTest, ItemsOfAMissingProjectAreRefused) {
+  EXPECT_THROW(db().add_item(31337, "beam", Json::object()), OperationError);
+  EXPECT_EQ(count_rows("items"), 0);
+}
+
+TEST_F(ItemsTest, DraftsAreKeptPerProjectAndNormalisedKey) {
+  db().save_project_draft(project_, " Column", {{"colMark", "C-01"}});
+  db().save_project_draft(project_, "column", {{"colMark", "C-02"}});
+  db().save_project_draft(project_, "BEAM", {{"beamMark", "B-01"}});
+  db().save_project_draft(project_, "slab", Json("not a map"));
+  long long other = db().create_project("Lain");
+  db().save_project_draft(other, "column", {{"colMark", "C-99"}});
+
+  Json drafts = db().get_project_drafts(project_);
+  EXPECT_EQ(drafts.dump(), R"({"beam":{"beamMark":"B-01"},"column":{"colMark":"C-02"},"slab":{}})");
+  EXPECT_EQ(count_rows("project_drafts"), 4);
+
+  for (const char* key : {"", "   "}) {
+    try {
+      db().save_project_draft(project_, key, Json::object());
+      FAIL() << key;
+    } catch (const InvalidInputError& error) {
+      EXPECT_STREQ(error.what(), "Element type draft tidak valid.");
+    }
+  }
+
+  db().delete_project_draft(project_, " COLUMN ");
+  db().delete_project_draft(project_, "  ");
+  EXPECT_FALSE(db().get_project_drafts(project_).contains("column"));
+  EXPECT_TRUE(db().get_project_drafts(other).contains("column"));
+}
+
+TEST_F(ItemsTest, UnreadableDraftsAndOddKeysReadSafely) {
+  db().save_project_draft(project_, "beam", {{"a", 1}});
+  exec("UPDATE project_drafts SET data = '[1]'");
+  exec("INSERT INTO project_drafts (project_id, element_type, data) VALUES (1, '  ', '{}'), (1, 'Wall ', '{\"w\":1}')");
+  Json drafts = db().get_project_drafts(project_);
+  EXPECT_EQ(drafts.dump(), R"({"beam":{},"wall":{"w":1}})");
+}
+
+}  // namespace
+}  // namespace kalvoro::test
