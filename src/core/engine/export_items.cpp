@@ -472,6 +472,7 @@ std::vector<CalculationResult> _expand_beam_like_export_items(const CalculationR
   double slab_thick = keys.slab_thick ? _safe_float(find_key(payload, keys.slab_thick)) : 0.0;
   double b0_thick = _safe_float(find_key(payload, keys.b0_thick));
   double formwork_height = std::max(0.0, height - slab_thick);
+  const double members = std::max(0, item.qty);
 
   std::string base_mark = trim(item.mark);
   if (base_mark.empty()) base_mark = trim(item.code);
@@ -484,18 +485,21 @@ std::vector<CalculationResult> _expand_beam_like_export_items(const CalculationR
     CalculationResult segment = item;
     segment.code = def.code;
     segment.mark = def.code;
-    segment.qty = 1;
+    // The bar and stirrup shares already cover all members of the result, so the span's
+    // concrete, formwork and B0 do too: a tie beam drawn once with quantity 3 stands for
+    // three members in every row, not for the bars of three and the concrete of one.
+    segment.qty = item.qty;
     segment.grid = _safe_text(item.grid);
     if (tie_beam) {
-      segment.volume = def.axis_length * width * height;
-      segment.formwork = 2.0 * def.axis_length * height;
-      segment.b0_volume = def.axis_length * width * b0_thick;
+      segment.volume = def.axis_length * width * height * members;
+      segment.formwork = 2.0 * def.axis_length * height * members;
+      segment.b0_volume = def.axis_length * width * b0_thick * members;
     } else {
-      segment.volume = def.clear_length * width * height;
+      segment.volume = def.clear_length * width * height * members;
       segment.formwork = item.on_ground ? 0.0
-                                        : 2.0 * def.clear_length * formwork_height +
-                                              def.clear_length * width;
-      segment.b0_volume = item.on_ground ? def.axis_length * width * b0_thick : 0.0;
+                                        : (2.0 * def.clear_length * formwork_height +
+                                           def.clear_length * width) * members;
+      segment.b0_volume = item.on_ground ? def.axis_length * width * b0_thick * members : 0.0;
     }
     segment.steel = std::move(steel[i]);
     segment.steel_layer1.clear();

@@ -10,12 +10,16 @@
 // Per-segment expansion. A beam or tie beam drawn in its sketch is stored and computed as
 // one item per mark, covering the whole chain of spans of that mark. The reports list it
 // span by span: _expand_items_for_export turns such a result into one result per span
-// (code and mark "B-01-1", "B-01-2", ..., quantity 1, its own concrete, formwork and B0,
-// its share of every bar line and its own stirrup entries), marked in its source_data with
+// (code and mark "B-01-1", "B-01-2", ..., its own concrete, formwork and B0, its share of
+// every bar line and its own stirrup entries), marked in its source_data with
 // _export_segment_item (true), _export_segment_code, _export_segment_index (0-based) and
 // _export_base_mark. A result so marked is never split again; results of other types and
 // beams without stored sketch rows pass through unchanged. Nothing here changes the
 // result it is given: outputs are copies that share bar lines they do not replace.
+//
+// A span result keeps the result's quantity (1 for a single member). Like every result its
+// quantities cover all members: for a result of quantity 3 the span's concrete, formwork
+// and B0 are those of three members, as its bar and stirrup shares are.
 //
 // The bar names of the beam-like calculation ("Tul. Atas Kontinu", "Tul. Bawah Tumpuan
 // Ujung", "Tul. Atas Tumpuan Tengah", "Tul. Bawah Lapangan Tambahan", ...) are the

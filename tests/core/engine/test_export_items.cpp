@@ -456,6 +456,19 @@ TEST(ExportSegments, TieBeamUsesTheAxisLength) {
   EXPECT_EQ(items[0].stirrup_segments[1].type, "BEGEL LAPANGAN");
 }
 
+TEST(ExportSegments, QuantityAboveOneCoversAllMembers) {
+  CalculationResult tie = sketched_tiebeam(spans_along_x({4, 2}));
+  tie.qty = 3;
+  tie.steel = {bar("Tul. Atas Kontinu (2D13)", 6, 6.0, 0.3, 0.0)};
+  auto items = _expand_items_for_export({tie});
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].qty, 3);
+  EXPECT_NEAR(items[0].volume, 3 * 4 * 0.25 * 0.4, kTol);
+  EXPECT_NEAR(items[1].formwork, 3 * 2 * 2 * 0.4, kTol);
+  EXPECT_NEAR(items[1].b0_volume, 3 * 2 * 0.25 * 0.05, kTol);
+  EXPECT_EQ(items[0].steel[0]->qty, 6);  // the bars of all three members, as before
+}
+
 TEST(ExportSegments, PassThroughCases) {
   CalculationResult already = sketched_beam(spans_along_x({3, 3}));
   already.source_data["_export_segment_item"] = true;
