@@ -33,8 +33,6 @@ constexpr BeamLikeKeys kTieKeys{"tieSketchSegments", "tieSketchSummary", "tieSke
                                 "tieMark",           "tieWidth",         "tieHeight",
                                 nullptr,             "tieB0Thick"};
 
-constexpr double kDirectionRatio = 1.5;
-
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
@@ -381,34 +379,12 @@ double _support_face_size_m(const NodePropertyMap& node_props, const std::string
   };
   lookup(node_key);
   for (size_t i = 0; !support && i < further_keys.size(); ++i) lookup(further_keys[i]);
-  if (!support) return 0.0;
-
-  double width = std::max(0.0, _safe_float(find_key(*support, "width_mm")) / 1000.0);
-  double depth = std::max(0.0, _safe_float(find_key(*support, "depth_mm")) / 1000.0);
-  bool axis_y = ascii_lower(trim(value_text(*support, "axis", "x"))) == "y";
-  double size_x = axis_y ? depth : width;
-  double size_y = axis_y ? width : depth;
-
-  double dx = std::fabs(_safe_float(find_key(segment_row, "end_x")) -
-                        _safe_float(find_key(segment_row, "start_x")));
-  double dy = std::fabs(_safe_float(find_key(segment_row, "end_y")) -
-                        _safe_float(find_key(segment_row, "start_y")));
-  if (dx > kDirectionRatio * dy) return size_x;
-  if (dy > kDirectionRatio * dx) return size_y;
-  return std::max(size_x, size_y);
+  return support ? beam_sketch::_support_face_along_segment_m(*support, segment_row) : 0.0;
 }
 
 double _beam_segment_clear_length_m(const Json& segment_row, const NodePropertyMap& node_props) {
-  double axis = std::max(0.0, _safe_float(find_key(segment_row, "length_m")));
-  auto face_at = [&](const char* x_key, const char* y_key) {
-    double x = _safe_float(find_key(segment_row, x_key));
-    double y = _safe_float(find_key(segment_row, y_key));
-    return _support_face_size_m(node_props, beam_sketch::_node_key(x, y), segment_row,
-                                beam_sketch::_node_key_candidates(x, y));
-  };
-  double start_face = face_at("start_x", "start_y");
-  double end_face = face_at("end_x", "end_y");
-  return std::max(0.0, axis - start_face / 2.0 - end_face / 2.0);
+  // The sketch shows the same clear length; only its fallback for a bare node differs.
+  return beam_sketch::_segment_clear_length_m(segment_row, node_props);
 }
 
 std::vector<SegmentDefinition> _segment_defs_for_export(const CalculationResult& item) {

@@ -32,8 +32,13 @@
 
 #include "core/common/json.h"
 #include "core/engine/records.h"
+#include "core/geometry/beam_sketch_rows.h"
 
 namespace kalvoro::export_utils {
+
+// Node keys as the sketches write them ("x|y" at 4 decimals) and the older spellings.
+using beam_sketch::_node_key;
+using beam_sketch::_node_key_candidates;
 
 using engine::CalculationResult;
 using engine::SteelItem;
@@ -91,7 +96,7 @@ std::string _stack_column_dimension_text(const CalculationResult& item);
 // ---- per-segment expansion ---------------------------------------------------------
 
 // Support node rows by trimmed node key (a later row with the same key wins).
-using NodePropertyMap = std::map<std::string, Json>;
+using NodePropertyMap = beam_sketch::SupportRowMap;
 
 // One span of a sketched beam or tie beam.
 struct SegmentDefinition {

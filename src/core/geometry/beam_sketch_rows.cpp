@@ -21,6 +21,8 @@ constexpr double kZeroChord = 1e-9;
 constexpr int kMinimumSupportMm = 100;
 constexpr double kMinimumCircleRadius = 0.05;
 constexpr double kMinimumHeight = 0.1;
+// A segment runs mainly along x when its run exceeds 1.5 times its rise (and so for y).
+constexpr double kMainDirectionRatio = 1.5;
 
 // Fixed point without the common formatter's zero-sign clean-up: node keys keep "-0.0000".
 std::string fixed_keep_sign(double value, int decimals) {
@@ -305,6 +307,47 @@ Json _support_node_row(const std::string& node_key, const Json& props,
     row["host_ratio"] = std::clamp(_safe_float(_member(props, "host_ratio"), 0.5), 0.0, 1.0);
   }
   return row;
+}
+
+// ---- clear lengths -----------------------------------------------------------------
+
+const Json* _find_support_row(const SupportRowMap& supports, double x, double y) {
+  for (const std::string& key : _node_key_candidates(x, y)) {
+    auto it = supports.find(key);
+    if (it != supports.end() && it->second.is_object() && !it->second.empty()) return &it->second;
+  }
+  return nullptr;
+}
+
+double _support_face_along_segment_m(const Json& support, const Json& segment_row) {
+  double width = std::max(0.0, _safe_float(_member(support, "width_mm")) / 1000.0);
+  double depth = std::max(0.0, _safe_float(_member(support, "depth_mm")) / 1000.0);
+  const Json* axis_value = _member(support, "axis");
+  bool axis_y = axis_value && lower_trimmed_text(axis_value) == "y";
+  double size_x = axis_y ? depth : width;
+  double size_y = axis_y ? width : depth;
+
+  double dx = std::fabs(_safe_float(_member(segment_row, "end_x")) -
+                        _safe_float(_member(segment_row, "start_x")));
+  double dy = std::fabs(_safe_float(_member(segment_row, "end_y")) -
+                        _safe_float(_member(segment_row, "start_y")));
+  if (dx > kMainDirectionRatio * dy) return size_x;
+  if (dy > kMainDirectionRatio * dx) return size_y;
+  return std::max(size_x, size_y);
+}
+
+double _segment_clear_length_m(const Json& segment_row, const SupportRowMap& supports,
+                               const Json* default_support) {
+  double axis = std::max(0.0, _safe_float(_member(segment_row, "length_m")));
+  auto face_at = [&](const char* x_key, const char* y_key) {
+    const Json* support = _find_support_row(supports, _safe_float(_member(segment_row, x_key)),
+                                            _safe_float(_member(segment_row, y_key)));
+    if (!support) support = default_support;
+    return support ? _support_face_along_segment_m(*support, segment_row) : 0.0;
+  };
+  double start_face = face_at("start_x", "start_y");
+  double end_face = face_at("end_x", "end_y");
+  return std::max(0.0, axis - start_face / 2.0 - end_face / 2.0);
 }
 
 // ---- spans ---------------------------------------------------------------------------

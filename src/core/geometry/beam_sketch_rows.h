@@ -73,6 +73,26 @@ std::map<std::string, Json> _support_props_table(const Json& support_nodes);
 Json _support_node_row(const std::string& node_key, const Json& props,
                        std::optional<std::pair<double, double>> anchor_point = std::nullopt);
 
+// ---- clear lengths -----------------------------------------------------------------
+
+// Support rows by trimmed node key.
+using SupportRowMap = std::map<std::string, Json>;
+
+// The support row of the point (x, y): under its node key, else under the first of
+// _node_key_candidates holding a non-empty row; nullptr when none.
+const Json* _find_support_row(const SupportRowMap& supports, double x, double y);
+
+// Size of a support along a segment, m: width_mm and depth_mm / 1000 (at least 0), the
+// width along x unless axis reads "y"; the size along x when the segment runs mainly
+// along x (dx > 1.5 dy), along y when dy > 1.5 dx, else the larger of the two.
+double _support_face_along_segment_m(const Json& support, const Json& segment_row);
+
+// The segment's length_m (at least 0) less half the support face at each end node,
+// floored at 0. An end without a support row deducts half the face of default_support,
+// or nothing when that is nullptr.
+double _segment_clear_length_m(const Json& segment_row, const SupportRowMap& supports,
+                               const Json* default_support = nullptr);
+
 // ---- spans ---------------------------------------------------------------------------
 
 // Normalised spans: the chain pass (rows given by direction and length are laid out from

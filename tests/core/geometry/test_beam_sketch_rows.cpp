@@ -179,6 +179,22 @@ TEST(BeamSketchSegments, ArcAndCircleShapes) {
   EXPECT_FALSE(straight.contains("circle_cx"));
 }
 
+TEST(BeamSketchClearLength, DeductsHalfTheFaceAtEachEnd) {
+  Json row = {{"start_x", 0}, {"start_y", 0}, {"end_x", 6}, {"end_y", 0}, {"length_m", 6}};
+  SupportRowMap supports;
+  supports["0.0000|0.0000"] = {{"width_mm", 400}, {"depth_mm", 400}};
+  // The bare end takes the sketch's default 300 x 600 support (0.3 m along x) when given.
+  EXPECT_NEAR(_segment_clear_length_m(row, supports), 5.8, kTol);
+  EXPECT_NEAR(_segment_clear_length_m(row, supports, &default_support_node_props()), 5.65, kTol);
+  supports["6.00,0.00"] = {{"width_mm", 300}, {"depth_mm", 600}, {"axis", "y"}};
+  EXPECT_NEAR(_segment_clear_length_m(row, supports), 5.5, kTol);
+  EXPECT_EQ(_find_support_row(supports, 6.0, 0.0), &supports["6.00,0.00"]);
+  EXPECT_EQ(_find_support_row(supports, 1.0, 0.0), nullptr);
+
+  Json vertical = {{"start_x", 0}, {"start_y", 0}, {"end_x", 0}, {"end_y", 4}};
+  EXPECT_DOUBLE_EQ(_support_face_along_segment_m(default_support_node_props(), vertical), 0.6);
+}
+
 TEST(BeamSketchSegments, TypedViewReadsTolerantly) {
   BeamSegmentRow row = BeamSegmentRow::from_json(
       {{"start_x", "1.5"}, {"end_x", "x"}, {"length_m", 6}, {"shape", "circle"}, {"beam_mark", " B1 "}});
