@@ -1,15 +1,50 @@
+// Entry point: the application object, the themed boxes, the project store, the start-up
+// project file and the structure window; then the event loop. A failure before the loop
+// runs ends in the orderly stop of handle_startup_failure (log, box, exit code 1).
 #include <QApplication>
-#include <QMainWindow>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "ui/kit/startup.h"
+#include "ui/kit/themed_dialogs.h"
+#include "ui/shell/main_window.h"
+
+namespace {
+
+std::string trace_of(const char* step, const std::string& type_name) {
+  return "Start-up step: " + std::string(step) + "\nException type: " + type_name;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Kalvoro");
-  QApplication::setOrganizationName("Kalvoro");
-  QApplication::setApplicationVersion("3.0.1");
-  QApplication::setStyle("Fusion");
-  QMainWindow window;
-  window.setWindowTitle("Kalvoro");
-  window.resize(1100, 720);
-  window.show();
-  return app.exec();
+  using namespace kalvoro::ui;
+  std::unique_ptr<QApplication> application;
+  std::unique_ptr<MainWindow> window;
+  const char* step = "creating the application object";
+  try {
+    application = std::make_unique<QApplication>(argc, argv);
+    apply_application_identity();
+
+    step = "installing the themed message boxes";
+    install_themed_messagebox();
+
+    step = "opening the project store";
+    // STORE: open the process-wide store here (get_database) once the store lands.
+
+    step = "reading the start-up project file";
+    const QString startup_file = resolve_startup_project_file(QApplication::arguments());
+
+    step = "creating the structure window";
+    window = create_main_window(startup_file);
+  } catch (const std::exception& error) {
+    window.reset();
+    return handle_startup_failure(error.what(), trace_of(step, exception_type_name(error)));
+  } catch (...) {
+    window.reset();
+    return handle_startup_failure("", trace_of(step, "unknown (not a standard exception)"));
+  }
+  return application->exec();
 }

@@ -1,0 +1,195 @@
+// Brand marks: the shipped images load, every loader falls back when they are missing,
+// and the drawn crane icon keeps its proportions at every size.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include "qt_printers.h"
+#include "support/test_env.h"
+#include "ui/kit/branding.h"
+
+namespace kalvoro::ui {
+namespace {
+
+// Points the brand lookups at a folder for one test and back afterwards.
+class BrandRoot {
+ public:
+  explicit BrandRoot(const std::filesystem::path& folder) { set_app_root(QString::fromStdString(folder.string())); }
+  ~BrandRoot() { set_app_root({}); }
+};
+
+void write_svg(const std::filesystem::path& path, int width, int height, const QString& body = {}) {
+  test::write_file(path, QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                                 "viewBox=\"0 0 %1 %2\"><rect x=\"0\" y=\"0\" width=\"%3\" height=\"%2\" "
+                                 "fill=\"#203a63\"/>%4</svg>")
+                             .arg(width)
+                             .arg(height)
+                             .arg(width / 2)
+                             .arg(body)
+                             .toStdString());
+}
+
+bool has_colour_near(const QImage& image, const QColor& colour, int tolerance = 40) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() > 200 && std::abs(pixel.red() - colour.red()) < tolerance &&
+          std::abs(pixel.green() - colour.green()) < tolerance && std::abs(pixel.blue() - colour.blue()) < tolerance)
+        return true;
+    }
+  }
+  return false;
+}
+
+TEST(BrandIcon, PenWidthsScaleWithSize) {
+  const struct {
+    int size;
+    int frame;
+    double crane;
+    double hoist;
+    double hook;
+  } cases[] = {
+      {16, 1, 2.0, 1.0, 1.5},
+      {64, 2, 2.688, 1.408, 2.048},
+      {128, 5, 5.376, 2.816, 4.096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const BrandIconPens pens = brand_icon_pens(c.size);
+    EXPECT_EQ(pens.frame, c.frame);
+    EXPECT_NEAR(pens.crane, c.crane, 1e-9);
+    EXPECT_NEAR(pens.hoist, c.hoist, 1e-9);
+    EXPECT_NEAR(pens.hook, c.hook, 1e-9);
+  }
+}
+
+TEST(BrandIcon, DrawnIconShowsTheCraneOnNavy) {
+  const QImage icon = draw_brand_fallback_pixmap(100).toImage();
+  ASSERT_EQ(icon.size(), QSize(100, 100));
+  EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);                            // rounded corner stays clear
+  EXPECT_LT(icon.pixelColor(85, 20).blue() - QColor(BRAND_NAVY_TOP).blue(), 20);  // navy tile
+  const QColor jib = icon.pixelColor(70, 34);
+  EXPECT_NEAR(jib.red(), QColor(BRAND_GOLD).red(), 12);
+  EXPECT_NEAR(jib.green(), QColor(BRAND_GOLD).green(), 12);
+  const QColor hook = icon.pixelColor(64, 70);
+  EXPECT_NEAR(hook.red(), QColor(BRAND_RED).red(), 12);
+  EXPECT_NEAR(hook.green(), QColor(BRAND_RED).green(), 12);
+  icon.save("/tmp/uikit-drawn-icon.png");
+}
+
+TEST(BrandIcon, EmblemIsTheLeftPartOfTheHeaderLogo) {
+  const struct {
+    QRectF view_box;
+    double width;
+  } cases[] = {
+      {QRectF(0, 0, 400, 100), 188.0},  // 0.47 of the width beats 0.8 of the height
+      {QRectF(0, 0, 100, 100), 80.0},
+      {QRectF(10, 5, 50, 100), 50.0},  // never wider than the whole
+  };
+  for (const auto& c : cases) {
+    const QRectF emblem = _brand_emblem_rect(c.view_box);
+    EXPECT_DOUBLE_EQ(emblem.width(), c.width);
+    EXPECT_EQ(emblem.topLeft(), c.view_box.topLeft());
+    EXPECT_DOUBLE_EQ(emblem.height(), c.view_box.height());
+  }
+}
+
+TEST(BrandFallbacks, WithoutAnyBrandFileTheDrawnIconShows) {
+  BrandRoot root(test::make_temp_dir("no-brand") / "program");
+  const QImage drawn = draw_brand_fallback_pixmap(64).toImage();
+  EXPECT_TRUE(load_brand_pixmap(64).isNull());
+  EXPECT_EQ(create_brand_pixmap(64).toImage(), drawn);
+  EXPECT_FALSE(create_brand_icon().isNull());
+  EXPECT_TRUE(load_brand_full_logo_pixmap(220, 140).isNull());
+  EXPECT_TRUE(load_brand_header_logo_pixmap(192, 62).isNull());
+
+  QImage canvas(200, 50, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&canvas);
+  EXPECT_FALSE(draw_brand_header_logo(painter, QRectF(0, 0, 200, 50)));
+  painter.end();
+
+  std::unique_ptr<QLabel> full(create_full_logo_label());
+  EXPECT_EQ(full->size(), QSize(220, 140));
+  EXPECT_EQ(full->pixmap().toImage(), drawn);
+  std::unique_ptr<QLabel> header(create_header_logo_label(192, 62));
+  EXPECT_EQ(header->size(), QSize(40, 40));
+  std::unique_ptr<QLabel> logo(create_logo_label(54));
+  EXPECT_EQ(logo->size(), QSize(54, 54));
+  EXPECT_EQ(logo->pixmap().size(), QSize(54, 54));
+}
+
+TEST(BrandFallbacks, HeaderLogoAloneGivesTheIconAndTheHeader) {
+  const std::filesystem::path top = test::make_temp_dir("header-only");
+  BrandRoot root(top / "program");
+  write_svg(top / "program" / "assets" / "branding" / "kalvoro_horizontal_lockup_spaced.svg", 600, 120);
+
+  const QPixmap icon = load_brand_pixmap(48);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.size(), QSize(48, 48));
+  EXPECT_NE(icon.toImage(), draw_brand_fallback_pixmap(48).toImage());
+  std::unique_ptr<QLabel> header(create_header_logo_label(192, 62));
+  EXPECT_EQ(header->size(), QSize(192, 38));  // the smaller ratio, 0.32, wins
+}
+
+TEST(BrandFallbacks, HeaderLogoAboveTheProgramFolderWins) {
+  const std::filesystem::path top = test::make_temp_dir("header-above");
+  BrandRoot root(top / "program");
+  write_svg(top / "program" / "assets" / "branding" / "kalvoro_horizontal_lockup_spaced.svg", 600, 120);
+  write_svg(top / "kalvoro_horizontal_lockup_spaced.svg", 300, 100);
+  EXPECT_EQ(QDir::cleanPath(find_brand_header_logo_path()),
+            QDir::cleanPath(QString::fromStdString((top / "kalvoro_horizontal_lockup_spaced.svg").string())));
+  EXPECT_EQ(load_brand_header_logo_pixmap(300, 50).size(), QSize(150, 50));
+}
+
+TEST(BrandFallbacks, BrokenFilesAreTreatedAsMissing) {
+  const std::filesystem::path top = test::make_temp_dir("broken");
+  BrandRoot root(top);
+  test::write_file(top / "assets" / "branding" / "kalvoro_app.png", "not a picture");
+  test::write_file(top / "assets" / "branding" / "kalvoro_horizontal_lockup_spaced.svg", "<svg");
+  test::write_file(top / "assets" / "branding" / "kalvoro_logo_full.svg", "<<<");
+  EXPECT_TRUE(load_brand_pixmap(32).isNull());
+  EXPECT_TRUE(load_brand_full_logo_pixmap(100, 100).isNull());
+  EXPECT_TRUE(load_brand_header_logo_pixmap(100, 100).isNull());
+  EXPECT_EQ(create_brand_pixmap(32).toImage(), draw_brand_fallback_pixmap(32).toImage());
+}
+
+// The files that ship beside the program.
+TEST(ShippedBrandFiles, LoadAndKeepTheirContract) {
+  ASSERT_TRUE(QFile::exists(get_brand_app_icon_path())) << get_brand_app_icon_path().toStdString();
+  const QPixmap icon = load_brand_pixmap(64);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_TRUE(has_colour_near(icon.toImage(), QColor(BRAND_GOLD)));
+  EXPECT_TRUE(has_colour_near(icon.toImage(), QColor(BRAND_NAVY)));
+
+  const QPixmap full = load_brand_full_logo_pixmap(296, 198);
+  ASSERT_FALSE(full.isNull());
+  EXPECT_LE(full.width(), 296);
+  EXPECT_LE(full.height(), 198);
+
+  const QPixmap header = load_brand_header_logo_pixmap(192, 62);
+  ASSERT_FALSE(header.isNull());
+  EXPECT_EQ(header.height(), 62);
+  header.save("/tmp/uikit-header-label.png");
+
+  // The word mark carries the fill that callers recolour; the tagline can be cut off.
+  QImage page(450, 80, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  EXPECT_TRUE(draw_brand_header_logo(painter, QRectF(0, 0, 450, 80), true, QColor("#ff0000")));
+  painter.end();
+  EXPECT_TRUE(has_colour_near(page, QColor("#ff0000"), 30));
+  page.save("/tmp/uikit-header-pdf.png");
+
+  QImage plain(450, 80, QImage::Format_ARGB32_Premultiplied);
+  plain.fill(Qt::white);
+  QPainter plain_painter(&plain);
+  EXPECT_TRUE(draw_brand_header_logo(plain_painter, QRectF(0, 0, 450, 80)));
+  plain_painter.end();
+  EXPECT_FALSE(has_colour_near(plain, QColor("#ff0000"), 30));
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
