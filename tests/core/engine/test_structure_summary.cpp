@@ -384,6 +384,28 @@ TEST(StructureSummarySections, SketchedBeamGivesOneRowPerSpan) {
   EXPECT_DOUBLE_EQ(single.rows[0].details["length_m"].get<double>(), 18.0);
 }
 
+TEST(StructureSummarySections, SketchedTieBeamSpanRows) {
+  Json rows = Json::array({{{"start_x", 0}, {"start_y", 0}, {"end_x", 4}, {"end_y", 0}, {"length_m", 4.0}},
+                           {{"start_x", 4}, {"start_y", 0}, {"end_x", 6}, {"end_y", 0}, {"length_m", 2.0}}});
+  CalculationResult tie = result("tiebeam", "Tie Beam / Sloof", "TB-01", "GF", "A",
+                                 {{"tieLength", 6.0}, {"tieWidth", 0.25}, {"tieHeight", 0.4},
+                                  {"tieSupportCount", 3}, {"tieSketchSegments", rows}});
+  StructureSummarySections sections = build_structure_summary_sections({tie});
+  const auto& spans = sections.at("tiebeam").rows;
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[1].mark, "TB-01-2");
+  EXPECT_DOUBLE_EQ(spans[1].details["length_m"].get<double>(), 2.0);
+  EXPECT_DOUBLE_EQ(spans[1].details["span_m"].get<double>(), 2.0);
+  EXPECT_EQ(spans[1].details["support_count"], 2);
+  EXPECT_NEAR(spans[1].concrete_nett_m3, 2.0 * 0.25 * 0.4, kTol);
+
+  // Rows that are already span rows are summarised as they are.
+  std::vector<CalculationResult> already = _summary_structure_items({tie});
+  ASSERT_EQ(already.size(), 2u);
+  EXPECT_EQ(_summary_structure_items(already).size(), 2u);
+  EXPECT_EQ(build_structure_summary_sections(already).at("tiebeam").rows[0].mark, "TB-01-1");
+}
+
 TEST(StructureSummaryDetails, ByElementType) {
   CalculationResult tie = result("tiebeam", "Tie Beam / Sloof", "TB1", "GF", "A",
                                  {{"tieLength", 9.0}, {"tieWidth", 0.25}, {"tieHeight", 0.4},
