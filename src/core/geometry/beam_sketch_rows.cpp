@@ -197,6 +197,8 @@ const Json& default_support_node_props() {
   return props;
 }
 
+const Json& _DEFAULT_SUPPORT_NODE_PROPS = default_support_node_props();
+
 std::string _normalize_support_type_value(const Json& value, std::string_view fallback) {
   std::string text = ascii_lower(trim(to_text(value)));
   if (text == "beam") return "beam";

@@ -45,8 +45,12 @@ std::pair<double, double> _parse_node_key(std::string_view key);
 
 // ---- support props -----------------------------------------------------------------
 
-// The default support of a node: a 300 x 600 mm rectangular column, width along x.
+// The default support of a node: a 300 x 600 mm rectangular column, width along x
+// (support_type "column", width_mm 300, depth_mm 600, diameter_mm 300, axis "x").
 const Json& default_support_node_props();
+// The same table by its own name; prefer the function in code that runs during static
+// initialisation.
+extern const Json& _DEFAULT_SUPPORT_NODE_PROPS;
 
 // "beam"; the round aliases give "column_round"; the rectangular aliases "column"; any
 // other text falls back to the fallback read by the same rule ("column" unless the

@@ -185,7 +185,7 @@ TEST(BeamSketchClearLength, DeductsHalfTheFaceAtEachEnd) {
   supports["0.0000|0.0000"] = {{"width_mm", 400}, {"depth_mm", 400}};
   // The bare end takes the sketch's default 300 x 600 support (0.3 m along x) when given.
   EXPECT_NEAR(_segment_clear_length_m(row, supports), 5.8, kTol);
-  EXPECT_NEAR(_segment_clear_length_m(row, supports, &default_support_node_props()), 5.65, kTol);
+  EXPECT_NEAR(_segment_clear_length_m(row, supports, &_DEFAULT_SUPPORT_NODE_PROPS), 5.65, kTol);
   supports["6.00,0.00"] = {{"width_mm", 300}, {"depth_mm", 600}, {"axis", "y"}};
   EXPECT_NEAR(_segment_clear_length_m(row, supports), 5.5, kTol);
   EXPECT_EQ(_find_support_row(supports, 6.0, 0.0), &supports["6.00,0.00"]);
