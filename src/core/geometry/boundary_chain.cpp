@@ -41,9 +41,17 @@ void set_point(Json& row, std::string_view endpoint, double x, double y) {
 }
 
 std::string fixed4(double value) {
-  char buffer[64];
+  // Room for the largest finite double written out in full.
+  char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 4);
+  if (result.ec != std::errc()) return "0.0000";
   return std::string(buffer, result.ptr);
+}
+
+// Edits touch only edge rows that are maps; anything else in a list is carried as it is.
+bool is_edge_row(const Json& rows, int index) {
+  return rows.is_array() && index >= 0 && index < static_cast<int>(rows.size()) &&
+         rows[static_cast<size_t>(index)].is_object();
 }
 
 int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows.size()) : 0; }
@@ -246,9 +254,10 @@ Json _translate_void_rows(const Json& rows, double delta_x, double delta_y) {
 Json _set_endpoint_detached(const Json& rows, int segment_index, std::string_view endpoint,
                             bool detached) {
   Json result = _copy_rows(rows);
-  if (segment_index < 0 || segment_index >= row_count(result)) return result;
+  if (!is_edge_row(result, segment_index)) return result;
   result[static_cast<size_t>(segment_index)][detach_key(endpoint)] = detached;
-  if (auto partner = _paired_endpoint(result, segment_index, endpoint)) {
+  auto partner = _paired_endpoint(result, segment_index, endpoint);
+  if (partner && is_edge_row(result, partner->segment_index)) {
     result[static_cast<size_t>(partner->segment_index)][detach_key(partner->endpoint)] = detached;
   }
   return result;
@@ -257,11 +266,12 @@ Json _set_endpoint_detached(const Json& rows, int segment_index, std::string_vie
 Json _move_shared_endpoint(const Json& rows, int segment_index, std::string_view endpoint,
                            double new_x, double new_y) {
   Json result = _copy_rows(rows);
-  if (segment_index < 0 || segment_index >= row_count(result)) return result;
+  if (!is_edge_row(result, segment_index)) return result;
   const std::string_view own_end = endpoint == "start" ? "start" : "end";
   set_point(result[static_cast<size_t>(segment_index)], own_end, new_x, new_y);
   const auto partner = _paired_endpoint(rows, segment_index, own_end);
-  if (partner && !is_detached(rows[static_cast<size_t>(segment_index)], own_end) &&
+  if (partner && is_edge_row(result, partner->segment_index) &&
+      !is_detached(rows[static_cast<size_t>(segment_index)], own_end) &&
       !is_detached(rows[static_cast<size_t>(partner->segment_index)], partner->endpoint)) {
     set_point(result[static_cast<size_t>(partner->segment_index)], partner->endpoint, new_x, new_y);
   }
@@ -284,10 +294,11 @@ Json _set_node_connection_state(const Json& rows, double node_x, double node_y, 
 Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_view endpoint,
                                double node_x, double node_y) {
   Json moved = _move_shared_endpoint(rows, segment_index, endpoint, node_x, node_y);
-  if (segment_index >= 0 && segment_index < row_count(moved)) {
+  if (is_edge_row(moved, segment_index)) {
     const std::string_view own_end = endpoint == "start" ? "start" : "end";
     moved[static_cast<size_t>(segment_index)][detach_key(own_end)] = false;
-    if (auto partner = _paired_endpoint(moved, segment_index, own_end)) {
+    auto partner = _paired_endpoint(moved, segment_index, own_end);
+    if (partner && is_edge_row(moved, partner->segment_index)) {
       moved[static_cast<size_t>(partner->segment_index)][detach_key(partner->endpoint)] = false;
     }
   }
@@ -297,9 +308,7 @@ Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_
 ChainEdit _edit_segment_rows(const Json& rows, int segment_index, double length_m,
                              std::string_view direction, double angle_deg) {
   Json result = _copy_rows(rows);
-  if (segment_index < 0 || segment_index >= row_count(result)) {
-    return {_normalize_segments(result), 0.0, 0.0};
-  }
+  if (!is_edge_row(result, segment_index)) return {_normalize_segments(result), 0.0, 0.0};
   const double length = std::max(kMinimumEditedLength, length_m);
   const PointXY unit = _segment_vector(direction, angle_deg);
   const PointXY start = _segment_endpoint(result, segment_index, "start");

@@ -211,5 +211,18 @@ TEST(BoundaryTranslate, MovesFromTheIndexAndVoidCentres) {
   EXPECT_FALSE(flagged[0].contains("start_detached"));
 }
 
+TEST(BoundaryEditDelete, JunkRowsNeverThrow) {
+  const Json rows = Json::array({edge(0, 0, 1, 0), 5, "x", nullptr, edge(1, 0, 1, 1)});
+  for (int index = -1; index < 6; ++index) {
+    EXPECT_NO_THROW(_set_endpoint_detached(rows, index, "end", true)) << index;
+    EXPECT_NO_THROW(_move_shared_endpoint(rows, index, "start", 2, 2)) << index;
+    EXPECT_NO_THROW(_connect_endpoint_to_node(rows, index, "end", 1, 0)) << index;
+    EXPECT_NO_THROW(_edit_segment_rows(rows, index, 2, "up", 0)) << index;
+    EXPECT_NO_THROW(_delete_segment_rows(rows, index)) << index;
+  }
+  EXPECT_EQ(_normalize_segments(rows).size(), 2u);
+  EXPECT_NE(_node_key(1e300, -1e300).find(".0000|-1"), std::string::npos);  // written out in full
+}
+
 }  // namespace
 }  // namespace kalvoro::geometry::boundary
