@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <random>
 
 #include "core/geometry/boundary_slab.h"
 
@@ -235,6 +237,80 @@ TEST(SlabBoundaryPoints, DropsTheClosingPoint) {
   EXPECT_EQ(_sample_boundary_points(square).size(), 4u);
   const Json with_arc = Json::array({arc(0, 0, 2, 0), line(2, 0, 2, 1), line(2, 1, 0, 1), line(0, 1, 0, 0)});
   EXPECT_EQ(_sample_boundary_points(with_arc).size(), 24u + 3u);
+}
+
+// Seeded random boundaries with rectangular voids, against an exact integer oracle: vertices
+// are whole numbers and void corners lie on half-integers, so no corner sits on an edge
+// unless the oracle says so (those cases are skipped).
+constexpr unsigned kRandomSeed = 5105;
+constexpr int kRandomBoundaries = 40;
+
+struct IntPoint {
+  long long x, y;
+};
+
+std::optional<bool> exact_inside(const std::vector<IntPoint>& poly, long long qx2, long long qy2) {
+  bool inside = false;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const long long ax = 2 * poly[i].x, ay = 2 * poly[i].y;
+    const long long bx = 2 * poly[(i + 1) % poly.size()].x, by = 2 * poly[(i + 1) % poly.size()].y;
+    if ((ay > qy2) == (by > qy2)) continue;
+    long long num = (ax - qx2) * (by - ay) + (qy2 - ay) * (bx - ax);
+    if (num == 0) return std::nullopt;
+    if (by < ay) num = -num;
+    if (num > 0) inside = !inside;
+  }
+  return inside;
+}
+
+TEST(SlabVoidContainment, RandomBoundariesMatchExactOracleAtEveryScale) {
+  std::mt19937 rng(kRandomSeed);
+  std::uniform_int_distribution<int> vertex_count(3, 30);
+  std::uniform_real_distribution<double> angle(0.0, 2.0 * std::numbers::pi);
+  std::uniform_real_distribution<double> radius(60.0, 400.0);
+  std::uniform_int_distribution<int> centre(-300, 299);
+  std::uniform_int_distribution<int> half(11, 60);  // at least 0.011 m at the smallest scale
+  int inside_cases = 0;
+  int outside_cases = 0;
+  for (int n = 0; n < kRandomBoundaries; ++n) {
+    std::vector<double> angles(static_cast<size_t>(vertex_count(rng)));
+    for (double& a : angles) a = angle(rng);
+    std::sort(angles.begin(), angles.end());
+    std::vector<IntPoint> poly;
+    for (double a : angles) {
+      const double r = radius(rng);
+      IntPoint p{std::lround(r * std::cos(a)), std::lround(r * std::sin(a))};
+      if (poly.empty() || p.x != poly.back().x || p.y != poly.back().y) poly.push_back(p);
+    }
+    if (poly.size() < 3) continue;
+    for (int v = 0; v < 20; ++v) {
+      const long long cx2 = 2 * centre(rng) + 1, cy2 = 2 * centre(rng) + 1;
+      const long long hx2 = 2 * half(rng), hy2 = 2 * half(rng);
+      std::optional<bool> expected = true;
+      for (long long sx : {-1, 1}) {
+        for (long long sy : {-1, 1}) {
+          const auto corner = exact_inside(poly, cx2 + sx * hx2, cy2 + sy * hy2);
+          if (!corner) expected.reset();
+          else if (expected && !*corner) expected = false;
+        }
+      }
+      if (!expected) continue;
+      (*expected ? inside_cases : outside_cases)++;
+      for (double s : kScales) {
+        Json rows = Json::array();
+        for (size_t i = 0; i < poly.size(); ++i) {
+          const IntPoint& a = poly[i];
+          const IntPoint& b = poly[(i + 1) % poly.size()];
+          rows.push_back(line(a.x * s, a.y * s, b.x * s, b.y * s));
+        }
+        const Json voids = Json::array({Json{{"center_x", cx2 / 2.0 * s}, {"center_y", cy2 / 2.0 * s},
+                                             {"width_m", hx2 * s}, {"length_m", hy2 * s}}});
+        ASSERT_EQ(_voids_inside_boundary(rows, voids), *expected) << "boundary " << n << " void " << v << " scale " << s;
+      }
+    }
+  }
+  EXPECT_GT(inside_cases, 50);
+  EXPECT_GT(outside_cases, 50);
 }
 
 }  // namespace
