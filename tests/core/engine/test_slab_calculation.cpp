@@ -130,6 +130,13 @@ TEST(SlabCalculation, RectangularVoidSplitsTheCrossedLines) {
   expect_lines(r, "Atas-Y", {{28, 3.95}, {12, 1.45}});
   EXPECT_NEAR(r.volume, 19 * 0.12, 1e-9);
   EXPECT_NEAR(r.formwork, 19.0, 1e-9);
+
+  // A quantity stored as a real scales each line's count, cut toward zero.
+  Json one_and_half = drawn_slab(rectangle_edges(5, 4), voids);
+  one_and_half["slabQty"] = 1.5;
+  const CalculationResult q = calculator.calculate_slab(one_and_half);
+  expect_lines(q, "Atas-X", {{30, 4.95}, {21, 1.95}});
+  EXPECT_NEAR(q.volume, 19 * 0.12 * 1.5, 1e-9);
 }
 
 TEST(SlabCalculation, NarrowStripGivesNoBarAndEmptyDirectionFallsBack) {
