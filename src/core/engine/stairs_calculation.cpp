@@ -41,7 +41,7 @@ SteelItemPtr stair_line(const Calculator& calculator, const std::string& prefix,
   const std::string type = prefix + " " + role + " D" + std::to_string(bar.dia) + "-" +
                            whole_mm_text_from_m(bar.spacing) + "mm";
   const int count = scaled_count(Calculator::calculate_bar_qty(count_distance, bar.spacing, cover), qty);
-  StraightBar spec{type,
+  StraightBar bar_line{type,
                    bar.dia,
                    count,
                    net_length,
@@ -49,7 +49,7 @@ SteelItemPtr stair_line(const Calculator& calculator, const std::string& prefix,
                    calculator.get_overlap_length(bar.dia, fc, fy, 1.0, "A", false),
                    calculator.get_lapping_length(bar.dia, fc, fy, 1.0, false),
                    bar_length_std};
-  SteelItem item = straight_bar_item(spec);
+  SteelItem item = straight_bar_item(bar_line);
   item.position = position;
   item.is_top_bar = top;
   return make_steel_item(std::move(item));
