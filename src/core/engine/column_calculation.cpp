@@ -341,7 +341,7 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
 }
 
 CalculationResult Calculator::calculate_column(const Json& data) const {
-  const Json payload = normalize_column_source_data(*this, data);
+  const Json payload = resolve_column_calculation_source(data);
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
   const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(*this, payload);
   if (!segments.empty()) {

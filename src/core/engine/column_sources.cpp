@@ -58,17 +58,19 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
                             const std::string& family, const std::string& grid) {
   if (!id.empty()) {
     for (const Json& row : rows) {
-      if (trimmed_text(find_key(row, "column_id")) == id) return &row;
+      if (row.is_object() && trimmed_text(find_key(row, "column_id")) == id) return &row;
     }
   }
   if (!mark.empty()) {
     for (const Json& row : rows) {
-      if (trimmed_text(first_non_empty({find_key(row, "colMark"), find_key(row, "mark")})) == mark) return &row;
+      if (row.is_object() && trimmed_text(first_non_empty({find_key(row, "colMark"), find_key(row, "mark")})) == mark) {
+        return &row;
+      }
     }
   }
   if (!family.empty() && !grid.empty()) {
     for (const Json& row : rows) {
-      if (family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), "") == family &&
+      if (row.is_object() && family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), "") == family &&
           trimmed_text(find_key(row, "colGrid")) == grid) {
         return &row;
       }
@@ -78,7 +80,7 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
     const Json* only = nullptr;
     int matches = 0;
     for (const Json& row : rows) {
-      if (trimmed_text(find_key(row, "colGrid")) == grid) {
+      if (row.is_object() && trimmed_text(find_key(row, "colGrid")) == grid) {
         only = &row;
         ++matches;
       }
@@ -119,10 +121,20 @@ std::string _normalize_column_base_mark(const Json* value, std::string_view fall
   return column_family_mark(value_as_text(value), fallback);
 }
 
-Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& payload) {
-  Json out = payload.is_object() ? payload : Json::object();
-  const Json rows = map_entries(find_key(out, "colSketchColumns"));
-  if (rows.empty()) return out;
+namespace {
+
+std::size_t count_maps(const Json* list) {
+  if (list == nullptr || !list->is_array()) return 0;
+  return static_cast<std::size_t>(std::count_if(list->begin(), list->end(), [](const Json& e) { return e.is_object(); }));
+}
+
+}  // namespace
+
+// Resolves `out` against its row among `rows` (a list that may live inside `out`
+// itself: the row is copied before anything is written).
+static void resolve_column_source(Json& out, const Json* rows_list) {
+  if (count_maps(rows_list) == 0) return;
+  const Json& rows = *rows_list;
 
   const std::string id = trimmed_text(first_non_empty({find_key(out, "column_id"), find_key(out, "columnId")}));
   const std::string mark = trimmed_text(find_key(out, "colMark"));
@@ -131,8 +143,8 @@ Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& 
   const std::string family = family_of(find_key(out, "colBaseMark"), &mark_json, mark);
 
   const Json* target = find_target_row(rows, id, mark, family, grid);
-  if (target == nullptr) return out;
-  const Json& row = *target;
+  if (target == nullptr) return;
+  const Json row = *target;
 
   const Json segments =
       map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
@@ -185,78 +197,115 @@ Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& 
   out["colItemShape"] = shape;
   out["colCustomProfile"] = profile;
   out["custom_profile"] = profile;
+}
+
+Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& payload) {
+  Json out = payload.is_object() ? payload : Json::object();
+  resolve_column_source(out, find_key(out, "colSketchColumns"));
   return out;
 }
 
-std::vector<Json> normalize_column_group_sources(const Calculator& calculator, const std::vector<Json>& payloads) {
-  std::vector<Json> resolved;
-  resolved.reserve(payloads.size());
-  for (const Json& payload : payloads) resolved.push_back(normalize_column_source_data(calculator, payload));
+Json resolve_column_calculation_source(const Json& payload) {
+  Json out = Json::object();
+  if (payload.is_object()) {
+    for (const auto& [key, value] : payload.items()) {
+      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) == std::end(kSketchKeys)) out[key] = value;
+    }
+  }
+  resolve_column_source(out, find_key(payload, "colSketchColumns"));
+  return out;
+}
+
+std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads) {
+  // The payloads are ours (a copy, or moved in by the caller), so they are resolved in
+  // place: a sketched payload carries every column of its sketch, and copying it once
+  // more per column dominates the cost of a large sketch.
+  std::vector<Json>& resolved = payloads;
+  for (Json& payload : resolved) {
+    if (!payload.is_object()) payload = Json::object();
+    resolve_column_source(payload, find_key(payload, "colSketchColumns"));
+  }
 
   struct Member {
     std::string family;
-    Json segments;
     std::tuple<std::size_t, double, std::size_t> rank;
+    std::size_t template_index = 0;
+    std::size_t family_size = 0;
   };
-  std::vector<Member> members;
-  members.reserve(resolved.size());
-  for (const Json& payload : resolved) {
-    Member member;
+  std::vector<Member> members(resolved.size());
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    const Json& payload = resolved[i];
+    Member& member = members[i];
     const std::string mark = value_as_text(find_key(payload, "colMark"));
     member.family = trim(family_of(find_key(payload, "colBaseMark"), find_key(payload, "colMark"), mark));
-    member.segments = map_entries(find_key(payload, "colSegments"));
-    const Json sketch_rows = map_entries(find_key(payload, "colSketchColumns"));
-    member.rank = {member.segments.size(), payload_total_height(payload, member.segments), sketch_rows.size()};
-    members.push_back(std::move(member));
+    const Json segments = map_entries(find_key(payload, "colSegments"));
+    member.rank = {segments.size(), payload_total_height(payload, segments),
+                   count_maps(find_key(payload, "colSketchColumns"))};
+  }
+  // The template member of each family: the greatest rank, the earliest on a tie.
+  std::vector<std::pair<std::string, std::size_t>> families;  // family -> first member
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].family.empty()) continue;
+    auto it = std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
+    if (it == families.end()) {
+      families.emplace_back(members[i].family, i);
+      members[i].template_index = i;
+      members[i].family_size = 1;
+      continue;
+    }
+    Member& first = members[it->second];
+    ++first.family_size;
+    if (members[i].rank > members[first.template_index].rank) first.template_index = i;
+  }
+  std::vector<bool> is_template(resolved.size(), false);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].family.empty()) continue;
+    const auto it = std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
+    members[i].template_index = members[it->second].template_index;
+    members[i].family_size = members[it->second].family_size;
+    if (members[i].family_size > 1) is_template[members[i].template_index] = true;
   }
 
-  std::vector<Json> result;
-  result.reserve(resolved.size());
+  // Templates are read from their own copies, so every payload can be moved into its result.
+  std::vector<Json> template_copies(resolved.size());
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    if (is_template[i]) template_copies[i] = resolved[i];
+  }
+  std::vector<Json> result(resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     const Member& member = members[i];
-    if (member.family.empty()) {
-      result.push_back(resolved[i]);
+    Json out = std::move(resolved[i]);
+    if (member.family.empty() || member.family_size <= 1) {
+      result[i] = std::move(out);
       continue;
     }
-    std::size_t count = 0;
-    std::size_t template_index = i;
-    bool have_template = false;
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      if (members[k].family != member.family) continue;
-      ++count;
-      if (!have_template || members[k].rank > members[template_index].rank) {
-        template_index = k;
-        have_template = true;
-      }
-    }
-    if (count <= 1) {
-      result.push_back(resolved[i]);
-      continue;
-    }
-    const Json& source = resolved[template_index];
-    const Member& source_member = members[template_index];
-    Json out = resolved[i];
+    const Json& source = template_copies[member.template_index];
     for (const char* key : kFamilySharedKeys) {
       if (const Json* value = find_key(source, key)) out[key] = *value;
     }
     for (const char* key : kSketchKeys) {
-      if (const Json* value = find_key(source, key)) out[key] = *value;
+      const Json* value = find_key(source, key);
+      if (value == nullptr) continue;
+      // Members of one sketch already hold the same sketch; comparing spares a copy.
+      const Json* own = find_key(out, key);
+      if (own == nullptr || *own != *value) out[key] = *value;
     }
-    if (!source_member.segments.empty()) out["colSegments"] = source_member.segments;
+    const Json source_segments = map_entries(find_key(source, "colSegments"));
+    if (!source_segments.empty()) out["colSegments"] = source_segments;
 
-    const double own_width = _safe_float(present(resolved[i], {"colWidth", "width"}), 0.0);
-    const double own_depth = _safe_float(present(resolved[i], {"colDepth", "depth"}), 0.0);
+    const double own_width = _safe_float(present(out, {"colWidth", "width"}), 0.0);
+    const double own_depth = _safe_float(present(out, {"colDepth", "depth"}), 0.0);
     const double width = _safe_float(present(source, {"colWidth", "width"}), own_width);
     const double depth = _safe_float(present(source, {"colDepth", "depth"}), own_depth);
     double height = _safe_float(present(source, {"colHeight", "total_height"}), 0.0);
-    if (height <= 0.0) height = positive_height_sum(source_member.segments);
+    if (height <= 0.0) height = positive_height_sum(source_segments);
     out["colWidth"] = width;
     out["colDepth"] = depth;
     out["colHeight"] = height;
     out["width"] = width;
     out["depth"] = depth;
     out["total_height"] = height;
-    result.push_back(std::move(out));
+    result[i] = std::move(out);
   }
   return result;
 }

@@ -32,10 +32,13 @@ std::string _normalize_column_base_mark(const Json* value, std::string_view fall
 // The payload resolved against its own row of `colSketchColumns`; a payload without
 // sketch rows, or whose identity matches no row, comes back unchanged.
 Json normalize_column_source_data(const Calculator& calculator, const Json& payload);
+// The payload resolved as above for computing it: the seven sketch keys, which no
+// calculation reads, are left out, so the sketch is not copied once per column.
+Json resolve_column_calculation_source(const Json& payload);
 // Every payload resolved, then every family member given its template member's
-// settings, stack, sizes and sketch; same length and order as the input.
-std::vector<Json> normalize_column_group_sources(const Calculator& calculator,
-                                                 const std::vector<Json>& payloads);
+// settings, stack, sizes and sketch; same length and order as the input. Callers
+// that own their payloads move them in and spare a copy of every sketch.
+std::vector<Json> normalize_column_group_sources(const Calculator& calculator, std::vector<Json> payloads);
 
 // ---- Shape --------------------------------------------------------------------------
 struct ColumnShapeMetadata {

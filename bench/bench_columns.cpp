@@ -1,0 +1,76 @@
+// Recomputing 500 stacked columns as the item road does: one grid sketch holds them
+// all (every payload carries the whole sketch), the families are normalised together
+// and every column is computed from its normalised payload.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine/calculator.h"
+#include "core/engine/column_sources.h"
+
+namespace {
+
+using kalvoro::Json;
+using namespace kalvoro::engine;
+
+Json stack_level(const std::string& from, const std::string& to, int bars, int dia) {
+  return Json{{"from_level", from}, {"to_level", to},       {"height", 3.5},           {"width", 0.4},
+              {"depth", 0.5},       {"main_bar", bars},     {"main_dia", dia},         {"support_tie_dia", 10},
+              {"support_tie_space", 100}, {"mid_tie_dia", 10}, {"mid_tie_space", 150}, {"hook_dia", 10},
+              {"hook_count_x", 1},  {"hook_count_y", 1}};
+}
+
+// 25 families of 20 columns, each a three-level stack that drops bars and changes
+// diameter on the way up.
+std::vector<Json> make_project(int count, bool with_sketch) {
+  Json rows = Json::array();
+  for (int i = 0; i < count; ++i) {
+    const std::string family = "C-" + std::to_string(1 + i % 25);
+    rows.push_back(Json{{"column_id", "column-" + std::to_string(i + 1)},
+                        {"colBaseMark", family},
+                        {"colMark", family + "-" + std::to_string(1 + i / 25)},
+                        {"colGrid", "G" + std::to_string(i)},
+                        {"colQty", 1},
+                        {"width", 0.4},
+                        {"depth", 0.5},
+                        {"total_height", 10.5},
+                        {"segments", Json::array({stack_level("GF", "LT1", 12, 19), stack_level("LT1", "LT2", 8, 19),
+                                                  stack_level("LT2", "LT3", 8, 16)})}});
+  }
+  std::vector<Json> payloads;
+  payloads.reserve(count);
+  for (const Json& row : rows) {
+    Json payload = row;
+    payload["colSegments"] = row["segments"];
+    payload.erase("segments");
+    if (with_sketch) payload["colSketchColumns"] = rows;
+    payloads.push_back(std::move(payload));
+  }
+  return payloads;
+}
+
+void run(benchmark::State& state, bool with_sketch) {
+  const std::vector<Json> project = make_project(static_cast<int>(state.range(0)), with_sketch);
+  Calculator calculator;
+  for (auto _ : state) {
+    // The item road owns the payloads it has just read and moves them in.
+    state.PauseTiming();
+    std::vector<Json> payloads = project;
+    state.ResumeTiming();
+    const std::vector<Json> sources = normalize_column_group_sources(calculator, std::move(payloads));
+    std::vector<CalculationResult> results;
+    results.reserve(sources.size());
+    for (const Json& source : sources) results.push_back(calculator.calculate_column(source));
+    benchmark::DoNotOptimize(results);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StackedColumnsFromOneSketch(benchmark::State& state) { run(state, true); }
+void BM_StackedColumnsWithoutSketch(benchmark::State& state) { run(state, false); }
+
+BENCHMARK(BM_StackedColumnsFromOneSketch)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedColumnsWithoutSketch)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
