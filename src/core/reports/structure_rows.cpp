@@ -295,9 +295,12 @@ std::vector<ScheduleRow> _build_schedule_rows(const std::vector<CalculationResul
         if (best < 0 || better(candidate, rows[static_cast<size_t>(best)])) best = static_cast<long>(c);
       }
       if (best < 0) break;
+      // The ordering does not depend on the remaining demand, so the best candidate stays
+      // best until it is served in full or the offcuts run out: serve that many at once.
       auto& served = rows[static_cast<size_t>(best)];
-      served.demand_remaining -= 1;
-      producer.offcut_remaining -= 1;
+      long long pieces = std::min(served.demand_remaining, producer.offcut_remaining);
+      served.demand_remaining -= pieces;
+      producer.offcut_remaining -= pieces;
       if (!served.element.empty() && served.element != "-") producer.consumers.insert(served.element);
     }
   }
