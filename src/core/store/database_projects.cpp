@@ -44,16 +44,30 @@ std::string select_projects(const char* tail) {
   return std::string("SELECT ") + kProjectColumns + " FROM projects p " + tail;
 }
 
-// Runs an UPDATE on one project row in the given archive state.
+// Runs an UPDATE on one project row in the given archive state; `values` are bound to
+// the placeholders of `sql_set` in order (text, integer or null).
 void update_project_in_state(SQLite::Database& db, const std::string& sql_set, long long project_id,
-                             bool archived, const std::vector<std::optional<std::string>>& values) {
+                             bool archived, const std::vector<Json>& values) {
   SQLite::Statement statement(db, "UPDATE projects SET " + sql_set +
                                       " WHERE id = ? AND COALESCE(is_archived, 0) = ?");
   int index = 1;
-  for (const auto& value : values) store::bind_optional(statement, index++, value);
+  for (const Json& value : values) {
+    if (value.is_string()) {
+      statement.bind(index++, value.get<std::string>());
+    } else if (value.is_number_integer()) {
+      statement.bind(index++, static_cast<int64_t>(value.get<long long>()));
+    } else {
+      statement.bind(index++);
+    }
+  }
   statement.bind(index++, static_cast<int64_t>(project_id));
   statement.bind(index, archived ? 1 : 0);
   statement.exec();
+}
+
+// A given, non-empty text, else the fallback.
+std::string given_or(const std::optional<std::string>& value, const std::string& fallback) {
+  return value && !value->empty() ? *value : fallback;
 }
 
 }  // namespace
@@ -114,11 +128,11 @@ std::vector<ProjectRecord> Database::list_projects(bool include_archived, bool o
 void Database::update_project(long long project_id, const ProjectChanges& changes) {
   // The column list is fixed; only the given fields are set.
   std::string sql_set;
-  std::vector<std::optional<std::string>> values;
+  std::vector<Json> values;
   auto add = [&](const char* column, const std::optional<std::string>& value) {
     if (!value) return;
     sql_set += std::string(column) + " = ?, ";
-    values.push_back(value);
+    values.push_back(*value);
   };
   add("name", changes.name);
   add("location", changes.location);
@@ -147,22 +161,21 @@ void Database::set_project_excel_link(long long project_id, std::string_view pat
                                       std::optional<std::string> file_name, std::optional<std::string> last_export,
                                       bool initialized) {
   std::string stored_path = store::normal_path_text(path);
-  std::string name = file_name ? *file_name : store::path_last_part(path);
-  std::string exported = last_export ? *last_export : store::local_now_text();
+  std::string name = given_or(file_name, store::path_last_part(path));
+  std::string exported = given_or(last_export, store::local_now_text());
   write_op(*this, [&](SQLite::Database& db) {
     update_project_in_state(db,
                             "excel_file_path = ?, excel_file_name = ?, excel_last_export = ?, "
-                            "excel_export_initialized = " +
-                                std::string(initialized ? "1" : "0") + ", updated_at = CURRENT_TIMESTAMP",
-                            project_id, false, {stored_path, name, exported});
+                            "excel_export_initialized = ?, updated_at = CURRENT_TIMESTAMP",
+                            project_id, false, {stored_path, name, exported, initialized ? 1 : 0});
   });
 }
 
 void Database::set_project_file_link(long long project_id, std::string_view path,
                                      std::optional<std::string> file_name, std::optional<std::string> last_saved) {
   std::string stored_path = store::resolved_path_text(path);
-  std::string name = file_name ? *file_name : store::path_last_part(stored_path);
-  std::string saved = last_saved ? *last_saved : store::local_now_text();
+  std::string name = given_or(file_name, store::path_last_part(stored_path));
+  std::string saved = given_or(last_saved, store::local_now_text());
   write_op(*this, [&](SQLite::Database& db) {
     update_project_in_state(db,
                             "project_file_path = ?, project_file_name = ?, project_file_last_saved = ?, "

@@ -34,7 +34,13 @@ Json read_project_file(const fs::path& path) {
   } catch (const TooDeep&) {
     throw InvalidInputError("File project bukan JSON yang valid: susunan data terlalu dalam.");
   } catch (const Json::exception& parse_error) {
-    throw InvalidInputError(std::string("File project bukan JSON yang valid: ") + parse_error.what());
+    // Keep the parser's position and reason, without its internal tag.
+    std::string detail = parse_error.what();
+    if (detail.starts_with("[json.exception.")) {
+      size_t end = detail.find("] ");
+      if (end != std::string::npos) detail.erase(0, end + 2);
+    }
+    throw InvalidInputError("File project bukan JSON yang valid: " + detail);
   }
 }
 

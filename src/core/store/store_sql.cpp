@@ -155,7 +155,7 @@ long long insert_project(SQLite::Database& db, std::string_view name, std::strin
                               "VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)");
   statement.bind(1, std::string(name));
   statement.bind(2, std::string(location));
-  statement.bind(3, date ? *date : local_today_text());
+  statement.bind(3, date && !trim(*date).empty() ? *date : local_today_text());
   statement.bind(4, normalize_scope(scope));
   statement.exec();
   return db.getLastInsertRowid();

@@ -198,7 +198,7 @@ TEST(ProjectFile, UnreadableFilesGiveClearErrors) {
     const char* message_start;
   };
   const Case cases[] = {
-      {"not json", "ini bukan json", "File project bukan JSON yang valid: "},
+      {"not json", "ini bukan json", "File project bukan JSON yang valid: parse error at line 1, column 1"},
       {"cut short", R"({"project": {"name": "A"}, "items": [)", "File project bukan JSON yang valid: "},
       {"byte order mark", "\xEF\xBB\xBF{\"project\": {}, \"items\": []}", "File project bukan JSON yang valid: "},
       {"not utf-8", "{\"project\": {\"name\": \"\xff\"}, \"items\": []}", "File project bukan JSON yang valid: "},

@@ -27,6 +27,8 @@ TEST_F(ProjectsTest, CreateFillsDefaultsAndNormalisesScope) {
   EXPECT_FALSE(project->is_archived);
   EXPECT_FALSE(project->archived_at || project->excel_file_path || project->project_file_path);
 
+  EXPECT_EQ(db().get_project(db().create_project("Tanpa tanggal", "-", ""))->date, store::local_today_text());
+
   const std::pair<const char*, const char*> scopes[] = {
       {" Architecture ", "architecture"}, {"", "structure"}, {"   ", "structure"}, {"STRUCTURE", "structure"}};
   for (const auto& [given, expected] : scopes) {
@@ -144,6 +146,11 @@ TEST_F(ProjectsTest, WorkbookLinkKeepsThePathTextAndDefaults) {
   ASSERT_TRUE(project->excel_last_export);
   EXPECT_TRUE(std::regex_match(*project->excel_last_export, kLocalStamp));
   EXPECT_FALSE(project->excel_export_initialized);
+
+  db().set_project_excel_link(id, "/x/kosong.xlsx", "", "");  // empty texts count as not given
+  project = db().get_project(id);
+  EXPECT_EQ(project->excel_file_name, "kosong.xlsx");
+  EXPECT_TRUE(std::regex_match(*project->excel_last_export, kLocalStamp));
 
   db().set_project_excel_link(id, "/x/y.xlsx", "nama.xlsx", "2024-05-06 07:08:09");
   project = db().get_project(id);
