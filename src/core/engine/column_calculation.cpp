@@ -90,8 +90,9 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
   const double mid_zone = input.height * kMidZoneFactor;
   const double support_space = input.support_space_mm / 1000.0;
   const double mid_space = input.mid_space_mm / 1000.0;
-  const int support_count = Calculator::calculate_bar_qty(support_zone, support_space, input.cover) * input.qty;
-  const int mid_count = Calculator::calculate_bar_qty(mid_zone, mid_space, input.cover) * input.qty;
+  const int support_count =
+      column_count_product(Calculator::calculate_bar_qty(support_zone, support_space, input.cover), input.qty);
+  const int mid_count = column_count_product(Calculator::calculate_bar_qty(mid_zone, mid_space, input.cover), input.qty);
   const double support_length =
       Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.support_dia).total_length;
   const double mid_length = Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.mid_dia).total_length;
@@ -101,7 +102,7 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
                      mid_space, mid_length, input, labels);
   out.weight = support_count * support_length * steel_weight(input.support_dia) +
                mid_count * mid_length * steel_weight(input.mid_dia);
-  out.total_count = support_count + mid_count;
+  out.total_count = column_count_product(1, static_cast<long long>(support_count) + mid_count);
 
   const double hook_support_space = input.hook_support_space_mm / 1000.0;
   const double hook_mid_space = input.hook_mid_space_mm / 1000.0;
@@ -118,8 +119,8 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
   for (const Axis& axis : axes) {
     if (axis.per_tier <= 0) continue;
     const double length = Calculator::calculate_column_hook_length(axis.span, input.cover, input.hook_dia).total_length;
-    const int support_pieces = support_tiers * input.qty * axis.per_tier;
-    const int mid_pieces = mid_tiers * input.qty * axis.per_tier;
+    const int support_pieces = column_count_product(support_tiers, input.qty, axis.per_tier);
+    const int mid_pieces = column_count_product(mid_tiers, input.qty, axis.per_tier);
     const std::string prefix = std::string("KAIT ") + axis.letter + " " + labels.segment + " ";
     StirrupEntry support = line(prefix + labels.support, "support", input.hook_dia, support_pieces,
                                 hook_support_space, length, input, labels);
@@ -130,7 +131,7 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
     out.cross_ties.push_back(support);
     out.cross_ties.push_back(mid);
     out.weight += (support_pieces + mid_pieces) * length * steel_weight(input.hook_dia);
-    out.total_count += support_pieces + mid_pieces;
+    out.total_count = column_count_product(1, static_cast<long long>(out.total_count) + support_pieces + mid_pieces);
   }
   return out;
 }
@@ -327,7 +328,9 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
   for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);
 
   StirrupData stirrup;
-  for (const StirrupEntry& entry : result.stirrup_segments) stirrup.total_count += entry.count;
+  long long total_count = 0;
+  for (const StirrupEntry& entry : result.stirrup_segments) total_count += entry.count;
+  stirrup.total_count = column_count_product(1, total_count);
   stirrup.cover = cover;
   stirrup.width = result.stirrup_segments.front().width;
   stirrup.height = result.stirrup_segments.front().height;

@@ -1,8 +1,10 @@
 #include "core/engine/column_main_bars.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
@@ -25,6 +27,15 @@ struct Run {
 
 }  // namespace
 
+int column_count_product(long long a, long long b, long long c) {
+  long long ab = 0;
+  long long abc = 0;
+  if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc) || abc > INT_MAX || abc < INT_MIN) {
+    throw InvalidInputError("Jumlah besi kolom terlalu besar untuk dihitung.");
+  }
+  return static_cast<int>(abc);
+}
+
 SteelItemPtr _build_column_main_item(const Calculator& calculator, const ColumnMainItemArgs& args) {
   const double hook_per_end = kMainBarHookDiameters * args.dia / 1000.0;
   const double hooks = args.hook_ends * hook_per_end;
@@ -35,7 +46,7 @@ SteelItemPtr _build_column_main_item(const Calculator& calculator, const ColumnM
   SteelItem item;
   item.type = args.label + " (" + std::to_string(args.count) + "D" + std::to_string(args.dia) + ")";
   item.dia = args.dia;
-  item.qty = args.count * args.qty;
+  item.qty = column_count_product(args.count, args.qty);
   item.len = args.len_net + lap + hooks;
   item.len_net = args.len_net;
   item.hook = hooks;

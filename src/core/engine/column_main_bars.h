@@ -27,6 +27,10 @@ struct ColumnMainItemArgs {
   std::string detail_note;
 };
 
+// A product of counts (bars or ties per column, tiers, columns) as a count; a product
+// beyond the int range fails with an InvalidInputError instead of wrapping around.
+int column_count_product(long long a, long long b, long long c = 1);
+
 // One piece: hooks of 12 diameters per hook end, splices on the stock bar.
 SteelItemPtr _build_column_main_item(const Calculator& calculator, const ColumnMainItemArgs& args);
 

@@ -7,6 +7,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/column_calculation.h"
 #include "core/engine/column_main_bars.h"
+#include "core/engine/column_sources.h"
 
 namespace kalvoro::engine {
 namespace {
@@ -101,6 +102,22 @@ TEST(ColumnSingleLevel, CrossTiesAddLinesCountAndWeight) {
   ASSERT_EQ(y.stirrup_segments.size(), 4u);
   EXPECT_EQ(y.stirrup_segments[2].type, "KAIT Y - SUPPORT");
   EXPECT_NEAR(y.stirrup_segments[2].length, 0.57, kTol);
+}
+
+TEST(ColumnSingleLevel, ZonesUseTheDoublesOfTwoThirdsAndOneThird) {
+  // 2.1 m x 0.6666666666666666 is just below 1.4 m, so 14 support ties at 100 mm
+  // (2.1 x 2 / 3 would give 15); the mid zone likewise gives 7, not 8.
+  const CalculationResult result = Calculator().calculate_column(
+      single_level({{"colHeight", 2.1}, {"colMidTieSpace", 100}}));
+  EXPECT_EQ(result.stirrup->support["count"], 14);
+  EXPECT_EQ(result.stirrup->midspan["count"], 7);
+}
+
+TEST(ColumnSingleLevel, HugeCountsFailInsteadOfWrapping) {
+  EXPECT_THROW(Calculator().calculate_column(single_level({{"colQty", 2000000000}})), InvalidInputError);
+  EXPECT_THROW(Calculator().calculate_column(
+                   stack({level("GF", "LT1", 3.0, 8, 16, {{"hook_count_x", 900000000}})}, {{"colQty", 1000}})),
+               InvalidInputError);
 }
 
 TEST(ColumnSingleLevel, TallColumnSplicesOnTheStockBar) {
@@ -346,6 +363,27 @@ TEST(ColumnStack, ResolvesAgainstItsOwnSketchRow) {
   const CalculationResult result = Calculator().calculate_column(payload);
   EXPECT_EQ(result.floor, "GF-LT2");
   EXPECT_EQ(result.steel.size(), 2u);
+}
+
+TEST(ColumnStack, GroupedMembersAreComputedFromTheirOwnRows) {
+  // Two columns of the family C-01 in one sketch: the first has two levels, the second
+  // one. Grouping hands the first one's stack to both, but computing resolves every
+  // payload against its own sketch row again, so the second keeps its single level.
+  const Json rows = Json::array(
+      {Json{{"column_id", "a"}, {"colMark", "C-01-1"}, {"width", 0.4}, {"depth", 0.4}, {"total_height", 6.0},
+            {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)})}},
+       Json{{"column_id", "b"}, {"colMark", "C-01-2"}, {"width", 0.4}, {"depth", 0.4}, {"total_height", 3.0},
+            {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16)})}}});
+  std::vector<Json> payloads;
+  for (const char* id : {"a", "b"}) payloads.push_back(Json{{"column_id", id}, {"colSketchColumns", rows}});
+  const Calculator calculator;
+  const std::vector<Json> grouped = normalize_column_group_sources(calculator, payloads);
+  EXPECT_EQ(grouped[1]["colSegments"].size(), 2u);
+  const CalculationResult first = calculator.calculate_column(grouped[0]);
+  const CalculationResult second = calculator.calculate_column(grouped[1]);
+  EXPECT_EQ(first.floor, "GF-LT2");
+  EXPECT_EQ(second.floor, "GF-LT1");
+  EXPECT_EQ(second.mark, "C-01-2");
 }
 
 TEST(ColumnNotes, ComposeKeepsJoinedPartsWhole) {
