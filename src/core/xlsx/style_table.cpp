@@ -214,6 +214,51 @@ std::string apply_tint(const std::string& rgb, double tint) {
   return buffer;
 }
 
+void mix(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+
+void mix_color(size_t& seed, const Color& color) {
+  mix(seed, static_cast<size_t>(color.kind));
+  mix(seed, std::hash<std::string>{}(color.rgb));
+  mix(seed, static_cast<size_t>(color.index));
+  mix(seed, std::hash<double>{}(color.tint));
+}
+
+void mix_side(size_t& seed, const BorderSide& side) {
+  mix(seed, std::hash<std::string>{}(side.style));
+  mix_color(seed, side.color);
+}
+
+size_t style_hash(const CellStyle& style) {
+  size_t seed = std::hash<std::string>{}(style.number_format);
+  const Font& font = style.font;
+  mix(seed, std::hash<std::string>{}(font.name.value_or("")));
+  mix(seed, std::hash<double>{}(font.size.value_or(-1.0)));
+  mix(seed, (font.bold ? 1u : 0u) | (font.italic ? 2u : 0u) | (font.strike ? 4u : 0u) | (font.outline ? 8u : 0u) |
+                (font.shadow ? 16u : 0u) | (font.condense ? 32u : 0u) | (font.extend ? 64u : 0u));
+  mix(seed, std::hash<std::string>{}(font.underline + "|" + font.vert_align + "|" + font.scheme));
+  mix_color(seed, font.color);
+  mix(seed, static_cast<size_t>(font.family.value_or(-1)) * 31 + static_cast<size_t>(font.charset.value_or(-1)));
+  mix(seed, std::hash<std::string>{}(style.fill.pattern));
+  mix_color(seed, style.fill.foreground);
+  mix_color(seed, style.fill.background);
+  mix(seed, std::hash<std::string>{}(style.fill.gradient_xml));
+  const Border& border = style.border;
+  for (const BorderSide* side : {&border.left, &border.right, &border.top, &border.bottom, &border.diagonal,
+                                 &border.vertical, &border.horizontal}) {
+    mix_side(seed, *side);
+  }
+  mix(seed, (border.diagonal_up ? 1u : 0u) | (border.diagonal_down ? 2u : 0u));
+  const Alignment& a = style.alignment;
+  mix(seed, std::hash<std::string>{}(a.horizontal + "|" + a.vertical));
+  mix(seed, (a.wrap_text ? 1u : 0u) | (a.shrink_to_fit ? 2u : 0u) | (a.justify_last_line ? 4u : 0u));
+  mix(seed, static_cast<size_t>(a.indent) ^ (static_cast<size_t>(a.relative_indent) << 8) ^
+                (static_cast<size_t>(a.text_rotation) << 16) ^ (static_cast<size_t>(a.reading_order) << 28));
+  mix(seed, (style.protection.locked ? 1u : 0u) | (style.protection.hidden ? 2u : 0u) |
+                (style.quote_prefix ? 4u : 0u));
+  mix(seed, static_cast<size_t>(style.parent_style));
+  return seed;
+}
+
 }  // namespace
 
 std::string color_xml(const char* element, const Color& color) {
@@ -514,6 +559,16 @@ std::string StyleTable::xf_xml(const Xf& xf) const {
 
 uint32_t StyleTable::intern(const CellStyle& style) {
   if (has_last_ && style == last_style_) return last_id_;
+  size_t hash = style_hash(style);
+  auto& bucket = asked_[hash];
+  for (const auto& [known, known_id] : bucket) {
+    if (known == style) {
+      last_style_ = style;
+      last_id_ = known_id;
+      has_last_ = true;
+      return known_id;
+    }
+  }
   Xf xf;
   xf.number_format = intern_number_format(style.number_format.empty() ? "General" : style.number_format);
   xf.font = intern_font(style.font);
@@ -538,6 +593,7 @@ uint32_t StyleTable::intern(const CellStyle& style) {
     cache_.emplace_back();
     changed_ = true;
   }
+  bucket.emplace_back(style, id);
   last_style_ = style;
   last_id_ = id;
   has_last_ = true;

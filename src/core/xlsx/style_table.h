@@ -76,6 +76,9 @@ class StyleTable {
   CellStyle last_style_;
   uint32_t last_id_ = 0;
   bool has_last_ = false;
+  // Looks asked for before, by a hash of their fields: a repeat is answered without
+  // building the look's XML key again.
+  std::unordered_map<size_t, std::vector<std::pair<CellStyle, uint32_t>>> asked_;
   bool changed_ = false;
 
   // Parts of the styles part this table does not model, kept as written.

@@ -244,6 +244,7 @@ Worksheet::Cell& Worksheet::cell_at(int row, int column) {
     auto col_info = columns_.find(column);
     if (col_info != columns_.end()) cell.style = col_info->second.style;
   }
+  if (last_column_cache_ >= 0) last_column_cache_ = std::max(last_column_cache_, column);
   return cell_row.emplace(column, std::move(cell)).first->second;
 }
 
@@ -311,6 +312,7 @@ void Worksheet::remove_cell(int row, int column) {
   if (!cell.formula.empty() || !cell.formula_attributes.empty()) book_->calc_chain_stale = true;
   r->second.erase(column);
   if (r->second.empty()) cells_.erase(r);
+  last_column_cache_ = -1;
 }
 
 bool Worksheet::has_cell(int row, int column) const { return find_cell(row, column) != nullptr; }
@@ -522,10 +524,12 @@ int Worksheet::last_row() const {
 
 int Worksheet::last_column() const {
   load();
+  if (last_column_cache_ >= 0) return last_column_cache_;
   int last = 0;
   for (const auto& [row, cell_row] : cells_) {
     if (!cell_row.empty()) last = std::max(last, cell_row.rbegin()->first);
   }
+  last_column_cache_ = last;
   return last;
 }
 

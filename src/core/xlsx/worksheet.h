@@ -189,6 +189,7 @@ class Worksheet {
   mutable std::map<int, RowInfo> rows_;
   mutable std::map<int, ColumnInfo> columns_;
   mutable std::vector<CellRange> merges_;
+  mutable int last_column_cache_ = -1;  // -1 until asked for
 };
 
 }  // namespace kalvoro::xlsx

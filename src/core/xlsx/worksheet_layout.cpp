@@ -250,6 +250,7 @@ void Worksheet::delete_rows(int row, int count, RowShift shift) {
   int end = static_cast<int>(std::min<long long>(static_cast<long long>(row) + count - 1, kMaxRow));
   count = end - row + 1;
   erase_keys(cells_, row, end);
+  last_column_cache_ = -1;
   shift_keys(cells_, end + 1, -count);
   shift_formula_ranges(row, -count);
   if (shift == RowShift::cells_and_layout) {
