@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -236,6 +239,65 @@ TEST_F(PdfDocumentTest, TrueTypeFontIsEmbeddedAndUnknownFontsFail) {
   EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("yes"), std::string::npos) << fonts;
   EXPECT_NE(test::pdftotext(path).find("TrueType \xC3\x98" "16"), std::string::npos);
+}
+
+// The straight segments ("x y m x y l") of the uncompressed page streams.
+std::vector<std::array<double, 4>> stroked_segments(const std::string& pdf) {
+  std::vector<std::array<double, 4>> segments;
+  std::istringstream in(pdf);
+  std::string line;
+  std::array<double, 2> start{};
+  while (std::getline(in, line)) {
+    double x = 0, y = 0;
+    char op = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %c", &x, &y, &op) != 3 || line.size() < 2 || line[line.size() - 2] != ' ') continue;
+    if (op == 'm') start = {x, y};
+    if (op == 'l') segments.push_back({start[0], start[1], x, y});
+  }
+  return segments;
+}
+
+TEST_F(PdfDocumentTest, GridLinesStopAtSpansAndSideLinesDrawOnlyTheirSide) {
+  DocumentSettings settings = a4_landscape();
+  settings.margins = {100, 100, 100, 100};  // frame from x 100 to 741.89, top at y 495.28
+  auto segments_of = [&](Table table) {
+    Document document(settings);
+    document.add(std::move(table));
+    return stroked_segments(document.render());
+  };
+  auto two_by_two = [] {
+    Table table({{cell("a"), cell("b")}, {cell("c"), cell("d")}}, {1, 1});
+    table.row_height(0, 20).row_height(1, 20);
+    return table;
+  };
+  double mid_x = 100 + (841.8898 - 200) / 2;
+
+  auto grid = two_by_two();
+  grid.span({0, 0, 1, 0}).grid({0, 0, -1, -1}, {0.5, Colour::black()});
+  auto segments = segments_of(std::move(grid));
+  int middle_verticals = 0;
+  for (const auto& s : segments) {
+    if (std::abs(s[0] - mid_x) < 0.01 && std::abs(s[2] - mid_x) < 0.01) {
+      ++middle_verticals;
+      // Only along the second row: not through the span above it.
+      EXPECT_NEAR(std::max(s[1], s[3]), 495.28 - 20, 0.01);
+      EXPECT_NEAR(std::min(s[1], s[3]), 495.28 - 40, 0.01);
+    }
+  }
+  EXPECT_EQ(middle_verticals, 1);
+  EXPECT_EQ(segments.size(), 3u + 3u);  // three horizontal edges, three vertical runs
+
+  auto below = two_by_two();
+  below.line_below({0, 0, -1, 0}, {1, Colour::black()});
+  segments = segments_of(std::move(below));
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_NEAR(segments[0][1], 495.28 - 20, 0.01);
+  EXPECT_NEAR(segments[0][3], 495.28 - 20, 0.01);
+
+  auto box = two_by_two();
+  box.box({1, 0, 1, -1}, {1, Colour::black()});
+  segments = segments_of(std::move(box));
+  EXPECT_EQ(segments.size(), 4u);
 }
 
 TEST(PdfTable, RefusesBadShapesAndResolvesNegativeRanges) {
