@@ -135,7 +135,6 @@ double _resolve_item_b0_thickness(const CalculationResult& /*item*/, const Json&
   for (const char* key : {"retHeelB0Thick", "retB0Thick", "tieB0Thick", "footB0Thick", "slabB0Thick", "beamB0Thick"}) {
     const Json* value = find_key(payload, key);
     if (value == nullptr) continue;
-    if (value->is_string() && trim(value->get<std::string>()).empty()) continue;
     double thickness = _safe_float(value, 0.0);
     if (std::isfinite(thickness) && thickness > 0.0) return thickness;
   }
