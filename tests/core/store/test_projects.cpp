@@ -84,7 +84,8 @@ TEST_F(ProjectsTest, ListsGoByUpdateTimeThenHighestIdAndCountItems) {
   long long third = db().create_project("Tiga");
   db().add_item(first, "beam", Json::object());
   db().add_item(first, "beam", Json::object());
-  // Same second: the highest id leads.
+  // Equal update times: the highest id leads.
+  exec("UPDATE projects SET updated_at = '2024-01-01 00:00:00'");
   std::vector<ProjectRecord> projects = db().list_projects();
   ASSERT_EQ(projects.size(), 3u);
   EXPECT_EQ(projects[0].id, third);
@@ -94,6 +95,9 @@ TEST_F(ProjectsTest, ListsGoByUpdateTimeThenHighestIdAndCountItems) {
 
   backdate(third);
   backdate(second);
+  db().update_project(third, {.location = "Baru"});
+  EXPECT_EQ(db().list_projects().front().id, third);
+  backdate(third);
   EXPECT_EQ(db().list_projects().front().id, first);
   EXPECT_EQ(db().get_active_project()->id, first);
   EXPECT_EQ(db().list_projects().back().id, second);
