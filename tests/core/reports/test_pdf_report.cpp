@@ -148,6 +148,23 @@ TEST_F(PdfReportTest, LongBarScheduleRepeatsBothHeaderRowsAndPageNumbersCountOn)
   EXPECT_GT(formwork_title.back().page, last_seen);
 }
 
+TEST_F(PdfReportTest, SketchedBeamsAreListedSpanBySpan) {
+  auto beam = test::fixture_beam();
+  beam.source_data = Json{{"beamMark", "B-07"}, {"beamWidth", 0.25}, {"beamHeight", 0.4},
+                          {"beamSketchSegments", Json::array({{{"start_x", 0}, {"start_y", 0}, {"end_x", 4}, {"end_y", 0}, {"length_m", 4}},
+                                                              {{"start_x", 4}, {"start_y", 0}, {"end_x", 9}, {"end_y", 0}, {"length_m", 5}}})}};
+  auto words = test::pdf_words(export_items({beam}));
+  for (int page = 1; page <= 3; ++page) {
+    auto text = page_words(words, page);
+    EXPECT_NE(text.find("B-07-1"), std::string::npos) << page;
+    EXPECT_NE(text.find("B-07-2"), std::string::npos) << page;
+  }
+  // The concrete of each span: 4 x 0.25 x 0.4 and 5 x 0.25 x 0.4.
+  auto concrete = page_words(words, 1);
+  EXPECT_NE(concrete.find(" 0.4 "), std::string::npos);
+  EXPECT_NE(concrete.find(" 0.5 "), std::string::npos);
+}
+
 TEST_F(PdfReportTest, MarkupCharactersPrintLiterally) {
   auto path = export_items({test::fixture_slab()});
   auto text = test::pdftotext(path);
