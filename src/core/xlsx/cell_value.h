@@ -4,6 +4,7 @@
 // a file stores both as numbers.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace kalvoro::xlsx {
@@ -25,5 +26,7 @@ std::optional<double> number_of(const CellValue& value);
 // Text as itself, whole numbers in digits, reals in their shortest form ("1.25", "123.0"),
 // truth values "TRUE"/"FALSE", errors their code, nothing as "".
 std::string text_of(const CellValue& value);
+// True when the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
 
 }  // namespace kalvoro::xlsx

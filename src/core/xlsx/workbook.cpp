@@ -52,6 +52,7 @@ size_t utf16_length(std::string_view name) { return static_cast<size_t>(to_qstri
 
 std::optional<std::string> sheet_name_problem(std::string_view name) {
   if (trim_view(name).empty()) return "nama sheet tidak boleh kosong";
+  if (!is_valid_utf8(name)) return "nama sheet bukan UTF-8 yang valid";
   if (utf16_length(name) > 31) return "nama sheet paling banyak 31 karakter";
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos) {
     return "nama sheet tidak boleh memuat karakter : \\ / ? * [ ]";

@@ -264,10 +264,21 @@ CellValue Worksheet::value(std::string_view ref) const {
   return value(parsed.row, parsed.column);
 }
 
-void Worksheet::set_value(int row, int column, CellValue value) {
+// Values that would make the file unreadable are refused before anything changes.
+static void check_value(const CellValue& value, int row, int column) {
   if (const auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
     throw InvalidInputError("Nilai angka tidak valid untuk sel " + cell_ref_text(row, column));
   }
+  if (const auto* text = std::get_if<std::string>(&value); text && !is_valid_utf8(*text)) {
+    throw InvalidInputError("Teks untuk sel " + cell_ref_text(row, column) + " bukan UTF-8 yang valid.");
+  }
+  if (const auto* error = std::get_if<CellError>(&value); error && !is_valid_utf8(error->code)) {
+    throw InvalidInputError("Kode galat untuk sel " + cell_ref_text(row, column) + " bukan UTF-8 yang valid.");
+  }
+}
+
+void Worksheet::set_value(int row, int column, CellValue value) {
+  check_value(value, row, column);
   Cell& cell = cell_at(row, column);
   if (!cell.formula.empty() || !cell.formula_attributes.empty()) book_->calc_chain_stale = true;
   cell.formula.clear();
@@ -290,6 +301,10 @@ std::optional<std::string> Worksheet::formula(int row, int column) const {
 void Worksheet::set_formula(int row, int column, std::string formula, CellValue cached) {
   if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
   if (formula.empty()) throw InvalidInputError("Rumus kosong untuk sel " + cell_ref_text(row, column));
+  if (!is_valid_utf8(formula)) {
+    throw InvalidInputError("Rumus untuk sel " + cell_ref_text(row, column) + " bukan UTF-8 yang valid.");
+  }
+  check_value(cached, row, column);
   Cell& cell = cell_at(row, column);
   cell.formula = std::move(formula);
   cell.formula_attributes.clear();

@@ -263,24 +263,6 @@ void Worksheet::delete_rows(int row, int count, RowShift shift) {
     }
     merges_ = std::move(kept);
   }
-  // A shared formula whose first cell went with the deleted rows leaves its other cells
-  // without a formula to follow; they keep their last values.
-  std::vector<std::string> groups;
-  for (const auto& [r, cell_row] : cells_) {
-    for (const auto& [c, cell] : cell_row) {
-      if (!cell.formula.empty() && attribute_in(cell.formula_attributes, "t") == "shared") {
-        if (auto si = attribute_in(cell.formula_attributes, "si")) groups.push_back(*si);
-      }
-    }
-  }
-  for (auto& [r, cell_row] : cells_) {
-    for (auto& [c, cell] : cell_row) {
-      if (cell.formula.empty() && attribute_in(cell.formula_attributes, "t") == "shared") {
-        auto si = attribute_in(cell.formula_attributes, "si");
-        if (!si || std::find(groups.begin(), groups.end(), *si) == groups.end()) cell.formula_attributes.clear();
-      }
-    }
-  }
   book_->calc_chain_stale = true;
 }
 

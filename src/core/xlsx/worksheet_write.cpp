@@ -1,5 +1,6 @@
 // A sheet written back as its package part.
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "core/common/numbers.h"
@@ -148,6 +149,31 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     close("cols");
   };
 
+  // A shared formula whose first cell is gone (overwritten, deleted) leaves its other
+  // cells nothing to follow; they are written with their last values only, since a
+  // spreadsheet program rejects the reference.
+  std::vector<std::string> shared_groups;
+  auto attribute_value = [](const std::string& attributes, const char* name) -> std::string {
+    std::string key = std::string(" ") + name + "=\"";
+    auto pos = attributes.find(key);
+    if (pos == std::string::npos) return {};
+    pos += key.size();
+    return attributes.substr(pos, attributes.find('"', pos) - pos);
+  };
+  for (const auto& [row, cell_row] : cells_) {
+    for (const auto& [column, cell] : cell_row) {
+      if (!cell.formula.empty() && attribute_value(cell.formula_attributes, "t") == "shared") {
+        shared_groups.push_back(attribute_value(cell.formula_attributes, "si"));
+      }
+    }
+  }
+  auto orphan = [&](const Cell& cell) {
+    if (!cell.formula.empty() || cell.formula_attributes.empty()) return false;
+    if (attribute_value(cell.formula_attributes, "t") != "shared") return false;
+    std::string si = attribute_value(cell.formula_attributes, "si");
+    return std::find(shared_groups.begin(), shared_groups.end(), si) == shared_groups.end();
+  };
+
   auto write_cell = [&](int row, int column, const Cell& cell) {
     open("c");
     out += " r=\"";
@@ -159,7 +185,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
       append_int(out, cell.style);
       out += '"';
     }
-    bool has_formula = !cell.formula.empty() || !cell.formula_attributes.empty();
+    bool has_formula = (!cell.formula.empty() || !cell.formula_attributes.empty()) && !orphan(cell);
     const CellValue& value = cell.value;
     std::string_view type;
     if (std::holds_alternative<std::string>(value)) type = has_formula ? "str" : "s";

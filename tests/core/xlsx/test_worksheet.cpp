@@ -303,5 +303,56 @@ TEST(WorksheetRows, MovingRowsDropsTheStaleCalculationChain) {
   EXPECT_EQ(Workbook::open(dir / "c.xlsx").sheet_at(0).formula(3, 1), std::optional<std::string>("A1*2"));
 }
 
+// A sheet with a shared formula, as desktop spreadsheet programs write them.
+std::string shared_formula_workbook() {
+  Workbook book("S");
+  book.sheet("S").set_value(1, 1, 1LL);
+  detail::ZipPackage package = detail::ZipPackage::read(book.to_bytes());
+  package.put("xl/worksheets/sheet1.xml",
+              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+              "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1*2</f><v>2</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+              "</sheetData></worksheet>");
+  return package.write();
+}
+
+std::string sheet_xml(Workbook& book) {
+  return detail::ZipPackage::read(book.to_bytes()).get("xl/worksheets/sheet1.xml");
+}
+
+TEST(WorksheetFormulas, SharedFormulasFollowTheirRows) {
+  Workbook book = Workbook::from_bytes(shared_formula_workbook());
+  book.sheet("S").insert_rows(2, 1);
+  std::string xml = sheet_xml(book);
+  EXPECT_NE(xml.find("ref=\"B1:B3\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>4</v></c>"), std::string::npos) << xml;
+}
+
+TEST(WorksheetFormulas, CellsOfASharedFormulaWhoseFirstCellIsGoneKeepTheirValues) {
+  for (bool delete_row : {false, true}) {
+    Workbook book = Workbook::from_bytes(shared_formula_workbook());
+    Worksheet& sheet = book.sheet("S");
+    if (delete_row) sheet.delete_rows(1, 1);
+    else sheet.set_value(1, 2, 5LL);
+    std::string xml = sheet_xml(book);
+    EXPECT_EQ(xml.find("si=\"0\""), std::string::npos) << xml;
+    Workbook back = Workbook::from_bytes(book.to_bytes());
+    int row = delete_row ? 1 : 2;
+    EXPECT_EQ(back.sheet("S").value(row, 2), CellValue(4LL));
+    EXPECT_FALSE(back.sheet("S").formula(row, 2));
+  }
+}
+
+TEST(WorksheetValues, TextThatIsNotUtf8IsRefused) {
+  Workbook book;
+  Worksheet& sheet = book.sheet_at(0);
+  EXPECT_THROW(sheet.set_value(1, 1, std::string("\xC3")), InvalidInputError);
+  EXPECT_THROW(sheet.set_value(1, 1, std::string("\xED\xA0\x80")), InvalidInputError);  // a surrogate
+  EXPECT_THROW(sheet.set_formula(1, 1, "A2", std::string("\xff")), InvalidInputError);
+  EXPECT_THROW(book.add_sheet("\xff"), InvalidInputError);
+  EXPECT_FALSE(sheet.has_cell(1, 1));
+  EXPECT_NO_THROW(sheet.set_value(1, 1, std::string("Rp 1.000 — 数量")));
+}
+
 }  // namespace
 }  // namespace kalvoro::xlsx
