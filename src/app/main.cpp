@@ -2,11 +2,13 @@
 // project file and the structure window; then the event loop. A failure before the loop
 // runs ends in the orderly stop of handle_startup_failure (log, box, exit code 1).
 #include <QApplication>
+#include <QPointer>
 
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "core/store/database.h"
 #include "ui/kit/startup.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
@@ -22,7 +24,9 @@ std::string trace_of(const char* step, const std::string& type_name) {
 int main(int argc, char** argv) {
   using namespace kalvoro::ui;
   std::unique_ptr<QApplication> application;
-  std::unique_ptr<MainWindow> window;
+  // Whatever create_main_window hands back: an owning pointer, or a window that deletes
+  // itself when closed.
+  decltype(create_main_window(QString())) window{};
   const char* step = "creating the application object";
   try {
     application = std::make_unique<QApplication>(argc, argv);
@@ -32,7 +36,8 @@ int main(int argc, char** argv) {
     install_themed_messagebox();
 
     step = "opening the project store";
-    // STORE: open the process-wide store here (get_database) once the store lands.
+    // Creates, migrates and seeds the store file; the window later takes the same store.
+    kalvoro::get_database();
 
     step = "reading the start-up project file";
     const QString startup_file = resolve_startup_project_file(QApplication::arguments());
@@ -40,10 +45,8 @@ int main(int argc, char** argv) {
     step = "creating the structure window";
     window = create_main_window(startup_file);
   } catch (const std::exception& error) {
-    window.reset();
     return handle_startup_failure(error.what(), trace_of(step, exception_type_name(error)));
   } catch (...) {
-    window.reset();
     return handle_startup_failure("", trace_of(step, "unknown (not a standard exception)"));
   }
   return application->exec();

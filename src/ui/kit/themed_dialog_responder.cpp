@@ -30,7 +30,7 @@ QMessageBox::Icon icon_for(DialogKind kind) {
 // A headless run has no one to read a box; standard error is the only place it can go.
 void write_unattended_box(const QString& kind, const QString& title, const QString& text,
                           const QString& informative_text = {}) {
-  std::string line = "[UI] " + to_utf8(kind) + " box (no screen): " + to_utf8(title) + "\n" + to_utf8(text);
+  std::string line = "[UI] Dialog without a screen (" + to_utf8(kind) + "): " + to_utf8(title) + "\n" + to_utf8(text);
   if (!informative_text.isEmpty()) line += "\n" + to_utf8(informative_text);
   std::cerr << line << std::endl;
 }

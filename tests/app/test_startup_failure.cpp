@@ -1,0 +1,113 @@
+// The program itself, started as a process: a start-up that cannot open its store ends
+// with the error log, the error box and exit code 1.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <filesystem>
+
+#include "support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kProgram = QString(KALVORO_BIN_DIR) + "/kalvoro";
+
+struct ProgramRun {
+  int exit_code = -1;
+  QString standard_error;
+};
+
+ProgramRun run_program(const fs::path& appdata, const fs::path& home, const fs::path& working, const QStringList& args = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("APPDATA", QString::fromStdString(appdata.string()));
+  environment.insert("HOME", QString::fromStdString(home.string()));
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.remove("DRAVIK_DEBUG");
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(QString::fromStdString(working.string()));
+  process.start(kProgram, args);
+  ProgramRun run;
+  if (!process.waitForStarted(30000)) return run;
+  // A start-up failure never waits on its box; the process ends by itself.
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  run.standard_error = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+class StartupFailure : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "app_test_startup_failure";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) application_ = new QCoreApplication(argc, argv);
+  }
+  static inline QCoreApplication* application_ = nullptr;
+};
+
+// APPDATA names a file, so neither the store nor the log can live under it; the home
+// folder's store file is a folder, so the store cannot open there either.
+TEST_F(StartupFailure, UnopenableStoreEndsWithLogBoxAndExitCodeOne) {
+  ASSERT_TRUE(fs::exists(kProgram.toStdString())) << kProgram.toStdString();
+  const fs::path root = kalvoro::test::make_temp_dir("startup-failure");
+  const fs::path appdata_file = root / "appdata-is-a-file";
+  const fs::path home = root / "home";
+  kalvoro::test::write_file(appdata_file, "x");
+  fs::create_directories(home / "Kalvoro" / "dvk.db");
+
+  const ProgramRun run = run_program(appdata_file, home, root);
+  EXPECT_EQ(run.exit_code, 1) << run.standard_error.toStdString();
+
+  const fs::path log = home / "Kalvoro" / "startup_error.log";
+  ASSERT_TRUE(fs::is_regular_file(log)) << run.standard_error.toStdString();
+  const QString content = QString::fromStdString(kalvoro::test::read_file(log));
+  const QRegularExpression layout(
+      R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\]\nApplication failed to start:\n\n.+\n\nStart-up step: opening the project store\n)");
+  EXPECT_TRUE(layout.match(content).hasMatch()) << content.toStdString();
+  EXPECT_FALSE(fs::exists(root / "startup_error.log"));  // the first writable folder took it
+
+  // The failure goes to standard error, and so does the box no one can see.
+  EXPECT_TRUE(run.standard_error.contains("Application failed to start:")) << run.standard_error.toStdString();
+  EXPECT_TRUE(run.standard_error.contains("Kalvoro - Error\nAplikasi gagal dibuka.\n\nRingkasan error:\n"));
+  EXPECT_TRUE(run.standard_error.contains("Detail lengkap tersimpan di:\n" + QString::fromStdString(log.string())))
+      << run.standard_error.toStdString();
+
+  // A second failed start writes the log anew.
+  kalvoro::test::write_file(log, "earlier log\n");
+  const ProgramRun again = run_program(appdata_file, home, root, {"--unused"});
+  EXPECT_EQ(again.exit_code, 1);
+  const std::string rewritten = kalvoro::test::read_file(log);
+  EXPECT_EQ(rewritten.find("earlier log"), std::string::npos);
+  EXPECT_EQ(rewritten.front(), '[');
+}
+
+// With no folder writable, the box names the working folder's log all the same.
+TEST_F(StartupFailure, NoWritableLogFolderStillShowsTheBox) {
+  const fs::path root = kalvoro::test::make_temp_dir("startup-nowhere");
+  const fs::path appdata_file = root / "appdata-is-a-file";
+  const fs::path home = root / "home";
+  const fs::path working = root / "work";
+  kalvoro::test::write_file(appdata_file, "x");
+  fs::create_directories(home);
+  kalvoro::test::write_file(home / "Kalvoro", "x");  // the store and the log both want this folder
+  fs::create_directories(working / "startup_error.log");
+  fs::create_directories(working / "dvk.db");         // the store's last resort cannot open either
+
+  const ProgramRun run = run_program(appdata_file, home, working);
+  EXPECT_EQ(run.exit_code, 1) << run.standard_error.toStdString();
+  EXPECT_TRUE(run.standard_error.contains("Detail lengkap tersimpan di:\n" +
+                                          QString::fromStdString((working / "startup_error.log").string())))
+      << run.standard_error.toStdString();
+}
+
+}  // namespace
