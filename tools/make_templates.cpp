@@ -28,6 +28,16 @@ void put(Worksheet& sheet, int row, int column, const std::string& text, const C
   sheet.set_style(row, column, look);
 }
 
+// Printed landscape on A4, one page wide.
+void landscape(Worksheet& sheet) {
+  xlsx::PageSetup setup;
+  setup.orientation = "landscape";
+  setup.paper_size = 9;
+  setup.fit_to_width = 1;
+  setup.fit_to_height = 0;
+  sheet.set_page_setup(setup);
+}
+
 void set_widths(Worksheet& sheet, int first_column, const std::vector<double>& widths) {
   for (size_t i = 0; i < widths.size(); ++i) sheet.set_column_width(first_column + static_cast<int>(i), widths[i]);
 }
@@ -47,6 +57,7 @@ void title_block(Worksheet& sheet, const TemplateLooks& looks, const std::string
 // The SUMMARY sheet: title B1, project lines in rows 2 to 5 with values in C, a header of
 // three label-and-value pairs in row 6 and six body rows, row 12 the model of further rows.
 void build_summary(Worksheet& sheet, const TemplateLooks& looks) {
+  landscape(sheet);
   sheet.set_column_width(1, 3.0);
   set_widths(sheet, 2, {30.0, 16.0, 32.0, 16.0, 30.0, 16.0});
   put(sheet, 1, 2, "SUMMARY", looks.title);
@@ -76,6 +87,7 @@ void build_summary(Worksheet& sheet, const TemplateLooks& looks) {
 }
 
 void build_beton(Worksheet& sheet, const TemplateLooks& looks) {
+  landscape(sheet);
   title_block(sheet, looks, "OUTPUT BETON (MIX DESIGN SNI 7656:2012)",
               "Volume beton nett dan + loss, kebutuhan semen, pasir, batu split dan lantai kerja (B0) per elemen.",
               11);
@@ -101,6 +113,7 @@ void build_beton(Worksheet& sheet, const TemplateLooks& looks) {
 }
 
 void build_besi_beton(Worksheet& sheet, const TemplateLooks& looks) {
+  landscape(sheet);
   title_block(sheet, looks, "OUTPUT BESI BETON - BAR BENDING SCHEDULE",
               "Total BBS = nett, sedangkan +loss dipakai untuk procurement.", 15);
   set_widths(sheet, 2, {5.0, 12.0, 12.0, 16.0, 14.0, 40.0, 10.0, 11.0, 11.0, 16.0, 16.0, 14.0, 18.0, 20.0});
@@ -130,6 +143,7 @@ void build_besi_beton(Worksheet& sheet, const TemplateLooks& looks) {
 }
 
 void build_formwork(Worksheet& sheet, const TemplateLooks& looks) {
+  landscape(sheet);
   title_block(sheet, looks, "OUTPUT FORMWORK",
               "Luas bekisting nett dan + loss per elemen, lengkap dengan ringkasan bekisting.", 7);
   set_widths(sheet, 2, {6.0, 18.0, 18.0, 18.0, 18.0, 30.0});
@@ -171,6 +185,7 @@ void build_formwork(Worksheet& sheet, const TemplateLooks& looks) {
 // The architecture masonry sheet: title block, two header rows (base captions over both,
 // the practical column and base finish bands over their sub-captions) and one model data row.
 void build_masonry_wall(Worksheet& sheet, const TemplateLooks& looks) {
+  landscape(sheet);
   sheet.set_column_width(1, 3.0);
   put(sheet, 1, 2, "MASONRY WALL", looks.title);
   put(sheet, 2, 2, "-", looks.subtitle);
@@ -213,6 +228,7 @@ void build_masonry_wall(Worksheet& sheet, const TemplateLooks& looks) {
 
 // The SUMMARY look of the architecture workbook: header row 4, body row 5 over B to G.
 void build_summary_look(Worksheet& sheet, const TemplateLooks& looks) {
+  landscape(sheet);
   sheet.set_column_width(1, 3.0);
   set_widths(sheet, 2, {40.0, 14.0, 30.0, 14.0, 30.0, 14.0});
   put(sheet, 1, 2, "SUMMARY", looks.title);

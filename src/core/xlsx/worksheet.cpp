@@ -530,6 +530,20 @@ void Worksheet::set_row_hidden(int row, bool hidden) {
   if (info.empty()) rows_.erase(row);
 }
 
+std::vector<int> Worksheet::laid_out_columns() const {
+  load();
+  std::vector<int> out;
+  for (const auto& [column, info] : columns_) out.push_back(column);
+  return out;
+}
+
+std::vector<int> Worksheet::laid_out_rows() const {
+  load();
+  std::vector<int> out;
+  for (const auto& [row, info] : rows_) out.push_back(row);
+  return out;
+}
+
 // --- extent ---
 
 int Worksheet::last_row() const {

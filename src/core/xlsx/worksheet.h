@@ -23,6 +23,16 @@ namespace kalvoro::xlsx {
 class Workbook;
 struct WorkbookState;
 
+// How a sheet prints. Fitting to a number of pages wide (0 tall means "as many as needed")
+// replaces the print scale.
+struct PageSetup {
+  std::string orientation;  // "", "portrait" or "landscape"
+  int paper_size = 0;       // 0 unset, 9 A4, 8 A3
+  std::optional<int> fit_to_width;
+  std::optional<int> fit_to_height;
+  bool operator==(const PageSetup&) const = default;
+};
+
 // The number of a look in its workbook's table of looks. Numbers are only meaningful
 // within one workbook; looks travel between workbooks as CellStyle values.
 using StyleId = uint32_t;
@@ -101,6 +111,10 @@ class Worksheet {
   double default_row_height() const;
   bool row_hidden(int row) const;
   void set_row_hidden(int row, bool hidden);
+  // The columns and rows that carry layout (a width or height, a hidden flag, a look or
+  // an outline), ascending: what a copy of the sheet's layout has to visit.
+  std::vector<int> laid_out_columns() const;
+  std::vector<int> laid_out_rows() const;
 
   // --- view and print ---
   // The first cell below and right of the frozen rows and columns ("B5"), when frozen.
@@ -110,6 +124,8 @@ class Worksheet {
   // The first range of the sheet's print area, when it has one.
   std::optional<CellRange> print_area() const;
   void set_print_area(std::optional<CellRange> range);
+  PageSetup page_setup() const;
+  void set_page_setup(const PageSetup& setup);
   // "visible", "hidden" or "veryHidden".
   const std::string& visibility() const { return state_; }
   void set_visibility(const std::string& state);

@@ -210,6 +210,49 @@ void Worksheet::set_print_area(std::optional<CellRange> range) {
   print_area_text_ = quote_sheet_name(name_) + "!" + range->absolute_text();
 }
 
+PageSetup Worksheet::page_setup() const {
+  load();
+  PageSetup setup;
+  pugi::xml_node root = doc_.document_element();
+  pugi::xml_node page = child_named(root, "pageSetup");
+  setup.orientation = page.attribute("orientation").value();
+  if (setup.orientation == "default") setup.orientation.clear();
+  setup.paper_size = attribute_int(page, "paperSize", 0);
+  pugi::xml_node properties = child_named(child_named(root, "sheetPr"), "pageSetUpPr");
+  if (detail::attribute_bool(properties, "fitToPage", false)) {
+    setup.fit_to_width = attribute_int(page, "fitToWidth", 1);
+    setup.fit_to_height = attribute_int(page, "fitToHeight", 1);
+  }
+  return setup;
+}
+
+void Worksheet::set_page_setup(const PageSetup& setup) {
+  if (!setup.orientation.empty() && setup.orientation != "portrait" && setup.orientation != "landscape") {
+    throw InvalidInputError("Orientasi halaman tidak dikenal: " + setup.orientation);
+  }
+  if ((setup.fit_to_width && *setup.fit_to_width < 0) || (setup.fit_to_height && *setup.fit_to_height < 0) ||
+      setup.paper_size < 0) {
+    throw InvalidInputError("Pengaturan halaman tidak valid.");
+  }
+  touch();
+  std::string prefix = detail::prefix_of(doc_.document_element());
+  pugi::xml_node page = ensure_section("pageSetup");
+  auto set = [&](const char* name, const std::string& value) {
+    page.remove_attribute(name);
+    if (!value.empty()) page.append_attribute(name) = value.c_str();
+  };
+  set("orientation", setup.orientation);
+  if (setup.paper_size > 0) set("paperSize", std::to_string(setup.paper_size));
+  bool fit = setup.fit_to_width || setup.fit_to_height;
+  set("fitToWidth", fit ? std::to_string(setup.fit_to_width.value_or(1)) : "");
+  set("fitToHeight", fit ? std::to_string(setup.fit_to_height.value_or(1)) : "");
+  pugi::xml_node properties = ensure_section("sheetPr");
+  pugi::xml_node fit_node = child_named(properties, "pageSetUpPr");
+  if (!fit_node) fit_node = properties.append_child((prefix + "pageSetUpPr").c_str());
+  fit_node.remove_attribute("fitToPage");
+  fit_node.append_attribute("fitToPage") = fit ? "1" : "0";
+}
+
 void Worksheet::shift_formula_ranges(int from_row, int delta) {
   for (auto& [row, cell_row] : cells_) {
     for (auto& [column, cell] : cell_row) {

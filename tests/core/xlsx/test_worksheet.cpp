@@ -188,6 +188,19 @@ TEST(WorksheetView, FrozenPanesForRowsColumnsAndBoth) {
   EXPECT_FALSE(reopen(book).sheet_at(0).frozen_panes());
 }
 
+TEST(WorksheetView, PageSetupForPrinting) {
+  Workbook book;
+  PageSetup setup;
+  setup.orientation = "landscape";
+  setup.paper_size = 9;
+  setup.fit_to_width = 1;
+  setup.fit_to_height = 0;
+  book.sheet_at(0).set_page_setup(setup);
+  EXPECT_EQ(reopen(book).sheet_at(0).page_setup(), setup);
+  setup.orientation = "sideways";
+  EXPECT_THROW(book.sheet_at(0).set_page_setup(setup), InvalidInputError);
+}
+
 TEST(WorksheetExtent, LastRowAndColumnCountLooksToo) {
   Workbook book;
   Worksheet& sheet = book.sheet_at(0);
