@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/common/atomic_file.h"
 #include "core/common/errors.h"
 
 namespace kalvoro {
@@ -50,6 +51,15 @@ bool is_project_file_payload(const Json& payload) {
 
 std::string project_file_text(const Json& payload) {
   return payload.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+fs::path write_project_file(const fs::path& path, const Json& payload) {
+  std::error_code error;
+  fs::path folder = path.parent_path();
+  if (!folder.empty()) fs::create_directories(folder, error);
+  if (error) throw OperationError("Folder tidak bisa dibuat: " + folder.string() + " (" + error.message() + ")");
+  atomic_write_file(path, project_file_text(payload));
+  return path;
 }
 
 }  // namespace kalvoro

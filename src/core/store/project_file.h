@@ -25,4 +25,9 @@ bool is_project_file_payload(const Json& payload);
 // themselves.
 std::string project_file_text(const Json& payload);
 
+// Writes a payload as a project file atomically (its folder is created when missing):
+// the target is either the old file or the complete new one. Throws OperationError.
+// Returns the target path.
+std::filesystem::path write_project_file(const std::filesystem::path& path, const Json& payload);
+
 }  // namespace kalvoro

@@ -87,8 +87,8 @@ TEST_F(BackupTest, ExportHoldsTheWholeProjectInOrder) {
 
 TEST_F(BackupTest, ImportRoundTripsThroughAProjectFile) {
   Json exported = *db().export_project_to_json(project_);
-  fs::path file = folder_ / "gedung.dvk";
-  write_file(file, project_file_text(exported));
+  fs::path file = folder_ / "baru" / "gedung.dvk";
+  EXPECT_EQ(write_project_file(file, exported), file);
   EXPECT_NE(read_file(file).find("\n  \"format\": \"dvk_project_backup\""), std::string::npos);
   EXPECT_NE(read_file(file).find("Gedung Ü"), std::string::npos);  // non-ASCII as itself
 
@@ -222,6 +222,13 @@ TEST(ProjectFile, UnreadableFilesGiveClearErrors) {
   } catch (const NotFoundError& error) {
     EXPECT_EQ(std::string(error.what()), "File project tidak ditemukan:\n" + (folder / "tidak ada.dvk").string());
   }
+  // A write that cannot complete leaves what was there.
+  write_file(folder / "lama.dvk", "lama");
+  fs::create_directories(folder / "folder.dvk");
+  EXPECT_THROW(write_project_file(folder / "folder.dvk", Json::object()), OperationError);
+  EXPECT_THROW(write_project_file(folder / "lama.dvk" / "x.dvk", Json::object()), OperationError);
+  EXPECT_EQ(read_file(folder / "lama.dvk"), "lama");
+
   write_file(folder / "array.json", "[1, 2]");
   Json array = read_project_file(folder / "array.json");
   EXPECT_FALSE(is_project_file_payload(array));
