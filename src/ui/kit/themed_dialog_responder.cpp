@@ -64,38 +64,44 @@ QAbstractButton* ThemedDialogResponder::custom_message(QMessageBox& box) {
   return box.clickedButton();
 }
 
-InputAnswer ThemedDialogResponder::input(const InputRequest& request) {
-  if (is_running_without_screen()) return std::nullopt;
-  QInputDialog dialog(request.parent);
-  dialog.setWindowTitle(request.title);
-  dialog.setLabelText(request.label);
-  dialog.setWindowIcon(create_brand_icon());
-  dialog.setStyleSheet(FILE_DIALOG_STYLE);
+std::unique_ptr<QInputDialog> _build_input_dialog(const InputRequest& request) {
+  auto dialog = std::make_unique<QInputDialog>(request.parent);
+  dialog->setWindowTitle(request.title);
+  dialog->setLabelText(request.label);
+  dialog->setWindowIcon(create_brand_icon());
+  dialog->setStyleSheet(FILE_DIALOG_STYLE);
   switch (request.kind) {
     case DialogKind::ItemInput:
-      dialog.setComboBoxItems(request.items);
-      dialog.setComboBoxEditable(request.editable);
+      dialog->setComboBoxItems(request.items);
+      dialog->setComboBoxEditable(request.editable);
       if (request.current_item >= 0 && request.current_item < request.items.size())
-        dialog.setTextValue(request.items.at(request.current_item));
+        dialog->setTextValue(request.items.at(request.current_item));
       break;
     case DialogKind::IntegerInput:
-      dialog.setInputMode(QInputDialog::IntInput);
-      dialog.setIntRange(static_cast<int>(request.minimum), static_cast<int>(request.maximum));
-      dialog.setIntStep(static_cast<int>(request.step));
-      dialog.setIntValue(static_cast<int>(request.value));
+      dialog->setInputMode(QInputDialog::IntInput);
+      dialog->setIntRange(static_cast<int>(request.minimum), static_cast<int>(request.maximum));
+      dialog->setIntStep(static_cast<int>(request.step));
+      dialog->setIntValue(static_cast<int>(request.value));
       break;
     case DialogKind::RealInput:
-      dialog.setInputMode(QInputDialog::DoubleInput);
-      dialog.setDoubleDecimals(request.decimals);
-      dialog.setDoubleRange(request.minimum, request.maximum);
-      dialog.setDoubleStep(request.step);
-      dialog.setDoubleValue(request.value);
+      dialog->setInputMode(QInputDialog::DoubleInput);
+      dialog->setDoubleDecimals(request.decimals);
+      dialog->setDoubleRange(request.minimum, request.maximum);
+      dialog->setDoubleStep(request.step);
+      dialog->setDoubleValue(request.value);
       break;
     default:
-      dialog.setInputMode(QInputDialog::TextInput);
-      dialog.setTextValue(request.text);
+      dialog->setInputMode(QInputDialog::TextInput);
+      dialog->setTextValue(request.text);
       break;
   }
+  return dialog;
+}
+
+InputAnswer ThemedDialogResponder::input(const InputRequest& request) {
+  if (is_running_without_screen()) return std::nullopt;
+  std::unique_ptr<QInputDialog> built = _build_input_dialog(request);
+  QInputDialog& dialog = *built;
   run_centred(dialog, request.parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   switch (request.kind) {

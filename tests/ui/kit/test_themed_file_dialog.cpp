@@ -65,6 +65,10 @@ TEST(ThemedFileDialog, DefaultPathOpensInItsFolderWithItsName) {
   ASSERT_NE(name_edit, nullptr);
   EXPECT_EQ(name_edit->text(), "Proyek A_STRUKTUR.xlsx");
 
+  with_name->resize(760, 480);
+  with_name->show();
+  with_name->grab().save("/tmp/uikit-file-dialog.png");
+
   // Accepting the pre-filled save dialog answers the default path and its filter.
   QMetaObject::invokeMethod(with_name.get(), "accept");
   const FileAnswer answer = _file_dialog_answer(*with_name, DialogKind::SaveFile);
