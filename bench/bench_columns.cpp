@@ -15,9 +15,10 @@ using kalvoro::Json;
 using namespace kalvoro::engine;
 
 Json stack_level(const std::string& from, const std::string& to, int bars, int dia) {
-  return Json{{"from_level", from}, {"to_level", to},       {"height", 3.5},           {"width", 0.4},
-              {"depth", 0.5},       {"main_bar", bars},     {"main_dia", dia},         {"support_tie_dia", 10},
-              {"support_tie_space", 100}, {"mid_tie_dia", 10}, {"mid_tie_space", 150}, {"hook_dia", 10},
+  return Json{{"from_level", from}, {"to_level", to},        {"height", 3.5},
+              {"width", 0.4},       {"depth", 0.5},          {"main_bar", bars},
+              {"main_dia", dia},    {"support_tie_dia", 10}, {"support_tie_space", 100},
+              {"mid_tie_dia", 10},  {"mid_tie_space", 150},  {"hook_dia", 10},
               {"hook_count_x", 1},  {"hook_count_y", 1}};
 }
 

@@ -58,16 +58,16 @@ struct TieLines {
 };
 
 struct TieLabels {
-  std::string tie_prefix;   // "STIRRUP " or "BEGEL "
-  std::string support;      // "SUPPORT" or "TUMPUAN"
-  std::string midspan;      // "MIDSPAN" or "LAPANGAN"
+  std::string tie_prefix;  // "STIRRUP " or "BEGEL "
+  std::string support;     // "SUPPORT" or "TUMPUAN"
+  std::string midspan;     // "MIDSPAN" or "LAPANGAN"
   std::string segment;
   std::string from_level;
   std::string to_level;
 };
 
-StirrupEntry line(const std::string& type, const std::string& zone, int dia, int count, double space,
-                  double length, const TieInput& input, const TieLabels& labels) {
+StirrupEntry line(const std::string& type, const std::string& zone, int dia, int count, double space, double length,
+                  const TieInput& input, const TieLabels& labels) {
   StirrupEntry entry;
   entry.type = type;
   entry.zone = zone;
@@ -92,10 +92,12 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
   const double mid_space = input.mid_space_mm / 1000.0;
   const int support_count =
       column_count_product(Calculator::calculate_bar_qty(support_zone, support_space, input.cover), input.qty);
-  const int mid_count = column_count_product(Calculator::calculate_bar_qty(mid_zone, mid_space, input.cover), input.qty);
+  const int mid_count =
+      column_count_product(Calculator::calculate_bar_qty(mid_zone, mid_space, input.cover), input.qty);
   const double support_length =
       Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.support_dia).total_length;
-  const double mid_length = Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.mid_dia).total_length;
+  const double mid_length =
+      Calculator::calculate_stirrup_length(input.b, input.h, input.cover, input.mid_dia).total_length;
   out.support = line(labels.tie_prefix + labels.segment + " " + labels.support, "support", input.support_dia,
                      support_count, support_space, support_length, input, labels);
   out.midspan = line(labels.tie_prefix + labels.segment + " " + labels.midspan, "midspan", input.mid_dia, mid_count,
@@ -122,8 +124,8 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
     const int support_pieces = column_count_product(support_tiers, input.qty, axis.per_tier);
     const int mid_pieces = column_count_product(mid_tiers, input.qty, axis.per_tier);
     const std::string prefix = std::string("KAIT ") + axis.letter + " " + labels.segment + " ";
-    StirrupEntry support = line(prefix + labels.support, "support", input.hook_dia, support_pieces,
-                                hook_support_space, length, input, labels);
+    StirrupEntry support = line(prefix + labels.support, "support", input.hook_dia, support_pieces, hook_support_space,
+                                length, input, labels);
     StirrupEntry mid =
         line(prefix + labels.midspan, "midspan", input.hook_dia, mid_pieces, hook_mid_space, length, input, labels);
     support.axis = mid.axis = axis.name;
@@ -137,7 +139,10 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
 }
 
 Json zone_map(const StirrupEntry& entry) {
-  return Json{{"dia", entry.dia}, {"count", entry.count}, {"space", entry.space}, {"length", entry.length},
+  return Json{{"dia", entry.dia},
+              {"count", entry.count},
+              {"space", entry.space},
+              {"length", entry.length},
               {"zone", entry.zone}};
 }
 
@@ -190,7 +195,8 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
   ties.hook_dia = payload_count(data, "colHookDia", 10);
   ties.hook_count_x = cross_tie_count(data, "colHookCountX");
   ties.hook_count_y = cross_tie_count(data, "colHookCountY");
-  ties.hook_support_space_mm = payload_number(data, "colHookSupportSpace", payload_number(data, "colSupportTieSpace", 100));
+  ties.hook_support_space_mm =
+      payload_number(data, "colHookSupportSpace", payload_number(data, "colSupportTieSpace", 100));
   ties.hook_mid_space_mm = payload_number(data, "colHookMidSpace", payload_number(data, "colMidTieSpace", 150));
 
   CalculationResult result;
@@ -254,7 +260,8 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
 
 }  // namespace
 
-std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculator& /*calculator*/, const Json& payload) {
+std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculator& /*calculator*/,
+                                                                 const Json& payload) {
   const Json* segments = find_key(payload, "colSegments");
   return segments ? read_column_stack_segments(*segments) : std::vector<ColumnStackSegmentRow>{};
 }
@@ -322,7 +329,8 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
     levels.push_back({segment.from_level, segment.to_level, segment.height, segment.main_bar, segment.main_dia});
   }
 
-  MainBarRuns runs = _calculate_column_main_bar_runs(calculator, levels, qty, embedment, rectangular_main_bar_wording());
+  MainBarRuns runs =
+      _calculate_column_main_bar_runs(calculator, levels, qty, embedment, rectangular_main_bar_wording());
   result.steel = std::move(runs.pieces);
   result.column_transitions = std::move(runs.transitions);
   for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);

@@ -164,7 +164,8 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
         close_dead_bars(dead, joint_z, level, dead_note);
         for (Run& run : runs) run.notes.push_back(continue_note);
       } else if (next > current) {
-        runs.push_back(Run{next - current, d1, splice_z, calculator.get_main_bar_overlap_length(d1) / 2.0, 0, level, {}});
+        runs.push_back(
+            Run{next - current, d1, splice_z, calculator.get_main_bar_overlap_length(d1) / 2.0, 0, level, {}});
       }
       continue;
     }

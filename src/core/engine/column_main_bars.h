@@ -40,8 +40,8 @@ std::string _compose_detail_note(const std::vector<std::string>& parts);
 
 // The wording of a stack's main-bar notes and piece labels.
 struct MainBarWording {
-  std::string label_prefix;                                   // "Tul. Utama", "Tul. Longitudinal"
-  std::function<std::string(long long)> continue_text;        // bars that go on
+  std::string label_prefix;                                       // "Tul. Utama", "Tul. Longitudinal"
+  std::function<std::string(long long)> continue_text;            // bars that go on
   std::function<std::vector<std::string>(long long)> dead_texts;  // bars that stop
 };
 MainBarWording rectangular_main_bar_wording();
@@ -57,8 +57,8 @@ struct MainBarLevel {
 };
 
 struct MainBarRuns {
-  SteelList pieces;                 // in the order closed
-  std::vector<Json> transitions;    // one map per joint where the count falls or the diameter changes
+  SteelList pieces;               // in the order closed
+  std::vector<Json> transitions;  // one map per joint where the count falls or the diameter changes
 };
 
 // The runs of a stack (at least one level) for qty columns with embedment e (m).

@@ -15,12 +15,12 @@ using column_values::first_non_empty;
 using column_values::is_empty_value;
 using column_values::value_as_text;
 
-const char* const kSketchKeys[] = {"colSketchAxisSegments", "colSketchXAxes",   "colSketchYAxes",
-                                   "colSketchColumns",      "colSketchSelectedColumnId",
-                                   "colSketchTemplateProps", "colSketchSummary"};
+const char* const kSketchKeys[] = {
+    "colSketchAxisSegments",     "colSketchXAxes",         "colSketchYAxes",  "colSketchColumns",
+    "colSketchSelectedColumnId", "colSketchTemplateProps", "colSketchSummary"};
 
-const char* const kFamilySharedKeys[] = {"colBaseMark",   "colFloor",   "colQty",       "colConcrete",
-                                         "colEmbedDepth", "template_name", "itemShape", "colItemShape",
+const char* const kFamilySharedKeys[] = {"colBaseMark",      "colFloor",      "colQty",    "colConcrete",
+                                         "colEmbedDepth",    "template_name", "itemShape", "colItemShape",
                                          "colCustomProfile", "custom_profile"};
 
 std::string trimmed_text(const Json* value) { return trim(value_as_text(value)); }
@@ -54,8 +54,8 @@ std::string family_of(const Json* primary, const Json* secondary, std::string_vi
   return column_family_mark(value_as_text(source), fallback);
 }
 
-const Json* find_target_row(const Json& rows, const std::string& id, const std::string& mark,
-                            const std::string& family, const std::string& grid) {
+const Json* find_target_row(const Json& rows, const std::string& id, const std::string& mark, const std::string& family,
+                            const std::string& grid) {
   if (!id.empty()) {
     for (const Json& row : rows) {
       if (row.is_object() && trimmed_text(find_key(row, "column_id")) == id) return &row;
@@ -107,9 +107,7 @@ std::string _safe_level_label(const Json* value, std::string_view fallback) {
   return column_values::_safe_level_label(value, fallback);
 }
 
-double _safe_float(const Json* value, double default_value) {
-  return column_values::_safe_float(value, default_value);
-}
+double _safe_float(const Json* value, double default_value) { return column_values::_safe_float(value, default_value); }
 
 long long _safe_int(const Json* value, long long default_value) {
   return column_values::_safe_int(value, default_value);
@@ -125,7 +123,8 @@ namespace {
 
 std::size_t count_maps(const Json* list) {
   if (list == nullptr || !list->is_array()) return 0;
-  return static_cast<std::size_t>(std::count_if(list->begin(), list->end(), [](const Json& e) { return e.is_object(); }));
+  return static_cast<std::size_t>(
+      std::count_if(list->begin(), list->end(), [](const Json& e) { return e.is_object(); }));
 }
 
 }  // namespace
@@ -146,22 +145,22 @@ static void resolve_column_source(Json& out, const Json* rows_list) {
   if (target == nullptr) return;
   const Json row = *target;
 
-  const Json segments =
-      map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
-  const double width = _safe_float(present(row, {"width"}) ? find_key(row, "width") : present(out, {"colWidth", "width"}));
-  const double depth = _safe_float(present(row, {"depth"}) ? find_key(row, "depth") : present(out, {"colDepth", "depth"}));
+  const Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
+  const double width =
+      _safe_float(present(row, {"width"}) ? find_key(row, "width") : present(out, {"colWidth", "width"}));
+  const double depth =
+      _safe_float(present(row, {"depth"}) ? find_key(row, "depth") : present(out, {"colDepth", "depth"}));
   double total_height = _safe_float(present(row, {"total_height"}) ? find_key(row, "total_height")
                                                                    : present(out, {"colHeight", "total_height"}));
   if (total_height <= 0.0 && !segments.empty()) total_height = positive_height_sum(segments);
 
-  const Json* profile_source =
-      first_non_empty({find_key(row, "custom_profile"), find_key(row, "colCustomProfile"),
-                       find_key(out, "colCustomProfile"), find_key(out, "custom_profile")});
+  const Json* profile_source = first_non_empty({find_key(row, "custom_profile"), find_key(row, "colCustomProfile"),
+                                                find_key(out, "colCustomProfile"), find_key(out, "custom_profile")});
   const Json profile = profile_source && profile_source->is_object() ? *profile_source : Json(nullptr);
 
-  const Json* shape_source = first_non_empty({find_key(row, "itemShape"), find_key(row, "shape"),
-                                              find_key(out, "itemShape"), find_key(out, "colItemShape"),
-                                              find_key(out, "shape")});
+  const Json* shape_source =
+      first_non_empty({find_key(row, "itemShape"), find_key(row, "shape"), find_key(out, "itemShape"),
+                       find_key(out, "colItemShape"), find_key(out, "shape")});
   std::string shape = shape_source ? ascii_lower(trimmed_text(shape_source)) : "rect";
   if (!profile.is_null()) {
     shape = "custom";
@@ -246,7 +245,8 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   std::vector<std::pair<std::string, std::size_t>> families;  // family -> first member
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].family.empty()) continue;
-    auto it = std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
+    auto it =
+        std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
     if (it == families.end()) {
       families.emplace_back(members[i].family, i);
       members[i].template_index = i;
@@ -260,7 +260,8 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   std::vector<bool> is_template(resolved.size(), false);
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].family.empty()) continue;
-    const auto it = std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
+    const auto it =
+        std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
     members[i].template_index = members[it->second].template_index;
     members[i].family_size = members[it->second].family_size;
     if (members[i].family_size > 1) is_template[members[i].template_index] = true;
@@ -314,8 +315,8 @@ ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
   ColumnShapeMetadata metadata;
   const Json* profile = first_non_empty({find_key(payload, "colCustomProfile"), find_key(payload, "custom_profile")});
   if (profile && profile->is_object()) metadata.profile = *profile;
-  const Json* shape = first_non_empty(
-      {find_key(payload, "itemShape"), find_key(payload, "colItemShape"), find_key(payload, "shape")});
+  const Json* shape =
+      first_non_empty({find_key(payload, "itemShape"), find_key(payload, "colItemShape"), find_key(payload, "shape")});
   metadata.shape = shape ? ascii_lower(trimmed_text(shape)) : "rect";
   if (!metadata.profile.is_null()) {
     metadata.shape = "custom";

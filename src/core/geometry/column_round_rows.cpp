@@ -96,22 +96,28 @@ bool blank_level(const Json& segment, const char* key) { return trim(value_as_te
 long long template_rebar(const Json& props, const RoundRebarRule& rule) {
   const Json* value = nullptr;
   const std::string key = rule.row_key;
-  if (key == "hook_dia") value = first_given(props, {"hook_dia", "roundColHookDia"});
-  else if (key == "hook_count_x") value = first_given(props, {"hook_count_x", "roundColHookCountX"});
-  else if (key == "hook_count_y") value = first_given(props, {"hook_count_y", "roundColHookCountY"});
-  else if (key == "hook_support_space") value = first_given(props, {"hook_support_space", "roundColHookSupportSpace"});
-  else if (key == "hook_mid_space") value = first_given(props, {"hook_mid_space", "roundColHookMidSpace"});
-  else value = find_key(props, rule.row_key);
+  if (key == "hook_dia")
+    value = first_given(props, {"hook_dia", "roundColHookDia"});
+  else if (key == "hook_count_x")
+    value = first_given(props, {"hook_count_x", "roundColHookCountX"});
+  else if (key == "hook_count_y")
+    value = first_given(props, {"hook_count_y", "roundColHookCountY"});
+  else if (key == "hook_support_space")
+    value = first_given(props, {"hook_support_space", "roundColHookSupportSpace"});
+  else if (key == "hook_mid_space")
+    value = first_given(props, {"hook_mid_space", "roundColHookMidSpace"});
+  else
+    value = find_key(props, rule.row_key);
   return std::max(rule.floor, readable_int(value).value_or(rule.fallback));
 }
 
 }  // namespace
 
 const std::vector<std::string> _ROUND_SHARED_KEYS = {
-    "base_mark",  "template_name", "footFloor",   "footQty",      "footDirection",
-    "footConcrete", "footLength",  "footWidth",   "footThick",    "footB0Thick",
-    "main_bar",   "main_dia",      "spiral_dia",  "spiral_pitch", "hook_dia",
-    "hook_count_x", "hook_count_y", "hook_support_space", "hook_mid_space"};
+    "base_mark",    "template_name", "footFloor",          "footQty",       "footDirection",
+    "footConcrete", "footLength",    "footWidth",          "footThick",     "footB0Thick",
+    "main_bar",     "main_dia",      "spiral_dia",         "spiral_pitch",  "hook_dia",
+    "hook_count_x", "hook_count_y",  "hook_support_space", "hook_mid_space"};
 
 const std::vector<std::string>& round_rebar_keys() {
   static const std::vector<std::string> keys = [] {
@@ -132,13 +138,26 @@ long long round_rebar_value(const Json& source, const std::string& segment_key, 
 }
 
 Json _default_round_column_template_props() {
-  return Json{{"base_mark", "CB-01"},        {"roundColFloor", "GF"},     {"roundColQty", 1},
-              {"roundColDirection", "x"},    {"roundColConcrete", "K250"}, {"roundColDiameter", 0.5},
-              {"roundColTotalHeight", 3.0},  {"roundColEmbedDepth", 0.0}, {"from_level", "GF"},
-              {"to_level", "LT1"},           {"main_bar", 10},            {"main_dia", 16},
-              {"spiral_dia", 10},            {"spiral_pitch", 150},       {"hook_dia", 10},
-              {"hook_count_x", 0},           {"hook_count_y", 0},         {"hook_support_space", 100},
-              {"hook_mid_space", 150},       {"template_name", "CB1"}};
+  return Json{{"base_mark", "CB-01"},
+              {"roundColFloor", "GF"},
+              {"roundColQty", 1},
+              {"roundColDirection", "x"},
+              {"roundColConcrete", "K250"},
+              {"roundColDiameter", 0.5},
+              {"roundColTotalHeight", 3.0},
+              {"roundColEmbedDepth", 0.0},
+              {"from_level", "GF"},
+              {"to_level", "LT1"},
+              {"main_bar", 10},
+              {"main_dia", 16},
+              {"spiral_dia", 10},
+              {"spiral_pitch", 150},
+              {"hook_dia", 10},
+              {"hook_count_x", 0},
+              {"hook_count_y", 0},
+              {"hook_support_space", 100},
+              {"hook_mid_space", 150},
+              {"template_name", "CB1"}};
 }
 
 Json _to_internal_template_props(const Json& given) {
@@ -174,8 +193,8 @@ Json _sync_segments_from_geometry(const Json& segments, const column_sketch::Sta
 
   Json result = map_entries(&segments);
   if (result.empty()) {
-    Json segment = {{"from_level", from_level}, {"to_level", to_level}, {"height", geometry.total_height},
-                    {"diameter", diameter}};
+    Json segment = {
+        {"from_level", from_level}, {"to_level", to_level}, {"height", geometry.total_height}, {"diameter", diameter}};
     for (const auto& rule : kRoundRebar) {
       segment[rule.segment_key] = round_rebar_value(geometry.defaults, rule.segment_key, false);
     }

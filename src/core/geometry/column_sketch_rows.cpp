@@ -26,10 +26,12 @@ struct RebarRule {
 };
 
 constexpr RebarRule kRebarRules[] = {
-    {"main_bar", 8, 4},           {"main_dia", 16, 8},          {"support_tie_dia", 10, 8},
-    {"support_tie_space", 100, 50}, {"mid_tie_dia", 10, 8},       {"mid_tie_space", 150, 50},
-    {"hook_dia", 10, 8},          {"hook_count_x", 0, 0},       {"hook_count_y", 0, 0},
-    {"hook_support_space", 100, 50}, {"hook_mid_space", 150, 50},
+    {"main_bar", 8, 4},          {"main_dia", 16, 8},
+    {"support_tie_dia", 10, 8},  {"support_tie_space", 100, 50},
+    {"mid_tie_dia", 10, 8},      {"mid_tie_space", 150, 50},
+    {"hook_dia", 10, 8},         {"hook_count_x", 0, 0},
+    {"hook_count_y", 0, 0},      {"hook_support_space", 100, 50},
+    {"hook_mid_space", 150, 50},
 };
 
 const RebarRule& rule_of(const std::string& key) {
@@ -87,9 +89,7 @@ double positive_sum_of_heights(const Json& segments) {
   return sum;
 }
 
-bool blank_level(const Json& segment, const char* key) {
-  return trim(value_as_text(find_key(segment, key))).empty();
-}
+bool blank_level(const Json& segment, const char* key) { return trim(value_as_text(find_key(segment, key))).empty(); }
 
 std::string two_digits(long long number) {
   std::string digits = std::to_string(number);
@@ -142,10 +142,9 @@ double _m_to_mm_value(const Json& value) { return _safe_float(&value, 0.0) * 100
 double _mm_to_m_value(const Json& value) { return _safe_float(&value, 0.0) / 1000.0; }
 
 Json _default_column_template_props() {
-  Json props = {{"base_mark", "C-01"},   {"colFloor", "GF"},       {"colQty", 1},
-                {"colDirection", "x"},   {"colConcrete", "K250"},  {"colWidth", 0.4},
-                {"colDepth", 0.4},       {"colTotalHeight", 3.0},  {"colEmbedDepth", 0.0},
-                {"from_level", "GF"},    {"to_level", "LT1"}};
+  Json props = {{"base_mark", "C-01"},   {"colFloor", "GF"},   {"colQty", 1},      {"colDirection", "x"},
+                {"colConcrete", "K250"}, {"colWidth", 0.4},    {"colDepth", 0.4},  {"colTotalHeight", 3.0},
+                {"colEmbedDepth", 0.0},  {"from_level", "GF"}, {"to_level", "LT1"}};
   for (const auto& rule : kRebarRules) props[rule.key] = rule.fallback;
   props["template_name"] = "K1";
   props["custom_profile"] = nullptr;
@@ -188,8 +187,11 @@ Json _sync_segments_from_geometry(const Json& segments, const StackGeometry& geo
   const std::string from_level = geometry.from_level.empty() ? "GF" : geometry.from_level;
   const std::string to_level = geometry.to_level.empty() ? "LT1" : geometry.to_level;
   if (result.empty()) {
-    Json segment = {{"from_level", from_level}, {"to_level", to_level}, {"height", geometry.total_height},
-                    {"width", geometry.width},  {"depth", geometry.depth}};
+    Json segment = {{"from_level", from_level},
+                    {"to_level", to_level},
+                    {"height", geometry.total_height},
+                    {"width", geometry.width},
+                    {"depth", geometry.depth}};
     for (const auto& rule : kRebarRules) segment[rule.key] = _rebar_value(geometry.defaults, rule.key);
     result.push_back(std::move(segment));
     return result;
@@ -325,15 +327,16 @@ Json _normalize_column_rows(const Json& rows) {
     const Json* profile_source = first_non_empty(
         {find_key(entry, "custom_profile"), find_key(entry, "customProfile"), find_key(entry, "colCustomProfile"),
          find_key(merged, "custom_profile"), find_key(merged, "customProfile"), find_key(merged, "colCustomProfile")});
-    const Json profile = profile_source ? custom_profile::normalize_custom_profile_json(*profile_source) : Json(nullptr);
+    const Json profile =
+        profile_source ? custom_profile::normalize_custom_profile_json(*profile_source) : Json(nullptr);
 
     Json row = Json::object();
     const Json* id = find_key(entry, "column_id");
     row["column_id"] = is_empty_value(id) ? "column-" + two_digits(i + 1) : value_as_text(id);
-    const Json* mark_source = first_non_empty(
-        {find_key(entry, "base_mark"), find_key(entry, "colBaseMark"), find_key(entry, "colMark"),
-         find_key(entry, "mark"), find_key(merged, "base_mark"), find_key(merged, "colBaseMark"),
-         find_key(merged, "colMark"), find_key(merged, "mark")});
+    const Json* mark_source =
+        first_non_empty({find_key(entry, "base_mark"), find_key(entry, "colBaseMark"), find_key(entry, "colMark"),
+                         find_key(entry, "mark"), find_key(merged, "base_mark"), find_key(merged, "colBaseMark"),
+                         find_key(merged, "colMark"), find_key(merged, "mark")});
     row["base_mark"] = _normalize_column_base_mark(mark_source ? *mark_source : Json(""), i);
     row["mark"] = first_text({find_key(entry, "colMark"), find_key(entry, "mark")}, _format_column_mark(i));
     row["grid"] = first_text({find_key(entry, "colGrid"), find_key(entry, "grid")}, "");
@@ -346,9 +349,8 @@ Json _normalize_column_rows(const Json& rows) {
     row["segments"] = segments;
     row["footFloor"] = first_text({find_key(entry, "colFloor"), find_key(entry, "footFloor")}, "GF");
     row["footQty"] = std::max(1LL, _safe_int(find_key(entry, "colQty"), 1));
-    const Json* rotation_source = first_non_empty(
-        {find_key(entry, "rotation_deg"), find_key(entry, "rotationDeg"), find_key(merged, "rotation_deg"),
-         find_key(merged, "rotationDeg")});
+    const Json* rotation_source = first_non_empty({find_key(entry, "rotation_deg"), find_key(entry, "rotationDeg"),
+                                                   find_key(merged, "rotation_deg"), find_key(merged, "rotationDeg")});
     const double rotation = rotation_source ? _normalize_rotation_deg(*rotation_source) : 0.0;
     const Json* direction = find_key(entry, "colDirection");
     if (trim(value_as_text(direction)).empty()) direction = find_key(entry, "footDirection");
@@ -375,10 +377,18 @@ Json _normalize_column_rows(const Json& rows) {
 }
 
 Json ColumnSketchItem::to_json() const {
-  Json item = {{"column_id", column_id},       {"colBaseMark", colBaseMark},   {"colMark", colMark},
-               {"colFloor", colFloor},         {"colGrid", colGrid},           {"colQty", colQty},
-               {"colDirection", colDirection}, {"colConcrete", colConcrete},   {"colEmbedDepth", colEmbedDepth},
-               {"width", width},               {"depth", depth},               {"total_height", total_height}};
+  Json item = {{"column_id", column_id},
+               {"colBaseMark", colBaseMark},
+               {"colMark", colMark},
+               {"colFloor", colFloor},
+               {"colGrid", colGrid},
+               {"colQty", colQty},
+               {"colDirection", colDirection},
+               {"colConcrete", colConcrete},
+               {"colEmbedDepth", colEmbedDepth},
+               {"width", width},
+               {"depth", depth},
+               {"total_height", total_height}};
   item["x_index"] = x_index ? Json(*x_index) : Json(nullptr);
   item["y_index"] = y_index ? Json(*y_index) : Json(nullptr);
   item["node_key"] = node_key;
@@ -426,7 +436,8 @@ ColumnSketchItem build_column_sketch_item(const Json& row, long long index, doub
   item.colQty = std::max(1LL, _safe_int(find_key(row, "footQty"), 1));
   const Json* rotation = find_key(row, "rotation_deg");
   item.rotation_deg = rotation ? _normalize_rotation_deg(*rotation) : 0.0;
-  item.colDirection = normalize_xy_direction(find_key(row, "footDirection"), xy_direction_from_rotation(item.rotation_deg));
+  item.colDirection =
+      normalize_xy_direction(find_key(row, "footDirection"), xy_direction_from_rotation(item.rotation_deg));
   item.colConcrete = first_text({find_key(row, "footConcrete")}, "K250");
   item.colEmbedDepth = std::max(0.0, _safe_float(find_key(row, "footB0Thick"), 0.0));
   item.width = size_or(row, "footLength", 0.4);

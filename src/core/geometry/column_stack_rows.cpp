@@ -39,9 +39,8 @@ Json ColumnStackSegmentRow::to_json() const {
 }
 
 Json RoundStackSegmentRow::to_json() const {
-  return Json{{"from_level", from_level}, {"to_level", to_level}, {"height", height},
-              {"diameter", diameter},     {"main_bar", main_bar}, {"main_dia", main_dia},
-              {"spiral_dia", spiral_dia}, {"pitch", pitch}};
+  return Json{{"from_level", from_level}, {"to_level", to_level}, {"height", height},         {"diameter", diameter},
+              {"main_bar", main_bar},     {"main_dia", main_dia}, {"spiral_dia", spiral_dia}, {"pitch", pitch}};
 }
 
 std::vector<ColumnStackSegmentRow> read_column_stack_segments(const Json& segments) {

@@ -15,16 +15,16 @@ namespace {
 constexpr double kTol = 1e-9;
 
 Json single_level(Json extra = Json::object()) {
-  Json payload = {{"colMark", "C-01"}, {"colFloor", "GF"},       {"colHeight", 3.0},          {"colWidth", 0.4},
-                  {"colDepth", 0.4},   {"colMainBar", 8},        {"colMainDia", 16},          {"colSupportTieDia", 10},
+  Json payload = {{"colMark", "C-01"},         {"colFloor", "GF"},   {"colHeight", 3.0},     {"colWidth", 0.4},
+                  {"colDepth", 0.4},           {"colMainBar", 8},    {"colMainDia", 16},     {"colSupportTieDia", 10},
                   {"colSupportTieSpace", 100}, {"colMidTieDia", 10}, {"colMidTieSpace", 150}};
   for (const auto& [key, value] : extra.items()) payload[key] = value;
   return payload;
 }
 
 Json level(const char* from, const char* to, double height, int bars, int dia, Json extra = Json::object()) {
-  Json segment = {{"from_level", from}, {"to_level", to},     {"height", height},
-                  {"width", 0.4},       {"depth", 0.4},       {"main_bar", bars},
+  Json segment = {{"from_level", from}, {"to_level", to},        {"height", height},
+                  {"width", 0.4},       {"depth", 0.4},          {"main_bar", bars},
                   {"main_dia", dia},    {"support_tie_dia", 10}, {"support_tie_space", 100},
                   {"mid_tie_dia", 10},  {"mid_tie_space", 150}};
   for (const auto& [key, value] : extra.items()) segment[key] = value;
@@ -78,7 +78,8 @@ TEST(ColumnSingleLevel, PlainColumn) {
 
 TEST(ColumnSingleLevel, CrossTiesAddLinesCountAndWeight) {
   const Calculator calculator;
-  const CalculationResult result = calculator.calculate_column(single_level({{"colHookCountX", 2}, {"colHookDia", 10}}));
+  const CalculationResult result =
+      calculator.calculate_column(single_level({{"colHookCountX", 2}, {"colHookDia", 10}}));
   EXPECT_EQ(result.stirrup->total_count, 28 + 56);
   EXPECT_NEAR(result.stirrup->nett_weight, 27.6416 + 16.23944, 1e-9);
   ASSERT_EQ(result.stirrup_segments.size(), 4u);
@@ -107,8 +108,8 @@ TEST(ColumnSingleLevel, CrossTiesAddLinesCountAndWeight) {
 TEST(ColumnSingleLevel, ZonesUseTheDoublesOfTwoThirdsAndOneThird) {
   // 2.1 m x 0.6666666666666666 is just below 1.4 m, so 14 support ties at 100 mm
   // (2.1 x 2 / 3 would give 15); the mid zone likewise gives 7, not 8.
-  const CalculationResult result = Calculator().calculate_column(
-      single_level({{"colHeight", 2.1}, {"colMidTieSpace", 100}}));
+  const CalculationResult result =
+      Calculator().calculate_column(single_level({{"colHeight", 2.1}, {"colMidTieSpace", 100}}));
   EXPECT_EQ(result.stirrup->support["count"], 14);
   EXPECT_EQ(result.stirrup->midspan["count"], 7);
 }
@@ -244,13 +245,14 @@ TEST(ColumnStack, ExamplesPieceByPiece) {
 
 TEST(ColumnStack, NotesAndTransitions) {
   Calculator calculator;
-  CalculationResult change = calculator.calculate_column(
-      stack({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)}));
+  CalculationResult change =
+      calculator.calculate_column(stack({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)}));
   const std::string continue_note = "Transisi LT1 @ 0,5H | 4 batang sudut lanjut + 4 batang sisi lanjut simetris";
   EXPECT_EQ(change.steel[0]->detail_note, continue_note + " | Splice bawah 26D13");
   EXPECT_EQ(change.steel[1]->detail_note,
-            continue_note + " | Splice atas 26D13 | 4 batang sudut lanjut + 4 batang sisi lanjut simetris | "
-                            "Terminasi atas 12D ke LT2");
+            continue_note +
+                " | Splice atas 26D13 | 4 batang sudut lanjut + 4 batang sisi lanjut simetris | "
+                "Terminasi atas 12D ke LT2");
   EXPECT_EQ(change.steel[0]->hook_detail, "12D (192mm/ujung)");
   ASSERT_EQ(change.column_transitions.size(), 1u);
   const Json& transition = change.column_transitions[0];
@@ -269,8 +271,8 @@ TEST(ColumnStack, NotesAndTransitions) {
   EXPECT_NE(change.steel[0]->detail_note.find("Splice bawah 20D13"), std::string::npos);
   EXPECT_NE(change.steel[1]->detail_note.find("Splice atas 20D13"), std::string::npos);
 
-  const CalculationResult reduce = Calculator().calculate_column(
-      stack({level("GF", "LT1", 3.0, 12, 16), level("LT1", "LT2", 3.0, 8, 16)}));
+  const CalculationResult reduce =
+      Calculator().calculate_column(stack({level("GF", "LT1", 3.0, 12, 16), level("LT1", "LT2", 3.0, 8, 16)}));
   EXPECT_EQ(reduce.steel[0]->detail_note,
             "4 batang sisi mati simetris | Batang sudut tetap lanjut | Terminasi di LT1 + 12D");
   EXPECT_EQ(reduce.steel[1]->detail_note,
@@ -290,16 +292,17 @@ TEST(ColumnStack, NotesAndTransitions) {
 }
 
 TEST(ColumnStack, ThreeLevelsReduceThenChangeDiameter) {
-  const CalculationResult result = Calculator().calculate_column(stack(
-      {level("GF", "LT1", 4.0, 12, 19), level("LT1", "LT2", 3.0, 8, 19), level("LT2", "LT3", 3.0, 8, 16)}));
+  const CalculationResult result = Calculator().calculate_column(
+      stack({level("GF", "LT1", 4.0, 12, 19), level("LT1", "LT2", 3.0, 8, 19), level("LT2", "LT3", 3.0, 8, 16)}));
   // 4 bars stop at LT1; the 8 that go on splice 1.5 m above LT2 onto 8D16.
   ASSERT_EQ(result.steel.size(), 3u);
   EXPECT_EQ(result.steel[0]->type, "Tul. Utama Mati transisi LT1 (4D19)");
   EXPECT_EQ(result.steel[1]->type, "Tul. Utama Sambungan bawah LT2 (8D19)");
   EXPECT_NEAR(result.steel[1]->len_net, 8.5, kTol);
   EXPECT_NEAR(result.steel[1]->lap, 0.416, kTol);
-  EXPECT_EQ(result.steel[1]->detail_note.rfind("4 batang sudut lanjut + 4 batang sisi lanjut simetris | Lanjut ke LT2", 0),
-            0u);
+  EXPECT_EQ(
+      result.steel[1]->detail_note.rfind("4 batang sudut lanjut + 4 batang sisi lanjut simetris | Lanjut ke LT2", 0),
+      0u);
   EXPECT_EQ(result.steel[2]->type, "Tul. Utama Lanjut LT2-LT3 (8D16)");
   EXPECT_NEAR(result.steel[2]->len_net, 1.5, kTol);
   EXPECT_EQ(result.column_transitions.size(), 2u);
@@ -307,21 +310,21 @@ TEST(ColumnStack, ThreeLevelsReduceThenChangeDiameter) {
 }
 
 TEST(ColumnStack, TieLinesPerLevel) {
-  const CalculationResult result = Calculator().calculate_column(stack(
-      {level("GF", "LT1", 3.0, 8, 16, {{"hook_count_x", 1}, {"hook_count_y", 2}, {"hook_dia", "D10"}}),
-       level("LT1", "LT2", 3.0, 8, 16, {{"support_tie_space", 0}, {"mid_tie_space", ""}, {"width", 0.3}})},
-      {{"colQty", 2.7}}));
+  const CalculationResult result = Calculator().calculate_column(
+      stack({level("GF", "LT1", 3.0, 8, 16, {{"hook_count_x", 1}, {"hook_count_y", 2}, {"hook_dia", "D10"}}),
+             level("LT1", "LT2", 3.0, 8, 16, {{"support_tie_space", 0}, {"mid_tie_space", ""}, {"width", 0.3}})},
+            {{"colQty", 2.7}}));
   EXPECT_EQ(result.qty, 2);
-  const std::vector<std::string> types = {
-      "BEGEL GF-LT1 TUMPUAN", "BEGEL GF-LT1 LAPANGAN", "KAIT X GF-LT1 TUMPUAN", "KAIT X GF-LT1 LAPANGAN",
-      "KAIT Y GF-LT1 TUMPUAN", "KAIT Y GF-LT1 LAPANGAN", "BEGEL LT1-LT2 TUMPUAN", "BEGEL LT1-LT2 LAPANGAN"};
+  const std::vector<std::string> types = {"BEGEL GF-LT1 TUMPUAN",   "BEGEL GF-LT1 LAPANGAN", "KAIT X GF-LT1 TUMPUAN",
+                                          "KAIT X GF-LT1 LAPANGAN", "KAIT Y GF-LT1 TUMPUAN", "KAIT Y GF-LT1 LAPANGAN",
+                                          "BEGEL LT1-LT2 TUMPUAN",  "BEGEL LT1-LT2 LAPANGAN"};
   ASSERT_EQ(result.stirrup_segments.size(), types.size());
   for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(result.stirrup_segments[i].type, types[i]);
   EXPECT_EQ(result.stirrup_segments[0].count, 42);
-  EXPECT_EQ(result.stirrup_segments[2].count, 42);   // 21 tiers x 2 columns x 1
-  EXPECT_EQ(result.stirrup_segments[4].count, 84);   // the hook spacing falls back to the tie spacing
+  EXPECT_EQ(result.stirrup_segments[2].count, 42);  // 21 tiers x 2 columns x 1
+  EXPECT_EQ(result.stirrup_segments[4].count, 84);  // the hook spacing falls back to the tie spacing
   EXPECT_EQ(result.stirrup_segments[4].axis, "y");
-  EXPECT_EQ(result.stirrup_segments[6].count, 0);    // no tie spacing: a line of count 0
+  EXPECT_EQ(result.stirrup_segments[6].count, 0);  // no tie spacing: a line of count 0
   EXPECT_EQ(result.stirrup_segments[7].count, 0);
   EXPECT_EQ(result.stirrup_segments[6].from_level, "LT1");
   EXPECT_EQ(result.stirrup_segments[6].segment, "LT1-LT2");
@@ -357,9 +360,13 @@ TEST(ColumnStack, StackValuesNeverFailAndEmptyStackFails) {
 TEST(ColumnStack, ResolvesAgainstItsOwnSketchRow) {
   // The payload's own stack gives way to its sketch row's stack.
   Json payload = stack({level("GF", "LT1", 9.0, 8, 16)}, {{"column_id", "c-1"}});
-  payload["colSketchColumns"] = Json::array(
-      {Json{{"column_id", "c-1"}, {"colMark", "C-01-1"}, {"width", 0.4}, {"depth", 0.4}, {"total_height", 6.0},
-            {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)})}}});
+  payload["colSketchColumns"] =
+      Json::array({Json{{"column_id", "c-1"},
+                        {"colMark", "C-01-1"},
+                        {"width", 0.4},
+                        {"depth", 0.4},
+                        {"total_height", 6.0},
+                        {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)})}}});
   const CalculationResult result = Calculator().calculate_column(payload);
   EXPECT_EQ(result.floor, "GF-LT2");
   EXPECT_EQ(result.steel.size(), 2u);
@@ -369,11 +376,19 @@ TEST(ColumnStack, GroupedMembersAreComputedFromTheirOwnRows) {
   // Two columns of the family C-01 in one sketch: the first has two levels, the second
   // one. Grouping hands the first one's stack to both, but computing resolves every
   // payload against its own sketch row again, so the second keeps its single level.
-  const Json rows = Json::array(
-      {Json{{"column_id", "a"}, {"colMark", "C-01-1"}, {"width", 0.4}, {"depth", 0.4}, {"total_height", 6.0},
-            {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)})}},
-       Json{{"column_id", "b"}, {"colMark", "C-01-2"}, {"width", 0.4}, {"depth", 0.4}, {"total_height", 3.0},
-            {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16)})}}});
+  const Json rows =
+      Json::array({Json{{"column_id", "a"},
+                        {"colMark", "C-01-1"},
+                        {"width", 0.4},
+                        {"depth", 0.4},
+                        {"total_height", 6.0},
+                        {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16), level("LT1", "LT2", 3.0, 8, 13)})}},
+                   Json{{"column_id", "b"},
+                        {"colMark", "C-01-2"},
+                        {"width", 0.4},
+                        {"depth", 0.4},
+                        {"total_height", 3.0},
+                        {"segments", Json::array({level("GF", "LT1", 3.0, 8, 16)})}}});
   std::vector<Json> payloads;
   for (const char* id : {"a", "b"}) payloads.push_back(Json{{"column_id", id}, {"colSketchColumns", rows}});
   const Calculator calculator;

@@ -44,9 +44,9 @@ TEST(ColumnConverters, FamilyMarkCutsOnlyAfterTwoDigitParts) {
     const char* family;
   };
   const Case cases[] = {
-      {"C-01-2", "", "C-01"}, {"K1-2-3", "", "K1-2"}, {"C-01", "", "C-01"},   {"C-A-2", "", "C-A-2"},
-      {"C-01-A", "", "C-01-A"}, {"01-2", "", "01-2"}, {"-01-2", "", "-01"},   {"  ", " C-05 ", "C-05"},
-      {" C-01-7 ", "", "C-01"}, {"K1-3", "", "K1-3"}, {"", "", ""},
+      {"C-01-2", "", "C-01"},   {"K1-2-3", "", "K1-2"}, {"C-01", "", "C-01"}, {"C-A-2", "", "C-A-2"},
+      {"C-01-A", "", "C-01-A"}, {"01-2", "", "01-2"},   {"-01-2", "", "-01"}, {"  ", " C-05 ", "C-05"},
+      {" C-01-7 ", "", "C-01"}, {"K1-3", "", "K1-3"},   {"", "", ""},
   };
   for (const Case& c : cases) {
     const Json mark(c.mark);
@@ -75,8 +75,8 @@ TEST(ColumnCustomSection, ProfileAreaAndPerimeter) {
   const Case cases[] = {
       {l_profile, 0.7, 0.7, 0.2875, 2.8},
       {l_profile, 0.6, 0.4, 0.1408163, 2.0},
-      {Json::parse(R"({"points": [[0, 0], [1, 1]]})"), 0.4, 0.5, 0.2, 1.8},               // two points
-      {Json::parse(R"({"points": [[0, 0], [1, 0], [2, 0]]})"), 0.4, 0.5, 0.2, 1.8},       // on one line
+      {Json::parse(R"({"points": [[0, 0], [1, 1]]})"), 0.4, 0.5, 0.2, 1.8},          // two points
+      {Json::parse(R"({"points": [[0, 0], [1, 0], [2, 0]]})"), 0.4, 0.5, 0.2, 1.8},  // on one line
       {Json::parse(R"({"points": [[0, 0], [0, 1], [0, 2]]})"), 0.4, 0.5, 0.2, 1.8},
       {Json::parse(R"({"points": [["0", "0"], ["1", 0], [1, "1"], "x", [0]]})"), 0.4, 0.5, 0.1, 0.9 + std::sqrt(0.41)},
       {l_profile, 0.0, 0.7, 0.0, 0.0},
@@ -136,8 +136,11 @@ Json sketched_payload(Json own) {
 TEST(ColumnSourceData, ResolvesAgainstItsSketchRow) {
   Calculator calculator;
   // By id: the row's identity, sizes, stack and settings win.
-  Json payload = sketched_payload(Json{{"column_id", "col-1"}, {"colMark", "X"}, {"colWidth", 0.9},
-                                       {"colSegments", Json::array({Json{{"height", 9}}})}, {"keep", 1}});
+  Json payload = sketched_payload(Json{{"column_id", "col-1"},
+                                       {"colMark", "X"},
+                                       {"colWidth", 0.9},
+                                       {"colSegments", Json::array({Json{{"height", 9}}})},
+                                       {"keep", 1}});
   Json resolved = normalize_column_source_data(calculator, payload);
   EXPECT_EQ(resolved["column_id"], "col-1");
   EXPECT_EQ(resolved["colBaseMark"], "C-01");
@@ -161,9 +164,11 @@ TEST(ColumnSourceData, ResolvesAgainstItsSketchRow) {
   EXPECT_EQ(payload["colMark"], "X");  // the input is not changed
 
   // A row without segments empties the payload's own stack; defaults fill the rest.
-  resolved = normalize_column_source_data(calculator, sketched_payload(Json{
-      {"column_id", " col-2 "}, {"colQty", 3}, {"colEmbedDepth", 0.2},
-      {"colSegments", Json::array({Json{{"height", 9}}})}}));
+  resolved = normalize_column_source_data(calculator,
+                                          sketched_payload(Json{{"column_id", " col-2 "},
+                                                                {"colQty", 3},
+                                                                {"colEmbedDepth", 0.2},
+                                                                {"colSegments", Json::array({Json{{"height", 9}}})}}));
   EXPECT_EQ(resolved["colSegments"], Json::array());
   EXPECT_EQ(resolved["colFloor"], "GF");
   EXPECT_EQ(resolved["colConcrete"], "K250");
@@ -186,11 +191,11 @@ TEST(ColumnSourceData, MatchOrderAndMisses) {
     const char* expected_id;  // nullptr: unchanged
   };
   const Case cases[] = {
-      {Json{{"column_id", "nope"}, {"colMark", "C-01-2"}}, "col-2"},           // id misses, mark hits
-      {Json{{"colBaseMark", "C-01"}, {"colGrid", "B1"}}, "col-2"},             // family and grid
-      {Json{{"colMark", "C-02-9"}, {"colGrid", "B1"}}, "col-3"},               // mark misses; family C-02 on B1
-      {Json{{"colGrid", "A1"}}, "col-1"},                                       // the only row on A1
-      {Json{{"colGrid", "B1"}}, nullptr},                                       // two rows on B1
+      {Json{{"column_id", "nope"}, {"colMark", "C-01-2"}}, "col-2"},  // id misses, mark hits
+      {Json{{"colBaseMark", "C-01"}, {"colGrid", "B1"}}, "col-2"},    // family and grid
+      {Json{{"colMark", "C-02-9"}, {"colGrid", "B1"}}, "col-3"},      // mark misses; family C-02 on B1
+      {Json{{"colGrid", "A1"}}, "col-1"},                             // the only row on A1
+      {Json{{"colGrid", "B1"}}, nullptr},                             // two rows on B1
       {Json{{"column_id", "nope"}, {"colMark", "zz"}, {"colGrid", "Z9"}}, nullptr},
   };
   for (const Case& c : cases) {
@@ -214,12 +219,28 @@ TEST(ColumnGroupSources, FamilySharesTemplateMember) {
   const Json two_levels = Json::array({Json{{"from_level", "GF"}, {"to_level", "LT1"}, {"height", 3.0}},
                                        Json{{"from_level", "LT1"}, {"to_level", "LT2"}, {"height", 3.5}}});
   std::vector<Json> payloads = {
-      Json{{"column_id", "a"}, {"colMark", "C-01-1"}, {"colGrid", "A1"}, {"colSegments", one_level},
-           {"colFloor", "GF"}, {"colQty", 1}, {"colWidth", 0.3}, {"colHeight", 3.0}, {"own", "a"}},
-      Json{{"column_id", "b"}, {"colMark", "C-01-2"}, {"colGrid", "A2"}, {"colSegments", two_levels},
-           {"colFloor", "LT1"}, {"colQty", 2}, {"colConcrete", "K350"}, {"colEmbedDepth", 0.4},
-           {"itemShape", "custom"}, {"colCustomProfile", Json{{"points", Json::array()}}},
-           {"colWidth", 0.5}, {"colDepth", 0.6}, {"colSketchSummary", Json{{"column_count", 3}}}},
+      Json{{"column_id", "a"},
+           {"colMark", "C-01-1"},
+           {"colGrid", "A1"},
+           {"colSegments", one_level},
+           {"colFloor", "GF"},
+           {"colQty", 1},
+           {"colWidth", 0.3},
+           {"colHeight", 3.0},
+           {"own", "a"}},
+      Json{{"column_id", "b"},
+           {"colMark", "C-01-2"},
+           {"colGrid", "A2"},
+           {"colSegments", two_levels},
+           {"colFloor", "LT1"},
+           {"colQty", 2},
+           {"colConcrete", "K350"},
+           {"colEmbedDepth", 0.4},
+           {"itemShape", "custom"},
+           {"colCustomProfile", Json{{"points", Json::array()}}},
+           {"colWidth", 0.5},
+           {"colDepth", 0.6},
+           {"colSketchSummary", Json{{"column_count", 3}}}},
       Json{{"column_id", "c"}, {"colMark", "C-01-3"}, {"colGrid", "A3"}, {"colSegments", one_level}},
       Json{{"column_id", "d"}, {"colMark", "C-09"}, {"colSegments", two_levels}},
       Json{{"column_id", "e"}, {"colMark", ""}},

@@ -13,15 +13,15 @@ namespace {
 constexpr double kSix = 5e-7;  // "to six places"
 
 Json single_level(Json extra = Json::object()) {
-  Json payload = {{"roundColMark", "CB-01"}, {"roundColHeight", 3.0}, {"roundColDiameter", 0.5},
-                  {"roundColMainBar", 8},    {"roundColMainDia", 16}, {"roundColSpiralDia", 10},
+  Json payload = {{"roundColMark", "CB-01"}, {"roundColHeight", 3.0},  {"roundColDiameter", 0.5},
+                  {"roundColMainBar", 8},    {"roundColMainDia", 16},  {"roundColSpiralDia", 10},
                   {"roundColPitch", 100},    {"roundColSpiralHook", 6}};
   for (const auto& [key, value] : extra.items()) payload[key] = value;
   return payload;
 }
 
 Json level(const char* from, const char* to, double diameter, double pitch, int bars = 8, int dia = 16) {
-  return Json{{"from_level", from}, {"to_level", to}, {"height", 3.0},    {"diameter", diameter},
+  return Json{{"from_level", from}, {"to_level", to},  {"height", 3.0},    {"diameter", diameter},
               {"main_bar", bars},   {"main_dia", dia}, {"spiral_dia", 10}, {"pitch", pitch}};
 }
 
@@ -77,23 +77,25 @@ TEST(RoundColumnSingleLevel, ConcreteBarsAndSpiral) {
 TEST(RoundColumnSingleLevel, DefaultsEmbedmentAndGrade) {
   const Calculator calculator;
   // Without main bars (the default) there is no bar line, but a spiral.
-  const CalculationResult bare = calculator.calculate_round_column(
-      Json{{"roundColHeight", 3.0}, {"roundColDiameter", 0.5}});
+  const CalculationResult bare =
+      calculator.calculate_round_column(Json{{"roundColHeight", 3.0}, {"roundColDiameter", 0.5}});
   EXPECT_TRUE(bare.steel.empty());
   EXPECT_EQ(bare.code, "CB-XX");
   EXPECT_EQ(bare.spiral->turns, 31);  // pitch 100 mm by default
   // roundColEmbedDepth, else colEmbedDepth; empty counts as 0.
   EXPECT_NEAR(calculator.calculate_round_column(single_level({{"colEmbedDepth", 0.5}})).steel[0]->len_net, 3.5, 1e-12);
   EXPECT_NEAR(calculator.calculate_round_column(single_level({{"roundColEmbedDepth", ""}, {"colEmbedDepth", 0.5}}))
-                  .steel[0]->len_net,
+                  .steel[0]
+                  ->len_net,
               3.0, 1e-12);
   EXPECT_THROW(calculator.calculate_round_column(single_level({{"roundColEmbedDepth", "abc"}})), InvalidInputError);
   EXPECT_THROW(calculator.calculate_round_column(single_level({{"roundColHeight", "abc"}})), InvalidInputError);
   EXPECT_THROW(calculator.calculate_round_column(single_level({{"roundColPitch", 0}})), InvalidInputError);
   // A grade missing from the mix table computes as the first grade, on both paths.
   EXPECT_EQ(calculator.calculate_round_column(single_level({{"roundColConcrete", ""}})).concrete, "K175");
-  EXPECT_EQ(calculator.calculate_round_column(stack({level("GF", "LT1", 0.5, 100)}, {{"roundColConcrete", ""}})).concrete,
-            "K175");
+  EXPECT_EQ(
+      calculator.calculate_round_column(stack({level("GF", "LT1", 0.5, 100)}, {{"roundColConcrete", ""}})).concrete,
+      "K175");
 }
 
 TEST(RoundColumnStack, RunsThroughLevelsWithOneSpiral) {
@@ -124,8 +126,8 @@ TEST(RoundColumnStack, RunsThroughLevelsWithOneSpiral) {
 }
 
 TEST(RoundColumnStack, TransitionsUseRoundTexts) {
-  const CalculationResult reduce = Calculator().calculate_round_column(
-      stack({level("GF", "LT1", 0.5, 100, 12), level("LT1", "LT2", 0.5, 100, 8)}));
+  const CalculationResult reduce =
+      Calculator().calculate_round_column(stack({level("GF", "LT1", 0.5, 100, 12), level("LT1", "LT2", 0.5, 100, 8)}));
   ASSERT_EQ(reduce.steel.size(), 2u);
   EXPECT_EQ(reduce.steel[0]->type, "Tul. Longitudinal Mati transisi LT1 (4D16)");
   EXPECT_EQ(reduce.steel[0]->detail_note, "4 batang mati | Terminasi di LT1 + 12D");
@@ -165,7 +167,8 @@ TEST(RoundColumnStack, EmptyStackFails) {
     EXPECT_STREQ(error.what(), "Stack kolom bulat tidak memiliki segmen.");
   }
   // calculate_round_column computes a payload without usable levels as a single level.
-  EXPECT_EQ(Calculator().calculate_round_column(single_level({{"roundColSegments", Json::array({"x"})}})).code, "CB-01");
+  EXPECT_EQ(Calculator().calculate_round_column(single_level({{"roundColSegments", Json::array({"x"})}})).code,
+            "CB-01");
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST(CustomProfileGeometry, FractionsAreaAndBounds) {
 }
 
 TEST(CustomProfileGeometry, SharedPointRuleReadsNumericTexts) {
-  const ProfilePoints points =
-      normalized_custom_profile_points(Json::parse(R"({"points": [["0.1", 0.1], [0.8, "0.1"], [0.8, 0.8], ["x", 1]]})"));
+  const ProfilePoints points = normalized_custom_profile_points(
+      Json::parse(R"({"points": [["0.1", 0.1], [0.8, "0.1"], [0.8, 0.8], ["x", 1]]})"));
   ASSERT_EQ(points.size(), 3u);
   EXPECT_DOUBLE_EQ(points[2][0], 1.0);
   EXPECT_TRUE(normalized_custom_profile_points(Json("x")).empty());

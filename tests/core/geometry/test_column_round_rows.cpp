@@ -14,8 +14,12 @@ TEST(RoundColumnTemplate, ReadsFormAndInternalVocabulary) {
     "hook_mid_space": 150, "template_name": "CB1"})");
   EXPECT_EQ(empty, expected);
 
-  const Json internal = _to_internal_template_props(Json{{"footLength", 0.8}, {"footThick", 4.2},
-      {"footDirection", "y"}, {"footB0Thick", 0.3}, {"footFloor", "LT2"}, {"footConcrete", "K300"}});
+  const Json internal = _to_internal_template_props(Json{{"footLength", 0.8},
+                                                         {"footThick", 4.2},
+                                                         {"footDirection", "y"},
+                                                         {"footB0Thick", 0.3},
+                                                         {"footFloor", "LT2"},
+                                                         {"footConcrete", "K300"}});
   EXPECT_DOUBLE_EQ(internal["footLength"].get<double>(), 0.8);
   EXPECT_DOUBLE_EQ(internal["footWidth"].get<double>(), 0.8);
   EXPECT_DOUBLE_EQ(internal["footThick"].get<double>(), 4.2);
@@ -24,8 +28,8 @@ TEST(RoundColumnTemplate, ReadsFormAndInternalVocabulary) {
   EXPECT_EQ(internal["footFloor"], "GF");
   EXPECT_EQ(internal["footConcrete"], "K250");
 
-  const Json bounded = _to_internal_template_props(Json{{"roundColDiameter", 0.1}, {"main_bar", 0},
-      {"spiral_pitch", 40}, {"base_mark", ""}, {"roundColHookDia", 13}});
+  const Json bounded = _to_internal_template_props(Json{
+      {"roundColDiameter", 0.1}, {"main_bar", 0}, {"spiral_pitch", 40}, {"base_mark", ""}, {"roundColHookDia", 13}});
   EXPECT_DOUBLE_EQ(bounded["footLength"].get<double>(), 0.2);
   EXPECT_EQ(bounded["main_bar"], 6);
   EXPECT_EQ(bounded["spiral_pitch"], 50);
@@ -38,11 +42,10 @@ TEST(RoundColumnTemplate, ReadsFormAndInternalVocabulary) {
 TEST(RoundColumnRows, DiameterHeightAndStack) {
   const Json rows = _normalize_column_rows(Json::array({
       Json::object(),
-      Json{{"segments", Json::array({Json{{"diameter", 0.4}, {"height", 1.5}}, Json{{"diameter", 0.6}, {"height", 1.5}}})}},
-      Json{{"total_height", 4.0},
-           {"segments", Json::array({Json{{"height", 1.5}}, Json{{"height", 1.5}}})}},
-      Json{{"total_height", 1.0},
-           {"roundColSegments", Json::array({Json{{"height", 1.5}}, Json{{"height", 1.5}}})}},
+      Json{{"segments",
+            Json::array({Json{{"diameter", 0.4}, {"height", 1.5}}, Json{{"diameter", 0.6}, {"height", 1.5}}})}},
+      Json{{"total_height", 4.0}, {"segments", Json::array({Json{{"height", 1.5}}, Json{{"height", 1.5}}})}},
+      Json{{"total_height", 1.0}, {"roundColSegments", Json::array({Json{{"height", 1.5}}, Json{{"height", 1.5}}})}},
       Json{{"main_bar", 12}, {"segments", Json::array({Json{{"main_bar", 8}, {"height", 3.0}}})}},
   }));
   ASSERT_EQ(rows.size(), 5u);

@@ -6,7 +6,10 @@ namespace kalvoro::column_sketch {
 namespace {
 
 Json two_level_entry(double total_height) {
-  return Json{{"colBaseMark", "C-02"}, {"width", 0.3}, {"depth", 0.5}, {"total_height", total_height},
+  return Json{{"colBaseMark", "C-02"},
+              {"width", 0.3},
+              {"depth", 0.5},
+              {"total_height", total_height},
               {"segments", Json::array({Json{{"from_level", "GF"}, {"to_level", "LT1"}, {"height", 3.0}},
                                         Json{{"from_level", "LT1"}, {"to_level", "LT2"}, {"height", 3.0}}})}};
 }
@@ -38,9 +41,14 @@ TEST(ColumnSketchRows, StackFollowsSizeAndHeight) {
 }
 
 TEST(ColumnSketchRows, EntryWithoutStackGetsOneLevelWithItsRebar) {
-  const Json rows = _normalize_column_rows(Json::array(
-      {Json{{"colMark", "C-07-3"}, {"main_bar", 12}, {"main_dia", "19"}, {"support_tie_space", 20},
-            {"colFloor", "LT2"}, {"colQty", 0}, {"colEmbedDepth", -1}, {"rotation_deg", 270}}}));
+  const Json rows = _normalize_column_rows(Json::array({Json{{"colMark", "C-07-3"},
+                                                             {"main_bar", 12},
+                                                             {"main_dia", "19"},
+                                                             {"support_tie_space", 20},
+                                                             {"colFloor", "LT2"},
+                                                             {"colQty", 0},
+                                                             {"colEmbedDepth", -1},
+                                                             {"rotation_deg", 270}}}));
   const Json& row = rows[0];
   ASSERT_EQ(row["segments"].size(), 1u);
   const Json& segment = row["segments"][0];
@@ -65,8 +73,7 @@ TEST(ColumnSketchRows, EntryWithoutStackGetsOneLevelWithItsRebar) {
 
 TEST(ColumnSketchRows, FamiliesAndMarks) {
   const Json rows = _normalize_column_rows(Json::array(
-      {Json::object(), Json{{"base_mark", "C-02"}}, Json{{"mark", "C-01-5"}},
-       Json{{"base_mark", ""}, {"colMark", " "}},
+      {Json::object(), Json{{"base_mark", "C-02"}}, Json{{"mark", "C-01-5"}}, Json{{"base_mark", ""}, {"colMark", " "}},
        Json{{"custom_profile", Json{{"points", Json::parse("[[0,0],[1,0],[1,1]]")}}}, {"column_id", "k"}}}));
   const char* marks[] = {"C-01-1", "C-02-1", "C-01-2", "C-04-1", "C-01-3"};
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(rows[i]["mark"], marks[i]) << i;
@@ -74,7 +81,8 @@ TEST(ColumnSketchRows, FamiliesAndMarks) {
   EXPECT_EQ(rows[4]["custom_profile"]["points"].size(), 3u);
   EXPECT_EQ(rows[4]["column_id"], "k");
 
-  Json renumbered = Json::array({Json{{"base_mark", "C-01"}}, Json{{"base_mark", "C-02"}}, Json{{"base_mark", "C-01"}}});
+  Json renumbered =
+      Json::array({Json{{"base_mark", "C-01"}}, Json{{"base_mark", "C-02"}}, Json{{"base_mark", "C-01"}}});
   _renumber_column_rows(renumbered);
   EXPECT_EQ(renumbered[0]["mark"], "C-01-1");
   EXPECT_EQ(renumbered[1]["mark"], "C-02-1");
@@ -95,9 +103,13 @@ TEST(ColumnSketchRows, TemplateProps) {
   EXPECT_EQ(defaults["itemShape"], "rect");
 
   // Internal-vocabulary keys give way to the form defaults; shared names carry over.
-  const Json given = _to_internal_template_props(Json{{"footLength", 0.9}, {"colWidth", 0.1}, {"main_bar", 2},
-                                                      {"base_mark", "C-03-4"}, {"colDirection", ""},
-                                                      {"footDirection", "Y"}, {"colTotalHeight", 0.2}});
+  const Json given = _to_internal_template_props(Json{{"footLength", 0.9},
+                                                      {"colWidth", 0.1},
+                                                      {"main_bar", 2},
+                                                      {"base_mark", "C-03-4"},
+                                                      {"colDirection", ""},
+                                                      {"footDirection", "Y"},
+                                                      {"colTotalHeight", 0.2}});
   EXPECT_DOUBLE_EQ(given["footLength"].get<double>(), 0.2);
   EXPECT_DOUBLE_EQ(given["footThick"].get<double>(), 0.5);
   EXPECT_EQ(given["main_bar"], 4);
