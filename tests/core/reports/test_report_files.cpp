@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "core/common/errors.h"
+#include "core/common/text.h"
 #include "core/reports/report_files.h"
 #include "core/xlsx/workbook.h"
 #include "support/test_env.h"
@@ -187,6 +188,108 @@ TEST(TemplateSearch, TheShippedTemplatesLieBesideTheProgram) {
   for (const char* name : {"format revisi.xlsx", "Format export excel.xlsx"}) {
     EXPECT_NO_THROW(validate_project_excel_workbook(test::bin_data_file(name))) << name;
   }
+}
+
+// --- the shipped templates hold the layout the renderer relies on ---
+
+// The first row whose column B holds the text (trimmed, any case), as the renderer finds
+// its anchors; 0 when none.
+int anchor_row(const xlsx::Worksheet& sheet, const std::string& text) {
+  for (int row = 1; row <= sheet.last_row(); ++row) {
+    xlsx::CellValue value = sheet.value(row, 2);
+    if (xlsx::is_text(value) && iequals_ascii(trim(std::get<std::string>(value)), text)) return row;
+  }
+  return 0;
+}
+
+std::vector<std::string> row_texts(const xlsx::Worksheet& sheet, int row, int first_column, int last_column) {
+  std::vector<std::string> texts;
+  for (int column = first_column; column <= last_column; ++column) texts.push_back(xlsx::text_of(sheet.value(row, column)));
+  return texts;
+}
+
+void expect_summary_layout(const xlsx::Worksheet& summary) {
+  EXPECT_EQ(xlsx::text_of(summary.value("B1")), "SUMMARY");
+  for (int row = 2; row <= 5; ++row) EXPECT_FALSE(xlsx::text_of(summary.value(row, 2)).empty()) << row;
+  for (const auto& caption : row_texts(summary, 6, 2, 7)) EXPECT_FALSE(caption.empty());
+  for (int row = 7; row <= 12; ++row) {
+    for (int column = 2; column <= 7; ++column) {
+      EXPECT_TRUE(summary.style(row, column).border.left.is_set()) << xlsx::cell_ref_text(row, column);
+    }
+  }
+  EXPECT_TRUE(summary.style(6, 2).fill.is_solid());
+}
+
+TEST(ShippedTemplates, MainTemplatesHoldTheRequiredLayout) {
+  for (const char* name : {"format revisi.xlsx", "Format export excel.xlsx"}) {
+    SCOPED_TRACE(name);
+    xlsx::Workbook book = xlsx::Workbook::open(test::bin_data_file(name), xlsx::OpenMode::read_only);
+    expect_summary_layout(book.sheet("SUMMARY"));
+
+    const xlsx::Worksheet& beton = book.sheet("BETON");
+    int header = anchor_row(beton, "NO");
+    ASSERT_GT(header, 0);
+    EXPECT_EQ(row_texts(beton, header, 2, 11),
+              (std::vector<std::string>{"NO", "ELEMENT", "AS/GRID", "MUTU", "VOLUME NETT (m3)", "VOLUME + LOSS (m3)",
+                                        "SEMEN (zak)", "PASIR (m3)", "BATU SPLIT (m3)", "B0(M3)"}));
+    int total = anchor_row(beton, "TOTAL");
+    EXPECT_GT(total, header + 1);
+    EXPECT_EQ(beton.style(header + 1, 6).number_format, "0.000");
+
+    const xlsx::Worksheet& besi = book.sheet("BESI BETON");
+    header = anchor_row(besi, "NO");
+    ASSERT_GT(header, 0);
+    EXPECT_EQ(row_texts(besi, header, 2, 9),
+              (std::vector<std::string>{"NO", "ELEMENT", "AS/GRID", "DIMENSI (mm)", "L BENTANG (mm)", "SUB-ELEMENT",
+                                        "DIAMETER", "BAR BENDING SCHEDULE"}));
+    EXPECT_EQ(row_texts(besi, header + 1, 9, 15),
+              (std::vector<std::string>{"WEIGHT (Kg)", "BATANG (PCS)", "CUTTING (mm)", "SIZE STIRRUP (mm)",
+                                        "JUMLAH STIRRUP (Pcs)", "SISA POTONGAN", "TERPAKE"}));
+    // Nothing but model rows below the two header rows.
+    for (int row = header + 2; row <= besi.last_row(); ++row) {
+      for (int column = 1; column <= besi.last_column(); ++column) {
+        EXPECT_TRUE(xlsx::is_empty(besi.value(row, column))) << xlsx::cell_ref_text(row, column);
+      }
+    }
+    EXPECT_GE(besi.last_row(), header + 2);
+
+    const xlsx::Worksheet& formwork = book.sheet("FORMWORK");
+    header = anchor_row(formwork, "NO");
+    ASSERT_GT(header, 0);
+    EXPECT_EQ(row_texts(formwork, header, 2, 7),
+              (std::vector<std::string>{"NO", "ELEMENT", "TYPE", "FORMWORK NETT (m2)", "FORMWORK + LOSS (m2)",
+                                        "JENIS FORMWORK"}));
+    int heading = anchor_row(formwork, "RINGKASAN FORMWORK");
+    EXPECT_GT(heading, header + 1);
+    for (const char* label : {"Luas Formwork Total (m2)", "Luas Plywood (m2)", "Jumlah Plywood (lbr)",
+                              "Luas Batako (m2)", "Jumlah Batako (pcs)", "Mortar Batako (m3)"}) {
+      EXPECT_GT(anchor_row(formwork, label), heading) << label;
+    }
+    EXPECT_FALSE(book.has_sheet("PROCUREMENT"));
+  }
+  xlsx::Workbook masonry = xlsx::Workbook::open(test::bin_data_file("Format export excel.xlsx"));
+  const xlsx::Worksheet& wall = masonry.sheet("MASONRY WALL");
+  EXPECT_EQ(xlsx::text_of(wall.value("N4")), "KOLOM PRAKTIS (KP)");
+  EXPECT_EQ(xlsx::text_of(wall.value("X4")), "BASE FINISH ON MASONRY");
+  EXPECT_TRUE(wall.row_height(5));
+  EXPECT_TRUE(wall.row_height(6));
+  EXPECT_TRUE(wall.style(6, 33).border.left.is_set());
+}
+
+TEST(ShippedTemplates, ReferenceWorkbooksHoldTheirSummarySheets) {
+  xlsx::Workbook content = xlsx::Workbook::open(test::bin_data_file(SUMMARY_STYLE_TEMPLATE_NAME));
+  expect_summary_layout(content.sheet("SUMMARY"));
+
+  xlsx::Workbook look = xlsx::Workbook::open(test::bin_data_file(ARCHITECTURE_SUMMARY_STYLE_TEMPLATE_NAME));
+  const xlsx::Worksheet& summary = look.sheet("SUMMARY");
+  for (int column = 2; column <= 7; ++column) {
+    EXPECT_TRUE(summary.column_width(column)) << column;
+    EXPECT_TRUE(summary.style(4, column).fill.is_solid()) << column;
+    EXPECT_TRUE(summary.style(5, column).border.bottom.is_set()) << column;
+  }
+  EXPECT_EQ(summary.row_height(4), std::optional<double>(32.25));
+  EXPECT_EQ(summary.row_height(5), std::optional<double>(20.1));
+  EXPECT_EQ(summary.frozen_panes(), xlsx::parse_cell_ref("B5"));
 }
 
 // --- validate_project_excel_workbook ---
