@@ -2,11 +2,14 @@
 // lands, and the error box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QRegularExpression>
+#include <QStyle>
 
 #include <cstdlib>
 
 #include "qt_printers.h"
+#include "core/common/errors.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/kit/startup.h"
@@ -154,6 +157,17 @@ TEST(StartupErrorBox, ShowsSummaryAndLogPath) {
   EXPECT_EQ(box.title, "Kalvoro - Error");
   EXPECT_EQ(box.text, startup_error_box_text(QString(300, QChar('m')), "/tmp/k/startup_error.log"));
   EXPECT_EQ(box.options, QStringList{"OK"});
+}
+
+TEST(StartupIdentity, ApplicationCarriesTheProgramsIdentity) {
+  apply_application_identity();
+  EXPECT_EQ(QApplication::applicationName(), "Kalvoro");
+  EXPECT_EQ(QApplication::organizationName(), "Kalvoro");
+  EXPECT_EQ(QApplication::applicationVersion(), "3.0.1");
+  EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_EQ(exception_type_name(OperationError("x")), "kalvoro::OperationError");
+  EXPECT_EQ(exception_type_name(std::runtime_error("x")), "std::runtime_error");
 }
 
 TEST(StartupFailure, LogsShowsAndReturnsOne) {
