@@ -1,20 +1,373 @@
+// Construction, the start-up project, the element tabs and their lazily created forms.
 #include "ui/shell/main_window.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "core/common/convert.h"
+#include "core/common/debug_log.h"
+#include "core/common/errors.h"
+#include "core/common/text.h"
+#include "ui/forms/base_form.h"
+#include "ui/forms/placeholder_forms.h"
 #include "ui/kit/branding.h"
+#include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
+#include "ui/shell/success_toast.h"
 
 namespace kalvoro::ui {
 
-MainWindow::MainWindow(const QString& startup_project_file, QWidget* parent)
-    : QMainWindow(parent), startup_project_file_(startup_project_file.trimmed()) {
-  install_themed_messagebox();
-  setWindowTitle("Kalvoro");
-  setWindowIcon(create_brand_icon());
-  showMaximized();
+namespace {
+
+QPointer<MainWindow>& active_window_slot() {
+  static QPointer<MainWindow> window;
+  return window;
 }
 
-std::unique_ptr<MainWindow> create_main_window(const QString& startup_project_file) {
-  return std::make_unique<MainWindow>(startup_project_file);
+QString error_text(const std::exception& error) { return to_qstring(error.what()); }
+
+}  // namespace
+
+MainWindow* _dravik_active_window() { return active_window_slot().data(); }
+void _set_dravik_active_window(MainWindow* window) { active_window_slot() = window; }
+
+MainWindow* create_main_window(const QString& startup_project_file) {
+  return MainWindow::create<MainWindow>(WindowStart::with_startup_project, startup_project_file);
 }
+
+MainWindow::MainWindow(const QString& startup_project_file_argument, QWidget* parent)
+    : QMainWindow(parent), startup_project_file(startup_project_file_argument.trimmed()) {
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::initialise(WindowStart start) {
+  debug_log("[UI] Initializing MainWindow...");
+  install_themed_messagebox();
+  QApplication::setFont(QFont("Segoe UI", 10));
+  setWindowTitle("Kalvoro - Structure Workspace");
+  setWindowIcon(create_brand_icon());
+  setMinimumSize(1400, 900);
+  resize(1600, 1000);
+
+  try {
+    db = &get_database();
+    _setup_bex_settings();
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());
+    themed_critical(this, "Database Error", "Failed to initialize database:\n" + error_text(error));
+    throw;
+  }
+
+  try {
+    calculator = std::make_unique<engine::Calculator>();
+    _apply_bex_settings_to_calculator();
+  } catch (const std::exception& error) {
+    themed_critical(this, "Calculator Error", "Failed to initialize calculator:\n" + error_text(error));
+    throw;
+  }
+
+  try {
+    setup_ui();
+    setup_menu_bar();
+    apply_global_theme();
+    connect(this, &MainWindow::update_check_finished, this,
+            [this](const UpdateCheckResult& result, bool silent) {
+              run_guarded([&] { _handle_update_check_result(result, silent); });
+            });
+  } catch (const std::exception& error) {
+    themed_critical(this, "UI Error", "Failed to setup UI:\n" + error_text(error));
+    throw;
+  }
+
+  if (start == WindowStart::with_startup_project) _initialize_startup_project_state();
+
+  showMaximized();
+  debug_log("[UI] Window shown");
+
+  if (!_is_noninteractive_ui_mode()) {
+    QTimer::singleShot(1800, this, [this] { run_guarded([this] { check_for_updates_silent(); }); });
+  }
+}
+
+bool MainWindow::_is_noninteractive_ui_mode() { return is_headless_platform(); }
+
+// ---- Start-up project ---------------------------------------------------------------------
+
+void MainWindow::_initialize_startup_project_state() {
+  const bool headless = _is_noninteractive_ui_mode();
+  if (!startup_project_file.isEmpty()) {
+    try {
+      open_project_file_from_path(startup_project_file, true, !headless);
+      return;
+    } catch (const std::exception& error) {
+      debug_log(std::string("[UI ERROR] Failed to open startup project file: ") + error.what());
+      if (headless) throw;
+      themed_critical(this, "Open Project File Gagal",
+                      "Gagal membuka file project startup:\n" + error_text(error));
+    }
+  }
+  if (headless) {
+    try {
+      if (const auto project = _resolve_startup_project()) {
+        load_project(project->id);
+      } else {
+        _clear_active_project_context("Mode non-interaktif aktif. Project startup tidak dibuka otomatis.");
+      }
+    } catch (const std::exception& error) {
+      debug_log(std::string("[UI ERROR] Startup project (headless): ") + error.what());
+      throw;
+    }
+    return;
+  }
+  _run_startup_project_flow();
+}
+
+std::optional<ProjectRecord> MainWindow::_resolve_startup_project() {
+  const Json stored = db->get_setting("last_project_id");
+  if (!stored.is_null() && !(stored.is_string() && trim(stored.get<std::string>()).empty())) {
+    long long project_id = 0;
+    if (stored.is_number_integer()) {
+      project_id = stored.get<long long>();
+    } else if (stored.is_number_float() && stored.get<double>() == static_cast<double>(static_cast<long long>(stored.get<double>()))) {
+      project_id = static_cast<long long>(stored.get<double>());
+    } else if (stored.is_string()) {
+      bool ok = false;
+      project_id = to_qstring(stored.get<std::string>()).trimmed().toLongLong(&ok);
+      if (!ok) throw InvalidInputError("last_project_id bukan bilangan bulat: " + stored.get<std::string>());
+    } else {
+      throw InvalidInputError("last_project_id bukan bilangan bulat: " + stored.dump());
+    }
+    if (auto project = db->get_project(project_id)) return project;
+  }
+  return db->get_active_project();
+}
+
+void MainWindow::_run_startup_project_flow() {
+  try {
+    if (const auto project = _resolve_startup_project()) {
+      load_project(project->id);
+    } else {
+      show_project_setup();
+    }
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] Startup project flow: ") + error.what());
+    themed_critical(this, "Error", "Failed to initialize startup project flow: " + error_text(error));
+  }
+}
+
+// ---- Tabs and forms --------------------------------------------------------------------------
+
+std::vector<TabDefinition> MainWindow::get_tab_definitions() const {
+  return {
+      {"beam", "Beam"},       {"column", "Column"},   {"slab", "Slab"},
+      {"wall", "Wall"},       {"stairs", "Stair"},    {"footing", "Footing"},
+      {"tiebeam", "Tie Beam / Sloof"},
+  };
+}
+
+std::map<QString, FormFactory> MainWindow::get_form_definitions() const {
+  return {
+      {"beam", form_factory<BeamForm>()},
+      {"column", form_factory<ColumnForm>()},
+      {"roundcolumn", form_factory<RoundColumnForm>()},
+      {"slab", form_factory<SlabForm>()},
+      {"wall", form_factory<WallForm>()},
+      {"stairs", form_factory<StairForm>()},
+      {"retwall", form_factory<RetWallForm>()},
+      {"footing", form_factory<FootingForm>()},
+      {"tiebeam", form_factory<TieBeamForm>()},
+  };
+}
+
+QWidget* MainWindow::create_content_area() {
+  auto* area = new QWidget;
+  auto* layout = new QVBoxLayout(area);
+  layout->setContentsMargins(6, 10, 6, 6);
+
+  element_tabs = new QTabWidget(area);
+  element_tabs->setDocumentMode(true);
+  element_tabs->setStyleSheet(
+      "QTabWidget::pane { border: none; }"
+      "QTabBar::tab { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f7f9fd, stop:1 #e4eaf4);"
+      " color: #1f3558; border: 1px solid #c8d2e2; border-bottom: none; border-top-left-radius: 10px;"
+      " border-top-right-radius: 10px; padding: 7px 16px; margin-right: 3px; font-weight: 600; }"
+      "QTabBar::tab:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #294574, stop:1 #1d355c);"
+      " color: #f5f8ff; border-color: #1d355c; }"
+      "QTabBar::tab:hover:!selected { background: #eef3fb; }");
+
+  tab_names = get_tab_definitions();
+  for (const TabDefinition& definition : tab_names) {
+    auto* page = new QWidget;
+    auto* page_layout = new QVBoxLayout(page);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+    element_tabs->addTab(page, definition.title);
+    _tab_widgets[definition.key] = page;
+  }
+  connect(element_tabs, &QTabWidget::currentChanged, this,
+          [this](int index) { run_guarded([&] { on_tab_changed(index); }); });
+  element_tabs->setFocusPolicy(Qt::StrongFocus);
+  element_tabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
+  element_tabs->tabBar()->installEventFilter(this);
+  layout->addWidget(element_tabs);
+
+  QTimer::singleShot(200, this, [this] { run_guarded([this] { load_tab_form(0); }); });
+  return area;
+}
+
+BaseForm* MainWindow::created_form(const QString& form_key) const {
+  for (const auto& [key, form] : _forms) {
+    if (key == form_key) return form.data();
+  }
+  return nullptr;
+}
+
+QString MainWindow::form_key_of(const BaseForm* form) const {
+  for (const auto& [key, created] : _forms) {
+    if (created && created.data() == form) return key;
+  }
+  return {};
+}
+
+BaseForm* MainWindow::get_form(const QString& form_key) {
+  if (BaseForm* existing = created_form(form_key)) return existing;
+  try {
+    const auto definitions = get_form_definitions();
+    const auto found = definitions.find(form_key);
+    if (found == definitions.end() || !found->second) return nullptr;
+    BaseForm* form = found->second();
+    if (!form) return nullptr;
+    // Drop a stale entry whose form was destroyed.
+    std::erase_if(_forms, [&](const auto& entry) { return entry.first == form_key; });
+    _forms.emplace_back(form_key, form);
+    _install_form_keyboard_navigation(form);
+    if (form->btn_add) {
+      bool show_local = true;
+      try {
+        show_local = form->prefers_local_add_button();
+      } catch (const std::exception&) {
+        show_local = true;
+      }
+      form->btn_add->setVisible(show_local);
+    }
+    QPointer<BaseForm> guarded(form);
+    connect(form, &BaseForm::item_added, this, [this, guarded](const Json& payload) {
+      run_guarded([&] {
+        const QPointer<BaseForm> previous = _item_added_sender;
+        _item_added_sender = guarded;
+        try {
+          on_item_added(payload);
+        } catch (...) {
+          _item_added_sender = previous;
+          throw;
+        }
+        _item_added_sender = previous;
+      });
+    });
+    _wire_family_template_recall(form_key, form);
+    debug_log("[UI] Form loaded: " + to_utf8(form_key));
+    return form;
+  } catch (const std::exception& error) {
+    debug_log("[UI ERROR] Failed to load form " + to_utf8(form_key) + ": " + error.what());
+    themed_critical(this, "Error", QString("Failed to load form %1: %2").arg(form_key, error_text(error)));
+    return nullptr;
+  }
+}
+
+void MainWindow::load_tab_form(int index) {
+  if (index < 0 || index >= static_cast<int>(tab_names.size())) return;
+  const TabDefinition& definition = tab_names[index];
+  QWidget* holder = _tab_widgets.count(definition.key) ? _tab_widgets[definition.key] : nullptr;
+  if (!holder) return;
+  BaseForm* existing = created_form(definition.key);
+  if (existing && existing->parentWidget() == holder) {
+    _sync_toolbar_add_button();
+    return;
+  }
+  BaseForm* form = get_form(definition.key);
+  if (form) {
+    try {
+      if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items);
+      _apply_project_draft_to_form(definition.key, form);
+      _apply_predicted_family_to_form(definition.key, form);
+      holder->layout()->addWidget(form);
+      form->show();
+    } catch (const std::exception& error) {
+      debug_log("[UI ERROR] Failed to open tab " + to_utf8(definition.title) + ": " + error.what());
+      themed_critical(this, "Error", QString("Gagal membuka tab %1:\n%2").arg(definition.title, error_text(error)));
+      return;
+    }
+  }
+  _sync_toolbar_add_button();
+}
+
+void MainWindow::on_tab_changed(int index) { load_tab_form(index); }
+
+BaseForm* MainWindow::_get_current_form() const {
+  if (!element_tabs) return nullptr;
+  const int index = element_tabs->currentIndex();
+  if (index < 0 || index >= static_cast<int>(tab_names.size())) return nullptr;
+  return created_form(tab_names[index].key);
+}
+
+void MainWindow::_sync_toolbar_add_button() { _sync_sketch_export_ui_state(_get_current_form()); }
+
+void MainWindow::_sync_sketch_export_ui_state(BaseForm* form) {
+  BaseForm* active = form ? form : _get_current_form();
+  bool can_export = false;
+  if (active) {
+    try {
+      can_export = active->supports_sketch_pdf_export();
+    } catch (const std::exception& error) {
+      debug_log(std::string("[UI ERROR] supports_sketch_pdf_export: ") + error.what());
+      can_export = false;
+    }
+  }
+  const QString tooltip = can_export ? "Export gambar sketch aktif ke file PDF."
+                                     : "Form aktif tidak memiliki sketch yang bisa diexport ke PDF.";
+  if (export_sketch_pdf_action) {
+    export_sketch_pdf_action->setEnabled(can_export);
+    export_sketch_pdf_action->setToolTip(tooltip);
+  }
+  if (export_sketch_pdf_btn) {
+    export_sketch_pdf_btn->setEnabled(can_export);
+    export_sketch_pdf_btn->setToolTip(tooltip);
+  }
+}
+
+// ---- Command guards ----------------------------------------------------------------------------
+
+void MainWindow::run_guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] ") + error.what());
+    themed_critical(this, "Error", error_text(error));
+  } catch (...) {
+    debug_log("[UI ERROR] unknown failure");
+    themed_critical(this, "Error", "Terjadi kesalahan yang tidak dikenal.");
+  }
+}
+
+void MainWindow::connect_command(QAbstractButton* button, std::function<void()> command) {
+  connect(button, &QAbstractButton::clicked, this, [this, command] { run_guarded(command); });
+}
+
+void MainWindow::connect_command(QAction* action, std::function<void()> command) {
+  connect(action, &QAction::triggered, this, [this, command] { run_guarded(command); });
+}
+
+QString MainWindow::status_store_path() const { return db ? to_qstring(db->db_path()) : QString(); }
 
 }  // namespace kalvoro::ui

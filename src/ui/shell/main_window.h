@@ -1,28 +1,316 @@
 #pragma once
-// The structure workspace window. This is the start-up stand-in: it carries the window's
-// construction contract (an optional start-up project file, shown maximised before the
-// constructor returns) until the full workspace replaces it.
+// MainWindow: the structure workspace, and the base of the architecture workspace.
+//
+// Two-phase construction. The constructor only sets the window's state fields; the
+// build steps (store, calculator, user interface, start-up project, showing) run in
+// initialise(), which calls the overridable operations below, so the replacements of the
+// window actually built take effect. Always make windows with MainWindow::create<T>(...).
+// A derived window sets its own fields in its constructor, before initialise() runs.
+//
+// Lifetime. Workspace windows are parentless and delete themselves when closed
+// (Qt::WA_DeleteOnClose); hold them through QPointer. Routing a project to the other
+// workspace closes and destroys the window that routed it.
+//
+// Where things are defined:
+//   main_window.cpp          construction, start-up project, tabs and lazy forms
+//   main_window_frame.cpp    toolbar, sidebar, status bar, menus, global theme
+//   main_window_routing.cpp  routing, clearing, closing, "Hapus", "Logout", toast, keys
+//   main_window_pending.cpp  operations still waiting for their real bodies
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/common/json.h"
+#include "core/engine/calculator.h"
+#include "core/engine/records.h"
+#include "core/store/database.h"
+#include "ui/shell/update_check_result.h"
+
+class QAbstractButton;
+class QAction;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QShortcut;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QThread;
+class QWidget;
+class QDialog;
 
 namespace kalvoro::ui {
+
+class BaseForm;
+class SuccessToast;
+class BexSettingsPanel;
+
+// One element tab: the form key and the tab title.
+struct TabDefinition {
+  QString key;
+  QString title;
+};
+
+// How a form class is made: a function that creates (and initialises) one form.
+using FormFactory = std::function<BaseForm*()>;
+
+// How a window is started.
+enum class WindowStart {
+  with_startup_project,  // resolves the start-up project (start-up file, last project, ...)
+  for_routing,           // built to take over a routed project: no start-up project step
+};
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MainWindow(const QString& startup_project_file = {}, QWidget* parent = nullptr);
+  static constexpr const char* WORKSPACE_SCOPE = "structure";
+  static constexpr const char* WORKSPACE_LABEL = "Structure";
 
-  const QString& startup_project_file() const { return startup_project_file_; }
+  // Constructs and initialises a window of class T (MainWindow or a derived window).
+  template <class T, class... Args>
+  static T* create(WindowStart start, Args&&... args) {
+    T* window = new T(std::forward<Args>(args)...);
+    try {
+      static_cast<MainWindow*>(window)->initialise(start);
+    } catch (...) {
+      delete window;
+      throw;
+    }
+    return window;
+  }
+
+  explicit MainWindow(const QString& startup_project_file = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The scope and label of this window's class (the architecture window answers its own).
+  virtual QString workspace_scope() const { return WORKSPACE_SCOPE; }
+  virtual QString workspace_label() const { return WORKSPACE_LABEL; }
+
+  // ---- State (all set before any set-up step runs) ------------------------------------
+  QString startup_project_file;
+  std::optional<long long> current_project_id;
+  std::optional<ProjectRecord> current_project;
+  std::vector<engine::CalculationResult> current_items;
+  std::vector<ReferenceRecord> current_references;
+  Json _current_project_drafts = Json::object();
+  QSet<QString> _applied_project_draft_forms;
+  std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // in creation order
+  std::optional<QStringList> _last_item_load_warning_signature;
+  std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
+  bool _update_check_in_progress = false;
+  QPointer<QThread> _update_checker_thread;
+  QPointer<BexSettingsPanel> bex_settings;
+  QPointer<QDialog> bex_settings_dialog;
+  QPointer<QDialog> family_template_manager_dialog;
+  SuccessToast* success_toast = nullptr;
+  // The form whose item_added is being handled (on_item_added reads it).
+  QPointer<BaseForm> _item_added_sender;
+
+  Database* db = nullptr;
+  std::unique_ptr<engine::Calculator> calculator;
+
+  // Menu actions.
+  QAction* summary_action = nullptr;
+  QAction* export_pdf_action = nullptr;
+  QAction* export_sketch_pdf_action = nullptr;
+  QAction* export_excel_action = nullptr;
+  QAction* export_whatsapp_action = nullptr;
+  QAction* update_excel_action = nullptr;
+  QAction* open_excel_action = nullptr;
+  QAction* change_excel_link_action = nullptr;
+  QAction* rules_action = nullptr;
+  QAction* bex_setting_action = nullptr;
+  QAction* recalculate_existing_action = nullptr;
+  QAction* check_update_action = nullptr;
+  QAction* beam_multispan_help_action = nullptr;
+
+  // Toolbar.
+  QWidget* toolbar = nullptr;
+  QHBoxLayout* toolbar_layout = nullptr;
+  QPushButton* summary_btn = nullptr;
+  QPushButton* new_project_btn = nullptr;
+  QPushButton* export_pdf_btn = nullptr;
+  QPushButton* export_sketch_pdf_btn = nullptr;
+  QPushButton* export_excel_btn = nullptr;
+  QPushButton* export_whatsapp_btn = nullptr;
+  QPushButton* update_excel_btn = nullptr;
+  QPushButton* open_excel_btn = nullptr;
+  QPushButton* clear_top_btn = nullptr;
+  QPushButton* logout_btn = nullptr;
+
+  // Sidebar.
+  QWidget* sidebar = nullptr;
+  QSplitter* main_splitter = nullptr;
+  QGroupBox* project_display = nullptr;
+  QLabel* project_name_label = nullptr;
+  QLabel* project_loc_label = nullptr;
+  QLabel* project_date_label = nullptr;
+  QLabel* project_scope_label = nullptr;
+  QGroupBox* excel_link_display = nullptr;
+  QLabel* excel_link_status_title_label = nullptr;
+  QLabel* excel_link_file_title_label = nullptr;
+  QLabel* excel_link_last_export_title_label = nullptr;
+  QLabel* excel_link_path_title_label = nullptr;
+  QLabel* excel_link_status_label = nullptr;
+  QLabel* excel_link_name_label = nullptr;
+  QLabel* excel_link_path_label = nullptr;
+  QLabel* excel_link_last_export_label = nullptr;
+  QPushButton* change_excel_link_btn = nullptr;
+  QGroupBox* reference_display = nullptr;
+  QLabel* reference_count_label = nullptr;
+  QLabel* reference_primary_label = nullptr;
+  QLabel* reference_primary_type_label = nullptr;
+  QLabel* reference_status_label = nullptr;
+  QPushButton* reference_open_btn = nullptr;
+  QPushButton* reference_manage_btn = nullptr;
+
+  // Content and status.
+  QWidget* content_area = nullptr;
+  QTabWidget* element_tabs = nullptr;
+  std::vector<TabDefinition> tab_names;
+  std::map<QString, QWidget*> _tab_widgets;  // form key to the tab's placeholder page
+  QStatusBar* status_bar = nullptr;
+  QShortcut* _tab_prev_shortcut = nullptr;
+  QShortcut* _tab_next_shortcut = nullptr;
+
+  // ---- Overridable operations, in the base order ---------------------------------------
+  virtual std::vector<TabDefinition> get_tab_definitions() const;
+  virtual std::map<QString, FormFactory> get_form_definitions() const;
+  virtual void setup_menu_bar();
+  virtual void setup_ui();
+  virtual BaseForm* get_form(const QString& form_key);
+  virtual void load_project(long long project_id);
+  // Recomputes every stored item; the texts of the items that failed.
+  virtual QStringList load_items();
+  virtual void on_item_added(const Json& payload);
+  virtual void show_summary();
+  virtual void _sync_excel_ui_state();
+  virtual void export_pdf();
+  virtual void export_excel();
+  virtual void update_excel();
+  virtual void open_excel();
+  virtual void change_linked_excel_file();
+  virtual void export_whatsapp();
+  virtual void show_family_template_manager();
+
+  // ---- Window core ---------------------------------------------------------------------
+  static bool _is_noninteractive_ui_mode();
+  void _initialize_startup_project_state();
+  std::optional<ProjectRecord> _resolve_startup_project();
+  void _run_startup_project_flow();
+  QWidget* create_content_area();
+  void load_tab_form(int index);
+  void on_tab_changed(int index);
+  // The created form of the current tab, or nullptr.
+  BaseForm* _get_current_form() const;
+  // The key under which a form was created, or empty.
+  QString form_key_of(const BaseForm* form) const;
+  // The created form of a key, or nullptr (creates nothing).
+  BaseForm* created_form(const QString& form_key) const;
+  void _sync_toolbar_add_button();
+  void _sync_sketch_export_ui_state(BaseForm* form = nullptr);
+
+  // ---- Frame ---------------------------------------------------------------------------
+  QWidget* create_sidebar();
+  void apply_global_theme();
+  // The fixed size of the narrow red "Hapus" button for its natural sizes.
+  static int clear_button_width(int preferred_width, int minimum_preferred_width);
+
+  // ---- Routing, closing, toast, keyboard ----------------------------------------------
+  void show_success_toast(const QString& message, int duration_ms = 2000);
+  void _position_success_toast();
+  void _show_operation_success(const QString& toast_text, const QString& status_text = {},
+                               int duration_ms = 2400);
+  void _clear_active_project_context(const QString& status_text = {});
+  bool _route_project_to_workspace(const QString& scope, long long project_id);
+  void clear_all_items();
+  void logout();
+  void _install_keyboard_navigation();
+  void _install_form_keyboard_navigation(BaseForm* form);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool _focus_adjacent_form_field(QWidget* field, bool forward);
+  bool _focus_toolbar_button(int start_index = 0);
+  bool _move_toolbar_focus(QAbstractButton* button, int step);
+  bool _focus_tab_bar();
+  bool _switch_element_tab(int step, bool focus_tab_bar = false);
+
+  // ---- Operations built elsewhere (see main_window_pending.cpp until they land) ----------
+  // Store and settings panel (construction step 3).
+  void _setup_bex_settings();
+  void _apply_bex_settings_to_calculator();
+  void recalculate_all_existing_items();
+  // Drafts.
+  void _save_project_drafts(std::optional<long long> project_id = std::nullopt);
+  void _load_project_drafts(std::optional<long long> project_id);
+  void _apply_project_draft_to_form(const QString& form_key, BaseForm* form);
+  void _reset_loaded_forms();
+  // Family templates.
+  void _wire_family_template_recall(const QString& form_key, BaseForm* form);
+  void _apply_predicted_family_to_form(const QString& form_key, BaseForm* form);
+  // Project commands and files.
+  void new_project();
+  bool show_project_setup();
+  void open_project();
+  void save_project();
+  void save_project_as();
+  void restore_archived_project();
+  void delete_project();
+  void open_project_file_dialog();
+  long long open_project_file_from_path(const QString& path, bool prefer_existing = true,
+                                        bool show_success = true);
+  void backup_project_to_file();
+  void import_project_from_file();
+  // References.
+  void _refresh_project_references();
+  void _sync_reference_sidebar_state();
+  void open_primary_reference();
+  void manage_project_references();
+  // Outputs.
+  void export_sketch_pdf();
+  // Settings, help, update check.
+  void show_bex_settings_dialog();
+  void show_rules_dialog();
+  void show_beam_multispan_help_dialog();
+  void check_for_updates_silent();
+  void check_for_updates_manual();
+  void _handle_update_check_result(const UpdateCheckResult& result, bool silent);
+
+ signals:
+  void update_check_finished(const kalvoro::ui::UpdateCheckResult& result, bool silent);
+
+ protected:
+  // Runs the build steps; called once by create().
+  virtual void initialise(WindowStart start);
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  // Connects a button or action to a command; a failure that escapes the command is
+  // logged and shown, never passed back into the event loop.
+  void connect_command(QAbstractButton* button, std::function<void()> command);
+  void connect_command(QAction* action, std::function<void()> command);
+  void run_guarded(const std::function<void()>& command);
 
  private:
-  QString startup_project_file_;
+  QString status_store_path() const;
 };
 
-// How the entry point makes its window; the one call site that later construction steps
-// (a separate initialisation after the object exists) plug into.
-std::unique_ptr<MainWindow> create_main_window(const QString& startup_project_file = {});
+// The window routing created last (the application's active workspace), or nullptr.
+MainWindow* _dravik_active_window();
+void _set_dravik_active_window(MainWindow* window);
+
+// How the entry point makes its window: a structure window that resolves the start-up
+// project. The window deletes itself when closed.
+MainWindow* create_main_window(const QString& startup_project_file = {});
 
 }  // namespace kalvoro::ui

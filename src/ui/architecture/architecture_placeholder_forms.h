@@ -1,0 +1,26 @@
+#pragma once
+// The architecture forms as the architecture workspace hosts them until each full form
+// lands; each class is replaced by its full form under the same name.
+#include "ui/forms/placeholder_forms.h"
+
+namespace kalvoro::ui {
+
+class MasonryWallForm : public PlaceholderElementForm {
+  Q_OBJECT
+ public:
+  MasonryWallForm();
+};
+
+class SmartRoomFloorPlannerLauncherForm : public PlaceholderElementForm {
+  Q_OBJECT
+ public:
+  SmartRoomFloorPlannerLauncherForm();
+};
+
+class CeilingForm : public PlaceholderElementForm {
+  Q_OBJECT
+ public:
+  CeilingForm();
+};
+
+}  // namespace kalvoro::ui

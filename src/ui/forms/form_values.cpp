@@ -1,0 +1,155 @@
+#include "ui/forms/form_values.h"
+
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+
+#include <cmath>
+
+#include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+// Numbers as themselves, numeric texts parsed; nothing for anything else.
+std::optional<double> read_number(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+  }
+  if (value.is_string()) return parse_number(value.get<std::string>());
+  return std::nullopt;
+}
+
+// QAbstractSpinBox keeps its editor protected; the spin box classes answer for it.
+QLineEdit* inner_editor(QAbstractSpinBox* spinbox) {
+  return spinbox ? spinbox->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QString widget_suffix(const QWidget* widget) {
+  if (auto* spin = qobject_cast<const QSpinBox*>(widget)) return spin->suffix();
+  if (auto* spin = qobject_cast<const QDoubleSpinBox*>(widget)) return spin->suffix();
+  return {};
+}
+
+}  // namespace
+
+QString _safe_pdf_text(const Json& value, const QString& fallback) {
+  if (value.is_null()) return fallback;
+  if (value.is_boolean() && !value.get<bool>()) return fallback;
+  if (value.is_number() && value.get<double>() == 0.0) return fallback;
+  const QString text = value.is_string() ? to_qstring(value.get<std::string>()).trimmed()
+                                         : to_qstring(to_text(value, value.dump())).trimmed();
+  return text.isEmpty() ? fallback : text;
+}
+
+QString _mm_text_from_m(const Json& value) {
+  if (value.is_null()) return "0";
+  const auto number = read_number(value);
+  if (!number) return "0";
+  const double millimetres = round_half_even(*number * 1000.0, 0);
+  if (!std::isfinite(millimetres)) return "0";
+  return to_qstring(format_fixed(millimetres, 0));
+}
+
+double _m_to_mm_value(const Json& value) {
+  const auto number = read_number(value);
+  return number ? *number * 1000.0 : 0.0;
+}
+
+double _mm_to_m_value(const Json& value) {
+  const auto number = read_number(value);
+  return number ? *number / 1000.0 : 0.0;
+}
+
+long long _safe_int_value(const Json& value, long long fallback) {
+  const auto number = read_number(value);
+  if (!number) return fallback;
+  const double truncated = std::trunc(*number);
+  if (truncated > 9.2e18 || truncated < -9.2e18) return fallback;
+  return static_cast<long long>(truncated);
+}
+
+bool _widget_uses_mm(const QWidget* widget) { return widget_suffix(widget).trimmed().toLower().endsWith("mm"); }
+
+double _spinbox_display_value(const QWidget* widget, const Json& value) {
+  double number = 0.0;
+  if (!value.is_null()) {
+    const auto read = read_number(value);
+    if (!read) throw InvalidInputError("Nilai bukan angka: " + value.dump());
+    number = *read;
+  }
+  if (_widget_uses_mm(widget)) number *= 1000.0;
+  if (qobject_cast<const QSpinBox*>(widget)) number = round_half_even(number, 0);
+  return number;
+}
+
+QString _preview_join(const QStringList& items, int limit) {
+  QStringList texts;
+  for (const QString& item : items) {
+    const QString trimmed = item.trimmed();
+    if (!trimmed.isEmpty()) texts << trimmed;
+  }
+  if (texts.isEmpty()) return "-";
+  if (texts.size() <= limit) return texts.join(", ");
+  const int rest = static_cast<int>(texts.size()) - limit;
+  return texts.mid(0, limit).join(", ") + QString(", ... (+%1)").arg(rest);
+}
+
+_SpinBoxButtonEventProxy::_SpinBoxButtonEventProxy(QAbstractSpinBox* box)
+    : QObject(inner_editor(box) ? static_cast<QObject*>(inner_editor(box)) : static_cast<QObject*>(box)),
+      spinbox(box) {}
+
+bool _SpinBoxButtonEventProxy::eventFilter(QObject* watched, QEvent* event) {
+  if (!spinbox) return false;
+  QLineEdit* editor = inner_editor(spinbox);
+  if (!editor || watched != editor) return false;
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint position = mouse->position().toPoint() + editor->pos();
+
+  QStyleOptionSpinBox option;
+  option.initFrom(spinbox);
+  option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame |
+                       QStyle::SC_SpinBoxEditField;
+  option.buttonSymbols = spinbox->buttonSymbols();
+  option.frame = spinbox->hasFrame();
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  QStyle* style = spinbox->style();
+  const QRect up = style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spinbox);
+  const QRect down = style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, spinbox);
+  if (up.contains(position)) {
+    spinbox->stepUp();
+    return true;
+  }
+  if (down.contains(position)) {
+    spinbox->stepDown();
+    return true;
+  }
+  return false;
+}
+
+void configure_spinbox_interaction(QAbstractSpinBox* spinbox) {
+  if (!spinbox) return;
+  spinbox->setCursor(Qt::ArrowCursor);
+  QLineEdit* editor = inner_editor(spinbox);
+  if (!editor) return;
+  editor->setCursor(Qt::ArrowCursor);
+  editor->setFocusPolicy(Qt::StrongFocus);
+  editor->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  if (spinbox->property(SPINBOX_MOUSE_PROXY_PROPERTY).value<QObject*>()) return;
+  auto* proxy = new _SpinBoxButtonEventProxy(spinbox);
+  spinbox->setProperty(SPINBOX_MOUSE_PROXY_PROPERTY, QVariant::fromValue<QObject*>(proxy));
+  editor->installEventFilter(proxy);
+}
+
+}  // namespace kalvoro::ui

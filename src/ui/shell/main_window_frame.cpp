@@ -1,0 +1,345 @@
+// The visible frame of the workspace: toolbar, sidebar, status bar, menus and theme. The
+// frame only lays out controls and binds them to the window's commands.
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/branding.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/success_toast.h"
+#include "ui/shell/workspace_helpers.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+const char* const TOOLTIP_STYLE_MARKER = "/* kalvoro-global-tooltip */";
+
+QString tooltip_rules() {
+  return "QToolTip { background-color: #f8fbff; color: #132b48; border: 1px solid #9cb3d3;"
+         " border-radius: 10px; padding: 6px 9px; font-size: 14px;"
+         " font-family: \"SF Pro Text\", \"Helvetica Neue\", \"Segoe UI\"; font-weight: 500; }";
+}
+
+QString toolbar_button_style() {
+  return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b77a6, stop:0.45 #466897,"
+         " stop:1 #355884); color: white; font-weight: bold; font-size: 12px; border: 1px solid #2f4f79;"
+         " border-top-color: #7f99c2; border-radius: 13px; padding: 6px 12px; min-width: 64px; }"
+         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6b87b6, stop:0.45 #5376a8,"
+         " stop:1 #3c628f); }"
+         "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #355884, stop:1 #27456d); }"
+         "QPushButton:disabled { color: #c9d3e3; }" +
+         tooltip_rules();
+}
+
+QString clear_button_style() {
+  return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ea5f65, stop:0.45 #da4550,"
+         " stop:1 #c7343d); color: white; font-weight: bold; font-size: 12px; border: 1px solid #ab2c34;"
+         " border-radius: 13px; padding: 6px 6px; }"
+         "QPushButton:pressed { background: #b63038; }" +
+         tooltip_rules();
+}
+
+QString light_button_style() {
+  return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9eff8);"
+         " color: #1f3558; font-weight: 600; border: 1px solid #b8c6dc; border-radius: 10px; padding: 5px 10px; }"
+         "QPushButton:hover { background: #f3f7fd; border-color: #8ea5c8; }"
+         "QPushButton:disabled { color: #9aa8bd; background: #eef2f8; }";
+}
+
+QString group_box_style() {
+  return "QGroupBox { font-weight: bold; font-size: 13px; color: #1f3558; border: 1px solid #d4ddeb;"
+         " border-radius: 18px; margin-top: 8px; padding: 14px 10px 10px 10px;"
+         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #edf3fb); }"
+         "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 2px 8px; color: #1f3558; }"
+         "QLabel { color: #1f3558; background: transparent; }";
+}
+
+QLabel* value_label(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+int MainWindow::clear_button_width(int preferred_width, int minimum_preferred_width) {
+  const int base = std::max({preferred_width, minimum_preferred_width, 66});
+  const int scaled = static_cast<int>(std::lround(0.8 * base));
+  return std::max(44, std::max(52, scaled) - 26);
+}
+
+void MainWindow::setup_ui() {
+  auto* central = new QWidget(this);
+  auto* main_layout = new QVBoxLayout(central);
+  main_layout->setContentsMargins(0, 0, 0, 0);
+  main_layout->setSpacing(0);
+  setCentralWidget(central);
+
+  // Toolbar.
+  toolbar = new QWidget(central);
+  toolbar->setObjectName("WorkspaceToolbar");
+  toolbar->setFixedHeight(60);
+  toolbar->setAttribute(Qt::WA_StyledBackground, true);
+  toolbar->setStyleSheet(
+      "#WorkspaceToolbar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #253c62,"
+      " stop:0.45 #1e3254, stop:1 #182b49); }");
+  toolbar_layout = new QHBoxLayout(toolbar);
+  toolbar_layout->setContentsMargins(12, 7, 16, 7);
+  toolbar_layout->setSpacing(8);
+  toolbar_layout->addWidget(create_header_logo_label(192, 62, toolbar), 0, Qt::AlignVCenter);
+  toolbar_layout->addStretch();
+
+  _toolbar_nav_buttons.clear();
+  const auto add_button = [&](const QString& caption, std::function<void()> command, bool in_order) {
+    auto* button = new QPushButton(caption, toolbar);
+    button->setStyleSheet(toolbar_button_style());
+    button->setCursor(Qt::PointingHandCursor);
+    connect_command(button, std::move(command));
+    toolbar_layout->addWidget(button);
+    if (in_order) {
+      button->setFocusPolicy(Qt::StrongFocus);
+      button->installEventFilter(this);
+      _toolbar_nav_buttons.emplace_back(button);
+    }
+    return button;
+  };
+  summary_btn = add_button("Summary", [this] { show_summary(); }, true);
+  new_project_btn = add_button("Baru", [this] { new_project(); }, true);
+  export_pdf_btn = add_button("Export PDF", [this] { export_pdf(); }, true);
+  export_sketch_pdf_btn = add_button("Sketch PDF", [this] { export_sketch_pdf(); }, false);
+  export_excel_btn = add_button("Export Excel", [this] { export_excel(); }, true);
+  export_whatsapp_btn = add_button("WhatsApp", [this] { export_whatsapp(); }, true);
+  update_excel_btn = add_button("Update Excel", [this] { update_excel(); }, true);
+  open_excel_btn = add_button("Open Excel", [this] { open_excel(); }, true);
+  clear_top_btn = add_button("Hapus", [this] { clear_all_items(); }, true);
+  clear_top_btn->setStyleSheet(clear_button_style());
+  {
+    const QSize hint = clear_top_btn->sizeHint();
+    const QSize minimum_hint = clear_top_btn->minimumSizeHint();
+    clear_top_btn->setFixedWidth(clear_button_width(hint.width(), minimum_hint.width()));
+    clear_top_btn->setFixedHeight(std::max(hint.height(), 34));
+  }
+  logout_btn = add_button("Logout", [this] { logout(); }, true);
+  main_layout->addWidget(toolbar);
+
+  // Sidebar and content.
+  main_splitter = new QSplitter(Qt::Horizontal, central);
+  main_splitter->setHandleWidth(4);
+  main_splitter->setStyleSheet(
+      "QSplitter::handle { background: #cdd6e6; } QSplitter::handle:hover { background: #aebcd5; }");
+  sidebar = create_sidebar();
+  content_area = create_content_area();
+  main_splitter->addWidget(sidebar);
+  main_splitter->addWidget(content_area);
+  main_splitter->setSizes({285, 1315});
+  main_layout->addWidget(main_splitter, 1);
+
+  status_bar = new QStatusBar(this);
+  setStatusBar(status_bar);
+  status_bar->showMessage("Ready | Database: " + status_store_path());
+
+  success_toast = new SuccessToast(this);
+
+  _install_keyboard_navigation();
+  _sync_toolbar_add_button();
+  _sync_excel_ui_state();
+  _sync_reference_sidebar_state();
+}
+
+QWidget* MainWindow::create_sidebar() {
+  auto* panel = new QWidget;
+  panel->setObjectName("WorkspaceSidebar");
+  panel->setAttribute(Qt::WA_StyledBackground, true);
+  panel->setMinimumWidth(270);
+  panel->setMaximumWidth(320);
+  panel->setStyleSheet(
+      "#WorkspaceSidebar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f2f5fb, stop:1 #e8edf6);"
+      " border-right: 1px solid #c8d0df; }");
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSpacing(10);
+
+  // Project data.
+  project_display = new QGroupBox("Data Proyek", panel);
+  project_display->setStyleSheet(group_box_style());
+  auto* project_form = new QFormLayout(project_display);
+  project_name_label = value_label("-", project_display);
+  project_loc_label = value_label("-", project_display);
+  project_date_label = value_label("-", project_display);
+  project_scope_label = value_label(scope_display_name(workspace_scope()), project_display);
+  project_form->addRow("Nama:", project_name_label);
+  project_form->addRow("Lokasi:", project_loc_label);
+  project_form->addRow("Tanggal:", project_date_label);
+  project_form->addRow("Scope:", project_scope_label);
+  layout->addWidget(project_display);
+
+  // Linked workbook.
+  excel_link_display = new QGroupBox("Excel Linked", panel);
+  excel_link_display->setStyleSheet(group_box_style());
+  auto* excel_grid = new QGridLayout(excel_link_display);
+  excel_link_status_title_label = new QLabel("Status", excel_link_display);
+  excel_link_status_label = value_label("Belum ada project aktif", excel_link_display);
+  excel_link_status_label->setStyleSheet("font-weight: bold; color: #9a6f12;");
+  excel_link_file_title_label = new QLabel("File", excel_link_display);
+  excel_link_name_label = value_label("-", excel_link_display);
+  excel_link_last_export_title_label = new QLabel("Last Export", excel_link_display);
+  excel_link_last_export_label = value_label("-", excel_link_display);
+  excel_link_last_export_label->setMinimumHeight(34);
+  excel_link_path_title_label = new QLabel("Lokasi File", excel_link_display);
+  excel_link_path_label = value_label("-", excel_link_display);
+  excel_link_path_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  excel_link_path_label->setStyleSheet("font-size: 10px;");
+  excel_grid->addWidget(excel_link_status_title_label, 0, 0);
+  excel_grid->addWidget(excel_link_status_label, 0, 1);
+  excel_grid->addWidget(excel_link_file_title_label, 1, 0);
+  excel_grid->addWidget(excel_link_name_label, 1, 1);
+  excel_grid->addWidget(excel_link_last_export_title_label, 2, 0);
+  excel_grid->addWidget(excel_link_last_export_label, 2, 1);
+  excel_grid->addWidget(excel_link_path_title_label, 3, 0, 1, 2);
+  excel_grid->addWidget(excel_link_path_label, 4, 0, 1, 2);
+  change_excel_link_btn = new QPushButton("Ganti Link Workbook", excel_link_display);
+  change_excel_link_btn->setMinimumHeight(32);
+  change_excel_link_btn->setStyleSheet(light_button_style());
+  connect_command(change_excel_link_btn, [this] { change_linked_excel_file(); });
+  excel_grid->addWidget(change_excel_link_btn, 5, 0, 1, 2);
+  excel_grid->setColumnStretch(1, 1);
+  layout->addWidget(excel_link_display);
+
+  // Drawing references.
+  reference_display = new QGroupBox("Referensi Gambar", panel);
+  reference_display->setStyleSheet(group_box_style());
+  auto* reference_layout = new QVBoxLayout(reference_display);
+  auto* reference_form = new QFormLayout;
+  reference_count_label = value_label("0 file", reference_display);
+  reference_primary_label = value_label("-", reference_display);
+  reference_primary_type_label = value_label("-", reference_display);
+  reference_status_label = value_label("Belum ada file referensi", reference_display);
+  reference_form->addRow("Total File", reference_count_label);
+  reference_form->addRow("File Utama", reference_primary_label);
+  reference_form->addRow("Tipe", reference_primary_type_label);
+  reference_form->addRow("Status", reference_status_label);
+  reference_layout->addLayout(reference_form);
+  auto* reference_buttons = new QHBoxLayout;
+  reference_open_btn = new QPushButton("Buka Utama", reference_display);
+  reference_manage_btn = new QPushButton("Kelola", reference_display);
+  for (QPushButton* button : {reference_open_btn, reference_manage_btn}) {
+    button->setMinimumHeight(32);
+    button->setStyleSheet(light_button_style());
+    reference_buttons->addWidget(button);
+  }
+  connect_command(reference_open_btn, [this] { open_primary_reference(); });
+  connect_command(reference_manage_btn, [this] { manage_project_references(); });
+  reference_layout->addLayout(reference_buttons);
+  layout->addWidget(reference_display);
+
+  layout->addStretch();
+  return panel;
+}
+
+void MainWindow::setup_menu_bar() {
+  QMenuBar* bar = menuBar();
+  const auto add_entry = [&](QMenu* menu, const QString& caption, const QKeySequence& shortcut,
+                             std::function<void()> command) {
+    QAction* action = menu->addAction(caption);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    connect_command(action, std::move(command));
+    return action;
+  };
+
+  QMenu* file_menu = bar->addMenu("File");
+  add_entry(file_menu, "Proyek Baru", QKeySequence("Ctrl+N"), [this] { new_project(); });
+  add_entry(file_menu, "Open Project", QKeySequence("Ctrl+O"), [this] { open_project(); });
+  add_entry(file_menu, "Open Project File...", QKeySequence("Ctrl+Shift+O"), [this] { open_project_file_dialog(); });
+  add_entry(file_menu, "Save Project", QKeySequence("Ctrl+S"), [this] { save_project(); });
+  add_entry(file_menu, "Save Project As", QKeySequence("Ctrl+Shift+S"), [this] { save_project_as(); });
+  add_entry(file_menu, "Backup Project to File", {}, [this] { backup_project_to_file(); });
+  add_entry(file_menu, "Import Project from File", {}, [this] { import_project_from_file(); });
+  add_entry(file_menu, "Restore Archived Project", {}, [this] { restore_archived_project(); });
+  add_entry(file_menu, "Delete Project", {}, [this] { delete_project(); });
+  rules_action = add_entry(file_menu, "Rules", {}, [this] { show_rules_dialog(); });
+  file_menu->addSeparator();
+  add_entry(file_menu, "Keluar", QKeySequence("Alt+F4"), [this] { close(); });
+
+  QMenu* tools_menu = bar->addMenu("Tools");
+  summary_action = add_entry(tools_menu, "Summary", {}, [this] { show_summary(); });
+  export_pdf_action = add_entry(tools_menu, "Export PDF", {}, [this] { export_pdf(); });
+  export_sketch_pdf_action = add_entry(tools_menu, "Export Sketch PDF", {}, [this] { export_sketch_pdf(); });
+  export_excel_action = add_entry(tools_menu, "Export Excel", {}, [this] { export_excel(); });
+  export_whatsapp_action = add_entry(tools_menu, "Export WhatsApp", {}, [this] { export_whatsapp(); });
+  update_excel_action = add_entry(tools_menu, "Update Excel", {}, [this] { update_excel(); });
+  open_excel_action = add_entry(tools_menu, "Open Excel", {}, [this] { open_excel(); });
+  change_excel_link_action =
+      add_entry(tools_menu, "Change Linked Excel File", {}, [this] { change_linked_excel_file(); });
+  _sync_excel_ui_state();
+  _sync_sketch_export_ui_state();
+
+  QMenu* setting_menu = bar->addMenu("Setting");
+  bex_setting_action = add_entry(setting_menu, "Bex Setting", {}, [this] { show_bex_settings_dialog(); });
+  recalculate_existing_action =
+      add_entry(setting_menu, "Recalculate All Existing Items", {}, [this] { recalculate_all_existing_items(); });
+
+  QMenu* help_menu = bar->addMenu("Help");
+  check_update_action = add_entry(help_menu, "Cek Update", {}, [this] { check_for_updates_manual(); });
+  beam_multispan_help_action =
+      add_entry(help_menu, "Beam Multispan", {}, [this] { show_beam_multispan_help_dialog(); });
+}
+
+void MainWindow::apply_global_theme() {
+  QPalette palette = QToolTip::palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (QPalette::ColorRole role : {QPalette::ToolTipBase, QPalette::Base, QPalette::Window}) {
+      palette.setColor(group, role, QColor("#f8fbff"));
+    }
+    for (QPalette::ColorRole role : {QPalette::ToolTipText, QPalette::Text, QPalette::WindowText}) {
+      palette.setColor(group, role, QColor("#132b48"));
+    }
+    palette.setColor(group, QPalette::Mid, QColor("#9cb3d3"));
+  }
+  QToolTip::setPalette(palette);
+  QFont tooltip_font("Segoe UI", 13);
+  tooltip_font.setWeight(QFont::Medium);
+  QToolTip::setFont(tooltip_font);
+
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QString sheet = application->styleSheet();
+    const int marker = sheet.indexOf(TOOLTIP_STYLE_MARKER);
+    if (marker >= 0) sheet.truncate(marker);
+    if (!sheet.isEmpty() && !sheet.endsWith('\n')) sheet += '\n';
+    sheet += QString(TOOLTIP_STYLE_MARKER) + "\n" + tooltip_rules() + "\n";
+    application->setStyleSheet(sheet);
+  }
+
+  setStyleSheet(
+      "QMainWindow { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef2f8, stop:1 #e3e9f3); }"
+      "QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a4167, stop:1 #1b2f50);"
+      " color: #f5f8ff; border-bottom: 1px solid #13233e; font-size: 12px; font-weight: 600; }"
+      "QMenuBar::item { background: transparent; padding: 5px 10px; border-radius: 6px; }"
+      "QMenuBar::item:selected { background: rgba(255, 255, 255, 0.14); }"
+      "QMenu { background: #20385e; color: #f2f6ff; border: 1px solid #3d5882; }"
+      "QMenu::item { padding: 6px 22px; }"
+      "QMenu::item:selected { background: #375780; }"
+      "QStatusBar { background: #eef2f8; color: #334d71; border-top: 1px solid #cad4e4; font-size: 11px; }"
+      "QComboBox QAbstractItemView { background: white; color: #1e3250; selection-background-color: #2f5ea8;"
+      " selection-color: white; }"
+      "QComboBox QAbstractItemView::item { min-height: 22px; }");
+}
+
+}  // namespace kalvoro::ui

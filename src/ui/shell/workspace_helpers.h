@@ -1,0 +1,26 @@
+#pragma once
+// Small operations shared by the workspace windows and their dialogs: display names of
+// element types and project scopes, the running version, and opening a file with the
+// desktop's default application.
+#include <QString>
+
+namespace kalvoro::ui {
+
+// The display name of an element type key ("roundcolumn" gives "Kolom Bulat"); a type not
+// in the table is shown as given (blanks trimmed), an empty one as "-".
+QString element_display_name(const QString& element_type);
+// "Structure" or "Architecture"; anything else, empty included, gives "Structure".
+QString scope_display_name(const QString& scope);
+// The scope a project opens in: "architecture", else "structure".
+QString normalize_workspace_scope(const QString& scope);
+
+// The application's version (blanks trimmed), or "0.0.0" when it is empty or there is no
+// application object.
+QString runtime_app_version();
+
+// Opens a file with its registered application. The path is handed over as one argument,
+// never through a command interpreter. Throws OperationError with the user message when
+// the file is missing or nothing could open it.
+void open_external_file(const QString& path);
+
+}  // namespace kalvoro::ui
