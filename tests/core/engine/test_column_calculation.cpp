@@ -372,6 +372,21 @@ TEST(ColumnStack, ResolvesAgainstItsOwnSketchRow) {
   EXPECT_EQ(result.steel.size(), 2u);
 }
 
+TEST(ColumnStack, CustomProfileLevels) {
+  const Json profile = Json::parse(
+      R"({"profile_name": " T ", "points": [[0.1, 0.1], [0.8, 0.1], [0.8, 0.35], [0.35, 0.35], [0.35, 0.8], [0.1, 0.8]]})");
+  Json first = level("GF", "LT1", 3.0, 8, 16, {{"width", 0.7}, {"depth", 0.7}});
+  Json second = level("LT1", "LT2", 3.0, 8, 16, {{"width", 0.6}, {"depth", 0.4}});
+  const CalculationResult result = Calculator().calculate_column(
+      stack({first, second}, {{"itemShape", "rect"}, {"colCustomProfile", profile}}));
+  EXPECT_EQ(result.item_shape, "custom");
+  EXPECT_EQ(result.custom_profile_name, "T");
+  EXPECT_NEAR(result.volume, 0.2875 * 3.0 + 0.140816327 * 3.0, 1e-8);
+  EXPECT_NEAR(result.formwork, 2.8 * 3.0 + 2.0 * 3.0, 1e-9);
+  // Ties keep the bounding box of the level.
+  EXPECT_NEAR(result.stirrup_segments[0].length, 2 * (0.65 + 0.65) + 0.2, 1e-9);
+}
+
 TEST(ColumnStack, GroupedMembersAreComputedFromTheirOwnRows) {
   // Two columns of the family C-01 in one sketch: the first has two levels, the second
   // one. Grouping hands the first one's stack to both, but computing resolves every
