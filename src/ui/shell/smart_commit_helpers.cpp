@@ -1,0 +1,251 @@
+#include "ui/shell/smart_commit_helpers.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+constexpr int kSignatureDecimals = 10;
+
+// Trimmed and lower-cased with Unicode rules, as marks may carry any letter.
+std::string folded(std::string_view text) { return to_utf8(to_qstring(text).trimmed().toLower()); }
+
+// A stored item as the decision reads it, whatever form the caller holds it in.
+struct StoredView {
+  long long id = 0;
+  std::string element_type;  // normalised
+  const Json* data = nullptr;
+};
+
+void write_signature(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<long long>());
+      return;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<unsigned long long>());
+      return;
+    case Json::value_t::number_float: {
+      const double number = value.get<double>();
+      // Written bare, so a real never reads like a whole number or a text.
+      if (std::isnan(number)) out += "NaN";
+      else if (std::isinf(number)) out += number > 0 ? "Infinity" : "-Infinity";
+      else out += shortest_real(number);
+      return;
+    }
+    case Json::value_t::string:
+      out += Json(value.get_ref<const std::string&>()).dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& element : value) {
+        if (!first) out += ',';
+        first = false;
+        write_signature(element, out);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      std::vector<const std::string*> keys;
+      keys.reserve(value.size());
+      for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(&it.key());
+      std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+      out += '{';
+      bool first = true;
+      for (const std::string* key : keys) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(*key).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ':';
+        write_signature(value.at(*key), out);
+      }
+      out += '}';
+      return;
+    }
+    default:
+      // Binary and discarded values have no place in a payload; their text stands for them.
+      out += Json(value.dump(-1, ' ', false, Json::error_handler_t::replace)).dump();
+      return;
+  }
+}
+
+std::string signature_of_sanitized(const Json& sanitized) {
+  std::string out;
+  write_signature(sanitized, out);
+  return out;
+}
+
+Json sanitize_payload_value(const Json& value);
+
+// The text a business key field gives: empty for absent, null, "", 0 and false.
+std::string key_field_text(const Json* value) {
+  if (value == nullptr || value->is_null()) return {};
+  if (value->is_boolean()) return value->get<bool>() ? "true" : "";
+  if (value->is_number()) {
+    if (value->get<double>() == 0.0) return {};
+    return folded(to_text(*value));
+  }
+  if (value->is_string()) return folded(value->get_ref<const std::string&>());
+  if (value->empty()) return {};
+  return folded(value->dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+CommitPlan decide(const std::vector<StoredView>& stored, std::string_view element_type, const Json& payload,
+                  std::optional<long long> explicit_item_id) {
+  const std::string type = folded(element_type);
+  CommitPlan plan;
+  plan.signature = payload_signature(payload);
+  plan.business_key = business_key_for(type, payload);
+
+  std::vector<const StoredView*> candidates;
+  for (const StoredView& row : stored) {
+    if (row.element_type == type) candidates.push_back(&row);
+  }
+  auto stored_signature = [](const StoredView& row) { return payload_signature(row.data ? *row.data : Json()); };
+  auto decide_against = [&](const StoredView& row) {
+    plan.action = stored_signature(row) == plan.signature ? "noop" : "update";
+    plan.item_id = row.id;
+    return plan;
+  };
+
+  if (explicit_item_id && *explicit_item_id != 0) {
+    for (const StoredView* row : candidates) {
+      if (row->id == *explicit_item_id) return decide_against(*row);
+    }
+  }
+  if (plan.business_key) {
+    // The most recently created holder of the key decides.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+      const StoredView& row = **it;
+      if (business_key_for(type, row.data ? *row.data : Json()) == plan.business_key) return decide_against(row);
+    }
+  }
+  for (const StoredView* row : candidates) {
+    if (stored_signature(*row) == plan.signature) {
+      plan.action = "noop";
+      plan.item_id = row->id;
+      return plan;
+    }
+  }
+  plan.action = "insert";
+  plan.item_id.reset();
+  return plan;
+}
+
+Json sanitize_payload_value(const Json& value) {
+  if (value.is_object()) return sanitize_payload(value);
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const Json& element : value) out.push_back(sanitize_payload_value(element));
+    return out;
+  }
+  return _normalize_scalar(value);
+}
+
+}  // namespace
+
+const std::vector<BusinessKeyRow>& BUSINESS_KEY_FIELDS() {
+  static const std::vector<BusinessKeyRow> rows = {
+      {"beam", {"beamMark", "beamFloor", "beamGrid"}},
+      {"column", {"colMark"}},
+      {"roundcolumn", {"roundColMark"}},
+      {"slab", {"slabMark", "slabFloor"}},
+      {"wall", {"wallMark", "wallFloor"}},
+      {"retwall", {"retMark", "retFloor"}},
+      {"stairs", {"stairsMark", "stairsFloor"}},
+      {"footing", {"footMark", "footFloor", "footGrid"}},
+      {"tiebeam", {"tieMark", "tieFloor", "tieGrid"}},
+      {"masonry_wall", {"mwMark", "mwFloor"}},
+      {"floor_finish", {"ffMark", "ffFloor"}},
+      {"wall_finish", {"wfMark", "wfFloor"}},
+      {"ceiling", {"ceilMark", "ceilFloor"}},
+      {"paint", {"paintMark", "paintFloor"}},
+      {"opening", {"opMark", "opFloor"}},
+  };
+  return rows;
+}
+
+bool _is_transient_payload_key(std::string_view key) {
+  const std::string trimmed = to_utf8(to_qstring(key).trimmed());
+  if (std::find(TRANSIENT_PAYLOAD_KEYS.begin(), TRANSIENT_PAYLOAD_KEYS.end(), trimmed) != TRANSIENT_PAYLOAD_KEYS.end()) {
+    return true;
+  }
+  const std::string lowered = folded(trimmed);
+  return ends_with(lowered, "committedmarks") || lowered == "committed_marks";
+}
+
+Json _normalize_scalar(const Json& value) {
+  if (value.is_number_float()) return round_half_even(value.get<double>(), kSignatureDecimals);
+  return value;
+}
+
+Json sanitize_payload(const Json& payload) {
+  if (payload.is_null()) return Json::object();
+  if (payload.is_object()) {
+    std::vector<std::pair<const std::string*, const Json*>> entries;
+    entries.reserve(payload.size());
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+      if (!_is_transient_payload_key(it.key())) entries.emplace_back(&it.key(), &it.value());
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    Json out = Json::object();
+    for (const auto& [key, value] : entries) out[*key] = sanitize_payload_value(*value);
+    return out;
+  }
+  return sanitize_payload_value(payload);
+}
+
+std::string payload_signature(const Json& payload) { return signature_of_sanitized(sanitize_payload(payload)); }
+
+std::optional<std::vector<std::string>> business_key_for(std::string_view element_type, const Json& payload) {
+  const std::string type = folded(element_type);
+  const auto& rows = BUSINESS_KEY_FIELDS();
+  auto row = std::find_if(rows.begin(), rows.end(), [&](const BusinessKeyRow& r) { return r.element_type == type; });
+  if (row == rows.end()) return std::nullopt;
+  std::vector<std::string> key;
+  key.reserve(row->fields.size());
+  for (std::string_view field : row->fields) key.push_back(key_field_text(find_key(payload, field)));
+  if (key.front().empty()) return std::nullopt;
+  return key;
+}
+
+CommitPlan resolve_smart_commit_action(const std::vector<ItemRecord>& stored_items, std::string_view element_type,
+                                       const Json& payload, std::optional<long long> explicit_item_id) {
+  std::vector<StoredView> views;
+  views.reserve(stored_items.size());
+  for (const ItemRecord& item : stored_items) views.push_back({item.id, folded(item.element_type), &item.data});
+  return decide(views, element_type, payload, explicit_item_id);
+}
+
+CommitPlan resolve_smart_commit_action(const Json& stored_items, std::string_view element_type, const Json& payload,
+                                       std::optional<long long> explicit_item_id) {
+  std::vector<StoredView> views;
+  if (stored_items.is_array()) {
+    views.reserve(stored_items.size());
+    for (const Json& item : stored_items) {
+      if (!item.is_object()) continue;
+      const Json* data = find_key(item, "data");
+      views.push_back({value_int(item, "id", 0), folded(value_text(item, "element_type")), data});
+    }
+  }
+  return decide(views, element_type, payload, explicit_item_id);
+}
+
+}  // namespace kalvoro::ui
