@@ -516,6 +516,20 @@ double Worksheet::default_row_height() const {
   return format ? attribute_double(format, "defaultRowHeight", 15.0) : 15.0;
 }
 
+std::vector<int> Worksheet::columns_with_layout() const {
+  load();
+  std::vector<int> columns;
+  for (const auto& [column, info] : columns_) columns.push_back(column);
+  return columns;
+}
+
+std::vector<int> Worksheet::rows_with_layout() const {
+  load();
+  std::vector<int> rows;
+  for (const auto& [row, info] : rows_) rows.push_back(row);
+  return rows;
+}
+
 bool Worksheet::row_hidden(int row) const {
   load();
   auto it = rows_.find(row);

@@ -109,6 +109,10 @@ class Worksheet {
   std::optional<double> row_height(int row) const;
   void set_row_height(int row, std::optional<double> height);
   double default_row_height() const;
+  // The columns and rows that carry a width, height, hidden flag or look of their own, in
+  // order (for copying a sheet's layout).
+  std::vector<int> columns_with_layout() const;
+  std::vector<int> rows_with_layout() const;
   bool row_hidden(int row) const;
   void set_row_hidden(int row, bool hidden);
   // The columns and rows that carry layout (a width or height, a hidden flag, a look or

@@ -299,6 +299,64 @@ TEST(WorkbookFiles, OversizedPartsAreRefused) {
   EXPECT_THROW(detail::ZipPackage::read(bytes, limits), WorkbookFormatError);
 }
 
+// A workbook as some generators write it: every element with a namespace prefix, inline
+// strings, cells without addresses and no shared strings or styles parts.
+std::string prefixed_workbook() {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  return zip_of({
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<x:workbook xmlns:x=\"" + main + "\" xmlns:rel=\"" + rel +
+                              "\"><x:sheets><x:sheet name=\"Data\" sheetId=\"1\" rel:id=\"rId1\"/></x:sheets></x:workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<x:worksheet xmlns:x=\"" + main + "\"><x:sheetData><x:row>"
+       "<x:c t=\"inlineStr\"><x:is><x:t>Judul</x:t></x:is></x:c><x:c><x:v>42</x:v></x:c>"
+       "<x:c t=\"str\"><x:f>\"a\"&amp;\"b\"</x:f><x:v>ab</x:v></x:c></x:row>"
+       "<x:row><x:c r=\"C2\" t=\"b\"><x:v>0</x:v></x:c></x:row></x:sheetData></x:worksheet>"},
+  });
+}
+
+TEST(WorkbookFiles, ReadsAndWritesPrefixedWorkbooksFromOtherGenerators) {
+  Workbook book = Workbook::from_bytes(prefixed_workbook());
+  Worksheet& data = book.sheet("Data");
+  EXPECT_EQ(data.value("A1"), CellValue(std::string("Judul")));
+  EXPECT_EQ(data.value("B1"), CellValue(42LL));
+  EXPECT_EQ(data.formula(1, 3), std::optional<std::string>("\"a\"&\"b\""));
+  EXPECT_EQ(data.value("C1"), CellValue(std::string("ab")));
+  EXPECT_EQ(data.value("C2"), CellValue(false));
+
+  data.set_value("D3", std::string("baru"));
+  CellStyle look;
+  look.font.bold = true;
+  data.set_style(3, 4, look);
+  data.merge_cells(*parse_range("A4:B4"));
+  data.set_frozen_panes(parse_cell_ref("A2"));
+  data.set_print_area(parse_range("A1:D4"));
+  book.add_sheet("Kedua");
+  Workbook back = reopen(book);
+  EXPECT_EQ(back.sheet_names(), (std::vector<std::string>{"Data", "Kedua"}));
+  const Worksheet& read = back.sheet("Data");
+  EXPECT_EQ(read.value("D3"), CellValue(std::string("baru")));
+  EXPECT_TRUE(read.style(3, 4).font.bold);
+  EXPECT_EQ(read.value("A1"), CellValue(std::string("Judul")));
+  EXPECT_EQ(read.merged_ranges(), std::vector<CellRange>{*parse_range("A4:B4")});
+  EXPECT_EQ(read.frozen_panes(), parse_cell_ref("A2"));
+  EXPECT_EQ(read.print_area(), parse_range("A1:D4"));
+}
+
 TEST(PackagePaths, TargetsResolveAgainstTheirPart) {
   EXPECT_EQ(detail::resolve_part("xl/workbook.xml", "worksheets/sheet1.xml"), "xl/worksheets/sheet1.xml");
   EXPECT_EQ(detail::resolve_part("xl/worksheets/sheet1.xml", "../drawings/d1.xml"), "xl/drawings/d1.xml");

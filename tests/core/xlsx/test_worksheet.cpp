@@ -163,6 +163,8 @@ TEST(WorksheetSizes, ColumnWidthsRowHeightsAndHiddenFlags) {
   EXPECT_FALSE(read.row_height(7));
   EXPECT_TRUE(read.row_hidden(6));
   EXPECT_FALSE(read.row_hidden(5));
+  EXPECT_EQ(read.columns_with_layout(), (std::vector<int>{2, 3, 4, 5, 33}));
+  EXPECT_EQ(read.rows_with_layout(), (std::vector<int>{4, 5, 6}));
 }
 
 TEST(WorksheetView, FrozenPanesForRowsColumnsAndBoth) {
