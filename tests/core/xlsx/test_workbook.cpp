@@ -33,6 +33,8 @@ TEST(WorkbookValues, EveryKindOfValueSurvivesSaveAndOpen) {
   sheet.set_formula(3, 3, "=A1+B1", 125.0);
   sheet.set_formula(4, 1, "CONCATENATE(\"a\",\"b\")", std::string("ab"));
   sheet.set_value(4, 2, std::string("Ünïcödé Jalan Cikini"));
+  sheet.set_value(4, 3, "literal text");  // not a truth value
+  sheet.set_value(4, 4, 7);               // a whole number
   book.save(dir / "values.xlsx");
 
   Workbook loaded = Workbook::open(dir / "values.xlsx");
@@ -49,6 +51,8 @@ TEST(WorkbookValues, EveryKindOfValueSurvivesSaveAndOpen) {
   EXPECT_EQ(back.value(3, 3), CellValue(125.0));
   EXPECT_EQ(back.value(4, 1), CellValue(std::string("ab")));
   EXPECT_EQ(back.value(4, 2), CellValue(std::string("Ünïcödé Jalan Cikini")));
+  EXPECT_EQ(back.value(4, 3), CellValue(std::string("literal text")));
+  EXPECT_EQ(back.value(4, 4), CellValue(7LL));
   EXPECT_TRUE(is_empty(back.value(9, 9)));
   EXPECT_EQ(text_of(back.value(1, 2)), "123.0");
   EXPECT_EQ(text_of(back.value(1, 1)), "2");
