@@ -380,7 +380,7 @@ std::string Workbook::Impl::save_bytes() {
       xml += " xml:space=\"preserve\"";
     }
     xml += ">";
-    detail::append_escaped_text(xml, text);
+    detail::append_cell_text(xml, text);
     return xml + "</t></si>";
   };
   if (!compact) {

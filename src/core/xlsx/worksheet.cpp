@@ -191,7 +191,9 @@ void Worksheet::parse(std::string_view xml) {
           } else if (type == "inlineStr") {
             if (pugi::xml_node is = child_named(c, "is")) cell.value = detail::rich_plain_text(is);
             else cell.value = std::string();
-          } else if (type == "str" || type == "d") {
+          } else if (type == "str") {
+            cell.value = detail::decode_cell_text(v ? v.child_value() : "");
+          } else if (type == "d") {
             cell.value = std::string(v ? v.child_value() : "");
           } else if (type == "b") {
             if (v) cell.value = std::string_view(v.child_value()) == "1" || std::string_view(v.child_value()) == "true";

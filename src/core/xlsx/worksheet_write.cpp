@@ -222,7 +222,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
         if (std::isfinite(*real)) append_real(out, *real);
         else out += "#NUM!";
       } else if (const auto* text = std::get_if<std::string>(&value)) {
-        if (has_formula) detail::append_escaped_text(out, *text);
+        if (has_formula) detail::append_cell_text(out, *text);
         else append_int(out, string_index(cell));
       } else if (const auto* flag = std::get_if<bool>(&value)) {
         out += *flag ? '1' : '0';

@@ -1,6 +1,8 @@
 #include "core/xlsx/xml_util.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -113,6 +115,65 @@ std::string escape_text(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool is_escape_at(std::string_view text, size_t i) {
+  if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return false;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[k]))) return false;
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+}  // namespace
+
+void append_cell_text(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n') || (c == '_' && is_escape_at(text, i))) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof(buffer), "_x%04X_", static_cast<unsigned>(c));
+      out += buffer;
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out.push_back(static_cast<char>(c));
+    }
+  }
+}
+
+std::string decode_cell_text(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (is_escape_at(text, i)) {
+      unsigned code = static_cast<unsigned>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
+      append_utf8(out, code);
+      i += 6;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 std::string rich_plain_text(const pugi::xml_node& node) {
   std::string out;
   for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -124,7 +185,7 @@ std::string rich_plain_text(const pugi::xml_node& node) {
       if (t) out += t.child_value();
     }
   }
-  return out;
+  return decode_cell_text(out);
 }
 
 std::string xml_number(double value) {

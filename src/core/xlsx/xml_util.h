@@ -33,6 +33,13 @@ void append_escaped_text(std::string& out, std::string_view text);
 void append_escaped_attribute(std::string& out, std::string_view text);
 std::string escape_text(std::string_view text);
 
+// Cell text as the file format stores it: characters XML cannot hold (control characters
+// other than tab and line feed, and carriage returns) as "_xHHHH_", and an underscore that
+// would read as such an escape as "_x005F_"; then escaped for XML.
+void append_cell_text(std::string& out, std::string_view text);
+// The reverse of the "_xHHHH_" escapes.
+std::string decode_cell_text(std::string_view text);
+
 // The text of a <t> element or the joined runs of a rich text (<r><t>..</t></r>).
 std::string rich_plain_text(const pugi::xml_node& node);
 

@@ -58,6 +58,18 @@ TEST(WorkbookValues, EveryKindOfValueSurvivesSaveAndOpen) {
   EXPECT_EQ(text_of(back.value(1, 1)), "2");
 }
 
+TEST(WorkbookValues, ControlCharactersAndEscapeLookalikesSurvive) {
+  Workbook book;
+  const std::vector<std::string> texts = {"baris\r\nbaru", std::string("a\x01" "b"), "kode _x0041_ tetap", "_x"};
+  for (size_t i = 0; i < texts.size(); ++i) book.sheet_at(0).set_value(static_cast<int>(i) + 1, 1, texts[i]);
+  book.sheet_at(0).set_formula(9, 1, "A1", texts[0]);
+  Workbook back = reopen(book);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(back.sheet_at(0).value(static_cast<int>(i) + 1, 1), CellValue(texts[i])) << i;
+  }
+  EXPECT_EQ(back.sheet_at(0).value(9, 1), CellValue(texts[0]));
+}
+
 TEST(WorkbookValues, RepeatedTextIsStoredOnce) {
   fs::path dir = make_temp_dir("sst");
   Workbook book;
