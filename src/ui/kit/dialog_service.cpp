@@ -59,10 +59,7 @@ QMessageBox::StandardButton unattended_answer(QMessageBox::StandardButtons butto
        {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close, QMessageBox::Abort, QMessageBox::Ok}) {
     if (buttons.testFlag(closing)) return closing;
   }
-  for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
-    if (buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit)))
-      return static_cast<QMessageBox::StandardButton>(bit);
-  }
+  // Save against Discard and the like: no answer is safe to assume.
   return QMessageBox::NoButton;
 }
 

@@ -124,7 +124,7 @@ class ScopedDialogResponder {
 
 // The answer a box gets when no one can press a button: its default button, else the
 // button that closing the box stands for (Cancel, No, Close, Abort, Ok in that order),
-// else the first offered button.
+// else NoButton: among buttons like Save and Discard none is safe to assume.
 QMessageBox::StandardButton unattended_answer(QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton default_button);
 

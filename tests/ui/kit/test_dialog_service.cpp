@@ -64,7 +64,7 @@ TEST(DialogSeam, UnscriptedBoxesGetTheAnswerOfClosingThem) {
       {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes},
       {QMessageBox::Ok, QMessageBox::NoButton, QMessageBox::Ok},
       {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, QMessageBox::Cancel},
-      {QMessageBox::Save | QMessageBox::Discard, QMessageBox::NoButton, QMessageBox::Save},
+      {QMessageBox::Save | QMessageBox::Discard, QMessageBox::NoButton, QMessageBox::NoButton},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(themed_question(nullptr, "Q", "T", c.buttons, c.default_button), c.expected);
