@@ -413,6 +413,35 @@ void Worksheet::copy_style_from(const Worksheet& source, int from_row, int from_
   set_style(to_row, to_column, source.style(from_row, from_column));
 }
 
+void Worksheet::copy_cells_and_layout_from(const Worksheet& source) {
+  source.load();
+  touch();
+  bool same_book = source.book_ == book_;
+  auto look = [&](StyleId id) { return same_book ? id : book_->styles.intern(source.book_->styles.style(id)); };
+  for (const auto& [column, info] : source.columns_) {
+    ColumnInfo copy = info;
+    copy.style = look(info.style);
+    columns_[column] = copy;
+  }
+  for (const auto& [row, info] : source.rows_) {
+    RowInfo copy = info;
+    if (copy.style) copy.style = look(*copy.style);
+    rows_[row] = copy;
+  }
+  for (const auto& [row, cell_row] : source.cells_) {
+    for (const auto& [column, cell] : cell_row) {
+      Cell& target = cell_at(row, column);
+      target.value = cell.value;
+      target.formula = cell.formula;
+      target.formula_attributes = cell.formula_attributes;
+      target.rich = -1;
+      target.style = look(cell.style);
+    }
+  }
+  for (const auto& range : source.merges_) merge_cells(range);
+  book_->calc_chain_stale = true;
+}
+
 // --- merged ranges ---
 
 const std::vector<CellRange>& Worksheet::merged_ranges() const {

@@ -89,6 +89,11 @@ class Worksheet {
   // The complete look of a cell of any sheet, of this or another workbook.
   void copy_style_from(const Worksheet& source, int from_row, int from_column, int to_row, int to_column);
 
+  // Copies another sheet's cells (values, formulas and looks), column widths and hidden
+  // columns, row heights and hidden rows, and merged ranges onto this sheet, which keeps
+  // its own print settings, panes and pictures. The source may belong to another workbook.
+  void copy_cells_and_layout_from(const Worksheet& source);
+
   // --- merged ranges ---
   const std::vector<CellRange>& merged_ranges() const;
   // Adds a merged range; ranges it overlaps are replaced by it.

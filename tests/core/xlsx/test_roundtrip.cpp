@@ -157,6 +157,32 @@ TEST(CalcWorkbook, RemovingASheetTakesItsCommentsAlong) {
   EXPECT_EQ(Workbook::open(dir / "r.xlsx").sheet_names(), std::vector<std::string>{"Catatan Proyek"});
 }
 
+TEST(TemplateWorkbooks, ASheetCopiedFromAnotherWorkbookKeepsItsLooksAndLayout) {
+  Workbook reference = Workbook::open(test::bin_data_file("contoh form khusus summary.xlsx"));
+  Workbook book = Workbook::open(test::bin_data_file("format revisi.xlsx"));
+  book.remove_sheet("SUMMARY");
+  Worksheet& summary = book.add_sheet("SUMMARY", 0);
+  summary.copy_cells_and_layout_from(reference.sheet("SUMMARY"));
+  Workbook copied = Workbook::from_bytes(book.to_bytes());
+  Workbook only_summary("SUMMARY");
+  only_summary.sheet("SUMMARY").copy_cells_and_layout_from(copied.sheet("SUMMARY"));
+
+  const Worksheet& from = reference.sheet("SUMMARY");
+  const Worksheet& to = copied.sheet("SUMMARY");
+  EXPECT_EQ(copied.sheet_names().front(), "SUMMARY");
+  EXPECT_EQ(to.merged_ranges(), from.merged_ranges());
+  EXPECT_FALSE(to.frozen_panes());  // panes are the sheet's own, not copied
+  for (int column = 1; column <= 8; ++column) EXPECT_EQ(to.column_width(column), from.column_width(column));
+  for (int row = 1; row <= from.last_row(); ++row) {
+    EXPECT_EQ(to.row_height(row), from.row_height(row));
+    for (int column = 1; column <= from.last_column(); ++column) {
+      EXPECT_EQ(to.value(row, column), from.value(row, column)) << cell_ref_text(row, column);
+      EXPECT_EQ(to.style(row, column), from.style(row, column)) << cell_ref_text(row, column);
+      EXPECT_EQ(only_summary.sheet("SUMMARY").style(row, column), from.style(row, column));
+    }
+  }
+}
+
 TEST(TemplateWorkbooks, RoundTripWithLooksMergesAndWidths) {
   for (const char* name : {"format revisi.xlsx", "Format export excel.xlsx", "contoh form khusus summary.xlsx",
                            "CONTOH FINAL SUMMARY EXCEL ARSITEK.xlsx"}) {
