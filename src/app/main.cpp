@@ -3,6 +3,7 @@
 // runs ends in the orderly stop of handle_startup_failure (log, box, exit code 1).
 #include <QApplication>
 #include <QPointer>
+#include <QPointer>
 
 #include <exception>
 #include <memory>
@@ -24,9 +25,8 @@ std::string trace_of(const char* step, const std::string& type_name) {
 int main(int argc, char** argv) {
   using namespace kalvoro::ui;
   std::unique_ptr<QApplication> application;
-  // Whatever create_main_window hands back: an owning pointer, or a window that deletes
-  // itself when closed.
-  decltype(create_main_window(QString())) window{};
+  // The window deletes itself when closed; routing may replace it with another.
+  QPointer<MainWindow> window;
   const char* step = "creating the application object";
   try {
     application = std::make_unique<QApplication>(argc, argv);

@@ -91,6 +91,20 @@ TEST_F(StartupFailure, UnopenableStoreEndsWithLogBoxAndExitCodeOne) {
   EXPECT_EQ(rewritten.front(), '[');
 }
 
+// The first argument names a project file (any case of ".dvk", "~" meaning the home
+// folder); a headless start that cannot open it stops rather than carrying on.
+TEST_F(StartupFailure, UnreadableStartupProjectFileStopsAHeadlessStart) {
+  const fs::path root = kalvoro::test::make_temp_dir("startup-file");
+  const fs::path home = root / "home";
+  kalvoro::test::write_file(home / "Proyek Rusak.DVK", "bukan json");
+
+  const ProgramRun run = run_program(root / "appdata", home, root, {"~/Proyek Rusak.DVK"});
+  EXPECT_EQ(run.exit_code, 1) << run.standard_error.toStdString();
+  const fs::path log = root / "appdata" / "Kalvoro" / "startup_error.log";
+  ASSERT_TRUE(fs::is_regular_file(log)) << run.standard_error.toStdString();
+  EXPECT_NE(kalvoro::test::read_file(log).find("Start-up step: creating the structure window"), std::string::npos);
+}
+
 // With no folder writable, the box names the working folder's log all the same.
 TEST_F(StartupFailure, NoWritableLogFolderStillShowsTheBox) {
   const fs::path root = kalvoro::test::make_temp_dir("startup-nowhere");
