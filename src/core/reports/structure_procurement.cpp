@@ -98,6 +98,12 @@ void _build_structure_procurement_sheet(xlsx::Workbook& workbook, const Json& pr
                                         const std::vector<ProcurementRow>& rows, const Worksheet& look_sheet) {
   if (workbook.has_sheet(kSheetName)) workbook.remove_sheet(kSheetName);
   Worksheet& sheet = workbook.add_sheet(kSheetName);
+  // Seven columns print on one page across.
+  xlsx::PageSetup page;
+  page.orientation = "landscape";
+  page.fit_to_width = 1;
+  page.fit_to_height = 0;
+  sheet.set_page_setup(page);
 
   sheet.merge_cells(xlsx::make_range(1, kFirstColumn, 1, kLastColumn));
   sheet.merge_cells(xlsx::make_range(2, kFirstColumn, 2, kLastColumn));

@@ -201,6 +201,7 @@ void _fill_summary_sheet(Worksheet& sheet, const Json& project, const StructureW
     for (int column = kColumnB; column <= kColumnG; ++column) widen.insert(column);
   }
   finalize_summary_sheet(sheet, last_body_row, widen);
+  _fit_print_area_rows(sheet, 6, last_body_row);
 }
 
 void _render_project_excel_workbook(Workbook& workbook, const Json& project,

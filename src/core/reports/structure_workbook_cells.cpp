@@ -189,6 +189,13 @@ void _resize_data_until_end(Worksheet& sheet, int start, int count, int model_ro
   }
 }
 
+void _fit_print_area_rows(Worksheet& sheet, int header_row, int last_row) {
+  auto area = sheet.print_area();
+  if (!area || area->first_row > header_row || area->last_row < header_row) return;
+  area->last_row = std::max(header_row, last_row);
+  sheet.set_print_area(area);
+}
+
 void _apply_architecture_like_border(Worksheet& sheet, int first_row, int last_row, int first_column,
                                      int last_column) {
   xlsx::Border border = _ARCH_TABLE_BORDER();

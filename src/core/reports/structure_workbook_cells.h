@@ -64,6 +64,10 @@ int _resize_block_before_anchor(xlsx::Worksheet& sheet, int start, int anchor, i
 void _resize_data_until_end(xlsx::Worksheet& sheet, int start, int count, int model_row, int first_column,
                             int last_column);
 
+// A print area that covered the table before its rows moved ends at `last_row` again, so
+// that a grown table prints whole.
+void _fit_print_area_rows(xlsx::Worksheet& sheet, int header_row, int last_row);
+
 // The thin grid on every cell of the block.
 void _apply_architecture_like_border(xlsx::Worksheet& sheet, int first_row, int last_row, int first_column,
                                      int last_column);

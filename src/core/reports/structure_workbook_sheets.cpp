@@ -57,6 +57,7 @@ void _fill_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) {
   write_row(sheet, total_row, data.concrete.total, decimals);
   _apply_architecture_like_header_row(sheet, *header, kColumnB, kColumnK);
   _apply_architecture_like_border(sheet, *header, total_row, kColumnB, kColumnK);
+  _fit_print_area_rows(sheet, *header, total_row);
 }
 
 int _fill_besi_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) {
@@ -82,6 +83,7 @@ int _fill_besi_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) 
   _apply_architecture_like_header_row(sheet, *header, kColumnB, kColumnO);
   _apply_architecture_like_header_row(sheet, *header + 1, kColumnB, kColumnO);
   _apply_architecture_like_border(sheet, *header, sheet.last_row(), kColumnB, kColumnO);
+  _fit_print_area_rows(sheet, *header, sheet.last_row());
   return start;
 }
 
@@ -134,6 +136,7 @@ void _fill_formwork_sheet(Worksheet& sheet, const StructureWorkbookData& data) {
   _apply_architecture_like_header_row(sheet, summary_row, kColumnB, kColumnG);
   _apply_architecture_like_border(sheet, *header, sheet.last_row(), kColumnB, kColumnG);
   _merge_formwork_summary_header_title(sheet, summary_row);
+  _fit_print_area_rows(sheet, *header, sheet.last_row());
 }
 
 }  // namespace kalvoro::reports

@@ -92,7 +92,8 @@ std::vector<CalculationResult> every_element_project() {
   Json spans = Json::array();
   spans.push_back({{"start_x", 0.0}, {"start_y", 0.0}, {"end_x", 4.0}, {"end_y", 0.0}, {"length_m", 4.0}});
   spans.push_back({{"start_x", 4.0}, {"start_y", 0.0}, {"end_x", 9.0}, {"end_y", 0.0}, {"length_m", 5.0}});
-  Json beam = {{"beamMark", "B-01"}, {"beamLength", 9.0}, {"beamSketchSegments", spans}};
+  Json beam = {{"beamMark", "B-01"}, {"beamLength", 9.0}, {"beamWidth", 0.3}, {"beamHeight", 0.5},
+               {"beamSketchSegments", spans}};
   Json tie = {{"tieMark", "TB-01"}};
   Json column = {{"colMark", "C-01"}};
   Json retwall = {{"retMark", "RW-01"}, {"retLayer2Enabled", true}};
@@ -462,6 +463,7 @@ TEST_F(StructureWorkbook, BetonBlocksFollowTheNumberOfRows) {
   auto grown = Workbook::open(export_to("many.xlsx", many));
   EXPECT_EQ(text(grown.sheet("BETON").value(kBetonFirst + 20, 2)), "TOTAL");
   EXPECT_EQ(grown.sheet("BETON").style(kBetonFirst + 19, 6), grown.sheet("BETON").style(kBetonFirst, 6));
+  EXPECT_EQ(grown.sheet("BETON").print_area(), xlsx::make_range(1, 2, kBetonFirst + 20, 11)) << "prints whole";
 
   auto one = Workbook::open(export_to("one.xlsx", {test::fixture_column()}));
   EXPECT_EQ(text(one.sheet("BETON").value(kBetonFirst + 1, 2)), "TOTAL");
