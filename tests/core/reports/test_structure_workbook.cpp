@@ -406,6 +406,13 @@ TEST_F(StructureWorkbook, ExportFillsEverySheetFromTheExpandedResults) {
   }
   EXPECT_NEAR(number(summary.value(8, 7)), rounded(totals.formwork_with_loss, 2), 1e-9);
   EXPECT_EQ(summary.merged_range_at(2, 4), xlsx::make_range(2, 3, 2, 5));
+  // The look workbook's widths (B 40, C 14), widened once, and its header and body heights.
+  EXPECT_NEAR(summary.column_width(2).value_or(0), 48.0, 1e-9);
+  EXPECT_NEAR(summary.column_width(3).value_or(0), 16.8, 1e-9);
+  EXPECT_EQ(summary.row_height(6), 32.25);
+  EXPECT_EQ(summary.row_height(12), 20.1);
+  EXPECT_EQ(summary.style(1, 2).fill, summary.style(6, 2).fill);
+  EXPECT_TRUE(summary.style(1, 2).font.bold);
 
   // PROCUREMENT: numbered lines under the header.
   const Worksheet& procurement = book.sheet("PROCUREMENT");
@@ -653,6 +660,30 @@ TEST_F(StructureWorkbook, UpdateRefillsInPlaceAndKeepsTheUsersSheetsAndNotes) {
   // Widths come fresh from the reference workbooks every time: two updates widen once.
   auto exported = Workbook::open(export_to("fresh.xlsx", fewer));
   EXPECT_EQ(summary.column_width(2), exported.sheet("SUMMARY").column_width(2));
+}
+
+TEST_F(StructureWorkbook, WithoutReferenceWorkbooksTheTemplatesOwnSummaryIsFilledAndWidenedOnce) {
+  fs::path lonely = test::make_temp_dir("lonely_program") / "program";
+  fs::create_directories(lonely);
+  fs::copy_file(template_folder() / "format revisi.xlsx", lonely / "format revisi.xlsx");
+  ScopedProgramFolder program(lonely);
+  ASSERT_FALSE(_resolve_summary_style_template_path());
+  ASSERT_FALSE(_resolve_architecture_summary_style_template_path());
+
+  auto items = test::fixture_project();
+  fs::path linked = export_to("own_summary.xlsx", items);
+  double template_width = Workbook::open(lonely / "format revisi.xlsx").sheet("SUMMARY").column_width(2).value();
+  auto width_after = [&] { return Workbook::open(linked).sheet("SUMMARY").column_width(2).value_or(0); };
+  EXPECT_NEAR(width_after(), template_width * 1.2, 1e-9);
+  update_project_excel(linked, project_map(), items, {}, {});
+  update_project_excel(linked, project_map(), items, {}, {});
+  EXPECT_NEAR(width_after(), template_width * 1.2, 1e-9) << "updates do not widen the columns again";
+
+  auto book = Workbook::open(linked);
+  const Worksheet& summary = book.sheet("SUMMARY");
+  EXPECT_EQ(text(summary.value(2, 2)), "Nama Proyek");
+  EXPECT_EQ(text(summary.value(2, 3)), "Gedung Serbaguna");
+  EXPECT_EQ(text(summary.value(7, 2)), "Beton Nett (m3)");
 }
 
 // The package a desktop spreadsheet program opens without a repair prompt: every part
