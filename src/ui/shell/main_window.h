@@ -271,11 +271,29 @@ class MainWindow : public QMainWindow {
                                         bool show_success = true);
   void backup_project_to_file();
   void import_project_from_file();
+  // Project file helpers.
+  static QString _normalize_project_file_path(const QString& path);
+  static QString _default_project_file_name(const QString& project_name);
+  // Letters, digits (any script), "-" and "_" kept, every other character "_", outer "_"
+  // removed, at most 60 characters; "Project" when nothing is left.
+  static QString _safe_project_file_stem(const QString& project_name);
+  // The window that shows the project after a load: this one, else the workspace the
+  // project was handed to; nullptr when neither shows it.
+  MainWindow* _window_showing_project(long long project_id);
+  // path (absent when none is stored), name, last_saved, exists; the current project by default.
+  Json _get_project_file_link_info(const std::optional<ProjectRecord>& project = std::nullopt) const;
+  std::optional<QString> _prompt_project_file_save_path(const QString& project_name,
+                                                        const QString& title = "Save Project File - Kalvoro");
+  Json _build_project_file_payload(long long project_id);
+  void _store_project_file_link(long long project_id, const QString& path, const QString& last_saved);
+  QString _write_project_file(long long project_id, const QString& path);
   // References.
   void _refresh_project_references();
   void _sync_reference_sidebar_state();
   void open_primary_reference();
   void manage_project_references();
+  std::optional<ReferenceRecord> _get_primary_reference_info() const;
+  void _refresh_current_project_metadata();
   // Outputs.
   void export_sketch_pdf();
   // Settings, help, update check.
