@@ -667,6 +667,12 @@ TEST_F(StructureWorkbook, WithoutReferenceWorkbooksTheTemplatesOwnSummaryIsFille
   fs::create_directories(lonely);
   fs::copy_file(template_folder() / "format revisi.xlsx", lonely / "format revisi.xlsx");
   ScopedProgramFolder program(lonely);
+  // The working folder is searched too: leave the one that holds the shipped workbooks.
+  struct WorkingFolder {
+    fs::path previous = fs::current_path();
+    explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(previous); }
+  } working(lonely);
   ASSERT_FALSE(_resolve_summary_style_template_path());
   ASSERT_FALSE(_resolve_architecture_summary_style_template_path());
 
