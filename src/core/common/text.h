@@ -18,6 +18,9 @@ bool ends_with(std::string_view text, std::string_view suffix);
 std::vector<std::string> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 std::string replace_all(std::string text, std::string_view from, std::string_view to);
+// True when the bytes are well-formed UTF-8: no overlong forms, surrogates or code
+// points past U+10FFFF.
+bool is_valid_utf8(std::string_view text);
 
 QString to_qstring(std::string_view utf8);
 std::string to_utf8(const QString& text);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/common/text.h"
+
 namespace kalvoro::xlsx {
 
 struct CellError {
@@ -26,7 +28,7 @@ std::optional<double> number_of(const CellValue& value);
 // Text as itself, whole numbers in digits, reals in their shortest form ("1.25", "123.0"),
 // truth values "TRUE"/"FALSE", errors their code, nothing as "".
 std::string text_of(const CellValue& value);
-// True when the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
+// The workbook layer checks cell text, formulas and sheet names with the common test.
+using kalvoro::is_valid_utf8;
 
 }  // namespace kalvoro::xlsx
