@@ -127,12 +127,16 @@ bool _SpinBoxButtonEventProxy::eventFilter(QObject* watched, QEvent* event) {
   QStyle* style = spinbox->style();
   const QRect up = style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spinbox);
   const QRect down = style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, spinbox);
+  // The consumed press is also accepted, so it never travels on to the spin box, which
+  // would step a second time under its own arrow.
   if (up.contains(position)) {
     spinbox->stepUp();
+    event->accept();
     return true;
   }
   if (down.contains(position)) {
     spinbox->stepDown();
+    event->accept();
     return true;
   }
   return false;

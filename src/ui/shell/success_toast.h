@@ -36,8 +36,9 @@ class SuccessToast : public QFrame {
   QPropertyAnimation* fade_animation = nullptr;
   bool _fading_out = false;
 
- private:
+  // What the hide timer starts: the 850 ms fade from full opacity to nothing.
   void start_fade_out();
+  // The end of the fade: hides the toast unless a new message cancelled the fade.
   void on_fade_finished();
 };
 

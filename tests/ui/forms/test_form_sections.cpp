@@ -1,0 +1,153 @@
+// The section grid of BaseForm, compact widths and grid column roles.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "ui/forms/base_form.h"
+
+namespace kalvoro::ui {
+namespace {
+
+// A form whose sections and grid are given by the test.
+class SectionForm : public BaseForm {
+ public:
+  SectionForm() : BaseForm("testform", "Sections") {}
+
+  std::vector<int> spans{1, 2, 1};
+  std::vector<QGroupBox*> boxes;
+  QComboBox* wide_combo = nullptr;
+  QComboBox* zero_combo = nullptr;
+  QGridLayout* detail_grid = nullptr;
+
+ protected:
+  void build_form(QVBoxLayout* layout) override {
+    _section_grid_columns = 1;  // replaced by the reflow
+    for (std::size_t i = 0; i < 3; ++i) {
+      QGroupBox* box = create_group_box(QString("Section %1").arg(i));
+      box->setProperty(SECTION_SPAN_PROPERTY, spans.size() > i ? spans[i] : 1);
+      boxes.push_back(box);
+      layout->addWidget(box);
+    }
+    layout->addStretch();  // dropped by the reflow
+    detail_grid = new QGridLayout(boxes[0]);
+    detail_grid->addWidget(new QLabel("Mark/Group:"), 0, 0);
+    detail_grid->addWidget(new QLineEdit, 0, 1);
+    detail_grid->addWidget(new QLabel("mm"), 0, 2);
+    detail_grid->addWidget(new QSpinBox, 1, 1, 1, 2);
+    detail_grid->addWidget(new QLabel("mm"), 1, 3);
+    wide_combo = new QComboBox;
+    wide_combo->setProperty(COMPACT_WIDTH_PROPERTY, 205);
+    zero_combo = new QComboBox;
+    zero_combo->setProperty(COMPACT_WIDTH_PROPERTY, 0);
+    detail_grid->addWidget(wide_combo, 2, 1);
+    detail_grid->addWidget(zero_combo, 3, 1);
+  }
+};
+
+struct Cell {
+  int row;
+  int column;
+  int column_span;
+};
+
+Cell cell_of(QGridLayout* grid, QWidget* widget) {
+  const int index = grid->indexOf(widget);
+  Cell cell{-1, -1, 0};
+  if (index < 0) return cell;
+  int row_span = 0;
+  grid->getItemPosition(index, &cell.row, &cell.column, &row_span, &cell.column_span);
+  return cell;
+}
+
+TEST(FormSections, ReflowMakesATwoColumnGridOfTheSections) {
+  std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>());
+  EXPECT_EQ(form->_section_grid_columns, 2);
+  EXPECT_EQ(form->_section_grid_max_columns, 2);
+  ASSERT_EQ(form->_section_widgets.size(), 3u);
+  QGridLayout* grid = form->_section_grid_layout;
+  const Cell a = cell_of(grid, form->boxes[0]);
+  const Cell b = cell_of(grid, form->boxes[1]);
+  const Cell c = cell_of(grid, form->boxes[2]);
+  EXPECT_EQ((std::tuple{a.row, a.column, a.column_span}), (std::tuple{0, 0, 1}));
+  EXPECT_EQ((std::tuple{b.row, b.column, b.column_span}), (std::tuple{1, 0, 2}));
+  EXPECT_EQ((std::tuple{c.row, c.column, c.column_span}), (std::tuple{2, 0, 1}));
+}
+
+TEST(FormSections, HiddenSectionsTakeNoCellAndReturnInOrder) {
+  std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>());
+  form->boxes[1]->hide();
+  form->refresh_section_layout();
+  QGridLayout* grid = form->_section_grid_layout;
+  EXPECT_EQ(grid->indexOf(form->boxes[1]), -1);
+  EXPECT_EQ(cell_of(grid, form->boxes[2]).column, 1);  // C now sits beside A
+  form->boxes[1]->show();
+  form->refresh_section_layout();
+  EXPECT_EQ(cell_of(grid, form->boxes[1]).row, 1);
+  EXPECT_EQ(cell_of(grid, form->boxes[2]).row, 2);
+}
+
+TEST(FormSections, SpansAreClampedToTheColumnCount) {
+  const struct {
+    int span;
+    int expected_span;
+  } cases[] = {{3, 2}, {0, 1}, {-4, 1}};
+  for (const auto& entry : cases) {
+    std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>());
+    form->boxes[0]->setProperty(BaseForm::SECTION_SPAN_PROPERTY, entry.span);
+    form->refresh_section_layout();
+    EXPECT_EQ(cell_of(form->_section_grid_layout, form->boxes[0]).column_span, entry.expected_span) << entry.span;
+  }
+}
+
+TEST(FormSections, PackingLeftAddsOneStretchingColumn) {
+  std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>());
+  form->_section_grid_pack_left = true;
+  form->refresh_section_layout();
+  QGridLayout* grid = form->_section_grid_layout;
+  EXPECT_EQ(grid->columnStretch(0), 0);
+  EXPECT_EQ(grid->columnStretch(1), 0);
+  EXPECT_EQ(grid->columnStretch(2), 1);
+}
+
+TEST(FormSections, GridColumnsGetMinimumWidthsByRole) {
+  std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>());
+  QGridLayout* grid = form->detail_grid;
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(grid, 0), "label");
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(grid, 1), "field");
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(grid, 2), "unit");  // "mm", and a spin box spanning in
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(grid, 3), "unit");
+  EXPECT_EQ(grid->columnMinimumWidth(0), BaseForm::LABEL_COL_MIN);
+  EXPECT_EQ(grid->columnMinimumWidth(1), BaseForm::FIELD_COL_MIN);
+  EXPECT_EQ(grid->columnMinimumWidth(3), BaseForm::UNIT_COL_MIN);
+  EXPECT_EQ(grid->horizontalSpacing(), 8);
+  EXPECT_EQ(grid->verticalSpacing(), 10);
+
+  QGridLayout tail;
+  tail.addWidget(new QLineEdit, 0, 0, 1, 2);
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(&tail, 1), "span_tail");
+  tail.addWidget(new QLabel("Catatan"), 1, 2);
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(&tail, 2), "label");
+  EXPECT_EQ(BaseForm::_detect_grid_column_role(&tail, 5), "label");  // no widgets at all
+  qDeleteAll(std::vector<QWidget*>{tail.itemAt(0)->widget(), tail.itemAt(1)->widget()});
+}
+
+TEST(FormSections, CompactWidths) {
+  std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>());
+  EXPECT_EQ(form->wide_combo->width(), 205);
+  EXPECT_EQ(form->wide_combo->minimumWidth(), 205);
+  EXPECT_EQ(form->zero_combo->minimumWidth(), BaseForm::FIELD_WIDTH_STANDARD);
+  for (QLineEdit* edit : form->boxes[0]->findChildren<QLineEdit*>()) {
+    EXPECT_EQ(edit->maximumWidth(), BaseForm::FIELD_WIDTH_EXTENDED);
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro::ui

@@ -1,0 +1,203 @@
+// The structure workspace window: construction through the factory, the start-up project,
+// the element tabs with their lazily created forms, and the shared workspace helpers.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "ui/kit/qt_printers.h"
+#include "ui/shell/main_window_test_support.h"
+#include "support/test_env.h"
+#include "ui/forms/base_form.h"
+#include "ui/forms/placeholder_forms.h"
+#include "ui/shell/workspace_helpers.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::settle;
+using test::WorkspaceTest;
+
+// A window whose tabs and forms are its own, to show that the base construction reaches
+// the replacements of the window actually built.
+class TwoTabWindow : public MainWindow {
+ public:
+  TwoTabWindow() { tabs_asked_before_build = 0; }
+  static inline int tabs_asked_before_build = 0;
+  std::vector<TabDefinition> get_tab_definitions() const override {
+    ++tabs_asked_before_build;
+    return {{"stairs", "Tangga"}, {"footing", "Pondasi"}};
+  }
+};
+
+TEST_F(WorkspaceTest, OpensMaximisedWithTheElementTabs) {
+  MainWindow* window = open_window();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_EQ(window->windowTitle(), "Kalvoro - Structure Workspace");
+  EXPECT_EQ(window->minimumSize(), QSize(1400, 900));
+  const QStringList expected = {"Beam", "Column", "Slab", "Wall", "Stair", "Footing", "Tie Beam / Sloof"};
+  ASSERT_EQ(window->element_tabs->count(), expected.size());
+  for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window->element_tabs->tabText(i), expected[i]);
+  EXPECT_EQ(window->tab_names.size(), 7u);
+  EXPECT_TRUE(window->_forms.empty());  // the first form waits for its timer
+  EXPECT_TRUE(dialogs.records().empty());
+}
+
+TEST_F(WorkspaceTest, DerivedTabDefinitionsRunDuringConstruction) {
+  TwoTabWindow* window = open_window<TwoTabWindow>(WindowStart::for_routing);
+  EXPECT_GE(TwoTabWindow::tabs_asked_before_build, 1);
+  ASSERT_EQ(window->element_tabs->count(), 2);
+  EXPECT_EQ(window->element_tabs->tabText(0), "Tangga");
+}
+
+TEST_F(WorkspaceTest, FirstTabFormArrivesByTimerAndFormsAreCreatedOnce) {
+  MainWindow* window = open_window();
+  QTest::qWait(260);
+  ASSERT_EQ(window->_forms.size(), 1u);
+  EXPECT_EQ(window->_forms[0].first, "beam");
+  BaseForm* beam = window->_forms[0].second;
+  EXPECT_EQ(beam->parentWidget(), window->_tab_widgets["beam"]);
+
+  window->element_tabs->setCurrentIndex(1);
+  BaseForm* column = window->created_form("column");
+  ASSERT_NE(column, nullptr);
+  window->element_tabs->setCurrentIndex(0);
+  window->element_tabs->setCurrentIndex(1);
+  EXPECT_EQ(window->created_form("column"), column);
+  EXPECT_EQ(window->_forms.size(), 2u);
+  EXPECT_EQ(window->_tab_widgets["column"]->layout()->count(), 1);
+  EXPECT_EQ(window->_get_current_form(), column);
+}
+
+TEST_F(WorkspaceTest, FormsWithoutTabsAreCreatedButNotPlaced) {
+  MainWindow* window = open_window();
+  for (const char* key : {"roundcolumn", "retwall"}) {
+    BaseForm* form = window->get_form(key);
+    ASSERT_NE(form, nullptr) << key;
+    EXPECT_EQ(form->parentWidget(), nullptr) << key;
+    EXPECT_EQ(window->get_form(key), form) << key;
+  }
+  EXPECT_EQ(window->get_form("nothing"), nullptr);
+  EXPECT_TRUE(dialogs.records().empty());
+  for (auto& [key, form] : window->_forms) {
+    if (form && !form->parentWidget()) delete form.data();
+  }
+}
+
+TEST_F(WorkspaceTest, LocalInputButtonFollowsTheFormsChoice) {
+  MainWindow* window = open_window();
+  window->element_tabs->setCurrentIndex(4);  // Stair keeps its button
+  BaseForm* stairs = window->created_form("stairs");
+  ASSERT_NE(stairs, nullptr);
+  EXPECT_TRUE(stairs->btn_add->isVisible());
+  window->element_tabs->setCurrentIndex(5);  // Footing enters through its sketch
+  BaseForm* footing = window->created_form("footing");
+  ASSERT_NE(footing, nullptr);
+  EXPECT_FALSE(footing->btn_add->isVisible());
+}
+
+TEST_F(WorkspaceTest, SketchPdfControlsAreOffWithoutAnExportableForm) {
+  MainWindow* window = open_window();
+  EXPECT_FALSE(window->export_sketch_pdf_btn->isEnabled());
+  EXPECT_FALSE(window->export_sketch_pdf_action->isEnabled());
+  EXPECT_EQ(window->export_sketch_pdf_btn->toolTip(), "Form aktif tidak memiliki sketch yang bisa diexport ke PDF.");
+  QTest::qWait(260);
+  EXPECT_FALSE(window->export_sketch_pdf_btn->isEnabled());
+}
+
+TEST_F(WorkspaceTest, HeadlessStartWithoutProjectsShowsItsStatusAndNoDialog) {
+  MainWindow* window = open_window();
+  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_EQ(window->status_bar->currentMessage(), "Mode non-interaktif aktif. Project startup tidak dibuka otomatis.");
+  EXPECT_TRUE(dialogs.records().empty());
+}
+
+TEST_F(WorkspaceTest, StartupOpensTheRememberedProjectElseTheMostRecentActiveOne) {
+  Database& store = get_database();
+  const long long remembered = make_project("Gedung Ingat");
+  const long long other = make_project("Gedung Lain");
+
+  store.set_setting("last_project_id", remembered);
+  MainWindow* first = open_window();
+  ASSERT_TRUE(first->current_project_id.has_value());
+  EXPECT_EQ(*first->current_project_id, remembered);
+  EXPECT_EQ(first->project_name_label->text(), "Gedung Ingat");
+  EXPECT_TRUE(first->status_bar->currentMessage().startsWith("Project: Gedung Ingat | Scope: Structure | Items: 0"));
+
+  // An archived remembered project falls back to the most recently updated active one.
+  store.archive_project(remembered);
+  store.set_setting("last_project_id", remembered);
+  MainWindow* second = open_window();
+  ASSERT_TRUE(second->current_project_id.has_value());
+  EXPECT_EQ(*second->current_project_id, other);
+  EXPECT_EQ(store.get_setting("last_project_id"), Json(other));
+}
+
+TEST_F(WorkspaceTest, StartupFileComesFirst) {
+  Database& store = get_database();
+  const long long stored = make_project("Dari Berkas");
+  const Json payload = *store.export_project_to_json(stored);
+  store.delete_project(stored);
+  const auto folder = kalvoro::test::make_temp_dir("startup_file");
+  const QString path = QString::fromStdString((folder / "proyek.dvk").string());
+  kalvoro::test::write_file(folder / "proyek.dvk", payload.dump(2));
+  store.set_setting("last_project_id", make_project("Lain"));
+
+  MainWindow* window = open_window(WindowStart::with_startup_project, "  " + path + "  ");
+  EXPECT_EQ(window->startup_project_file, path);
+  ASSERT_TRUE(window->current_project.has_value());
+  EXPECT_EQ(window->current_project->name, "Dari Berkas");
+}
+
+TEST_F(WorkspaceTest, InteractiveStartWithoutProjectsAsksForANewProject) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  MainWindow* window = open_window();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  ASSERT_FALSE(dialogs.records_of(DialogKind::ModalDialog).empty());
+  EXPECT_FALSE(window->current_project_id.has_value());
+}
+
+TEST_F(WorkspaceTest, RoutedWindowSkipsTheStartupProject) {
+  get_database().set_setting("last_project_id", make_project("Tidak Dibuka"));
+  MainWindow* window = open_window(WindowStart::for_routing);
+  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST(WorkspaceHelpers, DisplayNames) {
+  const struct {
+    const char* type;
+    const char* name;
+  } cases[] = {
+      {"beam", "Beam"},         {"  ROUNDCOLUMN ", "Kolom Bulat"}, {"stairs", "Stair"},
+      {"retwall", "RetWall"},   {"tiebeam", "Tie Beam / Sloof"},   {"masonry_wall", "Masonry Wall & Wall Finish"},
+      {"floor_finish", "floor_finish"}, {" odd ", "odd"},          {"", "-"},
+      {"   ", "-"},
+  };
+  for (const auto& entry : cases) EXPECT_EQ(element_display_name(entry.type), entry.name) << entry.type;
+  EXPECT_EQ(scope_display_name(" Architecture "), "Architecture");
+  EXPECT_EQ(scope_display_name("structure"), "Structure");
+  EXPECT_EQ(scope_display_name("landscape"), "Structure");
+  EXPECT_EQ(scope_display_name(""), "Structure");
+}
+
+TEST(WorkspaceHelpers, RuntimeVersionAndMissingFiles) {
+  QCoreApplication::setApplicationVersion(" 3.0.1 ");
+  EXPECT_EQ(runtime_app_version(), "3.0.1");
+  QCoreApplication::setApplicationVersion("");
+  EXPECT_EQ(runtime_app_version(), "0.0.0");
+  try {
+    open_external_file("/no/such/file.xlsx");
+    FAIL() << "expected a failure";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()), "File tidak ditemukan:\n/no/such/file.xlsx");
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro::ui

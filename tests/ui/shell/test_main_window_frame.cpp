@@ -1,0 +1,157 @@
+// The workspace frame: toolbar, sidebar, menus with their shortcuts, and the global theme.
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolTip>
+
+#include "ui/kit/qt_printers.h"
+#include "ui/shell/main_window_test_support.h"
+#include "ui/shell/success_toast.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::WorkspaceTest;
+
+QStringList toolbar_captions(MainWindow* window) {
+  QStringList captions;
+  for (int i = 0; i < window->toolbar_layout->count(); ++i) {
+    if (auto* button = qobject_cast<QPushButton*>(window->toolbar_layout->itemAt(i)->widget())) {
+      captions << button->text();
+    }
+  }
+  return captions;
+}
+
+TEST_F(WorkspaceTest, ToolbarButtonsAndTheirArrowKeyOrder) {
+  MainWindow* window = open_window();
+  EXPECT_EQ(toolbar_captions(window), (QStringList{"Summary", "Baru", "Export PDF", "Sketch PDF", "Export Excel",
+                                                   "WhatsApp", "Update Excel", "Open Excel", "Hapus", "Logout"}));
+  QStringList order;
+  for (const auto& button : window->_toolbar_nav_buttons) order << button->text();
+  EXPECT_EQ(order, (QStringList{"Summary", "Baru", "Export PDF", "Export Excel", "WhatsApp", "Update Excel",
+                                "Open Excel", "Hapus", "Logout"}));
+  EXPECT_EQ(window->toolbar->height(), 60);
+  EXPECT_EQ(window->clear_top_btn->width(),
+            MainWindow::clear_button_width(window->clear_top_btn->sizeHint().width(),
+                                           window->clear_top_btn->minimumSizeHint().width()));
+  EXPECT_GE(window->clear_top_btn->height(), 34);
+}
+
+TEST(WorkspaceFrame, NarrowClearButtonWidth) {
+  const struct {
+    int preferred;
+    int minimum;
+    int expected;
+  } cases[] = {
+      {40, 30, 44},    // base 66: round(52.8) = 53, then 53 - 26 = 27, kept at 44
+      {87, 60, 44},    // round(69.6) = 70 -> 44
+      {88, 60, 44},    // round(70.4) = 70 -> 44
+      {89, 60, 45},    // round(71.2) = 71 -> 45
+      {120, 150, 94},  // base 150: 120 - 26
+  };
+  for (const auto& entry : cases) {
+    EXPECT_EQ(MainWindow::clear_button_width(entry.preferred, entry.minimum), entry.expected) << entry.preferred;
+  }
+}
+
+TEST_F(WorkspaceTest, SidebarBeforeAnyProject) {
+  MainWindow* window = open_window();
+  EXPECT_EQ(window->project_display->title(), "Data Proyek");
+  EXPECT_EQ(window->excel_link_display->title(), "Excel Linked");
+  EXPECT_EQ(window->reference_display->title(), "Referensi Gambar");
+  EXPECT_EQ(window->project_name_label->text(), "-");
+  EXPECT_EQ(window->project_loc_label->text(), "-");
+  EXPECT_EQ(window->project_date_label->text(), "-");
+  EXPECT_EQ(window->project_scope_label->text(), "Structure");
+  EXPECT_EQ(window->excel_link_status_label->text(), "Belum ada project aktif");
+  EXPECT_EQ(window->change_excel_link_btn->text(), "Ganti Link Workbook");
+  EXPECT_EQ(window->reference_count_label->text(), "0 file");
+  EXPECT_EQ(window->reference_status_label->text(), "Belum ada project aktif");
+  EXPECT_FALSE(window->reference_open_btn->isEnabled());
+  EXPECT_FALSE(window->reference_manage_btn->isEnabled());
+  EXPECT_EQ(window->reference_open_btn->text(), "Buka Utama");
+  EXPECT_EQ(window->reference_manage_btn->text(), "Kelola");
+  EXPECT_GE(window->sidebar->minimumWidth(), 270);
+  EXPECT_LE(window->sidebar->maximumWidth(), 320);
+}
+
+TEST_F(WorkspaceTest, StatusBarNamesTheStoreBeforeAProjectIsChosen) {
+  MainWindow* window = open_window(WindowStart::for_routing);
+  EXPECT_EQ(window->status_bar->currentMessage(),
+            "Ready | Database: " + QString::fromStdString(get_database().db_path()));
+}
+
+TEST_F(WorkspaceTest, MenusEntriesAndShortcuts) {
+  MainWindow* window = open_window();
+  const struct {
+    const char* menu;
+    QStringList entries;
+    QStringList shortcuts;
+  } expected[] = {
+      {"File",
+       {"Proyek Baru", "Open Project", "Open Project File...", "Save Project", "Save Project As",
+        "Backup Project to File", "Import Project from File", "Restore Archived Project", "Delete Project", "Rules",
+        "", "Keluar"},
+       {"Ctrl+N", "Ctrl+O", "Ctrl+Shift+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "", "", "", "Alt+F4"}},
+      {"Tools",
+       {"Summary", "Export PDF", "Export Sketch PDF", "Export Excel", "Export WhatsApp", "Update Excel", "Open Excel",
+        "Change Linked Excel File"},
+       {"", "", "", "", "", "", "", ""}},
+      {"Setting", {"Bex Setting", "Recalculate All Existing Items"}, {"", ""}},
+      {"Help", {"Cek Update", "Beam Multispan"}, {"", ""}},
+  };
+  const QList<QAction*> menus = window->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 4);
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE(expected[m].menu);
+    EXPECT_EQ(menus[m]->text(), expected[m].menu);
+    QStringList entries;
+    QStringList shortcuts;
+    for (QAction* action : menus[m]->menu()->actions()) {
+      entries << action->text();
+      shortcuts << action->shortcut().toString(QKeySequence::PortableText);
+    }
+    EXPECT_EQ(entries, expected[m].entries);
+    EXPECT_EQ(shortcuts, expected[m].shortcuts);
+  }
+  EXPECT_EQ(window->rules_action->text(), "Rules");
+  EXPECT_EQ(window->summary_action->text(), "Summary");
+  EXPECT_EQ(window->bex_setting_action->text(), "Bex Setting");
+  EXPECT_EQ(window->recalculate_existing_action->text(), "Recalculate All Existing Items");
+  EXPECT_EQ(window->check_update_action->text(), "Cek Update");
+  EXPECT_EQ(window->beam_multispan_help_action->text(), "Beam Multispan");
+  EXPECT_EQ(window->change_excel_link_action->text(), "Change Linked Excel File");
+}
+
+TEST_F(WorkspaceTest, CommandsThatFailNeverEscapeTheirButton) {
+  MainWindow* window = open_window();
+  dialogs.clear();
+  window->summary_btn->click();  // not built yet: an information box, nothing thrown
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].title, "Summary");
+}
+
+TEST_F(WorkspaceTest, GlobalThemeKeepsOneTooltipBlock) {
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  application->setStyleSheet("QLabel#Keep { color: red; }");
+  MainWindow* window = open_window();
+  window->apply_global_theme();
+  window->apply_global_theme();
+  const QString sheet = application->styleSheet();
+  EXPECT_TRUE(sheet.startsWith("QLabel#Keep { color: red; }"));
+  EXPECT_EQ(sheet.count("QToolTip {"), 1);
+  EXPECT_EQ(QToolTip::palette().color(QPalette::Active, QPalette::ToolTipBase), QColor("#f8fbff"));
+  EXPECT_EQ(QToolTip::palette().color(QPalette::Disabled, QPalette::ToolTipText), QColor("#132b48"));
+  EXPECT_TRUE(window->styleSheet().contains("QMenuBar"));
+  application->setStyleSheet("");
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
