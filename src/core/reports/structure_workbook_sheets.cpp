@@ -66,6 +66,11 @@ int _fill_besi_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) 
   int start = *header + 2;
   const auto& rows = data.schedule;
   _resize_data_until_end(sheet, start, static_cast<int>(rows.size()) + 2, start, kColumnB, kColumnO);
+  // Rows that held the totals of an earlier export hold schedule rows now: every data row
+  // takes the model row's looks, not only the added ones.
+  for (int row = start + 1; row < start + static_cast<int>(rows.size()); ++row) {
+    _copy_row_style(sheet, start, row, kColumnB, kColumnO);
+  }
   _clear_values(sheet, start, sheet.last_row(), kColumnB, kColumnO);
   // WEIGHT at 3 decimals; BATANG, CUTTING and JUMLAH STIRRUP whole when they are numbers.
   const std::vector<int> decimals = {-1, -1, -1, -1, -1, -1, -1, 3, 0, 0, -1, 0, -1, -1};

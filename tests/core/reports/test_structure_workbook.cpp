@@ -649,6 +649,7 @@ TEST_F(StructureWorkbook, UpdateRefillsInPlaceAndKeepsTheUsersSheetsAndNotes) {
 
   const Worksheet& besi = book.sheet("BESI BETON");
   int end = kScheduleFirst + static_cast<int>(schedule.size()) + 1;
+
   EXPECT_EQ(besi.last_row(), end);
   EXPECT_EQ(text(besi.value(end, 7)), "TOTAL BESI + LOSS / PROCUREMENT (kg)");
 
@@ -690,6 +691,20 @@ TEST_F(StructureWorkbook, WithoutReferenceWorkbooksTheTemplatesOwnSummaryIsFille
   EXPECT_EQ(text(summary.value(2, 2)), "Nama Proyek");
   EXPECT_EQ(text(summary.value(2, 3)), "Gedung Serbaguna");
   EXPECT_EQ(text(summary.value(7, 2)), "Beton Nett (m3)");
+}
+
+TEST_F(StructureWorkbook, AGrownScheduleLeavesNoTotalLookOnItsDataRows) {
+  fs::path linked = export_to("grow.xlsx", {test::fixture_column()});
+  int old_total = kScheduleFirst + static_cast<int>(_build_steel_rows({test::fixture_column()}).size());
+  update_project_excel(linked, project_map(), every_element_project(), {}, {});
+  auto book = Workbook::open(linked);
+  const Worksheet& besi = book.sheet("BESI BETON");
+  ASSERT_GT(besi.last_row(), old_total + 2);
+  for (int row : {old_total, old_total + 1}) {
+    EXPECT_EQ(besi.style(row, 7).fill, besi.style(kScheduleFirst, 7).fill) << row;
+    EXPECT_EQ(besi.style(row, 7).font, besi.style(kScheduleFirst, 7).font) << row;
+  }
+  EXPECT_EQ(besi.style(besi.last_row(), 7).fill, xlsx::Fill::solid(xlsx::Color::from_rgb("EAF0F8")));
 }
 
 // The package a desktop spreadsheet program opens without a repair prompt: every part
