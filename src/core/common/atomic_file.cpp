@@ -8,46 +8,44 @@
 #include <cstring>
 #include <string>
 
-#include "core/common/errors.h"
-
 namespace kalvoro {
 
 namespace fs = std::filesystem;
 
+AtomicWriteError::AtomicWriteError(const fs::path& target, AtomicWriteStep step, int error_number)
+    : OperationError("Tidak bisa menulis file: " + target.string() + " (" + std::strerror(error_number) + ")"),
+      step_(step),
+      error_number_(error_number) {}
+
 void atomic_write_file(const fs::path& target, std::string_view bytes) {
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    throw OperationError("Tidak bisa menulis file: " + target.string() + " (" + std::strerror(errno) + ")");
-  }
-  auto fail = [&](int error) {
-    ::close(fd);
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
+  int fd = ::mkstemps(pattern.data(), 4);
+  if (fd < 0) throw AtomicWriteError(target, AtomicWriteStep::create_temporary, errno);
+  // Every failure after this point closes (if still open) and removes the temporary file.
+  auto fail = [&](AtomicWriteStep step, int error_number, bool still_open) {
+    if (still_open) ::close(fd);
     ::unlink(pattern.c_str());
-    throw OperationError("Tidak bisa menulis file: " + target.string() + " (" + std::strerror(error) + ")");
+    throw AtomicWriteError(target, step, error_number);
   };
   size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno);
+      fail(AtomicWriteStep::write, errno, true);
     }
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) fail(errno);
-  ::fchmod(fd, 0644);
-  if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(pattern.c_str());
-    throw OperationError("Tidak bisa menulis file: " + target.string() + " (" + std::strerror(error) + ")");
-  }
-  if (::rename(pattern.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(pattern.c_str());
-    throw OperationError("Tidak bisa menulis file: " + target.string() + " (" + std::strerror(error) + ")");
-  }
+  if (::fsync(fd) != 0) fail(AtomicWriteStep::write, errno, true);
+  // Keep the permission bits of the file being replaced, else the usual ones.
+  struct stat info {};
+  mode_t mode = 0644;
+  if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  ::fchmod(fd, mode);
+  if (::close(fd) != 0) fail(AtomicWriteStep::write, errno, false);
+  if (::rename(pattern.c_str(), target.c_str()) != 0) fail(AtomicWriteStep::replace, errno, false);
 }
 
 }  // namespace kalvoro

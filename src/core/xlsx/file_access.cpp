@@ -10,6 +10,8 @@
 #include <mutex>
 #include <set>
 
+#include "core/common/atomic_file.h"
+
 namespace kalvoro::xlsx {
 
 namespace fs = std::filesystem;
@@ -130,8 +132,6 @@ std::string read_file_bytes(const fs::path& path, size_t max_bytes) {
 
 void write_file_atomically(const fs::path& target, std::string_view bytes) {
   check_simulated_lock(target);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
   // An existing target that the system will not let us replace is reported as locked
   // before anything is written.
   if (::access(target.c_str(), F_OK) == 0) {
@@ -142,21 +142,17 @@ void write_file_atomically(const fs::path& target, std::string_view bytes) {
       ::close(probe);
     }
   }
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
-  FileDescriptor fd(::mkstemps(pattern.data(), 4));
-  if (fd.get() < 0) fail(target, errno, "Gagal membuat file sementara");
   try {
-    write_all(fd.get(), bytes, target);
-    if (::fsync(fd.get()) != 0) fail(target, errno, "Gagal menulis file");
-    // Keep the permission bits of the file being replaced, else the usual ones.
-    struct stat info {};
-    mode_t mode = 0644;
-    if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
-    ::fchmod(fd.get(), mode);
-    if (::close(fd.release()) != 0) fail(target, errno, "Gagal menulis file");
-    if (::rename(pattern.c_str(), target.c_str()) != 0) fail(target, errno, "Gagal mengganti file");
-  } catch (...) {
-    ::unlink(pattern.c_str());
+    atomic_write_file(target, bytes);
+  } catch (const AtomicWriteError& error) {
+    switch (error.step()) {
+      case AtomicWriteStep::create_temporary:
+        fail(target, error.error_number(), "Gagal membuat file sementara");
+      case AtomicWriteStep::write:
+        fail(target, error.error_number(), "Gagal menulis file");
+      case AtomicWriteStep::replace:
+        fail(target, error.error_number(), "Gagal mengganti file");
+    }
     throw;
   }
 }

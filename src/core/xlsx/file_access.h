@@ -36,10 +36,11 @@ class WorkbookFormatError : public InvalidInputError {
 // Reads a whole file of at most max_bytes.
 std::string read_file_bytes(const std::filesystem::path& path, size_t max_bytes);
 
-// Writes bytes to a new temporary file in the target's folder (named "." + the target's
-// name + "." + random characters + ".tmp"), flushes and syncs it, then renames it over the
-// target. On failure the temporary file is removed and an existing target is untouched.
-// Throws FileLockedError when the system refuses access, FileAccessError otherwise.
+// Writes bytes as atomic_write_file does (a new temporary file in the target's folder,
+// named "." + the target's name + "." + random characters + ".tmp", flushed, synced and
+// renamed over the target, with the replaced file's permission bits). On failure the
+// temporary file is removed and an existing target is untouched. Throws FileLockedError
+// when the system refuses access, FileAccessError otherwise.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Copies a file with its contents, modification time and permission bits. Throws

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -70,6 +71,39 @@ TEST(AtomicFile, WritesReplacesAndLeavesNoTemporaryOnFailure) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 2);
   EXPECT_THROW(atomic_write_file(dir / "missing" / "x.json", "x"), OperationError);
+}
+
+TEST(AtomicFile, KeepsThePermissionBitsOfTheReplacedFile) {
+  fs::path dir = test::make_temp_dir("atomic-mode");
+  fs::path fresh = dir / "fresh.pdf";
+  atomic_write_file(fresh, "new");
+  EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask, fs::perms(0644));
+
+  fs::path kept = dir / "kept.pdf";
+  atomic_write_file(kept, "old");
+  fs::permissions(kept, fs::perms(0600));
+  atomic_write_file(kept, "new");
+  EXPECT_EQ(test::read_file(kept), "new");
+  EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask, fs::perms(0600));
+}
+
+TEST(AtomicFile, TellsWhichStepFailed) {
+  fs::path dir = test::make_temp_dir("atomic-step");
+  try {
+    atomic_write_file(dir / "missing" / "x.json", "x");
+    FAIL() << "no error";
+  } catch (const AtomicWriteError& error) {
+    EXPECT_EQ(error.step(), AtomicWriteStep::create_temporary);
+    EXPECT_EQ(error.error_number(), ENOENT);
+  }
+  fs::create_directories(dir / "busy");
+  try {
+    atomic_write_file(dir / "busy", "x");
+    FAIL() << "no error";
+  } catch (const AtomicWriteError& error) {
+    EXPECT_EQ(error.step(), AtomicWriteStep::replace);
+    EXPECT_EQ(std::string(error.what()).rfind("Tidak bisa menulis file: " + (dir / "busy").string() + " (", 0), 0u);
+  }
 }
 
 }  // namespace
