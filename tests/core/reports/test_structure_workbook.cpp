@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -724,13 +725,31 @@ TEST_F(StructureWorkbook, EveryPartParsesAndHasAContentType) {
     if (name.back() == '/') continue;
     auto dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-    if (ext == ".xml" || ext == ".rels") EXPECT_NO_THROW(test::parse_zip_part(parts, name)) << name;
+    if (ext == ".xml" || ext == ".rels") {
+      EXPECT_NO_THROW(test::parse_zip_part(parts, name)) << name;
+    }
     if (name == "[Content_Types].xml") continue;
     bool typed = overrides.count("/" + name) > 0 || (!ext.empty() && defaults.count(ext.substr(1)) > 0);
     EXPECT_TRUE(typed) << name;
   }
   for (const auto& part : overrides) EXPECT_TRUE(parts.count(part.substr(1))) << "override without part " << part;
-  EXPECT_TRUE(parts.count("xl/worksheets/sheet1.xml") + parts.count("xl/workbook.xml") >= 1);
+
+  // Every sheet of the workbook points at a part that is there.
+  auto workbook = test::parse_zip_part(parts, "xl/workbook.xml");
+  auto rels = test::parse_zip_part(parts, "xl/_rels/workbook.xml.rels");
+  std::map<std::string, std::string> targets;
+  for (auto rel : rels->document_element().children("Relationship")) {
+    targets[rel.attribute("Id").value()] = rel.attribute("Target").value();
+  }
+  int sheets = 0;
+  for (auto sheet : workbook->document_element().child("sheets").children("sheet")) {
+    ++sheets;
+    std::string target = targets[sheet.attribute("r:id").value()];
+    if (!target.empty() && target.front() == '/') target = target.substr(1);
+    else target = "xl/" + target;
+    EXPECT_TRUE(parts.count(target)) << sheet.attribute("name").value() << " -> " << target;
+  }
+  EXPECT_EQ(sheets, 5);
 }
 
 }  // namespace
