@@ -52,7 +52,7 @@ QString toolbar_button_style() {
 QString clear_button_style() {
   return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ea5f65, stop:0.45 #da4550,"
          " stop:1 #c7343d); color: white; font-weight: bold; font-size: 12px; border: 1px solid #ab2c34;"
-         " border-radius: 13px; padding: 6px 6px; }"
+         " border-radius: 13px; padding: 4px 0px; }"
          "QPushButton:pressed { background: #b63038; }" +
          tooltip_rules();
 }
