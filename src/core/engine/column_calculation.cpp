@@ -155,18 +155,6 @@ int cross_tie_count(const Json& data, std::string_view key) {
   return std::max(0, payload_count(data, key, 0));
 }
 
-void fill_common(CalculationResult& result, const Calculator& calculator, double cover) {
-  result.type = "Column";
-  result.formwork_type = "plywood";
-  result.unit = "bh";
-  result.use_hook = true;
-  result.hook_type = 12;
-  result.bar_length_std = Calculator::get_standard_bar_length();
-  result.has_heel = false;
-  result.cover_type = Calculator::_format_cover_label(cover);
-  (void)calculator;
-}
-
 CalculationResult single_level_column(const Calculator& calculator, const Json& data,
                                       const ColumnShapeMetadata& shape) {
   const double height = payload_number(data, "colHeight", 3.0);
@@ -207,26 +195,14 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
   result.qty = qty;
   result.concrete = grade;
   result.mix = mix_row(grade);
-  fill_common(result, calculator, cover);
+  fill_column_result_defaults(result, "Column", cover);
 
   const Json* profile = find_key(data, "colCustomProfile");
   const Section section = column_section(shape, profile ? *profile : Json(nullptr), b, h);
   result.volume = height * section.area * qty;
   result.formwork = section.perimeter * height * qty;
 
-  if (main_bar > 0) {
-    ColumnMainItemArgs args;
-    args.label = "Tul. Utama";
-    args.dia = main_dia;
-    args.count = main_bar;
-    args.qty = qty;
-    args.len_net = height + embedment;
-    args.hook_ends = 2;
-    args.bar_len_std = result.bar_length_std;
-    SteelItemPtr item = _build_column_main_item(calculator, args);
-    result.lap_length = item->lap;
-    result.steel.push_back(item);
-  }
+  add_single_level_main_bars(calculator, result, "Tul. Utama", main_dia, main_bar, qty, height + embedment);
 
   TieLabels labels;
   labels.tie_prefix = "STIRRUP ";
@@ -289,7 +265,7 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
   result.qty = qty;
   result.concrete = grade;
   result.mix = mix_row(grade);
-  fill_common(result, calculator, cover);
+  fill_column_result_defaults(result, "Column", cover);
 
   double tie_weight = 0.0;
   std::vector<MainBarLevel> levels;
@@ -329,11 +305,8 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
     levels.push_back({segment.from_level, segment.to_level, segment.height, segment.main_bar, segment.main_dia});
   }
 
-  MainBarRuns runs =
-      _calculate_column_main_bar_runs(calculator, levels, qty, embedment, rectangular_main_bar_wording());
-  result.steel = std::move(runs.pieces);
-  result.column_transitions = std::move(runs.transitions);
-  for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);
+  apply_main_bar_runs(
+      result, _calculate_column_main_bar_runs(calculator, levels, qty, embedment, rectangular_main_bar_wording()));
 
   StirrupData stirrup;
   long long total_count = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
@@ -213,6 +214,39 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
                    _compose_detail_note({wording.continue_text(run.count), "Terminasi atas 12D ke " + top_level}));
   }
   return out;
+}
+
+void fill_column_result_defaults(CalculationResult& result, const std::string& type, double cover) {
+  result.type = type;
+  result.formwork_type = "plywood";
+  result.unit = "bh";
+  result.use_hook = true;
+  result.hook_type = 12;
+  result.bar_length_std = Calculator::get_standard_bar_length();
+  result.has_heel = false;
+  result.cover_type = Calculator::_format_cover_label(cover);
+}
+
+void add_single_level_main_bars(const Calculator& calculator, CalculationResult& result, const std::string& label,
+                                int dia, int count, int qty, double len_net) {
+  if (count <= 0) return;
+  ColumnMainItemArgs args;
+  args.label = label;
+  args.dia = dia;
+  args.count = count;
+  args.qty = qty;
+  args.len_net = len_net;
+  args.hook_ends = 2;
+  args.bar_len_std = result.bar_length_std;
+  SteelItemPtr item = _build_column_main_item(calculator, args);
+  result.lap_length = item->lap;
+  result.steel.push_back(item);
+}
+
+void apply_main_bar_runs(CalculationResult& result, MainBarRuns runs) {
+  result.steel = std::move(runs.pieces);
+  result.column_transitions = std::move(runs.transitions);
+  for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);
 }
 
 }  // namespace kalvoro::engine

@@ -65,4 +65,17 @@ struct MainBarRuns {
 MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const std::vector<MainBarLevel>& levels,
                                             int qty, double embedment, const MainBarWording& wording);
 
+// ---- Shared by the rectangular and round column results ------------------------------
+// The fields every column result sets alike: the given type, plywood formwork, "bh",
+// hooks of 12 diameters, the standard bar length, no heel, the cover label.
+void fill_column_result_defaults(CalculationResult& result, const std::string& type, double cover);
+
+// The main bars of a single-level column: one piece of `count` bars over len_net with a
+// hook at both ends, whose lap becomes the result's lap length. No bars, no piece.
+void add_single_level_main_bars(const Calculator& calculator, CalculationResult& result, const std::string& label,
+                                int dia, int count, int qty, double len_net);
+
+// A stack's runs as the result's steel and transitions; the lap length is the longest lap.
+void apply_main_bar_runs(CalculationResult& result, MainBarRuns runs);
+
 }  // namespace kalvoro::engine

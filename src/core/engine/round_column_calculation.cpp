@@ -30,17 +30,6 @@ double round_embedment(const Json& data) {
   return std::max(0.0, payload_number(data, key, 0.0));
 }
 
-void fill_common(CalculationResult& result, double cover) {
-  result.type = "Kolom Bulat";
-  result.formwork_type = "plywood";
-  result.unit = "bh";
-  result.use_hook = true;
-  result.hook_type = 12;
-  result.bar_length_std = Calculator::get_standard_bar_length();
-  result.has_heel = false;
-  result.cover_type = Calculator::_format_cover_label(cover);
-}
-
 CalculationResult single_level_round_column(const Calculator& calculator, const Json& data) {
   const double height = payload_number(data, "roundColHeight", 0.0);
   const double diameter = payload_number(data, "roundColDiameter", 0.0);
@@ -63,23 +52,11 @@ CalculationResult single_level_round_column(const Calculator& calculator, const 
   result.qty = qty;
   result.concrete = grade;
   result.mix = mix_row(grade);
-  fill_common(result, cover);
+  fill_column_result_defaults(result, "Kolom Bulat", cover);
   result.volume = std::numbers::pi * std::pow(diameter / 2.0, 2) * height * qty;
   result.formwork = std::numbers::pi * diameter * height * qty;
 
-  if (main_bar > 0) {
-    ColumnMainItemArgs args;
-    args.label = "Tul. Longitudinal";
-    args.dia = main_dia;
-    args.count = main_bar;
-    args.qty = qty;
-    args.len_net = height + embedment;
-    args.hook_ends = 2;
-    args.bar_len_std = result.bar_length_std;
-    SteelItemPtr item = _build_column_main_item(calculator, args);
-    result.lap_length = item->lap;
-    result.steel.push_back(item);
-  }
+  add_single_level_main_bars(calculator, result, "Tul. Longitudinal", main_dia, main_bar, qty, height + embedment);
 
   const SpiralGeometry spiral = Calculator::calculate_spiral(height, diameter, spiral_dia, pitch, cover, spiral_hook);
   const double weight = spiral.total_length * steel_weight(spiral_dia) * qty;
@@ -133,7 +110,7 @@ CalculationResult _calculate_round_column_stack(const Calculator& calculator, co
   result.qty = qty;
   result.concrete = grade;
   result.mix = mix_row(grade);
-  fill_common(result, cover);
+  fill_column_result_defaults(result, "Kolom Bulat", cover);
 
   SpiralData spiral;
   std::set<double> core_diameters;
@@ -160,10 +137,8 @@ CalculationResult _calculate_round_column_stack(const Calculator& calculator, co
   spiral.loss_applied = calculator.loss_stirrup_enabled;
   result.spiral = spiral;
 
-  MainBarRuns runs = _calculate_column_main_bar_runs(calculator, levels, qty, embedment, round_main_bar_wording());
-  result.steel = std::move(runs.pieces);
-  result.column_transitions = std::move(runs.transitions);
-  for (const SteelItemPtr& piece : result.steel) result.lap_length = std::max(result.lap_length, piece->lap);
+  apply_main_bar_runs(result,
+                      _calculate_column_main_bar_runs(calculator, levels, qty, embedment, round_main_bar_wording()));
   return result;
 }
 
