@@ -32,6 +32,7 @@
 #include "core/common/json.h"
 #include "core/engine/calculator.h"
 #include "core/engine/records.h"
+#include "core/engine/structure_summary.h"
 #include "core/store/database.h"
 #include "ui/shell/update_check_result.h"
 
@@ -54,6 +55,17 @@ namespace kalvoro::ui {
 class BaseForm;
 class SuccessToast;
 class BexSettingsPanel;
+
+// The project's linked workbook as its record holds it.
+struct ExcelLinkInfo {
+  QString path;   // blanks trimmed; empty when none is stored
+  QString name;
+  std::optional<std::string> last_export;
+  bool initialized = false;
+  bool exists = false;  // something exists at the path
+  bool linked() const { return initialized && !path.isEmpty(); }
+  bool valid() const { return linked() && exists; }
+};
 
 // One element tab: the form key and the tab title.
 struct TabDefinition {
@@ -294,8 +306,31 @@ class MainWindow : public QMainWindow {
   void manage_project_references();
   std::optional<ReferenceRecord> _get_primary_reference_info() const;
   void _refresh_current_project_metadata();
-  // Outputs.
+  // Outputs (main_window_outputs.cpp, main_window_output_refresh.cpp).
   void export_sketch_pdf();
+  ExcelLinkInfo _get_excel_link_info() const;
+  static QString _format_excel_path_label(const QString& path, int maximum_length = 56);
+  static QString _format_excel_last_export_label(const std::optional<std::string>& value);
+  static QString _wrap_long_display_line(const QString& text, int soft_limit = 44);
+  static QString _format_tooltip_text(const QString& text);
+  void _update_excel_sidebar_state(bool has_project, const ExcelLinkInfo& info);
+  QString _build_default_excel_path() const;
+  std::optional<QString> _prompt_excel_save_path(const QString& title, const QString& default_path = {});
+  void _store_excel_link(const QString& workbook_path, const std::optional<QString>& last_export = std::nullopt);
+  std::optional<QString> _get_valid_linked_excel_path(const QString& action_title, bool validate_structure = false);
+  std::optional<QString> _backup_linked_excel_before_relink(const QString& linked_path);
+  std::optional<QString> _run_excel_export_to_path(const QString& file_path, const QString& toast_text,
+                                                   const QString& extra_details = {});
+  std::optional<QString> _run_excel_update(const QString& file_path, const QString& toast_text);
+  // The settings panel's factors (the defaults without a panel).
+  engine::LossFactors _output_loss_factors() const;
+  engine::ReuseFactors _output_reuse_factors() const;
+  std::vector<Json> _build_live_column_draft_items_for_output();
+  void _apply_live_column_draft_overlay();
+  bool _refresh_items_before_output();
+  Json _build_raw_items_for_output();
+  void focus_structure_summary_row(const QString& element_key, const engine::StructureSummaryRow& row);
+  bool delete_structure_summary_item(const engine::StructureSummaryRow& row);
   // Settings, help, update check.
   void show_bex_settings_dialog();
   void show_rules_dialog();

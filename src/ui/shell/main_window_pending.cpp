@@ -179,15 +179,7 @@ void MainWindow::show_family_template_manager() { not_yet_available(this, "Famil
 
 // ---- Outputs ---------------------------------------------------------------------------
 
-void MainWindow::show_summary() { not_yet_available(this, "Summary"); }
-void MainWindow::_sync_excel_ui_state() {}
-void MainWindow::export_pdf() { not_yet_available(this, "Export PDF"); }
-void MainWindow::export_sketch_pdf() { not_yet_available(this, "Export Sketch PDF"); }
-void MainWindow::export_excel() { not_yet_available(this, "Export Excel"); }
-void MainWindow::update_excel() { not_yet_available(this, "Update Excel"); }
-void MainWindow::open_excel() { not_yet_available(this, "Open Excel"); }
-void MainWindow::change_linked_excel_file() { not_yet_available(this, "Change Linked Excel File"); }
-void MainWindow::export_whatsapp() { not_yet_available(this, "Export WhatsApp"); }
+// Output commands, the linked workbook and the summary: main_window_outputs.cpp.
 
 // ---- Settings, help, update check ----------------------------------------------------
 

@@ -1,0 +1,243 @@
+// The refresh that every output except the sketch drawing runs first: drafts saved,
+// every stored item recomputed, and the column form's unsaved sketch laid over the
+// results so columns drawn but not yet committed reach the outputs. Also the raw item
+// rows the share text reads beside the results.
+#include <QStatusBar>
+
+#include <cmath>
+#include <exception>
+#include <map>
+#include <utility>
+
+#include "core/common/convert.h"
+#include "core/common/debug_log.h"
+#include "core/common/text.h"
+#include "core/engine/column_sources.h"
+#include "ui/forms/base_form.h"
+#include "ui/shell/main_window.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+// The first of the keys whose value reads as non-blank text.
+std::string first_text(const Json& row, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const Json* value = find_key(row, key);
+    if (!value) continue;
+    const std::string text = trim(to_text(*value));
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+Json map_rows(const Json* value) {
+  Json rows = Json::array();
+  if (!value || !value->is_array()) return rows;
+  for (const Json& row : *value) {
+    if (row.is_object()) rows.push_back(row);
+  }
+  return rows;
+}
+
+Json axis_values(const Json* value) {
+  Json axes = Json::array();
+  if (value && value->is_array()) {
+    for (const Json& entry : *value) {
+      if (const auto number = to_optional_double(entry)) axes.push_back(*number);
+    }
+  }
+  if (axes.empty()) axes = Json::array({0.0, 6.0});
+  return axes;
+}
+
+Json map_or_empty(const Json* value) { return value && value->is_object() ? *value : Json::object(); }
+
+std::string lowered_key(const std::string& key) { return ascii_lower(trim(key)); }
+
+std::string column_id_of(const Json& source) {
+  std::string id = trim(value_text(source, "column_id"));
+  if (id.empty()) id = trim(value_text(source, "columnId"));
+  return id;
+}
+
+}  // namespace
+
+std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
+  Json source = Json::object();
+  if (BaseForm* form = created_form("column")) {
+    try {
+      Json exported = form->export_draft_data();
+      if (exported.is_object()) source = std::move(exported);
+    } catch (const std::exception& error) {
+      debug_log(std::string("[UI ERROR] Failed to export live column draft for output: ") + error.what());
+      source = Json::object();
+    }
+  }
+  if (source.empty()) {
+    const Json* stored = find_key(_current_project_drafts, "column");
+    if (stored && stored->is_object()) source = *stored;
+  }
+  if (source.empty()) return {};
+  const Json columns = map_rows(find_key(source, "colSketchColumns"));
+  if (columns.empty()) return {};
+
+  const Json sketch_block = {
+      {"colSketchAxisSegments", map_rows(find_key(source, "colSketchAxisSegments"))},
+      {"colSketchXAxes", axis_values(find_key(source, "colSketchXAxes"))},
+      {"colSketchYAxes", axis_values(find_key(source, "colSketchYAxes"))},
+      {"colSketchColumns", columns},
+      {"colSketchSelectedColumnId", value_text(source, "colSketchSelectedColumnId")},
+      {"colSketchTemplateProps", map_or_empty(find_key(source, "colSketchTemplateProps"))},
+      {"colSketchSummary", map_or_empty(find_key(source, "colSketchSummary"))},
+  };
+
+  std::vector<Json> items;
+  int index = 0;
+  for (const Json& row : columns) {
+    ++index;
+    const std::string numbered = "C-" + std::string(index < 10 ? "0" : "") + std::to_string(index);
+    std::string fallback = first_text(row, {"colMark"});
+    if (fallback.empty()) fallback = numbered;
+    const Json base_source = Json(first_text(row, {"colBaseMark", "colMark", "mark"}));
+    double qty = value_double(row, "colQty", 0.0);
+    if (qty == 0.0) qty = 1.0;
+    // The default rounding mode rounds half to even.
+    long long rounded_qty = static_cast<long long>(std::nearbyint(qty));
+    if (rounded_qty < 1) rounded_qty = 1;
+    Json segments = map_rows(find_key(row, "segments"));
+    if (!row.contains("segments") || !row["segments"].is_array()) segments = map_rows(find_key(row, "colSegments"));
+    const std::string floor = first_text(row, {"colFloor"});
+    const std::string concrete = first_text(row, {"colConcrete"});
+
+    Json item = {
+        {"colBaseMark", engine::_normalize_column_base_mark(&base_source, fallback)},
+        {"column_id", value_text(row, "column_id")},
+        {"colMark", first_text(row, {"colMark", "mark"})},
+        {"colFloor", floor.empty() ? "GF" : floor},
+        {"colGrid", first_text(row, {"colGrid"})},
+        {"colQty", rounded_qty},
+        {"colConcrete", concrete.empty() ? "K250" : concrete},
+        {"colEmbedDepth", value_double(row, "colEmbedDepth", 0.0)},
+        {"colSegments", segments},
+    };
+    for (const auto& [key, value] : sketch_block.items()) item[key] = value;
+    items.push_back(std::move(item));
+  }
+  return engine::normalize_column_group_sources(*calculator, std::move(items));
+}
+
+void MainWindow::_apply_live_column_draft_overlay() {
+  std::vector<Json> live_items = _build_live_column_draft_items_for_output();
+  if (live_items.empty() || current_items.empty()) return;
+
+  // Current columns by column id and by code; a later result wins a shared key.
+  std::map<std::string, const engine::CalculationResult*> current_by_id;
+  std::map<std::string, const engine::CalculationResult*> current_by_code;
+  for (const auto& result : current_items) {
+    if (lowered_key(result.element_key) != "column") continue;
+    const std::string id = column_id_of(result.source_data);
+    if (!id.empty()) current_by_id[id] = &result;
+    const std::string code = trim(result.code);
+    if (!code.empty()) current_by_code[code] = &result;
+  }
+
+  std::vector<engine::CalculationResult> live_results;
+  live_results.reserve(live_items.size());
+  for (const Json& item : live_items) {
+    engine::CalculationResult result = calculator->calculate_column(Json(item));
+    result.element_key = "column";
+    result.source_data = item;
+    const engine::CalculationResult* match = nullptr;
+    const std::string id = column_id_of(item);
+    if (!id.empty()) {
+      if (auto found = current_by_id.find(id); found != current_by_id.end()) match = found->second;
+    }
+    if (!match) {
+      if (auto found = current_by_code.find(trim(result.code)); found != current_by_code.end()) match = found->second;
+    }
+    result.source_item_id = match ? match->source_item_id : std::nullopt;
+    live_results.push_back(std::move(result));
+  }
+
+  std::map<std::string, size_t> live_by_id;
+  std::map<std::string, size_t> live_by_code;
+  for (size_t i = 0; i < live_results.size(); ++i) {
+    const std::string id = column_id_of(live_results[i].source_data);
+    if (!id.empty()) live_by_id[id] = i;
+    const std::string code = trim(live_results[i].code);
+    if (!code.empty()) live_by_code[code] = i;
+  }
+
+  std::vector<engine::CalculationResult> rebuilt;
+  std::vector<bool> used(live_results.size(), false);
+  for (auto& result : current_items) {
+    if (lowered_key(result.element_key) != "column") {
+      rebuilt.push_back(std::move(result));
+      continue;
+    }
+    std::optional<size_t> replacement;
+    const std::string id = column_id_of(result.source_data);
+    if (!id.empty()) {
+      if (auto found = live_by_id.find(id); found != live_by_id.end()) replacement = found->second;
+    }
+    if (!replacement) {
+      if (auto found = live_by_code.find(trim(result.code)); found != live_by_code.end()) replacement = found->second;
+    }
+    if (replacement) {
+      rebuilt.push_back(live_results[*replacement]);
+      used[*replacement] = true;
+    } else {
+      rebuilt.push_back(std::move(result));
+    }
+  }
+  for (size_t i = 0; i < live_results.size(); ++i) {
+    if (!used[i]) rebuilt.push_back(std::move(live_results[i]));
+  }
+  current_items = std::move(rebuilt);
+}
+
+bool MainWindow::_refresh_items_before_output() {
+  if (!current_project_id || !current_project) return false;
+  _save_project_drafts();
+  const QStringList issues = load_items();
+  _apply_live_column_draft_overlay();
+  if (current_items.empty()) return false;
+  QString status = QString("Project: %1 | Items: %2").arg(to_qstring(current_project->name)).arg(current_items.size());
+  if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
+  if (status_bar) status_bar->showMessage(status, 5000);
+  return true;
+}
+
+Json MainWindow::_build_raw_items_for_output() {
+  Json raw_items = Json::array();
+  if (!current_project_id || current_items.empty()) return raw_items;
+  std::map<long long, ItemRecord> stored_by_id;
+  for (ItemRecord& item : db->get_items(*current_project_id)) {
+    if (item.id > 0) stored_by_id.emplace(item.id, std::move(item));
+  }
+  for (const auto& result : current_items) {
+    const ItemRecord* stored = nullptr;
+    if (result.source_item_id && *result.source_item_id > 0) {
+      if (auto found = stored_by_id.find(*result.source_item_id); found != stored_by_id.end()) stored = &found->second;
+    }
+    Json raw = {{"id", nullptr}, {"element_type", ""}, {"data", Json::object()}, {"created_at", nullptr}};
+    std::string type = stored && !trim(stored->element_type).empty() ? stored->element_type : result.element_key;
+    if (stored) {
+      raw["id"] = stored->id;
+      raw["data"] = stored->data.is_object() ? stored->data : Json::object();
+      raw["created_at"] = stored->created_at;
+    }
+    if (lowered_key(result.element_key) == "column") {
+      if (result.source_data.is_object()) {
+        for (const auto& [key, value] : result.source_data.items()) raw["data"][key] = value;
+      }
+      type = "column";
+    }
+    raw["element_type"] = lowered_key(type);
+    raw_items.push_back(std::move(raw));
+  }
+  return raw_items;
+}
+
+}  // namespace kalvoro::ui
