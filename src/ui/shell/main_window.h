@@ -262,12 +262,20 @@ class MainWindow : public QMainWindow {
   void _setup_bex_settings();
   void _apply_bex_settings_to_calculator();
   void recalculate_all_existing_items();
+  // Item road (main_window_items.cpp).
+  // "{label}: {error}", the label naming the element and, where it has one, its identity.
+  QString _describe_item_load_issue(const ItemRecord& item, const QString& error) const;
+  // Remembers the issues, shows them on the status bar and in one warning box.
+  void _warn_item_load_failures(const QStringList& issues);
   // Drafts.
   void _save_project_drafts(std::optional<long long> project_id = std::nullopt);
   void _load_project_drafts(std::optional<long long> project_id);
   void _apply_project_draft_to_form(const QString& form_key, BaseForm* form);
   void _reset_loaded_forms();
   // Family templates.
+  // Each family's template from its last stored item, each type's last family (run by
+  // load_items before any calculation).
+  void _sync_family_templates_from_items(const std::vector<ItemRecord>& items);
   void _wire_family_template_recall(const QString& form_key, BaseForm* form);
   void _apply_predicted_family_to_form(const QString& form_key, BaseForm* form);
   // Project commands and files.

@@ -1,0 +1,380 @@
+// Family template store: mark rules, extraction, the two app-setting stores and applying
+// a template to a form. The manager dialog lives in family_template_manager_dialog.cpp.
+#include "ui/shell/family_template_manager.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <initializer_list>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/store/database.h"
+#include "ui/forms/base_form.h"
+
+namespace kalvoro::ui {
+
+const std::array<FamilyElementInfo, 15> FAMILY_ELEMENTS{{
+    {"beam", "Beam", "beamMark", ""},
+    {"tiebeam", "TieBeam", "tieMark", ""},
+    {"column", "Column", "colMark", "colBaseMark"},
+    {"roundcolumn", "Round Column", "roundColMark", "roundColBaseMark"},
+    {"slab", "Slab", "slabMark", ""},
+    {"wall", "Wall", "wallMark", "wallBaseMark"},
+    {"retwall", "RetWall", "retMark", "retBaseMark"},
+    {"stairs", "Stair", "stairsMark", ""},
+    {"footing", "Footing", "footMark", ""},
+    {"masonry_wall", "Masonry Wall", "mwMark", ""},
+    {"floor_finish", "Floor Finish", "ffMark", ""},
+    {"wall_finish", "Wall Finish", "wfMark", ""},
+    {"ceiling", "Ceiling", "ceilMark", ""},
+    {"paint", "Paint", "paintMark", ""},
+    {"opening", "Opening", "opMark", ""},
+}};
+
+const std::array<MarkFieldInfo, 16> MARK_WIDGET_MAP{{
+    {"beam", "beamMark", "beam"},
+    {"tiebeam", "tieMark", "tiebeam"},
+    {"column", "colMark", "column"},
+    {"column", "roundColMark", "roundcolumn"},
+    {"roundcolumn", "roundColMark", "roundcolumn"},
+    {"slab", "slabMark", "slab"},
+    {"wall", "wallMark", "wall"},
+    {"retwall", "retMark", "retwall"},
+    {"stairs", "stairsMark", "stairs"},
+    {"footing", "footMark", "footing"},
+    {"masonry_wall", "mwMark", "masonry_wall"},
+    {"floor_finish", "ffMark", "floor_finish"},
+    {"wall_finish", "wfMark", "wall_finish"},
+    {"ceiling", "ceilMark", "ceiling"},
+    {"paint", "paintMark", "paint"},
+    {"opening", "opMark", "opening"},
+}};
+
+namespace {
+
+constexpr const char* SKIP_FRAGMENTS[] = {"computed", "sketch", "draft", "summary", "output"};
+constexpr const char* CONTEXT_FRAGMENTS[] = {"floor", "grid", "zone", "host"};
+constexpr const char* FALLBACK_MARK_KEYS[] = {"base_mark", "mark", "beam_mark", "segment_prefix"};
+
+QString clean_type(const QString& element_type) { return element_type.trimmed().toLower(); }
+
+const FamilyElementInfo* element_info(const QString& element_type) {
+  const QString type = clean_type(element_type);
+  for (const FamilyElementInfo& info : FAMILY_ELEMENTS) {
+    if (type == info.element_type) return &info;
+  }
+  return nullptr;
+}
+
+bool contains_any(const QString& text, const auto& fragments) {
+  for (const char* fragment : fragments) {
+    if (text.contains(fragment)) return true;
+  }
+  return false;
+}
+
+bool is_skipped_key(const QString& key) {
+  const QString lowered = key.trimmed().toLower();
+  return lowered.isEmpty() || lowered.startsWith('_') || contains_any(lowered, SKIP_FRAGMENTS) ||
+         lowered.endsWith("segmentprefix");
+}
+
+bool is_context_key(const QString& key) {
+  const QString lowered = key.trimmed().toLower();
+  return lowered == "qty" || contains_any(lowered, CONTEXT_FRAGMENTS);
+}
+
+// A value that counts as filled in: non-empty text, list or map, non-zero number, true.
+bool has_content(const Json& value) {
+  if (value.is_null()) return false;
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0.0;
+  if (value.is_string()) return !value.get<std::string>().empty();
+  return !value.empty();
+}
+
+Json read_object_setting(Database* store, const char* key) {
+  if (!store) return Json::object();
+  Json value = store->get_setting(key, Json::object());
+  return value.is_object() ? value : Json::object();
+}
+
+QString now_iso() { return QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss"); }
+
+}  // namespace
+
+QString family_element_label(const QString& element_type) {
+  const FamilyElementInfo* info = element_info(element_type);
+  return info ? QString(info->label) : QString();
+}
+
+QString family_mark_key(const QString& element_type) {
+  const FamilyElementInfo* info = element_info(element_type);
+  return info ? QString(info->mark_key) : QString();
+}
+
+QString family_base_mark_key(const QString& element_type) {
+  const FamilyElementInfo* info = element_info(element_type);
+  return info ? QString(info->base_mark_key) : QString();
+}
+
+std::vector<MarkFieldInfo> mark_fields_of_form(const QString& form_key) {
+  const QString key = clean_type(form_key);
+  std::vector<MarkFieldInfo> fields;
+  for (const MarkFieldInfo& info : MARK_WIDGET_MAP) {
+    if (key == info.form_key) fields.push_back(info);
+  }
+  return fields;
+}
+
+// ---- Mark rules --------------------------------------------------------------------------
+
+QString normalize_family_mark(const QString& mark) {
+  const QString text = mark.trimmed();
+  if (text.isEmpty()) return {};
+  QStringList parts = text.split('-');
+  if (parts.size() >= 3) {
+    const QString& last = parts.back();
+    const bool digits = !last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); });
+    if (digits) {
+      parts.removeLast();
+      QString family = parts.join('-');
+      while (family.startsWith('-')) family.remove(0, 1);
+      while (family.endsWith('-')) family.chop(1);
+      return family;
+    }
+  }
+  return text;
+}
+
+QString normalize_family_mark(const Json& mark) {
+  if (mark.is_null()) return {};
+  if (mark.is_string()) return normalize_family_mark(to_qstring(mark.get<std::string>()));
+  return normalize_family_mark(to_qstring(mark.is_structured() ? mark.dump() : to_text(mark)));
+}
+
+QString element_family_mark(const QString& element_type, const Json& payload) {
+  if (!payload.is_object()) return {};
+  QStringList keys;
+  const FamilyElementInfo* info = element_info(element_type);
+  if (info) {
+    if (*info->base_mark_key) keys << info->base_mark_key;
+    keys << info->mark_key;
+  }
+  for (const char* key : FALLBACK_MARK_KEYS) keys << key;
+  for (const QString& key : keys) {
+    if (const Json* value = find_key(payload, to_utf8(key))) {
+      const QString family = normalize_family_mark(*value);
+      if (!family.isEmpty()) return family;
+    }
+  }
+  return {};
+}
+
+Json extract_family_template_payload(const QString& element_type, const Json& payload) {
+  const QString family = element_family_mark(element_type, payload);
+  if (family.isEmpty()) return Json::object();
+  const QString mark_key = family_mark_key(element_type);
+  const QString base_mark_key = family_base_mark_key(element_type);
+  Json template_payload = Json::object();
+  for (const auto& [key_utf8, value] : payload.items()) {
+    const QString key = to_qstring(key_utf8);
+    if (is_skipped_key(key) || is_context_key(key)) continue;
+    if ((!mark_key.isEmpty() && key == mark_key) || (!base_mark_key.isEmpty() && key == base_mark_key)) continue;
+    template_payload[key_utf8] = value;
+  }
+  template_payload[FAMILY_BASE_MARK_FIELD] = to_utf8(family);
+  template_payload[FAMILY_ELEMENT_TYPE_FIELD] = to_utf8(clean_type(element_type));
+  template_payload[FAMILY_UPDATED_AT_FIELD] = to_utf8(now_iso());
+  return template_payload;
+}
+
+// ---- Stores ------------------------------------------------------------------------------
+
+Json get_all_family_templates(Database* store) {
+  const Json stored = read_object_setting(store, FAMILY_TEMPLATES_KEY);
+  Json normalized = Json::object();
+  for (const auto& [type_key, families] : stored.items()) {
+    const std::string type = to_utf8(clean_type(to_qstring(type_key)));
+    if (type.empty() || !families.is_object()) continue;
+    for (const auto& [mark_key, template_payload] : families.items()) {
+      const std::string family = to_utf8(normalize_family_mark(to_qstring(mark_key)));
+      if (family.empty() || !template_payload.is_object()) continue;
+      normalized[type][family] = template_payload;
+    }
+  }
+  return normalized;
+}
+
+QString save_family_template(Database* store, const QString& element_type, const Json& payload) {
+  if (!store) return {};
+  const QString type = clean_type(element_type);
+  const Json template_payload = extract_family_template_payload(type, payload);
+  const QString family = template_payload.empty() ? QString() : to_qstring(template_payload[FAMILY_BASE_MARK_FIELD].get<std::string>());
+  if (type.isEmpty() || family.isEmpty()) return {};
+  Json all = get_all_family_templates(store);
+  all[to_utf8(type)][to_utf8(family)] = template_payload;
+  store->set_setting(FAMILY_TEMPLATES_KEY, all);
+  return family;
+}
+
+Json get_family_template(Database* store, const QString& element_type, const QString& family_mark) {
+  const std::string type = to_utf8(clean_type(element_type));
+  const std::string family = to_utf8(normalize_family_mark(family_mark));
+  if (!store || type.empty() || family.empty()) return Json::object();
+  const Json all = get_all_family_templates(store);
+  const Json* families = find_key(all, type);
+  const Json* found = families ? find_key(*families, family) : nullptr;
+  return found && found->is_object() ? *found : Json::object();
+}
+
+bool delete_family_template(Database* store, const QString& element_type, const QString& family_mark) {
+  const std::string type = to_utf8(clean_type(element_type));
+  const std::string family = to_utf8(normalize_family_mark(family_mark));
+  if (!store || type.empty() || family.empty()) return false;
+  Json all = get_all_family_templates(store);
+  if (!all.contains(type) || !all[type].contains(family)) return false;
+  all[type].erase(family);
+  if (all[type].empty()) all.erase(type);
+  store->set_setting(FAMILY_TEMPLATES_KEY, all);
+  return true;
+}
+
+void save_last_used_family(Database* store, const QString& element_type, const QString& family_mark) {
+  const std::string type = to_utf8(clean_type(element_type));
+  const std::string family = to_utf8(normalize_family_mark(family_mark));
+  if (!store || type.empty() || family.empty()) return;
+  const Json stored = read_object_setting(store, LAST_USED_FAMILY_KEY);
+  Json normalized = Json::object();
+  for (const auto& [type_key, mark] : stored.items()) {
+    const std::string clean = to_utf8(clean_type(to_qstring(type_key)));
+    const std::string clean_mark = to_utf8(normalize_family_mark(mark));
+    if (!clean.empty() && !clean_mark.empty()) normalized[clean] = clean_mark;
+  }
+  normalized[type] = family;
+  store->set_setting(LAST_USED_FAMILY_KEY, normalized);
+}
+
+QString get_last_used_family(Database* store, const QString& element_type) {
+  const QString type = clean_type(element_type);
+  if (!store || type.isEmpty()) return {};
+  const Json stored = read_object_setting(store, LAST_USED_FAMILY_KEY);
+  QString found;
+  for (const auto& [type_key, mark] : stored.items()) {
+    if (clean_type(to_qstring(type_key)) != type) continue;
+    const QString family = normalize_family_mark(mark);
+    if (!family.isEmpty()) found = family;
+  }
+  return found;
+}
+
+// ---- Applying to a form ------------------------------------------------------------------
+
+bool apply_family_template_to_form(Database* store, BaseForm* form, const QString& element_type,
+                                   const QString& family_mark) {
+  if (!form) return false;
+  const Json template_payload = get_family_template(store, element_type, family_mark);
+  if (template_payload.empty()) return false;
+  Json merged = form->export_draft_data();
+  if (!merged.is_object()) merged = Json::object();
+  for (const auto& [key, value] : template_payload.items()) {
+    if (starts_with(key, "__")) continue;
+    merged[key] = value;
+  }
+  const std::string family = to_utf8(normalize_family_mark(family_mark));
+  const QString mark_key = family_mark_key(element_type);
+  const QString base_mark_key = family_base_mark_key(element_type);
+  if (!mark_key.isEmpty()) merged[to_utf8(mark_key)] = family;
+  if (!base_mark_key.isEmpty()) merged[to_utf8(base_mark_key)] = family;
+
+  // The flag keeps the mark recall from firing on the restore's own edits.
+  form->_family_template_applying = true;
+  try {
+    form->restore_draft_data(merged);
+  } catch (...) {
+    form->_family_template_applying = false;
+    throw;
+  }
+  form->_family_template_applying = false;
+  return true;
+}
+
+bool apply_last_used_family_if_blank(Database* store, BaseForm* form, const QString& element_type) {
+  if (!form) return false;
+  const Json state = form->export_draft_data();
+  if (state.is_object()) {
+    const QString mark_key = family_mark_key(element_type);
+    if (!mark_key.isEmpty()) {
+      if (const Json* mark = find_key(state, to_utf8(mark_key)); mark && !normalize_family_mark(*mark).isEmpty()) {
+        return false;
+      }
+    }
+    for (const auto& [key, value] : state.items()) {
+      if (to_qstring(key).toLower().contains("sketch") && has_content(value)) return false;
+    }
+  }
+  const QString family = get_last_used_family(store, element_type);
+  if (family.isEmpty()) return false;
+  return apply_family_template_to_form(store, form, element_type, family);
+}
+
+// ---- Preview -----------------------------------------------------------------------------
+
+namespace {
+
+// The first of the keys whose value is filled in, else null.
+Json first_filled(const Json& payload, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (const Json* value = find_key(payload, key); value && has_content(*value)) return *value;
+  }
+  return nullptr;
+}
+
+// Metres as whole millimetres (half to even); missing, zero or unreadable sizes give 0.
+QString size_mm(const Json& payload, std::initializer_list<const char*> keys) {
+  const double metres = to_double(first_filled(payload, keys), 0.0);
+  return to_qstring(format_fixed(metres * 1000.0, 0));
+}
+
+QString text_of(const Json& payload, std::initializer_list<const char*> keys) {
+  const QString text = to_qstring(to_text(first_filled(payload, keys))).trimmed();
+  return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+}  // namespace
+
+QString _template_preview(const QString& element_type, const Json& payload) {
+  const QString type = clean_type(element_type);
+  if (type == "beam" || type == "tiebeam") {
+    return size_mm(payload, {"beamWidth", "tieWidth"}) + "x" + size_mm(payload, {"beamHeight", "tieHeight"}) +
+           " | " + text_of(payload, {"beamConcrete", "tieConcrete"});
+  }
+  if (type == "column" || type == "roundcolumn") {
+    return size_mm(payload, {"colWidth", "roundColDiameter"}) + "x" +
+           size_mm(payload, {"colDepth", "roundColDiameter"}) + " | " +
+           text_of(payload, {"colConcrete", "roundColConcrete"});
+  }
+  if (type == "footing") {
+    return size_mm(payload, {"footLength"}) + "x" + size_mm(payload, {"footWidth"}) + "x" +
+           size_mm(payload, {"footThick"}) + " | " + text_of(payload, {"footConcrete"});
+  }
+  if (type == "wall" || type == "retwall") {
+    return size_mm(payload, {"wallThickness", "retStemThickness", "thick_m"}) + " mm | " +
+           text_of(payload, {"wallConcrete", "retConcrete"});
+  }
+  if (type == "slab") return size_mm(payload, {"slabThick"}) + " mm | " + text_of(payload, {"slabConcrete"});
+  if (type == "stairs") return text_of(payload, {"stairsConcrete"});
+  if (type == "masonry_wall") return text_of(payload, {"mwTypeName"}) + " | " + text_of(payload, {"mwCoreMaterial"});
+  if (type == "floor_finish") return text_of(payload, {"ffType"});
+  if (type == "wall_finish") return text_of(payload, {"wfType"});
+  if (type == "ceiling") return text_of(payload, {"ceilSystem", "ceilType"});
+  if (type == "paint") return text_of(payload, {"paintType"});
+  if (type == "opening") return text_of(payload, {"opType"});
+  return "-";
+}
+
+}  // namespace kalvoro::ui

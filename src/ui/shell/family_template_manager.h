@@ -1,0 +1,133 @@
+#pragma once
+// Family templates: the input of the latest element of a family (the mark without its
+// member number, "B-01" for "B-01-2"), without its place in the building, kept in the
+// app settings so the next element of that family starts pre-filled in any project.
+//
+// Two stores, each read whole and written whole by every operation (nothing is cached):
+//   "family_templates_v1":  element type -> family mark -> template object
+//   "last_used_family_v1":  element type -> the family mark last committed
+// Every operation takes the store as a pointer; without one, reads are empty and writes
+// do nothing. Operations report "nothing done" through their results and show nothing;
+// only FamilyTemplateManagerDialog talks to the user.
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/common/json.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace kalvoro {
+class Database;
+}
+
+namespace kalvoro::ui {
+
+class BaseForm;
+
+inline constexpr const char* FAMILY_TEMPLATES_KEY = "family_templates_v1";
+inline constexpr const char* LAST_USED_FAMILY_KEY = "last_used_family_v1";
+inline constexpr const char* FAMILY_BASE_MARK_FIELD = "__family_base_mark__";
+inline constexpr const char* FAMILY_ELEMENT_TYPE_FIELD = "__element_type__";
+inline constexpr const char* FAMILY_UPDATED_AT_FIELD = "__updated_at__";
+// Dynamic property set on a mark field once it is connected to the recall.
+inline constexpr const char* FAMILY_TEMPLATE_WIRED_PROPERTY = "family_template_wired";
+
+// One row of the element table: ELEMENT_LABELS, MARK_KEY_BY_ELEMENT and BASE_MARK_KEYS.
+struct FamilyElementInfo {
+  const char* element_type;
+  const char* label;
+  const char* mark_key;
+  const char* base_mark_key;  // empty for types without one
+};
+extern const std::array<FamilyElementInfo, 15> FAMILY_ELEMENTS;
+
+// A form's mark field and the element type whose templates it recalls (MARK_WIDGET_MAP).
+struct MarkFieldInfo {
+  const char* form_key;
+  const char* field_name;
+  const char* element_type;
+};
+extern const std::array<MarkFieldInfo, 16> MARK_WIDGET_MAP;
+
+// Lookups by element type (trimmed, lower case); empty text for an unknown type.
+QString family_element_label(const QString& element_type);
+QString family_mark_key(const QString& element_type);
+QString family_base_mark_key(const QString& element_type);
+// The mark fields of a form key (trimmed, any case), in table order.
+std::vector<MarkFieldInfo> mark_fields_of_form(const QString& form_key);
+
+// "B-01-2" gives "B-01"; "C-01", "TB-01-A", "B-01-" stay; "--1" gives "". A value that is
+// not a text is read as its text; null gives "".
+QString normalize_family_mark(const QString& mark);
+QString normalize_family_mark(const Json& mark);
+// The first non-empty family mark of: the base mark key (column, round column, wall,
+// retaining wall), the mark key, then base_mark, mark, beam_mark, segment_prefix.
+QString element_family_mark(const QString& element_type, const Json& payload);
+// The payload without its place (floor, grid, zone, host, qty), transient keys and its own
+// mark keys, plus the three "__" fields; empty when the payload has no family mark.
+Json extract_family_template_payload(const QString& element_type, const Json& payload);
+
+// The family mark the template was saved under, or empty text when nothing was saved.
+QString save_family_template(Database* store, const QString& element_type, const Json& payload);
+// A copy of the stored template, or an empty object.
+Json get_family_template(Database* store, const QString& element_type, const QString& family_mark);
+bool delete_family_template(Database* store, const QString& element_type, const QString& family_mark);
+// The whole template store, normalised (types trimmed and lowered, marks normalised).
+Json get_all_family_templates(Database* store);
+void save_last_used_family(Database* store, const QString& element_type, const QString& family_mark);
+QString get_last_used_family(Database* store, const QString& element_type);
+
+// Restores the template into the form over its current state; the form's mark (and base
+// mark) show the family mark afterwards. The form's _family_template_applying flag is set
+// for the restore only. A failure of the restore passes on to the caller.
+bool apply_family_template_to_form(Database* store, BaseForm* form, const QString& element_type,
+                                   const QString& family_mark);
+// Applies the type's last-used family when the form has no mark and no sketch yet.
+bool apply_last_used_family_if_blank(Database* store, BaseForm* form, const QString& element_type);
+
+// One-line summary of a template for the manager's table ("300x500 | K250").
+QString _template_preview(const QString& element_type, const Json& template_payload);
+
+// What the manager asks the window: the active tab's element type (absent without a
+// form) and its form.
+struct ActiveFamilyForm {
+  std::optional<QString> element_type;
+  QPointer<BaseForm> form;
+};
+using ActiveFormProvider = std::function<ActiveFamilyForm()>;
+// Applies (element type, family mark) to the right form; true when it did.
+using FamilyApplyCallback = std::function<bool(const QString&, const QString&)>;
+
+class FamilyTemplateManagerDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  FamilyTemplateManagerDialog(Database* store, ActiveFormProvider provider, FamilyApplyCallback apply_callback,
+                              QWidget* parent = nullptr);
+
+  void reload();
+  void apply_selected();
+  void delete_selected();
+
+  QTableWidget* table() const { return table_; }
+  QLabel* active_form_label() const { return active_form_label_; }
+
+ private:
+  // (element type, family mark) of the selected row; empty texts without a selection.
+  std::pair<QString, QString> selected_template() const;
+
+  Database* store_ = nullptr;
+  ActiveFormProvider provider_;
+  FamilyApplyCallback apply_callback_;
+  QTableWidget* table_ = nullptr;
+  QLabel* active_form_label_ = nullptr;
+};
+
+}  // namespace kalvoro::ui

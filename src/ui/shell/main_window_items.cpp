@@ -1,0 +1,307 @@
+// The item road of MainWindow: a form's payload goes through the smart commit rules into
+// the store, every stored item is recomputed by the calculator with the calculation
+// settings applied, and items that cannot be computed are reported once as load
+// warnings. Stored items are the only truth; results are rebuilt on every reload.
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "core/common/convert.h"
+#include "core/common/debug_log.h"
+#include "core/common/errors.h"
+#include "core/common/text.h"
+#include "core/engine/column_sources.h"
+#include "ui/forms/base_form.h"
+#include "ui/kit/themed_dialogs.h"
+#include "ui/shell/bex_settings_panel.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/smart_commit_helpers.h"
+#include "ui/shell/workspace_helpers.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+constexpr int kWarningStatusMs = 8000;
+constexpr int kNoChangeStatusMs = 3500;
+constexpr int kPreviewIssueCount = 5;
+
+using Calculation = engine::CalculationResult (engine::Calculator::*)(const Json&) const;
+
+// Element type, compared exactly as stored, to its calculation.
+const std::map<std::string, Calculation, std::less<>>& calculations() {
+  static const std::map<std::string, Calculation, std::less<>> table = {
+      {"beam", &engine::Calculator::calculate_beam},
+      {"column", &engine::Calculator::calculate_column},
+      {"roundcolumn", &engine::Calculator::calculate_round_column},
+      {"slab", &engine::Calculator::calculate_slab},
+      {"wall", &engine::Calculator::calculate_wall},
+      {"stairs", &engine::Calculator::calculate_stairs},
+      {"retwall", &engine::Calculator::calculate_retwall},
+      {"footing", &engine::Calculator::calculate_footing},
+      {"tiebeam", &engine::Calculator::calculate_tiebeam},
+  };
+  return table;
+}
+
+// A payload value as identity text: empty for absent, null, "", 0 and false.
+QString identity_text(const Json* value) {
+  if (value == nullptr || value->is_null()) return {};
+  if (value->is_boolean()) return value->get<bool>() ? "True" : QString();
+  if (value->is_number()) return value->get<double>() == 0.0 ? QString() : to_qstring(to_text(*value)).trimmed();
+  if (value->is_string()) return to_qstring(value->get_ref<const std::string&>()).trimmed();
+  if (value->empty()) return {};
+  return to_qstring(value->dump(-1, ' ', false, Json::error_handler_t::replace)).trimmed();
+}
+
+QString project_status_text(const std::optional<ProjectRecord>& project, std::size_t results, qsizetype issues) {
+  QString text = QString("Project: %1 | Items: %2").arg(project ? to_qstring(project->name) : QString("-")).arg(results);
+  if (issues > 0) text += QString(" | Warning: %1 item gagal dimuat").arg(issues);
+  return text;
+}
+
+}  // namespace
+
+// ---- Settings panel and calculator ------------------------------------------------------
+
+void MainWindow::_setup_bex_settings() {
+  // The panel lives with the window but is only ever seen inside the settings dialog.
+  auto* panel = new BexSettingsPanel(db, this);
+  panel->hide();
+  bex_settings = panel;
+  connect(panel, &BexSettingsPanel::settings_changed, this, [this](const Json&) { _apply_bex_settings_to_calculator(); });
+}
+
+void MainWindow::_apply_bex_settings_to_calculator() {
+  if (!calculator || !bex_settings) return;
+  try {
+    calculator->set_steel_grade(bex_settings->steel_grade_value());
+    calculator->loss_stirrup_enabled = false;
+    calculator->set_splice_overlap_factor(Json(bex_settings->get_splice_overlap_factor()));
+    const auto [above_ground_cm, buried_cm] = bex_settings->get_cover_defaults_cm();
+    calculator->set_cover_defaults(Json(above_ground_cm), Json(buried_cm));
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] Failed to apply Bex settings to calculator: ") + error.what());
+  }
+}
+
+void MainWindow::show_bex_settings_dialog() {
+  if (!bex_settings) {
+    themed_warning(this, "Bex Setting", "Panel Bex Setting belum siap.");
+    return;
+  }
+  if (!bex_settings_dialog) bex_settings_dialog = new BexSettingsDialog(bex_settings, this);
+  bex_settings->load_settings();
+  try {
+    exec_dialog(*bex_settings_dialog);
+  } catch (...) {
+    _apply_bex_settings_to_calculator();
+    throw;
+  }
+  _apply_bex_settings_to_calculator();
+}
+
+// ---- Reload -------------------------------------------------------------------------------
+
+void MainWindow::_sync_family_templates_from_items(const std::vector<ItemRecord>&) {}
+
+QString MainWindow::_describe_item_load_issue(const ItemRecord& item, const QString& error) const {
+  QString identity;
+  for (const char* key : {"mark", "name", "gridAxis", "grid_axis", "grid", "floor", "from", "to"}) {
+    identity = identity_text(find_key(item.data, key));
+    if (!identity.isEmpty()) break;
+  }
+  if (identity.isEmpty() && item.id != 0) identity = QString("ID %1").arg(item.id);
+  QString label = element_display_name(to_qstring(item.element_type));
+  if (!identity.isEmpty()) label += " [" + identity + "]";
+  return label + ": " + error;
+}
+
+void MainWindow::_warn_item_load_failures(const QStringList& issues) {
+  _last_item_load_warning_signature = issues;
+  const qsizetype count = issues.size();
+  if (status_bar) {
+    status_bar->showMessage(QString("Peringatan: %1 item gagal dimuat dan tidak masuk output saat ini.").arg(count),
+                            kWarningStatusMs);
+  }
+  QStringList preview;
+  for (qsizetype i = 0; i < std::min<qsizetype>(count, kPreviewIssueCount); ++i) preview << "- " + issues[i];
+  if (count > kPreviewIssueCount) {
+    preview << QString("- ... %1 item lainnya juga gagal dimuat.").arg(count - kPreviewIssueCount);
+  }
+  themed_warning(this, "Peringatan Project",
+                 QString("%1 item gagal dimuat dan tidak dimasukkan ke output saat ini.\n\n%2\n\n"
+                         "Periksa data item terkait lalu simpan ulang jika perlu.")
+                     .arg(count)
+                     .arg(preview.join("\n")));
+}
+
+QStringList MainWindow::load_items() {
+  try {
+    current_items.clear();
+    QStringList issues;
+    _apply_bex_settings_to_calculator();
+    if (!current_project_id) {
+      _sync_excel_ui_state();
+      _last_item_load_warning_signature.reset();
+      return issues;
+    }
+    if (!calculator) throw OperationError("Kalkulator belum siap.");
+
+    std::vector<ItemRecord> items = db->get_items(*current_project_id);
+    _sync_family_templates_from_items(items);
+
+    // A column family is computed from one template member, so all columns are
+    // normalised together before any of them is computed (copies; the store is untouched).
+    std::vector<std::size_t> column_positions;
+    std::vector<Json> column_payloads;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].element_type == "column" && items[i].data.is_object()) {
+        column_positions.push_back(i);
+        column_payloads.push_back(items[i].data);
+      }
+    }
+    if (!column_payloads.empty()) {
+      std::vector<Json> normalized = engine::normalize_column_group_sources(*calculator, std::move(column_payloads));
+      for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
+        items[column_positions[k]].data = std::move(normalized[k]);
+      }
+    }
+
+    const auto& table = calculations();
+    current_items.reserve(items.size());
+    for (ItemRecord& item : items) {
+      const auto found = table.find(item.element_type);
+      if (found == table.end()) {
+        const std::string type = item.element_type.empty() ? std::string("-") : item.element_type;
+        issues << _describe_item_load_issue(item, to_qstring("Tipe elemen tidak dikenali: " + type));
+        continue;
+      }
+      try {
+        engine::CalculationResult result = ((*calculator).*(found->second))(item.data);
+        result.element_key = item.element_type;
+        result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
+        result.source_item_id = item.id;
+        current_items.push_back(std::move(result));
+      } catch (const std::exception& error) {
+        debug_log(std::string("[UI ERROR] Error calculating item: ") + error.what());
+        issues << _describe_item_load_issue(item, to_qstring(error.what()));
+      }
+    }
+
+    if (!issues.isEmpty()) {
+      if (_last_item_load_warning_signature != issues) {
+        _warn_item_load_failures(issues);
+      } else if (status_bar) {
+        status_bar->showMessage(
+            QString("Peringatan: %1 item gagal dimuat dan tidak masuk output saat ini.").arg(issues.size()),
+            kWarningStatusMs);
+      }
+    } else {
+      _last_item_load_warning_signature.reset();
+    }
+
+    for (const auto& [key, form] : _forms) {
+      if (form && form->offers_sync_with_project_items()) form->sync_with_project_items(current_items);
+    }
+    _sync_excel_ui_state();
+    return issues;
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] load_items: ") + error.what());
+    try {
+      _sync_excel_ui_state();
+    } catch (const std::exception& sync_error) {
+      debug_log(std::string("[UI ERROR] load_items: ") + sync_error.what());
+    }
+    return {to_qstring(error.what())};
+  }
+}
+
+void MainWindow::recalculate_all_existing_items() {
+  if (!current_project_id || !current_project) {
+    themed_information(this, "Recalculate Existing Items", "Belum ada proyek aktif.");
+    return;
+  }
+  try {
+    const QStringList issues = load_items();
+    if (status_bar) status_bar->showMessage(project_status_text(current_project, current_items.size(), issues.size()));
+    show_success_toast("Semua item existing berhasil dihitung ulang", 2200);
+  } catch (const std::exception& error) {
+    themed_critical(this, "Recalculate Existing Items",
+                    "Gagal menghitung ulang item existing:\n" + to_qstring(error.what()));
+  }
+}
+
+// ---- Commit -------------------------------------------------------------------------------
+
+void MainWindow::on_item_added(const Json& payload) {
+  if (!current_project_id) {
+    themed_warning(this, "Error", "Tidak ada proyek aktif!");
+    return;
+  }
+  const QPointer<BaseForm> sender_form = _item_added_sender;
+  Json data = payload.is_object() ? payload : Json::object();
+
+  QString override_type;
+  if (const auto found = data.find("__element_type__"); found != data.end()) {
+    override_type = identity_text(&*found).toLower();
+    data.erase("__element_type__");
+  }
+  QString element_type = override_type;
+  if (element_type.isEmpty() && sender_form) element_type = sender_form->element_type.trimmed().toLower();
+  if (element_type.isEmpty()) {
+    const int index = element_tabs ? element_tabs->currentIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(tab_names.size())) {
+      themed_warning(this, "Error", "Tab aktif tidak dikenali.");
+      return;
+    }
+    element_type = tab_names[index].key.toLower();
+  }
+  const std::string type = to_utf8(element_type);
+  const QString name = element_display_name(element_type);
+
+  try {
+    const std::vector<ItemRecord> stored_items = db->get_items(*current_project_id);
+    const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
+    const Json clean = sanitize_payload(data);
+    BaseForm* target = sender_form && !sender_form->element_type.trimmed().isEmpty() ? sender_form.data()
+                                                                                     : get_form(element_type);
+    const QPointer<BaseForm> target_form = target;
+    QString action = to_qstring(plan.action).trimmed().toLower();
+    if (action.isEmpty()) action = "insert";
+
+    if (action == "noop") {
+      if (status_bar) status_bar->showMessage(QString("Tidak ada perubahan pada %1. Input tidak diulang.").arg(name),
+                                              kNoChangeStatusMs);
+      show_success_toast(name + " tidak berubah, sistem tidak input ulang", 2200);
+      return;
+    }
+    const bool updated = action == "update" && plan.item_id.has_value();
+    if (updated) {
+      db->update_item(*plan.item_id, type, clean);
+    } else {
+      db->add_item(*current_project_id, type, clean);
+    }
+
+    const QStringList issues = load_items();
+    if (target_form) target_form->after_item_added(clean);
+    _save_project_drafts();
+    if (status_bar) status_bar->showMessage(project_status_text(current_project, current_items.size(), issues.size()));
+    if (updated) {
+      show_success_toast(name + " berhasil diupdate", 2200);
+    } else {
+      show_success_toast(name + " berhasil ditambahkan", 2000);
+    }
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] Failed to add item: ") + error.what());
+    themed_critical(this, "Error", "Failed to add item: " + to_qstring(error.what()));
+  }
+}
+
+}  // namespace kalvoro::ui

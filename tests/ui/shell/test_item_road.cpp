@@ -1,0 +1,339 @@
+// The item road of the structure window: committing a payload through the smart commit
+// rules, reloading every stored item with the calculation settings applied, and items
+// that cannot be computed reported once as load warnings.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPointer>
+
+#include <SQLiteCpp/Database.h>
+
+#include <memory>
+
+#include "core/common/text.h"
+#include "core/engine/column_sources.h"
+#include "test_item_road_window.h"
+#include "ui/kit/scripted_dialog_responder.h"
+#include "ui/shell/bex_settings_panel.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::RecordingForm;
+using test::RecordingWindow;
+
+Json beam_payload(const std::string& mark, double width = 0.25) {
+  return Json{{"beamMark", mark}, {"beamFloor", "Lt 1"}, {"beamGrid", "A/1-2"}, {"beamLength", 14.0},
+              {"beamWidth", width}, {"beamHeight", 0.5}, {"beamConcrete", "K250"}};
+}
+
+Json slab_payload(const std::string& mark) {
+  return Json{{"slabMark", mark}, {"slabFloor", "Lt 2"}, {"slabLength", 14.0}, {"slabWidth", 3.0}, {"slabThick", 0.12}};
+}
+
+// Cut length of every bar of a result: laps follow the steel grade and the splice factor,
+// lengths the cover.
+double total_bar_length(const engine::CalculationResult& result) {
+  double total = 0.0;
+  for (const auto& bar : engine::unique_steel_items(result)) total += bar->len * bar->qty;
+  return total;
+}
+
+class ItemRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = &get_database();
+    db->save_bex_settings(Json::object());  // the defaults, whatever an earlier test left
+    project_id = db->create_project("Gedung Uji " + std::to_string(++counter));
+    window.reset(test::make_window());
+    window->load_project(project_id);
+    ASSERT_EQ(window->current_project_id, project_id);
+    beam = window->show_tab("beam");
+    ASSERT_NE(beam, nullptr);
+  }
+  void TearDown() override {
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->close();
+    window.reset();
+  }
+
+  std::vector<ItemRecord> items() const { return db->get_items(project_id); }
+
+  static inline int counter = 0;
+  Database* db = nullptr;
+  long long project_id = 0;
+  std::unique_ptr<RecordingWindow> window;
+  RecordingForm* beam = nullptr;
+  ScriptedDialogResponder dialogs;
+};
+
+TEST_F(ItemRoadTest, InsertThenNoChangeThenUpdate) {
+  beam->draft = Json{{"beamMark", "B-1"}, {"typed", 1}};
+  beam->submit(beam_payload("B-1"));
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].element_type, "beam");
+  EXPECT_EQ(window->toast_text(), "Beam berhasil ditambahkan");
+  EXPECT_EQ(window->status_text(), QString("Project: Gedung Uji %1 | Items: 1").arg(counter));
+  ASSERT_EQ(window->current_items.size(), 1u);
+  EXPECT_EQ(window->current_items[0].element_key, "beam");
+  EXPECT_EQ(window->current_items[0].source_item_id, items()[0].id);
+  EXPECT_EQ(window->current_items[0].source_data, items()[0].data);
+  ASSERT_EQ(beam->committed.size(), 1u);
+  EXPECT_EQ(db->get_project_drafts(project_id)["beam"]["typed"], 1) << "drafts are saved after a commit";
+
+  // The same payload again: nothing is written, the drafts are not saved.
+  beam->draft = Json{{"typed", 2}};
+  const std::size_t synced = beam->synced_counts.size();
+  beam->submit(beam_payload("B-1"));
+  EXPECT_EQ(items().size(), 1u);
+  EXPECT_EQ(window->status_text(), "Tidak ada perubahan pada Beam. Input tidak diulang.");
+  EXPECT_EQ(window->toast_text(), "Beam tidak berubah, sistem tidak input ulang");
+  EXPECT_EQ(db->get_project_drafts(project_id)["beam"]["typed"], 1);
+  EXPECT_EQ(beam->synced_counts.size(), synced) << "no reload";
+  EXPECT_EQ(beam->committed.size(), 1u);
+
+  // The same key with a changed size updates the stored beam.
+  beam->submit(beam_payload(" b-1 ", 0.3));
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].data["beamWidth"], 0.3);
+  EXPECT_EQ(window->toast_text(), "Beam berhasil diupdate");
+  EXPECT_TRUE(dialogs.records().empty());
+}
+
+TEST_F(ItemRoadTest, StoredWholeNumberAgainstSentRealIsAnUpdate) {
+  Json whole = beam_payload("B-2");
+  whole["beamQty"] = 2;
+  const long long id = db->add_item(project_id, "beam", whole);
+  Json real = whole;
+  real["beamQty"] = 2.0;
+  beam->submit(real);
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].id, id);
+  EXPECT_TRUE(items()[0].data["beamQty"].is_number_float());
+  EXPECT_EQ(window->toast_text(), "Beam berhasil diupdate");
+}
+
+TEST_F(ItemRoadTest, TwoHoldersOfAKeyUpdateTheNewer) {
+  const long long older = db->add_item(project_id, "beam", beam_payload("B-3"));
+  const long long newer = db->add_item(project_id, "beam", beam_payload("B-3"));
+  beam->submit(beam_payload("B-3", 0.35));
+  ASSERT_EQ(items().size(), 2u);
+  EXPECT_EQ(items()[0].id, older);
+  EXPECT_EQ(items()[0].data["beamWidth"], 0.25);
+  EXPECT_EQ(items()[1].id, newer);
+  EXPECT_EQ(items()[1].data["beamWidth"], 0.35);
+}
+
+TEST_F(ItemRoadTest, OverrideTypeAndTransientKeysNeverReachTheStore) {
+  RecordingForm* column = window->show_tab("column");
+  ASSERT_NE(column, nullptr);
+  Json payload = Json::parse(R"({
+    "__element_type__": " RoundColumn ", "roundColMark": "RC-1", "roundColDiameter": 0.4,
+    "roundColHeight": 3.0, "_edit_item_id": 12,
+    "sketch": {"rows": [{"n": 1, "committed_marks": ["x"]}], "tieSketchCommittedMarks": ["T-1"]}
+  })");
+  column->submit(payload);
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].element_type, "roundcolumn");
+  EXPECT_EQ(items()[0].data.dump(),
+            R"({"roundColDiameter":0.4,"roundColHeight":3.0,"roundColMark":"RC-1","sketch":{"rows":[{"n":1}]}})");
+  EXPECT_EQ(window->toast_text(), "Kolom Bulat berhasil ditambahkan");
+  ASSERT_EQ(column->committed.size(), 1u) << "the sender receives after_item_added";
+  EXPECT_EQ(column->committed[0], items()[0].data);
+  EXPECT_EQ(window->form("roundcolumn"), nullptr) << "the sender is the target; no other form is made";
+}
+
+TEST_F(ItemRoadTest, TypeFromTheCurrentTabWhenNeitherPayloadNorSenderNamesOne) {
+  // A payload that reaches the window without a sending form.
+  window->show_tab("slab");
+  window->on_item_added(Json{{"slabMark", "S-1"}, {"slabLength", 4.0}, {"slabWidth", 3.0}, {"slabThick", 0.12}});
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].element_type, "slab");
+  ASSERT_NE(window->form("slab"), nullptr);
+  EXPECT_EQ(window->form("slab")->committed.size(), 1u);
+}
+
+TEST_F(ItemRoadTest, WithoutAProjectNothingIsCommitted) {
+  window->_clear_active_project_context();
+  window->on_item_added(beam_payload("B-1"));
+  window->recalculate_all_existing_items();
+  ASSERT_EQ(dialogs.records().size(), 2u);
+  EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Warning);
+  EXPECT_EQ(dialogs.records()[0].title, "Error");
+  EXPECT_EQ(dialogs.records()[0].text, "Tidak ada proyek aktif!");
+  EXPECT_EQ(dialogs.records()[1].kind, DialogKind::Information);
+  EXPECT_EQ(dialogs.records()[1].title, "Recalculate Existing Items");
+  EXPECT_EQ(dialogs.records()[1].text, "Belum ada proyek aktif.");
+  EXPECT_TRUE(items().empty());
+  EXPECT_TRUE(window->load_items().isEmpty());
+}
+
+TEST_F(ItemRoadTest, FailedWriteIsShownAndKeepsTheResults) {
+  db->add_item(project_id, "beam", beam_payload("B-1"));
+  window->load_items();
+  ASSERT_EQ(window->current_items.size(), 1u);
+  {
+    SQLite::Database connection = db->_connection();
+    connection.exec("CREATE TRIGGER refuse_items BEFORE INSERT ON items BEGIN SELECT RAISE(ABORT, 'disk penuh'); END");
+  }
+  beam->submit(beam_payload("B-9"));
+  {
+    SQLite::Database connection = db->_connection();
+    connection.exec("DROP TRIGGER refuse_items");
+  }
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Critical);
+  EXPECT_EQ(dialogs.records()[0].title, "Error");
+  EXPECT_TRUE(dialogs.records()[0].text.startsWith("Failed to add item: ")) << dialogs.records()[0].text.toStdString();
+  EXPECT_TRUE(dialogs.records()[0].text.contains("disk penuh"));
+  EXPECT_EQ(window->current_items.size(), 1u);
+  EXPECT_EQ(items().size(), 1u);
+}
+
+TEST_F(ItemRoadTest, LoadWarningsAreReportedOncePerDistinctList) {
+  db->add_item(project_id, "beam", beam_payload("B-OK"));
+  std::vector<long long> broken;
+  for (int i = 0; i < 6; ++i) {
+    Json payload = beam_payload("B-X" + std::to_string(i));
+    payload["beamWidth"] = "lebar";
+    broken.push_back(db->add_item(project_id, "beam", payload));
+  }
+  const QStringList issues = window->load_items();
+  ASSERT_EQ(issues.size(), 6);
+  EXPECT_TRUE(issues[0].startsWith(QString("Beam [ID %1]: ").arg(broken[0]))) << issues[0].toStdString();
+  ASSERT_EQ(window->current_items.size(), 1u);
+  EXPECT_EQ(window->current_items[0].source_data["beamMark"], "B-OK");
+
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  const DialogRecord box = dialogs.records()[0];
+  EXPECT_EQ(box.kind, DialogKind::Warning);
+  EXPECT_EQ(box.title, "Peringatan Project");
+  QStringList lines;
+  for (int i = 0; i < 5; ++i) lines << "- " + issues[i];
+  lines << "- ... 1 item lainnya juga gagal dimuat.";
+  EXPECT_EQ(box.text, "6 item gagal dimuat dan tidak dimasukkan ke output saat ini.\n\n" + lines.join("\n") +
+                          "\n\nPeriksa data item terkait lalu simpan ulang jika perlu.");
+  EXPECT_EQ(window->status_text(), "Peringatan: 6 item gagal dimuat dan tidak masuk output saat ini.");
+
+  // The same failures again: the status line only.
+  window->status_bar->clearMessage();
+  EXPECT_EQ(window->load_items().size(), 6);
+  EXPECT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(window->status_text(), "Peringatan: 6 item gagal dimuat dan tidak masuk output saat ini.");
+
+  // One mended: a different list, so the box again.
+  db->update_item(broken[0], "beam", beam_payload("B-X0"));
+  EXPECT_EQ(window->load_items().size(), 5);
+  ASSERT_EQ(dialogs.records().size(), 2u);
+  EXPECT_FALSE(dialogs.records()[1].text.contains("lainnya"));
+
+  // All mended: forgotten, so the same failures coming back are reported again.
+  for (long long id : broken) db->update_item(id, "beam", beam_payload("B-M" + std::to_string(id)));
+  EXPECT_TRUE(window->load_items().isEmpty());
+  EXPECT_FALSE(window->_last_item_load_warning_signature.has_value());
+  Json bad = beam_payload("B-M" + std::to_string(broken[1]));
+  bad["beamWidth"] = "lebar";
+  db->update_item(broken[1], "beam", bad);
+  window->load_items();
+  window->load_items();
+  EXPECT_EQ(dialogs.records().size(), 3u);
+}
+
+TEST_F(ItemRoadTest, IssueTexts) {
+  const struct {
+    const char* name;
+    long long id;
+    const char* type;
+    const char* payload;
+    const char* text;
+  } cases[] = {
+      {"unknown type by id", 7, "floor_finish", R"({"ffMark":"F-1"})", "floor_finish [ID 7]: boom"},
+      {"mark first", 3, "beam", R"({"floor":"Lt 2","mark":" B-7 "})", "Beam [B-7]: boom"},
+      {"zero and false are empty", 3, "slab", R"({"mark":0,"name":false,"gridAxis":"A"})", "Slab [A]: boom"},
+      {"numbers as text", 3, "wall", R"({"grid":2.5})", "Wall [2.5]: boom"},
+      {"blank values", 4, "column", R"({"mark":"  ","to":"Lt 3"})", "Column [Lt 3]: boom"},
+      {"not a map", 9, "stairs", R"([1,2])", "Stair [ID 9]: boom"},
+      {"no id, no identity", 0, "", R"({})", "-: boom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemRecord item;
+    item.id = c.id;
+    item.element_type = c.type;
+    item.data = Json::parse(c.payload);
+    EXPECT_EQ(window->_describe_item_load_issue(item, "boom"), c.text);
+  }
+
+  // A stored item of a type the window does not compute.
+  const long long id = db->add_item(project_id, "floor_finish", Json{{"ffMark", "F-1"}});
+  const QStringList issues = window->load_items();
+  ASSERT_EQ(issues.size(), 1);
+  EXPECT_EQ(issues[0], QString("floor_finish [ID %1]: Tipe elemen tidak dikenali: floor_finish").arg(id));
+}
+
+TEST_F(ItemRoadTest, SettingsReachTheNextRecalculation) {
+  db->add_item(project_id, "slab", slab_payload("S-1"));
+  window->load_items();
+  ASSERT_EQ(window->current_items.size(), 1u);
+  const double length_390 = total_bar_length(window->current_items[0]);
+  ASSERT_GT(length_390, 0.0);
+
+  BexSettingsPanel* panel = window->bex_settings;
+  ASSERT_NE(panel, nullptr);
+  panel->steel_grade->setCurrentIndex(0);  // 240
+  EXPECT_EQ(window->calculator->steel_grade, 240) << "pushed into the calculator at once";
+  EXPECT_EQ(db->get_bex_settings()["steel_grade"], 240);
+  EXPECT_EQ(total_bar_length(window->current_items[0]), length_390) << "the results wait for the next recalculation";
+
+  window->recalculate_all_existing_items();
+  EXPECT_EQ(window->toast_text(), "Semua item existing berhasil dihitung ulang");
+  EXPECT_EQ(window->status_text(), QString("Project: Gedung Uji %1 | Items: 1").arg(counter));
+  const double length_240 = total_bar_length(window->current_items[0]);
+  EXPECT_NE(length_240, length_390);
+
+  panel->splice_overlap_combo->setCurrentIndex(0);
+  panel->cover_above_ground->setValue(4.0);
+  EXPECT_EQ(window->calculator->splice_overlap_factor, 1.0);
+  EXPECT_DOUBLE_EQ(window->calculator->cover_above_ground_m, 0.04);
+  window->load_items();
+  EXPECT_NE(total_bar_length(window->current_items[0]), length_240);
+
+  // A stored grade of 400 is read as 390 by the panel and so by the calculator.
+  db->save_bex_settings(Json{{"steel_grade", 400}});
+  panel->load_settings();
+  window->load_items();
+  EXPECT_EQ(window->calculator->steel_grade, 390);
+  EXPECT_EQ(total_bar_length(window->current_items[0]), length_390);
+}
+
+TEST_F(ItemRoadTest, ColumnGroupsAreNormalisedTogether) {
+  const Json first = Json{{"colMark", "C-01-1"}, {"colBaseMark", "C-01"}, {"colWidth", 0.4}, {"colDepth", 0.4},
+                          {"colHeight", 3.5}, {"colFloor", "Lt 1"}};
+  const Json second = Json{{"colMark", "C-01-2"}, {"colBaseMark", "C-01"}, {"colWidth", 0.3}, {"colDepth", 0.3},
+                           {"colHeight", 3.0}, {"colFloor", "Lt 2"}};
+  const Json round = Json{{"roundColMark", "RC-1"}, {"roundColDiameter", 0.4}};
+  const long long first_id = db->add_item(project_id, "column", first);
+  db->add_item(project_id, "roundcolumn", round);
+  const long long second_id = db->add_item(project_id, "column", second);
+  window->load_items();
+  ASSERT_EQ(window->current_items.size(), 3u);
+  const std::vector<Json> expected = engine::normalize_column_group_sources(*window->calculator, {first, second});
+  EXPECT_EQ(window->current_items[0].source_data, expected[0]);
+  EXPECT_EQ(window->current_items[1].source_data, round) << "round columns take no part";
+  EXPECT_EQ(window->current_items[2].source_data, expected[1]);
+  EXPECT_EQ(window->current_items[0].source_item_id, first_id);
+  EXPECT_EQ(window->current_items[2].source_item_id, second_id);
+  EXPECT_EQ(db->get_items(project_id)[2].data, second) << "the store is not touched";
+}
+
+TEST_F(ItemRoadTest, FormsReceiveTheResultsOfEveryReload) {
+  db->add_item(project_id, "beam", beam_payload("B-1"));
+  db->add_item(project_id, "beam", beam_payload("B-2"));
+  window->load_items();
+  ASSERT_FALSE(beam->synced_counts.empty());
+  EXPECT_EQ(beam->synced_counts.back(), 2u);
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
