@@ -13,6 +13,8 @@ namespace {
 
 using column_values::first_non_empty;
 using column_values::is_empty_value;
+using column_values::map_entries;
+using column_values::positive_height_sum;
 using column_values::value_as_text;
 
 const char* const kSketchKeys[] = {
@@ -24,22 +26,6 @@ const char* const kFamilySharedKeys[] = {"colBaseMark",      "colFloor",      "c
                                          "colCustomProfile", "custom_profile"};
 
 std::string trimmed_text(const Json* value) { return trim(value_as_text(value)); }
-
-// Copies of the map entries of a list; anything else gives an empty list.
-Json map_entries(const Json* list) {
-  Json result = Json::array();
-  if (list == nullptr || !list->is_array()) return result;
-  for (const Json& entry : *list) {
-    if (entry.is_object()) result.push_back(entry);
-  }
-  return result;
-}
-
-double positive_height_sum(const Json& segments) {
-  double sum = 0.0;
-  for (const Json& segment : segments) sum += std::max(0.0, _safe_float(find_key(segment, "height")));
-  return sum;
-}
 
 // The first of the keys that the map holds, whatever its value, else nullptr.
 const Json* present(const Json& map, std::initializer_list<const char*> keys) {

@@ -15,6 +15,9 @@ namespace {
 using column_values::_safe_float;
 using column_values::_safe_int;
 using column_values::is_empty_value;
+using column_values::map_entries;
+using column_values::positive_height_sum;
+using column_values::readable_int;
 using column_values::value_as_text;
 
 struct RoundRebarRule {
@@ -39,14 +42,6 @@ constexpr RoundRebarRule kRoundRebar[] = {
 std::optional<double> readable(const Json* value) {
   if (value == nullptr) return std::nullopt;
   return to_optional_double(*value);
-}
-
-std::optional<long long> readable_int(const Json* value) {
-  if (value == nullptr) return std::nullopt;
-  if (value->is_number_integer()) return value->get<long long>();
-  auto number = to_optional_double(*value);
-  if (!number || std::fabs(*number) > 9.0e18) return std::nullopt;
-  return static_cast<long long>(std::nearbyint(*number));
 }
 
 // The first of the keys held with a value that is neither empty nor zero.
@@ -79,17 +74,6 @@ std::string direction_of(const Json& map, std::initializer_list<const char*> key
   const std::string text = ascii_lower(trim(text_of(map, keys, "x")));
   return text == "y" ? "y" : "x";
 }
-
-Json map_entries(const Json* list) {
-  Json result = Json::array();
-  if (list == nullptr || !list->is_array()) return result;
-  for (const Json& entry : *list) {
-    if (entry.is_object()) result.push_back(entry);
-  }
-  return result;
-}
-
-bool blank_level(const Json& segment, const char* key) { return trim(value_as_text(find_key(segment, key))).empty(); }
 
 // The rebar value of a row-like source: the list keys of the template for the hooks,
 // the key alone for the others.
@@ -202,16 +186,7 @@ Json _sync_segments_from_geometry(const Json& segments, const column_sketch::Sta
     return result;
   }
   for (Json& segment : result) segment["diameter"] = diameter;
-  if (result.size() == 1) {
-    result[0]["height"] = geometry.total_height;
-  } else {
-    double sum = 0.0;
-    for (const Json& segment : result) sum += std::max(0.0, _safe_float(find_key(segment, "height")));
-    Json& last = result.back();
-    last["height"] = std::max(0.1, _safe_float(find_key(last, "height")) + geometry.total_height - sum);
-  }
-  if (blank_level(result.front(), "from_level")) result.front()["from_level"] = from_level;
-  if (blank_level(result.back(), "to_level")) result.back()["to_level"] = to_level;
+  column_sketch::_fit_stack_levels(result, geometry.total_height, from_level, to_level);
   return result;
 }
 
@@ -253,10 +228,7 @@ Json _normalize_column_rows(const Json& rows) {
     if (!(diameter > 0.0)) diameter = _safe_float(find_key(entry, "roundColDiameter"), 0.5);
     diameter = std::max(0.2, diameter);
     double total = readable(find_key(entry, "total_height")).value_or(0.0);
-    if (!(total > 0.0) && !stack.empty()) {
-      total = 0.0;
-      for (const Json& s : stack) total += std::max(0.0, _safe_float(find_key(s, "height")));
-    }
+    if (!(total > 0.0) && !stack.empty()) total = positive_height_sum(stack);
     if (!(total > 0.0)) total = _safe_float(find_key(entry, "roundColTotalHeight"), 3.0);
     total = std::max(0.5, total);
 

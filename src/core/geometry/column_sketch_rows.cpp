@@ -17,6 +17,9 @@ using column_values::_safe_float;
 using column_values::_safe_int;
 using column_values::first_non_empty;
 using column_values::is_empty_value;
+using column_values::map_entries;
+using column_values::positive_height_sum;
+using column_values::readable_int;
 using column_values::value_as_text;
 
 struct RebarRule {
@@ -43,12 +46,7 @@ const RebarRule& rule_of(const std::string& key) {
 
 // The rebar value of a source when it can be read, before the floor.
 std::optional<long long> readable_rebar(const Json& source, const char* key) {
-  const Json* value = find_key(source, key);
-  if (value == nullptr) return std::nullopt;
-  if (value->is_number_integer()) return value->get<long long>();
-  auto number = to_optional_double(*value);
-  if (!number || std::fabs(*number) > 9.0e18) return std::nullopt;
-  return static_cast<long long>(std::nearbyint(*number));
+  return readable_int(find_key(source, key));
 }
 
 // Grid direction rules of the axis-grid sketches, used here for a column's direction.
@@ -72,21 +70,6 @@ std::string first_text(std::initializer_list<const Json*> values, std::string_vi
     if (!text.empty()) return text;
   }
   return std::string(fallback);
-}
-
-Json map_entries(const Json* list) {
-  Json result = Json::array();
-  if (list == nullptr || !list->is_array()) return result;
-  for (const Json& entry : *list) {
-    if (entry.is_object()) result.push_back(entry);
-  }
-  return result;
-}
-
-double positive_sum_of_heights(const Json& segments) {
-  double sum = 0.0;
-  for (const Json& segment : segments) sum += std::max(0.0, _safe_float(find_key(segment, "height")));
-  return sum;
 }
 
 bool blank_level(const Json& segment, const char* key) { return trim(value_as_text(find_key(segment, key))).empty(); }
@@ -200,16 +183,20 @@ Json _sync_segments_from_geometry(const Json& segments, const StackGeometry& geo
     segment["width"] = geometry.width;
     segment["depth"] = geometry.depth;
   }
-  if (result.size() == 1) {
-    result[0]["height"] = geometry.total_height;
-  } else {
-    const double sum = positive_sum_of_heights(result);
-    Json& top = result.back();
-    top["height"] = std::max(0.1, _safe_float(find_key(top, "height")) + geometry.total_height - sum);
-  }
-  if (blank_level(result.front(), "from_level")) result.front()["from_level"] = from_level;
-  if (blank_level(result.back(), "to_level")) result.back()["to_level"] = to_level;
+  _fit_stack_levels(result, geometry.total_height, from_level, to_level);
   return result;
+}
+
+void _fit_stack_levels(Json& levels, double total_height, const std::string& from_level, const std::string& to_level) {
+  if (levels.size() == 1) {
+    levels[0]["height"] = total_height;
+  } else {
+    const double sum = positive_height_sum(levels);
+    Json& top = levels.back();
+    top["height"] = std::max(0.1, _safe_float(find_key(top, "height")) + total_height - sum);
+  }
+  if (blank_level(levels.front(), "from_level")) levels.front()["from_level"] = from_level;
+  if (blank_level(levels.back(), "to_level")) levels.back()["to_level"] = to_level;
 }
 
 Json _apply_rebar_props_to_segments(const Json& segments, const Json& source) {
@@ -311,7 +298,7 @@ Json _normalize_column_rows(const Json& rows) {
     if (h <= 0.0) h = _safe_float(find_key(merged, "colDepth"), 0.4);
     h = std::max(0.2, h);
     double total = _safe_float(find_key(merged, "total_height"), 0.0);
-    if (total <= 0.0 && !stack.empty()) total = positive_sum_of_heights(stack);
+    if (total <= 0.0 && !stack.empty()) total = positive_height_sum(stack);
     if (total <= 0.0) total = _safe_float(find_key(merged, "colTotalHeight"), 3.0);
     total = std::max(0.5, total);
 

@@ -50,6 +50,10 @@ struct StackGeometry {
 // The stack fitted to the column: every level takes b and h, the top level takes up
 // the difference to the total height (never below 0.1 m); blank end levels are filled.
 Json _sync_segments_from_geometry(const Json& segments, const StackGeometry& geometry);
+// The height and end-level part of that fitting, shared with the round stacks: on a stack
+// of at least one level, a single level takes the total height, else the top level takes
+// up the difference (never below 0.1 m); blank end levels take from_level and to_level.
+void _fit_stack_levels(Json& levels, double total_height, const std::string& from_level, const std::string& to_level);
 Json _apply_rebar_props_to_segments(const Json& segments, const Json& source);
 bool _segments_have_uniform_rebar(const Json& segments);
 Json _clone_segments(const Json& segments);

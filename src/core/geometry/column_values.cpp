@@ -1,5 +1,6 @@
 #include "core/geometry/column_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -50,14 +51,16 @@ double _safe_float(const Json* value, double default_value) {
 
 double _safe_float(const Json& value, double default_value) { return _safe_float(&value, default_value); }
 
-long long _safe_int(const Json* value, long long default_value) {
-  if (value == nullptr) return default_value;
+std::optional<long long> readable_int(const Json* value) {
+  if (value == nullptr) return std::nullopt;
   if (value->is_number_integer()) return value->get<long long>();
   auto number = to_optional_double(*value);
-  if (!number || std::fabs(*number) > 9.0e18) return default_value;
+  if (!number || std::fabs(*number) > 9.0e18) return std::nullopt;
   // nearbyint under the default rounding mode rounds halves to the even neighbour.
   return static_cast<long long>(std::nearbyint(*number));
 }
+
+long long _safe_int(const Json* value, long long default_value) { return readable_int(value).value_or(default_value); }
 
 long long _safe_int(const Json& value, long long default_value) { return _safe_int(&value, default_value); }
 
@@ -87,5 +90,20 @@ int _parse_dia_value(const Json* value) {
 }
 
 int _parse_dia_value(const Json& value) { return _parse_dia_value(&value); }
+
+Json map_entries(const Json* list) {
+  Json result = Json::array();
+  if (list == nullptr || !list->is_array()) return result;
+  for (const Json& entry : *list) {
+    if (entry.is_object()) result.push_back(entry);
+  }
+  return result;
+}
+
+double positive_height_sum(const Json& levels) {
+  double sum = 0.0;
+  for (const Json& level : levels) sum += std::max(0.0, _safe_float(find_key(level, "height")));
+  return sum;
+}
 
 }  // namespace kalvoro::column_values

@@ -3,6 +3,7 @@
 // calculations and the column sketches read levels, sizes, counts and bar diameters
 // with these same rules; a value that cannot be read gives the default, never a failure.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,14 @@ const Json* first_non_empty(std::initializer_list<const Json*> values);
 
 // The value as text (numbers in their shortest form); null and false give "".
 std::string value_as_text(const Json* value);
+
+// The whole number _safe_int reads, or nothing where it would give its default.
+std::optional<long long> readable_int(const Json* value);
+
+// Copies of the map entries of a stack or row list; anything else gives an empty list.
+Json map_entries(const Json* list);
+
+// The sum of the levels' heights, each read with _safe_float and counted from 0 up.
+double positive_height_sum(const Json& levels);
 
 }  // namespace kalvoro::column_values
