@@ -3,26 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/polygon_ops.h"
+
 namespace kalvoro::beam_sketch {
 
 std::optional<LineIntersection> _line_intersection(Point start_a, Point end_a, Point start_b,
                                                    Point end_b, bool first_infinite,
                                                    bool second_infinite, double tolerance) {
-  const double rx = end_a.x - start_a.x;
-  const double ry = end_a.y - start_a.y;
-  const double sx = end_b.x - start_b.x;
-  const double sy = end_b.y - start_b.y;
-  const double denominator = rx * sy - ry * sx;
-  if (std::fabs(denominator) <= tolerance) return std::nullopt;
-
-  const double qx = start_b.x - start_a.x;
-  const double qy = start_b.y - start_a.y;
-  const double t = (qx * sy - qy * sx) / denominator;
-  const double u = (qx * ry - qy * rx) / denominator;
-  auto within = [tolerance](double p) { return p >= -tolerance && p <= 1.0 + tolerance; };
-  if (!first_infinite && !within(t)) return std::nullopt;
-  if (!second_infinite && !within(u)) return std::nullopt;
-  return LineIntersection{start_a.x + t * rx, start_a.y + t * ry, t, u};
+  // The boundary sketches' crossing; only the point types differ.
+  const auto hit = geometry::_line_intersection({start_a.x, start_a.y}, {end_a.x, end_a.y}, {start_b.x, start_b.y},
+                                                {end_b.x, end_b.y}, first_infinite, second_infinite, tolerance);
+  if (!hit) return std::nullopt;
+  return LineIntersection{hit->x, hit->y, hit->t, hit->u};
 }
 
 Point _default_arc_control(double start_x, double start_y, double end_x, double end_y) {
