@@ -20,6 +20,7 @@
 #include "ui/forms/base_form.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/bex_settings_panel.h"
+#include "ui/shell/family_template_manager.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/smart_commit_helpers.h"
 #include "ui/shell/workspace_helpers.h"
@@ -109,7 +110,33 @@ void MainWindow::show_bex_settings_dialog() {
 
 // ---- Reload -------------------------------------------------------------------------------
 
-void MainWindow::_sync_family_templates_from_items(const std::vector<ItemRecord>&) {}
+void MainWindow::_sync_family_templates_from_items(const std::vector<ItemRecord>& items) {
+  if (!db) return;
+  // Saving every item in turn leaves each family with its last item's template and each
+  // type with its last family. Saving only those gives the same store with one write per
+  // family instead of two per item, which keeps a reload of a large project quick.
+  struct FamilyLast {
+    QString type;
+    const ItemRecord* item = nullptr;
+  };
+  std::vector<std::pair<std::string, FamilyLast>> families;  // first-seen order
+  std::unordered_map<std::string, std::size_t> family_index;
+  std::vector<std::pair<QString, QString>> last_used;  // type -> family, first-seen order
+  for (const ItemRecord& item : items) {
+    const QString type = to_qstring(item.element_type).trimmed().toLower();
+    const QString family = element_family_mark(type, item.data);
+    if (type.isEmpty() || family.isEmpty()) continue;
+    const std::string key = to_utf8(type) + '\n' + to_utf8(family);
+    auto [found, inserted] = family_index.emplace(key, families.size());
+    if (inserted) families.emplace_back(key, FamilyLast{type, &item});
+    else families[found->second].second.item = &item;
+    auto used = std::find_if(last_used.begin(), last_used.end(), [&](const auto& entry) { return entry.first == type; });
+    if (used == last_used.end()) last_used.emplace_back(type, family);
+    else used->second = family;
+  }
+  for (const auto& [key, last] : families) save_family_template(db, last.type, last.item->data);
+  for (const auto& [type, family] : last_used) save_last_used_family(db, type, family);
+}
 
 QString MainWindow::_describe_item_load_issue(const ItemRecord& item, const QString& error) const {
   QString identity;
@@ -291,6 +318,11 @@ void MainWindow::on_item_added(const Json& payload) {
 
     const QStringList issues = load_items();
     if (target_form) target_form->after_item_added(clean);
+    const QString family = save_family_template(db, element_type, clean);
+    if (!family.isEmpty()) {
+      save_last_used_family(db, element_type, family);
+      if (target_form) apply_family_template_to_form(db, target_form, element_type, family);
+    }
     _save_project_drafts();
     if (status_bar) status_bar->showMessage(project_status_text(current_project, current_items.size(), issues.size()));
     if (updated) {

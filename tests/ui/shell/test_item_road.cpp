@@ -16,6 +16,7 @@
 #include "test_item_road_window.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/bex_settings_panel.h"
+#include "ui/shell/family_template_manager.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -333,6 +334,24 @@ TEST_F(ItemRoadTest, FormsReceiveTheResultsOfEveryReload) {
   window->load_items();
   ASSERT_FALSE(beam->synced_counts.empty());
   EXPECT_EQ(beam->synced_counts.back(), 2u);
+}
+
+TEST_F(ItemRoadTest, FamilyTemplatesFollowCommitsAndReloads) {
+  beam->submit(beam_payload("FT-01-2", 0.3));
+  EXPECT_EQ(get_family_template(db, "beam", "FT-01")["beamWidth"], 0.3);
+  EXPECT_EQ(get_last_used_family(db, "beam"), "FT-01");
+  ASSERT_FALSE(beam->restored.empty()) << "the family template is applied to the sender";
+  EXPECT_EQ(beam->restored.back()["beamMark"], "FT-01");
+
+  // A reload gives each family the template of its last stored item.
+  db->add_item(project_id, "beam", beam_payload("FT-01-3", 0.45));
+  db->add_item(project_id, "beam", beam_payload("FU-01-1", 0.2));
+  db->add_item(project_id, "slab", slab_payload("FS-01-1"));
+  window->load_items();
+  EXPECT_EQ(get_family_template(db, "beam", "FT-01")["beamWidth"], 0.45);
+  EXPECT_EQ(get_family_template(db, "beam", "FU-01")["beamWidth"], 0.2);
+  EXPECT_EQ(get_last_used_family(db, "beam"), "FU-01");
+  EXPECT_EQ(get_last_used_family(db, "slab"), "FS-01");
 }
 
 }  // namespace
