@@ -148,6 +148,9 @@ TEST_F(WorkspaceTest, CtrlArrowsWrapAroundTheTabs) {
 TEST_F(WorkspaceTest, ToolbarArrowsSkipSketchPdfAndWrap) {
   MainWindow* window = open_window();
   activate(window);
+  // Without a project the output commands may be off; the walk is about the order.
+  for (const auto& button : window->_toolbar_nav_buttons) button->setEnabled(true);
+  window->export_sketch_pdf_btn->setEnabled(true);
   QTest::keyClick(window->summary_btn, Qt::Key_Left);
   EXPECT_EQ(QApplication::focusWidget(), window->logout_btn);
   QTest::keyClick(window->export_pdf_btn, Qt::Key_Right);
@@ -156,6 +159,10 @@ TEST_F(WorkspaceTest, ToolbarArrowsSkipSketchPdfAndWrap) {
   EXPECT_EQ(QApplication::focusWidget(), window->element_tabs->tabBar());
   QTest::keyClick(window->element_tabs->tabBar(), Qt::Key_Up);
   EXPECT_EQ(QApplication::focusWidget(), window->summary_btn);
+  // A disabled button is passed over.
+  window->export_excel_btn->setEnabled(false);
+  QTest::keyClick(window->export_pdf_btn, Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), window->export_whatsapp_btn);
 }
 
 TEST_F(WorkspaceTest, UpOnTheTabBarReachesItWhenNoToolbarButtonIsUsable) {
