@@ -12,24 +12,9 @@ namespace kalvoro::xlsx {
 using detail::attribute_int;
 using detail::child_named;
 using detail::local_name;
+using detail::worksheet_child_rank;
 
 namespace {
-
-constexpr const char* kOrder[] = {
-    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
-    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
-    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
-    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
-    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
-    "webPublishItems", "tableParts", "extLst",
-};
-
-int rank_of(std::string_view local) {
-  for (size_t i = 0; i < std::size(kOrder); ++i) {
-    if (local == kOrder[i]) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 // Moves every key at or after from by delta (keys from + delta .. from - 1 must be gone
 // when delta is negative).
@@ -106,10 +91,10 @@ pugi::xml_node Worksheet::ensure_section(std::string_view local) {
   pugi::xml_node root = doc_.document_element();
   if (pugi::xml_node found = child_named(root, local)) return found;
   std::string name = detail::prefix_of(root) + std::string(local);
-  int rank = rank_of(local);
+  int rank = worksheet_child_rank(local);
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    int other = rank_of(local_name(child));
+    int other = worksheet_child_rank(local_name(child));
     if (other > rank) return root.insert_child_before(name.c_str(), child);
   }
   return root.append_child(name.c_str());

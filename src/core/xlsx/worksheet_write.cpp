@@ -11,24 +11,9 @@
 namespace kalvoro::xlsx {
 
 using detail::local_name;
+using detail::worksheet_child_rank;
 
 namespace {
-
-constexpr const char* kOrder[] = {
-    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
-    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
-    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
-    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
-    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
-    "webPublishItems", "tableParts", "extLst",
-};
-
-int rank_of(std::string_view local) {
-  for (size_t i = 0; i < std::size(kOrder); ++i) {
-    if (local == kOrder[i]) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 void append_int(std::string& out, long long value) {
   char buffer[24];
@@ -322,7 +307,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
   };
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    int rank = rank_of(local_name(child));
+    int rank = worksheet_child_rank(local_name(child));
     if (rank >= 0) emit_before(rank);
     out += detail::node_text(child);
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "core/common/numbers.h"
@@ -217,6 +218,26 @@ bool attribute_bool(const pugi::xml_node& node, const char* name, bool fallback)
   if (value == "1" || value == "true" || value == "on") return true;
   if (value == "0" || value == "false" || value == "off") return false;
   return fallback;
+}
+
+namespace {
+
+constexpr const char* kWorksheetChildOrder[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
+    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+    "webPublishItems", "tableParts", "extLst",
+};
+
+}  // namespace
+
+int worksheet_child_rank(std::string_view local) {
+  for (size_t i = 0; i < std::size(kWorksheetChildOrder); ++i) {
+    if (local == kWorksheetChildOrder[i]) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 }  // namespace kalvoro::xlsx::detail

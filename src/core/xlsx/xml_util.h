@@ -51,4 +51,8 @@ int attribute_int(const pugi::xml_node& node, const char* name, int fallback);
 // "1"/"true" and "0"/"false"; the fallback otherwise.
 bool attribute_bool(const pugi::xml_node& node, const char* name, bool fallback);
 
+// The place of a worksheet's child element in the order the file format requires, or -1
+// for an element it does not list.
+int worksheet_child_rank(std::string_view local);
+
 }  // namespace kalvoro::xlsx::detail
