@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 #include <vector>
 
@@ -238,65 +239,49 @@ namespace {
 // A text field of a master-data entry, trimmed; missing or null is empty.
 std::string entry_text(const Json& entry, std::string_view key) { return trim(value_text(entry, key)); }
 
-void delete_rows_of_project(SQLite::Database& db, const char* sql, long long project_id) {
-  SQLite::Statement statement(db, sql);
-  statement.bind(1, static_cast<int64_t>(project_id));
-  statement.exec();
+// Replaces a project's master-data entries in one table: the old rows go, then every map
+// entry with a type name is inserted in list order. The insert binds the project, the
+// type name, the entry's text fields (trimmed, in the given order) and the position.
+void replace_named_entries(SQLite::Database& db, long long project_id, const Json& entries, const char* delete_sql,
+                           const char* insert_sql, std::initializer_list<const char*> text_fields) {
+  SQLite::Statement remove(db, delete_sql);
+  remove.bind(1, static_cast<int64_t>(project_id));
+  remove.exec();
+  if (entries.is_array()) {
+    SQLite::Statement insert(db, insert_sql);
+    for (size_t position = 0; position < entries.size(); ++position) {
+      const Json& entry = entries[position];
+      if (!entry.is_object()) continue;
+      std::string type_name = entry_text(entry, "type_name");
+      if (type_name.empty()) continue;
+      insert.reset();
+      int index = 1;
+      insert.bind(index++, static_cast<int64_t>(project_id));
+      insert.bind(index++, type_name);
+      for (const char* field : text_fields) insert.bind(index++, entry_text(entry, field));
+      insert.bind(index, static_cast<int64_t>(position));
+      insert.exec();
+    }
+  }
+  touch_project(db, project_id);
 }
 
 }  // namespace
 
 void replace_floor_finish_types(SQLite::Database& db, long long project_id, const Json& entries) {
-  delete_rows_of_project(db, "DELETE FROM architecture_floor_finish_types WHERE project_id = ?", project_id);
-  if (entries.is_array()) {
-    SQLite::Statement insert(db,
-                             "INSERT INTO architecture_floor_finish_types (project_id, type_name, material_size, "
-                             "thickness, category, notes, sort_order, created_at, updated_at) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)");
-    for (size_t position = 0; position < entries.size(); ++position) {
-      const Json& entry = entries[position];
-      if (!entry.is_object()) continue;
-      std::string type_name = entry_text(entry, "type_name");
-      if (type_name.empty()) continue;
-      insert.reset();
-      insert.bind(1, static_cast<int64_t>(project_id));
-      insert.bind(2, type_name);
-      insert.bind(3, entry_text(entry, "material_size"));
-      insert.bind(4, entry_text(entry, "thickness"));
-      insert.bind(5, entry_text(entry, "category"));
-      insert.bind(6, entry_text(entry, "notes"));
-      insert.bind(7, static_cast<int64_t>(position));
-      insert.exec();
-    }
-  }
-  touch_project(db, project_id);
+  replace_named_entries(db, project_id, entries, "DELETE FROM architecture_floor_finish_types WHERE project_id = ?",
+                        "INSERT INTO architecture_floor_finish_types (project_id, type_name, material_size, "
+                        "thickness, category, notes, sort_order, created_at, updated_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)",
+                        {"material_size", "thickness", "category", "notes"});
 }
 
 void replace_wall_finish_types(SQLite::Database& db, long long project_id, const Json& entries) {
-  delete_rows_of_project(db, "DELETE FROM architecture_wall_finish_types WHERE project_id = ?", project_id);
-  if (entries.is_array()) {
-    SQLite::Statement insert(db,
-                             "INSERT INTO architecture_wall_finish_types (project_id, type_name, finish_category, "
-                             "material_size, thickness, apply_default, notes, sort_order, created_at, updated_at) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)");
-    for (size_t position = 0; position < entries.size(); ++position) {
-      const Json& entry = entries[position];
-      if (!entry.is_object()) continue;
-      std::string type_name = entry_text(entry, "type_name");
-      if (type_name.empty()) continue;
-      insert.reset();
-      insert.bind(1, static_cast<int64_t>(project_id));
-      insert.bind(2, type_name);
-      insert.bind(3, entry_text(entry, "finish_category"));
-      insert.bind(4, entry_text(entry, "material_size"));
-      insert.bind(5, entry_text(entry, "thickness"));
-      insert.bind(6, entry_text(entry, "apply_default"));
-      insert.bind(7, entry_text(entry, "notes"));
-      insert.bind(8, static_cast<int64_t>(position));
-      insert.exec();
-    }
-  }
-  touch_project(db, project_id);
+  replace_named_entries(db, project_id, entries, "DELETE FROM architecture_wall_finish_types WHERE project_id = ?",
+                        "INSERT INTO architecture_wall_finish_types (project_id, type_name, finish_category, "
+                        "material_size, thickness, apply_default, notes, sort_order, created_at, updated_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)",
+                        {"finish_category", "material_size", "thickness", "apply_default", "notes"});
 }
 
 }  // namespace kalvoro::store
