@@ -12,6 +12,7 @@
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/main_window_test_support.h"
 #include "support/test_env.h"
+#include "core/common/errors.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/placeholder_forms.h"
 #include "ui/shell/workspace_helpers.h"
@@ -33,6 +34,48 @@ class TwoTabWindow : public MainWindow {
     return {{"stairs", "Tangga"}, {"footing", "Pondasi"}};
   }
 };
+
+// A form that cannot follow the project's items.
+class FailingSyncForm : public BaseForm {
+ public:
+  FailingSyncForm() : BaseForm("beam", "Gagal") {}
+  bool offers_sync_with_project_items() const override { return true; }
+  void sync_with_project_items(const std::vector<engine::CalculationResult>&) override {
+    throw InvalidInputError("sketsa rusak");
+  }
+};
+
+// A window whose beam form cannot be made and whose column form cannot open.
+class BrokenFormsWindow : public MainWindow {
+ public:
+  std::map<QString, FormFactory> get_form_definitions() const override {
+    auto definitions = MainWindow::get_form_definitions();
+    definitions["beam"] = []() -> BaseForm* { throw InvalidInputError("default tidak valid"); };
+    definitions["column"] = form_factory<FailingSyncForm>();
+    return definitions;
+  }
+};
+
+TEST_F(WorkspaceTest, FormsThatFailReportAndLeaveTheTabEmpty) {
+  auto* window = open_window<BrokenFormsWindow>(WindowStart::for_routing);
+  EXPECT_EQ(window->get_form("beam"), nullptr);
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].title, "Error");
+  EXPECT_EQ(dialogs.records()[0].text, "Failed to load form beam: default tidak valid");
+
+  dialogs.clear();
+  window->load_tab_form(1);
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].text, "Gagal membuka tab Column:\nsketsa rusak");
+  EXPECT_EQ(window->_tab_widgets["column"]->layout()->count(), 0);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WorkspaceTest, RememberedProjectThatIsNoWholeNumberStopsAHeadlessStart) {
+  get_database().set_setting("last_project_id", "abc");
+  EXPECT_THROW(open_window(), std::exception);
+  get_database().set_setting("last_project_id", nullptr);
+}
 
 TEST_F(WorkspaceTest, OpensMaximisedWithTheElementTabs) {
   MainWindow* window = open_window();
