@@ -25,8 +25,8 @@ enum Column { kName = 0, kScope, kLocation, kDate, kItems, kUpdate };
 const char* const kDialogStyle = R"(
 QDialog#OpenProjectDialog { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #071833, stop:1 #132b4f); }
 QDialog#OpenProjectDialog QLabel { color: #f0f5ff; background: transparent; }
-QLabel#OpenProjectTitle { color: #e4c86f; font-size: 16px; font-weight: bold; }
-QLabel#OpenProjectSubtitle { color: #dbe6f7; font-size: 10px; }
+QDialog#OpenProjectDialog QLabel#OpenProjectTitle { color: #e4c86f; font-size: 16px; font-weight: bold; }
+QDialog#OpenProjectDialog QLabel#OpenProjectSubtitle { color: #dbe6f7; font-size: 10px; }
 QTableWidget {
   background: #f5f8fd; border: 1px solid #cad4e3; border-radius: 16px; color: #22395a;
   gridline-color: #d5ddeb; selection-background-color: #2f5ea8; selection-color: white; font-size: 10px;

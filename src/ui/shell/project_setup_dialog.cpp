@@ -39,10 +39,10 @@ QFrame#SetupCard {
   border: 1px solid rgba(198, 170, 94, 110);
   border-radius: 24px;
 }
-QLabel#SetupHeading { color: #f1d06d; font-size: 14px; font-weight: 800; letter-spacing: 0.8px; }
-QLabel#SetupFieldLabel { color: #f0d57d; font-size: 11px; font-weight: 700; letter-spacing: 0.3px; padding-left: 2px; }
-QLabel#SetupFooter { color: #c7d3e8; font-size: 11px; }
-QLabel#SetupScopeHint { color: #d8e1f2; font-size: 11px; padding: 4px 2px 0 2px; line-height: 1.3; }
+QDialog#ProjectSetupDialog QLabel#SetupHeading { color: #f1d06d; font-size: 14px; font-weight: 800; letter-spacing: 0.8px; }
+QDialog#ProjectSetupDialog QLabel#SetupFieldLabel { color: #f0d57d; font-size: 11px; font-weight: 700; letter-spacing: 0.3px; padding-left: 2px; }
+QDialog#ProjectSetupDialog QLabel#SetupFooter { color: #c7d3e8; font-size: 11px; }
+QDialog#ProjectSetupDialog QLabel#SetupScopeHint { color: #d8e1f2; font-size: 11px; padding: 4px 2px 0 2px; line-height: 1.3; }
 QLineEdit, QDateEdit, QComboBox {
   padding: 6px 12px; border: 1px solid #cad4e3; border-radius: 15px; background: #fdfefe;
   font-size: 11px; font-weight: 600; color: #142847;
