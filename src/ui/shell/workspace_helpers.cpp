@@ -11,6 +11,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "ui/shell/external_links.h"
 
 namespace kalvoro::ui {
 
@@ -62,12 +63,12 @@ void open_external_file(const QString& path) {
     // The file manager opens the drawing in its registered application; the path is its
     // only argument.
     if (QProcess::startDetached("explorer.exe", {QDir::toNativeSeparators(absolute)})) return;
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(absolute))) return;
+    if (open_desktop_url(QUrl::fromLocalFile(absolute))) return;
     throw OperationError("Gagal membuka file DWG dengan AutoCAD/default app:\n" + to_utf8(absolute) + "\n\n" +
                          to_utf8(last_error));
   }
 #endif
-  if (QDesktopServices::openUrl(QUrl::fromLocalFile(absolute))) return;
+  if (open_desktop_url(QUrl::fromLocalFile(absolute))) return;
   throw OperationError("Gagal membuka file eksternal dengan aplikasi default:\n" + to_utf8(absolute) + "\n\n" +
                        to_utf8(last_error));
 }

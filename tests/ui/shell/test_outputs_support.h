@@ -1,0 +1,88 @@
+#pragma once
+// A structure window on a fresh project of the temporary store, with stored items of
+// several element types, a scripted dialog responder and a link opener that records
+// every link instead of starting anything.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+#include "core/engine/constants.h"
+#include "core/store/database.h"
+#include "support/test_env.h"
+#include "ui/kit/scripted_dialog_responder.h"
+#include "ui/shell/external_links.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/success_toast.h"
+
+namespace kalvoro::ui::test_outputs {
+
+inline Json payload(const char* type, std::initializer_list<std::pair<const char*, Json>> own) {
+  Json data = engine::ELEMENT_DEFAULTS.at(type);
+  for (const auto& [key, value] : own) data[key] = value;
+  return data;
+}
+
+// Links handed to the desktop; answers from `accept` (true when it is shorter).
+struct RecordingOpener {
+  std::vector<QUrl> urls;
+  std::vector<bool> accept;
+  bool fallback_answer = true;
+  DesktopUrlOpener opener() {
+    return [this](const QUrl& url) {
+      urls.push_back(url);
+      const size_t at = urls.size() - 1;
+      return at < accept.size() ? bool(accept[at]) : fallback_answer;
+    };
+  }
+};
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = &get_database();
+    window = MainWindow::create<MainWindow>(WindowStart::for_routing);
+  }
+
+  void TearDown() override {
+    if (window) {
+      window->setAttribute(Qt::WA_DeleteOnClose, false);
+      delete window;
+    }
+  }
+
+  // A project with a beam, a column, a slab and a footing.
+  long long make_project(const std::string& name = "Gedung Uji") {
+    const long long id = db->create_project(name, "Bandung", std::string("2026-01-02"));
+    db->add_item(id, "beam", payload("beam", {{"beamMark", "B-01"}, {"beamFloor", "Lt 1"}}));
+    db->add_item(id, "column", payload("column", {{"colMark", "C-01"}, {"colFloor", "GF"}}));
+    db->add_item(id, "slab", payload("slab", {{"slabMark", "S-01"}, {"slabFloor", "Lt 1"}}));
+    db->add_item(id, "footing", payload("footing", {{"footMark", "F-01"}, {"footFloor", "GF"}}));
+    return id;
+  }
+
+  long long open_project(const std::string& name = "Gedung Uji") {
+    const long long id = make_project(name);
+    window->load_project(id);
+    return id;
+  }
+
+  QString status() const { return window->status_bar ? window->status_bar->currentMessage() : QString(); }
+  QString toast() const {
+    return window->success_toast && window->success_toast->message_label ? window->success_toast->message_label->text()
+                                                                         : QString();
+  }
+  bool toast_visible() const { return window->success_toast && window->success_toast->isVisible(); }
+
+  Database* db = nullptr;
+  MainWindow* window = nullptr;
+  ScriptedDialogResponder dialogs;
+  RecordingOpener links;
+  ScopedDesktopUrlOpener opener_guard{links.opener()};
+};
+
+}  // namespace kalvoro::ui::test_outputs
