@@ -51,15 +51,7 @@ std::vector<PointXY> _calc_slab_segment_points(const Json& row, int steps) {
       !has_key(row, "control_y")) {
     control = _calc_slab_default_arc_control(start.x, start.y, end.x, end.y);
   }
-  steps = std::max(1, steps);
-  std::vector<PointXY> points;
-  points.reserve(static_cast<size_t>(steps) + 1);
-  points.push_back(start);
-  for (int i = 1; i < steps; ++i) {
-    points.push_back(_calc_slab_quad_point(start, control, end, static_cast<double>(i) / steps));
-  }
-  points.push_back(end);
-  return points;
+  return geometry::boundary::_quadratic_polyline(start, control, end, steps);
 }
 
 std::vector<PointXY> _calc_slab_polygon_from_segments(const Json& rows, int steps) {

@@ -61,13 +61,8 @@ PointXY _quadratic_point(const PointXY& start, const PointXY& control, const Poi
           u * u * start.y + 2.0 * u * t * control.y + t * t * end.y};
 }
 
-std::vector<PointXY> _sample_arc_points(const Json& row, int steps) {
-  const PointXY start = row_start(row);
-  const PointXY end = row_end(row);
-  PointXY control{_row_float(row, "control_x"), _row_float(row, "control_y")};
-  if (!has_key(row, "control_x") && !has_key(row, "control_y")) {
-    control = _default_arc_control(start.x, start.y, end.x, end.y);
-  }
+std::vector<PointXY> _quadratic_polyline(const PointXY& start, const PointXY& control, const PointXY& end,
+                                         int steps) {
   steps = std::max(1, steps);
   std::vector<PointXY> points;
   points.reserve(static_cast<size_t>(steps) + 1);
@@ -77,6 +72,16 @@ std::vector<PointXY> _sample_arc_points(const Json& row, int steps) {
   }
   points.push_back(end);
   return points;
+}
+
+std::vector<PointXY> _sample_arc_points(const Json& row, int steps) {
+  const PointXY start = row_start(row);
+  const PointXY end = row_end(row);
+  PointXY control{_row_float(row, "control_x"), _row_float(row, "control_y")};
+  if (!has_key(row, "control_x") && !has_key(row, "control_y")) {
+    control = _default_arc_control(start.x, start.y, end.x, end.y);
+  }
+  return _quadratic_polyline(start, control, end, steps);
 }
 
 std::vector<PointXY> _segment_polyline_points(const Json& row, int steps) {

@@ -31,6 +31,9 @@ std::string _slab_shape(const Json& row);
 PointXY _default_arc_control(double start_x, double start_y, double end_x, double end_y);
 PointXY _quadratic_point(const PointXY& start, const PointXY& control, const PointXY& end,
                          double t);
+// The curve as max(1, steps) + 1 points, start and end included, at even steps of t.
+std::vector<PointXY> _quadratic_polyline(const PointXY& start, const PointXY& control, const PointXY& end,
+                                         int steps);
 // steps + 1 points from start to end; the default control point when the row has neither
 // control key.
 std::vector<PointXY> _sample_arc_points(const Json& row, int steps = kSlabArcSteps);
