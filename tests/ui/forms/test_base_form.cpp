@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QSvgRenderer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +286,21 @@ TEST(BaseFormProtocol, BaseAnswers) {
   EXPECT_FALSE(form->offers_sync_with_project_items());
   EXPECT_TRUE(form->field_names().startsWith("beamMark"));
   EXPECT_EQ(form->field("nothing"), nullptr);
+}
+
+TEST(BaseFormStyles, GroupBoxesTickTheirCheckBoxesWithTheShippedImage) {
+  const QString path = BaseForm::checkbox_tick_image_path();
+  EXPECT_FALSE(path.contains('\\'));
+  EXPECT_TRUE(QFileInfo(path).isAbsolute());
+  QSvgRenderer tick(path);
+  EXPECT_TRUE(tick.isValid()) << path.toStdString();
+  auto form = make_probe();
+  std::unique_ptr<QGroupBox> box(form->create_group_box("Tulangan"));
+  EXPECT_EQ(box->title(), "Tulangan");
+  EXPECT_TRUE(box->styleSheet().contains("image: url(" + path + ")"));
+  EXPECT_TRUE(box->styleSheet().contains("border-radius: 18px"));
+  EXPECT_TRUE(form->create_input_style(true).contains("QDoubleSpinBox"));
+  EXPECT_FALSE(form->create_input_style(false).contains("QDoubleSpinBox"));
 }
 
 TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
