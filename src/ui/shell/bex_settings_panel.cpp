@@ -7,10 +7,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -51,17 +55,17 @@ QDoubleSpinBox, QSpinBox {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #f3f6fb);
   font-weight: 600; font-size: 13px; color: #2b4569;
 }
-QDoubleSpinBox { padding: 4px 7px; min-width: 86px; max-width: 104px; }
-QSpinBox { padding: 4px 6px; min-width: 82px; max-width: 102px; }
+QDoubleSpinBox { padding: 4px 7px; }
+QSpinBox { padding: 4px 6px; }
 QDoubleSpinBox:focus, QSpinBox:focus { border: 1px solid #5f7eaa; background: #ffffff; }
 QAbstractSpinBox::up-button {
-  subcontrol-origin: border; subcontrol-position: top right; width: 15px;
+  subcontrol-origin: padding; subcontrol-position: top right; width: 15px;
   border-left: 1px solid #d0d8e6; border-bottom: 1px solid #d7deea; border-top-right-radius: 8px;
   background: rgba(243, 247, 252, 0.98);
 }
 QAbstractSpinBox::up-button:hover { background: rgba(224, 233, 247, 1); }
 QAbstractSpinBox::down-button {
-  subcontrol-origin: border; subcontrol-position: bottom right; width: 15px;
+  subcontrol-origin: padding; subcontrol-position: bottom right; width: 15px;
   border-left: 1px solid #d0d8e6; border-bottom-right-radius: 8px;
   background: rgba(236, 242, 250, 0.98);
 }
@@ -122,9 +126,67 @@ int clamped_whole(double value) {
   return static_cast<int>(std::trunc(value));
 }
 
+// The style sheet colours the arrow areas, which leaves them without arrows; these
+// boxes draw the arrows over their own areas.
+
+
+void paint_arrow(QPainter& painter, const QRect& area, bool up, bool enabled) {
+  if (!area.isValid()) return;
+  const QPointF centre = QRectF(area).center();
+  const double half_width = 3.5;
+  const double half_height = 2.25;
+  QPainterPath path;
+  if (up) {
+    path.moveTo(centre.x() - half_width, centre.y() + half_height);
+    path.lineTo(centre.x() + half_width, centre.y() + half_height);
+    path.lineTo(centre.x(), centre.y() - half_height);
+  } else {
+    path.moveTo(centre.x() - half_width, centre.y() - half_height);
+    path.lineTo(centre.x() + half_width, centre.y() - half_height);
+    path.lineTo(centre.x(), centre.y() + half_height);
+  }
+  path.closeSubpath();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(path, enabled ? QColor(0x35, 0x58, 0x84) : QColor(0xa0, 0xa8, 0xb8));
+}
+
+template <class Base>
+class ArrowSpinBox : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    Base::paintEvent(event);
+    QStyleOptionSpinBox option;
+    this->initStyleOption(&option);
+    QPainter painter(this);
+    const QStyle* style = this->style();
+    paint_arrow(painter, style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this), true,
+                this->isEnabled());
+    paint_arrow(painter, style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, this), false,
+                this->isEnabled());
+  }
+};
+
+class ArrowComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    paint_arrow(painter, style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this), false,
+                isEnabled());
+  }
+};
+
 QDoubleSpinBox* make_decimal_spin(QWidget* parent, double minimum, double maximum, double step, double value,
                                   const QString& suffix) {
-  auto* spin = new QDoubleSpinBox(parent);
+  auto* spin = new ArrowSpinBox<QDoubleSpinBox>(parent);
   spin->setRange(minimum, maximum);
   spin->setSingleStep(step);
   spin->setDecimals(1);
@@ -139,7 +201,7 @@ QDoubleSpinBox* make_decimal_spin(QWidget* parent, double minimum, double maximu
 }
 
 QSpinBox* make_whole_spin(QWidget* parent, int minimum, int maximum, int value) {
-  auto* spin = new QSpinBox(parent);
+  auto* spin = new ArrowSpinBox<QSpinBox>(parent);
   spin->setRange(minimum, maximum);
   spin->setSingleStep(1);
   spin->setValue(value);
@@ -152,7 +214,7 @@ QSpinBox* make_whole_spin(QWidget* parent, int minimum, int maximum, int value) 
 }
 
 QComboBox* make_combo(QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  auto* combo = new ArrowComboBox(parent);
   // The style's own list, so the list's style sheet applies (not the native pop-up).
   combo->setView(new QListView(combo));
   combo->setMinimumWidth(132);

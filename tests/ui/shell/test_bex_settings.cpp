@@ -255,6 +255,10 @@ TEST_F(BexSettingsTest, DialogReloadsOnEveryShowAndNeverWrites) {
     dialog.show();
     QApplication::processEvents();
     dialog.grab().save(QString::fromUtf8(dir) + "/bex_settings_dialog.png");
+    const QPixmap spin = panel->loss_concrete->grab();
+    spin.scaled(spin.size() * 4).save(QString::fromUtf8(dir) + "/bex_settings_spin.png");
+    const QPixmap combo = panel->steel_grade->grab();
+    combo.scaled(combo.size() * 3).save(QString::fromUtf8(dir) + "/bex_settings_combo.png");
     panel->steel_grade->showPopup();
     QApplication::processEvents();
     dialog.grab().save(QString::fromUtf8(dir) + "/bex_settings_dialog_popup.png");
