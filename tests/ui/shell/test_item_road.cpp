@@ -354,5 +354,36 @@ TEST_F(ItemRoadTest, FamilyTemplatesFollowCommitsAndReloads) {
   EXPECT_EQ(get_last_used_family(db, "slab"), "FS-01");
 }
 
+TEST_F(ItemRoadTest, SettingsDialogOfTheWindow) {
+  window->calculator->set_steel_grade(1);  // whatever the calculator holds is replaced on close
+  QPointer<QDialog> first;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    first = &shown;
+    auto* panel = shown.findChild<BexSettingsPanel*>();
+    EXPECT_EQ(panel, window->bex_settings.data());
+    if (panel) panel->loss_concrete->setValue(7.0);
+    return int(QDialog::Accepted);
+  }));
+  window->show_bex_settings_dialog();
+  EXPECT_EQ(window->calculator->steel_grade, 390);
+  EXPECT_EQ(db->get_bex_settings()["loss_concrete"], 7.0);
+  EXPECT_EQ(window->bex_settings->get_loss_factors().concrete, 7.0);
+
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    EXPECT_EQ(&shown, first.data()) << "one dialog for the window's life";
+    return int(QDialog::Rejected);
+  }));
+  db->save_bex_settings(Json{{"loss_concrete", 3.0}});
+  window->show_bex_settings_dialog();
+  EXPECT_EQ(window->bex_settings->get_loss_factors().concrete, 3.0) << "reloaded from the store on opening";
+  EXPECT_EQ(dialogs.records_of(DialogKind::ModalDialog).size(), 2u);
+
+  window->bex_settings = nullptr;
+  window->show_bex_settings_dialog();
+  ASSERT_EQ(dialogs.records_of(DialogKind::Warning).size(), 1u);
+  EXPECT_EQ(dialogs.records_of(DialogKind::Warning)[0].title, "Bex Setting");
+  EXPECT_EQ(dialogs.records_of(DialogKind::Warning)[0].text, "Panel Bex Setting belum siap.");
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
