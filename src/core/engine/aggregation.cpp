@@ -113,26 +113,7 @@ FormworkMaterials calculate_formwork_materials(double formwork_area, const Reuse
 }
 
 std::vector<StirrupEntry> _iter_stirrup_segment_entries(const CalculationResult& item) {
-  if (!item.stirrup_segments.empty()) return item.stirrup_segments;
-  std::vector<StirrupEntry> entries;
-  if (!item.stirrup) return entries;
-  const StirrupData& data = *item.stirrup;
-  for (const auto& [zone_key, zone] : {std::pair<const char*, const Json*>{"support", &data.support},
-                                       std::pair<const char*, const Json*>{"midspan", &data.midspan}}) {
-    if (!zone->is_object() || zone->empty()) continue;
-    StirrupEntry entry;
-    entry.type = "STIRRUP " + ascii_upper(zone_key);
-    entry.zone = zone_key;
-    entry.dia = static_cast<int>(value_int(*zone, "dia", 0));
-    entry.count = static_cast<int>(value_int(*zone, "count", 0));
-    entry.space = value_double(*zone, "space", 0.0);
-    entry.length = value_double(*zone, "length", 0.0);
-    entry.width = data.width;
-    entry.height = data.height;
-    entry.cover = data.cover;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  return stirrup_entries(item, [](const char* zone) { return "STIRRUP " + ascii_upper(zone); });
 }
 
 AggregatedTotals aggregate_project_data(const std::vector<CalculationResult>& items,

@@ -226,26 +226,7 @@ std::string _stirrup_zone_label(const CalculationResult& item, std::string_view 
 }
 
 std::vector<StirrupEntry> _iter_stirrup_segments(const CalculationResult& item) {
-  if (!item.stirrup_segments.empty()) return item.stirrup_segments;
-  std::vector<StirrupEntry> entries;
-  if (!item.stirrup) return entries;
-  const engine::StirrupData& data = *item.stirrup;
-  for (auto [zone_key, zone] : {std::pair<const char*, const Json*>{"support", &data.support},
-                                std::pair<const char*, const Json*>{"midspan", &data.midspan}}) {
-    if (!is_nonempty_map(*zone)) continue;
-    StirrupEntry entry;
-    entry.type = _stirrup_zone_label(item, zone_key);
-    entry.zone = zone_key;
-    entry.dia = static_cast<int>(value_int(*zone, "dia", 0));
-    entry.count = static_cast<int>(value_int(*zone, "count", 0));
-    entry.space = zone_real(*zone, "space");
-    entry.length = zone_real(*zone, "length");
-    entry.width = data.width;
-    entry.height = data.height;
-    entry.cover = data.cover;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  return engine::stirrup_entries(item, [&](const char* zone) { return _stirrup_zone_label(item, zone); });
 }
 
 bool _is_stack_column_item(const CalculationResult* item) {

@@ -1,6 +1,9 @@
 #include "core/engine/records.h"
 
 #include <unordered_set>
+#include <utility>
+
+#include "core/common/convert.h"
 
 namespace kalvoro::engine {
 
@@ -14,6 +17,30 @@ SteelList unique_steel_items(const CalculationResult& result) {
     }
   }
   return items;
+}
+
+std::vector<StirrupEntry> stirrup_entries(const CalculationResult& result,
+                                          const std::function<std::string(const char* zone)>& zone_type) {
+  if (!result.stirrup_segments.empty()) return result.stirrup_segments;
+  std::vector<StirrupEntry> entries;
+  if (!result.stirrup) return entries;
+  const StirrupData& data = *result.stirrup;
+  for (const auto& [zone_key, zone] : {std::pair<const char*, const Json*>{"support", &data.support},
+                                       std::pair<const char*, const Json*>{"midspan", &data.midspan}}) {
+    if (!zone->is_object() || zone->empty()) continue;
+    StirrupEntry entry;
+    entry.type = zone_type(zone_key);
+    entry.zone = zone_key;
+    entry.dia = static_cast<int>(value_int(*zone, "dia", 0));
+    entry.count = static_cast<int>(value_int(*zone, "count", 0));
+    entry.space = value_double(*zone, "space", 0.0);
+    entry.length = value_double(*zone, "length", 0.0);
+    entry.width = data.width;
+    entry.height = data.height;
+    entry.cover = data.cover;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 }  // namespace kalvoro::engine

@@ -4,6 +4,7 @@
 //
 // Units: lengths m, areas m², volumes m³, masses kg, bar diameters whole mm,
 // spacings inside results m, percentages as plain numbers (5.0 means 5 %).
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -173,6 +174,12 @@ struct CalculationResult {
 // Every bar line of a result once, walking steel, steel_layer1, steel_layer2,
 // heel_steel and heel_layer2 and skipping records already taken.
 SteelList unique_steel_items(const CalculationResult& result);
+
+// The stirrup entries of a result: its stirrup segments when it has any, else one entry
+// per non-empty zone map of its stirrup data ("support", then "midspan") with the
+// stirrup's width, height and cover, typed by zone_type(zone key).
+std::vector<StirrupEntry> stirrup_entries(const CalculationResult& result,
+                                          const std::function<std::string(const char* zone)>& zone_type);
 
 // Totals of one bar diameter in a project.
 struct SteelDiaTotals {
