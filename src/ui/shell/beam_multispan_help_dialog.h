@@ -16,6 +16,9 @@ inline constexpr const char* BEAM_MULTISPAN_CUTTING_LIST_IMAGE = "beam_multispan
 inline constexpr const char* BEAM_MULTISPAN_EXCEL_IMAGE = "beam_multispan_excel_reference.png";
 inline constexpr int BEAM_MULTISPAN_IMAGE_WIDTH = 1010;
 inline constexpr int BEAM_MULTISPAN_TEXT_WIDTH = 900;
+// App setting holding the address of the tutorial web page, and its value while absent.
+inline constexpr const char* TUTORIAL_PAGE_URL_SETTING = "tutorial_page_url";
+inline constexpr const char* DEFAULT_TUTORIAL_PAGE_URL = "https://kalvoro.id/tutorial";
 
 // The folder of the help images: "ui/help_assets" under the program's data folder.
 QString help_assets_dir();

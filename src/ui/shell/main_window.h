@@ -53,6 +53,7 @@ class QDialog;
 namespace kalvoro::ui {
 
 class BaseForm;
+struct ActiveFamilyForm;
 class SuccessToast;
 class BexSettingsPanel;
 
@@ -278,6 +279,14 @@ class MainWindow : public QMainWindow {
   void _sync_family_templates_from_items(const std::vector<ItemRecord>& items);
   void _wire_family_template_recall(const QString& form_key, BaseForm* form);
   void _apply_predicted_family_to_form(const QString& form_key, BaseForm* form);
+  // (element type, form) of the current tab; empty when the tab has no created form.
+  ActiveFamilyForm _family_template_provider();
+  int _find_tab_index_by_form_name(const QString& form_key) const;
+  bool _family_template_apply_callback(const QString& element_type, const QString& family_mark);
+  void _handle_family_template_mark_finished(BaseForm* form, const QString& element_type,
+                                             const QString& field_name);
+  // The form key itself, or "roundcolumn"/"column" on the column tab by the form's shape.
+  QString _family_template_type_for(const QString& form_key, BaseForm* form) const;
   // Project commands and files.
   void new_project();
   bool show_project_setup();
@@ -346,6 +355,17 @@ class MainWindow : public QMainWindow {
   void check_for_updates_silent();
   void check_for_updates_manual();
   void _handle_update_check_result(const UpdateCheckResult& result, bool silent);
+  void _start_update_check(bool silent);
+  void _show_update_available_dialog(const UpdateCheckResult& result);
+  QString _current_app_version() const;
+  // The app setting "update_api_base_url" (blanks and trailing "/" removed).
+  QString _update_api_base_url() const;
+  QString _build_update_api_url() const;
+  QString _resolve_update_download_url(const UpdateCheckResult& result) const;
+  Json _get_update_checker_state() const;
+  Json _save_update_checker_state(const Json& state);
+  // Opens the tutorial web page (app setting "tutorial_page_url"); the guide key is unused.
+  void show_input_guide_dialog(const QString& guide_key = {});
 
  signals:
   void update_check_finished(const kalvoro::ui::UpdateCheckResult& result, bool silent);

@@ -28,19 +28,11 @@ namespace kalvoro::ui {
 
 namespace {
 
-void not_yet_available(QWidget* parent, const QString& title) {
+[[maybe_unused]] void not_yet_available(QWidget* parent, const QString& title) {
   themed_information(parent, title, "Fitur ini belum tersedia di versi ini.");
 }
 
 }  // namespace
-
-// ---- Family templates ----------------------------------------------------------------
-
-void MainWindow::_wire_family_template_recall(const QString&, BaseForm*) {}
-
-void MainWindow::_apply_predicted_family_to_form(const QString&, BaseForm*) {}
-
-void MainWindow::show_family_template_manager() { not_yet_available(this, "Family Template Manager"); }
 
 // ---- Outputs ---------------------------------------------------------------------------
 
@@ -48,10 +40,5 @@ void MainWindow::show_family_template_manager() { not_yet_available(this, "Famil
 
 // ---- Settings, help, update check ----------------------------------------------------
 
-void MainWindow::show_rules_dialog() { not_yet_available(this, "Rules"); }
-void MainWindow::show_beam_multispan_help_dialog() { not_yet_available(this, "Beam Multispan"); }
-void MainWindow::check_for_updates_silent() {}
-void MainWindow::check_for_updates_manual() { not_yet_available(this, "Cek Update"); }
-void MainWindow::_handle_update_check_result(const UpdateCheckResult&, bool) {}
 
 }  // namespace kalvoro::ui
