@@ -2,6 +2,7 @@
 // template to a form, and the manager dialog driven through the scripted responder.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -316,6 +317,12 @@ TEST_F(FamilyTemplateManager, ListsTemplatesInCharacterCodeOrder) {
   EXPECT_EQ(table->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
   EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 0);
   EXPECT_EQ(dialog->active_form_label()->text(), "Form aktif: Round Column");
+  // A picture of the dialog for a look by eye, when KALVORO_DIALOG_GRAB_DIR names a folder.
+  if (const QString folder = qEnvironmentVariable("KALVORO_DIALOG_GRAB_DIR"); !folder.isEmpty()) {
+    dialog->show();
+    QCoreApplication::processEvents();
+    dialog->grab().save(folder + "/family_template_manager.png");
+  }
 
   EXPECT_EQ(open_dialog(std::nullopt)->active_form_label()->text(), "Form aktif: -");
   EXPECT_EQ(open_dialog(QString("kolom"))->active_form_label()->text(), "Form aktif: -");
