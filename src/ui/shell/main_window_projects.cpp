@@ -57,6 +57,7 @@ void MainWindow::load_project(long long project_id) {
     _refresh_project_references();
     const QStringList issues = load_items();
     _load_project_drafts(project_id);
+    _apply_live_column_draft_overlay();
     db->set_setting("last_project_id", project_id);
     _sync_excel_ui_state();
     if (element_tabs) load_tab_form(element_tabs->currentIndex());

@@ -75,7 +75,7 @@ void MainWindow::_sync_reference_sidebar_state() {
     const QString path = to_qstring(primary->file_path);
     if (reference_primary_label) {
       reference_primary_label->setText(to_qstring(primary->file_name));
-      reference_primary_label->setToolTip(path);
+      reference_primary_label->setToolTip(_format_tooltip_text(path));
     }
     if (reference_primary_type_label) reference_primary_type_label->setText(to_qstring(primary->file_type));
     if (!path.isEmpty() && QFileInfo::exists(path)) {

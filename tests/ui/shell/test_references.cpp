@@ -83,7 +83,8 @@ TEST_F(ReferencesTest, SidebarFollowsTheProjectAndItsPrimaryFile) {
   EXPECT_EQ(state.count, "2 file");
   EXPECT_EQ(state.primary, "denah.pdf");
   EXPECT_EQ(state.type, "PDF");
-  EXPECT_EQ(state.tooltip, plan);
+  EXPECT_EQ(state.tooltip, MainWindow::_format_tooltip_text(plan));  // long paths wrapped
+  EXPECT_EQ(QString(state.tooltip).remove(QChar('\n')), plan);
   EXPECT_EQ(state.status, "File utama tersedia");
   EXPECT_TRUE(window->reference_status_label->styleSheet().contains("#1e7b46"));
   EXPECT_TRUE(state.open_enabled);
