@@ -62,11 +62,7 @@ long long Database::add_project_reference(long long project_id, std::string_view
 
 void Database::set_primary_project_reference(long long project_id, long long reference_id) {
   write_op(*this, [&](SQLite::Database& db) {
-    SQLite::Statement clear(db,
-                            "UPDATE project_references SET is_primary = 0, updated_at = CURRENT_TIMESTAMP "
-                            "WHERE project_id = ?");
-    clear.bind(1, static_cast<int64_t>(project_id));
-    clear.exec();
+    store::clear_primary_references(db, project_id);
     SQLite::Statement set(db,
                           "UPDATE project_references SET is_primary = 1, updated_at = CURRENT_TIMESTAMP "
                           "WHERE id = ? AND project_id = ?");

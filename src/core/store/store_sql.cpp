@@ -173,6 +173,14 @@ long long insert_item(SQLite::Database& db, long long project_id, std::string_vi
   return db.getLastInsertRowid();
 }
 
+void clear_primary_references(SQLite::Database& db, long long project_id) {
+  SQLite::Statement clear(db,
+                          "UPDATE project_references SET is_primary = 0, updated_at = CURRENT_TIMESTAMP "
+                          "WHERE project_id = ?");
+  clear.bind(1, static_cast<int64_t>(project_id));
+  clear.exec();
+}
+
 long long insert_reference(SQLite::Database& db, long long project_id, std::string_view path,
                            const ReferenceDetails& details) {
   std::string stored_path = normal_path_text(path);
@@ -185,11 +193,7 @@ long long insert_reference(SQLite::Database& db, long long project_id, std::stri
 
   bool is_primary = details.is_primary;
   if (is_primary) {
-    SQLite::Statement clear(db,
-                            "UPDATE project_references SET is_primary = 0, updated_at = CURRENT_TIMESTAMP "
-                            "WHERE project_id = ?");
-    clear.bind(1, static_cast<int64_t>(project_id));
-    clear.exec();
+    clear_primary_references(db, project_id);
   } else {
     SQLite::Statement count(db, "SELECT COUNT(*) FROM project_references WHERE project_id = ?");
     count.bind(1, static_cast<int64_t>(project_id));

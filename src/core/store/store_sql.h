@@ -98,6 +98,9 @@ long long insert_project(SQLite::Database& db, std::string_view name, std::strin
                          const std::optional<std::string>& date, std::string_view scope);
 long long insert_item(SQLite::Database& db, long long project_id, std::string_view element_type,
                       const Json& payload);
+// No reference of the project is its primary one any more.
+void clear_primary_references(SQLite::Database& db, long long project_id);
+
 long long insert_reference(SQLite::Database& db, long long project_id, std::string_view path,
                            const ReferenceDetails& details);
 void upsert_draft(SQLite::Database& db, long long project_id, const std::string& key, const Json& draft);
