@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -134,6 +135,8 @@ TEST(RulesDialog, OpensWithItsFigureAndNeverFollowsLinks) {
   EXPECT_FALSE(figure.value<QImage>().isNull());
   EXPECT_TRUE(dialog.viewer()->toPlainText().contains("9. Detail Balok Multi-span (Auto Detailing)"));
   grab_if_asked(dialog, "rules_dialog");
+  dialog.viewer()->verticalScrollBar()->setValue(dialog.viewer()->verticalScrollBar()->maximum());
+  grab_if_asked(dialog, "rules_dialog_end");
 }
 
 TEST(RulesDialog, FigureIsAValidDrawingOfTheFourSupports) {
