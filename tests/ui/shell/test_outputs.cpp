@@ -330,6 +330,41 @@ TEST_F(WindowFixture, ChangeLinkedExcelFile) {
   EXPECT_TRUE(dialogs.records_of(DialogKind::Question).empty());
 }
 
+TEST_F(WindowFixture, UnusableLinksAreRefusedBeforeAnythingIsWritten) {
+  const long long id = open_project();
+  const auto folder = test::make_temp_dir("excel_unusable");
+  const auto bare = folder / "Bare.xlsx";
+  xlsx::Workbook("Lain").save(bare);
+  const auto old_format = folder / "Lama.xls";
+  test::write_file(old_format, "old");
+  const struct {
+    const char* name;
+    std::optional<std::filesystem::path> link;
+    DialogKind kind;
+    QString starts;
+  } cases[] = {
+      {"not linked", std::nullopt, DialogKind::Information,
+       "Project aktif belum memiliki workbook Excel linked. Gunakan Export Excel terlebih dahulu."},
+      {"old suffix", old_format, DialogKind::Warning, "Path workbook linked tidak valid:\n" + q(old_format)},
+      {"missing sheets", bare, DialogKind::Warning, "Workbook linked tidak valid untuk proses ini:\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.link) db->set_project_excel_link(id, c.link->string());
+    else db->clear_project_excel_link(id);
+    window->_refresh_current_project_metadata();
+    const auto before = std::filesystem::last_write_time(bare);
+    dialogs.clear();
+    window->update_excel();
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].title, "Update Excel");
+    EXPECT_EQ(dialogs.records()[0].kind, c.kind);
+    EXPECT_TRUE(dialogs.records()[0].text.startsWith(c.starts)) << dialogs.records()[0].text.toStdString();
+    EXPECT_EQ(std::filesystem::last_write_time(bare), before);
+  }
+  EXPECT_EQ(test::read_file(old_format), "old");
+}
+
 // ---- PDF report ---------------------------------------------------------------------------
 
 TEST_F(WindowFixture, ExportPdfAddsTheSuffixAndReadsBack) {
