@@ -7,6 +7,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <memory>
+
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
 #include "ui/kit/qt_printers.h"
@@ -21,6 +23,16 @@ namespace {
 
 using test::settle;
 using test::WorkspaceTest;
+
+// A column form answers its shape through an invokable _is_round_column_shape.
+class ShapeForm : public BaseForm {
+  Q_OBJECT
+
+ public:
+  ShapeForm() : BaseForm("column", "Column") {}
+  Q_INVOKABLE bool _is_round_column_shape() const { return round; }
+  bool round = false;
+};
 
 class FamilyWindowTest : public WorkspaceTest {
  protected:
@@ -82,6 +94,16 @@ TEST_F(FamilyWindowTest, ApplyCallbackSwitchesToTheTabOfTheTemplate) {
   ASSERT_TRUE(active.element_type.has_value());
   EXPECT_EQ(*active.element_type, "slab");
   EXPECT_EQ(active.form.data(), window->get_form("slab"));
+}
+
+TEST_F(FamilyWindowTest, TheColumnTabServesRoundColumnsByTheFormsShape) {
+  std::unique_ptr<ShapeForm> form(BaseForm::create<ShapeForm>());
+  EXPECT_EQ(window->_family_template_type_for("column", form.get()), "column");
+  form->round = true;
+  EXPECT_EQ(window->_family_template_type_for(" Column ", form.get()), "roundcolumn");
+  EXPECT_EQ(window->_family_template_type_for("beam", form.get()), "beam");
+  // A form without the check counts as rectangular.
+  EXPECT_EQ(window->_family_template_type_for("column", window->get_form("beam")), "column");
 }
 
 TEST_F(FamilyWindowTest, NewBlankFormsGetTheLastUsedFamilyUnlessTheProjectHasADraft) {
@@ -173,3 +195,5 @@ TEST_F(FamilyWindowTest, TutorialPageOpensInTheBrowserOrIsNamedInABox) {
 
 }  // namespace
 }  // namespace kalvoro::ui
+
+#include "test_family_template_window.moc"
