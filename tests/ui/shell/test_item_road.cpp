@@ -385,5 +385,45 @@ TEST_F(ItemRoadTest, SettingsDialogOfTheWindow) {
   EXPECT_EQ(dialogs.records_of(DialogKind::Warning)[0].text, "Panel Bex Setting belum siap.");
 }
 
+TEST_F(ItemRoadTest, FamilySyncEqualsSavingEveryItemInTurn) {
+  std::vector<ItemRecord> items;
+  auto item = [&](const std::string& type, Json data) {
+    ItemRecord record;
+    record.id = static_cast<long long>(items.size()) + 1;
+    record.element_type = type;
+    record.data = std::move(data);
+    items.push_back(std::move(record));
+  };
+  item("beam", beam_payload("SQ-01-1", 0.25));
+  item("slab", slab_payload("SQ-S-1"));
+  item(" Beam ", beam_payload("SQ-02-1", 0.3));
+  item("beam", beam_payload("SQ-01-2", 0.4));
+  item("slab", Json{{"slabMark", ""}});
+  item("", beam_payload("SQ-09-1"));
+  item("column", Json{{"colMark", "SQ-C-1"}, {"colWidth", 0.5}});
+  auto stored_state = [&] {
+    Json templates = db->get_setting(FAMILY_TEMPLATES_KEY, Json::object());
+    for (auto& [type, families] : templates.items()) {
+      for (auto& [family, payload] : families.items()) payload.erase(FAMILY_UPDATED_AT_FIELD);
+    }
+    return templates.dump() + db->get_setting(LAST_USED_FAMILY_KEY, Json::object()).dump();
+  };
+  const Json earlier = Json{{"beam", {{"SQ-OLD", {{"beamWidth", 0.1}}}}}};
+
+  db->set_setting(FAMILY_TEMPLATES_KEY, earlier);
+  db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  for (const ItemRecord& record : items) {
+    const QString type = to_qstring(record.element_type).trimmed().toLower();
+    const QString family = save_family_template(db, type, record.data);
+    if (!family.isEmpty()) save_last_used_family(db, type, family);
+  }
+  const std::string one_by_one = stored_state();
+
+  db->set_setting(FAMILY_TEMPLATES_KEY, earlier);
+  db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  window->_sync_family_templates_from_items(items);
+  EXPECT_EQ(stored_state(), one_by_one);
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
