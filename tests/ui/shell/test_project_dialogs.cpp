@@ -296,16 +296,17 @@ TEST_F(OpenProjectDialogTest, PermanentDeleteKeepsTheDialogOpenAndSelectsTheNext
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     for (const ProjectRecord& project : all_projects()) get_database().delete_project(project.id);
-    for (int i = 0; i < c.projects; ++i) make_project("P" + std::to_string(i));
+    // Every project gets its item before the list is read: adding one later bumps that
+    // project's update time and, across a clock second, reorders the list.
+    for (int i = 0; i < c.projects; ++i) {
+      get_database().add_item(make_project("P" + std::to_string(i)), "slab", Json::object());
+    }
     OpenProjectDialogOptions options;
     options.allow_delete = true;
     OpenProjectDialog dialog(get_database(), nullptr, options);
     dialog.project_table->selectRow(c.delete_row);
     const QString name = dialog.project_table->item(c.delete_row, 0)->text();
     const long long id = *dialog.get_selected_project_id();
-    get_database().add_item(id, "slab", Json::object());
-    dialog.load_projects();
-    dialog.project_table->selectRow(c.delete_row);
     dialogs.clear();
     dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
     dialog.on_delete_clicked();
