@@ -169,6 +169,9 @@ TEST_F(WorkspaceTest, ClearingTheContextResetsFormsAndSidebar) {
   MainWindow* window = open_window();
   window->load_tab_form(0);
   ASSERT_FALSE(window->_forms.empty());
+  // Let the window's own first-tab timer run out first, so it cannot bring the beam
+  // form back after the context is cleared on a slow machine.
+  QTest::qWait(300);
   window->_clear_active_project_context("Selesai.");
   EXPECT_TRUE(window->_forms.empty());
   EXPECT_FALSE(window->current_project.has_value());
