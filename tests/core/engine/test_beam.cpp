@@ -192,7 +192,7 @@ TEST(BeamCalculation, EdgeCasesOfLengthGroundAndSlab) {
 
 TEST(BeamCalculation, HookTypeAndSupportCountOfZeroOrEmpty) {
   Calculator calc;
-  for (const Json blank : {Json(0), Json(""), Json(nullptr)}) {
+  for (const Json& blank : {Json(0), Json(""), Json(nullptr)}) {
     Json data = default_beam();
     data["beamHookType"] = blank;
     data["beamSupportCount"] = blank;
@@ -238,7 +238,7 @@ TEST(BeamCalculation, StoredValueThatIsNotANumberFails) {
   Calculator calc;
   for (const char* key : {"beamLength", "beamWidth", "beamQty", "beamSupportTopBar",
                           "beamMidStirrupSpace", "beamSlabThick", "beamBarLength"}) {
-    for (const Json bad : {Json("abc"), Json(""), Json(nullptr)}) {
+    for (const Json& bad : {Json("abc"), Json(""), Json(nullptr)}) {
       Json data = default_beam();
       data[key] = bad;
       EXPECT_THROW(calc.calculate_beam(data), InvalidInputError) << key << " = " << bad.dump();

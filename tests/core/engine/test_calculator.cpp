@@ -190,7 +190,7 @@ TEST(PayloadReaders, WholeNumbersWithEmptyAndZeroMeaningTheFallback) {
     EXPECT_EQ(payload_whole_or(Json{{"k", c.value}}, "k", 12), c.read) << c.value.dump();
   }
   EXPECT_EQ(payload_whole_or(Json::object(), "k", 12), 12);
-  for (const Json bad : {Json("abc"), Json("12.5"), Json::array({1})}) {
+  for (const Json& bad : {Json("abc"), Json("12.5"), Json::array({1})}) {
     EXPECT_THROW(payload_whole_or(Json{{"k", bad}}, "k", 12), InvalidInputError) << bad.dump();
   }
 }

@@ -45,7 +45,7 @@ class WorkspaceTest : public ::testing::Test {
   static void activate(QWidget* window) {
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    QTest::qWaitForWindowActive(window, 1000);
+    (void)QTest::qWaitForWindowActive(window, 1000);
   }
 
   template <class T = MainWindow>
