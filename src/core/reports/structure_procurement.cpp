@@ -25,7 +25,7 @@ constexpr int kFirstDataRow = 5;
 
 // A quantity that comes to nothing is not worth a line.
 void append_row(std::vector<ProcurementRow>& rows, const std::string& category, const std::string& material,
-                const std::string& specification, const std::string& unit, double quantity,
+                const std::string& material_spec, const std::string& unit, double quantity,
                 const std::string& notes) {
   if (!std::isfinite(quantity) || std::fabs(quantity) < 1e-9) return;
   RowValue stored;
@@ -36,7 +36,7 @@ void append_row(std::vector<ProcurementRow>& rows, const std::string& category, 
   } else {
     stored = round_half_even(quantity, 2);
   }
-  rows.push_back({category, material, specification, unit, stored, notes});
+  rows.push_back({category, material, material_spec, unit, stored, notes});
 }
 
 void copy_look(const Worksheet& look_sheet, int from_row, Worksheet& sheet, int row, int column) {
