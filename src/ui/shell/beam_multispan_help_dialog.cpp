@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/branding.h"
+#include "ui/shell/help_dialog_header.h"
 
 namespace kalvoro::ui {
 
@@ -165,25 +166,10 @@ BeamMultispanHelpDialog::BeamMultispanHelpDialog(QWidget* parent) : QDialog(pare
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(10);
 
-  auto* header = new QHBoxLayout();
-  header->setSpacing(12);
-  header->addWidget(create_logo_label(54, this), 0, Qt::AlignTop);
-  auto* titles = new QVBoxLayout();
-  auto* title = new QLabel("Beam Multispan", this);
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet("color: #e4c86f; font-size: 17px; font-weight: bold;");
-  auto* subtitle = new QLabel(
-      "Panduan contoh 4 tumpuan, 3 span, total bentang 18 m untuk membantu user membaca hubungan antara sketch "
+  add_help_dialog_header(layout, this, "Beam Multispan",
+                         "Panduan contoh 4 tumpuan, 3 span, total bentang 18 m untuk membantu user membaca hubungan antara sketch "
       "manual dan sheet BESI BETON.",
-      this);
-  subtitle->setWordWrap(true);
-  subtitle->setAlignment(Qt::AlignCenter);
-  subtitle->setStyleSheet("color: #dbe6f7; font-size: 10px;");
-  titles->addWidget(title);
-  titles->addWidget(subtitle);
-  titles->addStretch(1);
-  header->addLayout(titles, 1);
-  layout->addLayout(header);
+                         "font-size: 17px; font-weight: bold;");
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("HelpScroll");

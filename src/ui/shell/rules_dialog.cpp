@@ -16,6 +16,7 @@
 #include "core/common/text.h"
 #include "core/engine/constants.h"
 #include "ui/kit/branding.h"
+#include "ui/shell/help_dialog_header.h"
 
 namespace kalvoro::ui {
 
@@ -308,25 +309,10 @@ RulesDialog::RulesDialog(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(14);
 
-  auto* header = new QHBoxLayout();
-  header->setSpacing(12);
-  header->addWidget(create_logo_label(54, this), 0, Qt::AlignTop);
-  auto* titles = new QVBoxLayout();
-  auto* title = new QLabel("Rules dan Acuan Perhitungan", this);
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet("color: #e4c86f; font-size: 16px; font-weight: 700;");
-  auto* subtitle = new QLabel(
-      "Ringkasan standar, asumsi, dan parameter yang dipakai Kalvoro agar user dapat menelusuri sumber data dan "
+  add_help_dialog_header(layout, this, "Rules dan Acuan Perhitungan",
+                         "Ringkasan standar, asumsi, dan parameter yang dipakai Kalvoro agar user dapat menelusuri sumber data dan "
       "dasar rumus output.",
-      this);
-  subtitle->setWordWrap(true);
-  subtitle->setAlignment(Qt::AlignCenter);
-  subtitle->setStyleSheet("color: #dbe6f7; font-size: 10px;");
-  titles->addWidget(title);
-  titles->addWidget(subtitle);
-  titles->addStretch(1);
-  header->addLayout(titles, 1);
-  layout->addLayout(header);
+                         "font-size: 16px; font-weight: 700;");
 
   viewer_ = new QTextBrowser(this);
   viewer_->setReadOnly(true);
