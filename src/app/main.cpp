@@ -1,8 +1,8 @@
-// Entry point: the application object, the themed boxes, the project store, the start-up
-// project file and the structure window; then the event loop. A failure before the loop
-// runs ends in the orderly stop of handle_startup_failure (log, box, exit code 1).
+// Entry point: the application object, the themed boxes, the project store, the workspace
+// windows, the start-up project file and the structure window; then the event loop. A
+// failure before the loop runs ends in the orderly stop of handle_startup_failure (log,
+// box, exit code 1).
 #include <QApplication>
-#include <QPointer>
 #include <QPointer>
 
 #include <exception>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/store/database.h"
+#include "ui/architecture/architecture_workspace.h"
 #include "ui/kit/startup.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     step = "opening the project store";
     // Creates, migrates and seeds the store file; the window later takes the same store.
     kalvoro::get_database();
+
+    step = "registering the workspaces";
+    register_architecture_workspace();
 
     step = "reading the start-up project file";
     const QString startup_file = resolve_startup_project_file(QApplication::arguments());

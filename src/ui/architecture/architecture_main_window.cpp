@@ -1,9 +1,17 @@
 #include "ui/architecture/architecture_main_window.h"
 
 #include "ui/architecture/architecture_placeholder_forms.h"
+#include "ui/architecture/architecture_workspace.h"
 #include "ui/forms/base_form.h"
+#include "ui/shell/workspace_registry.h"
 
 namespace kalvoro::ui {
+
+void register_architecture_workspace() {
+  register_workspace_window(ArchitectureMainWindow::WORKSPACE_SCOPE, [](WindowStart start) -> MainWindow* {
+    return MainWindow::create<ArchitectureMainWindow>(start);
+  });
+}
 
 ArchitectureMainWindow::ArchitectureMainWindow() : MainWindow() {}
 

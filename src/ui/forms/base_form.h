@@ -1,6 +1,7 @@
 #pragma once
 // BaseForm: the base of every element input form and the protocol through which the
-// workspace windows, the family templates and the sketch dialogs talk to a form.
+// workspace windows, the family templates and the sketch dialogs talk to a form (the
+// sketches see only its SketchLauncher side).
 //
 // Fields by payload key. A form registers each input widget under the payload key it
 // stands for (register_field("colMark", edit)); defaults, drafts and family templates find
@@ -24,6 +25,7 @@
 
 #include "core/common/json.h"
 #include "core/engine/records.h"
+#include "ui/sketches/sketch_launcher.h"
 
 class QComboBox;
 class QGridLayout;
@@ -35,8 +37,9 @@ class QVBoxLayout;
 
 namespace kalvoro::ui {
 
-class BaseForm : public QWidget {
+class BaseForm : public QWidget, public SketchLauncher {
   Q_OBJECT
+  Q_INTERFACES(kalvoro::ui::SketchLauncher)
 
  public:
   // Options and layout constants.
@@ -108,7 +111,7 @@ class BaseForm : public QWidget {
   virtual bool validate();
   virtual bool prefers_local_add_button();
   // Emits item_added with get_data once and returns true when validate passes.
-  virtual bool on_add_clicked();
+  bool on_add_clicked() override;
   virtual void after_item_added(const Json& data = nullptr);
   virtual bool supports_sketch_pdf_export();
   // The written PDF path, or nothing. Failures are raised to the caller.

@@ -20,12 +20,12 @@
 
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
-#include "ui/architecture/architecture_main_window.h"
 #include "ui/forms/base_form.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/success_toast.h"
 #include "ui/shell/workspace_helpers.h"
+#include "ui/shell/workspace_registry.h"
 
 namespace kalvoro::ui {
 
@@ -101,12 +101,7 @@ bool MainWindow::_route_project_to_workspace(const QString& scope, long long pro
   const QString target_scope = normalize_workspace_scope(scope);
   if (target_scope == workspace_scope()) return false;
   try {
-    MainWindow* target = nullptr;
-    if (target_scope == "architecture") {
-      target = MainWindow::create<ArchitectureMainWindow>(WindowStart::for_routing);
-    } else {
-      target = MainWindow::create<MainWindow>(WindowStart::for_routing);
-    }
+    MainWindow* target = create_workspace_window(target_scope, WindowStart::for_routing);
     _set_dravik_active_window(target);
     target->show();
     target->load_project(project_id);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QGroupBox>
 #include <QLabel>
@@ -276,6 +277,30 @@ TEST(BaseFormCommit, AddEmitsOnePayloadOnlyWhenValid) {
 
   form->btn_add->click();  // the button runs the same road
   EXPECT_EQ(added.count(), 2);
+}
+
+// A sketch holds its launcher as a plain object and reaches the form only through the
+// launcher interface; a form that is gone, or an object that is no form, adds nothing.
+TEST(BaseFormCommit, SketchReachesTheFormThroughItsLauncherSide) {
+  ScriptedDialogResponder dialogs;
+  auto form = make_probe();
+  QSignalSpy added(form.get(), &BaseForm::item_added);
+  QPointer<QObject> held(form.get());
+  SketchLauncher* launcher = launcher_of(held);
+  ASSERT_EQ(launcher, static_cast<SketchLauncher*>(form.get()));
+  EXPECT_FALSE(launcher->_apply_tie_layout_payload(Json::object()));
+  EXPECT_EQ(launcher->_beam_preview_calculator(), nullptr);
+
+  EXPECT_TRUE(commit_through_launcher(held));
+  form->valid = false;
+  EXPECT_FALSE(commit_through_launcher(held));
+  EXPECT_EQ(added.count(), 1);
+
+  QObject plain;
+  EXPECT_FALSE(commit_through_launcher(QPointer<QObject>(&plain)));
+  form.reset();
+  EXPECT_EQ(launcher_of(held), nullptr);
+  EXPECT_FALSE(commit_through_launcher(held));
 }
 
 TEST(BaseFormProtocol, BaseAnswers) {

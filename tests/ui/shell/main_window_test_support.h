@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/store/database.h"
+#include "support/workspaces.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/main_window.h"
 
@@ -19,6 +20,7 @@ namespace kalvoro::ui::test {
 class WorkspaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::kalvoro::test::register_workspaces();
     QApplication::setQuitOnLastWindowClosed(false);
     Database& store = get_database();
     for (const ProjectRecord& project : store.list_projects(true)) store.delete_project(project.id);

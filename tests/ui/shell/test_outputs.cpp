@@ -18,7 +18,7 @@
 #include "core/pdf/poppler_probe.h"
 #include "core/xlsx/workbook.h"
 #include "ui/forms/base_form.h"
-#include "ui/shell/structure_sketch_pdf.h"
+#include "ui/sketches/structure_sketch_pdf.h"
 #include "ui/shell/test_outputs_support.h"
 
 namespace kalvoro::ui {

@@ -24,6 +24,7 @@
 #include "core/common/text.h"
 #include "core/store/database.h"
 #include "support/test_env.h"
+#include "support/workspaces.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/open_project_dialog.h"
@@ -89,6 +90,7 @@ inline ScriptedAnswer choose_project(long long project_id, QStringList* listed =
 class ProjectWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ::kalvoro::test::register_workspaces();
     QApplication::setQuitOnLastWindowClosed(false);
     Database& store = get_database();
     for (const ProjectRecord& project : store.list_projects(true)) store.delete_project(project.id);

@@ -1,4 +1,4 @@
-#include "ui/shell/structure_sketch_pdf.h"
+#include "ui/sketches/structure_sketch_pdf.h"
 
 #include <QColor>
 #include <QDate>

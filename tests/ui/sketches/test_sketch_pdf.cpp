@@ -20,7 +20,7 @@
 #include "core/pdf/poppler_probe.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
-#include "ui/shell/structure_sketch_pdf.h"
+#include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
 namespace {
