@@ -1,0 +1,101 @@
+#include "core/architecture/item_results.h"
+
+#include <algorithm>
+
+#include "core/architecture/architecture_libraries.h"
+#include "core/architecture/architecture_values.h"
+#include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/text.h"
+
+namespace kalvoro::architecture {
+
+namespace {
+
+// Where each type keeps the fields every result carries.
+struct HeaderKeys {
+  std::string_view element_type;
+  std::string_view family;
+  std::string_view mark_key;
+  std::string_view mark_default;
+  std::string_view floor_key;
+  std::string_view zone_key;
+  std::string_view qty_key;
+  std::string_view unit;
+};
+
+constexpr HeaderKeys kHeaderKeys[] = {
+    {"opening", "Opening", "opMark", "OP", "opFloor", "opZone", "opQty", "m2"},
+    {"masonry_wall", "Masonry Wall & Wall Finish", "mwMark", "MW", "mwFloor", "mwZone", "mwQty", "m2"},
+    {"ceiling", "Ceiling", "ceilMark", "CL", "ceilFloor", "ceilZone", "ceilQty", "m2"},
+    {"paint", "Paint", "paintMark", "PT", "paintFloor", "paintZone", "paintQty", "liter"},
+};
+
+// The kind after the family name in the title.
+std::string title_kind(std::string_view element_type, const Json& payload) {
+  if (element_type == "opening") return _safe_text(_payload_value(payload, "opType"), "Custom");
+  if (element_type == "paint") return _safe_text(_payload_value(payload, "paintType"), "Paint");
+  if (element_type == "masonry_wall") {
+    return masonry_wall_type_defaults(_payload_value(payload, "mwTypeName")).type_name;
+  }
+  CeilingSystem system = ceiling_system_defaults(
+      _safe_text(_payload_value(payload, "ceilSystemType"), "conventional_hollow_gypsum"),
+      std::max(0.0, _safe_float(_payload_value(payload, "ceilBoardThicknessMm"), 9.0)));
+  return _safe_text(_payload_value(payload, "ceilType"), system.ceiling_type);
+}
+
+std::string host_text(const Json& payload, std::string_view key) {
+  return trim(to_text(_payload_value(payload, key)));
+}
+
+}  // namespace
+
+ArchitectureItemResult architecture_result_header(std::string_view element_type,
+                                                  const Json& payload) {
+  auto keys = std::find_if(std::begin(kHeaderKeys), std::end(kHeaderKeys),
+                           [element_type](const HeaderKeys& k) { return k.element_type == element_type; });
+  if (keys == std::end(kHeaderKeys)) {
+    throw InvalidInputError("tipe elemen tidak dikenali: " + std::string(element_type));
+  }
+  ArchitectureItemResult result;
+  result.element_type = std::string(element_type);
+  result.title = std::string(keys->family) + " / " + title_kind(element_type, payload);
+  result.mark = _safe_text(_payload_value(payload, keys->mark_key), keys->mark_default);
+  result.floor = _safe_text(_payload_value(payload, keys->floor_key), "-");
+  result.zone = _safe_text(_payload_value(payload, keys->zone_key), "-");
+  result.qty = std::max(1LL, _safe_int(_payload_value(payload, keys->qty_key), 1));
+  result.unit = std::string(keys->unit);
+  result.data = payload.is_object() ? payload : Json::object();
+  return result;
+}
+
+OpeningLookup _build_opening_lookup(const std::vector<const ArchitectureItemResult*>& opening_results) {
+  OpeningLookup lookup;
+  for (const ArchitectureItemResult* opening : opening_results) {
+    std::string category = host_text(opening->data, "opHostCategory");
+    std::string mark = host_text(opening->data, "opHostMark");
+    if (category == "-" || mark == "-") continue;
+    lookup[{std::move(category), std::move(mark)}].push_back(opening);
+  }
+  return lookup;
+}
+
+ArchitectureSummary summarize_architecture_items(const std::vector<ArchitectureItemResult>& results) {
+  ArchitectureSummary summary;
+  for (const ArchitectureItemResult& result : results) {
+    ++summary.item_count;
+    summary.totals_by_type[result.title] += result.primary_qty;
+    summary.units_by_type[result.title] = result.unit;
+    if (result.element_type == "opening") {
+      summary.total_opening_area += result.area_net;
+    } else if (result.element_type == "masonry_wall") {
+      summary.total_opening_area +=
+          _safe_float(_payload_value(result.data, "mwComputedSketchOpeningAreaM2"), 0.0);
+      summary.masonry_area_net += result.area_net;
+      summary.masonry_volume += result.volume;
+    }
+  }
+  return summary;
+}
+
+}  // namespace kalvoro::architecture

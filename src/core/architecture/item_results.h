@@ -1,0 +1,69 @@
+#pragma once
+// The computed record of one architecture item, the links between items that the
+// calculations read (openings by host, walls and ceilings by mark) and the project totals.
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/common/json.h"
+
+namespace kalvoro::architecture {
+
+// One computed item: "opening", "masonry_wall", "ceiling" or "paint".
+struct ArchitectureItemResult {
+  std::string element_type;
+  std::string title;         // family name, " / " and the kind; the summary's key
+  std::string mark;          // trimmed; a per-type default when blank
+  std::string floor;         // "-" when blank
+  std::string zone;          // "-" when blank
+  long long qty = 1;         // the item's multiplier, at least 1
+  std::string unit;          // of primary_qty: "m2" or "liter"
+  double primary_qty = 0.0;
+  double area_gross = 0.0;   // m2
+  double area_net = 0.0;     // m2
+  double volume = 0.0;       // m3
+  // Remarks of the calculation that the outputs may show ("Drop: 0.1 m", ...).
+  std::vector<std::string> notes;
+  // A copy of the item's payload with the computed keys of its type added.
+  Json data = Json::object();
+};
+
+// The record of an item before its calculation: type, title, mark, floor, zone, quantity
+// and unit read from the payload by the rules of its type, zero quantities, data a plain
+// copy of the payload. The per-type calculations start from it. Fails with
+// InvalidInputError for a type that is none of the four.
+ArchitectureItemResult architecture_result_header(std::string_view element_type,
+                                                  const Json& payload);
+
+// (host category, host mark), both trimmed texts.
+using HostKey = std::pair<std::string, std::string>;
+
+// Openings by the host they name, in the order of the opening results. The entries point
+// into the results they were built from, which must outlive the lookup.
+using OpeningLookup = std::map<HostKey, std::vector<const ArchitectureItemResult*>>;
+
+// One result per (category, mark); the later of two results with one mark wins.
+using HostMap = std::map<HostKey, const ArchitectureItemResult*>;
+// Host category ("masonry_wall", "ceiling") to its host map.
+using HostMaps = std::map<std::string, HostMap>;
+
+// Each opening under (opHostCategory, opHostMark) of its payload, in the given order; an
+// opening whose category or mark is "-" names no host and is left out.
+OpeningLookup _build_opening_lookup(const std::vector<const ArchitectureItemResult*>& opening_results);
+
+// Project totals over a list of results.
+struct ArchitectureSummary {
+  long long item_count = 0;
+  // By result title, in the order the titles first appear.
+  nlohmann::ordered_map<std::string, double> totals_by_type;
+  nlohmann::ordered_map<std::string, std::string> units_by_type;  // the last unit seen
+  double total_opening_area = 0.0;  // m2: openings plus the openings drawn in wall sketches
+  double masonry_area_net = 0.0;    // m2
+  double masonry_volume = 0.0;      // m3
+};
+
+ArchitectureSummary summarize_architecture_items(const std::vector<ArchitectureItemResult>& results);
+
+}  // namespace kalvoro::architecture

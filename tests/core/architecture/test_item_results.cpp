@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/architecture/item_results.h"
+#include "core/common/errors.h"
+
+namespace kalvoro::architecture {
+namespace {
+
+struct HeaderCase {
+  std::string element_type;
+  Json payload;
+  std::string title;
+  std::string mark;
+  std::string floor;
+  std::string zone;
+  long long qty;
+  std::string unit;
+};
+
+TEST(ItemResults, HeaderReadsEachTypesKeysAndDefaults) {
+  const HeaderCase cases[] = {
+      {"opening", Json::object(), "Opening / Custom", "OP", "-", "-", 1, "m2"},
+      {"opening",
+       {{"opType", " Door "}, {"opMark", " D-1 "}, {"opFloor", "Lt 1"}, {"opZone", "Hall"}, {"opQty", 3}},
+       "Opening / Door", "D-1", "Lt 1", "Hall", 3, "m2"},
+      {"masonry_wall", Json::object(), "Masonry Wall & Wall Finish / AAC 100", "MW", "-", "-", 1, "m2"},
+      {"masonry_wall",
+       {{"mwTypeName", "AAC 100 + Plaster 2 Side"}, {"mwMark", "MW-01"}, {"mwQty", "2"}},
+       "Masonry Wall & Wall Finish / AAC 100", "MW-01", "-", "-", 2, "m2"},
+      {"masonry_wall", {{"mwTypeName", "Partition 75"}, {"mwQty", 0}},
+       "Masonry Wall & Wall Finish / Partition 75", "MW", "-", "-", 1, "m2"},
+      {"ceiling", Json::object(), "Ceiling / Gypsum Board Ceiling", "CL", "-", "-", 1, "m2"},
+      {"ceiling", {{"ceilType", "Gypsum Board"}, {"ceilMark", "CL-01"}, {"ceilQty", -4}},
+       "Ceiling / Gypsum Board", "CL-01", "-", "-", 1, "m2"},
+      {"paint", Json::object(), "Paint / Paint", "PT", "-", "-", 1, "liter"},
+      {"paint", {{"paintType", "Interior Emulsion"}, {"paintQty", 2.9}, {"paintZone", "  "}},
+       "Paint / Interior Emulsion", "PT", "-", "-", 2, "liter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element_type + " " + c.payload.dump());
+    ArchitectureItemResult result = architecture_result_header(c.element_type, c.payload);
+    EXPECT_EQ(result.element_type, c.element_type);
+    EXPECT_EQ(result.title, c.title);
+    EXPECT_EQ(result.mark, c.mark);
+    EXPECT_EQ(result.floor, c.floor);
+    EXPECT_EQ(result.zone, c.zone);
+    EXPECT_EQ(result.qty, c.qty);
+    EXPECT_EQ(result.unit, c.unit);
+    EXPECT_EQ(result.primary_qty, 0.0);
+    EXPECT_TRUE(result.notes.empty());
+    EXPECT_EQ(result.data, c.payload);  // a plain copy, no computed keys
+  }
+  EXPECT_THROW(architecture_result_header("beam", Json::object()), InvalidInputError);
+}
+
+ArchitectureItemResult opening(const std::string& category, const std::string& mark, double area) {
+  ArchitectureItemResult result = architecture_result_header(
+      "opening", {{"opHostCategory", category}, {"opHostMark", mark}});
+  result.area_net = area;
+  return result;
+}
+
+TEST(ItemResults, OpeningLookupGroupsByHostInResultOrderAndSkipsDash) {
+  const std::vector<ArchitectureItemResult> openings{
+      opening("masonry_wall", "MW-01", 1.0), opening("masonry_wall", "-", 2.0),
+      opening("custom", "X", 3.0),           opening(" masonry_wall ", " MW-01 ", 4.0),
+      opening("-", "MW-01", 5.0),
+  };
+  std::vector<const ArchitectureItemResult*> pointers;
+  for (const auto& result : openings) pointers.push_back(&result);
+  pointers.push_back(&openings[0]);  // listed twice, kept twice
+
+  OpeningLookup lookup = _build_opening_lookup(pointers);
+  ASSERT_EQ(lookup.size(), 2u);
+  const auto& wall = lookup.at({"masonry_wall", "MW-01"});
+  ASSERT_EQ(wall.size(), 3u);
+  EXPECT_EQ(wall[0]->area_net, 1.0);
+  EXPECT_EQ(wall[1]->area_net, 4.0);
+  EXPECT_EQ(wall[2]->area_net, 1.0);
+  EXPECT_EQ(lookup.at({"custom", "X"}).size(), 1u);
+}
+
+ArchitectureItemResult result_of(const std::string& type, const std::string& title, const std::string& unit,
+                                 double primary, double area_net, double volume, Json data = Json::object()) {
+  ArchitectureItemResult result;
+  result.element_type = type;
+  result.title = title;
+  result.unit = unit;
+  result.primary_qty = primary;
+  result.area_net = area_net;
+  result.volume = volume;
+  result.data = std::move(data);
+  return result;
+}
+
+TEST(ItemResults, SummaryTotalsByTitleInFirstSeenOrder) {
+  const ArchitectureSummary empty = summarize_architecture_items({});
+  EXPECT_EQ(empty.item_count, 0);
+  EXPECT_TRUE(empty.totals_by_type.empty());
+  EXPECT_TRUE(empty.units_by_type.empty());
+  EXPECT_EQ(empty.total_opening_area, 0.0);
+  EXPECT_EQ(empty.masonry_area_net, 0.0);
+  EXPECT_EQ(empty.masonry_volume, 0.0);
+
+  const std::vector<ArchitectureItemResult> results{
+      result_of("paint", "Paint / Paint", "liter", 1.5, 15.0, 0.0),
+      result_of("masonry_wall", "Masonry Wall & Wall Finish / Clay Brick 120", "m2", 10.0, 10.0, 1.2,
+                {{"mwComputedSketchOpeningAreaM2", 1.25}}),
+      result_of("masonry_wall", "Masonry Wall & Wall Finish / AAC 100", "m2", 8.0, 8.0, 0.8,
+                {{"mwComputedSketchOpeningAreaM2", ""}}),
+      result_of("opening", "Opening / Door", "m2", 1.89, 1.89, 0.0),
+      result_of("paint", "Paint / Paint", "litre", 2.0, 20.0, 0.0),
+  };
+  const ArchitectureSummary summary = summarize_architecture_items(results);
+  EXPECT_EQ(summary.item_count, 5);
+  std::vector<std::string> titles;
+  for (const auto& [title, total] : summary.totals_by_type) titles.push_back(title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Paint / Paint", "Masonry Wall & Wall Finish / Clay Brick 120",
+                                              "Masonry Wall & Wall Finish / AAC 100", "Opening / Door"}));
+  EXPECT_DOUBLE_EQ(summary.totals_by_type.at("Paint / Paint"), 3.5);
+  EXPECT_EQ(summary.units_by_type.at("Paint / Paint"), "litre");  // the last one seen
+  EXPECT_DOUBLE_EQ(summary.total_opening_area, 1.89 + 1.25);
+  EXPECT_DOUBLE_EQ(summary.masonry_area_net, 18.0);
+  EXPECT_DOUBLE_EQ(summary.masonry_volume, 2.0);
+}
+
+}  // namespace
+}  // namespace kalvoro::architecture
