@@ -2,6 +2,7 @@
 // drawing of backgrounds, cell text and lines for each page's share of the rows.
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "core/pdf/renderer.h"
 
@@ -23,7 +24,27 @@ struct TableLayout {
   std::vector<double> heights;
   std::vector<std::vector<CellLayout>> cells;
   std::vector<bool> breakable;  // breakable[i]: a page may end between rows i-1 and i
+  // The background and line commands resolved once, and for every row the commands whose
+  // range holds it: a page visits only the commands that touch its rows, so a table with
+  // a background per row does not cost rows x pages.
+  std::vector<std::optional<CellRange>> background_ranges;
+  std::vector<std::optional<CellRange>> line_ranges;
+  std::vector<std::vector<int>> backgrounds_at;
+  std::vector<std::vector<int>> lines_at;
 };
+
+// Resolves each command's range and files its index under every row it holds.
+template <typename Command>
+void index_commands(const Table& table, const std::vector<Command>& commands,
+                    std::vector<std::optional<CellRange>>& ranges, std::vector<std::vector<int>>& at) {
+  at.assign(static_cast<size_t>(table.row_count()), {});
+  ranges.clear();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    ranges.push_back(table.resolve(commands[i].range));
+    if (!ranges.back()) continue;
+    for (int r = ranges.back()->first_row; r <= ranges.back()->last_row; ++r) at[r].push_back(static_cast<int>(i));
+  }
+}
 
 TableLayout lay_out(Renderer& renderer, const Table& table, double width) {
   TableLayout layout;
@@ -90,6 +111,8 @@ TableLayout lay_out(Renderer& renderer, const Table& table, double width) {
   for (const auto& span : spans) {
     for (int r = span.first_row + 1; r <= span.last_row; ++r) layout.breakable[r] = false;
   }
+  index_commands(table, table.backgrounds(), layout.background_ranges, layout.backgrounds_at);
+  index_commands(table, table.lines(), layout.line_ranges, layout.lines_at);
   return layout;
 }
 
@@ -97,7 +120,7 @@ TableLayout lay_out(Renderer& renderer, const Table& table, double width) {
 struct Chunk {
   std::vector<int> rows;
   std::vector<double> tops;  // absolute y of each row's top edge
-  std::vector<int> position_of;  // source row -> position in `rows`, -1 when absent
+  std::vector<int>* position_of = nullptr;  // source row -> position in `rows`, -1 when absent
   double bottom_of(size_t position, const TableLayout& layout) const {
     return tops[position] - layout.heights[rows[position]];
   }
@@ -111,7 +134,9 @@ class ChunkPainter {
   void paint() {
     paint_backgrounds();
     paint_text();
-    for (const auto& command : table_.lines()) paint_lines(command);
+    for (int index : touching(layout_.lines_at)) {
+      paint_lines(table_.lines()[static_cast<size_t>(index)], *layout_.line_ranges[static_cast<size_t>(index)]);
+    }
   }
 
  private:
@@ -122,16 +147,26 @@ class ChunkPainter {
   // The rectangle of a cell, or of the whole span it starts: left, bottom, right, top.
   std::array<double, 4> rect(int row, int column) const {
     const auto& cell = layout_.cells[row][column];
-    auto first = static_cast<size_t>(chunk_.position_of[row]);
+    const auto& position_of = *chunk_.position_of;
+    auto first = static_cast<size_t>(position_of[row]);
     int last_row = cell.last_row;
-    auto last = chunk_.position_of[last_row] >= 0 ? static_cast<size_t>(chunk_.position_of[last_row]) : first;
+    auto last = position_of[last_row] >= 0 ? static_cast<size_t>(position_of[last_row]) : first;
     return {x(column), bottom(last), x(cell.last_column + 1), top(first)};
   }
 
+  // The commands that hold at least one of this page's rows, in the table's order.
+  std::vector<int> touching(const std::vector<std::vector<int>>& at) const {
+    std::vector<int> out;
+    for (int row : chunk_.rows) out.insert(out.end(), at[row].begin(), at[row].end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
   void paint_backgrounds() {
-    for (const auto& command : table_.backgrounds()) {
-      auto range = table_.resolve(command.range);
-      if (!range) continue;
+    for (int index : touching(layout_.backgrounds_at)) {
+      const auto& command = table_.backgrounds()[static_cast<size_t>(index)];
+      const auto& range = layout_.background_ranges[static_cast<size_t>(index)];
       for (int row : chunk_.rows) {
         if (row < range->first_row || row > range->last_row) continue;
         for (int c = range->first_column; c <= range->last_column; ++c) {
@@ -197,15 +232,13 @@ class ChunkPainter {
     }
   }
 
-  void paint_lines(const Table::LineCommand& command) {
-    auto range = table_.resolve(command.range);
-    if (!range) return;
+  void paint_lines(const Table::LineCommand& command, const CellRange& range) {
     std::vector<std::array<double, 4>> segments;
     // Runs of consecutive chunk positions whose rows lie in the range.
     size_t p = 0;
     while (p < chunk_.rows.size()) {
       auto in_range = [&](size_t q) {
-        return chunk_.rows[q] >= range->first_row && chunk_.rows[q] <= range->last_row;
+        return chunk_.rows[q] >= range.first_row && chunk_.rows[q] <= range.last_row;
       };
       if (!in_range(p)) {
         ++p;
@@ -215,8 +248,8 @@ class ChunkPainter {
       while (p + 1 < chunk_.rows.size() && in_range(p + 1)) ++p;
       size_t last = p;
       ++p;
-      int c0 = range->first_column;
-      int c1 = range->last_column;
+      int c0 = range.first_column;
+      int c1 = range.last_column;
       switch (command.kind) {
         case Table::LineKind::grid:
           for (size_t q = first; q <= last + 1; ++q) horizontal(q, c0, c1, true, segments);
@@ -271,6 +304,9 @@ void Renderer::place_table(const Table& table) {
     return sum;
   };
 
+  // Shared by every page's chunk and cleared after each, so that a long table does not
+  // pay a whole-table array per page.
+  std::vector<int> position_of(static_cast<size_t>(rows), -1);
   int next = 0;
   bool first_chunk = true;
   while (next < rows) {
@@ -294,18 +330,19 @@ void Renderer::place_table(const Table& table) {
     }
 
     Chunk chunk;
-    chunk.position_of.assign(static_cast<size_t>(rows), -1);
+    chunk.position_of = &position_of;
     if (!first_chunk) {
       for (int r = 0; r < header; ++r) chunk.rows.push_back(r);
     }
     for (int r = next; r < end; ++r) chunk.rows.push_back(r);
     double y = cursor_;
     for (size_t p = 0; p < chunk.rows.size(); ++p) {
-      chunk.position_of[chunk.rows[p]] = static_cast<int>(p);
+      position_of[chunk.rows[p]] = static_cast<int>(p);
       chunk.tops.push_back(y);
       y -= layout.heights[chunk.rows[p]];
     }
     ChunkPainter(*this, table, layout, chunk, frame_left()).paint();
+    for (int row : chunk.rows) position_of[row] = -1;
     cursor_ = y;
     page_has_content_ = true;
     next = end;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -191,6 +193,88 @@ ConcreteRows _build_concrete_rows(const std::vector<CalculationResult>& expanded
   return out;
 }
 
+void _assign_offcuts(std::vector<ScheduleRow>& rows) {
+  // Each producer takes its best candidate in turn: the own element first, then the
+  // longest piece that fits, then element order, then row order. A plain scan of every
+  // row per producer is quadratic, so the open demands are kept in ordered sets by
+  // diameter (and by diameter and element for the own element), where the best piece
+  // that fits an offcut is the first one at or below its length.
+  std::vector<const std::string*> names;
+  names.reserve(rows.size());
+  for (const auto& row : rows) names.push_back(&row.element);
+  std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  names.erase(std::unique(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a == *b; }),
+              names.end());
+  std::vector<size_t> rank(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    auto at = std::lower_bound(names.begin(), names.end(), &rows[i].element,
+                               [](const std::string* a, const std::string* b) { return *a < *b; });
+    rank[i] = static_cast<size_t>(at - names.begin());
+  }
+
+  struct Demand {
+    long long cut_mm;
+    size_t rank;
+    size_t index;
+  };
+  // Longest first; an own set holds one element only, so its rank never decides there.
+  struct Order {
+    bool operator()(const Demand& a, const Demand& b) const {
+      if (a.cut_mm != b.cut_mm) return a.cut_mm > b.cut_mm;
+      if (a.rank != b.rank) return a.rank < b.rank;
+      return a.index < b.index;
+    }
+  };
+  using DemandSet = std::set<Demand, Order>;
+  std::map<int, DemandSet> by_dia;
+  std::map<std::pair<int, size_t>, DemandSet> by_element;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    if (row.demand_remaining <= 0 || row.demand_cut_mm <= 0) continue;
+    Demand demand{row.demand_cut_mm, rank[i], i};
+    by_dia[row.dia].insert(demand);
+    by_element[{row.dia, rank[i]}].insert(demand);
+  }
+  // The first demand of `set` whose piece fits in `length`, other than the producer's own row.
+  auto first_fitting = [](DemandSet& set, long long length, size_t producer) {
+    auto it = set.lower_bound(Demand{length, 0, 0});
+    if (it != set.end() && it->index == producer) ++it;
+    return it;
+  };
+
+  for (size_t p = 0; p < rows.size(); ++p) {
+    auto& producer = rows[p];
+    if (producer.offcut_remaining <= 0 || producer.offcut_len_mm <= 0 || producer.dia <= 0) continue;
+    auto dia_set = by_dia.find(producer.dia);
+    if (dia_set == by_dia.end()) continue;
+    auto own_set = by_element.find({producer.dia, rank[p]});
+    while (producer.offcut_remaining > 0) {
+      std::optional<DemandSet::iterator> best;
+      if (own_set != by_element.end()) {
+        auto it = first_fitting(own_set->second, producer.offcut_len_mm, p);
+        if (it != own_set->second.end()) best = it;
+      }
+      if (!best) {
+        auto it = first_fitting(dia_set->second, producer.offcut_len_mm, p);
+        if (it == dia_set->second.end()) break;
+        best = it;
+      }
+      const Demand demand = **best;
+      // The ordering does not depend on the remaining demand, so the best candidate stays
+      // best until it is served in full or the offcuts run out: serve that many at once.
+      auto& served = rows[demand.index];
+      long long pieces = std::min(served.demand_remaining, producer.offcut_remaining);
+      served.demand_remaining -= pieces;
+      producer.offcut_remaining -= pieces;
+      if (!served.element.empty() && served.element != "-") producer.consumers.insert(served.element);
+      if (served.demand_remaining <= 0) {
+        dia_set->second.erase(demand);
+        by_element[{served.dia, demand.rank}].erase(demand);
+      }
+    }
+  }
+}
+
 std::vector<ScheduleRow> _build_schedule_rows(const std::vector<CalculationResult>& expanded) {
   std::vector<ScheduleRow> rows;
   long long number = 0;
@@ -272,38 +356,7 @@ std::vector<ScheduleRow> _build_schedule_rows(const std::vector<CalculationResul
     }
   }
 
-  // Offcut reuse: each offcut serves one piece of the same diameter that fits in it,
-  // preferring the producer's own element, then the longest piece, then element order.
-  for (size_t p = 0; p < rows.size(); ++p) {
-    auto& producer = rows[p];
-    if (producer.offcut_remaining <= 0 || producer.offcut_len_mm <= 0 || producer.dia <= 0) continue;
-    while (producer.offcut_remaining > 0) {
-      long best = -1;
-      auto better = [&](const ScheduleRow& a, const ScheduleRow& b) {
-        bool a_own = a.element == producer.element;
-        bool b_own = b.element == producer.element;
-        if (a_own != b_own) return a_own;
-        if (a.demand_cut_mm != b.demand_cut_mm) return a.demand_cut_mm > b.demand_cut_mm;
-        return a.element < b.element;
-      };
-      for (size_t c = 0; c < rows.size(); ++c) {
-        const auto& candidate = rows[c];
-        if (c == p || candidate.dia != producer.dia || candidate.demand_remaining <= 0 ||
-            candidate.demand_cut_mm <= 0 || candidate.demand_cut_mm > producer.offcut_len_mm) {
-          continue;
-        }
-        if (best < 0 || better(candidate, rows[static_cast<size_t>(best)])) best = static_cast<long>(c);
-      }
-      if (best < 0) break;
-      // The ordering does not depend on the remaining demand, so the best candidate stays
-      // best until it is served in full or the offcuts run out: serve that many at once.
-      auto& served = rows[static_cast<size_t>(best)];
-      long long pieces = std::min(served.demand_remaining, producer.offcut_remaining);
-      served.demand_remaining -= pieces;
-      producer.offcut_remaining -= pieces;
-      if (!served.element.empty() && served.element != "-") producer.consumers.insert(served.element);
-    }
-  }
+  _assign_offcuts(rows);
   for (auto& row : rows) {
     std::vector<std::string> names(row.consumers.begin(), row.consumers.end());
     row.fields[13] = names.empty() ? std::string("-") : join(names, ", ");

@@ -93,4 +93,10 @@ struct ScheduleRow {
 };
 std::vector<ScheduleRow> _build_schedule_rows(const std::vector<CalculationResult>& expanded);
 
+// Offcut reuse over schedule rows in order: each offcut serves one piece of the same
+// diameter that fits in it (not of its own row), preferring the producer's own element,
+// then the longest piece, then element order, then row order. Lowers demand_remaining and
+// offcut_remaining and fills consumers; leaves the fields alone.
+void _assign_offcuts(std::vector<ScheduleRow>& rows);
+
 }  // namespace kalvoro::reports

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/reports/structure_rows.h"
 #include "report_fixtures.h"
 
@@ -132,6 +134,67 @@ TEST(StructureRows, OffcutsServeTheOwnElementFirstThenTheLongestPiece) {
   EXPECT_EQ(text(rows[0].fields[13]), "X");
   // The 1100 mm stirrups leave 1000 mm offcuts that serve the 900 mm zone once more.
   EXPECT_EQ(rows[1].demand_remaining, 5 - 1 - 1);
+}
+
+// The reuse rule written as the plain scan it states: for every offcut, the best of all
+// rows. The indexed assignment must give exactly this on every project.
+void assign_offcuts_by_scan(std::vector<ScheduleRow>& rows) {
+  for (size_t p = 0; p < rows.size(); ++p) {
+    auto& producer = rows[p];
+    if (producer.offcut_remaining <= 0 || producer.offcut_len_mm <= 0 || producer.dia <= 0) continue;
+    while (producer.offcut_remaining > 0) {
+      long best = -1;
+      auto better = [&](const ScheduleRow& a, const ScheduleRow& b) {
+        bool a_own = a.element == producer.element;
+        bool b_own = b.element == producer.element;
+        if (a_own != b_own) return a_own;
+        if (a.demand_cut_mm != b.demand_cut_mm) return a.demand_cut_mm > b.demand_cut_mm;
+        return a.element < b.element;
+      };
+      for (size_t c = 0; c < rows.size(); ++c) {
+        const auto& candidate = rows[c];
+        if (c == p || candidate.dia != producer.dia || candidate.demand_remaining <= 0 ||
+            candidate.demand_cut_mm <= 0 || candidate.demand_cut_mm > producer.offcut_len_mm) {
+          continue;
+        }
+        if (best < 0 || better(candidate, rows[static_cast<size_t>(best)])) best = static_cast<long>(c);
+      }
+      if (best < 0) break;
+      // One piece at a time, as the rule reads.
+      auto& served = rows[static_cast<size_t>(best)];
+      served.demand_remaining -= 1;
+      producer.offcut_remaining -= 1;
+      if (!served.element.empty() && served.element != "-") producer.consumers.insert(served.element);
+    }
+  }
+}
+
+TEST(StructureRows, IndexedOffcutReuseMatchesThePlainScanOnRandomProjects) {
+  std::mt19937 random(20240611);
+  const std::vector<std::string> elements = {"B-01", "B-02", "C-01", "", "-", "b-01", "S-01"};
+  const std::vector<int> dias = {0, 10, 13, 16};
+  // Few lengths so that ties in length and element are common.
+  const std::vector<long long> cuts = {0, 500, 900, 1100, 1100, 4650, 6000, 7350, 12000};
+  for (int project = 0; project < 400; ++project) {
+    std::vector<ScheduleRow> rows(1 + random() % 40);
+    for (auto& row : rows) {
+      row.element = elements[random() % elements.size()];
+      row.dia = dias[random() % dias.size()];
+      row.demand_cut_mm = cuts[random() % cuts.size()];
+      row.demand_remaining = static_cast<long long>(random() % 12) - 1;
+      row.offcut_len_mm = cuts[random() % cuts.size()];
+      row.offcut_remaining = static_cast<long long>(random() % 12) - 1;
+    }
+    auto expected = rows;
+    assign_offcuts_by_scan(expected);
+    _assign_offcuts(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE("project " + std::to_string(project) + ", row " + std::to_string(i));
+      EXPECT_EQ(rows[i].demand_remaining, expected[i].demand_remaining);
+      EXPECT_EQ(rows[i].offcut_remaining, expected[i].offcut_remaining);
+      EXPECT_EQ(rows[i].consumers, expected[i].consumers);
+    }
+  }
 }
 
 TEST(StructureRows, ConcreteRowsShowScreedB0AndSumUnroundedValues) {

@@ -1,0 +1,152 @@
+// The structural outputs on projects of growing size: the bar bending schedule with its
+// offcut reuse, the workbook exported from the template and updated in place, and the
+// PDF report. Each size should cost about ten times the size ten times smaller; the
+// 20,000-element runs are timed once, they take seconds.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "core/reports/pdf_report.h"
+#include "core/reports/structure_rows.h"
+#include "core/reports/structure_workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kalvoro::Json;
+using kalvoro::engine::CalculationResult;
+using kalvoro::engine::make_steel_item;
+using kalvoro::engine::SteelItem;
+using kalvoro::engine::StirrupEntry;
+
+SteelItem bar(int dia, int qty, double len, int pieces) {
+  SteelItem line;
+  line.type = fmt::format("Tul. Kontinu {}D{}", qty, dia);
+  line.dia = dia;
+  line.qty = qty;
+  line.len = len;
+  line.len_net = len;
+  line.num_bars = pieces;
+  return line;
+}
+
+StirrupEntry stirrup(const char* type, int dia, int count, double length, double width, double height) {
+  StirrupEntry entry;
+  entry.type = type;
+  entry.dia = dia;
+  entry.count = count;
+  entry.length = length;
+  entry.width = width;
+  entry.height = height;
+  entry.cover = 0.025;
+  return entry;
+}
+
+// A building of beams, columns, footings and slabs on ground in equal shares, the
+// lengths varied so that offcuts find pieces of every size to serve.
+std::vector<CalculationResult> project(int count) {
+  std::vector<CalculationResult> items;
+  items.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    CalculationResult item;
+    item.qty = 1;
+    item.grid = fmt::format("{}/{}-{}", static_cast<char>('A' + i % 12), 1 + i % 9, 2 + i % 9);
+    item.concrete = i % 3 == 0 ? "K300" : "K250";
+    double vary = 0.05 * (i % 17);
+    switch (i % 4) {
+      case 0:
+        item.type = "Beam";
+        item.code = fmt::format("B-{:05d}", i / 4 + 1);
+        item.volume = 0.36 + vary;
+        item.formwork = 3.6 + vary;
+        item.steel = {make_steel_item(bar(13, 2 + i % 3, 7.35 + vary, 1)), make_steel_item(bar(16, 3, 15.0 + vary, 2))};
+        item.stirrup_segments = {stirrup("BEGEL TUMPUAN", 10, 20, 1.1, 0.25, 0.4),
+                                 stirrup("BEGEL LAPANGAN", 10, 15, 1.1, 0.25, 0.4)};
+        break;
+      case 1:
+        item.type = "Column";
+        item.code = fmt::format("C-{:05d}", i / 4 + 1);
+        item.volume = 0.5 + vary;
+        item.formwork = 4.0 + vary;
+        item.steel = {make_steel_item(bar(16, 8, 4.2 + vary, 1))};
+        item.stirrup_segments = {stirrup("BEGEL TUMPUAN", 10, 30, 1.5 + vary, 0.4, 0.4),
+                                 stirrup("BEGEL LAPANGAN", 10, 20, 1.5 + vary, 0.4, 0.4)};
+        break;
+      case 2:
+        item.type = "Footing";
+        item.code = fmt::format("F-{:05d}", i / 4 + 1);
+        item.volume = 0.6 + vary;
+        item.formwork = 1.2;
+        item.b0_volume = 0.1;
+        item.steel = {make_steel_item(bar(13, 14, 1.7 + vary, 1))};
+        item.steel_layer2 = {make_steel_item(bar(13, 14, 1.4 + vary, 1))};
+        item.source_data = Json{{"footLength", 1.5}, {"footWidth", 1.2}, {"footThick", 0.4}};
+        break;
+      default:
+        item.type = "Slab on Ground";
+        item.code = fmt::format("S-{:05d}", i / 4 + 1);
+        item.volume = 1.2 + vary;
+        item.on_ground = true;
+        item.b0_volume = 0.4;
+        item.steel = {make_steel_item(bar(10, 25, 4.8 + vary, 1))};
+        item.source_data = Json{{"slabOnGround", true}};
+        break;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+const Json kProject = {{"name", "Bench"}, {"location", "Jakarta"}, {"date", "2026-01-01"}};
+
+fs::path bench_file(const char* name) { return fs::temp_directory_path() / name; }
+
+void BM_ScheduleRows(benchmark::State& state) {
+  auto items = project(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(kalvoro::reports::_build_steel_rows(items));
+}
+BENCHMARK(BM_ScheduleRows)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_ExportProjectExcel(benchmark::State& state) {
+  auto items = project(static_cast<int>(state.range(0)));
+  auto path = bench_file("kalvoro_bench_export.xlsx");
+  for (auto _ : state) kalvoro::reports::export_project_excel(path, kProject, items, {}, {});
+  fs::remove(path);
+}
+
+void BM_UpdateProjectExcel(benchmark::State& state) {
+  auto items = project(static_cast<int>(state.range(0)));
+  auto path = bench_file("kalvoro_bench_update.xlsx");
+  // The linked workbook holds the project as last exported, one element fewer.
+  auto older = items;
+  older.pop_back();
+  kalvoro::reports::export_project_excel(path, kProject, older, {}, {});
+  for (auto _ : state) kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
+  fs::remove(path);
+}
+
+void BM_ExportProjectPdf(benchmark::State& state) {
+  auto items = project(static_cast<int>(state.range(0)));
+  auto path = bench_file("kalvoro_bench_report.pdf");
+  for (auto _ : state) kalvoro::reports::export_project_pdf(path, kProject, items, {}, {});
+  fs::remove(path);
+}
+
+// The large size runs once: it is a measurement of growth, not of noise.
+void sizes(benchmark::internal::Benchmark* bench) {
+  bench->Unit(benchmark::kMillisecond);
+  bench->Arg(200)->Arg(2000);
+}
+void large(benchmark::internal::Benchmark* bench) {
+  bench->Unit(benchmark::kMillisecond)->Arg(20000)->Iterations(1);
+}
+BENCHMARK(BM_ExportProjectExcel)->Apply(sizes);
+BENCHMARK(BM_ExportProjectExcel)->Apply(large);
+BENCHMARK(BM_UpdateProjectExcel)->Apply(sizes);
+BENCHMARK(BM_UpdateProjectExcel)->Apply(large);
+BENCHMARK(BM_ExportProjectPdf)->Apply(sizes);
+BENCHMARK(BM_ExportProjectPdf)->Apply(large);
+
+}  // namespace
