@@ -11,6 +11,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_geometry.h"
+#include "core/geometry/node_keys.h"
 
 namespace kalvoro::beam_sketch {
 
@@ -23,15 +24,6 @@ constexpr double kMinimumCircleRadius = 0.05;
 constexpr double kMinimumHeight = 0.1;
 // A segment runs mainly along x when its run exceeds 1.5 times its rise (and so for y).
 constexpr double kMainDirectionRatio = 1.5;
-
-// Fixed point without the common formatter's zero-sign clean-up: node keys keep "-0.0000".
-std::string fixed_keep_sign(double value, int decimals) {
-  char buffer[512];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed,
-                              decimals);
-  if (result.ec != std::errc()) return "0";
-  return std::string(buffer, result.ptr);
-}
 
 std::optional<long long> read_whole(const Json* value) {
   auto number = _read_real(value);
@@ -156,9 +148,7 @@ double _safe_float(const Json* value, double fallback) {
 
 // ---- node keys ---------------------------------------------------------------------
 
-std::string _node_key(double x, double y) {
-  return fixed_keep_sign(x, 4) + "|" + fixed_keep_sign(y, 4);
-}
+std::string _node_key(double x, double y) { return geometry::format_node_key(x, y); }
 
 std::string _node_key(const Json& x, const Json& y) {
   return _node_key(_safe_float(&x, 0.0), _safe_float(&y, 0.0));
@@ -169,22 +159,16 @@ std::vector<std::string> _node_key_candidates(double x, double y) {
   auto add = [&keys](std::string key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
   };
-  add(fixed_keep_sign(x, 4) + "|" + fixed_keep_sign(y, 4));
-  add(fixed_keep_sign(x, 2) + "," + fixed_keep_sign(y, 2));
-  add(fixed_keep_sign(x, 4) + "," + fixed_keep_sign(y, 4));
-  add(fixed_keep_sign(x, 2) + "|" + fixed_keep_sign(y, 2));
+  add(_node_key(x, y));
+  add(geometry::fixed_keep_sign(x, 2) + "," + geometry::fixed_keep_sign(y, 2));
+  add(geometry::fixed_keep_sign(x, 4) + "," + geometry::fixed_keep_sign(y, 4));
+  add(geometry::fixed_keep_sign(x, 2) + "|" + geometry::fixed_keep_sign(y, 2));
   return keys;
 }
 
 std::pair<double, double> _parse_node_key(std::string_view key) {
-  auto bar = key.find('|');
-  if (bar == std::string_view::npos) {
-    throw InvalidInputError("Node key tidak valid: " + std::string(key));
-  }
-  auto x = parse_number(key.substr(0, bar));
-  auto y = parse_number(key.substr(bar + 1));
-  if (!x || !y) throw InvalidInputError("Node key tidak valid: " + std::string(key));
-  return {*x, *y};
+  const geometry::PointXY point = geometry::parse_node_key_strict(key);
+  return {point.x, point.y};
 }
 
 // ---- support props -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/node_keys.h"
 
 namespace kalvoro::geometry::boundary {
 
@@ -38,14 +39,6 @@ void set_point(Json& row, std::string_view endpoint, double x, double y) {
     row["end_x"] = x;
     row["end_y"] = y;
   }
-}
-
-std::string fixed4(double value) {
-  // Room for the largest finite double written out in full.
-  char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 4);
-  if (result.ec != std::errc()) return "0.0000";
-  return std::string(buffer, result.ptr);
 }
 
 // Edits touch only edge rows that are maps; anything else in a list is carried as it is.
@@ -98,7 +91,7 @@ std::string _format_mm_text(const Json& value_m) {
 
 Json _copy_rows(const Json& rows) { return rows.is_array() ? rows : Json::array(); }
 
-std::string _node_key(double x, double y) { return fixed4(x) + "|" + fixed4(y); }
+std::string _node_key(double x, double y) { return format_node_key(x, y); }
 
 PointXY _parse_node_key(std::string_view key) {
   const size_t bar = key.find('|');
@@ -162,7 +155,7 @@ PointXY _segment_vector(std::string_view direction, double angle_deg) {
 }
 
 bool _points_match(double x1, double y1, double x2, double y2, double epsilon) {
-  return std::fabs(x1 - x2) <= epsilon && std::fabs(y1 - y2) <= epsilon;
+  return points_coincide(x1, y1, x2, y2, epsilon);
 }
 
 PointXY _segment_endpoint(const Json& rows, int segment_index, std::string_view endpoint) {
