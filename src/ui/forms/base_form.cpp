@@ -24,6 +24,7 @@
 #include "core/common/text.h"
 #include "core/engine/constants.h"
 #include "ui/forms/form_values.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui {
@@ -221,11 +222,7 @@ void BaseForm::build_add_button(QVBoxLayout* layout) {
   btn_add->setCursor(Qt::PointingHandCursor);
   btn_add->setStyleSheet(ADD_BUTTON_STYLE);
   connect(btn_add, &QPushButton::clicked, this, [this] {
-    try {
-      on_add_clicked();
-    } catch (const std::exception& error) {
-      themed_critical(this, "Error", "Failed to add item: " + to_qstring(error.what()));
-    }
+    run_user_action(this, [this] { on_add_clicked(); }, "Error", "Failed to add item: ");
   });
   row->addStretch();
   row->addWidget(btn_add);

@@ -20,6 +20,7 @@
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/placeholder_forms.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
@@ -84,7 +85,7 @@ void MainWindow::initialise(WindowStart start) {
     apply_global_theme();
     connect(this, &MainWindow::update_check_finished, this,
             [this](const UpdateCheckResult& result, bool silent) {
-              run_guarded([&] { _handle_update_check_result(result, silent); });
+              run_user_action(this, [&] { _handle_update_check_result(result, silent); });
             });
   } catch (const std::exception& error) {
     themed_critical(this, "UI Error", "Failed to setup UI:\n" + error_text(error));
@@ -97,7 +98,7 @@ void MainWindow::initialise(WindowStart start) {
   debug_log("[UI] Window shown");
 
   if (!_is_noninteractive_ui_mode()) {
-    QTimer::singleShot(1800, this, [this] { run_guarded([this] { check_for_updates_silent(); }); });
+    QTimer::singleShot(1800, this, [this] { run_user_action(this, [this] { check_for_updates_silent(); }); });
   }
 }
 
@@ -155,16 +156,13 @@ std::optional<ProjectRecord> MainWindow::_resolve_startup_project() {
 }
 
 void MainWindow::_run_startup_project_flow() {
-  try {
+  run_user_action(this, [&] {
     if (const auto project = _resolve_startup_project()) {
       load_project(project->id);
     } else {
       show_project_setup();
     }
-  } catch (const std::exception& error) {
-    debug_log(std::string("[UI ERROR] Startup project flow: ") + error.what());
-    themed_critical(this, "Error", "Failed to initialize startup project flow: " + error_text(error));
-  }
+  }, "Error", "Failed to initialize startup project flow: ");
 }
 
 // ---- Tabs and forms --------------------------------------------------------------------------
@@ -216,13 +214,13 @@ QWidget* MainWindow::create_content_area() {
     _tab_widgets[definition.key] = page;
   }
   connect(element_tabs, &QTabWidget::currentChanged, this,
-          [this](int index) { run_guarded([&] { on_tab_changed(index); }); });
+          [this](int index) { run_user_action(this, [&] { on_tab_changed(index); }); });
   element_tabs->setFocusPolicy(Qt::StrongFocus);
   element_tabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
   element_tabs->tabBar()->installEventFilter(this);
   layout->addWidget(element_tabs);
 
-  QTimer::singleShot(200, this, [this] { run_guarded([this] { load_tab_form(0); }); });
+  QTimer::singleShot(200, this, [this] { run_user_action(this, [this] { load_tab_form(0); }); });
   return area;
 }
 
@@ -242,12 +240,13 @@ QString MainWindow::form_key_of(const BaseForm* form) const {
 
 BaseForm* MainWindow::get_form(const QString& form_key) {
   if (BaseForm* existing = created_form(form_key)) return existing;
-  try {
+  BaseForm* loaded = nullptr;
+  run_user_action(this, [&] {
     const auto definitions = get_form_definitions();
     const auto found = definitions.find(form_key);
-    if (found == definitions.end() || !found->second) return nullptr;
+    if (found == definitions.end() || !found->second) return;
     BaseForm* form = found->second();
-    if (!form) return nullptr;
+    if (!form) return;
     // Drop a stale entry whose form was destroyed.
     std::erase_if(_forms, [&](const auto& entry) { return entry.first == form_key; });
     _forms.emplace_back(form_key, form);
@@ -263,7 +262,7 @@ BaseForm* MainWindow::get_form(const QString& form_key) {
     }
     QPointer<BaseForm> guarded(form);
     connect(form, &BaseForm::item_added, this, [this, guarded](const Json& payload) {
-      run_guarded([&] {
+      run_user_action(this, [&] {
         const QPointer<BaseForm> previous = _item_added_sender;
         _item_added_sender = guarded;
         try {
@@ -277,12 +276,9 @@ BaseForm* MainWindow::get_form(const QString& form_key) {
     });
     _wire_family_template_recall(form_key, form);
     debug_log("[UI] Form loaded: " + to_utf8(form_key));
-    return form;
-  } catch (const std::exception& error) {
-    debug_log("[UI ERROR] Failed to load form " + to_utf8(form_key) + ": " + error.what());
-    themed_critical(this, "Error", QString("Failed to load form %1: %2").arg(form_key, error_text(error)));
-    return nullptr;
-  }
+    loaded = form;
+  }, "Error", QString("Failed to load form %1: ").arg(form_key));
+  return loaded;
 }
 
 void MainWindow::load_tab_form(int index) {
@@ -297,17 +293,14 @@ void MainWindow::load_tab_form(int index) {
   }
   BaseForm* form = get_form(definition.key);
   if (form) {
-    try {
+    const bool opened = run_user_action(this, [&] {
       if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items);
       _apply_project_draft_to_form(definition.key, form);
       _apply_predicted_family_to_form(definition.key, form);
       holder->layout()->addWidget(form);
       form->show();
-    } catch (const std::exception& error) {
-      debug_log("[UI ERROR] Failed to open tab " + to_utf8(definition.title) + ": " + error.what());
-      themed_critical(this, "Error", QString("Gagal membuka tab %1:\n%2").arg(definition.title, error_text(error)));
-      return;
-    }
+    }, "Error", QString("Gagal membuka tab %1:\n").arg(definition.title));
+    if (!opened) return;
   }
   _sync_toolbar_add_button();
 }
@@ -344,28 +337,6 @@ void MainWindow::_sync_sketch_export_ui_state(BaseForm* form) {
     export_sketch_pdf_btn->setEnabled(can_export);
     export_sketch_pdf_btn->setToolTip(tooltip);
   }
-}
-
-// ---- Command guards ----------------------------------------------------------------------------
-
-void MainWindow::run_guarded(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const std::exception& error) {
-    debug_log(std::string("[UI ERROR] ") + error.what());
-    themed_critical(this, "Error", error_text(error));
-  } catch (...) {
-    debug_log("[UI ERROR] unknown failure");
-    themed_critical(this, "Error", "Terjadi kesalahan yang tidak dikenal.");
-  }
-}
-
-void MainWindow::connect_command(QAbstractButton* button, std::function<void()> command) {
-  connect(button, &QAbstractButton::clicked, this, [this, command] { run_guarded(command); });
-}
-
-void MainWindow::connect_command(QAction* action, std::function<void()> command) {
-  connect(action, &QAction::triggered, this, [this, command] { run_guarded(command); });
 }
 
 QString MainWindow::status_store_path() const { return db ? to_qstring(db->db_path()) : QString(); }

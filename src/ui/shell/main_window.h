@@ -376,12 +376,6 @@ class MainWindow : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-  // Connects a button or action to a command; a failure that escapes the command is
-  // logged and shown, never passed back into the event loop.
-  void connect_command(QAbstractButton* button, std::function<void()> command);
-  void connect_command(QAction* action, std::function<void()> command);
-  void run_guarded(const std::function<void()>& command);
-
  private:
   QString status_store_path() const;
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/success_toast.h"
@@ -112,7 +113,7 @@ void MainWindow::setup_ui() {
     auto* button = new QPushButton(caption, toolbar);
     button->setStyleSheet(toolbar_button_style());
     button->setCursor(Qt::PointingHandCursor);
-    connect_command(button, std::move(command));
+    connect_user_action(button, this, std::move(command));
     toolbar_layout->addWidget(button);
     if (in_order) {
       button->setFocusPolicy(Qt::StrongFocus);
@@ -218,7 +219,7 @@ QWidget* MainWindow::create_sidebar() {
   change_excel_link_btn = new QPushButton("Ganti Link Workbook", excel_link_display);
   change_excel_link_btn->setMinimumHeight(32);
   change_excel_link_btn->setStyleSheet(light_button_style());
-  connect_command(change_excel_link_btn, [this] { change_linked_excel_file(); });
+  connect_user_action(change_excel_link_btn, this, [this] { change_linked_excel_file(); });
   excel_grid->addWidget(change_excel_link_btn, 5, 0, 1, 2);
   excel_grid->setColumnStretch(1, 1);
   layout->addWidget(excel_link_display);
@@ -245,8 +246,8 @@ QWidget* MainWindow::create_sidebar() {
     button->setStyleSheet(light_button_style());
     reference_buttons->addWidget(button);
   }
-  connect_command(reference_open_btn, [this] { open_primary_reference(); });
-  connect_command(reference_manage_btn, [this] { manage_project_references(); });
+  connect_user_action(reference_open_btn, this, [this] { open_primary_reference(); });
+  connect_user_action(reference_manage_btn, this, [this] { manage_project_references(); });
   reference_layout->addLayout(reference_buttons);
   layout->addWidget(reference_display);
 
@@ -260,7 +261,7 @@ void MainWindow::setup_menu_bar() {
                              std::function<void()> command) {
     QAction* action = menu->addAction(caption);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    connect_command(action, std::move(command));
+    connect_user_action(action, this, std::move(command));
     return action;
   };
 

@@ -17,6 +17,7 @@
 #include "core/common/text.h"
 #include "core/engine/column_sources.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/bex_settings_panel.h"
 #include "ui/shell/family_template_manager.h"
@@ -252,14 +253,11 @@ void MainWindow::recalculate_all_existing_items() {
     themed_information(this, "Recalculate Existing Items", "Belum ada proyek aktif.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     const QStringList issues = load_items();
     if (status_bar) status_bar->showMessage(project_status_text(current_project, current_items.size(), issues.size()));
     show_success_toast("Semua item existing berhasil dihitung ulang", 2200);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Recalculate Existing Items",
-                    "Gagal menghitung ulang item existing:\n" + to_qstring(error.what()));
-  }
+  }, "Recalculate Existing Items", "Gagal menghitung ulang item existing:\n");
 }
 
 // ---- Commit -------------------------------------------------------------------------------
@@ -290,7 +288,7 @@ void MainWindow::on_item_added(const Json& payload) {
   const std::string type = to_utf8(element_type);
   const QString name = element_display_name(element_type);
 
-  try {
+  run_user_action(this, [&] {
     const std::vector<ItemRecord> stored_items = db->get_items(*current_project_id);
     const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
     const Json clean = sanitize_payload(data);
@@ -327,10 +325,7 @@ void MainWindow::on_item_added(const Json& payload) {
     } else {
       show_success_toast(name + " berhasil ditambahkan", 2000);
     }
-  } catch (const std::exception& error) {
-    debug_log(std::string("[UI ERROR] Failed to add item: ") + error.what());
-    themed_critical(this, "Error", "Failed to add item: " + to_qstring(error.what()));
-  }
+  }, "Error", "Failed to add item: ");
 }
 
 }  // namespace kalvoro::ui

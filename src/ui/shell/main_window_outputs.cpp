@@ -35,6 +35,7 @@
 #include "core/reports/share_text.h"
 #include "core/reports/structure_workbook.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/bex_settings_panel.h"
 #include "ui/shell/external_links.h"
@@ -361,7 +362,7 @@ void MainWindow::export_pdf() {
     themed_information(this, "Export PDF", "Belum ada proyek aktif.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     if (!_refresh_items_before_output()) {
       themed_information(this, "Export PDF", "Belum ada output untuk diexport.");
       return;
@@ -375,13 +376,11 @@ void MainWindow::export_pdf() {
     const QString saved = q_path(reports::export_project_pdf(fs_path(path), current_project->to_json(), current_items,
                                                              _output_loss_factors(), _output_reuse_factors()));
     _show_operation_success("PDF berhasil dibuat", "PDF exported: " + saved, 2600);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Export PDF Gagal", "Gagal export PDF:\n" + error_text(error));
-  }
+  }, "Export PDF Gagal", "Gagal export PDF:\n");
 }
 
 void MainWindow::export_sketch_pdf() {
-  try {
+  run_user_action(this, [&] {
     BaseForm* form = _get_current_form();
     if (!form || !form->supports_sketch_pdf_export()) {
       themed_information(this, "Export Sketch PDF", "Form aktif tidak memiliki gambar sketch yang bisa diexport.");
@@ -390,9 +389,7 @@ void MainWindow::export_sketch_pdf() {
     const std::optional<QString> path = form->export_sketch_pdf(this);
     if (!path || path->trimmed().isEmpty()) return;
     _show_operation_success("Sketch PDF berhasil dibuat", "Sketch PDF exported: " + *path, 2600);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Export Sketch PDF Gagal", "Gagal export sketch PDF:\n" + error_text(error));
-  }
+  }, "Export Sketch PDF Gagal", "Gagal export sketch PDF:\n");
 }
 
 void MainWindow::export_excel() {
@@ -401,7 +398,7 @@ void MainWindow::export_excel() {
     return;
   }
   const ExcelLinkInfo info = _get_excel_link_info();
-  try {
+  run_user_action(this, [&] {
     if (info.linked() && info.exists) {
       auto box = themed_message_box(this);
       box->setWindowTitle("Export Excel");
@@ -435,9 +432,7 @@ void MainWindow::export_excel() {
     if (info.linked() && info.exists) backup = _backup_linked_excel_before_relink(info.path);
     _run_excel_export_to_path(*chosen, "Workbook Excel berhasil dibuat",
                               backup ? "Backup workbook lama:\n" + *backup : QString());
-  } catch (const std::exception& error) {
-    themed_critical(this, "Export Excel Gagal", "Gagal export Excel:\n" + error_text(error));
-  }
+  }, "Export Excel Gagal", "Gagal export Excel:\n");
 }
 
 void MainWindow::update_excel() {
@@ -445,13 +440,11 @@ void MainWindow::update_excel() {
     themed_information(this, "Update Excel", "Belum ada output untuk diupdate ke Excel.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     const std::optional<QString> path = _get_valid_linked_excel_path("Update Excel", true);
     if (!path) return;
     _run_excel_update(*path, "Workbook Excel berhasil diupdate");
-  } catch (const std::exception& error) {
-    themed_critical(this, "Update Excel Gagal", "Gagal update Excel:\n" + error_text(error));
-  }
+  }, "Update Excel Gagal", "Gagal update Excel:\n");
 }
 
 void MainWindow::open_excel() {
@@ -459,14 +452,12 @@ void MainWindow::open_excel() {
     themed_information(this, "Open Excel", "Belum ada project aktif.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     const std::optional<QString> path = _get_valid_linked_excel_path("Open Excel", false);
     if (!path) return;
     open_external_file(*path);
     if (status_bar) status_bar->showMessage("Opened Excel workbook: " + *path, 4000);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Open Excel Gagal", "Gagal membuka workbook Excel:\n" + error_text(error));
-  }
+  }, "Open Excel Gagal", "Gagal membuka workbook Excel:\n");
 }
 
 void MainWindow::change_linked_excel_file() {
@@ -474,7 +465,7 @@ void MainWindow::change_linked_excel_file() {
     themed_information(this, "Change Linked Excel File", "Belum ada project aktif.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     const ExcelLinkInfo info = _get_excel_link_info();
     const QString start = info.path.isEmpty() ? documents_folder() : QFileInfo(info.path).absolutePath();
     const auto [chosen, filter] = themed_get_open_file_name(this, "Change Linked Excel File", start, "Excel Files (*.xlsx)");
@@ -495,9 +486,7 @@ void MainWindow::change_linked_excel_file() {
     const QString modified = QFileInfo(validated).lastModified().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
     _store_excel_link(validated, modified);
     _show_operation_success("Linked workbook diperbarui", "Linked workbook diganti: " + validated, 2600);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Change Linked Excel File Gagal", "Gagal mengganti linked workbook:\n" + error_text(error));
-  }
+  }, "Change Linked Excel File Gagal", "Gagal mengganti linked workbook:\n");
 }
 
 void MainWindow::export_whatsapp() {
@@ -505,7 +494,7 @@ void MainWindow::export_whatsapp() {
     themed_information(this, "Export WhatsApp", "Belum ada proyek aktif.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     if (!_refresh_items_before_output()) {
       themed_information(this, "Export WhatsApp", "Belum ada output untuk dibagikan ke WhatsApp.");
       return;
@@ -522,9 +511,7 @@ void MainWindow::export_whatsapp() {
     if (status_bar) {
       status_bar->showMessage("Ringkasan WhatsApp siap dibagikan. Teks juga sudah disalin ke clipboard.", 6000);
     }
-  } catch (const std::exception& error) {
-    themed_critical(this, "Export WhatsApp Gagal", "Gagal menyiapkan pesan WhatsApp:\n" + error_text(error));
-  }
+  }, "Export WhatsApp Gagal", "Gagal menyiapkan pesan WhatsApp:\n");
 }
 
 // ---- Structure summary -----------------------------------------------------------------------
@@ -534,7 +521,7 @@ void MainWindow::show_summary() {
     themed_information(this, "Summary", "Belum ada proyek aktif.");
     return;
   }
-  try {
+  run_user_action(this, [&] {
     if (!_refresh_items_before_output()) {
       themed_information(this, "Summary", "Belum ada item dalam proyek.");
       return;
@@ -542,9 +529,7 @@ void MainWindow::show_summary() {
     StructureSummaryDialog dialog(this);
     dialog.set_items(current_items, _output_loss_factors(), _output_reuse_factors());
     exec_dialog(dialog);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Error", "Failed to calculate summary: " + error_text(error));
-  }
+  }, "Error", "Failed to calculate summary: ");
 }
 
 void MainWindow::focus_structure_summary_row(const QString& element_key, const engine::StructureSummaryRow& row) {
@@ -590,7 +575,7 @@ bool MainWindow::delete_structure_summary_item(const engine::StructureSummaryRow
     themed_warning(this, "Hapus Item", "Tidak ada proyek aktif.");
     return false;
   }
-  try {
+  return run_user_action(this, [&] {
     db->delete_item(*row.source_item_id);
     const QStringList issues = load_items();
     QString status = QString("Project: %1 | Items: %2")
@@ -600,11 +585,7 @@ bool MainWindow::delete_structure_summary_item(const engine::StructureSummaryRow
     if (status_bar) status_bar->showMessage(status);
     const QString mark = to_qstring(trim(row.mark)).isEmpty() ? QString("-") : to_qstring(trim(row.mark));
     show_success_toast(element_display_name(to_qstring(row.element_key)) + " " + mark + " dihapus", 1800);
-    return true;
-  } catch (const std::exception& error) {
-    themed_critical(this, "Hapus Item", "Gagal menghapus item:\n" + error_text(error));
-    return false;
-  }
+  }, "Hapus Item", "Gagal menghapus item:\n");
 }
 
 }  // namespace kalvoro::ui

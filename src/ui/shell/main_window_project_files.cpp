@@ -15,6 +15,7 @@
 #include "core/common/runtime_paths.h"
 #include "core/common/text.h"
 #include "core/store/project_file.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
 
@@ -45,7 +46,6 @@ bool has_project_file_suffix(const QString& path) {
 
 QString documents_folder() { return to_qstring(documents_dir().string()); }
 
-QString error_text(const std::exception& error) { return to_qstring(error.what()); }
 
 }  // namespace
 
@@ -176,11 +176,9 @@ long long MainWindow::open_project_file_from_path(const QString& path, bool pref
 void MainWindow::open_project_file_dialog() {
   const QString chosen = themed_get_open_file_name(this, "Open Project File", documents_folder(), kOpenProjectFileFilter).first;
   if (chosen.trimmed().isEmpty()) return;
-  try {
+  run_user_action(this, [&] {
     open_project_file_from_path(chosen, true, true);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Open Project File Gagal", "Gagal membuka file project:\n" + error_text(error));
-  }
+  }, "Open Project File Gagal", "Gagal membuka file project:\n");
 }
 
 void MainWindow::backup_project_to_file() {
@@ -202,14 +200,12 @@ void MainWindow::backup_project_to_file() {
                        .first;
   if (chosen.trimmed().isEmpty()) return;
   if (!has_project_file_suffix(chosen)) chosen += ".dvk";
-  try {
+  run_user_action(this, [&] {
     // A backup is a copy: the project's own file link stays as it is.
     const fs::path written = write_project_file(fs::path(to_utf8(_normalize_project_file_path(chosen))), *payload);
     _show_operation_success("Backup project selesai", "Project dibackup ke file: " + to_qstring(written.string()),
                             kFileReportMs);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Backup Project Gagal", "Gagal membuat backup project:\n" + error_text(error));
-  }
+  }, "Backup Project Gagal", "Gagal membuat backup project:\n");
 }
 
 void MainWindow::import_project_from_file() {
@@ -217,28 +213,24 @@ void MainWindow::import_project_from_file() {
       themed_get_open_file_name(this, "Import Project from File", documents_folder(), kBackupOpenFilter).first;
   if (chosen.trimmed().isEmpty()) return;
   Json payload;
-  try {
-    payload = read_project_file(fs::path(to_utf8(_normalize_project_file_path(chosen))));
-  } catch (const std::exception& error) {
-    themed_critical(this, "Import Project Gagal", "File backup tidak bisa dibaca:\n" + error_text(error));
-    return;
-  }
+  const bool read = run_user_action(
+      this, [&] { payload = read_project_file(fs::path(to_utf8(_normalize_project_file_path(chosen)))); },
+      "Import Project Gagal", "File backup tidak bisa dibaca:\n");
+  if (!read) return;
   if (!is_project_file_payload(payload)) {
     themed_warning(this, "Import Project", "Format file backup tidak dikenali.");
     return;
   }
   QString name = to_qstring(trim(value_text(payload["project"], "name")));
   if (name.isEmpty()) name = "Imported Project";
-  try {
+  run_user_action(this, [&] {
     // Imported, not linked: the first Save Project asks where the project's file goes.
     const long long project_id = db->import_project_from_payload(payload);
     load_project(project_id);
     MainWindow* shown = _window_showing_project(project_id);
     (shown ? shown : this)
         ->_show_operation_success("Project berhasil diimport", "Project diimport dari file: " + name, kFileReportMs);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Import Project Gagal", "Gagal mengimport project:\n" + error_text(error));
-  }
+  }, "Import Project Gagal", "Gagal mengimport project:\n");
 }
 
 }  // namespace kalvoro::ui

@@ -10,6 +10,7 @@
 #include "core/common/debug_log.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/open_project_dialog.h"
@@ -20,7 +21,6 @@ namespace kalvoro::ui {
 
 namespace {
 
-QString error_text(const std::exception& error) { return to_qstring(error.what()); }
 
 QString data_text(const Json& data, const char* key) { return to_qstring(value_text(data, key)); }
 
@@ -41,7 +41,7 @@ MainWindow* MainWindow::_window_showing_project(long long project_id) {
 }
 
 void MainWindow::load_project(long long project_id) {
-  try {
+  run_user_action(this, [&] {
     if (current_project_id && *current_project_id > 0) _save_project_drafts(*current_project_id);
     const std::optional<ProjectRecord> project = db->get_project(project_id);
     if (project && _route_project_to_workspace(to_qstring(project->scope), project_id)) return;
@@ -66,10 +66,7 @@ void MainWindow::load_project(long long project_id) {
                          .arg(current_items.size());
     if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
     if (status_bar) status_bar->showMessage(status);
-  } catch (const std::exception& error) {
-    debug_log(std::string("[UI ERROR] load_project: ") + error.what());
-    themed_critical(this, "Error", "Failed to load project: " + error_text(error));
-  }
+  }, "Error", "Failed to load project: ");
 }
 
 void MainWindow::new_project() {
@@ -97,7 +94,7 @@ bool MainWindow::show_project_setup() {
     }
     return false;
   }
-  try {
+  return run_user_action(this, [&] {
     QString scope = data_text(data, "scope");
     if (scope.isEmpty()) scope = workspace_scope();
     const long long project_id =
@@ -109,11 +106,7 @@ bool MainWindow::show_project_setup() {
     const QString written = owner->_write_project_file(project_id, *path);
     owner->_show_operation_success("Project baru siap digunakan",
                                    QString("Project baru dibuat: %1 | File: %2").arg(name, written));
-    return true;
-  } catch (const std::exception& error) {
-    themed_critical(this, "Error", "Failed to create project: " + error_text(error));
-    return false;
-  }
+  }, "Error", "Failed to create project: ");
 }
 
 void MainWindow::open_project() {
@@ -139,7 +132,7 @@ void MainWindow::save_project() {
   if (exec_dialog(dialog) != QDialog::Accepted) return;
   const Json data = dialog.get_data();
   const QString name = data_text(data, "name");
-  try {
+  run_user_action(this, [&] {
     // A linked file is written again where it was, even when it has gone missing.
     const Json link = _get_project_file_link_info();
     std::optional<QString> path;
@@ -160,9 +153,7 @@ void MainWindow::save_project() {
     const QString written = owner->_write_project_file(project_id, *path);
     owner->_show_operation_success("Project berhasil disimpan",
                                    QString("Project tersimpan: %1 | File: %2").arg(name, written));
-  } catch (const std::exception& error) {
-    themed_critical(this, "Save Project Gagal", "Gagal menyimpan project:\n" + error_text(error));
-  }
+  }, "Save Project Gagal", "Gagal menyimpan project:\n");
 }
 
 void MainWindow::save_project_as() {
@@ -181,7 +172,7 @@ void MainWindow::save_project_as() {
   const QString name = data_text(data, "name");
   const std::optional<QString> path = _prompt_project_file_save_path(name, "Save Project As - Pilih Lokasi File");
   if (!path) return;
-  try {
+  run_user_action(this, [&] {
     const long long copy_id = db->clone_project(*current_project_id, to_utf8(name), value_text(data, "location", "-"),
                                                 value_text(data, "date"));
     load_project(copy_id);
@@ -190,9 +181,7 @@ void MainWindow::save_project_as() {
     const QString written = owner->_write_project_file(copy_id, *path);
     owner->_show_operation_success("Project copy berhasil dibuat",
                                    QString("Project baru dibuat: %1 | File: %2").arg(name, written));
-  } catch (const std::exception& error) {
-    themed_critical(this, "Save Project As Gagal", "Gagal menduplikasi project:\n" + error_text(error));
-  }
+  }, "Save Project As Gagal", "Gagal menduplikasi project:\n");
 }
 
 void MainWindow::restore_archived_project() {
@@ -205,16 +194,14 @@ void MainWindow::restore_archived_project() {
   dialog.setWindowModality(Qt::ApplicationModal);
   if (exec_dialog(dialog) != QDialog::Accepted || !dialog.selected_project_id) return;
   const long long project_id = *dialog.selected_project_id;
-  try {
+  run_user_action(this, [&] {
     db->restore_project(project_id);
     load_project(project_id);
     MainWindow* shown = _window_showing_project(project_id);
     MainWindow* owner = shown ? shown : this;
     const QString name = owner->current_project ? to_qstring(owner->current_project->name) : QString("-");
     owner->_show_operation_success("Project berhasil dipulihkan", "Project dipulihkan dari arsip: " + name);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Restore Project Gagal", "Gagal memulihkan project:\n" + error_text(error));
-  }
+  }, "Restore Project Gagal", "Gagal memulihkan project:\n");
 }
 
 void MainWindow::delete_project() {
@@ -232,7 +219,7 @@ void MainWindow::delete_project() {
   if (themed_warning(this, "Delete Project", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
-  try {
+  run_user_action(this, [&] {
     // The forms' unsaved state goes with the project into the archive, to come back on restore.
     _save_project_drafts(project_id);
     db->archive_project(project_id);
@@ -247,9 +234,7 @@ void MainWindow::delete_project() {
     db->set_setting("last_project_id", nullptr);
     _clear_active_project_context("Project dipindahkan ke arsip. Belum ada project aktif.");
     show_project_setup();
-  } catch (const std::exception& error) {
-    themed_critical(this, "Delete Project Gagal", "Gagal menghapus project:\n" + error_text(error));
-  }
+  }, "Delete Project Gagal", "Gagal menghapus project:\n");
 }
 
 }  // namespace kalvoro::ui

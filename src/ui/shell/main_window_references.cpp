@@ -10,6 +10,7 @@
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/project_references_dialog.h"
@@ -106,12 +107,10 @@ void MainWindow::open_primary_reference() {
     themed_warning(this, kTitle, "File referensi utama tidak ditemukan:\n" + path);
     return;
   }
-  try {
+  run_user_action(this, [&] {
     open_external_file(path);
     if (status_bar) status_bar->showMessage("Opened reference file: " + path, 4000);
-  } catch (const std::exception& error) {
-    themed_critical(this, kTitle, "Gagal membuka file referensi:\n" + to_qstring(error.what()));
-  }
+  }, kTitle, "Gagal membuka file referensi:\n");
 }
 
 void MainWindow::manage_project_references() {

@@ -21,6 +21,7 @@
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/success_toast.h"
@@ -100,20 +101,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::_route_project_to_workspace(const QString& scope, long long project_id) {
   const QString target_scope = normalize_workspace_scope(scope);
   if (target_scope == workspace_scope()) return false;
-  try {
+  const QString lead = QString("Gagal membuka workspace %1:\n").arg(scope_display_name(target_scope));
+  return run_user_action(this, [&] {
     MainWindow* target = create_workspace_window(target_scope, WindowStart::for_routing);
     _set_dravik_active_window(target);
     target->show();
     target->load_project(project_id);
     close();
     deleteLater();
-    return true;
-  } catch (const std::exception& error) {
-    themed_critical(this, "Routing Workspace Gagal",
-                    QString("Gagal membuka workspace %1:\n%2")
-                        .arg(scope_display_name(target_scope), to_qstring(error.what())));
-    return false;
-  }
+  }, "Routing Workspace Gagal", lead);
 }
 
 void MainWindow::clear_all_items() {
@@ -129,13 +125,11 @@ void MainWindow::clear_all_items() {
   const auto answer = themed_warning(this, "Konfirmasi", QString("Hapus semua %1 items?").arg(count),
                                      QMessageBox::Yes | QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
-  try {
+  run_user_action(this, [&] {
     db->delete_all_items(*current_project_id);
     load_items();
     if (status_bar) status_bar->showMessage("All items deleted");
-  } catch (const std::exception& error) {
-    themed_critical(this, "Error", "Failed to delete items: " + to_qstring(error.what()));
-  }
+  }, "Error", "Failed to delete items: ");
 }
 
 void MainWindow::logout() {
@@ -153,8 +147,8 @@ void MainWindow::_install_keyboard_navigation() {
   _tab_next_shortcut = new QShortcut(QKeySequence("Ctrl+Right"), this);
   _tab_prev_shortcut->setContext(Qt::WindowShortcut);
   _tab_next_shortcut->setContext(Qt::WindowShortcut);
-  connect(_tab_prev_shortcut, &QShortcut::activated, this, [this] { run_guarded([this] { _switch_element_tab(-1); }); });
-  connect(_tab_next_shortcut, &QShortcut::activated, this, [this] { run_guarded([this] { _switch_element_tab(1); }); });
+  connect(_tab_prev_shortcut, &QShortcut::activated, this, [this] { run_user_action(this, [this] { _switch_element_tab(-1); }); });
+  connect(_tab_next_shortcut, &QShortcut::activated, this, [this] { run_user_action(this, [this] { _switch_element_tab(1); }); });
 }
 
 void MainWindow::_install_form_keyboard_navigation(BaseForm* form) {

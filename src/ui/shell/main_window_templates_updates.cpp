@@ -13,6 +13,7 @@
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/beam_multispan_help_dialog.h"
@@ -109,7 +110,7 @@ void MainWindow::_wire_family_template_recall(const QString& form_key, BaseForm*
     const QString type = info.element_type;
     const QString field_name = info.field_name;
     connect(edit, &QLineEdit::editingFinished, this, [this, guarded, type, field_name] {
-      run_guarded([&] { _handle_family_template_mark_finished(guarded, type, field_name); });
+      run_user_action(this, [&] { _handle_family_template_mark_finished(guarded, type, field_name); });
     });
     edit->setProperty(FAMILY_TEMPLATE_WIRED_PROPERTY, true);
   }

@@ -12,6 +12,7 @@
 
 #include "core/common/text.h"
 #include "core/store/database.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/workspace_helpers.h"
@@ -198,19 +199,15 @@ void OpenProjectDialog::on_delete_clicked() {
   if (themed_warning(this, "Delete Project", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
     return;
   }
-  try {
-    db_.delete_project(*id);
-  } catch (const std::exception& error) {
-    themed_critical(this, "Delete Project Gagal", "Gagal menghapus project:\n" + to_qstring(error.what()));
+  if (!run_user_action(this, [&] { db_.delete_project(*id); }, "Delete Project Gagal", "Gagal menghapus project:\n")) {
     return;
   }
   selected_project_id.reset();
-  try {
-    load_projects();
-  } catch (const std::exception& error) {
+  const bool reloaded = run_user_action(
+      this, [&] { load_projects(); }, "Delete Project Gagal", "Gagal memuat ulang daftar project:\n");
+  if (!reloaded) {
     project_table->setRowCount(0);
     refresh_buttons();
-    themed_critical(this, "Delete Project Gagal", "Gagal memuat ulang daftar project:\n" + to_qstring(error.what()));
     return;
   }
   const int rows = project_table->rowCount();

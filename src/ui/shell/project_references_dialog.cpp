@@ -17,6 +17,7 @@
 #include "core/common/runtime_paths.h"
 #include "core/common/text.h"
 #include "core/store/database.h"
+#include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/open_project_dialog.h"
@@ -118,13 +119,7 @@ void ProjectReferencesDialog::build_ui() {
 }
 
 bool ProjectReferencesDialog::run_store_change(const char* what, const std::function<void()>& change) {
-  try {
-    change();
-    return true;
-  } catch (const std::exception& error) {
-    themed_critical(this, kTitle, QString("%1:\n%2").arg(QString::fromUtf8(what), to_qstring(error.what())));
-    return false;
-  }
+  return run_user_action(this, change, kTitle, QString::fromUtf8(what) + ":\n");
 }
 
 void ProjectReferencesDialog::load_references() {
@@ -211,11 +206,9 @@ void ProjectReferencesDialog::open_selected_reference() {
     themed_warning(this, kTitle, "File referensi tidak ditemukan:\n" + path);
     return;
   }
-  try {
+  run_user_action(this, [&] {
     open_external_file(path);
-  } catch (const std::exception& error) {
-    themed_critical(this, kTitle, "Gagal membuka file referensi:\n" + to_qstring(error.what()));
-  }
+  }, kTitle, "Gagal membuka file referensi:\n");
 }
 
 void ProjectReferencesDialog::set_primary_reference() {
