@@ -202,12 +202,15 @@ double _polyline_distance(const PointXY& point, const std::vector<PointXY>& path
 
 // ---- chain operations ---------------------------------------------------------------
 
-Json _normalize_segments(const Json& rows, double default_height_m) {
+namespace {
+
+// The chain operations hand over the copies they made, so each row is copied once.
+Json normalize_owned(Json rows, double default_height_m) {
   Json result = Json::array();
   if (!rows.is_array()) return result;
   PointXY running;
-  for (const Json& source : rows) {
-    Json row = source.is_object() ? source : Json::object();
+  for (Json& source : rows) {
+    Json row = source.is_object() ? std::move(source) : Json::object();
     PointXY start;
     PointXY end;
     if (has_all_coordinates(row)) {
@@ -250,24 +253,38 @@ Json _normalize_segments(const Json& rows, double default_height_m) {
   return result;
 }
 
-Json _translate_segment_chain(const Json& rows, int start_index, double delta_x, double delta_y) {
-  Json result = _copy_rows(rows);
-  if (std::fabs(delta_x) <= kZeroTolerance && std::fabs(delta_y) <= kZeroTolerance) return result;
-  for (int i = std::max(0, start_index); i < row_count(result); ++i) {
-    Json& row = result[static_cast<size_t>(i)];
+}  // namespace
+
+Json _normalize_segments(const Json& rows, double default_height_m) {
+  return normalize_owned(rows, default_height_m);
+}
+
+namespace {
+
+void translate_owned(Json& rows, int start_index, double delta_x, double delta_y) {
+  if (std::fabs(delta_x) <= kZeroTolerance && std::fabs(delta_y) <= kZeroTolerance) return;
+  for (int i = std::max(0, start_index); i < row_count(rows); ++i) {
+    Json& row = rows[static_cast<size_t>(i)];
     if (!row.is_object()) continue;
     const PointXY start = row_start(row);
     const PointXY end = row_end(row);
     set_point(row, "start", start.x + delta_x, start.y + delta_y);
     set_point(row, "end", end.x + delta_x, end.y + delta_y);
   }
+}
+
+}  // namespace
+
+Json _translate_segment_chain(const Json& rows, int start_index, double delta_x, double delta_y) {
+  Json result = _copy_rows(rows);
+  translate_owned(result, start_index, delta_x, delta_y);
   return result;
 }
 
 ChainEdit _edit_segment_rows(const Json& rows, int segment_index, const SegmentEditValues& values) {
   Json result = _copy_rows(rows);
   if (!is_segment_row(result, segment_index)) {
-    return {_normalize_segments(result, values.default_height_m), 0.0, 0.0};
+    return {normalize_owned(std::move(result), values.default_height_m), 0.0, 0.0};
   }
   const double length = std::max(kMinimumEditedLength, values.length_m);
   const PointXY unit = _segment_vector(values.direction, values.angle_deg);
@@ -282,23 +299,23 @@ ChainEdit _edit_segment_rows(const Json& rows, int segment_index, const SegmentE
   row["angle_deg"] = values.angle_deg;
   const double delta_x = new_end.x - old_end.x;
   const double delta_y = new_end.y - old_end.y;
-  result = _translate_segment_chain(result, segment_index + 1, delta_x, delta_y);
-  return {_normalize_segments(result, values.default_height_m), delta_x, delta_y};
+  translate_owned(result, segment_index + 1, delta_x, delta_y);
+  return {normalize_owned(std::move(result), values.default_height_m), delta_x, delta_y};
 }
 
 ChainEdit _delete_segment_rows(const Json& rows, int segment_index, double default_height_m) {
   Json result = _copy_rows(rows);
   if (segment_index < 0 || segment_index >= row_count(result)) {
-    return {_normalize_segments(result, default_height_m), 0.0, 0.0};
+    return {normalize_owned(std::move(result), default_height_m), 0.0, 0.0};
   }
   const Json& row = result[static_cast<size_t>(segment_index)];
   const PointXY start = row_start(row);
   const PointXY end = row_end(row);
   const double delta_x = start.x - end.x;
   const double delta_y = start.y - end.y;
-  result = _translate_segment_chain(result, segment_index + 1, delta_x, delta_y);
+  translate_owned(result, segment_index + 1, delta_x, delta_y);
   result.erase(static_cast<size_t>(segment_index));
-  return {_normalize_segments(result, default_height_m), delta_x, delta_y};
+  return {normalize_owned(std::move(result), default_height_m), delta_x, delta_y};
 }
 
 // ---- endpoints ----------------------------------------------------------------------
@@ -350,7 +367,7 @@ Json _move_shared_endpoint(const Json& rows, int segment_index, std::string_view
       !is_detached(rows[static_cast<size_t>(pair->segment_index)], pair->endpoint)) {
     set_point(result[static_cast<size_t>(pair->segment_index)], pair->endpoint, x, y);
   }
-  return _normalize_segments(result, default_height_m);
+  return normalize_owned(std::move(result), default_height_m);
 }
 
 Json _set_node_connection_state(const Json& rows, double x, double y, bool detached) {
@@ -379,7 +396,7 @@ Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_
       moved[static_cast<size_t>(pair->segment_index)][detach_key(pair->endpoint)] = false;
     }
   }
-  return _normalize_segments(_set_node_connection_state(moved, x, y, false), default_height_m);
+  return normalize_owned(_set_node_connection_state(moved, x, y, false), default_height_m);
 }
 
 // ---- main-column width --------------------------------------------------------------
