@@ -116,9 +116,11 @@ TEST_P(SegmentChainAtScale, NormaliseLaysOutRowsFromTheRunningPoint) {
       segment(9 * s(), 9 * s(), 9 * s(), 9 * s()),
       Json{{"direction", "down"}, {"length_m", 1 * s()}},
       Json{{"start_x", ""}, {"start_y", 7 * s()}, {"end_x", 1 * s()}, {"end_y", 8 * s()}},
+      // Present keys count even when null: the end falls back to the start.
+      Json{{"start_x", 2 * s()}, {"start_y", nullptr}, {"end_x", nullptr}, {"end_y", 1 * s()}},
   });
   const Json chain = _normalize_segments(rows);
-  ASSERT_EQ(chain.size(), 5u);
+  ASSERT_EQ(chain.size(), 6u);
   expect_segment(chain[1], 3, 0, 3, 2.5);
   EXPECT_EQ(chain[1]["direction"], "up");
   EXPECT_NEAR(value(chain[1], "angle_deg"), 90.0, kAngleTolerance);
@@ -129,6 +131,7 @@ TEST_P(SegmentChainAtScale, NormaliseLaysOutRowsFromTheRunningPoint) {
   expect_segment(chain[3], 3 + std::sqrt(3.0), 3.5, 3 + std::sqrt(3.0), 2.5);
   // A blank start_x takes the running point's x.
   expect_segment(chain[4], 3 + std::sqrt(3.0), 7, 1, 8);
+  expect_segment(chain[5], 2, 8, 2, 1);
 }
 
 // The length of the arc over a chord with the given bulge.

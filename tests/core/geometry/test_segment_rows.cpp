@@ -295,6 +295,9 @@ TEST(SegmentFinishAssignments, NormaliseSortAndMap) {
   EXPECT_EQ(by_segment.at(1)["tag"], "second");
   EXPECT_EQ(by_segment.at(3)["note"], "keep");
   EXPECT_EQ(_normalize_finish_assignments(Json()), Json::array());
+  // A side that is there, even as null, is read by the side rule; only a missing one is side A.
+  const Json null_side = _normalize_finish_assignments(Json::array({Json{{"segment_index", 0}, {"wall_finish_side", nullptr}}}));
+  EXPECT_EQ(null_side[0]["wall_finish_side"], "both");
 }
 
 }  // namespace
