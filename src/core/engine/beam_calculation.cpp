@@ -7,6 +7,7 @@
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/engine/calculator.h"
+#include "core/engine/element_header.h"
 
 namespace kalvoro::engine {
 
@@ -226,15 +227,17 @@ void apply_detailing(CalculationResult& result, BeamLikeReinforcement&& bars) {
   result.has_heel = false;
 }
 
+constexpr ElementHeaderKeys kTieBeamHeader{"tie", "K225", "TB-XX"};
+constexpr ElementHeaderKeys kBeamHeader{"beam", "K225", "B-XX"};
+
 }  // namespace
 
 CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
   const double length = payload_number(data, "tieLength", 4.0);
   const double width = payload_number(data, "tieWidth", 0.25);
   const double height = payload_number(data, "tieHeight", 0.4);
-  const int qty = payload_count(data, "tieQty", 1);
-  const std::string grade = safe_concrete_key(payload_text(data, "tieConcrete", "K225"));
-  const std::string mark = payload_text(data, "tieMark", "");
+  const ElementHeader header = read_element_header(data, kTieBeamHeader);
+  const int qty = header.qty();
   const double b0_thick = payload_number(data, "tieB0Thick", 0.05);
 
   BeamLikeInput in = read_beam_like_bars(data, "tie", 4, 2, 2, 4, 13);
@@ -247,20 +250,14 @@ CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
   in.bar_length_std = payload_number(data, "tieBarLength", get_standard_bar_length());
 
   CalculationResult result;
-  result.code = mark.empty() ? "TB-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "tieFloor", "-");
-  result.grid = payload_text(data, "tieGrid", "-");
-  result.qty = qty;
+  header.apply_to(result);
   result.type = "Tie Beam / Sloof";
-  result.concrete = grade;
   result.volume = length * width * height * qty;
   // Both sides over the full height; the soffit rests on the blinding.
   result.formwork = 2.0 * length * height * qty;
   result.formwork_type = payload_text(data, "tieFormType", "plywood");
   result.b0_volume = length * width * b0_thick * qty;
   result.b0_thickness = b0_thick;
-  result.mix = mix_row(grade);
   result.unit = "bh";
   result.cover_type = _format_cover_label(in.cover);
   apply_detailing(result, _build_beam_like_reinforcement(in));
@@ -271,9 +268,8 @@ CalculationResult Calculator::calculate_beam(const Json& data) const {
   const double length = payload_number(data, "beamLength", 0.0);
   const double width = payload_number(data, "beamWidth", 0.0);
   const double height = payload_number(data, "beamHeight", 0.0);
-  const int qty = payload_count(data, "beamQty", 1);
-  const std::string grade = safe_concrete_key(payload_text(data, "beamConcrete", "K225"));
-  const std::string mark = payload_text(data, "beamMark", "");
+  const ElementHeader header = read_element_header(data, kBeamHeader);
+  const int qty = header.qty();
   const double concrete_length = optional_length(data, "beamConcreteLength", length);
   const double formwork_length = optional_length(data, "beamFormworkLength", concrete_length);
   const bool on_ground = payload_flag(data, "beamOnGround", false);
@@ -290,13 +286,8 @@ CalculationResult Calculator::calculate_beam(const Json& data) const {
   in.bar_length_std = payload_number(data, "beamBarLength", get_standard_bar_length());
 
   CalculationResult result;
-  result.code = mark.empty() ? "B-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "beamFloor", "-");
-  result.grid = payload_text(data, "beamGrid", "-");
-  result.qty = qty;
+  header.apply_to(result);
   result.type = "Beam";
-  result.concrete = grade;
   result.volume = concrete_length * width * height * qty;
   // Two sides below the slab plus the soffit; a beam on the ground is cast on its B0.
   result.formwork =
@@ -305,7 +296,6 @@ CalculationResult Calculator::calculate_beam(const Json& data) const {
   result.formwork_type = "plywood";
   result.b0_volume = on_ground ? length * width * b0_thick * qty : 0.0;
   result.b0_thickness = b0_thick;
-  result.mix = mix_row(grade);
   result.unit = "bh";
   result.on_ground = on_ground;
   result.cover_type = _format_cover_label(in.cover);

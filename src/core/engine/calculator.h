@@ -13,6 +13,9 @@
 //   wall_calculation.cpp,               calculate_footing, calculate_stairs,
 //   footing_calculation.cpp,            _calculate_flight_steel, _calculate_slab_steel
 //   stairs_calculation.cpp              (the last two serve only the stairs)
+//   element_header.h                    the mark, floor, grid, quantity and concrete
+//                                       reading that every calculation shares
+//   element_registry.h                  the calculation of a stored type key
 #include <string>
 #include <string_view>
 

@@ -9,9 +9,13 @@
 #include "core/engine/calculator.h"
 #include "core/engine/column_main_bars.h"
 #include "core/engine/column_sources.h"
+#include "core/engine/element_header.h"
 
 namespace kalvoro::engine {
 namespace {
+
+constexpr ElementHeaderKeys kColumnHeader{"col", "K250", "C-XX"};
+constexpr ElementHeaderKeys kColumnStackHeader{"col", "K250", "C-STACK", QtyReading::tolerant};
 
 // The tie zones: H multiplied by these doubles of 2/3 and 1/3. H × 2 ÷ 3 would change
 // some counts at exact spacing boundaries.
@@ -161,11 +165,9 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
   const double embedment = std::max(0.0, payload_number(data, "colEmbedDepth", 0.0));
   const double b = payload_number(data, "colWidth", 0.3);
   const double h = payload_number(data, "colDepth", 0.3);
-  const int qty = payload_count(data, "colQty", 1);
-  const std::string grade = Calculator::safe_concrete_key(payload_text(data, "colConcrete", "K250"));
-  const std::string mark = payload_text(data, "colMark", "");
-  const std::string floor = payload_text(data, "colFloor", "-");
-  const std::string grid = payload_text(data, "colGrid", "-");
+  const ElementHeader header = read_element_header(data, kColumnHeader);
+  const int qty = header.qty();
+  const std::string& floor = header.floor;
   const int main_bar = payload_count(data, "colMainBar", 8);
   const int main_dia = payload_count(data, "colMainDia", 16);
   const double cover = calculator._default_cover(false, "column");
@@ -188,13 +190,7 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
   ties.hook_mid_space_mm = payload_number(data, "colHookMidSpace", payload_number(data, "colMidTieSpace", 150));
 
   CalculationResult result;
-  result.code = mark.empty() ? "C-XX" : mark;
-  result.mark = mark;
-  result.floor = floor;
-  result.grid = grid;
-  result.qty = qty;
-  result.concrete = grade;
-  result.mix = mix_row(grade);
+  header.apply_to(result);
   fill_column_result_defaults(result, "Column", cover);
 
   const Json* profile = find_key(data, "colCustomProfile");
@@ -243,11 +239,8 @@ std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculato
 }
 
 CalculationResult _calculate_column_stack(const Calculator& calculator, const Json& payload) {
-  const Json* qty_value = find_key(payload, "colQty");
-  const int qty = static_cast<int>(std::clamp<long long>(qty_value ? to_int(*qty_value, 1) : 1, 1, 1000000000));
-  const std::string grade = Calculator::safe_concrete_key(payload_text(payload, "colConcrete", "K250"));
-  const std::string mark = payload_text(payload, "colMark", "");
-  const std::string grid = payload_text(payload, "colGrid", "-");
+  const ElementHeader header = read_element_header(payload, kColumnStackHeader);
+  const int qty = header.qty();
   const double embedment = std::max(0.0, _safe_float(find_key(payload, "colEmbedDepth")));
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
   const Json* profile = find_key(payload, "colCustomProfile");
@@ -258,13 +251,9 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
   if (segments.empty()) throw InvalidInputError("Stack kolom tidak memiliki segmen.");
 
   CalculationResult result;
-  result.code = mark.empty() ? "C-STACK" : mark;
-  result.mark = mark;
+  header.apply_to(result);
+  // A stack spans its levels: the stored floor does not apply.
   result.floor = segments.front().from_level + "-" + segments.back().to_level;
-  result.grid = grid;
-  result.qty = qty;
-  result.concrete = grade;
-  result.mix = mix_row(grade);
   fill_column_result_defaults(result, "Column", cover);
 
   double tie_weight = 0.0;

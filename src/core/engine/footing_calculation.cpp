@@ -5,16 +5,19 @@
 #include "core/common/numbers.h"
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
+#include "core/engine/element_header.h"
 #include "core/engine/slab_bar_lines.h"
 
 namespace kalvoro::engine {
 
+namespace {
+constexpr ElementHeaderKeys kFootingHeader{"foot", "K250", "F-XX", QtyReading::amount};
+}  // namespace
+
 CalculationResult Calculator::calculate_footing(const Json& data) const {
-  const std::string mark = payload_text(data, "footMark", "");
-  const double qty = payload_number(data, "footQty", 1.0);
-  const std::string grade = safe_concrete_key(payload_text(data, "footConcrete", "K250"));
-  const MixRow mix = mix_row(grade);
-  const double fc = mix.fc;
+  const ElementHeader header = read_element_header(data, kFootingHeader);
+  const double qty = header.qty_amount;
+  const double fc = header.mix.fc;
   const double fy = steel_grade;
   const double length = payload_number(data, "footLength", 0.0);
   const double width = payload_number(data, "footWidth", 0.0);
@@ -78,19 +81,13 @@ CalculationResult Calculator::calculate_footing(const Json& data) const {
     (line.top ? result.steel_layer1 : result.steel_layer2).push_back(record);
   }
 
-  result.code = mark.empty() ? "F-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "footFloor", "-");
-  result.grid = payload_text(data, "footGrid", "-");
-  result.qty = payload_count(data, "footQty", 1);
+  header.apply_to(result);
   result.type = "Footing";
-  result.concrete = grade;
   result.volume = length * width * thick * qty;
   result.formwork = 2.0 * (length + width) * thick * qty;
   result.formwork_type = payload_text(data, "footFormType", "plywood");
   result.b0_volume = length * width * b0_thick * qty;
   result.b0_thickness = b0_thick;
-  result.mix = mix;
   result.unit = "bh";
   result.use_hook = false;
   result.bar_length_std = get_standard_bar_length();

@@ -13,11 +13,14 @@
 #include "core/engine/calculator.h"
 #include "core/engine/column_main_bars.h"
 #include "core/engine/column_sources.h"
+#include "core/engine/element_header.h"
 
 namespace kalvoro::engine {
 namespace {
 
 constexpr double kStackSpiralHookFactor = 6.0;
+constexpr ElementHeaderKeys kRoundColumnHeader{"roundCol", "K250", "CB-XX"};
+constexpr ElementHeaderKeys kRoundColumnStackHeader{"roundCol", "K250", "CB-STACK", QtyReading::tolerant};
 
 // The embedment of a round column: roundColEmbedDepth, else colEmbedDepth; an empty
 // value counts as 0, a value that is not a number fails; never below 0.
@@ -33,9 +36,8 @@ double round_embedment(const Json& data) {
 CalculationResult single_level_round_column(const Calculator& calculator, const Json& data) {
   const double height = payload_number(data, "roundColHeight", 0.0);
   const double diameter = payload_number(data, "roundColDiameter", 0.0);
-  const int qty = payload_count(data, "roundColQty", 1);
-  const std::string grade = Calculator::safe_concrete_key(payload_text(data, "roundColConcrete", "K250"));
-  const std::string mark = payload_text(data, "roundColMark", "");
+  const ElementHeader header = read_element_header(data, kRoundColumnHeader);
+  const int qty = header.qty();
   const int main_bar = payload_count(data, "roundColMainBar", 0);
   const int main_dia = payload_count(data, "roundColMainDia", 16);
   const int spiral_dia = payload_count(data, "roundColSpiralDia", 10);
@@ -45,13 +47,7 @@ CalculationResult single_level_round_column(const Calculator& calculator, const 
   const double cover = calculator._default_cover(false, "roundcolumn");
 
   CalculationResult result;
-  result.code = mark.empty() ? "CB-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "roundColFloor", "-");
-  result.grid = payload_text(data, "roundColGrid", "-");
-  result.qty = qty;
-  result.concrete = grade;
-  result.mix = mix_row(grade);
+  header.apply_to(result);
   fill_column_result_defaults(result, "Kolom Bulat", cover);
   result.volume = std::numbers::pi * std::pow(diameter / 2.0, 2) * height * qty;
   result.formwork = std::numbers::pi * diameter * height * qty;
@@ -84,10 +80,8 @@ std::vector<RoundStackSegmentRow> _coerce_round_column_stack_segments(const Calc
 }
 
 CalculationResult _calculate_round_column_stack(const Calculator& calculator, const Json& payload) {
-  const Json* qty_value = find_key(payload, "roundColQty");
-  const int qty = static_cast<int>(std::clamp<long long>(qty_value ? to_int(*qty_value, 1) : 1, 1, 1000000000));
-  const std::string grade = Calculator::safe_concrete_key(payload_text(payload, "roundColConcrete", "K250"));
-  const std::string mark = payload_text(payload, "roundColMark", "");
+  const ElementHeader header = read_element_header(payload, kRoundColumnStackHeader);
+  const int qty = header.qty();
   const double embedment = round_embedment(payload);
   const double cover = calculator._default_cover(false, "roundcolumn");
 
@@ -103,13 +97,9 @@ CalculationResult _calculate_round_column_stack(const Calculator& calculator, co
   }
 
   CalculationResult result;
-  result.code = mark.empty() ? "CB-STACK" : mark;
-  result.mark = mark;
+  header.apply_to(result);
+  // A stack spans its levels: the stored floor does not apply.
   result.floor = segments.front().from_level + "-" + segments.back().to_level;
-  result.grid = payload_text(payload, "roundColGrid", "-");
-  result.qty = qty;
-  result.concrete = grade;
-  result.mix = mix_row(grade);
   fill_column_result_defaults(result, "Kolom Bulat", cover);
 
   SpiralData spiral;

@@ -8,6 +8,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/constants.h"
+#include "core/engine/element_header.h"
 #include "core/engine/slab_bar_lines.h"
 #include "core/engine/slab_geometry.h"
 
@@ -43,6 +44,8 @@ struct BarSetKeys {
   const char* spacing_key;
   double default_spacing;
 };
+
+constexpr ElementHeaderKeys kSlabHeader{"slab", "K225", "S-XX", QtyReading::amount};
 
 constexpr BarSetKeys kSlabBarSets[] = {
     {"Atas-X", "atas", "X", "slab_d_atas_x", "slab_s_atas_x", 150},
@@ -87,11 +90,9 @@ SteelList build_slab_rebar_items(const Calculator& calculator, const SlabBarSet&
 }
 
 CalculationResult Calculator::calculate_slab(const Json& data) const {
-  const std::string mark = payload_text(data, "slabMark", "");
-  const double qty = payload_number(data, "slabQty", 1.0);
-  const std::string grade = safe_concrete_key(payload_text(data, "slabConcrete", "K225"));
-  const MixRow mix = mix_row(grade);
-  const double fc = mix.fc;
+  const ElementHeader header = read_element_header(data, kSlabHeader);
+  const double qty = header.qty_amount;
+  const double fc = header.mix.fc;
   const double fy = steel_grade;
   const bool on_ground = payload_flag(data, "slabOnGround", false);
   const double cover = _default_cover(on_ground, "slab");
@@ -111,19 +112,13 @@ CalculationResult Calculator::calculate_slab(const Json& data) const {
                               : std::max(0.0, length * width);
 
   CalculationResult result;
-  result.code = mark.empty() ? "S-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "slabFloor", "-");
-  result.grid = payload_text(data, "slabGrid", "-");
-  result.qty = payload_count(data, "slabQty", 1);
+  header.apply_to(result);
   result.type = on_ground ? "Slab on Ground" : "Slab";
-  result.concrete = grade;
   result.volume = net_area * thick * qty;
   result.formwork = on_ground ? 0.0 : net_area * qty;
   result.formwork_type = "plywood";
   result.b0_volume = on_ground ? net_area * b0_thick * qty : 0.0;
   result.b0_thickness = b0_thick;
-  result.mix = mix;
   result.unit = "area";
   result.on_ground = on_ground;
   result.use_hook = false;

@@ -9,11 +9,14 @@
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
+#include "core/engine/element_header.h"
 #include "core/engine/slab_bar_lines.h"
 
 namespace kalvoro::engine {
 
 namespace {
+
+constexpr ElementHeaderKeys kStairsHeader{"stairs", "K225", "T-XX"};
 
 struct StairBar {
   int dia = 0;
@@ -111,11 +114,9 @@ SteelList Calculator::_calculate_slab_steel(double length, double width, double 
 }
 
 CalculationResult Calculator::calculate_stairs(const Json& data) const {
-  const std::string mark = payload_text(data, "stairsMark", "");
-  const int qty = payload_count(data, "stairsQty", 1);
-  const std::string grade = safe_concrete_key(payload_text(data, "stairsConcrete", "K225"));
-  const MixRow mix = mix_row(grade);
-  const double fc = mix.fc;
+  const ElementHeader header = read_element_header(data, kStairsHeader);
+  const int qty = header.qty();
+  const double fc = header.mix.fc;
   const double fy = steel_grade;
   const double cover = _default_cover(false, "stairs");
   const double bar_length_std = get_standard_bar_length();
@@ -178,15 +179,10 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
   };
 
   CalculationResult result;
-  result.code = mark.empty() ? "T-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "stairsFloor", "-");
-  result.grid = payload_text(data, "stairsGrid", "-");
-  result.qty = qty;
+  header.apply_to(result);
   result.type = "Stair " + ascii_upper(model);
   result.stair_model = model;
   result.has_bordes = has_landing;
-  result.concrete = grade;
 
   result.volume_flight1 = slope1 * width * thick * qty;
   double formwork = slope1 * width;
@@ -227,7 +223,6 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
   result.volume = result.volume_flight1 + result.volume_bordes + result.volume_flight2;
   result.formwork = formwork * qty;
   result.formwork_type = "plywood";
-  result.mix = mix;
   result.unit = "bh";
   result.use_hook = false;
   result.bar_length_std = bar_length_std;

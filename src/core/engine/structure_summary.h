@@ -10,6 +10,7 @@
 // missing or malformed values: every read falls back to its default, which the checks
 // then report ("<= 0", "belum diisi", "kosong").
 #include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/element_registry.h"
 #include "core/engine/records.h"
 
 namespace kalvoro::engine {
@@ -62,26 +64,39 @@ struct StructureSummarySection {
   double total_rebar_with_loss_kg = 0.0;
 };
 
-inline constexpr std::array<std::string_view, 9> STRUCTURE_SUMMARY_ORDER = {
-    "beam", "column", "roundcolumn", "slab", "wall", "stairs", "retwall", "footing", "tiebeam"};
+namespace structure_summary {
+constexpr std::size_t structure_type_count() {
+  std::size_t count = 0;
+  for (const ElementType& type : ELEMENT_TYPES) count += type.scope == ElementScope::structure ? 1 : 0;
+  return count;
+}
+}  // namespace structure_summary
+
+// The structural element types, in the registry's order.
+inline constexpr std::array<std::string_view, structure_summary::structure_type_count()> STRUCTURE_SUMMARY_ORDER =
+    [] {
+      std::array<std::string_view, structure_summary::structure_type_count()> keys{};
+      std::size_t next = 0;
+      for (const ElementType& type : ELEMENT_TYPES) {
+        if (type.scope == ElementScope::structure) keys[next++] = type.key;
+      }
+      return keys;
+    }();
 
 // Section key to title, in STRUCTURE_SUMMARY_ORDER.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 9> STRUCTURE_SUMMARY_TITLES = {{
-    {"beam", "Balok"},
-    {"column", "Kolom"},
-    {"roundcolumn", "Kolom Bulat"},
-    {"slab", "Pelat"},
-    {"wall", "Wall"},
-    {"stairs", "Tangga"},
-    {"retwall", "RetWall"},
-    {"footing", "Footing"},
-    {"tiebeam", "Tie Beam / Sloof"},
-}};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, STRUCTURE_SUMMARY_ORDER.size()>
+    STRUCTURE_SUMMARY_TITLES = [] {
+      std::array<std::pair<std::string_view, std::string_view>, STRUCTURE_SUMMARY_ORDER.size()> titles{};
+      for (std::size_t i = 0; i < titles.size(); ++i) {
+        titles[i] = {STRUCTURE_SUMMARY_ORDER[i], find_element_type(STRUCTURE_SUMMARY_ORDER[i])->summary_title};
+      }
+      return titles;
+    }();
 
 // The title of a section key; "" for a key that is not a section.
 std::string_view structure_summary_title(std::string_view key);
 
-// All nine sections, in STRUCTURE_SUMMARY_ORDER, empty ones included.
+// All structural sections, in STRUCTURE_SUMMARY_ORDER, empty ones included.
 struct StructureSummarySections {
   std::vector<StructureSummarySection> sections;
 

@@ -5,11 +5,15 @@
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
+#include "core/engine/element_header.h"
 #include "core/engine/slab_bar_lines.h"
 
 namespace kalvoro::engine {
 
 namespace {
+
+constexpr ElementHeaderKeys kWallHeader{"wall", "K225", "W-XX", QtyReading::amount};
+constexpr ElementHeaderKeys kRetainingWallHeader{"ret", "K250", "RW-XX", QtyReading::amount};
 
 struct BarKeys {
   int dia = 0;
@@ -42,11 +46,9 @@ std::string spacing_only_type(const char* name, const BarKeys& bar) {
 }  // namespace
 
 CalculationResult Calculator::calculate_wall(const Json& data) const {
-  const std::string mark = payload_text(data, "wallMark", "");
-  const double qty = payload_number(data, "wallQty", 1.0);
-  const std::string grade = safe_concrete_key(payload_text(data, "wallConcrete", "K225"));
-  const MixRow mix = mix_row(grade);
-  const double fc = mix.fc;
+  const ElementHeader header = read_element_header(data, kWallHeader);
+  const double qty = header.qty_amount;
+  const double fc = header.mix.fc;
   const double fy = steel_grade;
   const double length = payload_number(data, "wallLength", 0.0);
   const double height = payload_number(data, "wallHeight", 0.0);
@@ -79,13 +81,8 @@ CalculationResult Calculator::calculate_wall(const Json& data) const {
   const BarKeys hor1 = read_bar(data, "wall_d_hor_l1", 12, "wall_s_hor_l1", 200);
 
   CalculationResult result;
-  result.code = mark.empty() ? "W-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "wallFloor", "-");
-  result.grid = payload_text(data, "wallGrid", "-");
-  result.qty = payload_count(data, "wallQty", 1);
+  header.apply_to(result);
   result.type = "Wall";
-  result.concrete = grade;
   result.volume = length * height * thick * qty;
   result.steel_layer1 = layer_lines(1, vert1, hor1);
   if (layer2) {
@@ -98,7 +95,6 @@ CalculationResult Calculator::calculate_wall(const Json& data) const {
   result.has_layer2 = layer2;
   result.formwork = 2.0 * length * height * qty;
   result.formwork_type = "plywood";
-  result.mix = mix;
   result.unit = "bh";
   result.bar_length_std = get_standard_bar_length();
   result.lap_length = largest_lap(result.steel);
@@ -107,11 +103,9 @@ CalculationResult Calculator::calculate_wall(const Json& data) const {
 }
 
 CalculationResult Calculator::calculate_retwall(const Json& data) const {
-  const std::string mark = payload_text(data, "retMark", "");
-  const double qty = payload_number(data, "retQty", 1.0);
-  const std::string grade = safe_concrete_key(payload_text(data, "retConcrete", "K250"));
-  const MixRow mix = mix_row(grade);
-  const double fc = mix.fc;
+  const ElementHeader header = read_element_header(data, kRetainingWallHeader);
+  const double qty = header.qty_amount;
+  const double fc = header.mix.fc;
   const double fy = steel_grade;
   const double length = payload_number(data, "retLength", 5.0);
   const double height = payload_number(data, "retHeight", 3.0);
@@ -146,13 +140,8 @@ CalculationResult Calculator::calculate_retwall(const Json& data) const {
   const BarKeys hor1 = read_bar(data, "ret_d_hor_l1", 12, "ret_s_hor_l1", 200);
 
   CalculationResult result;
-  result.code = mark.empty() ? "RW-XX" : mark;
-  result.mark = mark;
-  result.floor = payload_text(data, "retFloor", "-");
-  result.grid = payload_text(data, "retGrid", "-");
-  result.qty = payload_count(data, "retQty", 1);
+  header.apply_to(result);
   result.type = "Retaining Wall";
-  result.concrete = grade;
   result.volume_wall = length * height * thick * qty;
   result.volume_heel = length * heel_length * heel_thick * qty;
   result.volume = result.volume_wall + result.volume_heel;
@@ -196,7 +185,6 @@ CalculationResult Calculator::calculate_retwall(const Json& data) const {
   result.heel_formwork_type = heel_form;
   result.b0_volume = length * heel_length * heel_b0 * qty;
   result.b0_thickness = heel_b0;
-  result.mix = mix;
   result.unit = "bh";
   result.bar_length_std = get_standard_bar_length();
   result.lap_length = std::max(largest_lap(result.steel), largest_lap(result.heel_steel));

@@ -9,6 +9,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/element_registry.h"
 
 namespace kalvoro::ui {
 
@@ -162,23 +163,21 @@ Json sanitize_payload_value(const Json& value) {
 }  // namespace
 
 const std::vector<BusinessKeyRow>& BUSINESS_KEY_FIELDS() {
-  static const std::vector<BusinessKeyRow> rows = {
-      {"beam", {"beamMark", "beamFloor", "beamGrid"}},
-      {"column", {"colMark"}},
-      {"roundcolumn", {"roundColMark"}},
-      {"slab", {"slabMark", "slabFloor"}},
-      {"wall", {"wallMark", "wallFloor"}},
-      {"retwall", {"retMark", "retFloor"}},
-      {"stairs", {"stairsMark", "stairsFloor"}},
-      {"footing", {"footMark", "footFloor", "footGrid"}},
-      {"tiebeam", {"tieMark", "tieFloor", "tieGrid"}},
-      {"masonry_wall", {"mwMark", "mwFloor"}},
-      {"floor_finish", {"ffMark", "ffFloor"}},
-      {"wall_finish", {"wfMark", "wfFloor"}},
-      {"ceiling", {"ceilMark", "ceilFloor"}},
-      {"paint", {"paintMark", "paintFloor"}},
-      {"opening", {"opMark", "opFloor"}},
-  };
+  static const std::vector<BusinessKeyRow> rows = [] {
+    std::vector<BusinessKeyRow> out;
+    for (const engine::ElementType& type : engine::ELEMENT_TYPES) {
+      const auto fields = type.business_key_fields();
+      out.push_back({type.key, {fields.begin(), fields.end()}});
+    }
+    // The architecture types are not in the element registry yet.
+    const std::vector<BusinessKeyRow> architecture = {
+        {"masonry_wall", {"mwMark", "mwFloor"}}, {"floor_finish", {"ffMark", "ffFloor"}},
+        {"wall_finish", {"wfMark", "wfFloor"}},  {"ceiling", {"ceilMark", "ceilFloor"}},
+        {"paint", {"paintMark", "paintFloor"}},  {"opening", {"opMark", "opFloor"}},
+    };
+    out.insert(out.end(), architecture.begin(), architecture.end());
+    return out;
+  }();
   return rows;
 }
 

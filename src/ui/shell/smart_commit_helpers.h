@@ -35,6 +35,7 @@ inline constexpr std::array<std::string_view, 5> TRANSIENT_PAYLOAD_KEYS = {
 
 // Element type to the payload fields that identify an element of that type; the first
 // field is the mark. Columns and round columns are identified by their mark alone.
+// The structural rows come from the element registry.
 struct BusinessKeyRow {
   std::string_view element_type;
   std::vector<std::string_view> fields;

@@ -11,21 +11,14 @@
 
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "core/engine/element_registry.h"
 #include "ui/shell/external_links.h"
 
 namespace kalvoro::ui {
 
 QString element_display_name(const QString& element_type) {
-  static const std::map<QString, QString> names = {
-      {"beam", "Beam"},
-      {"column", "Column"},
-      {"roundcolumn", "Kolom Bulat"},
-      {"slab", "Slab"},
-      {"wall", "Wall"},
-      {"stairs", "Stair"},
-      {"retwall", "RetWall"},
-      {"footing", "Footing"},
-      {"tiebeam", "Tie Beam / Sloof"},
+  // The architecture types are not in the element registry yet.
+  static const std::map<QString, QString> architecture_names = {
       {"masonry_wall", "Masonry Wall & Wall Finish"},
       {"ceiling", "Ceiling"},
       {"paint", "Paint"},
@@ -33,8 +26,12 @@ QString element_display_name(const QString& element_type) {
   };
   const QString trimmed = element_type.trimmed();
   if (trimmed.isEmpty()) return "-";
-  const auto found = names.find(trimmed.toLower());
-  return found == names.end() ? trimmed : found->second;
+  const QString key = trimmed.toLower();
+  if (const engine::ElementType* type = engine::find_element_type(to_utf8(key))) {
+    return to_qstring(type->display_name);
+  }
+  const auto found = architecture_names.find(key);
+  return found == architecture_names.end() ? trimmed : found->second;
 }
 
 QString scope_display_name(const QString& scope) {

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/common/errors.h"
+#include "core/engine/constants.h"
+#include "core/engine/element_registry.h"
+
+namespace kalvoro::engine {
+namespace {
+
+struct Expected {
+  std::string_view key;
+  std::string_view display_name;
+  std::string_view summary_title;
+  std::string_view prefix;
+  ElementCalculation calculate;
+  std::vector<std::string_view> business_key;
+};
+
+const std::vector<Expected>& expected_types() {
+  static const std::vector<Expected> types = {
+      {"beam", "Beam", "Balok", "beam", &Calculator::calculate_beam, {"beamMark", "beamFloor", "beamGrid"}},
+      {"column", "Column", "Kolom", "col", &Calculator::calculate_column, {"colMark"}},
+      {"roundcolumn", "Kolom Bulat", "Kolom Bulat", "roundCol", &Calculator::calculate_round_column, {"roundColMark"}},
+      {"slab", "Slab", "Pelat", "slab", &Calculator::calculate_slab, {"slabMark", "slabFloor"}},
+      {"wall", "Wall", "Wall", "wall", &Calculator::calculate_wall, {"wallMark", "wallFloor"}},
+      {"stairs", "Stair", "Tangga", "stairs", &Calculator::calculate_stairs, {"stairsMark", "stairsFloor"}},
+      {"retwall", "RetWall", "RetWall", "ret", &Calculator::calculate_retwall, {"retMark", "retFloor"}},
+      {"footing", "Footing", "Footing", "foot", &Calculator::calculate_footing, {"footMark", "footFloor", "footGrid"}},
+      {"tiebeam", "Tie Beam / Sloof", "Tie Beam / Sloof", "tie", &Calculator::calculate_tiebeam,
+       {"tieMark", "tieFloor", "tieGrid"}},
+  };
+  return types;
+}
+
+TEST(ElementRegistry, EveryStructuralTypeHasItsEntryInOrder) {
+  const auto& expected = expected_types();
+  ASSERT_EQ(ELEMENT_TYPES.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Expected& e = expected[i];
+    const ElementType& type = ELEMENT_TYPES[i];
+    EXPECT_EQ(type.key, e.key);
+    ASSERT_EQ(find_element_type(e.key), &type) << e.key;
+    EXPECT_EQ(&element_type(e.key), &type) << e.key;
+    EXPECT_EQ(type.display_name, e.display_name) << e.key;
+    EXPECT_EQ(type.summary_title, e.summary_title) << e.key;
+    EXPECT_EQ(type.payload_prefix, e.prefix) << e.key;
+    EXPECT_EQ(type.scope, ElementScope::structure) << e.key;
+    EXPECT_TRUE(type.calculate == e.calculate) << e.key;
+    const auto fields = type.business_key_fields();
+    EXPECT_EQ(std::vector<std::string_view>(fields.begin(), fields.end()), e.business_key) << e.key;
+    // Every payload key the type names starts with its prefix.
+    for (std::string_view field : fields) EXPECT_TRUE(field.starts_with(type.payload_prefix)) << field;
+  }
+}
+
+TEST(ElementRegistry, CalculatesEachTypeWithItsOwnCalculation) {
+  const Calculator calculator;
+  for (const Expected& e : expected_types()) {
+    const Json& payload = element_defaults(e.key);
+    const CalculationResult direct = (calculator.*e.calculate)(payload);
+    const CalculationResult result = calculate_element(calculator, e.key, payload);
+    EXPECT_EQ(result.element_key, e.key);
+    EXPECT_EQ(result.type, direct.type) << e.key;
+    EXPECT_EQ(result.code, direct.code) << e.key;
+    EXPECT_DOUBLE_EQ(result.volume, direct.volume) << e.key;
+    EXPECT_EQ(result.steel.size(), direct.steel.size()) << e.key;
+  }
+}
+
+TEST(ElementRegistry, RefusesUnknownTypesWithTheLoadWarningText) {
+  const Calculator calculator;
+  // Keys are compared as stored: another case is another type.
+  const struct {
+    std::string_view key;
+    std::string message;
+  } cases[] = {
+      {"masonry_wall", "Tipe elemen tidak dikenali: masonry_wall"},
+      {"Beam", "Tipe elemen tidak dikenali: Beam"},
+      {"", "Tipe elemen tidak dikenali: -"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_element_type(c.key), nullptr) << c.key;
+    EXPECT_EQ(unknown_element_type_message(c.key), c.message);
+    try {
+      calculate_element(calculator, c.key, Json::object());
+      ADD_FAILURE() << "accepted " << c.key;
+    } catch (const InvalidInputError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_THROW(element_type(c.key), InvalidInputError) << c.key;
+  }
+}
+
+TEST(ElementRegistry, CalculationErrorsPassThrough) {
+  const Calculator calculator;
+  try {
+    calculate_element(calculator, "beam", Json{{"beamLength", "abc"}});
+    ADD_FAILURE() << "accepted a text length";
+  } catch (const InvalidInputError& error) {
+    EXPECT_EQ(std::string(error.what()), "Nilai beamLength bukan angka: \"abc\"");
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro::engine
