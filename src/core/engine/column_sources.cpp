@@ -1,7 +1,10 @@
 #include "core/engine/column_sources.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -40,33 +43,40 @@ std::string family_of(const Json* primary, const Json* secondary, std::string_vi
   return column_family_mark(value_as_text(source), fallback);
 }
 
+// The identities a member is matched by, as a sketch row holds them.
+std::string row_id(const Json& row) { return trimmed_text(find_key(row, "column_id")); }
+std::string row_mark(const Json& row) {
+  return trimmed_text(first_non_empty({find_key(row, "colMark"), find_key(row, "mark")}));
+}
+std::string row_family(const Json& row) { return family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), ""); }
+std::string row_grid(const Json& row) { return trimmed_text(find_key(row, "colGrid")); }
+
+// A member's row among a sketch's rows: the first with its column id, else the first with
+// its mark, else the first with its family and grid, else the only row on its grid.
 const Json* find_target_row(const Json& rows, const std::string& id, const std::string& mark, const std::string& family,
                             const std::string& grid) {
-  if (!id.empty()) {
+  auto first = [&](auto&& matches) -> const Json* {
     for (const Json& row : rows) {
-      if (row.is_object() && trimmed_text(find_key(row, "column_id")) == id) return &row;
+      if (row.is_object() && matches(row)) return &row;
     }
+    return nullptr;
+  };
+  if (!id.empty()) {
+    if (const Json* row = first([&](const Json& r) { return row_id(r) == id; })) return row;
   }
   if (!mark.empty()) {
-    for (const Json& row : rows) {
-      if (row.is_object() && trimmed_text(first_non_empty({find_key(row, "colMark"), find_key(row, "mark")})) == mark) {
-        return &row;
-      }
-    }
+    if (const Json* row = first([&](const Json& r) { return row_mark(r) == mark; })) return row;
   }
   if (!family.empty() && !grid.empty()) {
-    for (const Json& row : rows) {
-      if (row.is_object() && family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), "") == family &&
-          trimmed_text(find_key(row, "colGrid")) == grid) {
-        return &row;
-      }
+    if (const Json* row = first([&](const Json& r) { return row_family(r) == family && row_grid(r) == grid; })) {
+      return row;
     }
   }
   if (!grid.empty()) {
     const Json* only = nullptr;
     int matches = 0;
     for (const Json& row : rows) {
-      if (row.is_object() && trimmed_text(find_key(row, "colGrid")) == grid) {
+      if (row.is_object() && row_grid(row) == grid) {
         only = &row;
         ++matches;
       }
@@ -75,6 +85,83 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
   }
   return nullptr;
 }
+
+// The same choice for many members of one sketch: where each identity first stands,
+// indexed once, so that no member searches the rows again.
+class SketchRowIndex {
+ public:
+  explicit SketchRowIndex(const Json& rows) : rows_(rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Json& row = rows[i];
+      if (!row.is_object()) continue;
+      by_id_.try_emplace(row_id(row), i);
+      by_mark_.try_emplace(row_mark(row), i);
+      std::string grid = row_grid(row);
+      by_family_grid_.try_emplace({row_family(row), grid}, i);
+      auto& on_grid = by_grid_[grid];
+      on_grid.first = i;
+      ++on_grid.second;
+    }
+  }
+
+  const Json* find(const std::string& id, const std::string& mark, const std::string& family,
+                   const std::string& grid) const {
+    if (!id.empty()) {
+      if (auto it = by_id_.find(id); it != by_id_.end()) return &rows_[it->second];
+    }
+    if (!mark.empty()) {
+      if (auto it = by_mark_.find(mark); it != by_mark_.end()) return &rows_[it->second];
+    }
+    if (!family.empty() && !grid.empty()) {
+      if (auto it = by_family_grid_.find({family, grid}); it != by_family_grid_.end()) return &rows_[it->second];
+    }
+    if (!grid.empty()) {
+      if (auto it = by_grid_.find(grid); it != by_grid_.end() && it->second.second == 1) {
+        return &rows_[it->second.first];
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  const Json& rows_;
+  std::unordered_map<std::string, std::size_t> by_id_;
+  std::unordered_map<std::string, std::size_t> by_mark_;
+  std::map<std::pair<std::string, std::string>, std::size_t> by_family_grid_;
+  std::unordered_map<std::string, std::pair<std::size_t, int>> by_grid_;  // last row and count
+};
+
+// A payload's sketch values held aside while its other keys are written. The payload's map
+// is a vector whose entries are copied, not moved, when it grows (their keys are const), and
+// a sketch holds every column of the sketch: without this, each added key could copy it.
+class SketchSetAside {
+ public:
+  explicit SketchSetAside(Json& payload) : payload_(payload) {
+    if (!payload.is_object()) return;
+    for (const char* key : kSketchKeys) {
+      auto it = payload.find(key);
+      if (it != payload.end() && !it->is_primitive()) held_.emplace_back(key, std::move(*it));
+    }
+  }
+  ~SketchSetAside() { restore(); }
+  void restore() {
+    for (auto& [key, value] : held_) payload_[key] = std::move(value);
+    held_.clear();
+  }
+  SketchSetAside(const SketchSetAside&) = delete;
+  SketchSetAside& operator=(const SketchSetAside&) = delete;
+  // The held value of a sketch key, or nullptr when it is not held.
+  Json* held(std::string_view key) {
+    for (auto& [name, value] : held_) {
+      if (key == name) return &value;
+    }
+    return nullptr;
+  }
+
+ private:
+  Json& payload_;
+  std::vector<std::pair<const char*, Json>> held_;
+};
 
 Json value_or_text(const Json* value, const std::string& fallback) {
   return is_empty_value(value) ? Json(fallback) : *value;
@@ -115,21 +202,20 @@ std::size_t count_maps(const Json* list) {
 
 }  // namespace
 
-// Resolves `out` against its row among `rows` (a list that may live inside `out`
-// itself: the row is copied before anything is written).
-static void resolve_column_source(Json& out, const Json* rows_list) {
-  if (count_maps(rows_list) == 0) return;
-  const Json& rows = *rows_list;
-
+// Resolves `out` against its row of a sketch, chosen by `find_row(id, mark, family, grid)`;
+// the rows must not live inside `out`.
+template <typename FindRow>
+static void resolve_column_source(Json& out, const FindRow& find_row) {
   const std::string id = trimmed_text(first_non_empty({find_key(out, "column_id"), find_key(out, "columnId")}));
   const std::string mark = trimmed_text(find_key(out, "colMark"));
   const std::string grid = trimmed_text(find_key(out, "colGrid"));
   const Json mark_json(mark);
   const std::string family = family_of(find_key(out, "colBaseMark"), &mark_json, mark);
 
-  const Json* target = find_target_row(rows, id, mark, family, grid);
+  const Json* target = find_row(id, mark, family, grid);
   if (target == nullptr) return;
-  const Json row = *target;
+  const Json& row = *target;
+  SketchSetAside aside(out);
 
   const Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
   const double width =
@@ -184,9 +270,16 @@ static void resolve_column_source(Json& out, const Json* rows_list) {
   out["custom_profile"] = profile;
 }
 
+// Resolves `out` against the sketch rows `rows_list` (not inside `out`), when there are any.
+static void resolve_column_source(Json& out, const Json* rows_list) {
+  if (count_maps(rows_list) == 0) return;
+  resolve_column_source(out, [&](const std::string& id, const std::string& mark, const std::string& family,
+                                 const std::string& grid) { return find_target_row(*rows_list, id, mark, family, grid); });
+}
+
 Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& payload) {
   Json out = payload.is_object() ? payload : Json::object();
-  resolve_column_source(out, find_key(out, "colSketchColumns"));
+  resolve_column_source(out, find_key(payload, "colSketchColumns"));
   return out;
 }
 
@@ -204,11 +297,32 @@ Json resolve_column_calculation_source(const Json& payload) {
 std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads) {
   // The payloads are ours (a copy, or moved in by the caller), so they are resolved in
   // place: a sketched payload carries every column of its sketch, and copying it once
-  // more per column dominates the cost of a large sketch.
+  // more per column dominates the cost of a large sketch. Members of one sketch carry
+  // equal rows: the rows are indexed once and each member looks its row up by key.
   std::vector<Json>& resolved = payloads;
-  for (Json& payload : resolved) {
+  struct SharedSketch {
+    explicit SharedSketch(const Json& sketch_rows) : rows(sketch_rows), index(rows) {}
+    Json rows;
+    SketchRowIndex index;
+  };
+  std::optional<SharedSketch> shared;
+  // Payloads of one number hold equal sketch rows; -1 for none.
+  std::vector<int> sketch_number(resolved.size(), -1);
+  int sketches = 0;
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    Json& payload = resolved[i];
     if (!payload.is_object()) payload = Json::object();
-    resolve_column_source(payload, find_key(payload, "colSketchColumns"));
+    const Json* rows = find_key(payload, "colSketchColumns");
+    if (count_maps(rows) == 0) continue;
+    if (!shared || shared->rows != *rows) {
+      shared.reset();
+      shared.emplace(*rows);
+      ++sketches;
+    }
+    sketch_number[i] = sketches - 1;
+    const SketchRowIndex& index = shared->index;
+    resolve_column_source(payload, [&](const std::string& id, const std::string& mark, const std::string& family,
+                                       const std::string& grid) { return index.find(id, mark, family, grid); });
   }
 
   struct Member {
@@ -228,13 +342,11 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
                    count_maps(find_key(payload, "colSketchColumns"))};
   }
   // The template member of each family: the greatest rank, the earliest on a tie.
-  std::vector<std::pair<std::string, std::size_t>> families;  // family -> first member
+  std::unordered_map<std::string, std::size_t> families;  // family -> first member
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].family.empty()) continue;
-    auto it =
-        std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
-    if (it == families.end()) {
-      families.emplace_back(members[i].family, i);
+    auto [it, added] = families.try_emplace(members[i].family, i);
+    if (added) {
       members[i].template_index = i;
       members[i].family_size = 1;
       continue;
@@ -246,8 +358,7 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   std::vector<bool> is_template(resolved.size(), false);
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i].family.empty()) continue;
-    const auto it =
-        std::find_if(families.begin(), families.end(), [&](const auto& f) { return f.first == members[i].family; });
+    const auto it = families.find(members[i].family);
     members[i].template_index = members[it->second].template_index;
     members[i].family_size = members[it->second].family_size;
     if (members[i].family_size > 1) is_template[members[i].template_index] = true;
@@ -267,13 +378,21 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
       continue;
     }
     const Json& source = template_copies[member.template_index];
+    SketchSetAside aside(out);
     for (const char* key : kFamilySharedKeys) {
       if (const Json* value = find_key(source, key)) out[key] = *value;
     }
     for (const char* key : kSketchKeys) {
       const Json* value = find_key(source, key);
       if (value == nullptr) continue;
-      // Members of one sketch already hold the same sketch; comparing spares a copy.
+      // Members of one sketch already hold the same sketch; comparing spares a copy, and
+      // the rows, known equal from the first pass, need not be compared again.
+      if (Json* held = aside.held(key)) {
+        bool same_rows = std::string_view(key) == "colSketchColumns" && sketch_number[i] >= 0 &&
+                         sketch_number[i] == sketch_number[member.template_index];
+        if (!same_rows && *held != *value) *held = *value;
+        continue;
+      }
       const Json* own = find_key(out, key);
       if (own == nullptr || *own != *value) out[key] = *value;
     }
@@ -292,6 +411,7 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     out["width"] = width;
     out["depth"] = depth;
     out["total_height"] = height;
+    aside.restore();
     result[i] = std::move(out);
   }
   return result;

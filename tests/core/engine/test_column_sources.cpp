@@ -198,6 +198,8 @@ TEST(ColumnSourceData, MatchOrderAndMisses) {
       {Json{{"colGrid", "B1"}}, nullptr},                             // two rows on B1
       {Json{{"column_id", "nope"}, {"colMark", "zz"}, {"colGrid", "Z9"}}, nullptr},
   };
+  std::vector<Json> payloads;
+  std::vector<Json> singles;
   for (const Case& c : cases) {
     const Json payload = sketched_payload(c.own);
     const Json resolved = normalize_column_source_data(calculator, payload);
@@ -206,7 +208,18 @@ TEST(ColumnSourceData, MatchOrderAndMisses) {
     } else {
       EXPECT_EQ(resolved["column_id"], c.expected_id) << c.own.dump();
     }
+    payloads.push_back(payload);
+    singles.push_back(resolved);
   }
+  // Members of one sketch resolved together find their rows through the sketch's index:
+  // the same rows (cases 1 and 3 land in the family of case 0, so they are left out).
+  for (std::size_t gone : {3u, 1u}) {
+    payloads.erase(payloads.begin() + gone);
+    singles.erase(singles.begin() + gone);
+  }
+  const std::vector<Json> grouped = normalize_column_group_sources(calculator, payloads);
+  ASSERT_EQ(grouped.size(), singles.size());
+  for (std::size_t i = 0; i < grouped.size(); ++i) EXPECT_EQ(grouped[i], singles[i]) << payloads[i].dump();
   // Without sketch rows (or with rows that are not maps) the copy comes back unchanged.
   const Json plain = Json{{"colMark", "C-01-1"}, {"colSketchColumns", Json::array({1, "x"})}};
   EXPECT_EQ(normalize_column_source_data(calculator, plain), plain);
