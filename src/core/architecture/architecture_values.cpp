@@ -118,6 +118,17 @@ double _parse_numeric_text(const Json& value, double default_value) {
   return number;
 }
 
+bool _truth_value(const Json& value) {
+  if (value.is_null()) return false;
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0.0;
+  if (value.is_string()) {
+    const std::string text = ascii_lower(trim(value.get_ref<const std::string&>()));
+    return !(text.empty() || text == "0" || text == "false" || text == "no" || text == "off");
+  }
+  return !value.empty();
+}
+
 double _clamp_ratio(const Json& value, double default_value) {
   return std::clamp(_safe_float(value, default_value), 0.0, 1.0);
 }

@@ -36,6 +36,11 @@ double _percent_factor(const Json& value, double default_value = 0.0);
 // "1,000" gives 1.0, "-3" gives 3.0. The default when the text holds no digit.
 double _parse_numeric_text(const Json& value, double default_value = 0.0);
 
+// Whether a switch is on: booleans as themselves, numbers when not zero, texts when not
+// blank and not "0", "false", "no" or "off" (any case); nothing and empty containers are
+// off, other containers on.
+bool _truth_value(const Json& value);
+
 // The value read as a real (else the default), clamped to 0.0 .. 1.0.
 double _clamp_ratio(const Json& value, double default_value = 0.5);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "core/architecture/architecture_values.h"
 
@@ -106,6 +107,17 @@ TEST(ArchitectureValues, PayloadValueIsNothingOutsideAMap) {
 TEST(ArchitectureValues, LowerTextFoldsLettersBeyondAscii) {
   EXPECT_EQ(_lower_text("Masonry_Wall"), "masonry_wall");
   EXPECT_EQ(_lower_text("DINDING ÄÖ"), "dinding äö");
+}
+
+TEST(ArchitectureValues, TruthValueReadsSwitchesOfEveryKind) {
+  const std::pair<Json, bool> cases[] = {
+      {Json(), false},          {Json(true), true},        {Json(false), false},   {Json(0), false},
+      {Json(0.0), false},       {Json(2), true},           {Json(-0.5), true},     {Json(""), false},
+      {Json("  "), false},      {Json("0"), false},        {Json(" False "), false}, {Json("NO"), false},
+      {Json("off"), false},     {Json("true"), true},      {Json("ya"), true},     {Json::array(), false},
+      {Json::array({0}), true}, {Json::object(), false},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(_truth_value(value), expected) << value.dump();
 }
 
 }  // namespace

@@ -1,0 +1,383 @@
+#include "core/architecture/finish_metrics.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "core/architecture/architecture_libraries.h"
+#include "core/architecture/architecture_values.h"
+#include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+
+namespace kalvoro::architecture {
+
+namespace {
+
+constexpr double kNoHeight = 1e-9;
+constexpr double kMinimumCoverage = 0.01;  // m2 per bag: keeps a tiny coverage from exploding
+constexpr double kDefaultWallFinishHeightM = 1.8;
+
+// A setting text: trimmed, lower case; nothing, zero or blank give the default.
+std::string setting_text(const Json& value, std::string_view default_value) {
+  return _lower_text(_safe_text(value, default_value));
+}
+
+std::string payload_setting_text(const Json& payload, std::string_view key,
+                                 std::string_view default_value) {
+  return setting_text(_payload_value(payload, key), default_value);
+}
+
+double non_negative(double value) { return std::max(0.0, value); }
+
+// The wall-finish value of a setting: the newer key whenever present, else the older one.
+const Json& wall_finish_value(const Json& payload, std::string_view setting) {
+  const std::string newer = "mwWallFinish" + std::string(setting);
+  if (has_key(payload, newer)) return _payload_value(payload, newer);
+  return _payload_value(payload, "mwCeramic" + std::string(setting));
+}
+
+// A text the newer key gives, else the older key's when the newer one is empty.
+std::string wall_finish_text(const Json& payload, std::string_view setting) {
+  std::string text = _safe_text(_payload_value(payload, "mwWallFinish" + std::string(setting)), "");
+  if (text.empty()) text = _safe_text(_payload_value(payload, "mwCeramic" + std::string(setting)), "");
+  return text;
+}
+
+double bags_for(bool enabled, double area, double coverage) {
+  if (!enabled || coverage <= 0.0 || area <= 0.0) return 0.0;
+  return area / std::max(kMinimumCoverage, coverage);
+}
+
+// A number field of a finish assignment, converted as it stands: an absent field gives the
+// default, nothing, false, zero or an empty text 0.0; a text must spell a number.
+double assignment_number(const Json& row, std::string_view field, double absent_default,
+                         long long segment_index) {
+  const Json* value = find_key(row, field);
+  if (value == nullptr) return absent_default;
+  if (value->is_null()) return 0.0;
+  if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
+  if (value->is_number()) return value->get<double>();
+  if (value->is_string()) {
+    const std::string& text = value->get_ref<const std::string&>();
+    if (text.empty()) return 0.0;
+    if (auto number = parse_number(text)) return *number;
+  }
+  throw InvalidInputError(fmt::format("Finishing segmen indeks {}: nilai {} '{}' bukan angka",
+                                      segment_index, field,
+                                      value->is_string() ? value->get<std::string>() : value->dump()));
+}
+
+constexpr std::array<std::pair<const char*, double FinishMetrics::*>, 14> kSummedKeys{{
+    {"finish_face_area_per_side_m2", &FinishMetrics::finish_face_area_per_side_m2},
+    {"plaster_area_m2", &FinishMetrics::plaster_area_m2},
+    {"plaster_wet_volume_m3", &FinishMetrics::plaster_wet_volume_m3},
+    {"plaster_cement_kg", &FinishMetrics::plaster_cement_kg},
+    {"plaster_cement_bags", &FinishMetrics::plaster_cement_bags},
+    {"plaster_sand_m3", &FinishMetrics::plaster_sand_m3},
+    {"plaster_instant_bags", &FinishMetrics::plaster_instant_bags},
+    {"plaster_bags", &FinishMetrics::plaster_bags},
+    {"acian_area_m2", &FinishMetrics::acian_area_m2},
+    {"acian_bags", &FinishMetrics::acian_bags},
+    {"ceramic_area_m2", &FinishMetrics::ceramic_area_m2},
+    {"ceramic_order_area_m2", &FinishMetrics::ceramic_order_area_m2},
+    {"ceramic_adhesive_bags", &FinishMetrics::ceramic_adhesive_bags},
+    {"ceramic_overlap_with_acian_m2", &FinishMetrics::ceramic_overlap_with_acian_m2},
+}};
+
+}  // namespace
+
+Json finish_metrics_json(const FinishMetrics& m) {
+  Json json = Json::object();
+  json["finish_face_area_per_side_m2"] = m.finish_face_area_per_side_m2;
+  json["plaster_area_m2"] = m.plaster_area_m2;
+  json["plaster_wet_volume_m3"] = m.plaster_wet_volume_m3;
+  json["plaster_cement_kg"] = m.plaster_cement_kg;
+  json["plaster_cement_bags"] = m.plaster_cement_bags;
+  json["plaster_sand_m3"] = m.plaster_sand_m3;
+  json["plaster_instant_bags"] = m.plaster_instant_bags;
+  json["plaster_bags"] = m.plaster_bags;
+  json["plaster_effective_coverage_per_bag"] = m.plaster_effective_coverage_per_bag;
+  json["plaster_product_label"] = m.plaster_product_label;
+  json["acian_area_m2"] = m.acian_area_m2;
+  json["acian_bags"] = m.acian_bags;
+  json["ceramic_area_m2"] = m.ceramic_area_m2;
+  json["ceramic_order_area_m2"] = m.ceramic_order_area_m2;
+  json["ceramic_adhesive_bags"] = m.ceramic_adhesive_bags;
+  json["ceramic_finish_label"] = m.ceramic_finish_label;
+  json["ceramic_overlap_with_acian_m2"] = m.ceramic_overlap_with_acian_m2;
+  return json;
+}
+
+std::vector<std::string> _finish_side_keys(const Json& side) {
+  const std::string text = setting_text(side, "both");
+  if (text == "a" || text == "left" || text == "side_a") return {"a"};
+  if (text == "b" || text == "right" || text == "side_b") return {"b"};
+  return {"a", "b"};
+}
+
+double _finish_side_factor(const Json& side) {
+  return static_cast<double>(_finish_side_keys(side).size());
+}
+
+double _height_ratio_for_finish_mode(const Json& mode, const Json& wall_height_m,
+                                     const Json& custom_height_m) {
+  const double height = non_negative(_safe_float(wall_height_m, 0.0));
+  if (height <= kNoHeight) return 0.0;
+  if (setting_text(mode, "") != "custom_height") return 1.0;
+  return std::clamp(_safe_float(custom_height_m, 0.0), 0.0, height) / height;
+}
+
+std::string _masonry_ceramic_finish_label(const Json& payload) {
+  const std::string material = wall_finish_text(payload, "Material");
+  const std::string size = wall_finish_text(payload, "SizeLabel");
+  if (!material.empty() && !size.empty()) return material + " " + size;
+  if (!material.empty()) return material;
+  if (!size.empty()) return size;
+  return "Wall Finish";
+}
+
+FinishMetrics _compute_masonry_finish_metrics(const Json& payload, double face_area_per_side_m2,
+                                              double wall_height_m) {
+  const double face = non_negative(face_area_per_side_m2);
+  const double height = non_negative(wall_height_m);
+
+  const bool plaster_on = _truth_value(_payload_value(payload, "mwPlasterEnabled"));
+  const Json& plaster_side = _payload_value(payload, "mwPlasterApplySide");
+  const std::string plaster_mode = payload_setting_text(payload, "mwPlasterMode", "conventional_plaster");
+  const double plaster_thickness_mm =
+      non_negative(_safe_float(_payload_value(payload, "mwPlasterThicknessMm"), 15.0));
+  std::string mix_ratio = _safe_text(_payload_value(payload, "mwPlasterMixRatio"), "1:4");
+  mix_ratio.erase(std::remove_if(mix_ratio.begin(), mix_ratio.end(),
+                                 [](unsigned char c) { return std::isspace(c) != 0; }),
+                  mix_ratio.end());
+  mix_ratio = _lower_text(mix_ratio);
+  const PlasterInstantProduct product =
+      plaster_instant_product_defaults(payload_setting_text(payload, "mwPlasterInstantProduct", "custom"));
+  const std::string product_label = _safe_text(_payload_value(payload, "mwPlasterInstantProductLabel"),
+                                               product.label.empty() ? "Custom / Manual" : product.label);
+  const double instant_coverage = non_negative(
+      _safe_float(_payload_value(payload, "mwPlasterCoveragePerBag"), product.coverage_per_bag));
+  const double reference_thickness_mm = non_negative(
+      _safe_float(_payload_value(payload, "mwPlasterReferenceThicknessMm"), product.reference_thickness_mm));
+
+  const bool acian_on = _truth_value(_payload_value(payload, "mwAcianEnabled"));
+  const Json& acian_side = _payload_value(payload, "mwAcianApplySide");
+  const std::string acian_mode = payload_setting_text(payload, "mwAcianHeightMode", "full_wall");
+  const double acian_custom_height =
+      non_negative(_safe_float(_payload_value(payload, "mwAcianCustomHeightM"), height));
+  const double acian_coverage =
+      non_negative(_safe_float(_payload_value(payload, "mwAcianCoveragePerBag"), 20.0));
+
+  const bool finish_on = _truth_value(wall_finish_value(payload, "Enabled"));
+  const Json& finish_side = wall_finish_value(payload, "ApplySide");
+  const std::string finish_side_text = setting_text(finish_side, "side_a");
+  const std::string finish_mode = setting_text(wall_finish_value(payload, "HeightMode"), "custom_height");
+  const double finish_custom_height = non_negative(_safe_float(
+      wall_finish_value(payload, "CustomHeightM"), std::min(height, kDefaultWallFinishHeightM)));
+  const double finish_waste = _safe_float(wall_finish_value(payload, "Waste"), 0.0);
+  const double adhesive_coverage =
+      non_negative(_safe_float(wall_finish_value(payload, "CoveragePerBag"), 4.0));
+
+  FinishMetrics metrics;
+  metrics.finish_face_area_per_side_m2 = face;
+  metrics.plaster_area_m2 = plaster_on ? face * _finish_side_factor(plaster_side) : 0.0;
+
+  const double finish_ratio = _height_ratio_for_finish_mode(finish_mode, height, finish_custom_height);
+  metrics.ceramic_area_m2 = finish_on ? face * finish_ratio * _finish_side_factor(finish_side_text) : 0.0;
+  metrics.ceramic_order_area_m2 =
+      metrics.ceramic_area_m2 > 0.0 ? metrics.ceramic_area_m2 * (1.0 + finish_waste / 100.0) : 0.0;
+  metrics.ceramic_adhesive_bags = bags_for(finish_on, metrics.ceramic_order_area_m2, adhesive_coverage);
+  metrics.ceramic_finish_label = _masonry_ceramic_finish_label(payload);
+
+  const double acian_ratio = _height_ratio_for_finish_mode(acian_mode, height, acian_custom_height);
+  const double acian_raw_area = acian_on ? face * acian_ratio * _finish_side_factor(acian_side) : 0.0;
+  // Both layers start at the foot of the wall, so they overlap in the lower band, on the
+  // sides both cover; acian is not applied under the wall finish.
+  const std::vector<std::string> acian_sides = _finish_side_keys(acian_side);
+  const std::vector<std::string> finish_sides = _finish_side_keys(finish_side_text);
+  const auto overlap_sides = std::count_if(acian_sides.begin(), acian_sides.end(), [&](const std::string& side) {
+    return std::find(finish_sides.begin(), finish_sides.end(), side) != finish_sides.end();
+  });
+  if (acian_on && finish_on && overlap_sides > 0) {
+    metrics.ceramic_overlap_with_acian_m2 =
+        face * std::min(acian_ratio, finish_ratio) * static_cast<double>(overlap_sides);
+  }
+  metrics.acian_area_m2 = non_negative(acian_raw_area - metrics.ceramic_overlap_with_acian_m2);
+  metrics.acian_bags = bags_for(acian_on, metrics.acian_area_m2, acian_coverage);
+
+  // Plaster lies under acian and wall finish alike and is never reduced by them.
+  metrics.plaster_effective_coverage_per_bag = instant_coverage;
+  metrics.plaster_product_label = product_label;
+  if (plaster_on && metrics.plaster_area_m2 > 0.0) {
+    if (plaster_mode == "conventional_plaster" && plaster_thickness_mm > 0.0) {
+      const ScreedBreakdown layer = floor_screed_breakdown(metrics.plaster_area_m2, plaster_thickness_mm / 10.0,
+                                                           mix_ratio.empty() ? "1:4" : mix_ratio);
+      metrics.plaster_wet_volume_m3 = layer.wet_volume_m3;
+      metrics.plaster_sand_m3 = layer.sand_m3;
+      metrics.plaster_cement_kg = layer.cement_kg;
+      metrics.plaster_cement_bags = layer.cement_bags;
+      metrics.plaster_bags = layer.cement_bags;
+    } else if (plaster_mode == "instant_plaster" && instant_coverage > 0.0) {
+      if (plaster_thickness_mm > 0.0 && reference_thickness_mm > 0.0) {
+        metrics.plaster_effective_coverage_per_bag = instant_coverage * reference_thickness_mm / plaster_thickness_mm;
+      }
+      metrics.plaster_instant_bags =
+          metrics.plaster_area_m2 / std::max(kMinimumCoverage, metrics.plaster_effective_coverage_per_bag);
+      metrics.plaster_bags = metrics.plaster_instant_bags;
+    }
+  }
+  return metrics;
+}
+
+std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows) {
+  std::map<long long, Json> assignments;
+  if (!rows.is_array()) return assignments;
+  for (const Json& row : rows) {
+    if (!row.is_object()) continue;
+    const long long index = _safe_int(_payload_value(row, "segment_index"), -1);
+    if (index < 0) continue;
+    Json copy = row;
+    copy["segment_index"] = index;
+    assignments[index] = std::move(copy);
+  }
+  return assignments;
+}
+
+Json _masonry_segment_finish_override(const Json& payload, long long segment_index) {
+  const std::map<long long, Json> assignments =
+      _normalize_masonry_finish_assignments(_payload_value(payload, "mwSketchFinishAssignments"));
+  const auto found = assignments.find(segment_index);
+  if (found == assignments.end()) return Json::object();
+  const Json& row = found->second;
+  auto text = [&](std::string_view field) { return _safe_text(_payload_value(row, field), ""); };
+  auto lowered = [&](std::string_view field, std::string_view default_value) {
+    return setting_text(_payload_value(row, field), default_value);
+  };
+  auto number = [&](std::string_view field, double absent_default) {
+    return assignment_number(row, field, absent_default, segment_index);
+  };
+
+  const bool finish_on = _truth_value(_payload_value(row, "wall_finish_enabled"));
+  const std::string finish_side = lowered("wall_finish_side", "side_a");
+  const std::string finish_mode = lowered("wall_finish_height_mode", "custom_height");
+  const double finish_height = number("wall_finish_custom_height_m", 0.0);
+  const std::string material = text("wall_finish_material");
+  const std::string size_label = text("wall_finish_size_label");
+  const double waste = number("wall_finish_waste", 0.0);
+
+  Json override_keys = Json::object();
+  override_keys["mwAcianEnabled"] = _truth_value(_payload_value(row, "acian_enabled"));
+  override_keys["mwAcianApplySide"] = lowered("acian_side", "both");
+  override_keys["mwAcianHeightMode"] = lowered("acian_height_mode", "full_wall");
+  override_keys["mwAcianCustomHeightM"] = number("acian_custom_height_m", 0.0);
+  override_keys["mwAcianCoveragePerBag"] =
+      number("acian_coverage_per_bag", _safe_float(_payload_value(payload, "mwAcianCoveragePerBag"), 20.0));
+  override_keys["mwCeramicEnabled"] = finish_on;
+  override_keys["mwWallFinishEnabled"] = finish_on;
+  override_keys["mwCeramicApplySide"] = finish_side;
+  override_keys["mwWallFinishApplySide"] = finish_side;
+  override_keys["mwCeramicHeightMode"] = finish_mode;
+  override_keys["mwWallFinishHeightMode"] = finish_mode;
+  override_keys["mwCeramicCustomHeightM"] = finish_height;
+  override_keys["mwWallFinishCustomHeightM"] = finish_height;
+  override_keys["mwWallFinishTemplateMark"] = text("wall_finish_template_mark");
+  override_keys["mwCeramicMaterial"] = material;
+  override_keys["mwWallFinishMaterial"] = material;
+  override_keys["mwCeramicSizeLabel"] = size_label;
+  override_keys["mwWallFinishSizeLabel"] = size_label;
+  override_keys["mwCeramicWaste"] = waste;
+  override_keys["mwWallFinishWaste"] = waste;
+  override_keys["mwCeramicCoveragePerBag"] = number(
+      "wall_finish_coverage_per_bag", _safe_float(_payload_value(payload, "mwCeramicCoveragePerBag"), 4.0));
+  override_keys["mwWallFinishCoveragePerBag"] = number(
+      "wall_finish_coverage_per_bag", _safe_float(_payload_value(payload, "mwWallFinishCoveragePerBag"), 4.0));
+  return override_keys;
+}
+
+std::string _normalize_masonry_finish_scope(const Json& scope) {
+  std::string text = setting_text(scope, "all_segments");
+  if (text == "selected_segment" || text == "selected_segments") return text;
+  return "all_segments";
+}
+
+FinishTargets _resolve_masonry_finish_target_indexes(const Json& payload,
+                                                     const std::set<long long>& active_indexes) {
+  const std::string requested = _normalize_masonry_finish_scope(_payload_value(payload, "mwFinishScope"));
+  const std::vector<long long> all_active(active_indexes.begin(), active_indexes.end());
+  if (active_indexes.empty()) return {requested, {}, false};
+  if (requested == "all_segments") return {requested, all_active, false};
+
+  const Json* list = find_key(payload, "mwFinishSelectedSegmentIndexes");
+  if (list == nullptr || !list->is_array() || list->empty()) {
+    list = find_key(payload, "mwSketchSelectedSegmentIndices");
+  }
+  std::vector<long long> selected;
+  if (list != nullptr && list->is_array()) {
+    for (const Json& value : *list) {
+      const long long index = _safe_int(value, -1);
+      if (active_indexes.count(index) != 0) selected.push_back(index);
+    }
+  }
+  const std::string_view primary_key =
+      has_key(payload, "mwFinishSelectedSegmentIndex") ? "mwFinishSelectedSegmentIndex" : "mwSketchSelectedSegmentIndex";
+  const long long primary = _safe_int(_payload_value(payload, primary_key), -1);
+  const bool primary_active = active_indexes.count(primary) != 0;
+
+  if (requested == "selected_segment") {
+    if (primary_active) return {requested, {primary}, false};
+    if (!selected.empty()) return {requested, {selected.front()}, false};
+  } else {
+    if (!selected.empty()) {
+      std::sort(selected.begin(), selected.end());
+      selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+      return {requested, selected, false};
+    }
+    if (primary_active) return {requested, {primary}, false};
+  }
+  return {"all_segments", all_active, true};
+}
+
+FinishMetrics _aggregate_masonry_finish_metrics_from_segment_rows(const Json& segment_rows,
+                                                                  const FinishMetrics& fallback) {
+  if (!segment_rows.is_array() || segment_rows.empty()) return fallback;
+  FinishMetrics total;
+  for (const Json& row : segment_rows) {
+    for (const auto& [key, field] : kSummedKeys) total.*field += _safe_float(_payload_value(row, key), 0.0);
+  }
+  const Json& first = segment_rows.front();
+  const Json* coverage = find_key(first, "plaster_effective_coverage_per_bag");
+  total.plaster_effective_coverage_per_bag =
+      coverage != nullptr ? _safe_float(*coverage, 0.0) : fallback.plaster_effective_coverage_per_bag;
+  total.plaster_product_label = _safe_text(_payload_value(first, "plaster_product_label"),
+                                           _safe_text(Json(fallback.plaster_product_label), "-"));
+  const Json* finish_row = &first;
+  for (const Json& row : segment_rows) {
+    if (_safe_float(_payload_value(row, "ceramic_area_m2"), 0.0) > 0.0) {
+      finish_row = &row;
+      break;
+    }
+  }
+  total.ceramic_finish_label = _safe_text(_payload_value(*finish_row, "ceramic_finish_label"),
+                                          _safe_text(Json(fallback.ceramic_finish_label), "Wall Finish"));
+  return total;
+}
+
+std::string _masonry_finish_scope_label(std::string_view scope, const std::vector<std::string>& codes) {
+  constexpr std::size_t kListedCodes = 4;
+  if (scope == "selected_segment" && !codes.empty()) return "Selected segment: " + codes.front();
+  if (scope == "selected_segments" && !codes.empty()) {
+    const std::size_t listed = std::min(codes.size(), kListedCodes);
+    std::string label = "Selected segments: " +
+                        join(std::vector<std::string>(codes.begin(), codes.begin() + static_cast<long>(listed)), ", ");
+    if (codes.size() > kListedCodes) label += fmt::format(", ... (+{})", codes.size() - kListedCodes);
+    return label;
+  }
+  return fmt::format("All segments in mark ({} seg)", codes.size());
+}
+
+}  // namespace kalvoro::architecture
