@@ -31,6 +31,12 @@ geometry::PointXY direction_vector(const Json& row, const SketchRowWalkRules& ru
 
 }  // namespace
 
+const Json& _require_sketch_row(const Json& row, std::size_t position, const char* list_key) {
+  if (row.is_object()) return row;
+  throw InvalidInputError(
+      fmt::format("Baris ke-{} pada {} tidak valid: harus berupa objek", position + 1, list_key));
+}
+
 std::vector<WalkedSketchRow> walk_sketch_rows(const Json& rows, const SketchRowWalkRules& rules) {
   std::vector<WalkedSketchRow> walked;
   if (!rows.is_array()) return walked;
@@ -40,8 +46,7 @@ std::vector<WalkedSketchRow> walk_sketch_rows(const Json& rows, const SketchRowW
     const Json& row = rows[position];
     if (!row.is_object()) {
       if (rules.skip_rows_that_are_not_maps) continue;
-      throw InvalidInputError(
-          fmt::format("Baris ke-{} pada {} tidak valid: harus berupa objek", position + 1, rules.list_key));
+      _require_sketch_row(row, position, rules.list_key);
     }
     geometry::PointXY start = cursor;
     geometry::PointXY end;

@@ -4,6 +4,7 @@
 // direction and length; rows that do not move are dropped. The masonry and the boundary
 // summaries differ only in what an unknown direction means and in how a row that is not a
 // map is treated.
+#include <cstddef>
 #include <vector>
 
 #include "core/common/json.h"
@@ -26,6 +27,10 @@ struct WalkedSketchRow {
   geometry::PointXY end;
   double chord_m = 0.0;  // above 0
 };
+
+// The row itself when it is a map; else fails with InvalidInputError naming its place
+// (position from 0) in the list under list_key.
+const Json& _require_sketch_row(const Json& row, std::size_t position, const char* list_key);
 
 // rows: a list; anything else counts as no rows.
 std::vector<WalkedSketchRow> walk_sketch_rows(const Json& rows, const SketchRowWalkRules& rules);

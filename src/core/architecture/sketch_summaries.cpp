@@ -1,0 +1,176 @@
+#include "core/architecture/sketch_summaries.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/architecture/architecture_values.h"
+#include "core/architecture/main_column_deductions.h"
+#include "core/architecture/sketch_row_walk.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_chain.h"
+#include "core/geometry/segment_rows.h"
+
+namespace kalvoro::architecture {
+
+namespace segment = geometry::segment;
+
+namespace {
+
+constexpr SketchRowWalkRules kMasonryWalk{false, false, "mwSketchSegments"};
+
+// The length the sketch shows: the arc's for an arc, else the chord.
+double shown_length(const WalkedSketchRow& walked) {
+  if (segment::_segment_geometry_type(walked.row) != "arc") return walked.chord_m;
+  const auto arc = segment::_arc_geometry_from_endpoints(walked.start.x, walked.start.y, walked.end.x,
+                                                         walked.end.y, segment::_segment_arc_bulge_m(walked.row));
+  return arc ? arc->length_m : walked.chord_m;
+}
+
+const Json& row_list(const Json& payload, std::string_view key) {
+  static const Json none = Json::array();
+  const Json& rows = _payload_value(payload, key);
+  return rows.is_array() ? rows : none;
+}
+
+double opening_row_area(const Json& row) {
+  return std::max(0.0, _safe_float(_payload_value(row, "width_m"), 0.0)) *
+         std::max(0.0, _safe_float(_payload_value(row, "height_m"), 0.0)) *
+         static_cast<double>(std::max(1LL, _safe_int(_payload_value(row, "qty"), 1)));
+}
+
+bool on_active(const Json& row, const std::set<long long>& active) {
+  return active.count(_safe_int(_payload_value(row, "segment_index"), -1)) != 0;
+}
+
+long long member_count(const Json& rows, const char* list_key, const std::set<long long>& active) {
+  long long count = 0;
+  for (std::size_t position = 0; position < rows.size(); ++position) {
+    const Json& row = _require_sketch_row(rows[position], position, list_key);
+    if (on_active(row, active)) count += std::max(1LL, _safe_int(_payload_value(row, "count"), 1));
+  }
+  return count;
+}
+
+}  // namespace
+
+Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
+  Json segments = Json::array();
+  for (WalkedSketchRow& walked : walk_sketch_rows(_payload_value(payload, "mwSketchSegments"), kMasonryWalk)) {
+    const double length = shown_length(walked);
+    Json& row = walked.row;
+    row["start_x"] = walked.start.x;
+    row["start_y"] = walked.start.y;
+    row["end_x"] = walked.end.x;
+    row["end_y"] = walked.end.y;
+    row["length_m"] = length;
+    row["height_m"] =
+        std::max(kMinimumSegmentHeightM, _safe_float(_payload_value(row, "height_m"), fallback_height_m));
+    segments.push_back(std::move(row));
+  }
+  return segments;
+}
+
+double _segment_height(const Json& segments, long long index, double fallback_height_m) {
+  if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) {
+    return std::max(kMinimumSegmentHeightM, fallback_height_m);
+  }
+  return std::max(kMinimumSegmentHeightM,
+                  _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "height_m"), fallback_height_m));
+}
+
+double _segment_length(const Json& segments, long long index) {
+  if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) {
+    return kMinimumSegmentLengthM;
+  }
+  return std::max(kMinimumSegmentLengthM, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"),
+                                                      kMinimumSegmentLengthM));
+}
+
+std::string _masonry_segment_base_mark(const Json& row, std::string_view default_mark) {
+  return segment::_segment_base_mark(row, default_mark);
+}
+
+std::string _masonry_segment_mark(const Json& segments, long long index, std::string_view default_mark) {
+  return segment::_segment_code_from_rows(segments, index, default_mark);
+}
+
+std::vector<long long> _masonry_segment_indexes_for_mark(const Json& segments, const Json& mark) {
+  std::vector<long long> indexes;
+  if (!segments.is_array()) return indexes;
+  const std::string target = _safe_text(mark, segment::kDefaultSegmentMark);
+  for (std::size_t index = 0; index < segments.size(); ++index) {
+    if (_masonry_segment_base_mark(segments[index], target) == target) indexes.push_back(static_cast<long long>(index));
+  }
+  return indexes;
+}
+
+double _segment_sketch_opening_area(const Json& openings, long long index) {
+  double area = 0.0;
+  if (!openings.is_array()) return area;
+  for (std::size_t position = 0; position < openings.size(); ++position) {
+    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
+    if (_safe_int(_payload_value(row, "segment_index"), -1) == index) area += opening_row_area(row);
+  }
+  return area;
+}
+
+Json masonry_sketch_summary_json(const MasonrySketchSummary& s) {
+  return Json{{"segment_count", s.segment_count},
+              {"total_length_m", s.total_length_m},
+              {"gross_area_m2", s.gross_area_m2},
+              {"opening_area_m2", s.opening_area_m2},
+              {"practical_column_count", s.practical_column_count},
+              {"practical_beam_count", s.practical_beam_count},
+              {"main_column_count", s.main_column_count},
+              {"height_min_m", s.height_min_m},
+              {"height_max_m", s.height_max_m}};
+}
+
+MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark) {
+  const double fallback_height =
+      std::max(kMinimumSegmentHeightM, _safe_float(_payload_value(payload, "mwHeight"), kDefaultMasonryWallHeightM));
+  const Json segments = _normalize_sketch_segments(payload, fallback_height);
+  const std::string target = trim(target_mark);
+  std::set<long long> active;
+  if (!target.empty()) {
+    for (long long index : _masonry_segment_indexes_for_mark(segments, target)) active.insert(index);
+  } else {
+    for (long long index = 0; index < static_cast<long long>(segments.size()); ++index) active.insert(index);
+  }
+
+  MasonrySketchSummary summary;
+  summary.segment_count = static_cast<long long>(active.size());
+  for (long long index : active) {
+    const double length = std::max(0.0, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"), 0.0));
+    const double height = _segment_height(segments, index, fallback_height);
+    summary.total_length_m += length;
+    summary.gross_area_m2 += length * height;
+    summary.height_min_m = index == *active.begin() ? height : std::min(summary.height_min_m, height);
+    summary.height_max_m = std::max(summary.height_max_m, height);
+  }
+
+  const Json& openings = row_list(payload, "mwSketchOpenings");
+  for (std::size_t position = 0; position < openings.size(); ++position) {
+    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
+    if (on_active(row, active)) summary.opening_area_m2 += opening_row_area(row);
+  }
+  summary.practical_column_count = member_count(row_list(payload, "mwSketchPracticalColumns"),
+                                                "mwSketchPracticalColumns", active);
+  summary.practical_beam_count = member_count(row_list(payload, "mwSketchPracticalBeams"),
+                                              "mwSketchPracticalBeams", active);
+
+  // A column on a node shared with another mark's segment counts for both marks.
+  const Json& columns = row_list(payload, "mwSketchMainColumns");
+  const SegmentNodeIndex nodes(segments);
+  for (std::size_t position = 0; position < columns.size(); ++position) {
+    const Json& row = _require_sketch_row(columns[position], position, "mwSketchMainColumns");
+    const auto contributions = _main_column_contributions_for_row(row, payload, segments, nodes);
+    if (std::any_of(contributions.begin(), contributions.end(),
+                    [&](const MainColumnContribution& c) { return active.count(c.segment_index) != 0; })) {
+      summary.main_column_count += std::max(1LL, _safe_int(_payload_value(row, "count"), 1));
+    }
+  }
+  return summary;
+}
+
+}  // namespace kalvoro::architecture
