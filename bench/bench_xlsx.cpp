@@ -1,5 +1,5 @@
-// The workbook layer under load: 50,000 styled cells written and saved, read back, and
-// rows inserted into a full sheet.
+// The workbook layer under load: 50,000 styled cells written and saved (looks given by
+// value and by id), read back, and rows inserted into a full sheet.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -26,16 +26,34 @@ CellStyle body_look(bool alternate, const char* format) {
   return look;
 }
 
-Workbook make_styled_workbook() {
+const char* const kFormats[kColumns] = {"0", "@", "@", "@", "0", "@", "@", "0.000", "0", "0"};
+
+// Looks given by value, as the renderers give them (each cell's look built afresh and
+// handed over; the table keeps every distinct look once); by value but built once, which
+// leaves the table's own cost of a look by value; or by id, each look interned once.
+enum class Looks { by_value, by_value_built_once, by_id };
+
+Workbook make_styled_workbook(Looks looks = Looks::by_value) {
   Workbook book("BESI BETON");
   Worksheet& sheet = book.sheet("BESI BETON");
-  const char* formats[kColumns] = {"0", "@", "@", "@", "0", "@", "@", "0.000", "0", "0"};
+  StyleId ids[2][kColumns];
+  CellStyle built[2][kColumns];
+  for (int alternate = 0; alternate < 2; ++alternate) {
+    for (int column = 0; column < kColumns; ++column) {
+      built[alternate][column] = body_look(alternate == 1, kFormats[column]);
+      ids[alternate][column] = book.style_id(built[alternate][column]);
+    }
+  }
   for (int row = 1; row <= kRows; ++row) {
     bool alternate = row % 2 == 0;
     for (int column = 1; column <= kColumns; ++column) {
-      // Each cell is given its look as a value, as the renderers do; the table keeps
-      // every distinct look once.
-      sheet.set_style(row, column, body_look(alternate, formats[column - 1]));
+      if (looks == Looks::by_value) {
+        sheet.set_style(row, column, body_look(alternate, kFormats[column - 1]));
+      } else if (looks == Looks::by_value_built_once) {
+        sheet.set_style(row, column, built[alternate ? 1 : 0][column - 1]);
+      } else {
+        sheet.set_style_id(row, column, ids[alternate ? 1 : 0][column - 1]);
+      }
       if (column == 2) sheet.set_value(row, column, "B-" + std::to_string(row % 400));
       else if (column == 8) sheet.set_value(row, column, row * 0.125);
       else sheet.set_value(row, column, static_cast<long long>(row * column));
@@ -46,10 +64,10 @@ Workbook make_styled_workbook() {
   return book;
 }
 
-void BM_WriteStyledCells(benchmark::State& state) {
+void write_styled_cells(benchmark::State& state, Looks looks) {
   size_t bytes = 0;
   for (auto _ : state) {
-    Workbook book = make_styled_workbook();
+    Workbook book = make_styled_workbook(looks);
     std::string file = book.to_bytes();
     bytes = file.size();
     benchmark::DoNotOptimize(file.data());
@@ -58,7 +76,14 @@ void BM_WriteStyledCells(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
+void BM_WriteStyledCells(benchmark::State& state) { write_styled_cells(state, Looks::by_value); }
+void BM_WriteStyledCellsLooksBuiltOnce(benchmark::State& state) {
+  write_styled_cells(state, Looks::by_value_built_once);
+}
+void BM_WriteStyledCellsLooksById(benchmark::State& state) { write_styled_cells(state, Looks::by_id); }
 BENCHMARK(BM_WriteStyledCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteStyledCellsLooksBuiltOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteStyledCellsLooksById)->Unit(benchmark::kMillisecond);
 
 void BM_ReadStyledCells(benchmark::State& state) {
   std::string file = make_styled_workbook().to_bytes();

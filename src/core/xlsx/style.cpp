@@ -1,7 +1,6 @@
 #include "core/xlsx/style.h"
 
 #include <array>
-#include <cctype>
 
 namespace kalvoro::xlsx {
 
@@ -44,17 +43,19 @@ constexpr std::array<BuiltinFormat, 28> kBuiltinFormats{{
     {49, "@"},
 }};
 
+// ASCII only, without the C library's locale lookups: colours are built once per cell
+// by the renderers.
 bool is_hex(std::string_view text) {
   for (char c : text) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    bool digit = c >= '0' && c <= '9';
+    bool letter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!digit && !letter) return false;
   }
   return true;
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+void append_upper(std::string& out, std::string_view text) {
+  for (char c : text) out += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -63,12 +64,11 @@ Color Color::from_rgb(std::string_view hex) {
   if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
   Color color;
   if (!is_hex(hex)) return color;
-  if (hex.size() == 6) {
+  if (hex.size() == 6 || hex.size() == 8) {
     color.kind = Kind::rgb;
-    color.rgb = "FF" + upper(hex);
-  } else if (hex.size() == 8) {
-    color.kind = Kind::rgb;
-    color.rgb = upper(hex);
+    color.rgb.reserve(8);
+    if (hex.size() == 6) color.rgb = "FF";
+    append_upper(color.rgb, hex);
   }
   return color;
 }

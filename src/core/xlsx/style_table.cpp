@@ -214,49 +214,42 @@ std::string apply_tint(const std::string& rgb, double tint) {
   return buffer;
 }
 
-void mix(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+// A cheap hash of a look for finding it again: the fields that tell the looks of a sheet
+// apart (a look's other fields still decide equality). Strings are short, so an inline
+// FNV-1a over their bytes beats the library hash and needs no temporary.
+constexpr uint64_t kFnvOffset = 14695981039346656037ULL;
+constexpr uint64_t kFnvPrime = 1099511628211ULL;
 
-void mix_color(size_t& seed, const Color& color) {
-  mix(seed, static_cast<size_t>(color.kind));
-  mix(seed, std::hash<std::string>{}(color.rgb));
-  mix(seed, static_cast<size_t>(color.index));
-  mix(seed, std::hash<double>{}(color.tint));
+void mix_bytes(uint64_t& seed, std::string_view bytes) {
+  for (char c : bytes) seed = (seed ^ static_cast<unsigned char>(c)) * kFnvPrime;
+  seed = (seed ^ 0xFFu) * kFnvPrime;  // end of field
 }
 
-void mix_side(size_t& seed, const BorderSide& side) {
-  mix(seed, std::hash<std::string>{}(side.style));
-  mix_color(seed, side.color);
+void mix_value(uint64_t& seed, uint64_t value) { seed = (seed ^ value) * kFnvPrime; }
+
+void mix_color(uint64_t& seed, const Color& color) {
+  mix_value(seed, static_cast<uint64_t>(color.kind) | static_cast<uint64_t>(static_cast<uint32_t>(color.index)) << 8);
+  mix_bytes(seed, color.rgb);
 }
 
 size_t style_hash(const CellStyle& style) {
-  size_t seed = std::hash<std::string>{}(style.number_format);
+  uint64_t seed = kFnvOffset;
+  mix_bytes(seed, style.number_format);
   const Font& font = style.font;
-  mix(seed, std::hash<std::string>{}(font.name.value_or("")));
-  mix(seed, std::hash<double>{}(font.size.value_or(-1.0)));
-  mix(seed, (font.bold ? 1u : 0u) | (font.italic ? 2u : 0u) | (font.strike ? 4u : 0u) | (font.outline ? 8u : 0u) |
-                (font.shadow ? 16u : 0u) | (font.condense ? 32u : 0u) | (font.extend ? 64u : 0u));
-  mix(seed, std::hash<std::string>{}(font.underline + "|" + font.vert_align + "|" + font.scheme));
+  if (font.name) mix_bytes(seed, *font.name);
+  mix_value(seed, static_cast<uint64_t>(font.size.value_or(-1.0) * 64.0));
+  mix_value(seed, (font.bold ? 1u : 0u) | (font.italic ? 2u : 0u) | (font.strike ? 4u : 0u));
   mix_color(seed, font.color);
-  mix(seed, static_cast<size_t>(font.family.value_or(-1)) * 31 + static_cast<size_t>(font.charset.value_or(-1)));
-  mix(seed, std::hash<std::string>{}(style.fill.pattern));
+  mix_bytes(seed, style.fill.pattern);
   mix_color(seed, style.fill.foreground);
-  mix_color(seed, style.fill.background);
-  mix(seed, std::hash<std::string>{}(style.fill.gradient_xml));
-  const Border& border = style.border;
-  for (const BorderSide* side : {&border.left, &border.right, &border.top, &border.bottom, &border.diagonal,
-                                 &border.vertical, &border.horizontal}) {
-    mix_side(seed, *side);
-  }
-  mix(seed, (border.diagonal_up ? 1u : 0u) | (border.diagonal_down ? 2u : 0u));
+  mix_bytes(seed, style.border.left.style);
+  mix_bytes(seed, style.border.top.style);
+  mix_color(seed, style.border.left.color);
   const Alignment& a = style.alignment;
-  mix(seed, std::hash<std::string>{}(a.horizontal + "|" + a.vertical));
-  mix(seed, (a.wrap_text ? 1u : 0u) | (a.shrink_to_fit ? 2u : 0u) | (a.justify_last_line ? 4u : 0u));
-  mix(seed, static_cast<size_t>(a.indent) ^ (static_cast<size_t>(a.relative_indent) << 8) ^
-                (static_cast<size_t>(a.text_rotation) << 16) ^ (static_cast<size_t>(a.reading_order) << 28));
-  mix(seed, (style.protection.locked ? 1u : 0u) | (style.protection.hidden ? 2u : 0u) |
-                (style.quote_prefix ? 4u : 0u));
-  mix(seed, static_cast<size_t>(style.parent_style));
-  return seed;
+  mix_bytes(seed, a.horizontal);
+  mix_bytes(seed, a.vertical);
+  mix_value(seed, (a.wrap_text ? 1u : 0u) | static_cast<uint64_t>(static_cast<uint32_t>(a.indent)) << 8);
+  return static_cast<size_t>(seed);
 }
 
 }  // namespace
@@ -558,15 +551,16 @@ std::string StyleTable::xf_xml(const Xf& xf) const {
 }
 
 uint32_t StyleTable::intern(const CellStyle& style) {
-  if (has_last_ && style == last_style_) return last_id_;
+  // Renderers hand over a look per cell, mostly one of a few: the last look asked for and
+  // the looks asked for before answer without building the look's key again, and without
+  // copying the look.
+  if (last_asked_ != nullptr && style == last_asked_->style) return last_asked_->id;
   size_t hash = style_hash(style);
   auto& bucket = asked_[hash];
-  for (const auto& [known, known_id] : bucket) {
-    if (known == style) {
-      last_style_ = style;
-      last_id_ = known_id;
-      has_last_ = true;
-      return known_id;
+  for (const Asked* known : bucket) {
+    if (known->style == style) {
+      last_asked_ = known;
+      return known->id;
     }
   }
   Xf xf;
@@ -593,10 +587,9 @@ uint32_t StyleTable::intern(const CellStyle& style) {
     cache_.emplace_back();
     changed_ = true;
   }
-  bucket.emplace_back(style, id);
-  last_style_ = style;
-  last_id_ = id;
-  has_last_ = true;
+  const Asked& asked = asked_looks_.emplace_back(Asked{style, id});
+  bucket.push_back(&asked);
+  last_asked_ = &asked;
   return id;
 }
 

@@ -3,6 +3,7 @@
 // cells refer to it by number; looks that came with the file keep their numbers and are
 // written back as the file had them. Internal to the workbook layer.
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ class StyleTable {
   // The looks of a new workbook: one default font, the two fills every file starts with,
   // an empty border and the "Normal" cell style.
   StyleTable();
+  // The asked-for looks are found through pointers into the table itself: it moves, but
+  // is never copied.
+  StyleTable(StyleTable&&) = default;
+  StyleTable& operator=(StyleTable&&) = default;
+  StyleTable(const StyleTable&) = delete;
+  StyleTable& operator=(const StyleTable&) = delete;
   // Reads a styles part; throws WorkbookFormatError on broken XML.
   static StyleTable parse(std::string_view xml);
 
@@ -73,12 +80,15 @@ class StyleTable {
   std::unordered_map<std::string, uint32_t> xf_index_;
   size_t cell_style_xf_count_ = 1;
   mutable std::vector<std::optional<CellStyle>> cache_;
-  CellStyle last_style_;
-  uint32_t last_id_ = 0;
-  bool has_last_ = false;
-  // Looks asked for before, by a hash of their fields: a repeat is answered without
-  // building the look's XML key again.
-  std::unordered_map<size_t, std::vector<std::pair<CellStyle, uint32_t>>> asked_;
+  // Looks asked for before, kept once each (a deque keeps their places), found by a hash
+  // of their fields: a repeat is answered without building the look's XML key again.
+  struct Asked {
+    CellStyle style;
+    uint32_t id = 0;
+  };
+  std::deque<Asked> asked_looks_;
+  std::unordered_map<size_t, std::vector<const Asked*>> asked_;
+  const Asked* last_asked_ = nullptr;
   bool changed_ = false;
 
   // Parts of the styles part this table does not model, kept as written.

@@ -2,6 +2,8 @@
 // save and a fresh read.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/xlsx/package_reader.h"
 #include "core/xlsx/workbook.h"
 #include "core/xlsx/zip_package.h"
@@ -115,6 +117,25 @@ TEST(WorksheetLooks, CopyingALookWithinAndAcrossWorkbooks) {
   EXPECT_TRUE(is_empty(sheet.value(7, 3)));
   EXPECT_EQ(target.resolve_rgb(sheet.style(6, 3).fill.foreground), std::optional<std::string>("203D67"));
   EXPECT_EQ(target.resolve_rgb(Color::from_indexed(2)), std::optional<std::string>("FF0000"));
+}
+
+TEST(WorksheetLooks, LooksGivenByValueAreToldApartByEveryField) {
+  // Looks that differ in one small field each, handed over cell after cell as renderers
+  // do: each keeps its own number and reads back whole.
+  std::vector<CellStyle> looks(4, header_look());
+  looks[1].border.right.color = Color::from_rgb("FF0000");
+  looks[2].font.underline = "single";
+  looks[3].protection.hidden = false;
+  Workbook book;
+  Worksheet& sheet = book.sheet_at(0);
+  for (int row = 1; row <= 40; ++row) sheet.set_style(row, 1, looks[static_cast<size_t>(row % 4)]);
+  Workbook back = Workbook::from_bytes(book.to_bytes());
+  std::set<StyleId> ids;
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(back.sheet_at(0).style(row, 1), looks[static_cast<size_t>(row % 4)]) << row;
+    ids.insert(back.sheet_at(0).style_id(row, 1));
+  }
+  EXPECT_EQ(ids.size(), 4u);
 }
 
 TEST(WorksheetMerges, AddReadAndRemoveMergedRanges) {
@@ -356,6 +377,19 @@ TEST(WorksheetFormulas, CellsOfASharedFormulaWhoseFirstCellIsGoneKeepTheirValues
     EXPECT_EQ(back.sheet("S").value(row, 2), CellValue(4LL));
     EXPECT_FALSE(back.sheet("S").formula(row, 2));
   }
+}
+
+TEST(WorksheetValues, RealsAreWrittenInTheirShortestRoundTripForm) {
+  Workbook book;
+  Worksheet& sheet = book.sheet_at(0);
+  const double reals[] = {15.351, 0.1 + 0.2, 2.0, 1e-7, 123456789.125};
+  const char* written[] = {"<v>15.351</v>", "<v>0.30000000000000004</v>", "<v>2.0</v>", "<v>1e-07</v>",
+                           "<v>123456789.125</v>"};
+  for (int i = 0; i < 5; ++i) sheet.set_value(1, i + 1, reals[i]);
+  std::string xml = sheet_xml(book);
+  for (const char* text : written) EXPECT_NE(xml.find(text), std::string::npos) << text << "\n" << xml;
+  Workbook back = Workbook::from_bytes(book.to_bytes());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(back.sheet_at(0).value(1, i + 1), CellValue(reals[i]));
 }
 
 TEST(WorksheetValues, TextThatIsNotUtf8IsRefused) {
