@@ -127,7 +127,7 @@ void BM_ReloadProjectOf2000Items(benchmark::State& state) {
   qsizetype issues = 0;
   for (auto _ : state) {
     issues = road.window->load_items().size();
-    results = road.window->current_items.size();
+    results = road.window->current_items().size();
   }
   per_item_counters(state, results + static_cast<std::size_t>(issues));
   state.counters["load_issues"] = static_cast<double>(issues);
@@ -144,7 +144,7 @@ void BM_CommitOneItemInto2000(benchmark::State& state) {
     payload["beamWidth"] = (++round % 2) ? 0.3 : 0.25;
     road.window->on_item_added(payload);
   }
-  per_item_counters(state, road.window->current_items.size());
+  per_item_counters(state, road.window->current_items().size());
 }
 BENCHMARK(BM_CommitOneItemInto2000)->Unit(benchmark::kMillisecond);
 

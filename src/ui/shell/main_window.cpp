@@ -64,6 +64,7 @@ void MainWindow::initialise(WindowStart start) {
 
   try {
     db = &get_database();
+    session_.set_store(db);
     _setup_bex_settings();
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());
@@ -294,7 +295,7 @@ void MainWindow::load_tab_form(int index) {
   BaseForm* form = get_form(definition.key);
   if (form) {
     const bool opened = run_user_action(this, [&] {
-      if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items);
+      if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items());
       _apply_project_draft_to_form(definition.key, form);
       _apply_predicted_family_to_form(definition.key, form);
       holder->layout()->addWidget(form);

@@ -34,6 +34,8 @@
 #include "core/engine/records.h"
 #include "core/engine/structure_summary.h"
 #include "core/store/database.h"
+#include "ui/shell/project_session.h"
+#include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/update_check_result.h"
 
 class QAbstractButton;
@@ -56,17 +58,6 @@ class BaseForm;
 struct ActiveFamilyForm;
 class SuccessToast;
 class BexSettingsPanel;
-
-// The project's linked workbook as its record holds it.
-struct ExcelLinkInfo {
-  QString path;   // blanks trimmed; empty when none is stored
-  QString name;
-  std::optional<std::string> last_export;
-  bool initialized = false;
-  bool exists = false;  // something exists at the path
-  bool linked() const { return initialized && !path.isEmpty(); }
-  bool valid() const { return linked() && exists; }
-};
 
 // One element tab: the form key and the tab title.
 struct TabDefinition {
@@ -110,16 +101,20 @@ class MainWindow : public QMainWindow {
   virtual QString workspace_scope() const { return WORKSPACE_SCOPE; }
   virtual QString workspace_label() const { return WORKSPACE_LABEL; }
 
+  // ---- Controllers ---------------------------------------------------------------------
+  ProjectSession& session() { return session_; }
+  const ProjectSession& session() const { return session_; }
+  // The session's project and results under the names the rest of the program knows.
+  const std::optional<long long>& current_project_id() const { return session_.project_id(); }
+  const std::optional<ProjectRecord>& current_project() const { return session_.project(); }
+  const std::vector<engine::CalculationResult>& current_items() const { return session_.items(); }
+  const std::vector<ReferenceRecord>& current_references() const { return session_.references(); }
+
   // ---- State (all set before any set-up step runs) ------------------------------------
   QString startup_project_file;
-  std::optional<long long> current_project_id;
-  std::optional<ProjectRecord> current_project;
-  std::vector<engine::CalculationResult> current_items;
-  std::vector<ReferenceRecord> current_references;
   Json _current_project_drafts = Json::object();
   QSet<QString> _applied_project_draft_forms;
   std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // in creation order
-  std::optional<QStringList> _last_item_load_warning_signature;
   std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
   bool _update_check_in_progress = false;
   QPointer<QThread> _update_checker_thread;
@@ -346,6 +341,8 @@ class MainWindow : public QMainWindow {
   void _apply_live_column_draft_overlay();
   bool _refresh_items_before_output();
   Json _build_raw_items_for_output();
+  // The summary's actions: its rows lead to this window's forms and store.
+  StructureSummaryActions _structure_summary_actions();
   void focus_structure_summary_row(const QString& element_key, const engine::StructureSummaryRow& row);
   bool delete_structure_summary_item(const engine::StructureSummaryRow& row);
   // Settings, help, update check.
@@ -378,6 +375,8 @@ class MainWindow : public QMainWindow {
 
  private:
   QString status_store_path() const;
+
+  ProjectSession session_;
 };
 
 // The window routing created last (the application's active workspace), or nullptr.

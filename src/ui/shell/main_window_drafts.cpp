@@ -34,9 +34,9 @@ const Json* non_empty_draft(const Json& drafts, const char* key) {
 }  // namespace
 
 void MainWindow::_save_project_drafts(std::optional<long long> project_id) {
-  const std::optional<long long> target = project_id ? project_id : current_project_id;
+  const std::optional<long long> target = project_id ? project_id : current_project_id();
   if (!target || *target <= 0 || !db) return;
-  const bool for_current = current_project_id && *target == *current_project_id;
+  const bool for_current = current_project_id() && *target == *current_project_id();
   // A copy: exporting a draft may create nothing, but a form may be destroyed meanwhile.
   const auto forms = _forms;
   for (const auto& [key, form] : forms) {

@@ -33,34 +33,6 @@ constexpr int kWarningStatusMs = 8000;
 constexpr int kNoChangeStatusMs = 3500;
 constexpr int kPreviewIssueCount = 5;
 
-using Calculation = engine::CalculationResult (engine::Calculator::*)(const Json&) const;
-
-// Element type, compared exactly as stored, to its calculation.
-const std::map<std::string, Calculation, std::less<>>& calculations() {
-  static const std::map<std::string, Calculation, std::less<>> table = {
-      {"beam", &engine::Calculator::calculate_beam},
-      {"column", &engine::Calculator::calculate_column},
-      {"roundcolumn", &engine::Calculator::calculate_round_column},
-      {"slab", &engine::Calculator::calculate_slab},
-      {"wall", &engine::Calculator::calculate_wall},
-      {"stairs", &engine::Calculator::calculate_stairs},
-      {"retwall", &engine::Calculator::calculate_retwall},
-      {"footing", &engine::Calculator::calculate_footing},
-      {"tiebeam", &engine::Calculator::calculate_tiebeam},
-  };
-  return table;
-}
-
-// A payload value as identity text: empty for absent, null, "", 0 and false.
-QString identity_text(const Json* value) {
-  if (value == nullptr || value->is_null()) return {};
-  if (value->is_boolean()) return value->get<bool>() ? "True" : QString();
-  if (value->is_number()) return value->get<double>() == 0.0 ? QString() : to_qstring(to_text(*value)).trimmed();
-  if (value->is_string()) return to_qstring(value->get_ref<const std::string&>()).trimmed();
-  if (value->empty()) return {};
-  return to_qstring(value->dump(-1, ' ', false, Json::error_handler_t::replace)).trimmed();
-}
-
 QString project_status_text(const std::optional<ProjectRecord>& project, std::size_t results, qsizetype issues) {
   QString text = QString("Project: %1 | Items: %2").arg(project ? to_qstring(project->name) : QString("-")).arg(results);
   if (issues > 0) text += QString(" | Warning: %1 item gagal dimuat").arg(issues);
@@ -137,19 +109,10 @@ void MainWindow::_sync_family_templates_from_items(const std::vector<ItemRecord>
 }
 
 QString MainWindow::_describe_item_load_issue(const ItemRecord& item, const QString& error) const {
-  QString identity;
-  for (const char* key : {"mark", "name", "gridAxis", "grid_axis", "grid", "floor", "from", "to"}) {
-    identity = identity_text(find_key(item.data, key));
-    if (!identity.isEmpty()) break;
-  }
-  if (identity.isEmpty() && item.id != 0) identity = QString("ID %1").arg(item.id);
-  QString label = element_display_name(to_qstring(item.element_type));
-  if (!identity.isEmpty()) label += " [" + identity + "]";
-  return label + ": " + error;
+  return ProjectSession::describe_item_load_issue(item, error);
 }
 
 void MainWindow::_warn_item_load_failures(const QStringList& issues) {
-  _last_item_load_warning_signature = issues;
   const qsizetype count = issues.size();
   if (status_bar) {
     status_bar->showMessage(QString("Peringatan: %1 item gagal dimuat dan tidak masuk output saat ini.").arg(count),
@@ -169,71 +132,27 @@ void MainWindow::_warn_item_load_failures(const QStringList& issues) {
 
 QStringList MainWindow::load_items() {
   try {
-    current_items.clear();
-    QStringList issues;
+    session_.set_items({});
     _apply_bex_settings_to_calculator();
-    if (!current_project_id) {
+    if (!current_project_id()) {
       _sync_excel_ui_state();
-      _last_item_load_warning_signature.reset();
-      return issues;
+      session_.forget_reported_issues();
+      return {};
     }
     if (!calculator) throw OperationError("Kalkulator belum siap.");
+    const QStringList issues = session_.recompute_items(
+        *calculator, [this](const std::vector<ItemRecord>& items) { _sync_family_templates_from_items(items); });
 
-    std::vector<ItemRecord> items = db->get_items(*current_project_id);
-    _sync_family_templates_from_items(items);
-
-    // A column family is computed from one template member, so all columns are
-    // normalised together before any of them is computed (copies; the store is untouched).
-    std::vector<std::size_t> column_positions;
-    std::vector<Json> column_payloads;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (items[i].element_type == "column" && items[i].data.is_object()) {
-        column_positions.push_back(i);
-        column_payloads.push_back(items[i].data);
-      }
-    }
-    if (!column_payloads.empty()) {
-      std::vector<Json> normalized = engine::normalize_column_group_sources(*calculator, std::move(column_payloads));
-      for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
-        items[column_positions[k]].data = std::move(normalized[k]);
-      }
-    }
-
-    const auto& table = calculations();
-    current_items.reserve(items.size());
-    for (ItemRecord& item : items) {
-      const auto found = table.find(item.element_type);
-      if (found == table.end()) {
-        const std::string type = item.element_type.empty() ? std::string("-") : item.element_type;
-        issues << _describe_item_load_issue(item, to_qstring("Tipe elemen tidak dikenali: " + type));
-        continue;
-      }
-      try {
-        engine::CalculationResult result = ((*calculator).*(found->second))(item.data);
-        result.element_key = item.element_type;
-        result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
-        result.source_item_id = item.id;
-        current_items.push_back(std::move(result));
-      } catch (const std::exception& error) {
-        debug_log(std::string("[UI ERROR] Error calculating item: ") + error.what());
-        issues << _describe_item_load_issue(item, to_qstring(error.what()));
-      }
-    }
-
-    if (!issues.isEmpty()) {
-      if (_last_item_load_warning_signature != issues) {
-        _warn_item_load_failures(issues);
-      } else if (status_bar) {
-        status_bar->showMessage(
-            QString("Peringatan: %1 item gagal dimuat dan tidak masuk output saat ini.").arg(issues.size()),
-            kWarningStatusMs);
-      }
-    } else {
-      _last_item_load_warning_signature.reset();
+    if (session_.issues_are_new(issues)) {
+      _warn_item_load_failures(issues);
+    } else if (!issues.isEmpty() && status_bar) {
+      status_bar->showMessage(
+          QString("Peringatan: %1 item gagal dimuat dan tidak masuk output saat ini.").arg(issues.size()),
+          kWarningStatusMs);
     }
 
     for (const auto& [key, form] : _forms) {
-      if (form && form->offers_sync_with_project_items()) form->sync_with_project_items(current_items);
+      if (form && form->offers_sync_with_project_items()) form->sync_with_project_items(current_items());
     }
     _sync_excel_ui_state();
     return issues;
@@ -249,13 +168,13 @@ QStringList MainWindow::load_items() {
 }
 
 void MainWindow::recalculate_all_existing_items() {
-  if (!current_project_id || !current_project) {
+  if (!current_project_id() || !current_project()) {
     themed_information(this, "Recalculate Existing Items", "Belum ada proyek aktif.");
     return;
   }
   run_user_action(this, [&] {
     const QStringList issues = load_items();
-    if (status_bar) status_bar->showMessage(project_status_text(current_project, current_items.size(), issues.size()));
+    if (status_bar) status_bar->showMessage(project_status_text(current_project(), current_items().size(), issues.size()));
     show_success_toast("Semua item existing berhasil dihitung ulang", 2200);
   }, "Recalculate Existing Items", "Gagal menghitung ulang item existing:\n");
 }
@@ -263,7 +182,7 @@ void MainWindow::recalculate_all_existing_items() {
 // ---- Commit -------------------------------------------------------------------------------
 
 void MainWindow::on_item_added(const Json& payload) {
-  if (!current_project_id) {
+  if (!current_project_id()) {
     themed_warning(this, "Error", "Tidak ada proyek aktif!");
     return;
   }
@@ -272,7 +191,7 @@ void MainWindow::on_item_added(const Json& payload) {
 
   QString override_type;
   if (const auto found = data.find("__element_type__"); found != data.end()) {
-    override_type = identity_text(&*found).toLower();
+    override_type = payload_identity_text(&*found).toLower();
     data.erase("__element_type__");
   }
   QString element_type = override_type;
@@ -289,7 +208,7 @@ void MainWindow::on_item_added(const Json& payload) {
   const QString name = element_display_name(element_type);
 
   run_user_action(this, [&] {
-    const std::vector<ItemRecord> stored_items = db->get_items(*current_project_id);
+    const std::vector<ItemRecord> stored_items = db->get_items(*current_project_id());
     const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
     const Json clean = sanitize_payload(data);
     BaseForm* target = sender_form && !sender_form->element_type.trimmed().isEmpty() ? sender_form.data()
@@ -308,7 +227,7 @@ void MainWindow::on_item_added(const Json& payload) {
     if (updated) {
       db->update_item(*plan.item_id, type, clean);
     } else {
-      db->add_item(*current_project_id, type, clean);
+      db->add_item(*current_project_id(), type, clean);
     }
 
     const QStringList issues = load_items();
@@ -319,7 +238,7 @@ void MainWindow::on_item_added(const Json& payload) {
       if (target_form) apply_family_template_to_form(db, target_form, element_type, family);
     }
     _save_project_drafts();
-    if (status_bar) status_bar->showMessage(project_status_text(current_project, current_items.size(), issues.size()));
+    if (status_bar) status_bar->showMessage(project_status_text(current_project(), current_items().size(), issues.size()));
     if (updated) {
       show_success_toast(name + " berhasil diupdate", 2200);
     } else {

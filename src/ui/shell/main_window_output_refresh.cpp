@@ -129,12 +129,12 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
 
 void MainWindow::_apply_live_column_draft_overlay() {
   std::vector<Json> live_items = _build_live_column_draft_items_for_output();
-  if (live_items.empty() || current_items.empty()) return;
+  if (live_items.empty() || current_items().empty()) return;
 
   // Current columns by column id and by code; a later result wins a shared key.
   std::map<std::string, const engine::CalculationResult*> current_by_id;
   std::map<std::string, const engine::CalculationResult*> current_by_code;
-  for (const auto& result : current_items) {
+  for (const auto& result : current_items()) {
     if (lowered_key(result.element_key) != "column") continue;
     const std::string id = column_id_of(result.source_data);
     if (!id.empty()) current_by_id[id] = &result;
@@ -171,7 +171,8 @@ void MainWindow::_apply_live_column_draft_overlay() {
 
   std::vector<engine::CalculationResult> rebuilt;
   std::vector<bool> used(live_results.size(), false);
-  for (auto& result : current_items) {
+  std::vector<engine::CalculationResult> current = session_.take_items();
+  for (auto& result : current) {
     if (lowered_key(result.element_key) != "column") {
       rebuilt.push_back(std::move(result));
       continue;
@@ -194,16 +195,16 @@ void MainWindow::_apply_live_column_draft_overlay() {
   for (size_t i = 0; i < live_results.size(); ++i) {
     if (!used[i]) rebuilt.push_back(std::move(live_results[i]));
   }
-  current_items = std::move(rebuilt);
+  session_.set_items(std::move(rebuilt));
 }
 
 bool MainWindow::_refresh_items_before_output() {
-  if (!current_project_id || !current_project) return false;
+  if (!current_project_id() || !current_project()) return false;
   _save_project_drafts();
   const QStringList issues = load_items();
   _apply_live_column_draft_overlay();
-  if (current_items.empty()) return false;
-  QString status = QString("Project: %1 | Items: %2").arg(to_qstring(current_project->name)).arg(current_items.size());
+  if (current_items().empty()) return false;
+  QString status = QString("Project: %1 | Items: %2").arg(to_qstring(current_project()->name)).arg(current_items().size());
   if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
   if (status_bar) status_bar->showMessage(status, 5000);
   return true;
@@ -211,12 +212,12 @@ bool MainWindow::_refresh_items_before_output() {
 
 Json MainWindow::_build_raw_items_for_output() {
   Json raw_items = Json::array();
-  if (!current_project_id || current_items.empty()) return raw_items;
+  if (!current_project_id() || current_items().empty()) return raw_items;
   std::map<long long, ItemRecord> stored_by_id;
-  for (ItemRecord& item : db->get_items(*current_project_id)) {
+  for (ItemRecord& item : db->get_items(*current_project_id())) {
     if (item.id > 0) stored_by_id.emplace(item.id, std::move(item));
   }
-  for (const auto& result : current_items) {
+  for (const auto& result : current_items()) {
     const ItemRecord* stored = nullptr;
     if (result.source_item_id && *result.source_item_id > 0) {
       if (auto found = stored_by_id.find(*result.source_item_id); found != stored_by_id.end()) stored = &found->second;

@@ -93,16 +93,7 @@ QString with_pdf_suffix(const QString& path) { return path.toLower().endsWith(".
 
 // ---- Link state --------------------------------------------------------------------------
 
-ExcelLinkInfo MainWindow::_get_excel_link_info() const {
-  ExcelLinkInfo info;
-  if (!current_project) return info;
-  info.path = to_qstring(trim(current_project->excel_file_path.value_or("")));
-  info.name = to_qstring(trim(current_project->excel_file_name.value_or("")));
-  info.last_export = current_project->excel_last_export;
-  info.initialized = current_project->excel_export_initialized;
-  info.exists = !info.path.isEmpty() && QFileInfo::exists(info.path);
-  return info;
-}
+ExcelLinkInfo MainWindow::_get_excel_link_info() const { return session_.linked_workbook(); }
 
 QString MainWindow::_format_excel_path_label(const QString& path, int maximum_length) {
   const QString text = path.trimmed();
@@ -228,8 +219,8 @@ void MainWindow::_update_excel_sidebar_state(bool has_project, const ExcelLinkIn
 }
 
 void MainWindow::_sync_excel_ui_state() {
-  const bool has_project = current_project_id.has_value() && current_project.has_value();
-  const bool has_items = !current_items.empty();
+  const bool has_project = current_project_id().has_value() && current_project().has_value();
+  const bool has_items = !current_items().empty();
   const ExcelLinkInfo info = has_project ? _get_excel_link_info() : ExcelLinkInfo{};
   const bool valid_link = info.valid();
 
@@ -256,7 +247,7 @@ void MainWindow::_sync_excel_ui_state() {
 }
 
 QString MainWindow::_build_default_excel_path() const {
-  const QString name = safe_output_name(current_project);
+  const QString name = safe_output_name(current_project());
   return QDir(documents_folder()).filePath(QString("%1_Output_%2.xlsx").arg(name, QDate::currentDate().toString("yyyyMMdd")));
 }
 
@@ -274,9 +265,8 @@ std::optional<QString> MainWindow::_prompt_excel_save_path(const QString& title,
 }
 
 void MainWindow::_store_excel_link(const QString& workbook_path, const std::optional<QString>& last_export) {
-  if (!current_project_id) return;
-  db->set_project_excel_link(*current_project_id, to_utf8(workbook_path), std::nullopt,
-                             last_export ? std::optional<std::string>(to_utf8(*last_export)) : std::nullopt, true);
+  if (!current_project_id()) return;
+  session_.store_linked_workbook(workbook_path, last_export);
   _refresh_current_project_metadata();
 }
 
@@ -332,8 +322,8 @@ std::optional<QString> MainWindow::_run_excel_export_to_path(const QString& file
     themed_information(this, "Export Excel", "Belum ada output terbaru untuk diexport.");
     return std::nullopt;
   }
-  const QString saved = q_path(reports::export_project_excel(fs_path(file_path), current_project->to_json(),
-                                                             current_items, _output_loss_factors(),
+  const QString saved = q_path(reports::export_project_excel(fs_path(file_path), current_project()->to_json(),
+                                                             current_items(), _output_loss_factors(),
                                                              _output_reuse_factors()));
   _store_excel_link(saved, now_text());
   QString status = "Excel linked workbook saved: " + saved;
@@ -347,8 +337,8 @@ std::optional<QString> MainWindow::_run_excel_update(const QString& file_path, c
     themed_information(this, "Update Excel", "Belum ada output terbaru untuk diupdate ke Excel.");
     return std::nullopt;
   }
-  const QString saved = q_path(reports::update_project_excel(fs_path(file_path), current_project->to_json(),
-                                                             current_items, _output_loss_factors(),
+  const QString saved = q_path(reports::update_project_excel(fs_path(file_path), current_project()->to_json(),
+                                                             current_items(), _output_loss_factors(),
                                                              _output_reuse_factors()));
   _store_excel_link(saved, now_text());
   _show_operation_success(toast_text, "Excel linked workbook updated: " + saved, 2600);
@@ -358,7 +348,7 @@ std::optional<QString> MainWindow::_run_excel_update(const QString& file_path, c
 // ---- Commands ------------------------------------------------------------------------------
 
 void MainWindow::export_pdf() {
-  if (!current_project) {
+  if (!current_project()) {
     themed_information(this, "Export PDF", "Belum ada proyek aktif.");
     return;
   }
@@ -369,11 +359,11 @@ void MainWindow::export_pdf() {
     }
     const QString default_path =
         QDir(documents_folder())
-            .filePath(QString("%1_Output_%2.pdf").arg(safe_output_name(current_project), QDate::currentDate().toString("yyyyMMdd")));
+            .filePath(QString("%1_Output_%2.pdf").arg(safe_output_name(current_project()), QDate::currentDate().toString("yyyyMMdd")));
     const auto [chosen, filter] = themed_get_save_file_name(this, "Export PDF (Compact)", default_path, "PDF Files (*.pdf)");
     if (chosen.isEmpty()) return;
     const QString path = with_pdf_suffix(chosen);
-    const QString saved = q_path(reports::export_project_pdf(fs_path(path), current_project->to_json(), current_items,
+    const QString saved = q_path(reports::export_project_pdf(fs_path(path), current_project()->to_json(), current_items(),
                                                              _output_loss_factors(), _output_reuse_factors()));
     _show_operation_success("PDF berhasil dibuat", "PDF exported: " + saved, 2600);
   }, "Export PDF Gagal", "Gagal export PDF:\n");
@@ -393,7 +383,7 @@ void MainWindow::export_sketch_pdf() {
 }
 
 void MainWindow::export_excel() {
-  if (!current_project || current_items.empty()) {
+  if (!current_project() || current_items().empty()) {
     themed_information(this, "Export Excel", "Belum ada output untuk diexport.");
     return;
   }
@@ -436,7 +426,7 @@ void MainWindow::export_excel() {
 }
 
 void MainWindow::update_excel() {
-  if (!current_project || current_items.empty()) {
+  if (!current_project() || current_items().empty()) {
     themed_information(this, "Update Excel", "Belum ada output untuk diupdate ke Excel.");
     return;
   }
@@ -448,7 +438,7 @@ void MainWindow::update_excel() {
 }
 
 void MainWindow::open_excel() {
-  if (!current_project) {
+  if (!current_project()) {
     themed_information(this, "Open Excel", "Belum ada project aktif.");
     return;
   }
@@ -461,7 +451,7 @@ void MainWindow::open_excel() {
 }
 
 void MainWindow::change_linked_excel_file() {
-  if (!current_project_id || !current_project) {
+  if (!current_project_id() || !current_project()) {
     themed_information(this, "Change Linked Excel File", "Belum ada project aktif.");
     return;
   }
@@ -490,7 +480,7 @@ void MainWindow::change_linked_excel_file() {
 }
 
 void MainWindow::export_whatsapp() {
-  if (!current_project) {
+  if (!current_project()) {
     themed_information(this, "Export WhatsApp", "Belum ada proyek aktif.");
     return;
   }
@@ -501,7 +491,7 @@ void MainWindow::export_whatsapp() {
     }
     const Json raw_items = _build_raw_items_for_output();
     const QString message = to_qstring(reports::build_project_whatsapp_message(
-        current_project->to_json(), current_items, _output_loss_factors(), _output_reuse_factors(), raw_items));
+        current_project()->to_json(), current_items(), _output_loss_factors(), _output_reuse_factors(), raw_items));
     if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(message);
     if (!open_whatsapp_share(message)) {
       throw OperationError(
@@ -517,7 +507,7 @@ void MainWindow::export_whatsapp() {
 // ---- Structure summary -----------------------------------------------------------------------
 
 void MainWindow::show_summary() {
-  if (!current_project) {
+  if (!current_project()) {
     themed_information(this, "Summary", "Belum ada proyek aktif.");
     return;
   }
@@ -526,10 +516,20 @@ void MainWindow::show_summary() {
       themed_information(this, "Summary", "Belum ada item dalam proyek.");
       return;
     }
-    StructureSummaryDialog dialog(this);
-    dialog.set_items(current_items, _output_loss_factors(), _output_reuse_factors());
+    StructureSummaryDialog dialog(this, _structure_summary_actions());
+    dialog.set_items(current_items(), _output_loss_factors(), _output_reuse_factors());
     exec_dialog(dialog);
   }, "Error", "Failed to calculate summary: ");
+}
+
+StructureSummaryActions MainWindow::_structure_summary_actions() {
+  return {
+      .session = &session_,
+      .focus_row = [this](const QString& key, const engine::StructureSummaryRow& row) {
+        focus_structure_summary_row(key, row);
+      },
+      .delete_item = [this](const engine::StructureSummaryRow& row) { return delete_structure_summary_item(row); },
+  };
 }
 
 void MainWindow::focus_structure_summary_row(const QString& element_key, const engine::StructureSummaryRow& row) {
@@ -571,7 +571,7 @@ bool MainWindow::delete_structure_summary_item(const engine::StructureSummaryRow
     themed_warning(this, "Hapus Item", "Item summary ini tidak memiliki referensi database.");
     return false;
   }
-  if (!current_project_id) {
+  if (!current_project_id()) {
     themed_warning(this, "Hapus Item", "Tidak ada proyek aktif.");
     return false;
   }
@@ -579,8 +579,8 @@ bool MainWindow::delete_structure_summary_item(const engine::StructureSummaryRow
     db->delete_item(*row.source_item_id);
     const QStringList issues = load_items();
     QString status = QString("Project: %1 | Items: %2")
-                         .arg(current_project ? to_qstring(current_project->name) : QString())
-                         .arg(current_items.size());
+                         .arg(current_project() ? to_qstring(current_project()->name) : QString())
+                         .arg(current_items().size());
     if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
     if (status_bar) status_bar->showMessage(status);
     const QString mark = to_qstring(trim(row.mark)).isEmpty() ? QString("-") : to_qstring(trim(row.mark));

@@ -86,7 +86,7 @@ QString MainWindow::_default_project_file_name(const QString& project_name) {
 }
 
 Json MainWindow::_get_project_file_link_info(const std::optional<ProjectRecord>& project) const {
-  const std::optional<ProjectRecord>& record = project ? project : current_project;
+  const std::optional<ProjectRecord>& record = project ? project : current_project();
   Json info = Json::object();
   info["path"] = nullptr;
   info["name"] = nullptr;
@@ -116,7 +116,7 @@ Json MainWindow::_build_project_file_payload(long long project_id) {
   if (project_id <= 0) throw InvalidInputError("Project ID tidak valid untuk disimpan ke file.");
   // The forms on screen belong to the current project only; another project's file (a
   // project just handed to the other workspace, for one) carries what the store holds.
-  if (current_project_id && *current_project_id == project_id) _save_project_drafts(project_id);
+  if (current_project_id() && *current_project_id() == project_id) _save_project_drafts(project_id);
   std::optional<Json> payload = db->export_project_to_json(project_id);
   if (!payload) throw NotFoundError("Data project tidak ditemukan saat membuat file project.");
   return std::move(*payload);
@@ -124,8 +124,8 @@ Json MainWindow::_build_project_file_payload(long long project_id) {
 
 void MainWindow::_store_project_file_link(long long project_id, const QString& path, const QString& last_saved) {
   db->set_project_file_link(project_id, to_utf8(path), to_utf8(QFileInfo(path).fileName()), to_utf8(last_saved));
-  if (current_project_id && *current_project_id == project_id) {
-    if (std::optional<ProjectRecord> refreshed = db->get_project(project_id)) current_project = std::move(refreshed);
+  if (current_project_id() && *current_project_id() == project_id) {
+    if (std::optional<ProjectRecord> refreshed = db->get_project(project_id)) session_.open(project_id, std::move(refreshed));
   }
 }
 
@@ -182,18 +182,18 @@ void MainWindow::open_project_file_dialog() {
 }
 
 void MainWindow::backup_project_to_file() {
-  if (!current_project_id || !current_project) {
+  if (!current_project_id() || !current_project()) {
     themed_information(this, "Backup Project", "Belum ada project aktif untuk dibackup.");
     return;
   }
-  const long long project_id = *current_project_id;
+  const long long project_id = *current_project_id();
   _save_project_drafts(project_id);
   const std::optional<Json> payload = db->export_project_to_json(project_id);
   if (!payload) {
     themed_warning(this, "Backup Project", "Data project tidak ditemukan.");
     return;
   }
-  const QString file_name = _safe_project_file_stem(to_qstring(current_project->name)) + "_Backup_" +
+  const QString file_name = _safe_project_file_stem(to_qstring(current_project()->name)) + "_Backup_" +
                             QDate::currentDate().toString("yyyyMMdd") + ".dvk";
   QString chosen = themed_get_save_file_name(this, "Backup Project to File", QDir(documents_folder()).filePath(file_name),
                                              kBackupSaveFilter)

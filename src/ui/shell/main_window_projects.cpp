@@ -24,30 +24,24 @@ namespace {
 
 QString data_text(const Json& data, const char* key) { return to_qstring(value_text(data, key)); }
 
-bool has_active_project(const MainWindow& window) {
-  return window.current_project_id.has_value() && window.current_project.has_value();
-}
+bool has_active_project(const MainWindow& window) { return window.session().has_project(); }
 
 }  // namespace
 
 MainWindow* MainWindow::_window_showing_project(long long project_id) {
-  if (current_project_id && *current_project_id == project_id && current_project) return this;
+  if (session_.shows(project_id)) return this;
   MainWindow* active = _dravik_active_window();
-  if (active && active != this && active->current_project_id && *active->current_project_id == project_id &&
-      active->current_project) {
-    return active;
-  }
+  if (active && active != this && active->session().shows(project_id)) return active;
   return nullptr;
 }
 
 void MainWindow::load_project(long long project_id) {
   run_user_action(this, [&] {
-    if (current_project_id && *current_project_id > 0) _save_project_drafts(*current_project_id);
+    if (current_project_id() && *current_project_id() > 0) _save_project_drafts(*current_project_id());
     const std::optional<ProjectRecord> project = db->get_project(project_id);
     if (project && _route_project_to_workspace(to_qstring(project->scope), project_id)) return;
     _reset_loaded_forms();
-    current_project_id = project_id;
-    current_project = project;
+    session_.open(project_id, project);
     if (!project) return;
     const QString scope_name = scope_display_name(to_qstring(project->scope));
     if (project_name_label) project_name_label->setText(to_qstring(project->name));
@@ -63,7 +57,7 @@ void MainWindow::load_project(long long project_id) {
     if (element_tabs) load_tab_form(element_tabs->currentIndex());
     QString status = QString("Project: %1 | Scope: %2 | Items: %3")
                          .arg(to_qstring(project->name), scope_name)
-                         .arg(current_items.size());
+                         .arg(current_items().size());
     if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
     if (status_bar) status_bar->showMessage(status);
   }, "Error", "Failed to load project: ");
@@ -115,7 +109,7 @@ void MainWindow::open_project() {
   options.subtitle_text = "Pilih project aktif yang sudah tersimpan di database aplikasi.";
   options.action_text = "Open";
   options.allow_delete = true;
-  options.current_project_id = current_project_id;
+  options.current_project_id = current_project_id();
   OpenProjectDialog dialog(*db, this, options);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (exec_dialog(dialog) != QDialog::Accepted || !dialog.selected_project_id) return;
@@ -127,7 +121,7 @@ void MainWindow::save_project() {
     show_project_setup();
     return;
   }
-  ProjectSetupDialog dialog(this, current_project->to_json(), "Save Project - Kalvoro", "Simpan Project", false);
+  ProjectSetupDialog dialog(this, current_project()->to_json(), "Save Project - Kalvoro", "Simpan Project", false);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (exec_dialog(dialog) != QDialog::Accepted) return;
   const Json data = dialog.get_data();
@@ -139,7 +133,7 @@ void MainWindow::save_project() {
     if (link["path"].is_string()) path = to_qstring(link["path"].get<std::string>());
     if (!path) path = _prompt_project_file_save_path(name, "Save Project - Pilih Lokasi File");
     if (!path) return;
-    const long long project_id = *current_project_id;
+    const long long project_id = *current_project_id();
     ProjectChanges changes;
     changes.name = to_utf8(name);
     changes.location = value_text(data, "location", "-");
@@ -161,8 +155,8 @@ void MainWindow::save_project_as() {
     themed_information(this, "Save Project As", "Belum ada project aktif untuk diduplikasi.");
     return;
   }
-  Json initial = current_project->to_json();
-  QString source_name = to_qstring(current_project->name).trimmed();
+  Json initial = current_project()->to_json();
+  QString source_name = to_qstring(current_project()->name).trimmed();
   if (source_name.isEmpty()) source_name = "Project";
   initial["name"] = to_utf8(source_name + " Copy");
   ProjectSetupDialog dialog(this, initial, "Save Project As - Kalvoro", "Save As", false);
@@ -173,7 +167,7 @@ void MainWindow::save_project_as() {
   const std::optional<QString> path = _prompt_project_file_save_path(name, "Save Project As - Pilih Lokasi File");
   if (!path) return;
   run_user_action(this, [&] {
-    const long long copy_id = db->clone_project(*current_project_id, to_utf8(name), value_text(data, "location", "-"),
+    const long long copy_id = db->clone_project(*current_project_id(), to_utf8(name), value_text(data, "location", "-"),
                                                 value_text(data, "date"));
     load_project(copy_id);
     MainWindow* shown = _window_showing_project(copy_id);
@@ -199,7 +193,7 @@ void MainWindow::restore_archived_project() {
     load_project(project_id);
     MainWindow* shown = _window_showing_project(project_id);
     MainWindow* owner = shown ? shown : this;
-    const QString name = owner->current_project ? to_qstring(owner->current_project->name) : QString("-");
+    const QString name = owner->current_project() ? to_qstring(owner->current_project()->name) : QString("-");
     owner->_show_operation_success("Project berhasil dipulihkan", "Project dipulihkan dari arsip: " + name);
   }, "Restore Project Gagal", "Gagal memulihkan project:\n");
 }
@@ -209,13 +203,13 @@ void MainWindow::delete_project() {
     themed_information(this, "Delete Project", "Belum ada project aktif untuk dihapus.");
     return;
   }
-  const long long project_id = *current_project_id;
-  const QString name = to_qstring(current_project->name);
+  const long long project_id = *current_project_id();
+  const QString name = to_qstring(current_project()->name);
   const QString question = QString(
                                "Arsipkan project '%1'?\n\nProject tidak akan dihapus permanen. Semua %2 item tetap "
                                "aman dan bisa dipulihkan dari menu arsip.")
                                .arg(name)
-                               .arg(current_items.size());
+                               .arg(current_items().size());
   if (themed_warning(this, "Delete Project", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
     return;
   }

@@ -34,30 +34,23 @@ void set_status(QLabel* label, const QString& text, const char* colour) {
 }  // namespace
 
 std::optional<ReferenceRecord> MainWindow::_get_primary_reference_info() const {
-  for (const ReferenceRecord& reference : current_references) {
-    if (reference.is_primary) return reference;
-  }
-  if (!current_references.empty()) return current_references.front();
-  return std::nullopt;
+  return session_.primary_reference();
 }
 
 void MainWindow::_refresh_project_references() {
-  current_references.clear();
-  if (current_project_id) {
-    try {
-      current_references = db->list_project_references(*current_project_id);
-    } catch (const std::exception& error) {
-      // The sidebar then reads as if there were no references; the project stays usable.
-      debug_log(std::string("[UI ERROR] Failed to read project references: ") + error.what());
-      if (status_bar) status_bar->showMessage("Gagal membaca referensi project: " + to_qstring(error.what()), 5000);
-    }
+  try {
+    session_.refresh_references();
+  } catch (const std::exception& error) {
+    // The sidebar then reads as if there were no references; the project stays usable.
+    debug_log(std::string("[UI ERROR] Failed to read project references: ") + error.what());
+    if (status_bar) status_bar->showMessage("Gagal membaca referensi project: " + to_qstring(error.what()), 5000);
   }
   _sync_reference_sidebar_state();
 }
 
 void MainWindow::_sync_reference_sidebar_state() {
   if (!reference_count_label) return;
-  const bool has_project = current_project_id.has_value() && current_project.has_value();
+  const bool has_project = current_project_id().has_value() && current_project().has_value();
   if (!has_project) {
     reference_count_label->setText("0 file");
     if (reference_primary_label) {
@@ -70,7 +63,7 @@ void MainWindow::_sync_reference_sidebar_state() {
     if (reference_manage_btn) reference_manage_btn->setEnabled(false);
     return;
   }
-  reference_count_label->setText(QString("%1 file").arg(current_references.size()));
+  reference_count_label->setText(QString("%1 file").arg(current_references().size()));
   const std::optional<ReferenceRecord> primary = _get_primary_reference_info();
   if (primary) {
     const QString path = to_qstring(primary->file_path);
@@ -114,14 +107,14 @@ void MainWindow::open_primary_reference() {
 }
 
 void MainWindow::manage_project_references() {
-  if (!current_project_id || !current_project) {
+  if (!current_project_id() || !current_project()) {
     themed_information(this, kTitle, "Belum ada project aktif.");
     return;
   }
-  QString name = to_qstring(current_project->name);
+  QString name = to_qstring(current_project()->name);
   if (name.isEmpty()) name = "Project";
   {
-    ProjectReferencesDialog dialog(*db, *current_project_id, name, this);
+    ProjectReferencesDialog dialog(*db, *current_project_id(), name, this);
     exec_dialog(dialog);
   }
   // Whatever happened in the dialog is already in the store.
@@ -130,16 +123,15 @@ void MainWindow::manage_project_references() {
 }
 
 void MainWindow::_refresh_current_project_metadata() {
-  if (!current_project_id) {
-    current_project.reset();
+  if (!current_project_id()) {
+    session_.clear();
     _sync_excel_ui_state();
-    current_references.clear();
     _sync_reference_sidebar_state();
     return;
   }
-  current_project = db->get_project(*current_project_id);
-  if (current_project) {
-    const Json record = current_project->to_json();
+  session_.refresh_project();
+  if (current_project()) {
+    const Json record = current_project()->to_json();
     const auto text_or_dash = [&](const char* key) {
       const QString value = to_qstring(value_text(record, key));
       return value.isEmpty() ? QString("-") : value;
@@ -147,7 +139,7 @@ void MainWindow::_refresh_current_project_metadata() {
     if (project_name_label) project_name_label->setText(text_or_dash("name"));
     if (project_loc_label) project_loc_label->setText(text_or_dash("location"));
     if (project_date_label) project_date_label->setText(text_or_dash("date"));
-    if (project_scope_label) project_scope_label->setText(scope_display_name(to_qstring(current_project->scope)));
+    if (project_scope_label) project_scope_label->setText(scope_display_name(to_qstring(current_project()->scope)));
   }
   _sync_excel_ui_state();
   _refresh_project_references();

@@ -74,12 +74,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::_clear_active_project_context(const QString& status_text) {
   _reset_loaded_forms();
-  current_project_id.reset();
-  current_project.reset();
-  current_items.clear();
-  current_references.clear();
+  session_.clear();
   _current_project_drafts = Json::object();
-  _last_item_load_warning_signature.reset();
   if (project_name_label) project_name_label->setText("-");
   if (project_loc_label) project_loc_label->setText("-");
   if (project_date_label) project_date_label->setText("-");
@@ -113,12 +109,12 @@ bool MainWindow::_route_project_to_workspace(const QString& scope, long long pro
 }
 
 void MainWindow::clear_all_items() {
-  if (!current_project_id || current_items.empty()) return;
+  if (!current_project_id() || current_items().empty()) return;
   // Every stored item goes, including those that failed to compute, so the question
   // counts what the store holds rather than the computed results.
-  long long count = static_cast<long long>(current_items.size());
+  long long count = static_cast<long long>(current_items().size());
   try {
-    count = std::max(count, db->get_item_count(*current_project_id));
+    count = std::max(count, db->get_item_count(*current_project_id()));
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Failed to count items: ") + error.what());
   }
@@ -126,7 +122,7 @@ void MainWindow::clear_all_items() {
                                      QMessageBox::Yes | QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
   run_user_action(this, [&] {
-    db->delete_all_items(*current_project_id);
+    db->delete_all_items(*current_project_id());
     load_items();
     if (status_bar) status_bar->showMessage("All items deleted");
   }, "Error", "Failed to delete items: ");

@@ -80,7 +80,7 @@ bool MainWindow::_family_template_apply_callback(const QString& element_type, co
   BaseForm* form = get_form(tab_names[index].key);
   if (!form) return false;
   const bool applied = apply_family_template_to_form(db, form, type, family_mark);
-  if (applied && current_project_id) _save_project_drafts();
+  if (applied && current_project_id()) _save_project_drafts();
   return applied;
 }
 
@@ -132,7 +132,7 @@ void MainWindow::_handle_family_template_mark_finished(BaseForm* form, const QSt
                    QString("Template family %1 tidak bisa dimuat ke form:\n%2").arg(family, to_qstring(error.what())));
     return;
   }
-  if (!applied || !current_project_id) return;
+  if (!applied || !current_project_id()) return;
   _save_project_drafts();
   if (status_bar) {
     status_bar->showMessage(
@@ -147,7 +147,7 @@ void MainWindow::_apply_predicted_family_to_form(const QString& form_key, BaseFo
     return;
   }
   const QString type = _family_template_type_for(form_key, form);
-  if (apply_last_used_family_if_blank(db, form, type) && current_project_id) _save_project_drafts();
+  if (apply_last_used_family_if_blank(db, form, type) && current_project_id()) _save_project_drafts();
 }
 
 // ---- Update check ------------------------------------------------------------------------

@@ -24,7 +24,7 @@
 #include "ui/kit/dialog_ui_helpers.h"
 #include "ui/kit/table_ui_helpers.h"
 #include "ui/kit/themed_dialogs.h"
-#include "ui/shell/main_window.h"
+#include "ui/shell/project_session.h"
 
 namespace kalvoro::ui {
 
@@ -94,7 +94,8 @@ const StructureSummaryDialog::TabSpec* spec_of(const QString& key) {
 
 }  // namespace
 
-StructureSummaryDialog::StructureSummaryDialog(QWidget* parent) : QDialog(parent) {
+StructureSummaryDialog::StructureSummaryDialog(QWidget* parent, StructureSummaryActions actions)
+    : QDialog(parent), actions_(std::move(actions)) {
   setWindowTitle("Summary Structure - Kalvoro");
   resize(1360, 760);
   auto* layout = new QVBoxLayout(this);
@@ -349,9 +350,8 @@ void StructureSummaryDialog::_update_remove_button() {
 void StructureSummaryDialog::_activate_row(const QString& key, int table_row) {
   const auto row = _row_at(key, table_row);
   if (!row) return;
-  auto* window = qobject_cast<MainWindow*>(parentWidget());
-  if (!window) return;
-  window->focus_structure_summary_row(key, *row);
+  if (!actions_.focus_row) return;
+  actions_.focus_row(key, *row);
   accept();
 }
 
@@ -387,13 +387,13 @@ void StructureSummaryDialog::_delete_selected_row() {
   const auto answer = themed_question(this, "Hapus Item", _delete_question_text(*row),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
-  auto* window = qobject_cast<MainWindow*>(parentWidget());
-  if (!window) {
+  if (!actions_.delete_item) {
     themed_warning(this, "Hapus Item", "Handler hapus item belum tersedia.");
     return;
   }
-  if (window->delete_structure_summary_item(*row)) {
-    set_items(window->current_items, _loss_cache, _reuse_cache);
+  if (actions_.delete_item(*row)) {
+    static const std::vector<engine::CalculationResult> none;
+    set_items(actions_.session ? actions_.session->items() : none, _loss_cache, _reuse_cache);
     _update_remove_button();
   }
 }

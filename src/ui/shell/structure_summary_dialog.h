@@ -5,12 +5,14 @@
 // and searched by mark; a double click jumps to the element's form and "Delete Item"
 // deletes the stored item behind a row.
 //
-// The parent must be the workspace window: activating and deleting call back into it.
+// The dialog knows no window: it reads the results of a session and calls the actions
+// its opener hands it.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -28,6 +30,18 @@ class QTableWidget;
 
 namespace kalvoro::ui {
 
+class ProjectSession;
+
+// What the summary may ask of whoever shows it; an action left empty is not offered.
+struct StructureSummaryActions {
+  // Where the results are read again after a delete.
+  const ProjectSession* session = nullptr;
+  // Shows the element's form for a row.
+  std::function<void(const QString& element_key, const engine::StructureSummaryRow& row)> focus_row;
+  // Deletes the stored item behind a row; true when it went.
+  std::function<bool(const engine::StructureSummaryRow& row)> delete_item;
+};
+
 class StructureSummaryDialog : public QDialog {
   Q_OBJECT
 
@@ -41,7 +55,7 @@ class StructureSummaryDialog : public QDialog {
   static constexpr const char* EMPTY_TOTALS_TEXT =
       "Total Item: 0 | Concrete: 0.000 m3 | Formwork: 0.00 m2 | Rebar: 0.00 kg";
 
-  explicit StructureSummaryDialog(QWidget* parent = nullptr);
+  explicit StructureSummaryDialog(QWidget* parent = nullptr, StructureSummaryActions actions = {});
 
   // Keeps the factors, rebuilds the sections from a copy of the results and refreshes
   // every table and the Delete Item button.
@@ -89,6 +103,7 @@ class StructureSummaryDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  StructureSummaryActions actions_;
   // The rows shown in each table, in table order.
   std::map<QString, std::vector<engine::StructureSummaryRow>> shown_rows_;
 };

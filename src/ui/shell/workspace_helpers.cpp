@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
 #include "core/engine/element_registry.h"
@@ -41,6 +42,16 @@ QString scope_display_name(const QString& scope) {
 QString normalize_workspace_scope(const QString& scope) {
   return scope.trimmed().toLower() == "architecture" ? "architecture" : "structure";
 }
+
+QString payload_identity_text(const Json* value) {
+  if (value == nullptr || value->is_null()) return {};
+  if (value->is_boolean()) return value->get<bool>() ? "True" : QString();
+  if (value->is_number()) return value->get<double>() == 0.0 ? QString() : to_qstring(to_text(*value)).trimmed();
+  if (value->is_string()) return to_qstring(value->get_ref<const std::string&>()).trimmed();
+  if (value->empty()) return {};
+  return to_qstring(value->dump(-1, ' ', false, Json::error_handler_t::replace)).trimmed();
+}
+
 
 QString runtime_app_version() {
   if (!QCoreApplication::instance()) return "0.0.0";

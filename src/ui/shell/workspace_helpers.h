@@ -4,6 +4,8 @@
 // desktop's default application.
 #include <QString>
 
+#include "core/common/json.h"
+
 namespace kalvoro::ui {
 
 // The display name of an element type key ("roundcolumn" gives "Kolom Bulat"); a type not
@@ -13,6 +15,10 @@ QString element_display_name(const QString& element_type);
 QString scope_display_name(const QString& scope);
 // The scope a project opens in: "architecture", else "structure".
 QString normalize_workspace_scope(const QString& scope);
+
+// A payload value as identity text: empty for absent, null, "", 0 and false; a number in
+// its shortest form, a text trimmed, anything else as compact JSON.
+QString payload_identity_text(const Json* value);
 
 // The application's version (blanks trimmed), or "0.0.0" when it is empty or there is no
 // application object.

@@ -51,10 +51,10 @@ TEST_F(WindowFixture, ProjectToWorkbookPdfAndShareText) {
   db->add_item(id, "wall", payload("wall", {{"wallMark", "W-01"}, {"wallFloor", "GF"}}));
   db->add_item(id, "stairs", payload("stairs", {{"stairsMark", "ST-01"}, {"stairsFloor", "GF"}}));
   window->load_project(id);
-  ASSERT_EQ(window->current_items.size(), 6u) << "every stored item computes";
+  ASSERT_EQ(window->current_items().size(), 6u) << "every stored item computes";
 
   // The totals the outputs must show, straight from the engine.
-  const engine::AggregatedTotals totals = engine::aggregate_project_data(window->current_items);
+  const engine::AggregatedTotals totals = engine::aggregate_project_data(window->current_items());
   ASSERT_GT(totals.volume_nett, 0.0);
   double steel_nett = 0.0;
   for (const auto& [dia, steel] : totals.steel_by_dia) steel_nett += steel.total_weight;

@@ -49,7 +49,7 @@ class ItemRoadTest : public ::testing::Test {
     project_id = db->create_project("Gedung Uji " + std::to_string(++counter));
     window.reset(test::make_window());
     window->load_project(project_id);
-    ASSERT_EQ(window->current_project_id, project_id);
+    ASSERT_EQ(window->current_project_id(), project_id);
     beam = window->show_tab("beam");
     ASSERT_NE(beam, nullptr);
   }
@@ -76,10 +76,10 @@ TEST_F(ItemRoadTest, InsertThenNoChangeThenUpdate) {
   EXPECT_EQ(items()[0].element_type, "beam");
   EXPECT_EQ(window->toast_text(), "Beam berhasil ditambahkan");
   EXPECT_EQ(window->status_text(), QString("Project: Gedung Uji %1 | Items: 1").arg(counter));
-  ASSERT_EQ(window->current_items.size(), 1u);
-  EXPECT_EQ(window->current_items[0].element_key, "beam");
-  EXPECT_EQ(window->current_items[0].source_item_id, items()[0].id);
-  EXPECT_EQ(window->current_items[0].source_data, items()[0].data);
+  ASSERT_EQ(window->current_items().size(), 1u);
+  EXPECT_EQ(window->current_items()[0].element_key, "beam");
+  EXPECT_EQ(window->current_items()[0].source_item_id, items()[0].id);
+  EXPECT_EQ(window->current_items()[0].source_data, items()[0].data);
   ASSERT_EQ(beam->committed.size(), 1u);
   EXPECT_EQ(db->get_project_drafts(project_id)["beam"]["typed"], 1) << "drafts are saved after a commit";
 
@@ -173,7 +173,7 @@ TEST_F(ItemRoadTest, WithoutAProjectNothingIsCommitted) {
 TEST_F(ItemRoadTest, FailedWriteIsShownAndKeepsTheResults) {
   db->add_item(project_id, "beam", beam_payload("B-1"));
   window->load_items();
-  ASSERT_EQ(window->current_items.size(), 1u);
+  ASSERT_EQ(window->current_items().size(), 1u);
   {
     SQLite::Database connection = db->_connection();
     connection.exec("CREATE TRIGGER refuse_items BEFORE INSERT ON items BEGIN SELECT RAISE(ABORT, 'disk penuh'); END");
@@ -188,7 +188,7 @@ TEST_F(ItemRoadTest, FailedWriteIsShownAndKeepsTheResults) {
   EXPECT_EQ(dialogs.records()[0].title, "Error");
   EXPECT_TRUE(dialogs.records()[0].text.startsWith("Failed to add item: ")) << dialogs.records()[0].text.toStdString();
   EXPECT_TRUE(dialogs.records()[0].text.contains("disk penuh"));
-  EXPECT_EQ(window->current_items.size(), 1u);
+  EXPECT_EQ(window->current_items().size(), 1u);
   EXPECT_EQ(items().size(), 1u);
 }
 
@@ -203,8 +203,8 @@ TEST_F(ItemRoadTest, LoadWarningsAreReportedOncePerDistinctList) {
   const QStringList issues = window->load_items();
   ASSERT_EQ(issues.size(), 6);
   EXPECT_TRUE(issues[0].startsWith(QString("Beam [ID %1]: ").arg(broken[0]))) << issues[0].toStdString();
-  ASSERT_EQ(window->current_items.size(), 1u);
-  EXPECT_EQ(window->current_items[0].source_data["beamMark"], "B-OK");
+  ASSERT_EQ(window->current_items().size(), 1u);
+  EXPECT_EQ(window->current_items()[0].source_data["beamMark"], "B-OK");
 
   ASSERT_EQ(dialogs.records().size(), 1u);
   const DialogRecord box = dialogs.records()[0];
@@ -232,7 +232,7 @@ TEST_F(ItemRoadTest, LoadWarningsAreReportedOncePerDistinctList) {
   // All mended: forgotten, so the same failures coming back are reported again.
   for (long long id : broken) db->update_item(id, "beam", beam_payload("B-M" + std::to_string(id)));
   EXPECT_TRUE(window->load_items().isEmpty());
-  EXPECT_FALSE(window->_last_item_load_warning_signature.has_value());
+  EXPECT_FALSE(window->session().reported_issues().has_value());
   Json bad = beam_payload("B-M" + std::to_string(broken[1]));
   bad["beamWidth"] = "lebar";
   db->update_item(broken[1], "beam", bad);
@@ -276,8 +276,8 @@ TEST_F(ItemRoadTest, IssueTexts) {
 TEST_F(ItemRoadTest, SettingsReachTheNextRecalculation) {
   db->add_item(project_id, "slab", slab_payload("S-1"));
   window->load_items();
-  ASSERT_EQ(window->current_items.size(), 1u);
-  const double length_390 = total_bar_length(window->current_items[0]);
+  ASSERT_EQ(window->current_items().size(), 1u);
+  const double length_390 = total_bar_length(window->current_items()[0]);
   ASSERT_GT(length_390, 0.0);
 
   BexSettingsPanel* panel = window->bex_settings;
@@ -285,12 +285,12 @@ TEST_F(ItemRoadTest, SettingsReachTheNextRecalculation) {
   panel->steel_grade->setCurrentIndex(0);  // 240
   EXPECT_EQ(window->calculator->steel_grade, 240) << "pushed into the calculator at once";
   EXPECT_EQ(db->get_bex_settings()["steel_grade"], 240);
-  EXPECT_EQ(total_bar_length(window->current_items[0]), length_390) << "the results wait for the next recalculation";
+  EXPECT_EQ(total_bar_length(window->current_items()[0]), length_390) << "the results wait for the next recalculation";
 
   window->recalculate_all_existing_items();
   EXPECT_EQ(window->toast_text(), "Semua item existing berhasil dihitung ulang");
   EXPECT_EQ(window->status_text(), QString("Project: Gedung Uji %1 | Items: 1").arg(counter));
-  const double length_240 = total_bar_length(window->current_items[0]);
+  const double length_240 = total_bar_length(window->current_items()[0]);
   EXPECT_NE(length_240, length_390);
 
   panel->splice_overlap_combo->setCurrentIndex(0);
@@ -298,14 +298,14 @@ TEST_F(ItemRoadTest, SettingsReachTheNextRecalculation) {
   EXPECT_EQ(window->calculator->splice_overlap_factor, 1.0);
   EXPECT_DOUBLE_EQ(window->calculator->cover_above_ground_m, 0.04);
   window->load_items();
-  EXPECT_NE(total_bar_length(window->current_items[0]), length_240);
+  EXPECT_NE(total_bar_length(window->current_items()[0]), length_240);
 
   // A stored grade of 400 is read as 390 by the panel and so by the calculator.
   db->save_bex_settings(Json{{"steel_grade", 400}});
   panel->load_settings();
   window->load_items();
   EXPECT_EQ(window->calculator->steel_grade, 390);
-  EXPECT_EQ(total_bar_length(window->current_items[0]), length_390);
+  EXPECT_EQ(total_bar_length(window->current_items()[0]), length_390);
 }
 
 TEST_F(ItemRoadTest, ColumnGroupsAreNormalisedTogether) {
@@ -318,13 +318,13 @@ TEST_F(ItemRoadTest, ColumnGroupsAreNormalisedTogether) {
   db->add_item(project_id, "roundcolumn", round);
   const long long second_id = db->add_item(project_id, "column", second);
   window->load_items();
-  ASSERT_EQ(window->current_items.size(), 3u);
+  ASSERT_EQ(window->current_items().size(), 3u);
   const std::vector<Json> expected = engine::normalize_column_group_sources(*window->calculator, {first, second});
-  EXPECT_EQ(window->current_items[0].source_data, expected[0]);
-  EXPECT_EQ(window->current_items[1].source_data, round) << "round columns take no part";
-  EXPECT_EQ(window->current_items[2].source_data, expected[1]);
-  EXPECT_EQ(window->current_items[0].source_item_id, first_id);
-  EXPECT_EQ(window->current_items[2].source_item_id, second_id);
+  EXPECT_EQ(window->current_items()[0].source_data, expected[0]);
+  EXPECT_EQ(window->current_items()[1].source_data, round) << "round columns take no part";
+  EXPECT_EQ(window->current_items()[2].source_data, expected[1]);
+  EXPECT_EQ(window->current_items()[0].source_item_id, first_id);
+  EXPECT_EQ(window->current_items()[2].source_item_id, second_id);
   EXPECT_EQ(db->get_items(project_id)[2].data, second) << "the store is not touched";
 }
 

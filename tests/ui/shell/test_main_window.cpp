@@ -155,7 +155,7 @@ TEST_F(WorkspaceTest, SketchPdfControlsAreOffWithoutAnExportableForm) {
 
 TEST_F(WorkspaceTest, HeadlessStartWithoutProjectsShowsItsStatusAndNoDialog) {
   MainWindow* window = open_window();
-  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_FALSE(window->current_project_id().has_value());
   EXPECT_EQ(window->status_bar->currentMessage(), "Mode non-interaktif aktif. Project startup tidak dibuka otomatis.");
   EXPECT_TRUE(dialogs.records().empty());
 }
@@ -167,8 +167,8 @@ TEST_F(WorkspaceTest, StartupOpensTheRememberedProjectElseTheMostRecentActiveOne
 
   store.set_setting("last_project_id", remembered);
   MainWindow* first = open_window();
-  ASSERT_TRUE(first->current_project_id.has_value());
-  EXPECT_EQ(*first->current_project_id, remembered);
+  ASSERT_TRUE(first->current_project_id().has_value());
+  EXPECT_EQ(*first->current_project_id(), remembered);
   EXPECT_EQ(first->project_name_label->text(), "Gedung Ingat");
   EXPECT_TRUE(first->status_bar->currentMessage().startsWith("Project: Gedung Ingat | Scope: Structure | Items: 0"));
 
@@ -176,8 +176,8 @@ TEST_F(WorkspaceTest, StartupOpensTheRememberedProjectElseTheMostRecentActiveOne
   store.archive_project(remembered);
   store.set_setting("last_project_id", remembered);
   MainWindow* second = open_window();
-  ASSERT_TRUE(second->current_project_id.has_value());
-  EXPECT_EQ(*second->current_project_id, other);
+  ASSERT_TRUE(second->current_project_id().has_value());
+  EXPECT_EQ(*second->current_project_id(), other);
   EXPECT_EQ(store.get_setting("last_project_id"), Json(other));
 }
 
@@ -193,8 +193,8 @@ TEST_F(WorkspaceTest, StartupFileComesFirst) {
 
   MainWindow* window = open_window(WindowStart::with_startup_project, "  " + path + "  ");
   EXPECT_EQ(window->startup_project_file, path);
-  ASSERT_TRUE(window->current_project.has_value());
-  EXPECT_EQ(window->current_project->name, "Dari Berkas");
+  ASSERT_TRUE(window->current_project().has_value());
+  EXPECT_EQ(window->current_project()->name, "Dari Berkas");
 }
 
 TEST_F(WorkspaceTest, InteractiveStartWithoutProjectsAsksForANewProject) {
@@ -202,13 +202,13 @@ TEST_F(WorkspaceTest, InteractiveStartWithoutProjectsAsksForANewProject) {
   MainWindow* window = open_window();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   ASSERT_FALSE(dialogs.records_of(DialogKind::ModalDialog).empty());
-  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_FALSE(window->current_project_id().has_value());
 }
 
 TEST_F(WorkspaceTest, RoutedWindowSkipsTheStartupProject) {
   get_database().set_setting("last_project_id", make_project("Tidak Dibuka"));
   MainWindow* window = open_window(WindowStart::for_routing);
-  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_FALSE(window->current_project_id().has_value());
   EXPECT_TRUE(window->isVisible());
 }
 

@@ -19,7 +19,7 @@ using test::WorkspaceTest;
 TEST_F(WorkspaceTest, ArchitectureProjectMovesToAnArchitectureWindow) {
   get_database().set_setting("last_project_id", make_project("Struktur"));
   MainWindow* structure = open_window();
-  ASSERT_TRUE(structure->current_project_id.has_value());
+  ASSERT_TRUE(structure->current_project_id().has_value());
   const long long architecture_project = make_project("Rumah Arsitek", "architecture");
 
   QPointer<MainWindow> old_window(structure);
@@ -31,8 +31,8 @@ TEST_F(WorkspaceTest, ArchitectureProjectMovesToAnArchitectureWindow) {
   ASSERT_NE(architecture, nullptr);
   EXPECT_EQ(architecture->windowTitle(), "Kalvoro - Architecture Workspace");
   EXPECT_TRUE(architecture->isVisible());
-  ASSERT_TRUE(architecture->current_project_id.has_value());
-  EXPECT_EQ(*architecture->current_project_id, architecture_project);
+  ASSERT_TRUE(architecture->current_project_id().has_value());
+  EXPECT_EQ(*architecture->current_project_id(), architecture_project);
   EXPECT_EQ(architecture->project_scope_label->text(), "Architecture");
   ASSERT_EQ(architecture->element_tabs->count(), 3);
   EXPECT_EQ(architecture->element_tabs->tabText(0), "Masonry Wall Finish");
@@ -58,8 +58,8 @@ TEST_F(WorkspaceTest, StructureProjectInTheArchitectureWindowGoesBack) {
   MainWindow* routed = _dravik_active_window();
   ASSERT_NE(routed, nullptr);
   EXPECT_EQ(qobject_cast<ArchitectureMainWindow*>(routed), nullptr);
-  ASSERT_TRUE(routed->current_project_id.has_value());
-  EXPECT_EQ(*routed->current_project_id, structure_project);
+  ASSERT_TRUE(routed->current_project_id().has_value());
+  EXPECT_EQ(*routed->current_project_id(), structure_project);
   settle();
   EXPECT_TRUE(old_window.isNull());
 }
@@ -70,8 +70,8 @@ TEST_F(WorkspaceTest, UnknownScopesStayInTheStructureWindow) {
   _set_dravik_active_window(nullptr);
   window->load_project(odd);
   EXPECT_EQ(_dravik_active_window(), nullptr);
-  ASSERT_TRUE(window->current_project_id.has_value());
-  EXPECT_EQ(*window->current_project_id, odd);
+  ASSERT_TRUE(window->current_project_id().has_value());
+  EXPECT_EQ(*window->current_project_id(), odd);
   EXPECT_FALSE(window->_route_project_to_workspace("  STRUCTURE ", odd));
   EXPECT_FALSE(window->_route_project_to_workspace("", odd));
 }
@@ -106,7 +106,7 @@ TEST_F(WorkspaceTest, LogoutKeepsUnsavedDraftsAndLeavesTheProject) {
   EXPECT_EQ(dialogs.records()[0].title, "Konfirmasi");
   EXPECT_EQ(dialogs.records()[0].text, "Logout? Data telah tersimpan.");
   EXPECT_EQ(get_database().get_project_drafts(project)["beam"]["beamMark"], "B-55");
-  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_FALSE(window->current_project_id().has_value());
   EXPECT_TRUE(window->_forms.empty());
   EXPECT_EQ(window->project_name_label->text(), "-");
   // The new-project dialog follows.
@@ -119,8 +119,8 @@ TEST_F(WorkspaceTest, LogoutAnsweredNoChangesNothing) {
   MainWindow* window = open_window();
   dialogs.push(ScriptedAnswer::press(QMessageBox::No));
   window->logout();
-  ASSERT_TRUE(window->current_project_id.has_value());
-  EXPECT_EQ(*window->current_project_id, project);
+  ASSERT_TRUE(window->current_project_id().has_value());
+  EXPECT_EQ(*window->current_project_id(), project);
 }
 
 TEST_F(WorkspaceTest, ClearAllCountsEveryStoredItem) {
@@ -131,7 +131,7 @@ TEST_F(WorkspaceTest, ClearAllCountsEveryStoredItem) {
   store.add_item(project, "bogus", Json::object());  // cannot be computed
   store.set_setting("last_project_id", project);
   MainWindow* window = open_window();
-  ASSERT_EQ(window->current_items.size(), 2u);
+  ASSERT_EQ(window->current_items().size(), 2u);
 
   dialogs.clear();
   dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
@@ -141,7 +141,7 @@ TEST_F(WorkspaceTest, ClearAllCountsEveryStoredItem) {
   EXPECT_EQ(dialogs.records()[0].title, "Konfirmasi");
   EXPECT_EQ(dialogs.records()[0].text, "Hapus semua 3 items?");
   EXPECT_EQ(store.get_item_count(project), 0);
-  EXPECT_TRUE(window->current_items.empty());
+  EXPECT_TRUE(window->current_items().empty());
   EXPECT_EQ(window->status_bar->currentMessage(), "All items deleted");
 }
 
@@ -174,7 +174,7 @@ TEST_F(WorkspaceTest, ClearingTheContextResetsFormsAndSidebar) {
   QTest::qWait(300);
   window->_clear_active_project_context("Selesai.");
   EXPECT_TRUE(window->_forms.empty());
-  EXPECT_FALSE(window->current_project.has_value());
+  EXPECT_FALSE(window->current_project().has_value());
   EXPECT_EQ(window->project_scope_label->text(), "Structure");
   EXPECT_EQ(window->status_bar->currentMessage(), "Selesai.");
   EXPECT_EQ(window->_current_project_drafts, Json::object());

@@ -469,13 +469,13 @@ TEST_F(WindowFixture, LiveColumnSketchReachesTheOutputs) {
   window->_current_project_drafts["column"] =
       Json{{"colSketchColumns", Json::array({sketch_column("col-a", "C-01", 0.6), sketch_column("col-b", "C-02", 0.5)})}};
   ASSERT_TRUE(window->_refresh_items_before_output());
-  ASSERT_EQ(window->current_items.size(), 3u);
-  const auto& replaced = window->current_items[0];
+  ASSERT_EQ(window->current_items().size(), 3u);
+  const auto& replaced = window->current_items()[0];
   EXPECT_EQ(replaced.element_key, "column");
   EXPECT_EQ(replaced.source_item_id, stored_id);
   EXPECT_NEAR(replaced.volume, 0.6 * 0.6 * 3.0, 1e-6);
-  EXPECT_EQ(window->current_items[1].element_key, "footing");
-  const auto& added = window->current_items[2];
+  EXPECT_EQ(window->current_items()[1].element_key, "footing");
+  const auto& added = window->current_items()[2];
   EXPECT_EQ(added.code, "C-02");
   EXPECT_FALSE(added.source_item_id.has_value());
   EXPECT_TRUE(status().startsWith("Project: Kolom Hidup | Items: 3"));

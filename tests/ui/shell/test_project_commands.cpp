@@ -30,7 +30,7 @@ TEST_F(ProjectCommandsTest, HeadlessNewProjectStopsAtTheSavePromptAndCreatesNoth
   window->new_project();
 
   EXPECT_TRUE(all_projects().empty());
-  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_FALSE(window->current_project_id().has_value());
   EXPECT_TRUE(dialogs.records_of(DialogKind::SaveFile).empty());
   EXPECT_EQ(status_of(window), "Pembuatan project dibatalkan karena file project belum dipilih.");
   EXPECT_TRUE(dialogs.script_errors().isEmpty()) << dialogs.script_errors().join("\n").toStdString();
@@ -66,9 +66,9 @@ TEST_F(ProjectCommandsTest, NewProjectIsCreatedLoadedAndWrittenToItsFile) {
   EXPECT_EQ(created.project_file_name, "tahap2.dvk");
   EXPECT_TRUE(created.project_file_last_saved.has_value());
 
-  ASSERT_EQ(window->current_project_id, created.id);
-  ASSERT_TRUE(window->current_project.has_value());
-  EXPECT_EQ(window->current_project->project_file_path, file.string());  // the window holds the link too
+  ASSERT_EQ(window->current_project_id(), created.id);
+  ASSERT_TRUE(window->current_project().has_value());
+  EXPECT_EQ(window->current_project()->project_file_path, file.string());  // the window holds the link too
   EXPECT_EQ(window->project_name_label->text(), "Gedung A/B: Tahap 2");
   EXPECT_EQ(get_database().get_setting("last_project_id"), created.id);
   EXPECT_EQ(status_of(window), "Project baru dibuat: Gedung A/B: Tahap 2 | File: " + to_qstring(file.string()));
@@ -92,12 +92,12 @@ TEST_F(ProjectCommandsTest, NewArchitectureProjectIsWrittenAndReportedByTheArchi
   EXPECT_EQ(projects.front().project_file_path, (folder / "rumah.json").string());
   auto* architecture = qobject_cast<ArchitectureMainWindow*>(_dravik_active_window());
   ASSERT_NE(architecture, nullptr);
-  EXPECT_EQ(architecture->current_project_id, projects.front().id);
-  ASSERT_TRUE(architecture->current_project.has_value());
-  EXPECT_EQ(architecture->current_project->project_file_name, "rumah.json");
+  EXPECT_EQ(architecture->current_project_id(), projects.front().id);
+  ASSERT_TRUE(architecture->current_project().has_value());
+  EXPECT_EQ(architecture->current_project()->project_file_name, "rumah.json");
   EXPECT_TRUE(status_of(architecture).startsWith("Project baru dibuat: Rumah Arsitek | File: "));
   // The structure window never held the project, so none of its forms' drafts went to it.
-  EXPECT_NE(window->current_project_id, projects.front().id);
+  EXPECT_NE(window->current_project_id(), projects.front().id);
   const Json drafts = get_database().get_project_drafts(projects.front().id);
   for (const TabDefinition& tab : window->tab_names) EXPECT_FALSE(drafts.contains(to_utf8(tab.key))) << to_utf8(tab.key);
   settle();
@@ -141,7 +141,7 @@ TEST_F(ProjectCommandsTest, CancelledSetupKeepsAnActiveProjectAsItWas) {
   const QString status = status_of(window);
   dialogs.push(ScriptedAnswer::cancel_any());
   EXPECT_FALSE(window->show_project_setup());
-  EXPECT_EQ(window->current_project_id, id);
+  EXPECT_EQ(window->current_project_id(), id);
   EXPECT_EQ(status_of(window), status);
 }
 
@@ -210,10 +210,10 @@ TEST_F(ProjectCommandsTest, SaveProjectAsMakesACopyWithItsOwnFile) {
   EXPECT_EQ(dialogs.records_of(DialogKind::SaveFile)[0].directory,
             to_qstring((documents_dir() / "Gedung_A_Copy.dvk").string()));
 
-  ASSERT_TRUE(window->current_project_id.has_value());
-  const long long copy = *window->current_project_id;
+  ASSERT_TRUE(window->current_project_id().has_value());
+  const long long copy = *window->current_project_id();
   EXPECT_NE(copy, source);
-  EXPECT_EQ(window->current_project->name, "Gedung A Copy");
+  EXPECT_EQ(window->current_project()->name, "Gedung A Copy");
   EXPECT_EQ(get_database().get_item_count(copy), 1);
   EXPECT_EQ(get_database().get_project(copy)->project_file_path, (folder / "copy.dvk").string());
   EXPECT_EQ(get_database().get_project(source)->project_file_path, source_file.string());
@@ -244,12 +244,12 @@ TEST_F(ProjectCommandsTest, OpenProjectLoadsTheChosenActiveProject) {
   EXPECT_EQ(dialogs.records()[0].title, "Open Project - Kalvoro");
   EXPECT_EQ(listed.size(), 2);
   EXPECT_FALSE(listed.contains("Arsip"));
-  EXPECT_EQ(window->current_project_id, second);
+  EXPECT_EQ(window->current_project_id(), second);
   EXPECT_TRUE(status_of(window).startsWith("Project: Dua | Scope: Structure | Items: 0"));
 
   dialogs.push(ScriptedAnswer::cancel_any());
   window->open_project();
-  EXPECT_EQ(window->current_project_id, second);
+  EXPECT_EQ(window->current_project_id(), second);
 }
 
 TEST_F(ProjectCommandsTest, RestoredProjectBecomesCurrentAndMostRecent) {
@@ -263,7 +263,7 @@ TEST_F(ProjectCommandsTest, RestoredProjectBecomesCurrentAndMostRecent) {
   window->restore_archived_project();
   EXPECT_EQ(dialogs.records()[0].title, "Restore Archived Project - Kalvoro");
   EXPECT_EQ(listed, QStringList({"Dipulihkan"}));
-  EXPECT_EQ(window->current_project_id, archived);
+  EXPECT_EQ(window->current_project_id(), archived);
   EXPECT_FALSE(get_database().get_project(archived)->is_archived);
   // The store stamps whole seconds, so "most recent" shows as an update time not older than any other.
   const std::string restored_at = get_database().get_project(archived)->updated_at;
@@ -280,7 +280,7 @@ TEST_F(ProjectCommandsTest, ArchivingWithOtherProjectsLoadsTheMostRecentOne) {
   get_database().update_project(newer, ProjectChanges{.location = std::string("Medan")});
   window->load_project(current);
   (void)older;
-  const int shown_items = static_cast<int>(window->current_items.size());
+  const int shown_items = static_cast<int>(window->current_items().size());
 
   dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
   window->delete_project();
@@ -294,7 +294,7 @@ TEST_F(ProjectCommandsTest, ArchivingWithOtherProjectsLoadsTheMostRecentOne) {
   ASSERT_TRUE(archived.has_value());
   EXPECT_TRUE(archived->is_archived);
   EXPECT_EQ(get_database().get_item_count(current), 1);  // archived, not deleted
-  EXPECT_EQ(window->current_project_id, newer);
+  EXPECT_EQ(window->current_project_id(), newer);
   EXPECT_EQ(status_of(window), "Project diarsipkan: Sekarang");
 }
 
@@ -312,7 +312,7 @@ TEST_F(ProjectCommandsTest, ArchivingTheLastActiveProjectOpensTheSetupDialog) {
   EXPECT_TRUE(active_projects().empty());
   EXPECT_TRUE(get_database().get_project(only, true)->is_archived);
   EXPECT_TRUE(get_database().get_setting("last_project_id", "unset").is_null());
-  EXPECT_FALSE(window->current_project_id.has_value());
+  EXPECT_FALSE(window->current_project_id().has_value());
   EXPECT_EQ(window->project_name_label->text(), "-");
   EXPECT_EQ(status_of(window), "Belum ada project aktif. Gunakan menu Baru atau Open Project untuk memulai.");
 }
@@ -329,7 +329,7 @@ TEST_F(ProjectCommandsTest, ArchivingNeedsAProjectAndAYes) {
   dialogs.push(ScriptedAnswer::press(QMessageBox::No));
   window->delete_project();
   EXPECT_FALSE(get_database().get_project(id)->is_archived);
-  EXPECT_EQ(window->current_project_id, id);
+  EXPECT_EQ(window->current_project_id(), id);
 }
 
 // ---- Loading ----------------------------------------------------------------------------------------
@@ -340,7 +340,7 @@ TEST_F(ProjectCommandsTest, LoadingRecordsTheProjectAndCountsItemsThatFailed) {
   get_database().add_item(id, "tipe_tak_dikenal", Json::object());
   get_database().add_item(id, "tipe_lain", Json::object());
   window->load_project(id);
-  EXPECT_EQ(window->current_project_id, id);
+  EXPECT_EQ(window->current_project_id(), id);
   EXPECT_EQ(get_database().get_setting("last_project_id"), id);
   EXPECT_EQ(window->project_loc_label->text(), "Bandung");
   EXPECT_EQ(window->project_date_label->text(), "2026-01-05");
@@ -354,7 +354,7 @@ TEST_F(ProjectCommandsTest, LoadingAnArchivedProjectShowsNothingOfIt) {
   get_database().archive_project(id);
   window->status_bar->clearMessage();
   window->load_project(id);
-  EXPECT_FALSE(window->current_project.has_value());
+  EXPECT_FALSE(window->current_project().has_value());
   EXPECT_EQ(status_of(window), "");
 }
 

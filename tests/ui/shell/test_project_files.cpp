@@ -116,7 +116,7 @@ TEST_F(ProjectFilesTest, OpeningTheSameFileTwiceGivesTheSameProject) {
   EXPECT_EQ(imported.project_file_last_saved,
             to_utf8(QFileInfo(to_qstring(file.string())).lastModified().toString("yyyy-MM-dd HH:mm:ss")));
   EXPECT_EQ(get_database().get_item_count(first), 2);
-  EXPECT_EQ(window->current_project_id, first);
+  EXPECT_EQ(window->current_project_id(), first);
   EXPECT_EQ(status_of(window), "Project dimuat dari file: Gedung Lama");
 
   // The store is the truth: the second open loads the linked project, whatever the file holds.
@@ -192,7 +192,7 @@ TEST_F(ProjectFilesTest, FilesThatAreNotProjectFilesChangeNothing) {
       EXPECT_EQ(box.text, prefix + c.message);
     }
     EXPECT_EQ(all_projects().size(), 1u);
-    EXPECT_EQ(window->current_project_id, current);
+    EXPECT_EQ(window->current_project_id(), current);
     EXPECT_EQ(::kalvoro::test::read_file(file), c.bytes);
   }
 
@@ -220,11 +220,11 @@ TEST_F(ProjectFilesTest, ImportAlwaysMakesANewUnlinkedProject) {
     EXPECT_EQ(dialogs.records()[0].title, "Import Project from File");
     EXPECT_EQ(dialogs.records()[0].filter, "Bex Project Backup (*.dvk *.json);;All Files (*.*)");
     EXPECT_EQ(all_projects().size(), static_cast<size_t>(round));
-    ASSERT_TRUE(window->current_project.has_value());
-    EXPECT_EQ(window->current_project->name, "Kantor Pusat");
-    EXPECT_FALSE(window->current_project->project_file_path.has_value());
+    ASSERT_TRUE(window->current_project().has_value());
+    EXPECT_EQ(window->current_project()->name, "Kantor Pusat");
+    EXPECT_FALSE(window->current_project()->project_file_path.has_value());
     EXPECT_EQ(status_of(window), "Project diimport dari file: Kantor Pusat");
-    EXPECT_EQ(get_database().get_project_drafts(*window->current_project_id)["beam"]["beamMark"], "B-09");
+    EXPECT_EQ(get_database().get_project_drafts(*window->current_project_id())["beam"]["beamMark"], "B-09");
   }
 }
 

@@ -155,7 +155,7 @@ TEST_F(ReferencesTest, ManagingNeedsAProjectAndRefreshesTheSidebarAfterwards) {
   EXPECT_EQ(dialogs.records()[1].title, "Pilih File Referensi");
   EXPECT_EQ(dialogs.records()[1].filter, ProjectReferencesDialog::SUPPORTED_FILTER);
   EXPECT_EQ(dialogs.records()[2].text, "1 file referensi berhasil ditambahkan.");
-  EXPECT_EQ(window->current_references.size(), 1u);
+  EXPECT_EQ(window->current_references().size(), 1u);
   EXPECT_EQ(sidebar(window).primary, "denah.png");
   EXPECT_EQ(sidebar(window).type, "PNG");
   EXPECT_EQ(sidebar(window).count, "1 file");

@@ -215,8 +215,8 @@ TEST_F(WindowFixture, DoubleClickJumpsToTheElementsForm) {
   window->load_project(id);
   ASSERT_TRUE(window->_refresh_items_before_output());
 
-  StructureSummaryDialog dialog(window);
-  dialog.set_items(window->current_items, {}, {});
+  StructureSummaryDialog dialog(window, window->_structure_summary_actions());
+  dialog.set_items(window->current_items(), {}, {});
   QTableWidget* columns = dialog._tables["column"];
   ASSERT_EQ(columns->rowCount(), 1);
   emit columns->cellDoubleClicked(0, 2);

@@ -1,0 +1,170 @@
+#include "ui/shell/project_session.h"
+
+#include <QFileInfo>
+
+#include <exception>
+#include <map>
+
+#include "core/common/convert.h"
+#include "core/common/debug_log.h"
+#include "core/common/text.h"
+#include "core/engine/calculator.h"
+#include "core/engine/column_sources.h"
+#include "ui/shell/workspace_helpers.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+using Calculation = engine::CalculationResult (engine::Calculator::*)(const Json&) const;
+
+// Element type, compared exactly as stored, to its calculation.
+const std::map<std::string, Calculation, std::less<>>& calculations() {
+  static const std::map<std::string, Calculation, std::less<>> table = {
+      {"beam", &engine::Calculator::calculate_beam},
+      {"column", &engine::Calculator::calculate_column},
+      {"roundcolumn", &engine::Calculator::calculate_round_column},
+      {"slab", &engine::Calculator::calculate_slab},
+      {"wall", &engine::Calculator::calculate_wall},
+      {"stairs", &engine::Calculator::calculate_stairs},
+      {"retwall", &engine::Calculator::calculate_retwall},
+      {"footing", &engine::Calculator::calculate_footing},
+      {"tiebeam", &engine::Calculator::calculate_tiebeam},
+  };
+  return table;
+}
+
+}  // namespace
+
+// ---- The project ------------------------------------------------------------------------
+
+void ProjectSession::open(long long project_id, std::optional<ProjectRecord> record) {
+  project_id_ = project_id;
+  project_ = std::move(record);
+}
+
+void ProjectSession::refresh_project() {
+  if (!project_id_) {
+    project_.reset();
+    return;
+  }
+  project_ = store_ ? store_->get_project(*project_id_) : std::nullopt;
+}
+
+void ProjectSession::clear() {
+  project_id_.reset();
+  project_.reset();
+  items_.clear();
+  references_.clear();
+  reported_issues_.reset();
+}
+
+// ---- Results ----------------------------------------------------------------------------
+
+QStringList ProjectSession::recompute_items(
+    const engine::Calculator& calculator, const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
+  items_.clear();
+  QStringList issues;
+  if (!project_id_ || !store_) return issues;
+
+  std::vector<ItemRecord> items = store_->get_items(*project_id_);
+  if (before_calculation) before_calculation(items);
+
+  // A column family is computed from one template member, so all columns are
+  // normalised together before any of them is computed (copies; the store is untouched).
+  std::vector<std::size_t> column_positions;
+  std::vector<Json> column_payloads;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].element_type == "column" && items[i].data.is_object()) {
+      column_positions.push_back(i);
+      column_payloads.push_back(items[i].data);
+    }
+  }
+  if (!column_payloads.empty()) {
+    std::vector<Json> normalized = engine::normalize_column_group_sources(calculator, std::move(column_payloads));
+    for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
+      items[column_positions[k]].data = std::move(normalized[k]);
+    }
+  }
+
+  const auto& table = calculations();
+  items_.reserve(items.size());
+  for (ItemRecord& item : items) {
+    const auto found = table.find(item.element_type);
+    if (found == table.end()) {
+      const std::string type = item.element_type.empty() ? std::string("-") : item.element_type;
+      issues << describe_item_load_issue(item, to_qstring("Tipe elemen tidak dikenali: " + type));
+      continue;
+    }
+    try {
+      engine::CalculationResult result = (calculator.*(found->second))(item.data);
+      result.element_key = item.element_type;
+      result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
+      result.source_item_id = item.id;
+      items_.push_back(std::move(result));
+    } catch (const std::exception& error) {
+      debug_log(std::string("[UI ERROR] Error calculating item: ") + error.what());
+      issues << describe_item_load_issue(item, to_qstring(error.what()));
+    }
+  }
+  return issues;
+}
+
+QString ProjectSession::describe_item_load_issue(const ItemRecord& item, const QString& error) {
+  QString identity;
+  for (const char* key : {"mark", "name", "gridAxis", "grid_axis", "grid", "floor", "from", "to"}) {
+    identity = payload_identity_text(find_key(item.data, key));
+    if (!identity.isEmpty()) break;
+  }
+  if (identity.isEmpty() && item.id != 0) identity = QString("ID %1").arg(item.id);
+  QString label = element_display_name(to_qstring(item.element_type));
+  if (!identity.isEmpty()) label += " [" + identity + "]";
+  return label + ": " + error;
+}
+
+bool ProjectSession::issues_are_new(const QStringList& issues) {
+  if (issues.isEmpty()) {
+    reported_issues_.reset();
+    return false;
+  }
+  if (reported_issues_ == issues) return false;
+  reported_issues_ = issues;
+  return true;
+}
+
+// ---- References -------------------------------------------------------------------------
+
+void ProjectSession::refresh_references() {
+  references_.clear();
+  if (project_id_ && store_) references_ = store_->list_project_references(*project_id_);
+}
+
+std::optional<ReferenceRecord> ProjectSession::primary_reference() const {
+  for (const ReferenceRecord& reference : references_) {
+    if (reference.is_primary) return reference;
+  }
+  if (!references_.empty()) return references_.front();
+  return std::nullopt;
+}
+
+// ---- Linked workbook --------------------------------------------------------------------
+
+ExcelLinkInfo ProjectSession::linked_workbook() const {
+  ExcelLinkInfo info;
+  if (!project_) return info;
+  info.path = to_qstring(trim(project_->excel_file_path.value_or("")));
+  info.name = to_qstring(trim(project_->excel_file_name.value_or("")));
+  info.last_export = project_->excel_last_export;
+  info.initialized = project_->excel_export_initialized;
+  info.exists = !info.path.isEmpty() && QFileInfo::exists(info.path);
+  return info;
+}
+
+void ProjectSession::store_linked_workbook(const QString& workbook_path, const std::optional<QString>& last_export) {
+  if (!project_id_ || !store_) return;
+  store_->set_project_excel_link(*project_id_, to_utf8(workbook_path), std::nullopt,
+                                 last_export ? std::optional<std::string>(to_utf8(*last_export)) : std::nullopt, true);
+  refresh_project();
+}
+
+}  // namespace kalvoro::ui
