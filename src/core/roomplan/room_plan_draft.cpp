@@ -30,11 +30,6 @@ std::string stored_text(const Json& map, const char* key, const std::string& fal
   return to_text(*value, fallback);
 }
 
-double stored_real(const Json& map, const char* key, double fallback) {
-  const Json* value = find_key(map, key);
-  return value ? _safe_float(*value, fallback) : fallback;
-}
-
 // The draft's own text settings: absent, null or empty give the default.
 std::string setting_text(const Json& map, const char* key, const std::string& fallback) {
   std::string text = stored_text(map, key, fallback);
@@ -59,14 +54,14 @@ Json segment_map(const RoomPlanSegment& row) {
 RoomPlanSegment read_segment(const Json& map) {
   RoomPlanSegment row;
   row.segment_type = stored_text(map, "segment_type", row.segment_type);
-  row.start_x = stored_real(map, "start_x", row.start_x);
-  row.start_y = stored_real(map, "start_y", row.start_y);
-  row.end_x = stored_real(map, "end_x", row.end_x);
-  row.end_y = stored_real(map, "end_y", row.end_y);
-  row.length_m = stored_real(map, "length_m", row.length_m);
-  row.angle_deg = stored_real(map, "angle_deg", row.angle_deg);
-  row.radius_m = stored_real(map, "radius_m", row.radius_m);
-  row.wall_thickness_mm = stored_real(map, "wall_thickness_mm", row.wall_thickness_mm);
+  row.start_x = _map_real(map, "start_x", row.start_x);
+  row.start_y = _map_real(map, "start_y", row.start_y);
+  row.end_x = _map_real(map, "end_x", row.end_x);
+  row.end_y = _map_real(map, "end_y", row.end_y);
+  row.length_m = _map_real(map, "length_m", row.length_m);
+  row.angle_deg = _map_real(map, "angle_deg", row.angle_deg);
+  row.radius_m = _map_real(map, "radius_m", row.radius_m);
+  row.wall_thickness_mm = _map_real(map, "wall_thickness_mm", row.wall_thickness_mm);
   row.wall_justify = stored_text(map, "wall_justify", row.wall_justify);
   return row;
 }
@@ -84,10 +79,10 @@ Json void_map(const RoomPlanVoid& item) {
 RoomPlanVoid read_void(const Json& map) {
   RoomPlanVoid item;
   item.shape_type = stored_text(map, "shape_type", item.shape_type);
-  item.center_x = stored_real(map, "center_x", item.center_x);
-  item.center_y = stored_real(map, "center_y", item.center_y);
-  item.width_m = stored_real(map, "width_m", item.width_m);
-  item.length_m = stored_real(map, "length_m", item.length_m);
+  item.center_x = _map_real(map, "center_x", item.center_x);
+  item.center_y = _map_real(map, "center_y", item.center_y);
+  item.width_m = _map_real(map, "width_m", item.width_m);
+  item.length_m = _map_real(map, "length_m", item.length_m);
   return item;
 }
 
@@ -125,13 +120,13 @@ RoomPlanRoom read_room(const Json& map) {
       }
     }
   }
-  room.centroid_x = stored_real(map, "centroid_x", 0.0);
-  room.centroid_y = stored_real(map, "centroid_y", 0.0);
-  room.gross_area_m2 = stored_real(map, "gross_area_m2", 0.0);
-  room.void_area_m2 = stored_real(map, "void_area_m2", 0.0);
-  room.net_area_m2 = stored_real(map, "net_area_m2", 0.0);
-  room.perimeter_m = stored_real(map, "perimeter_m", 0.0);
-  room.skirting_m = stored_real(map, "skirting_m", 0.0);
+  room.centroid_x = _map_real(map, "centroid_x", 0.0);
+  room.centroid_y = _map_real(map, "centroid_y", 0.0);
+  room.gross_area_m2 = _map_real(map, "gross_area_m2", 0.0);
+  room.void_area_m2 = _map_real(map, "void_area_m2", 0.0);
+  room.net_area_m2 = _map_real(map, "net_area_m2", 0.0);
+  room.perimeter_m = _map_real(map, "perimeter_m", 0.0);
+  room.skirting_m = _map_real(map, "skirting_m", 0.0);
   room.finish_template_code = stored_text(map, "finish_template_code", "");
   room.layer_stack_code = stored_text(map, "layer_stack_code", "");
   const Json& codes = member(map, "connected_room_codes");
@@ -199,6 +194,16 @@ int _safe_int(const Json& value, int fallback) {
   int number = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   return error == std::errc() && end == text.data() + text.size() ? number : fallback;
+}
+
+double _map_real(const Json& map, const char* key, double fallback) {
+  const Json* value = find_key(map, key);
+  return value ? _safe_float(*value, fallback) : fallback;
+}
+
+int _map_int(const Json& map, const char* key, int fallback) {
+  const Json* value = find_key(map, key);
+  return value ? _safe_int(*value, fallback) : fallback;
 }
 
 RoomPlanDraft build_empty_room_plan_draft() { return RoomPlanDraft{}; }

@@ -94,6 +94,10 @@ double _safe_float(const Json& value, double fallback = 0.0);
 // gives the fallback.
 int _safe_int(const Json& value, int fallback = 0);
 
+// The value under key read as above; an absent key or a non-map gives the fallback.
+double _map_real(const Json& map, const char* key, double fallback = 0.0);
+int _map_int(const Json& map, const char* key, int fallback = 0);
+
 RoomPlanDraft build_empty_room_plan_draft();
 RoomPlanDraftDocument export_room_plan_draft_dict(const RoomPlanDraft& draft);
 // Never fails on content; a null or non-map document gives the empty draft.

@@ -5,27 +5,15 @@
 
 #include "core/common/convert.h"
 #include "core/roomplan/room_plan_errors.h"
+#include "core/roomplan/room_plan_network.h"
 #include "core/roomplan/room_plan_primitives.h"
 
 namespace kalvoro::roomplan {
 namespace {
 
 constexpr char kInvalidVoid[] = "Selected void is invalid.";
-// Voids overlapping by up to this area (or the squared tolerance, when larger) may share space.
-constexpr double kVoidOverlapAreaM2 = 0.01;
 
 double non_negative(double value) { return std::max(0.0, value); }
-
-double overlap_1d(double centre_a, double extent_a, double centre_b, double extent_b) {
-  const double low = std::max(centre_a - extent_a / 2.0, centre_b - extent_b / 2.0);
-  const double high = std::min(centre_a + extent_a / 2.0, centre_b + extent_b / 2.0);
-  return std::max(0.0, high - low);
-}
-
-double entry_real(const Json& entry, const char* key) {
-  const Json* value = find_key(entry, key);
-  return value ? _safe_float(*value) : 0.0;
-}
 
 }  // namespace
 
@@ -66,14 +54,14 @@ bool void_conflicts_in_draft(const RoomPlanDraft& draft, const PlanPoint& center
                              double length_m, std::optional<int> ignore_void_index) {
   const double width = non_negative(width_m);
   const double length = non_negative(length_m);
-  const double tolerance = _tolerance_m(draft);
-  const double threshold = std::max(kVoidOverlapAreaM2, tolerance * tolerance);
+  const double threshold = _void_overlap_threshold_m2(_tolerance_m(draft));
   for (std::size_t i = 0; i < draft.voids.size(); ++i) {
     if (ignore_void_index && static_cast<long long>(i) == *ignore_void_index) continue;
     const RoomPlanVoid& other = draft.voids[i];
-    const double area = overlap_1d(center_point.x, width, other.center_x, other.width_m) *
-                        overlap_1d(center_point.y, length, other.center_y, other.length_m);
-    if (area > threshold) return true;
+    if (_rect_overlap_area(center_point, width, length, {other.center_x, other.center_y}, other.width_m,
+                           other.length_m) > threshold) {
+      return true;
+    }
   }
   return false;
 }
@@ -124,8 +112,8 @@ DoorConflict door_conflicts_in_draft(const RoomPlanDraft& draft, std::string_vie
     if (!type || !type->is_string() || type->get_ref<const std::string&>() != host_type) continue;
     const Json* index = find_key(entry, "host_segment_index");
     if (!index || !index->is_number() || index->get<double>() != static_cast<double>(segment_index)) continue;
-    const double half_span = std::min(0.5, non_negative(entry_real(entry, "width_m")) / 2.0 / host_length);
-    const double gap = std::abs(entry_real(entry, "position_t") - preview_position);
+    const double half_span = std::min(0.5, non_negative(_map_real(entry, "width_m")) / 2.0 / host_length);
+    const double gap = std::abs(_map_real(entry, "position_t") - preview_position);
     if (gap < std::max(tolerance / host_length, half_span + preview_half_span)) {
       result.conflicts = true;
       return result;

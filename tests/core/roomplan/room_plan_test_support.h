@@ -2,13 +2,17 @@
 // Small draft fixtures and the refusal check shared by the room plan tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 
 #include "core/roomplan/room_plan_draft.h"
 #include "core/roomplan/room_plan_errors.h"
 #include "core/roomplan/room_plan_primitives.h"
+#include "core/roomplan/room_plan_walls.h"
 
 namespace kalvoro::roomplan::test {
 
@@ -36,6 +40,37 @@ inline RoomPlanDraft draft_with_rooms() {
   draft.room_memory = {room("R-09")};
   draft.validation_issues = {"Door #1 tidak lagi menempel pada segment aktif."};
   return draft;
+}
+
+// Draws a wall through the planner's own add operation, by direction where it is
+// axis-aligned and by angle elsewhere.
+inline RoomPlanSegment& draw_wall(RoomPlanDraft& draft, const std::string& type, PlanPoint from, PlanPoint to,
+                                  double thickness_mm = 150.0, const std::string& justify = "as") {
+  const double dx = to.x - from.x;
+  const double dy = to.y - from.y;
+  const char* direction = dx > 0 && dy == 0 ? "right"
+                          : dx < 0 && dy == 0 ? "left"
+                          : dx == 0 && dy > 0 ? "up"
+                          : dx == 0 && dy < 0 ? "down"
+                                              : "By Angle";
+  return add_segment_to_draft(draft, type, direction, std::hypot(dx, dy), std::atan2(dy, dx) * 180.0 / std::numbers::pi, from,
+                              thickness_mm, justify);
+}
+
+// A closed loop of walls through the corners in the order given.
+inline void draw_loop(RoomPlanDraft& draft, const std::string& type, const std::vector<PlanPoint>& corners,
+                      double thickness_mm = 150.0, const std::string& justify = "as") {
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    draw_wall(draft, type, corners[i], corners[(i + 1) % corners.size()], thickness_mm, justify);
+  }
+}
+
+// The corners of an axis-aligned rectangle, counter-clockwise from its lower left, or
+// clockwise.
+inline std::vector<PlanPoint> rectangle(double x0, double y0, double width, double height, bool clockwise = false) {
+  std::vector<PlanPoint> corners{{x0, y0}, {x0 + width, y0}, {x0 + width, y0 + height}, {x0, y0 + height}};
+  if (clockwise) std::reverse(corners.begin() + 1, corners.end());
+  return corners;
 }
 
 inline std::string document_text(const RoomPlanDraft& draft) { return export_room_plan_draft_dict(draft).dump(); }

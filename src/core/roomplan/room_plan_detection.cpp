@@ -1,0 +1,366 @@
+#include "core/roomplan/room_plan_detection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/roomplan/room_plan_network.h"
+#include "core/roomplan/room_plan_primitives.h"
+#include "core/roomplan/room_plan_validation.h"
+
+namespace kalvoro::roomplan {
+namespace {
+
+constexpr char kNoWallGeometry[] = "Belum ada geometri dinding valid untuk dideteksi.";
+constexpr char kNoClosedRoom[] = "Belum ditemukan room tertutup dari geometri saat ini.";
+
+// Identity score terms: the old centre still inside the new face, the new centre inside
+// the old outline, and the weight of the shared bounding-box area.
+constexpr double kOldCentreKeptScore = 100.0;
+constexpr double kNewCentreInsideScore = 80.0;
+constexpr double kBoxOverlapWeight = 120.0;
+
+// A room being detected, with what matching and the point tests need beside the record.
+struct DetectedRoom {
+  RoomPlanRoom room;
+  Polygon face;                // the centre-line face before the inset
+  std::vector<Polygon> holes;  // closed wall loops standing free inside the room
+  BoundingBox box;
+  int provisional_number = 0;
+  bool inherited_code = false;
+  bool inherited_name = false;
+};
+
+bool strictly_inside(const PlanPoint& point, const Polygon& polygon, double tolerance) {
+  return _point_in_polygon(point, polygon) && !_point_on_polygon_boundary(point, polygon, tolerance);
+}
+
+bool outside_holes(const DetectedRoom& room, const PlanPoint& point, double tolerance) {
+  return std::none_of(room.holes.begin(), room.holes.end(),
+                      [&](const Polygon& hole) { return strictly_inside(point, hole, tolerance); });
+}
+
+// One rule for voids: the outline's boundary counts as inside, a free-standing loop's
+// inside does not.
+bool room_holds(const DetectedRoom& room, const PlanPoint& point, double tolerance) {
+  return _point_in_polygon_inclusive(point, room.room.polygon_points, tolerance) &&
+         outside_holes(room, point, tolerance);
+}
+
+bool shares_a_node(const WallFace& a, const WallFace& b) {
+  const std::set<NodeKey> keys(a.keys.begin(), a.keys.end());
+  return std::any_of(b.keys.begin(), b.keys.end(), [&](const NodeKey& key) { return keys.contains(key); });
+}
+
+double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, double tolerance) {
+  const PlanPoint old_centre{previous.centroid_x, previous.centroid_y};
+  const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
+  double score = -_distance(old_centre, new_centre);
+  if (previous.polygon_points.empty()) return score;
+  if (_point_in_polygon_inclusive(old_centre, found.face, tolerance)) score += kOldCentreKeptScore;
+  if (_point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) score += kNewCentreInsideScore;
+  const double previous_area = std::abs(_polygon_signed_area(previous.polygon_points));
+  if (previous_area > tolerance) {
+    const double gross = found.room.gross_area_m2;
+    const double scale = std::max({previous_area, gross, 1.0});
+    const double overlap = _bbox_intersection_area(_polygon_bbox(previous.polygon_points), found.box);
+    if (overlap > tolerance) score += kBoxOverlapWeight * overlap / scale;
+    score -= std::abs(previous_area - gross) / scale;
+  }
+  return score;
+}
+
+// Indexes into rooms of at most two rooms beside the door, in probe order.
+std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const std::vector<DetectedRoom>& rooms,
+                                           const RoomPlanDraft& draft, double tolerance) {
+  const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
+  const PlanPoint normal{-std::sin(angle), std::cos(angle)};
+  const Json* type_value = find_key(opening, "host_segment_type");
+  const std::vector<RoomPlanSegment>& hosts =
+      _segment_rows_for_type(draft, type_value ? to_text(*type_value) : std::string());
+  const int host_index = _map_int(opening, "host_segment_index", -1);
+  // The wall body's extent on each side of its line, the door's left first. A justified
+  // wall lies wholly on one side, so each probe clears the body on its own side.
+  double left_extent = 0.0;
+  double right_extent = 0.0;
+  if (host_index >= 0 && host_index < static_cast<int>(hosts.size())) {
+    const RoomPlanSegment& host = hosts[host_index];
+    const double thickness = _stored_wall_thickness(host.wall_thickness_mm) / 1000.0;
+    const std::string justify = _normalize_wall_justify(host.wall_justify);
+    left_extent = justify == "left" ? 0.0 : justify == "right" ? thickness : thickness / 2.0;
+    right_extent = thickness - left_extent;
+    const double along = (host.end_x - host.start_x) * std::cos(angle) + (host.end_y - host.start_y) * std::sin(angle);
+    if (along < 0.0) std::swap(left_extent, right_extent);
+  }
+  const PlanPoint centre = _door_center(opening);
+  const double least = std::max(kDoorProbeMinimumM, kDoorProbeToleranceFactor * tolerance);
+  const double left_reach = std::max(least, left_extent + kDoorProbeClearanceM);
+  const double right_reach = std::max(least, right_extent + kDoorProbeClearanceM);
+  const PlanPoint probes[] = {{centre.x + normal.x * left_reach, centre.y + normal.y * left_reach},
+                              {centre.x - normal.x * right_reach, centre.y - normal.y * right_reach}};
+  std::vector<std::size_t> found;
+  std::vector<std::string> codes;
+  for (const PlanPoint& probe : probes) {
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+      const DetectedRoom& room = rooms[i];
+      if (room.room.polygon_points.empty() || !_point_in_polygon(probe, room.room.polygon_points) ||
+          !outside_holes(room, probe, tolerance)) {
+        continue;
+      }
+      std::string code = trim(room.room.room_code);
+      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
+        codes.push_back(std::move(code));
+        found.push_back(i);
+      }
+      break;
+    }
+  }
+  return found;
+}
+
+void add_code(RoomPlanRoom& room, const std::string& code) {
+  if (std::find(room.connected_room_codes.begin(), room.connected_room_codes.end(), code) ==
+      room.connected_room_codes.end()) {
+    room.connected_room_codes.push_back(code);
+  }
+}
+
+// Rows of rooms bottom to top, left to right within a row; centroid heights within the
+// tolerance of a row's first room belong to that row, so rounding noise cannot reorder
+// rooms that stand side by side.
+void sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
+  std::stable_sort(rooms.begin(), rooms.end(), [](const DetectedRoom& a, const DetectedRoom& b) {
+    return a.room.centroid_y < b.room.centroid_y;
+  });
+  for (auto row_start = rooms.begin(); row_start != rooms.end();) {
+    const double row_y = row_start->room.centroid_y;
+    auto row_end = std::find_if(row_start, rooms.end(), [&](const DetectedRoom& room) {
+      return room.room.centroid_y - row_y > tolerance;
+    });
+    std::stable_sort(row_start, row_end, [](const DetectedRoom& a, const DetectedRoom& b) {
+      return a.room.centroid_x < b.room.centroid_x;
+    });
+    row_start = row_end;
+  }
+}
+
+// Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
+// smallest room whose face encloses it.
+void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const WallFace*>& room_faces,
+                  const std::vector<WallFace>& faces, double tolerance) {
+  for (const WallFace& loop : faces) {
+    if (loop.signed_area >= -tolerance) continue;
+    DetectedRoom* enclosing = nullptr;
+    double enclosing_area = 0.0;
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+      const WallFace& face = *room_faces[i];
+      if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop)) continue;
+      if (!enclosing || face.signed_area < enclosing_area) {
+        enclosing = &rooms[i];
+        enclosing_area = face.signed_area;
+      }
+    }
+    if (!enclosing) continue;
+    // The loop's outside lies on the left of its clockwise walk: move the edges that way.
+    Polygon hole =
+        _offset_polygon_by_wall_edges(loop.points, loop.edge_thicknesses_mm, loop.edge_justifies, tolerance, 1);
+    if (std::abs(_polygon_signed_area(hole)) <= tolerance) hole = loop.points;
+    enclosing->holes.push_back(std::move(hole));
+  }
+}
+
+// Area and centroid of the outline less its holes.
+void measure_room(DetectedRoom& found, double tolerance) {
+  const Polygon& outline = found.room.polygon_points;
+  double area = std::abs(_polygon_signed_area(outline));
+  const PlanPoint centre = _polygon_centroid(outline);
+  double moment_x = area * centre.x;
+  double moment_y = area * centre.y;
+  for (const Polygon& hole : found.holes) {
+    const double hole_area = std::abs(_polygon_signed_area(hole));
+    const PlanPoint hole_centre = _polygon_centroid(hole);
+    area -= hole_area;
+    moment_x -= hole_area * hole_centre.x;
+    moment_y -= hole_area * hole_centre.y;
+  }
+  found.room.gross_area_m2 = std::max(0.0, area);
+  const bool holed = !found.holes.empty() && area > tolerance;
+  found.room.centroid_x = holed ? moment_x / area : centre.x;
+  found.room.centroid_y = holed ? moment_y / area : centre.y;
+  found.box = _polygon_bbox(outline);
+  found.room.perimeter_m = _polygon_perimeter(outline);
+  found.room.skirting_m = found.room.perimeter_m;
+}
+
+void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
+  draft.rooms.clear();
+  draft.validation_issues = {reason};
+}
+
+}  // namespace
+
+std::string _room_code(int number) { return fmt::format("R-{:02d}", number); }
+
+std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, const std::vector<RoomPlanRoom>& rooms,
+                                              const RoomPlanDraft& draft, double tolerance) {
+  std::vector<DetectedRoom> candidates;
+  candidates.reserve(rooms.size());
+  for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
+  std::vector<std::string> codes;
+  for (std::size_t index : rooms_beside_door(opening, candidates, draft, tolerance)) {
+    codes.push_back(trim(rooms[index].room_code));
+  }
+  return codes;
+}
+
+RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
+  const double tolerance = _tolerance_m(draft);
+  const double step = _snap_step_m(draft);
+  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
+  if (split_rows.empty()) {
+    finish_without_rooms(draft, kNoWallGeometry);
+    return draft;
+  }
+  const std::vector<WallFace> faces = _trace_wall_faces(split_rows, step, tolerance);
+  if (faces.empty()) {
+    finish_without_rooms(draft, kNoClosedRoom);
+    return draft;
+  }
+  std::vector<RoomPlanRoom> previous;
+  for (const RoomPlanRoom& room : draft.rooms.empty() ? draft.room_memory : draft.rooms) {
+    previous.push_back(_clone_room_row(room));
+  }
+  std::vector<bool> taken(previous.size(), false);
+
+  std::vector<DetectedRoom> rooms;
+  std::vector<const WallFace*> room_faces;
+  for (const WallFace& face : faces) {
+    if (face.signed_area <= tolerance) continue;
+    Polygon outline =
+        _inset_polygon_from_wall_edges(face.points, face.edge_thicknesses_mm, face.edge_justifies, tolerance);
+    if (std::abs(_polygon_signed_area(outline)) <= tolerance) continue;
+    DetectedRoom found;
+    found.room.polygon_points = std::move(outline);
+    found.face = face.points;
+    rooms.push_back(std::move(found));
+    room_faces.push_back(&face);
+  }
+  assign_holes(rooms, room_faces, faces, tolerance);
+
+  int counter = 1;
+  for (DetectedRoom& found : rooms) {
+    measure_room(found, tolerance);
+    double void_area = 0.0;
+    for (const RoomPlanVoid& item : draft.voids) {
+      if (room_holds(found, {item.center_x, item.center_y}, tolerance)) {
+        void_area += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
+      }
+    }
+    found.room.void_area_m2 = void_area;
+    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - void_area);
+    found.provisional_number = counter++;
+    std::optional<std::size_t> best;
+    double best_score = 0.0;
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+      if (taken[i]) continue;
+      const double score = identity_score(previous[i], found, tolerance);
+      if (!best || score > best_score) {
+        best = i;
+        best_score = score;
+      }
+    }
+    if (best && best_score > kRoomMatchThreshold) {
+      taken[*best] = true;
+      const RoomPlanRoom& match = previous[*best];
+      if (!trim_view(match.room_code).empty()) {
+        found.room.room_code = match.room_code;
+        found.inherited_code = true;
+      }
+      if (!trim_view(match.room_name).empty()) {
+        found.room.room_name = match.room_name;
+        found.inherited_name = true;
+      }
+      found.room.finish_template_code = match.finish_template_code;
+      found.room.layer_stack_code = match.layer_stack_code;
+    }
+  }
+  std::set<std::string> held;
+  for (const DetectedRoom& found : rooms) {
+    if (found.inherited_code) held.insert(found.room.room_code);
+  }
+  for (DetectedRoom& found : rooms) {
+    if (!found.inherited_code) {
+      int number = found.provisional_number;
+      while (held.contains(_room_code(number))) ++number;
+      found.room.room_code = _room_code(number);
+      held.insert(found.room.room_code);
+    }
+    if (!found.inherited_name) found.room.room_name = found.room.room_code;
+  }
+  sort_rooms(rooms, tolerance);
+
+  std::vector<std::string> texts = validate_room_plan_draft(draft);
+  for (const bool partition : {false, true}) {
+    for (const Json& detail : _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
+                                                             partition ? "partition" : "outer", tolerance)) {
+      texts.push_back(detail["message"].get<std::string>());
+    }
+  }
+  for (std::size_t i = 0; i < draft.voids.size(); ++i) {
+    const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
+    if (std::none_of(rooms.begin(), rooms.end(),
+                     [&](const DetectedRoom& found) { return room_holds(found, centre, tolerance); })) {
+      texts.push_back("Void #" + std::to_string(i + 1) + " berada di luar room valid.");
+    }
+  }
+  for (const auto& [first, second] : _overlapping_void_pairs(draft, tolerance)) {
+    texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
+  }
+  for (int position : _door_record_positions(draft)) {
+    Json& door = draft.openings[position];
+    const std::string number = std::to_string(position + 1);
+    if (!_door_on_any_wall(draft, door, tolerance)) {
+      texts.push_back("Door #" + number + " tidak lagi menempel pada segment aktif.");
+      door["connected_room_codes"] = Json::array();
+      continue;
+    }
+    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, draft, tolerance);
+    Json codes = Json::array();
+    for (std::size_t index : beside) codes.push_back(trim(rooms[index].room.room_code));
+    door["connected_room_codes"] = codes;
+    if (beside.size() >= 2) {
+      RoomPlanRoom& left = rooms[beside[0]].room;
+      RoomPlanRoom& right = rooms[beside[1]].room;
+      add_code(left, trim(right.room_code));
+      add_code(right, trim(left.room_code));
+    } else if (beside.empty()) {
+      texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
+    }
+  }
+  for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
+    texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
+                    " pada segment yang sama.");
+  }
+  for (DetectedRoom& found : rooms) {
+    std::set<std::string> codes;
+    for (const std::string& code : found.room.connected_room_codes) {
+      if (!trim_view(code).empty()) codes.insert(code);
+    }
+    found.room.connected_room_codes.assign(codes.begin(), codes.end());
+    if (_is_sliver_room(found.room)) texts.push_back(_sliver_message(found.room));
+  }
+
+  draft.rooms.clear();
+  for (DetectedRoom& found : rooms) draft.rooms.push_back(std::move(found.room));
+  draft.room_memory.clear();
+  for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));
+  draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
+  return draft;
+}
+
+}  // namespace kalvoro::roomplan

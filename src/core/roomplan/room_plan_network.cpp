@@ -1,0 +1,433 @@
+#include "core/roomplan/room_plan_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "core/roomplan/room_plan_primitives.h"
+
+namespace kalvoro::roomplan {
+namespace {
+
+PlanPoint minus(const PlanPoint& a, const PlanPoint& b) { return {a.x - b.x, a.y - b.y}; }
+double cross(const PlanPoint& a, const PlanPoint& b) { return _cross(a.x, a.y, b.x, b.y); }
+double dot(const PlanPoint& a, const PlanPoint& b) { return a.x * b.x + a.y * b.y; }
+
+// On the line from p to q: distances to both ends sum to at most its length plus tol.
+bool lies_on(const PlanPoint& point, const PlanPoint& p, const PlanPoint& q, double tolerance) {
+  return _distance(point, p) + _distance(point, q) <= _distance(p, q) + tolerance;
+}
+
+std::string reversed_justify(const std::string& justify) {
+  if (justify == "left") return "right";
+  if (justify == "right") return "left";
+  return justify;
+}
+
+double face_thickness(double wall_thickness_mm) {
+  return wall_thickness_mm == 0.0 || std::isnan(wall_thickness_mm) ? kDefaultWallThicknessMm : wall_thickness_mm;
+}
+
+int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
+  auto [found, inserted] = graph.node_index.emplace(key, static_cast<int>(graph.node_keys.size()));
+  if (inserted) {
+    graph.node_keys.push_back(key);
+    graph.node_points.push_back(point);
+    graph.neighbours.emplace_back();
+  }
+  return found->second;
+}
+
+void add_neighbour(std::vector<int>& neighbours, int node) {
+  if (std::find(neighbours.begin(), neighbours.end(), node) == neighbours.end()) neighbours.push_back(node);
+}
+
+void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::string justify) {
+  if (graph.edge_index.contains({from, to})) return;
+  const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
+  graph.edge_index.emplace(std::make_pair(from, to), static_cast<int>(graph.edges.size()));
+  graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, std::move(justify)});
+}
+
+// At the walk's head v, coming from u: the neighbour just before u in v's sorted list.
+int next_left_edge(const WallGraph& graph, int edge) {
+  const int u = graph.edges[edge].from;
+  const int v = graph.edges[edge].to;
+  const std::vector<int>& around = graph.neighbours[v];
+  const auto position = std::find(around.begin(), around.end(), u);
+  const int w = position == around.begin() ? around.back() : *(position - 1);
+  return graph.edge_index.at({v, w});
+}
+
+}  // namespace
+
+double _cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+std::optional<PlanPoint> _segment_intersection(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
+                                               const PlanPoint& b2, double tolerance) {
+  const PlanPoint r = minus(a2, a1);
+  const PlanPoint s = minus(b2, b1);
+  const PlanPoint q = minus(b1, a1);
+  const double denominator = cross(r, s);
+  if (std::abs(denominator) <= tolerance) {
+    for (const PlanPoint& candidate : {a1, a2, b1, b2}) {
+      if (lies_on(candidate, a1, a2, tolerance) && lies_on(candidate, b1, b2, tolerance)) return candidate;
+    }
+    return std::nullopt;
+  }
+  const double t = cross(q, s) / denominator;
+  const double u = cross(q, r) / denominator;
+  if (t < -tolerance || t > 1.0 + tolerance || u < -tolerance || u > 1.0 + tolerance) return std::nullopt;
+  return PlanPoint{a1.x + t * r.x, a1.y + t * r.y};
+}
+
+std::pair<std::vector<double>, std::vector<double>> _collinear_overlap_split_params(
+    const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1, const PlanPoint& b2, double tolerance) {
+  const PlanPoint r = minus(a2, a1);
+  const PlanPoint s = minus(b2, b1);
+  const PlanPoint q = minus(b1, a1);
+  std::pair<std::vector<double>, std::vector<double>> params;
+  if (std::abs(cross(r, s)) > tolerance || std::abs(cross(q, r)) > tolerance) return params;
+  for (const PlanPoint& point : {b1, b2}) {
+    if (_point_on_segment(point, a1, a2, tolerance)) {
+      params.first.push_back(dot(minus(point, a1), r) / std::max(dot(r, r), kZeroSquaredLength));
+    }
+  }
+  for (const PlanPoint& point : {a1, a2}) {
+    if (_point_on_segment(point, b1, b2, tolerance)) {
+      params.second.push_back(dot(minus(point, b1), s) / std::max(dot(s, s), kZeroSquaredLength));
+    }
+  }
+  return params;
+}
+
+std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance) {
+  std::sort(values.begin(), values.end());
+  std::vector<double> kept;
+  for (double value : values) {
+    if (kept.empty() || value - kept.back() > tolerance) kept.push_back(value);
+  }
+  return kept;
+}
+
+std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
+  const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
+  const double tolerance = _tolerance_m(draft);
+  const double step = _snap_step_m(draft);
+  const std::size_t count = rows.size();
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends(count);
+  std::vector<double> lengths(count);
+  std::vector<std::vector<double>> fractions(count, {0.0, 1.0});
+  for (std::size_t i = 0; i < count; ++i) {
+    ends[i] = _segment_endpoints(rows[i]);
+    lengths[i] = _segment_length(ends[i].first, ends[i].second);
+  }
+  // The tolerance's value doubles as a fraction along each wall here.
+  const auto add_inner = [tolerance](std::vector<double>& list, double fraction) {
+    if (fraction > tolerance && fraction < 1.0 - tolerance) list.push_back(fraction);
+  };
+  // Each row's box grown by the farthest reach of its tests (the tolerance as a length and
+  // as a fraction of the row): rows whose grown boxes are apart can neither cross nor overlap.
+  std::vector<BoundingBox> reach(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double margin = tolerance * std::max(1.0, lengths[i]);
+    const auto& [start, end] = ends[i];
+    reach[i] = {std::min(start.x, end.x) - margin, std::min(start.y, end.y) - margin,
+                std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin};
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (lengths[i] <= tolerance) continue;
+    const auto& [a1, a2] = ends[i];
+    for (std::size_t j = i + 1; j < count; ++j) {
+      if (lengths[j] <= tolerance) continue;
+      if (reach[i].max_x < reach[j].min_x || reach[j].max_x < reach[i].min_x || reach[i].max_y < reach[j].min_y ||
+          reach[j].max_y < reach[i].min_y) {
+        continue;
+      }
+      const auto& [b1, b2] = ends[j];
+      const auto [along_a, along_b] = _collinear_overlap_split_params(a1, a2, b1, b2, tolerance);
+      if (!along_a.empty() || !along_b.empty()) {
+        for (double fraction : along_a) add_inner(fractions[i], fraction);
+        for (double fraction : along_b) add_inner(fractions[j], fraction);
+        continue;
+      }
+      if (const auto crossing = _segment_intersection(a1, a2, b1, b2, tolerance)) {
+        add_inner(fractions[i], _distance(a1, *crossing) / lengths[i]);
+        add_inner(fractions[j], _distance(b1, *crossing) / lengths[j]);
+      }
+    }
+  }
+  std::vector<RoomPlanSegment> pieces;
+  std::set<std::pair<NodeKey, NodeKey>> kept;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (lengths[i] <= tolerance) continue;
+    const auto& [start, end] = ends[i];
+    const std::vector<double> along = _dedupe_sorted(fractions[i], tolerance / std::max(lengths[i], 1.0));
+    const auto at = [&](double f) {
+      return _round_point_to_step({start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f}, step);
+    };
+    for (std::size_t k = 1; k < along.size(); ++k) {
+      const PlanPoint piece_start = at(along[k - 1]);
+      const PlanPoint piece_end = at(along[k]);
+      if (_segment_length(piece_start, piece_end) <= tolerance) continue;
+      const NodeKey from = _point_key(piece_start, step);
+      const NodeKey to = _point_key(piece_end, step);
+      if (kept.contains({from, to}) || kept.contains({to, from})) continue;
+      kept.insert({from, to});
+      pieces.push_back(_reshaped_segment_row(rows[i], piece_start, piece_end));
+    }
+  }
+  return pieces;
+}
+
+NodeKey _point_key(const PlanPoint& point, double snap_step) {
+  return {std::llrint(point.x / snap_step), std::llrint(point.y / snap_step)};
+}
+
+WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step) {
+  WallGraph graph;
+  for (const RoomPlanSegment& row : split_rows) {
+    const auto [start, end] = _segment_endpoints(row);
+    const NodeKey from_key = _point_key(start, snap_step);
+    const NodeKey to_key = _point_key(end, snap_step);
+    if (from_key == to_key) continue;
+    const int from = node_for(graph, from_key, start);
+    const int to = node_for(graph, to_key, end);
+    add_neighbour(graph.neighbours[from], to);
+    add_neighbour(graph.neighbours[to], from);
+    const double thickness = face_thickness(row.wall_thickness_mm);
+    const std::string justify = _normalize_wall_justify(row.wall_justify);
+    add_edge(graph, from, to, thickness, justify);
+    add_edge(graph, to, from, thickness, reversed_justify(justify));
+  }
+  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
+    const PlanPoint origin = graph.node_points[node];
+    const auto angle = [&](int other) {
+      const PlanPoint delta = minus(graph.node_points[other], origin);
+      return std::atan2(delta.y, delta.x);
+    };
+    std::stable_sort(graph.neighbours[node].begin(), graph.neighbours[node].end(),
+                     [&](int a, int b) { return angle(a) < angle(b); });
+  }
+  return graph;
+}
+
+std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
+                                        double tolerance) {
+  const WallGraph graph = _build_wall_graph(split_rows, snap_step);
+  std::vector<bool> visited(graph.edges.size(), false);
+  std::vector<WallFace> faces;
+  for (std::size_t first = 0; first < graph.edges.size(); ++first) {
+    if (visited[first]) continue;
+    std::vector<int> walk;
+    bool closed = false;
+    int current = static_cast<int>(first);
+    for (int steps = 0; steps < kMaximumFaceWalkEdges; ++steps) {
+      if (visited[current]) break;
+      visited[current] = true;
+      walk.push_back(current);
+      const int next = next_left_edge(graph, current);
+      if (next == static_cast<int>(first)) {
+        closed = true;
+        break;
+      }
+      current = next;
+    }
+    if (!closed || walk.size() < 3) continue;
+    WallFace face;
+    for (int edge : walk) {
+      const WallGraph::DirectedEdge& directed = graph.edges[edge];
+      face.keys.push_back(graph.node_keys[directed.from]);
+      face.points.push_back(graph.node_points[directed.from]);
+      face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
+      face.edge_justifies.push_back(_normalize_wall_justify(directed.wall_justify));
+    }
+    face.signed_area = _polygon_signed_area(face.points);
+    // The tolerance's value doubles as an area here.
+    if (std::abs(face.signed_area) > tolerance) faces.push_back(std::move(face));
+  }
+  return faces;
+}
+
+double _polygon_signed_area(const Polygon& points) {
+  if (points.size() < 3) return 0.0;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PlanPoint& a = points[i];
+    const PlanPoint& b = points[(i + 1) % points.size()];
+    sum += a.x * b.y - b.x * a.y;
+  }
+  return sum / 2.0;
+}
+
+double _polygon_perimeter(const Polygon& points) {
+  if (points.size() < 2) return 0.0;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) sum += _distance(points[i], points[(i + 1) % points.size()]);
+  return sum;
+}
+
+PlanPoint _polygon_centroid(const Polygon& points) {
+  const double area = _polygon_signed_area(points);
+  if (std::abs(area) <= kZeroLength) {
+    const BoundingBox box = _polygon_bbox(points);
+    return {(box.min_x + box.max_x) / 2.0, (box.min_y + box.max_y) / 2.0};
+  }
+  double cx = 0.0;
+  double cy = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PlanPoint& a = points[i];
+    const PlanPoint& b = points[(i + 1) % points.size()];
+    const double term = a.x * b.y - b.x * a.y;
+    cx += (a.x + b.x) * term;
+    cy += (a.y + b.y) * term;
+  }
+  return {cx / (6.0 * area), cy / (6.0 * area)};
+}
+
+BoundingBox _polygon_bbox(const Polygon& points) {
+  if (points.empty()) return {};
+  BoundingBox box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const PlanPoint& point : points) {
+    box.min_x = std::min(box.min_x, point.x);
+    box.min_y = std::min(box.min_y, point.y);
+    box.max_x = std::max(box.max_x, point.x);
+    box.max_y = std::max(box.max_y, point.y);
+  }
+  return box;
+}
+
+double _bbox_intersection_area(const BoundingBox& a, const BoundingBox& b) {
+  return std::max(0.0, std::min(a.max_x, b.max_x) - std::max(a.min_x, b.min_x)) *
+         std::max(0.0, std::min(a.max_y, b.max_y) - std::max(a.min_y, b.min_y));
+}
+
+double _rect_overlap_area(const PlanPoint& centre_a, double width_a, double length_a, const PlanPoint& centre_b,
+                          double width_b, double length_b) {
+  const auto box = [](const PlanPoint& centre, double width, double length) {
+    return BoundingBox{centre.x - width / 2.0, centre.y - length / 2.0, centre.x + width / 2.0,
+                       centre.y + length / 2.0};
+  };
+  return _bbox_intersection_area(box(centre_a, width_a, length_a), box(centre_b, width_b, length_b));
+}
+
+double _void_overlap_threshold_m2(double tolerance) { return std::max(kVoidOverlapAreaM2, tolerance * tolerance); }
+
+double _edge_inward_offset_m(double wall_thickness_mm, const std::string& wall_justify, int orientation_sign) {
+  const double thickness = std::max(0.0, wall_thickness_mm / 1000.0);
+  const std::string justify = _normalize_wall_justify(wall_justify);
+  const bool inward_is_left = orientation_sign >= 0;
+  // "left": the line is the wall's left face, its body lies to the right; "right" mirrors.
+  if (justify == "left") return inward_is_left ? 0.0 : thickness;
+  if (justify == "right") return inward_is_left ? thickness : 0.0;
+  return thickness / 2.0;
+}
+
+OffsetEdge _offset_edge_inward(const PlanPoint& start, const PlanPoint& end, double offset_m, int orientation_sign) {
+  const PlanPoint delta = minus(end, start);
+  const double length = std::hypot(delta.x, delta.y);
+  if (length <= kZeroLength) return {start, end, {0.0, 0.0}};
+  const double sign = orientation_sign >= 0 ? 1.0 : -1.0;
+  const PlanPoint normal{-delta.y / length * sign, delta.x / length * sign};
+  return {{start.x + normal.x * offset_m, start.y + normal.y * offset_m},
+          {end.x + normal.x * offset_m, end.y + normal.y * offset_m},
+          normal};
+}
+
+std::optional<PlanPoint> _line_intersection_infinite(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
+                                                     const PlanPoint& b2, double tolerance) {
+  const PlanPoint r = minus(a2, a1);
+  const PlanPoint s = minus(b2, b1);
+  const double denominator = cross(r, s);
+  if (std::abs(denominator) <= tolerance) return std::nullopt;
+  const double t = cross(minus(b1, a1), s) / denominator;
+  return PlanPoint{a1.x + t * r.x, a1.y + t * r.y};
+}
+
+Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                      const std::vector<std::string>& edge_justifies, double tolerance,
+                                      int orientation_sign) {
+  const std::size_t count = points.size();
+  const int sign = orientation_sign >= 0 ? 1 : -1;
+  Polygon moved;
+  moved.reserve(count + 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t previous = (i + count - 1) % count;
+    const std::size_t next = (i + 1) % count;
+    const double previous_offset = _edge_inward_offset_m(edge_thicknesses_mm[previous], edge_justifies[previous], sign);
+    const double current_offset = _edge_inward_offset_m(edge_thicknesses_mm[i], edge_justifies[i], sign);
+    const OffsetEdge before = _offset_edge_inward(points[previous], points[i], previous_offset, sign);
+    const OffsetEdge after = _offset_edge_inward(points[i], points[next], current_offset, sign);
+    if (const auto corner = _line_intersection_infinite(before.start, before.end, after.start, after.end, tolerance)) {
+      moved.push_back(*corner);
+      continue;
+    }
+    const PlanPoint shift_before{before.inward_normal.x * previous_offset, before.inward_normal.y * previous_offset};
+    const PlanPoint shift_after{after.inward_normal.x * current_offset, after.inward_normal.y * current_offset};
+    const bool turns_back = dot(minus(points[i], points[previous]), minus(points[next], points[i])) < 0.0;
+    if (turns_back) {
+      // The free end of a wall: averaging the opposite normals would leave the tip on the
+      // centre line and cut a notch out of the room.
+      const PlanPoint first{points[i].x + shift_before.x, points[i].y + shift_before.y};
+      const PlanPoint second{points[i].x + shift_after.x, points[i].y + shift_after.y};
+      moved.push_back(first);
+      if (_distance(first, second) > kZeroLength) moved.push_back(second);
+      continue;
+    }
+    moved.push_back({points[i].x + (shift_before.x + shift_after.x) / 2.0,
+                     points[i].y + (shift_before.y + shift_after.y) / 2.0});
+  }
+  return moved;
+}
+
+Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                       const std::vector<std::string>& edge_justifies, double tolerance) {
+  const std::size_t count = points.size();
+  if (count < 3 || edge_thicknesses_mm.size() != count || edge_justifies.size() != count) return points;
+  const double face_area = std::abs(_polygon_signed_area(points));
+  if (face_area <= tolerance) return points;
+  const int sign = _polygon_signed_area(points) >= 0.0 ? 1 : -1;
+  Polygon inset = _offset_polygon_by_wall_edges(points, edge_thicknesses_mm, edge_justifies, tolerance, sign);
+  const double inset_area = std::abs(_polygon_signed_area(inset));
+  if (inset_area <= tolerance || inset_area > face_area + tolerance) return points;
+  return inset;
+}
+
+bool _point_in_polygon(const PlanPoint& point, const Polygon& polygon) {
+  bool inside = false;
+  const std::size_t count = polygon.size();
+  for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+    const PlanPoint& a = polygon[j];
+    const PlanPoint& b = polygon[i];
+    if ((a.y > point.y) != (b.y > point.y) && point.x < a.x + (b.x - a.x) * (point.y - a.y) / (b.y - a.y)) {
+      inside = !inside;
+    }
+  }
+  return inside;
+}
+
+bool _point_on_segment(const PlanPoint& point, const PlanPoint& start, const PlanPoint& end, double tolerance) {
+  const double length = _distance(start, end);
+  if (length <= tolerance) return _distance(point, start) <= tolerance;
+  return std::abs(_distance(point, start) + _distance(point, end) - length) <= tolerance;
+}
+
+bool _point_on_polygon_boundary(const PlanPoint& point, const Polygon& polygon, double tolerance) {
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    if (_point_on_segment(point, polygon[i], polygon[(i + 1) % polygon.size()], tolerance)) return true;
+  }
+  return false;
+}
+
+bool _point_in_polygon_inclusive(const PlanPoint& point, const Polygon& polygon, double tolerance) {
+  return _point_in_polygon(point, polygon) || _point_on_polygon_boundary(point, polygon, tolerance);
+}
+
+bool _point_on_any_segment(const PlanPoint& point, const std::vector<RoomPlanSegment>& rows, double tolerance) {
+  return std::any_of(rows.begin(), rows.end(), [&](const RoomPlanSegment& row) {
+    const auto [start, end] = _segment_endpoints(row);
+    return _point_on_segment(point, start, end, tolerance);
+  });
+}
+
+}  // namespace kalvoro::roomplan

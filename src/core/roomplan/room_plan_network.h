@@ -1,0 +1,112 @@
+#pragma once
+// The wall network of a room plan: wall centre lines split at every crossing and
+// collinear overlap and snapped to the grid, the closed faces traced through it, the
+// polygon measures, the inset of a face by its wall bodies and the point tests shared by
+// room detection and validation. Nothing here changes the draft or caches anything.
+// The plan tolerance serves as a length, a cross-product bound, an area and a fraction,
+// as each rule says.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/roomplan/room_plan_draft.h"
+
+namespace kalvoro::roomplan {
+
+using NodeKey = std::pair<std::int64_t, std::int64_t>;
+using Polygon = std::vector<PlanPoint>;
+
+// A face walk ends without a face after this many directed edges.
+inline constexpr int kMaximumFaceWalkEdges = 2000;
+
+struct BoundingBox {
+  double min_x = 0.0;
+  double min_y = 0.0;
+  double max_x = 0.0;
+  double max_y = 0.0;
+};
+
+struct WallGraph {
+  struct DirectedEdge {
+    int from = 0;
+    int to = 0;
+    double angle = 0.0;  // radians, atan2 of the node points
+    double wall_thickness_mm = kDefaultWallThicknessMm;
+    std::string wall_justify = "as";
+  };
+  // Nodes in the order first met; the point is the first piece end met with the key.
+  std::vector<NodeKey> node_keys;
+  std::vector<PlanPoint> node_points;
+  std::map<NodeKey, int> node_index;
+  // Neighbour node indexes of each node, sorted by direction angle (stable).
+  std::vector<std::vector<int>> neighbours;
+  // For each piece: its drawn direction, then its reverse.
+  std::vector<DirectedEdge> edges;
+  std::map<std::pair<int, int>, int> edge_index;
+};
+
+struct WallFace {
+  std::vector<NodeKey> keys;
+  Polygon points;
+  double signed_area = 0.0;
+  std::vector<double> edge_thicknesses_mm;
+  std::vector<std::string> edge_justifies;
+};
+
+double _cross(double ax, double ay, double bx, double by);
+std::optional<PlanPoint> _segment_intersection(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
+                                               const PlanPoint& b2, double tolerance);
+std::pair<std::vector<double>, std::vector<double>> _collinear_overlap_split_params(
+    const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1, const PlanPoint& b2, double tolerance);
+std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance);
+
+std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft);
+NodeKey _point_key(const PlanPoint& point, double snap_step);
+WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
+std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
+                                        double tolerance);
+
+double _polygon_signed_area(const Polygon& points);
+double _polygon_perimeter(const Polygon& points);
+PlanPoint _polygon_centroid(const Polygon& points);
+BoundingBox _polygon_bbox(const Polygon& points);
+double _bbox_intersection_area(const BoundingBox& a, const BoundingBox& b);
+// Overlap area of two axis-aligned rectangles, each a centre with its width along x and
+// its length along y.
+double _rect_overlap_area(const PlanPoint& centre_a, double width_a, double length_a, const PlanPoint& centre_b,
+                          double width_b, double length_b);
+// Two voids overlap when they share more than max(0.01, tolerance²) m².
+inline constexpr double kVoidOverlapAreaM2 = 0.01;
+double _void_overlap_threshold_m2(double tolerance);
+
+double _edge_inward_offset_m(double wall_thickness_mm, const std::string& wall_justify, int orientation_sign);
+struct OffsetEdge {
+  PlanPoint start;
+  PlanPoint end;
+  PlanPoint inward_normal;
+};
+OffsetEdge _offset_edge_inward(const PlanPoint& start, const PlanPoint& end, double offset_m, int orientation_sign);
+std::optional<PlanPoint> _line_intersection_infinite(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
+                                                     const PlanPoint& b2, double tolerance);
+// Every edge moved to its wall's face on one side (the left of the walk for sign +1, the
+// right for -1), corners where the moved edges meet. Where a walk turns back on itself
+// (the free end of a wall) the corner splits in two, each moved along its own edge's
+// normal, so the room loses only the wall's footprint. No area check.
+Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                      const std::vector<std::string>& edge_justifies, double tolerance,
+                                      int orientation_sign);
+// The room outline of a face; the face's own points where the inset degenerates.
+Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                       const std::vector<std::string>& edge_justifies, double tolerance);
+
+// Even-odd rule with a ray toward +x; the boundary may come out either way.
+bool _point_in_polygon(const PlanPoint& point, const Polygon& polygon);
+bool _point_on_segment(const PlanPoint& point, const PlanPoint& start, const PlanPoint& end, double tolerance);
+bool _point_on_polygon_boundary(const PlanPoint& point, const Polygon& polygon, double tolerance);
+bool _point_in_polygon_inclusive(const PlanPoint& point, const Polygon& polygon, double tolerance);
+bool _point_on_any_segment(const PlanPoint& point, const std::vector<RoomPlanSegment>& rows, double tolerance);
+
+}  // namespace kalvoro::roomplan

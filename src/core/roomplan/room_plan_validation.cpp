@@ -1,0 +1,301 @@
+#include "core/roomplan/room_plan_validation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/roomplan/room_plan_network.h"
+#include "core/roomplan/room_plan_primitives.h"
+
+namespace kalvoro::roomplan {
+namespace {
+
+constexpr char kTooFewWalls[] = "SW minimal membutuhkan 3 segment dinding.";
+constexpr char kNoWallGeometry[] = "Belum ada geometri dinding valid untuk dideteksi.";
+constexpr char kDanglingEnd[] = "Masih ada ujung dinding SW yang menggantung dan belum tersambung.";
+constexpr char kNoClosedRoom[] = "Belum ada room tertutup yang valid dari jaringan dinding SW saat ini.";
+
+Json issue(const char* severity, const char* category, const std::string& message, const char* target_kind) {
+  return Json{{"severity", severity}, {"category", category}, {"message", message}, {"target_kind", target_kind}};
+}
+
+Json anchor(const PlanPoint& point) { return Json::array({point.x, point.y}); }
+
+std::string entry_host_type(const Json& entry) {
+  const Json* value = find_key(entry, "host_segment_type");
+  return value ? to_text(*value) : std::string();
+}
+
+bool any_dangling_node(const WallGraph& graph, PlanPoint* first) {
+  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
+    if (graph.neighbours[node].size() <= 1) {
+      if (first) *first = graph.node_points[node];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool any_closed_face(const std::vector<RoomPlanSegment>& split_rows, double step, double tolerance) {
+  const std::vector<WallFace> faces = _trace_wall_faces(split_rows, step, tolerance);
+  return std::any_of(faces.begin(), faces.end(), [&](const WallFace& face) { return face.signed_area > tolerance; });
+}
+
+bool in_any_room(const std::vector<RoomPlanRoom>& rooms, const PlanPoint& point, double tolerance) {
+  return std::any_of(rooms.begin(), rooms.end(), [&](const RoomPlanRoom& room) {
+    return !room.polygon_points.empty() && _point_in_polygon_inclusive(point, room.polygon_points, tolerance);
+  });
+}
+
+bool has_connections(const Json& door) {
+  const Json* codes = find_key(door, "connected_room_codes");
+  return codes && codes->is_array() && !codes->empty();
+}
+
+}  // namespace
+
+PlanPoint _door_center(const RoomPlanDoorRow& door) {
+  return {_map_real(door, "center_x"), _map_real(door, "center_y")};
+}
+
+bool _door_on_any_wall(const RoomPlanDraft& draft, const RoomPlanDoorRow& door, double tolerance) {
+  return _point_on_any_segment(_door_center(door), _all_wall_segments(draft),
+                               std::max(tolerance, kDoorOnWallToleranceM));
+}
+
+std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
+  std::vector<int> positions;
+  for (std::size_t i = 0; i < draft.openings.size(); ++i) {
+    if (_is_door_entry(draft.openings[i])) positions.push_back(static_cast<int>(i));
+  }
+  return positions;
+}
+
+std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
+  const std::vector<int> positions = _door_record_positions(draft);
+  std::vector<std::pair<int, int>> pairs;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const Json& first = draft.openings[positions[i]];
+    for (std::size_t j = i + 1; j < positions.size(); ++j) {
+      const Json& second = draft.openings[positions[j]];
+      const std::string host_type = entry_host_type(first);
+      const int host_index = _map_int(first, "host_segment_index", -1);
+      if (host_type != entry_host_type(second) || host_index != _map_int(second, "host_segment_index", -1)) continue;
+      const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
+      const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
+                                     ? std::max(kZeroLength, hosts[host_index].length_m)
+                                     : 1.0;
+      const double gap = std::abs(_map_real(first, "position_t") - _map_real(second, "position_t"));
+      const double reach = (_map_real(first, "width_m") + _map_real(second, "width_m")) / 2.0 / host_length;
+      if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
+    }
+  }
+  return pairs;
+}
+
+std::vector<std::pair<int, int>> _overlapping_void_pairs(const RoomPlanDraft& draft, double tolerance) {
+  const double threshold = _void_overlap_threshold_m2(tolerance);
+  std::vector<std::pair<int, int>> pairs;
+  for (std::size_t i = 0; i < draft.voids.size(); ++i) {
+    const RoomPlanVoid& a = draft.voids[i];
+    for (std::size_t j = i + 1; j < draft.voids.size(); ++j) {
+      const RoomPlanVoid& b = draft.voids[j];
+      if (_rect_overlap_area({a.center_x, a.center_y}, a.width_m, a.length_m, {b.center_x, b.center_y}, b.width_m,
+                             b.length_m) > threshold) {
+        pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
+      }
+    }
+  }
+  return pairs;
+}
+
+std::string _room_code_label(const RoomPlanRoom& room) {
+  std::string code = trim(room.room_code);
+  return code.empty() ? "-" : code;
+}
+
+bool _is_sliver_room(const RoomPlanRoom& room) {
+  const BoundingBox box = _polygon_bbox(room.polygon_points);
+  return room.net_area_m2 < kSliverAreaM2 || box.max_x - box.min_x < kSliverWidthM ||
+         box.max_y - box.min_y < kSliverWidthM;
+}
+
+std::string _sliver_message(const RoomPlanRoom& room) {
+  return _room_code_label(room) + " terdeteksi terlalu kecil / sliver dan perlu cek ulang boundary.";
+}
+
+double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
+                                         const PlanPoint& b2, double tolerance) {
+  const PlanPoint r{a2.x - a1.x, a2.y - a1.y};
+  const PlanPoint s{b2.x - b1.x, b2.y - b1.y};
+  const PlanPoint q{b1.x - a1.x, b1.y - a1.y};
+  const double length_a = std::hypot(r.x, r.y);
+  if (std::abs(_cross(r.x, r.y, s.x, s.y)) > tolerance || std::abs(_cross(q.x, q.y, r.x, r.y)) > tolerance ||
+      length_a <= tolerance) {
+    return 0.0;
+  }
+  const double squared = std::max(r.x * r.x + r.y * r.y, kZeroSquaredLength);
+  const double f1 = ((b1.x - a1.x) * r.x + (b1.y - a1.y) * r.y) / squared;
+  const double f2 = ((b2.x - a1.x) * r.x + (b2.y - a1.y) * r.y) / squared;
+  const double common = std::min(1.0, std::max(f1, f2)) - std::max(0.0, std::min(f1, f2));
+  if (common <= tolerance / std::max(length_a, 1.0)) return 0.0;
+  return common * length_a;
+}
+
+std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vector<RoomPlanSegment>& rows,
+                                                                std::string_view segment_type, double tolerance) {
+  const bool partition = _is_partition_type(segment_type);
+  const std::string label = partition ? "Partition" : "SW";
+  const double minimum = std::max(kSegmentOverlapMinimumM, 2.0 * tolerance);
+  std::vector<RoomPlanIssueDetail> details;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto [a1, a2] = _segment_endpoints(rows[i]);
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      const auto [b1, b2] = _segment_endpoints(rows[j]);
+      if (_segment_overlap_length_same_line(a1, a2, b1, b2, tolerance) <= minimum) continue;
+      Json detail = issue("warning", "Geometry",
+                          label + " edge #" + std::to_string(i + 1) + " overlap kolinear dengan edge #" +
+                              std::to_string(j + 1) + ".",
+                          "segment");
+      detail["segment_type"] = partition ? "partition" : "outer";
+      detail["segment_index"] = static_cast<int>(j);
+      detail["anchor_point"] = anchor(b1);
+      details.push_back(std::move(detail));
+    }
+  }
+  return details;
+}
+
+std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft) {
+  const double tolerance = _tolerance_m(draft);
+  const double step = _snap_step_m(draft);
+  const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
+  if (rows.size() < 3) return {kTooFewWalls};
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto [start, end] = _segment_endpoints(rows[i]);
+    if (_segment_length(start, end) <= tolerance) {
+      texts.push_back("SW segment #" + std::to_string(i + 1) + " memiliki panjang nol.");
+    }
+  }
+  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
+  if (split_rows.empty()) {
+    texts.push_back(kNoWallGeometry);
+    return texts;
+  }
+  if (any_dangling_node(_build_wall_graph(split_rows, step), nullptr)) texts.push_back(kDanglingEnd);
+  if (!any_closed_face(split_rows, step, tolerance)) texts.push_back(kNoClosedRoom);
+  return texts;
+}
+
+std::vector<std::string> validate_room_assignment_issues(const RoomPlanDraft& draft) {
+  std::vector<std::string> texts;
+  for (const RoomPlanRoom& room : draft.rooms) {
+    const std::string code = _room_code_label(room);
+    if (trim_view(room.room_name).empty()) texts.push_back(code + " belum memiliki room name.");
+    if (trim_view(room.finish_template_code).empty()) texts.push_back(code + " belum memiliki finish template.");
+  }
+  return texts;
+}
+
+std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDraft& draft) {
+  const double tolerance = _tolerance_m(draft);
+  const double step = _snap_step_m(draft);
+  std::vector<RoomPlanIssueDetail> details;
+  if (draft.outer_segments.size() + draft.partition_segments.size() < 3) {
+    details.push_back(issue("error", "Geometry", kTooFewWalls, "plan"));
+    return details;
+  }
+  for (const bool partition : {false, true}) {
+    const std::vector<RoomPlanSegment>& rows = partition ? draft.partition_segments : draft.outer_segments;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto [start, end] = _segment_endpoints(rows[i]);
+      if (_segment_length(start, end) > tolerance) continue;
+      Json detail = issue("error", "Geometry",
+                          std::string(partition ? "Partition" : "SW") + " segment #" + std::to_string(i + 1) +
+                              " memiliki panjang nol.",
+                          "segment");
+      detail["segment_type"] = partition ? "partition" : "outer";
+      detail["segment_index"] = static_cast<int>(i);
+      detail["anchor_point"] = anchor(start);
+      details.push_back(std::move(detail));
+    }
+  }
+  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
+  if (split_rows.empty()) {
+    details.push_back(issue("error", "Geometry", kNoWallGeometry, "plan"));
+    return details;
+  }
+  PlanPoint loose_end;
+  if (any_dangling_node(_build_wall_graph(split_rows, step), &loose_end)) {
+    Json detail = issue("error", "Geometry", kDanglingEnd, "plan");
+    detail["anchor_point"] = anchor(loose_end);
+    details.push_back(std::move(detail));
+  }
+  if (!any_closed_face(split_rows, step, tolerance)) details.push_back(issue("error", "Geometry", kNoClosedRoom, "plan"));
+  for (const bool partition : {false, true}) {
+    auto overlaps = _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
+                                                   partition ? "partition" : "outer", tolerance);
+    std::move(overlaps.begin(), overlaps.end(), std::back_inserter(details));
+  }
+  for (std::size_t i = 0; i < draft.voids.size(); ++i) {
+    const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
+    if (in_any_room(draft.rooms, centre, tolerance)) continue;
+    Json detail = issue("error", "Geometry", "Void #" + std::to_string(i + 1) + " berada di luar room valid.", "void");
+    detail["void_index"] = static_cast<int>(i);
+    detail["anchor_point"] = anchor(centre);
+    details.push_back(std::move(detail));
+  }
+  std::vector<Json> loose_doors;
+  std::vector<Json> unconnected_doors;
+  for (int position : _door_record_positions(draft)) {
+    const Json& door = draft.openings[position];
+    const bool on_wall = _door_on_any_wall(draft, door, tolerance);
+    if (on_wall && has_connections(door)) continue;
+    Json detail = on_wall ? issue("warning", "Geometry",
+                                  "Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.", "door")
+                          : issue("error", "Geometry",
+                                  "Door #" + std::to_string(position + 1) + " tidak lagi menempel pada segment aktif.",
+                                  "door");
+    detail["door_index"] = position;
+    detail["anchor_point"] = anchor(_door_center(door));
+    (on_wall ? unconnected_doors : loose_doors).push_back(std::move(detail));
+  }
+  details.insert(details.end(), loose_doors.begin(), loose_doors.end());
+  details.insert(details.end(), unconnected_doors.begin(), unconnected_doors.end());
+  for (const auto& [first, second] : _overlapping_void_pairs(draft, tolerance)) {
+    Json detail = issue("warning", "Geometry",
+                        "Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".",
+                        "void");
+    detail["void_index"] = second;
+    detail["anchor_point"] = anchor({draft.voids[second].center_x, draft.voids[second].center_y});
+    details.push_back(std::move(detail));
+  }
+  const std::vector<int> door_positions = _door_record_positions(draft);
+  for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
+    Json detail = issue("warning", "Geometry",
+                        "Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
+                            " pada segment yang sama.",
+                        "door");
+    detail["door_index"] = second;
+    detail["anchor_point"] = anchor(_door_center(draft.openings[door_positions[second]]));
+    details.push_back(std::move(detail));
+  }
+  for (const RoomPlanRoom& room : draft.rooms) {
+    const std::string code = _room_code_label(room);
+    const auto room_issue = [&](const char* severity, const char* category, const std::string& message) {
+      Json detail = issue(severity, category, message, "room");
+      detail["room_code"] = code;
+      details.push_back(std::move(detail));
+    };
+    if (_is_sliver_room(room)) room_issue("warning", "Geometry", _sliver_message(room));
+    if (trim_view(room.room_name).empty()) room_issue("info", "Assignment", code + " belum memiliki room name.");
+    if (trim_view(room.finish_template_code).empty()) {
+      room_issue("info", "Assignment", code + " belum memiliki finish template.");
+    }
+  }
+  return details;
+}
+
+}  // namespace kalvoro::roomplan

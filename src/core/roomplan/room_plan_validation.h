@@ -1,0 +1,48 @@
+#pragma once
+// The checks of a room plan: the wall geometry texts, the unassigned rooms, and every
+// problem as a structured record the planner can jump to. Nothing here changes the draft.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/roomplan/room_plan_draft.h"
+
+namespace kalvoro::roomplan {
+
+// A map: severity, category, message, target_kind, then the target's own keys
+// (segment_type, segment_index, void_index, door_index, room_code) and anchor_point [x, y].
+using RoomPlanIssueDetail = Json;
+
+// A door counts as on a wall within max(tolerance, this) of its line.
+inline constexpr double kDoorOnWallToleranceM = 0.12;
+// Collinear walls of one list overlapping by more than max(this, 2 × tolerance) are reported.
+inline constexpr double kSegmentOverlapMinimumM = 0.1;
+// Rooms below this net area, or narrower than this in x or y, are reported as slivers.
+inline constexpr double kSliverAreaM2 = 0.5;
+inline constexpr double kSliverWidthM = 0.2;
+
+std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft);
+std::vector<std::string> validate_room_assignment_issues(const RoomPlanDraft& draft);
+std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDraft& draft);
+
+std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vector<RoomPlanSegment>& rows,
+                                                                std::string_view segment_type, double tolerance);
+double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
+                                         const PlanPoint& b2, double tolerance);
+
+// Shared with room detection.
+PlanPoint _door_center(const RoomPlanDoorRow& door);
+bool _door_on_any_wall(const RoomPlanDraft& draft, const RoomPlanDoorRow& door, double tolerance);
+// Positions in openings of the door records, in list order.
+std::vector<int> _door_record_positions(const RoomPlanDraft& draft);
+// Pairs (first before second) of numbers among the door records that overlap on one host.
+std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance);
+// Pairs (first before second) of void positions whose rectangles overlap.
+std::vector<std::pair<int, int>> _overlapping_void_pairs(const RoomPlanDraft& draft, double tolerance);
+// The trimmed room code, "-" when blank.
+std::string _room_code_label(const RoomPlanRoom& room);
+bool _is_sliver_room(const RoomPlanRoom& room);
+std::string _sliver_message(const RoomPlanRoom& room);
+
+}  // namespace kalvoro::roomplan

@@ -1,0 +1,245 @@
+// The wall network: splitting, the face walk, the polygon measures, the inset by wall
+// bodies and the point tests, with exact oracles repeated at three scales.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/roomplan/room_plan_network.h"
+#include "room_plan_test_support.h"
+
+namespace kalvoro::roomplan {
+namespace {
+
+using test::rectangle;
+using test::wall;
+
+constexpr double kScales[] = {1e-3, 1.0, 1e3};
+
+std::vector<double> face_areas(const RoomPlanDraft& draft) {
+  std::vector<double> areas;
+  for (const WallFace& face : _trace_wall_faces(_build_split_segments(draft), _snap_step_m(draft), _tolerance_m(draft))) {
+    areas.push_back(face.signed_area);
+  }
+  return areas;
+}
+
+const WallFace& bounded_face(const std::vector<WallFace>& faces) {
+  for (const WallFace& face : faces) {
+    if (face.signed_area > 0) return face;
+  }
+  throw std::runtime_error("no bounded face");
+}
+
+TEST(RoomPlanNetworkPrimitives, CrossingsOverlapsAndDuplicates) {
+  auto crossing = _segment_intersection({0, 0}, {4, 0}, {2, -1}, {2, 1}, 0.01);
+  ASSERT_TRUE(crossing);
+  test::expect_point(*crossing, 2, 0);
+  EXPECT_FALSE(_segment_intersection({0, 0}, {4, 0}, {5, -1}, {5, 1}, 0.01));
+  // Just past the end within the tolerance taken as a fraction.
+  EXPECT_TRUE(_segment_intersection({0, 0}, {4, 0}, {4.03, -1}, {4.03, 1}, 0.01));
+  auto touching = _segment_intersection({0, 0}, {2, 0}, {2, 0}, {5, 0}, 0.01);
+  ASSERT_TRUE(touching);
+  test::expect_point(*touching, 2, 0);
+  const auto [along_a, along_b] = _collinear_overlap_split_params({0, 0}, {3, 0}, {2, 0}, {5, 0}, 0.01);
+  EXPECT_EQ(along_a, (std::vector<double>{2.0 / 3.0}));
+  EXPECT_EQ(along_b, (std::vector<double>{1.0 / 3.0}));
+  EXPECT_TRUE(_collinear_overlap_split_params({0, 0}, {3, 0}, {0, 1}, {3, 1}, 0.01).first.empty());
+  EXPECT_EQ(_dedupe_sorted({1.0, 0.0, 0.5, 0.505, 0.5049, 1.0}, 0.01), (std::vector<double>{0.0, 0.5, 1.0}));
+  // 0.075 / 0.05 lies below 1.5; -0.025 / 0.05 is an exact half and goes to the even 0.
+  EXPECT_EQ(_point_key({0.075, -0.025}, 0.05), (NodeKey{1, 0}));
+  EXPECT_EQ(_point_key({2.5, -3.5}, 1.0), (NodeKey{2, -4}));
+}
+
+TEST(RoomPlanNetworkFaces, RectangleGivesItsInsideAndOutsideWhicheverWayDrawn) {
+  for (bool clockwise : {false, true}) {
+    RoomPlanDraft draft;
+    test::draw_loop(draft, "outer", rectangle(0, 0, 4, 3, clockwise));
+    const auto faces = _trace_wall_faces(_build_split_segments(draft), 0.05, 0.01);
+    ASSERT_EQ(faces.size(), 2u) << clockwise;
+    EXPECT_NEAR(std::max(faces[0].signed_area, faces[1].signed_area), 12.0, 1e-9);
+    EXPECT_NEAR(std::min(faces[0].signed_area, faces[1].signed_area), -12.0, 1e-9);
+    const WallFace& inside = bounded_face(faces);
+    const Polygon inset =
+        _inset_polygon_from_wall_edges(inside.points, inside.edge_thicknesses_mm, inside.edge_justifies, 0.01);
+    EXPECT_NEAR(_polygon_signed_area(inset), 10.9725, 1e-9);
+    EXPECT_NEAR(_polygon_perimeter(inset), 13.4, 1e-9);
+    const BoundingBox box = _polygon_bbox(inset);
+    EXPECT_NEAR(box.min_x, 0.075, 1e-9);
+    EXPECT_NEAR(box.max_y, 2.925, 1e-9);
+  }
+}
+
+TEST(RoomPlanNetworkFaces, PartitionSplitsTheWallsItMeets) {
+  RoomPlanDraft draft;
+  test::draw_loop(draft, "outer", rectangle(0, 0, 4, 3));
+  test::draw_wall(draft, "partition", {2, 0}, {2, 3});
+  const auto split = _build_split_segments(draft);
+  EXPECT_EQ(split.size(), 7u);
+  const auto areas = face_areas(draft);
+  ASSERT_EQ(areas.size(), 3u);
+  EXPECT_EQ(std::count_if(areas.begin(), areas.end(), [](double a) { return std::abs(a - 6.0) < 1e-9; }), 2);
+  EXPECT_EQ(std::count_if(areas.begin(), areas.end(), [](double a) { return std::abs(a + 12.0) < 1e-9; }), 1);
+}
+
+TEST(RoomPlanNetworkSplit, OverlapsShortEndsAndTinyRows) {
+  RoomPlanDraft overlap;
+  overlap.outer_segments = {wall(0, 0, 3, 0), wall(2, 0, 5, 0)};
+  const auto pieces = _build_split_segments(overlap);
+  ASSERT_EQ(pieces.size(), 3u);  // the shared piece enters once
+  test::expect_wall(pieces[0], 0, 0, 2, 0);
+  test::expect_wall(pieces[1], 2, 0, 3, 0);
+  test::expect_wall(pieces[2], 3, 0, 5, 0);
+
+  // A partition ending 20 mm short of the bottom wall (within 1 % of its 2.98 m) splits it.
+  RoomPlanDraft short_end;
+  short_end.outer_segments = {wall(0, 0, 4, 0)};
+  short_end.partition_segments = {wall(2, 3, 2, 0.02, "partition", 100, "Left")};
+  const auto split = _build_split_segments(short_end);
+  ASSERT_EQ(split.size(), 3u);
+  test::expect_wall(split[0], 0, 0, 2, 0);
+  EXPECT_EQ(split[2].segment_type, "partition");
+  EXPECT_EQ(split[2].wall_justify, "left");
+  EXPECT_EQ(split[2].wall_thickness_mm, 100.0);
+
+  RoomPlanDraft tiny;
+  tiny.outer_segments = {wall(0, 0, 4, 0), wall(2, 0, 2, 0.01)};
+  EXPECT_EQ(_build_split_segments(tiny).size(), 1u);
+  EXPECT_TRUE(_build_split_segments(RoomPlanDraft{}).empty());
+}
+
+TEST(RoomPlanNetworkFaces, FreeWallEndStaysInItsFace) {
+  RoomPlanDraft draft;
+  test::draw_loop(draft, "outer", rectangle(0, 0, 5, 4));
+  test::draw_wall(draft, "partition", {2.5, 0}, {2.5, 1.5});
+  const auto faces = _trace_wall_faces(_build_split_segments(draft), 0.05, 0.01);
+  const WallFace& inside = bounded_face(faces);
+  EXPECT_EQ(inside.points.size(), 7u);  // out along the partition and back
+  EXPECT_NEAR(inside.signed_area, 20.0, 1e-9);
+}
+
+TEST(RoomPlanNetworkFaces, WalkGivesUpPastTwoThousandEdges) {
+  for (int corners : {2000, 2001}) {
+    RoomPlanDraft draft;
+    draft.snap_mm = 1;
+    std::vector<PlanPoint> ring;
+    for (int i = 0; i < corners; ++i) {
+      const double angle = 2.0 * std::numbers::pi * i / corners;
+      ring.push_back({std::round(1000.0 * std::cos(angle) * 1000.0) / 1000.0,
+                      std::round(1000.0 * std::sin(angle) * 1000.0) / 1000.0});
+    }
+    for (int i = 0; i < corners; ++i) {
+      const PlanPoint& a = ring[i];
+      const PlanPoint& b = ring[(i + 1) % corners];
+      draft.outer_segments.push_back(wall(a.x, a.y, b.x, b.y));
+    }
+    EXPECT_EQ(face_areas(draft).size(), corners == 2000 ? 2u : 0u) << corners;
+  }
+}
+
+// Inset oracles: the rectangle's inner outline per justification and drawing direction,
+// at three scales (thickness and tolerance scaled with the plan).
+TEST(RoomPlanInset, JustificationPlacesTheWallBody) {
+  struct Case {
+    const char* justify;
+    bool clockwise;
+    double width;
+    double height;
+  };
+  const Case cases[] = {{"as", false, 3.85, 2.85},    {"centre", true, 3.85, 2.85}, {"left", false, 4.0, 3.0},
+                        {"left", true, 3.7, 2.7},     {"right", false, 3.7, 2.7},   {"right", true, 4.0, 3.0}};
+  for (double scale : kScales) {
+    for (const Case& c : cases) {
+      // Walls drawn in the given direction; the face is always walked counter-clockwise,
+      // so each edge carries the justification seen in the walk's direction.
+      RoomPlanDraft draft;
+      const auto corners = rectangle(0, 0, 4 * scale, 3 * scale, c.clockwise);
+      for (std::size_t i = 0; i < 4; ++i) {
+        const PlanPoint& a = corners[i];
+        const PlanPoint& b = corners[(i + 1) % 4];
+        draft.outer_segments.push_back(wall(a.x, a.y, b.x, b.y, "outer", 150 * scale, c.justify));
+      }
+      const double tolerance = 1e-6 * scale * scale;
+      const WallGraph graph = _build_wall_graph(draft.outer_segments, 1e-6 * scale);
+      const auto faces = _trace_wall_faces(draft.outer_segments, 1e-6 * scale, tolerance);
+      const WallFace& inside = bounded_face(faces);
+      const Polygon inset =
+          _inset_polygon_from_wall_edges(inside.points, inside.edge_thicknesses_mm, inside.edge_justifies, tolerance);
+      const BoundingBox box = _polygon_bbox(inset);
+      EXPECT_NEAR(box.max_x - box.min_x, c.width * scale, 1e-9 * scale) << c.justify << c.clockwise << scale;
+      EXPECT_NEAR(box.max_y - box.min_y, c.height * scale, 1e-9 * scale) << c.justify << c.clockwise << scale;
+      EXPECT_NEAR(_polygon_signed_area(inset), c.width * c.height * scale * scale, 1e-9 * scale * scale);
+      EXPECT_EQ(graph.node_keys.size(), 4u);
+    }
+  }
+}
+
+TEST(RoomPlanInset, DegenerateInsetKeepsTheCentreLine) {
+  const Polygon slot{{0, 0}, {2, 0}, {2, 0.15}, {0, 0.15}};
+  const std::vector<double> thickness(4, 150.0);
+  const std::vector<std::string> justify(4, "as");
+  EXPECT_EQ(_inset_polygon_from_wall_edges(slot, thickness, justify, 0.01), slot);
+  EXPECT_EQ(_inset_polygon_from_wall_edges(slot, {150.0}, justify, 0.01), slot);
+  EXPECT_NEAR(_edge_inward_offset_m(-20, "as", 1), 0.0, 0.0);
+  EXPECT_NEAR(_edge_inward_offset_m(200, "Center", -1), 0.1, 1e-12);
+}
+
+TEST(RoomPlanInset, FreeWallEndLosesOnlyTheWallFootprint) {
+  // 5 x 4 m, 150 mm walls, a 1.5 m partition standing free from the bottom wall: the room
+  // is 4.85 x 3.85 m less the partition's 0.15 x 1.425 m footprint, without a notch.
+  for (double scale : kScales) {
+    const Polygon face{{0, 0},           {2.5 * scale, 0}, {2.5 * scale, 1.5 * scale}, {2.5 * scale, 0},
+                       {5 * scale, 0},   {5 * scale, 4 * scale}, {0, 4 * scale}};
+    const Polygon inset = _inset_polygon_from_wall_edges(face, std::vector<double>(7, 150.0 * scale),
+                                                         std::vector<std::string>(7, "as"), 1e-6 * scale * scale);
+    EXPECT_NEAR(_polygon_signed_area(inset), (18.6725 - 0.15 * 1.425) * scale * scale, 1e-9 * scale * scale);
+    EXPECT_EQ(inset.size(), 8u);
+  }
+}
+
+TEST(RoomPlanPointTests, EvenOddAndInclusiveAtEveryScale) {
+  struct Case {
+    PlanPoint point;
+    bool inside;
+    bool inclusive;
+  };
+  // An L-shaped outline: (0,0) (4,0) (4,1) (1,1) (1,3) (0,3).
+  const Case cases[] = {{{0.5, 0.5}, true, true},   {{2, 2}, false, false},     {{0.5, 2.5}, true, true},
+                        {{4.0005, 0.5}, false, true}, {{-0.5, 0.5}, false, false}, {{3, 0.9995}, true, true},
+                        {{3, 1.0005}, false, true},  {{5, 1}, false, false}};
+  for (double scale : kScales) {
+    Polygon outline;
+    for (const PlanPoint& p : Polygon{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}}) {
+      outline.push_back({p.x * scale, p.y * scale});
+    }
+    for (const Case& c : cases) {
+      const PlanPoint point{c.point.x * scale, c.point.y * scale};
+      EXPECT_EQ(_point_in_polygon(point, outline), c.inside) << c.point.x << "," << c.point.y << " " << scale;
+      EXPECT_EQ(_point_in_polygon_inclusive(point, outline, 0.001 * scale), c.inclusive)
+          << c.point.x << "," << c.point.y << " " << scale;
+    }
+  }
+  EXPECT_FALSE(_point_in_polygon({0, 0}, {}));
+  EXPECT_TRUE(_point_on_segment({0.005, 0.005}, {0, 0}, {0.008, 0}, 0.01));  // a short line: near its start
+  EXPECT_TRUE(_point_on_any_segment({2, 0.1}, {wall(9, 9, 9, 10), wall(0, 0, 4, 0)}, 0.12));
+  // The accepted region is an ellipse: wide across the middle, narrow at the ends.
+  EXPECT_TRUE(_point_on_any_segment({2, 0.2}, {wall(0, 0, 4, 0)}, 0.12));
+  EXPECT_FALSE(_point_on_any_segment({2, 0.75}, {wall(0, 0, 4, 0)}, 0.12));
+  EXPECT_FALSE(_point_on_any_segment({4.13, 0}, {wall(0, 0, 4, 0)}, 0.12));
+}
+
+TEST(RoomPlanPolygonMeasures, CentroidBoxAndOverlap) {
+  const Polygon triangle{{0, 0}, {3, 0}, {0, 3}};
+  test::expect_point(_polygon_centroid(triangle), 1, 1);
+  test::expect_point(_polygon_centroid({{0, 0}, {2, 0}, {4, 0}}), 2, 0);  // no area: the box centre
+  EXPECT_EQ(_polygon_perimeter({{0, 0}}), 0.0);
+  EXPECT_NEAR(_polygon_perimeter({{0, 0}, {3, 4}}), 10.0, 1e-12);
+  const BoundingBox empty = _polygon_bbox({});
+  EXPECT_EQ(empty.max_x, 0.0);
+  EXPECT_NEAR(_bbox_intersection_area({0, 0, 2, 2}, {1, 1, 3, 3}), 1.0, 1e-12);
+  EXPECT_EQ(_bbox_intersection_area({0, 0, 1, 1}, {1, 0, 2, 1}), 0.0);
+  EXPECT_NEAR(_rect_overlap_area({0, 0}, 1, 1, {0.9, 0}, 1, 1), 0.1, 1e-12);
+}
+
+}  // namespace
+}  // namespace kalvoro::roomplan
