@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/ceiling_paint_opening.h"
 #include "core/common/convert.h"
 #include "core/common/text.h"
 
@@ -98,7 +99,12 @@ ArchitectureCalculators with_headers(const ArchitectureCalculators& given) {
 }  // namespace
 
 const ArchitectureCalculators& default_architecture_calculators() {
-  static const ArchitectureCalculators calculators{};
+  static const ArchitectureCalculators calculators{
+      .opening = _calculate_opening,
+      .ceiling = _calculate_ceiling,
+      .masonry_wall = {},
+      .paint = _calculate_paint,
+  };
   return calculators;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The architecture items besides the masonry wall: openings (an area a wall and its paint
+// may deduct), board ceilings on a hanging frame (entered by size or drawn as a boundary
+// with voids), and paint, which takes its area from a linked wall or ceiling or from a
+// manual area.
+#include <string>
+#include <string_view>
+
+#include "core/architecture/item_results.h"
+#include "core/common/json.h"
+
+namespace kalvoro::architecture {
+
+ArchitectureItemResult _calculate_opening(const Json& payload);
+
+// The area_net of the openings listed under (category, mark) whose flag_key is on.
+double _sum_opening_area(const OpeningLookup& openings, std::string_view host_category, std::string_view host_mark,
+                         std::string_view flag_key);
+
+ArchitectureItemResult _calculate_ceiling(const Json& payload);
+
+// Where a linked item's base area came from.
+struct ResolvedHostArea {
+  double base_area_m2 = 0.0;
+  enum class Source { host, manual, missing_host } source = Source::manual;
+  std::string host_mark;
+};
+
+// The named host's area_net less its openings flagged deduct_flag_key (none when empty);
+// without a host mark the manual area (at least 0). A named host that is not in the map
+// gives 0, so a stale link never passes for a quantity.
+ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,
+                                    std::string_view host_category, std::string_view host_mark_key,
+                                    std::string_view manual_area_key, std::string_view deduct_flag_key);
+
+ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hosts, const OpeningLookup& openings);
+
+}  // namespace kalvoro::architecture
