@@ -1,11 +1,11 @@
 #include "core/roomplan/room_plan_draft.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "core/common/convert.h"
-#include "core/common/numbers.h"
 #include "core/common/text.h"
 
 namespace kalvoro::roomplan {
@@ -163,8 +163,18 @@ double _safe_float(const Json& value, double fallback) {
     double number = value.get<double>();
     return std::isfinite(number) ? number : fallback;
   }
-  if (value.is_string()) return parse_number(value.get_ref<const std::string&>()).value_or(fallback);
-  return fallback;
+  if (!value.is_string()) return fallback;
+  // One optional sign, then a finite number spelled in full ("+-5", "inf", "2.5x" fail).
+  std::string_view text = trim_view(value.get_ref<const std::string&>());
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return fallback;
+  }
+  double number = 0.0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(number)
+             ? number
+             : fallback;
 }
 
 int _safe_int(const Json& value, int fallback) {
@@ -184,16 +194,16 @@ int _safe_int(const Json& value, int fallback) {
   }
   if (!value.is_string()) return fallback;
   std::string_view text = trim_view(value.get_ref<const std::string&>());
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return fallback;
-  std::size_t first_digit = text.front() == '-' ? 1 : 0;
-  if (first_digit == text.size()) return fallback;
-  for (std::size_t i = first_digit; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return fallback;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return fallback;
   }
-  int number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && end == text.data() + text.size() ? number : fallback;
+  long long magnitude = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (error != std::errc() || end != text.data() + text.size()) return fallback;
+  const double number = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+  return fits_int(number) ? static_cast<int>(negative ? -magnitude : magnitude) : fallback;
 }
 
 double _map_real(const Json& map, const char* key, double fallback) {
