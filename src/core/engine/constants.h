@@ -44,14 +44,16 @@ inline constexpr std::array<BendAllowanceEntry, 5> BEND_ALLOWANCE{{
     {"overlap", std::nullopt},
 }};
 
-// Bar diameter (mm) to mass per metre (kg/m).
+// Bar diameter (mm) to mass per metre (kg/m). 12 mm is not a listed main bar, but retaining-wall and
+// slab defaults use it, so it carries its d²/162 mass like every other bar.
 struct SteelWeightEntry {
   int dia;
   double kg_per_m;
 };
-inline constexpr std::array<SteelWeightEntry, 9> STEEL_WEIGHT{{
+inline constexpr std::array<SteelWeightEntry, 10> STEEL_WEIGHT{{
     {8, 0.395},
     {10, 0.617},
+    {12, 0.888},
     {13, 1.042},
     {16, 1.578},
     {19, 2.226},

@@ -208,6 +208,18 @@ TEST(Aggregation, OneDiameterSharedByBarsAndStirrups) {
   EXPECT_EQ(d10.bars_std, 1);  // from the combined length
 }
 
+// A retaining wall without its horizontal bar keys falls back to D12, which must weigh
+// 0.888 kg/m in the totals like every other bar.
+TEST(Aggregation, TwelveMillimetreBarsCarryTheirMass) {
+  CalculationResult wall = Calculator().calculate_retwall(Json{{"retMark", "RW-01"}});
+  AggregatedTotals totals = aggregate_project_data({wall});
+  ASSERT_EQ(totals.steel_by_dia.count(12), 1u);
+  const SteelDiaTotals& d12 = totals.steel_by_dia.at(12);
+  ASSERT_GT(d12.total_length, 0.0);
+  EXPECT_NEAR(d12.total_weight, d12.total_length * 0.888, kTol);
+  EXPECT_NEAR(d12.total_weight_with_loss, d12.total_length * 1.05 * 0.888, kTol);
+}
+
 TEST(Aggregation, ZeroLossesMakeWithLossEqualNet) {
   Calculator calc;
   std::vector<CalculationResult> items = {calc.calculate_beam(element_defaults("beam")),

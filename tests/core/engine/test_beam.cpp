@@ -230,7 +230,7 @@ TEST(BeamCalculation, CalculationFallbacksAndGrades) {
 
   data["beamSupportStirrupSpace"] = 0;  // no stirrups in the support zones
   EXPECT_EQ(calc.calculate_beam(data).stirrup->support["count"], 0);
-  data["beamMidStirrupDia"] = 12;  // not in the weight table: 0 kg
+  data["beamMidStirrupDia"] = 11;  // not in the weight table: 0 kg
   EXPECT_DOUBLE_EQ(calc.calculate_beam(data).stirrup->nett_weight, 0.0);
 }
 

@@ -31,15 +31,18 @@ TEST(ConstantsTables, BendAllowancesWithOverlapWithoutValue) {
 }
 
 TEST(ConstantsTables, SteelWeightsAndUnknownDiameterWeighsNothing) {
-  const std::vector<std::pair<int, double>> expected = {{8, 0.395},  {10, 0.617}, {13, 1.042},
-                                                        {16, 1.578}, {19, 2.226}, {22, 2.984},
-                                                        {25, 3.853}, {29, 5.185}, {32, 6.313}};
+  const std::vector<std::pair<int, double>> expected = {{8, 0.395},  {10, 0.617}, {12, 0.888}, {13, 1.042},
+                                                        {16, 1.578}, {19, 2.226}, {22, 2.984}, {25, 3.853},
+                                                        {29, 5.185}, {32, 6.313}};
   ASSERT_EQ(STEEL_WEIGHT.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(STEEL_WEIGHT[i].dia, expected[i].first);
     EXPECT_DOUBLE_EQ(steel_weight(expected[i].first), expected[i].second);
   }
-  EXPECT_EQ(steel_weight(12), 0.0);
+  // 12 mm follows d²/162, cut to three decimals like its neighbours.
+  EXPECT_NEAR(steel_weight(12), 12.0 * 12.0 / 162.0, 0.001);
+  EXPECT_EQ(steel_weight(11), 0.0);
+  EXPECT_EQ(steel_weight(0), 0.0);
 }
 
 TEST(ConstantsTables, MixDesignOrderAndFallbackGrade) {

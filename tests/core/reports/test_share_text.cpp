@@ -44,6 +44,16 @@ TEST(ShareText, MatchesTheGoldenTextLineByLine) {
   EXPECT_NE(message.back(), '\n');
 }
 
+TEST(ShareText, TwelveMillimetreBarsShowTheirWeight) {
+  auto beam = test::result("B-12", "Beam", "K250", 0.5);
+  beam.steel = {engine::make_steel_item(test::bar("Tul. Atas", 12, 2, 6.0, 5.8))};
+  auto message = build_project_whatsapp_message(Json(), {beam}, {}, {});
+  // 12 m with 5 % loss at 0.888 kg/m: 11.1888 kg, one stock bar.
+  EXPECT_EQ(lines_between(message, "- Besi utama per diameter:", "- Stirrup per ukuran/dia:"),
+            std::vector<std::string>{"  - D12: 11.19 kg | 2 btg"});
+  EXPECT_NE(message.find("- Total besi: 11.19 kg"), std::string::npos);
+}
+
 TEST(ShareText, EmptyResultListFails) {
   try {
     build_project_whatsapp_message(kProject, {}, {}, {});

@@ -465,6 +465,17 @@ TEST_F(StructureWorkbook, FiveDiametersGrowTheSummaryByOneRowWithTheModelLook) {
   EXPECT_TRUE(xlsx::is_empty(large.value(13, 3)));
 }
 
+TEST_F(StructureWorkbook, TwelveMillimetreBarsAreWeighedInTheScheduleAndTheSummary) {
+  // Two D12 bars of 6.0 m: 12 m at 0.888 kg/m, 5 % loss on top for what is bought.
+  auto book = Workbook::open(export_to("d12.xlsx", {beam_with_diameters({12})}));
+  const Worksheet& besi = book.sheet("BESI BETON");
+  EXPECT_EQ(text(besi.value(kScheduleFirst, 8)), "D12");
+  EXPECT_NEAR(number(besi.value(kScheduleFirst, 9)), 10.656, 1e-9);
+  const Worksheet& summary = book.sheet("SUMMARY");
+  EXPECT_NEAR(number(summary.value(7, 5)), 10.66, 1e-9);
+  EXPECT_NEAR(number(summary.value(8, 5)), 11.19, 1e-9);
+}
+
 TEST_F(StructureWorkbook, BetonBlocksFollowTheNumberOfRows) {
   std::vector<CalculationResult> many;
   for (int i = 0; i < 20; ++i) many.push_back(test::result("C-" + std::to_string(10 + i), "Column", "K300", 0.25));

@@ -92,9 +92,10 @@ TEST(RulesDialog, TablesFollowTheConstantsInStoredOrder) {
   EXPECT_EQ(cover_of("footing"), "5.0 cm");
 
   const auto steel = table_rows(document, "Diameter");
-  ASSERT_EQ(steel.size(), 9u);
+  ASSERT_EQ(steel.size(), engine::STEEL_WEIGHT.size());
   EXPECT_EQ(steel[0], (QStringList{"D8", "0.395"}));
-  EXPECT_EQ(steel[8], (QStringList{"D32", "6.313"}));
+  EXPECT_EQ(steel[2], (QStringList{"D12", "0.888"}));
+  EXPECT_EQ(steel.back(), (QStringList{"D32", "6.313"}));
 
   const auto mix = table_rows(document, "Mutu");
   ASSERT_EQ(mix.size(), 14u);
