@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStringList>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ void set_app_root(const QString& folder) { g_app_root_override = folder; }
 
 QString get_brand_app_icon_path() { return root_file(BRAND_APP_ICON_FILE); }
 QString get_brand_full_logo_path() { return root_file(BRAND_FULL_LOGO_FILE); }
+QString get_brand_full_logo_light_path() { return root_file(BRAND_FULL_LOGO_LIGHT_FILE); }
 QString get_brand_header_logo_path() { return root_file(BRAND_HEADER_LOGO_FILE); }
 QString get_brand_logo_path() { return root_file(BRAND_LOGO_FILE); }
 
@@ -107,14 +109,20 @@ QPixmap load_brand_pixmap(int size) {
   return load_scaled_bitmap(get_brand_logo_path(), size);
 }
 
-QPixmap load_brand_full_logo_pixmap(int maximum_width, int maximum_height) {
-  const QString path = get_brand_full_logo_path();
-  if (maximum_width <= 0 || maximum_height <= 0 || !QFileInfo(path).isFile()) return {};
-  QImageReader reader(path);
-  const QImage image = reader.read();
-  if (image.isNull()) return {};
-  return QPixmap::fromImage(image).scaled(maximum_width, maximum_height, Qt::KeepAspectRatio,
-                                          Qt::SmoothTransformation);
+QPixmap load_brand_full_logo_pixmap(int maximum_width, int maximum_height, BrandBackground background) {
+  if (maximum_width <= 0 || maximum_height <= 0) return {};
+  QStringList paths;
+  if (background == BrandBackground::dark) paths << get_brand_full_logo_light_path();
+  paths << get_brand_full_logo_path();
+  for (const QString& path : paths) {
+    if (!QFileInfo(path).isFile()) continue;
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) continue;
+    return QPixmap::fromImage(image).scaled(maximum_width, maximum_height, Qt::KeepAspectRatio,
+                                            Qt::SmoothTransformation);
+  }
+  return {};
 }
 
 QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height) {
@@ -226,8 +234,8 @@ QLabel* create_logo_label(int size, QWidget* parent) {
   return label;
 }
 
-QLabel* create_full_logo_label(int maximum_width, int maximum_height, QWidget* parent) {
-  QPixmap picture = load_brand_full_logo_pixmap(maximum_width, maximum_height);
+QLabel* create_full_logo_label(int maximum_width, int maximum_height, QWidget* parent, BrandBackground background) {
+  QPixmap picture = load_brand_full_logo_pixmap(maximum_width, maximum_height, background);
   if (picture.isNull()) picture = create_brand_pixmap(std::min({maximum_width, maximum_height, 64}));
   QLabel* label = picture_label(picture, parent);
   label->setFixedSize(maximum_width, maximum_height);

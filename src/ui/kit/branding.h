@@ -24,6 +24,8 @@ inline constexpr const char* BRAND_RED = "#d94a4a";
 
 inline constexpr const char* BRAND_APP_ICON_FILE = "assets/branding/kalvoro_app.png";
 inline constexpr const char* BRAND_FULL_LOGO_FILE = "assets/branding/kalvoro_logo_full.svg";
+// The same logo with a light word mark and tagline, for dark backgrounds.
+inline constexpr const char* BRAND_FULL_LOGO_LIGHT_FILE = "assets/branding/kalvoro_logo_full_light.svg";
 inline constexpr const char* BRAND_HEADER_LOGO_FILE = "assets/branding/kalvoro_horizontal_lockup_spaced.svg";
 inline constexpr const char* BRAND_LOGO_FILE = "LOGO 2.png";
 inline constexpr double BRAND_ICON_SVG_CROP_RATIO = 0.47;
@@ -35,6 +37,7 @@ QString get_app_root();
 void set_app_root(const QString& folder);
 QString get_brand_app_icon_path();
 QString get_brand_full_logo_path();
+QString get_brand_full_logo_light_path();
 // The header logo's path in the program's layout (see find_brand_header_logo_path).
 QString get_brand_header_logo_path();
 QString get_brand_logo_path();
@@ -49,7 +52,12 @@ QPixmap _render_brand_icon_from_svg(const QString& path, int size);
 // The emblem rectangle of a view box: full height, the larger of 0.8 height and
 // 0.47 width, at most the whole width.
 QRectF _brand_emblem_rect(const QRectF& view_box);
-QPixmap load_brand_full_logo_pixmap(int maximum_width, int maximum_height);
+// What a logo is shown on: the navy word mark reads on light backgrounds only.
+enum class BrandBackground { light, dark };
+// The full logo scaled to fit; on a dark background its light variant, else the
+// standard logo when that variant is missing.
+QPixmap load_brand_full_logo_pixmap(int maximum_width, int maximum_height,
+                                    BrandBackground background = BrandBackground::light);
 QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height);
 // Paints the header logo stretched into the target; false when no header SVG is usable.
 bool draw_brand_header_logo(QPainter& painter, const QRectF& target, bool crop_tagline = false,
@@ -71,7 +79,8 @@ QPixmap create_brand_pixmap(int size = 64);
 QIcon create_brand_icon(int size = 128);
 
 QLabel* create_logo_label(int size = 32, QWidget* parent = nullptr);
-QLabel* create_full_logo_label(int maximum_width = 220, int maximum_height = 140, QWidget* parent = nullptr);
+QLabel* create_full_logo_label(int maximum_width = 220, int maximum_height = 140, QWidget* parent = nullptr,
+                               BrandBackground background = BrandBackground::light);
 QLabel* create_header_logo_label(int maximum_width = 260, int maximum_height = 44, QWidget* parent = nullptr);
 
 }  // namespace kalvoro::ui

@@ -1,7 +1,12 @@
 #include "ui/kit/table_ui_helpers.h"
 
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -73,6 +78,109 @@ void populate_readonly_table(QTableWidget& table, const QList<QVariantList>& row
     texts.append(line);
   }
   populate_readonly_table(table, texts);
+}
+
+bool CutTextTooltipDelegate::is_text_cut(const QAbstractItemView& view, const QModelIndex& index) const {
+  if (!index.isValid()) return false;
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.rect = view.visualRect(index);
+  option.textElideMode = view.textElideMode();
+  option.widget = &view;
+  initStyleOption(&option, index);
+  if (option.text.isEmpty() || option.rect.isEmpty()) return false;
+  // The text area and margin the style paints the text in (as the common style does).
+  QStyle* style = view.style();
+  const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  const int room = text_rect.width() - 2 * margin;
+  for (const QString& line : option.text.split(QChar::LineFeed)) {
+    if (option.fontMetrics.horizontalAdvance(line) > room) return true;
+  }
+  return false;
+}
+
+bool CutTextTooltipDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+  if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid() ||
+      index.data(Qt::ToolTipRole).isValid()) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  if (is_text_cut(*view, index)) {
+    QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                       view->visualRect(index));
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
+}
+
+CutTextTooltipDelegate* show_cut_text_as_tooltip(QAbstractItemView& view) {
+  auto* delegate = new CutTextTooltipDelegate(&view);
+  view.setItemDelegate(delegate);
+  return delegate;
+}
+
+namespace {
+
+// Watches the view's width and the other columns' widths. A resize of the column while a
+// mouse button is down on the header, or a double click on its handle, is the user's: from
+// then on the column keeps its width.
+class RemainingWidthFiller : public QObject {
+ public:
+  RemainingWidthFiller(QTableView& table, int column, int minimum_width)
+      : QObject(&table), table_(&table), column_(column), minimum_width_(minimum_width) {
+    QHeaderView* header = table.horizontalHeader();
+    header->setSectionResizeMode(column, QHeaderView::Interactive);
+    table.viewport()->installEventFilter(this);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+      if (logical != column_) {
+        fit();
+      } else if (pressed_on_header_) {
+        user_sized_ = true;
+      }
+    });
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {
+      if (logical == column_) user_sized_ = true;
+    });
+    fit();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!table_) return QObject::eventFilter(watched, event);
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+      fit();
+    } else if (watched == table_->horizontalHeader()->viewport()) {
+      if (event->type() == QEvent::MouseButtonPress) pressed_on_header_ = true;
+      if (event->type() == QEvent::MouseButtonRelease) pressed_on_header_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void fit() {
+    if (user_sized_ || !table_) return;
+    QHeaderView* header = table_->horizontalHeader();
+    int others = 0;
+    for (int section = 0; section < header->count(); ++section) {
+      if (section != column_ && !header->isSectionHidden(section)) others += header->sectionSize(section);
+    }
+    const int width = std::max(minimum_width_, table_->viewport()->width() - others);
+    if (header->sectionSize(column_) != width) header->resizeSection(column_, width);
+  }
+
+  QPointer<QTableView> table_;
+  int column_;
+  int minimum_width_;
+  bool pressed_on_header_ = false;
+  bool user_sized_ = false;
+};
+
+}  // namespace
+
+void fill_remaining_width_until_resized(QTableView& table, int column, int minimum_width) {
+  new RemainingWidthFiller(table, column, minimum_width);
 }
 
 }  // namespace kalvoro::ui

@@ -3,11 +3,14 @@
 #include <QHeaderView>
 #include <QList>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 #include <map>
 #include <optional>
 
+class QAbstractItemView;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -35,5 +38,27 @@ bool is_numeric_cell_text(const QString& text);
 // the rest left-aligned, all vertically centred.
 void populate_readonly_table(QTableWidget& table, const QList<QVariantList>& rows);
 void populate_readonly_table(QTableWidget& table, const QList<QStringList>& rows);
+
+// Paints cells as usual and answers the tooltip request of a cell whose text it shows cut
+// with the whole text; a cell shown whole gets no tooltip, unless it carries its own.
+class CutTextTooltipDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // True when the view shows the cell's text cut at the cell's present size.
+  bool is_text_cut(const QAbstractItemView& view, const QModelIndex& index) const;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+};
+
+// Gives the view a CutTextTooltipDelegate (owned by the view) and returns it.
+CutTextTooltipDelegate* show_cut_text_as_tooltip(QAbstractItemView& view);
+
+// Keeps an interactive column as wide as the room the other columns leave, never below
+// the minimum width, until the user resizes it by hand; from then on it keeps the user's
+// width (wider than the view gives a horizontal scroll bar).
+void fill_remaining_width_until_resized(QTableView& table, int column, int minimum_width);
 
 }  // namespace kalvoro::ui

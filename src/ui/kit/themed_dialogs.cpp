@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "ui/kit/button_looks.h"
+
 namespace kalvoro::ui {
 
-const char* const FILE_DIALOG_STYLE = R"(
+const QString FILE_DIALOG_STYLE = QString(R"(
 QFileDialog, QInputDialog {
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #eff4fb, stop:1 #dde7f3);
   font-size: 14px;
@@ -48,7 +50,7 @@ QFileDialog QPushButton, QInputDialog QPushButton {
 QFileDialog QPushButton:hover, QInputDialog QPushButton:hover {
   background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #426998, stop:1 #30527e);
 }
-)";
+)") + disabled_button_rules("QFileDialog QPushButton, QInputDialog QPushButton");
 
 namespace {
 

@@ -22,7 +22,7 @@ class QWidget;
 
 namespace kalvoro::ui {
 
-extern const char* const FILE_DIALOG_STYLE;
+extern const QString FILE_DIALOG_STYLE;
 inline constexpr const char* DEFAULT_FILE_FILTER = "All Files (*.*)";
 
 // The four ready-made boxes, with the arguments and results of QMessageBox's static

@@ -14,6 +14,7 @@
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
+#include "ui/kit/button_looks.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/family_template_manager.h"
 
@@ -62,7 +63,7 @@ FamilyTemplateManagerDialog::FamilyTemplateManagerDialog(Database* store, Active
   setWindowTitle(TITLE);
   setModal(true);
   resize(860, 560);
-  setStyleSheet(DIALOG_STYLE);
+  setStyleSheet(DIALOG_STYLE + disabled_button_rules());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 14);
@@ -112,7 +113,7 @@ FamilyTemplateManagerDialog::FamilyTemplateManagerDialog(Database* store, Active
   };
   add_button("Refresh", &FamilyTemplateManagerDialog::reload);
   add_button("Apply ke Form Aktif", &FamilyTemplateManagerDialog::apply_selected);
-  add_button("Hapus Template", &FamilyTemplateManagerDialog::delete_selected);
+  apply_danger_button_look(*add_button("Hapus Template", &FamilyTemplateManagerDialog::delete_selected));
   auto* close_button = new QPushButton("Tutup", this);
   close_button->setAutoDefault(false);
   connect(close_button, &QPushButton::clicked, this, &QDialog::accept);

@@ -46,7 +46,9 @@ QString toolbar_button_style() {
          "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6b87b6, stop:0.45 #5376a8,"
          " stop:1 #3c628f); }"
          "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #355884, stop:1 #27456d); }"
-         "QPushButton:disabled { color: #c9d3e3; }" +
+         // Recessed into the dark toolbar with dim text: clearly not clickable.
+         "QPushButton:disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f5577, stop:1 #33486a);"
+         " color: #8798b3; border: 1px solid #2b4063; border-top-color: #4b6184; }" +
          tooltip_rules();
 }
 
@@ -54,7 +56,9 @@ QString clear_button_style() {
   return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ea5f65, stop:0.45 #da4550,"
          " stop:1 #c7343d); color: white; font-weight: bold; font-size: 12px; border: 1px solid #ab2c34;"
          " border-radius: 13px; padding: 4px 0px; }"
-         "QPushButton:pressed { background: #b63038; }" +
+         "QPushButton:pressed { background: #b63038; }"
+         "QPushButton:disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8a5a66, stop:1 #744a57);"
+         " color: #c5aab2; border: 1px solid #66404c; }" +
          tooltip_rules();
 }
 
@@ -62,7 +66,7 @@ QString light_button_style() {
   return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9eff8);"
          " color: #1f3558; font-weight: 600; border: 1px solid #b8c6dc; border-radius: 10px; padding: 5px 10px; }"
          "QPushButton:hover { background: #f3f7fd; border-color: #8ea5c8; }"
-         "QPushButton:disabled { color: #9aa8bd; background: #eef2f8; }";
+         "QPushButton:disabled { color: #a3afc1; background: #eef2f8; border-color: #d3dbe7; }";
 }
 
 QString group_box_style() {
@@ -337,6 +341,10 @@ void MainWindow::apply_global_theme() {
       "QMenu { background: #20385e; color: #f2f6ff; border: 1px solid #3d5882; }"
       "QMenu::item { padding: 6px 22px; }"
       "QMenu::item:selected { background: #375780; }"
+      // Entries that ignore clicks must look it: dim text, and no highlight under the pointer.
+      "QMenu::item:disabled { color: #7f92b1; }"
+      "QMenu::item:disabled:selected { background: transparent; }"
+      "QMenuBar::item:disabled { color: #7f92b1; }"
       "QStatusBar { background: #eef2f8; color: #334d71; border-top: 1px solid #cad4e4; font-size: 11px; }"
       "QComboBox QAbstractItemView { background: white; color: #1e3250; selection-background-color: #2f5ea8;"
       " selection-color: white; }"

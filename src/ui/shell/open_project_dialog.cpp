@@ -14,6 +14,7 @@
 #include "core/store/database.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
+#include "ui/kit/button_looks.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/workspace_helpers.h"
 
@@ -40,14 +41,6 @@ QPushButton {
   color: white; font-size: 10px; font-weight: bold; border-radius: 13px; padding: 8px 18px; min-width: 92px;
 }
 QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6b87b6, stop:0.45 #5376a8, stop:1 #3c628f); }
-QPushButton:disabled { color: #c9d3e3; }
-QPushButton#OpenProjectDeleteButton {
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e06565, stop:0.45 #d34a4a, stop:1 #b93535);
-  border: 1px solid #8f2424; border-top: 1px solid #f0a0a0;
-}
-QPushButton#OpenProjectDeleteButton:hover {
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ea7676, stop:0.45 #dc5656, stop:1 #c23b3b);
-}
 )";
 
 }  // namespace
@@ -77,12 +70,12 @@ void OpenProjectDialog::build_ui() {
   setWindowIcon(create_brand_icon());
   setMinimumSize(780, 600);
   resize(900, 660);
-  setStyleSheet(kDialogStyle);
+  setStyleSheet(kDialogStyle + disabled_button_rules());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 20);
   layout->setSpacing(14);
-  layout->addWidget(create_full_logo_label(273, 166, this), 0, Qt::AlignHCenter);
+  layout->addWidget(create_full_logo_label(273, 166, this, BrandBackground::dark), 0, Qt::AlignHCenter);
 
   auto* title = new QLabel(options_.title_text, this);
   title->setObjectName("OpenProjectTitle");
@@ -102,8 +95,8 @@ void OpenProjectDialog::build_ui() {
 
   auto* buttons = new QDialogButtonBox(this);
   if (options_.allow_delete) {
-    delete_btn = buttons->addButton("Delete", QDialogButtonBox::DestructiveRole);
-    delete_btn->setObjectName("OpenProjectDeleteButton");
+    delete_btn = create_danger_button("Delete", this);
+    buttons->addButton(delete_btn, QDialogButtonBox::DestructiveRole);
     connect(delete_btn, &QPushButton::clicked, this, [this] { on_delete_clicked(); });
   }
   open_btn = buttons->addButton(options_.action_text, QDialogButtonBox::AcceptRole);

@@ -19,6 +19,7 @@
 #include "core/store/database.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
+#include "ui/kit/button_looks.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/open_project_dialog.h"
 #include "ui/shell/workspace_helpers.h"
@@ -46,11 +47,6 @@ QPushButton {
   border: 1px solid #244263; border-radius: 11px; padding: 7px 14px; font-size: 10px; font-weight: 700; min-width: 112px;
 }
 QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #426998, stop:1 #30527e); }
-QPushButton:disabled { color: #c9d3e3; }
-QPushButton#DangerButton {
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ef6a6a, stop:1 #cc4343); border: 1px solid #a93636;
-}
-QPushButton#DangerButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f07d7d, stop:1 #d14f4f); }
 )";
 
 enum Column { kPrimary = 0, kFile, kType, kStatus, kLocation };
@@ -71,7 +67,7 @@ void ProjectReferencesDialog::build_ui() {
   setModal(true);
   setMinimumSize(800, 500);
   resize(860, 540);
-  setStyleSheet(kDialogStyle);
+  setStyleSheet(kDialogStyle + disabled_button_rules());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(18, 18, 18, 16);
@@ -100,8 +96,7 @@ void ProjectReferencesDialog::build_ui() {
   add_btn = new QPushButton("Tambah File", this);
   open_btn = new QPushButton("Buka File", this);
   primary_btn = new QPushButton("Jadikan Utama", this);
-  remove_btn = new QPushButton("Hapus Link", this);
-  remove_btn->setObjectName("DangerButton");
+  remove_btn = create_danger_button("Hapus Link", this);
   close_btn = new QPushButton("Tutup", this);
   for (QPushButton* button : {add_btn, open_btn, primary_btn, remove_btn}) buttons->addWidget(button);
   buttons->addStretch(1);

@@ -77,15 +77,32 @@ QPushButton#SetupConfirmButton:hover {
 QPushButton#SetupConfirmButton:pressed { background: #c99722; }
 )";
 
+// The navigation bar is pale, so its month and year buttons (and the year field that
+// replaces the year button while editing) need dark text; the toolkit gives them white.
 const char* const kCalendarStyle = R"(
-QCalendarWidget#SetupCalendar { background: #f8fbff; border: 1px solid #9eb3d1; border-radius: 14px; }
-QCalendarWidget#SetupCalendar QWidget#qt_calendar_navigationbar {
+QCalendarWidget { background: #f8fbff; border: 1px solid #9eb3d1; border-radius: 14px; }
+QCalendarWidget QWidget#qt_calendar_navigationbar {
   background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #edf2f9, stop:1 #dfe8f5);
   border-bottom: 1px solid #ccd7e7;
 }
-QCalendarWidget#SetupCalendar QAbstractItemView {
+QCalendarWidget QToolButton {
+  color: #183152; background: transparent; border: none; border-radius: 8px;
+  padding: 3px 8px; font-size: 12px; font-weight: 700;
+}
+QCalendarWidget QToolButton:hover { background: #d3deee; }
+QCalendarWidget QToolButton:pressed { background: #c3d2e8; }
+QCalendarWidget QToolButton::menu-indicator { image: none; width: 0px; }
+QCalendarWidget QSpinBox {
+  color: #183152; background: white; border: 1px solid #9eb3d1; border-radius: 6px;
+  padding: 1px 4px; font-size: 12px; font-weight: 700;
+  selection-background-color: #2f5ea8; selection-color: white;
+}
+QCalendarWidget QMenu { background: white; color: #183152; border: 1px solid #9eb3d1; }
+QCalendarWidget QMenu::item:selected { background: #2f5ea8; color: white; }
+QCalendarWidget QAbstractItemView {
   color: #183152; background: white; selection-background-color: #2f5ea8; selection-color: white;
 }
+QCalendarWidget QAbstractItemView:disabled { color: #9aa8bd; }
 )";
 
 QLabel* field_label(const QString& text, QWidget* parent) {
@@ -127,7 +144,7 @@ void ProjectSetupDialog::build_ui(const QString& title, const QString& confirm_t
   outer->setContentsMargins(28, 16, 28, 24);
   outer->setSpacing(6);
 
-  QLabel* logo = create_full_logo_label(296, 198, this);
+  QLabel* logo = create_full_logo_label(296, 198, this, BrandBackground::dark);
   outer->addWidget(logo, 0, Qt::AlignHCenter);
 
   QString heading = title;
@@ -161,6 +178,7 @@ void ProjectSetupDialog::build_ui(const QString& title, const QString& confirm_t
   date_input = new QDateEdit(QDate::currentDate(), date_row_);
   date_input->setDisplayFormat("yyyy-MM-dd");
   date_input->setCalendarPopup(true);
+  date_input->calendarWidget()->setStyleSheet(kCalendarStyle);
   date_input->setFixedSize(292, kFieldHeight);
   date_picker_btn = new QPushButton("Kalender", date_row_);
   date_picker_btn->setObjectName("SetupCalendarButton");

@@ -21,6 +21,8 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "ui/kit/branding.h"
+#include "ui/kit/button_looks.h"
 #include "ui/kit/dialog_ui_helpers.h"
 #include "ui/kit/table_ui_helpers.h"
 #include "ui/kit/themed_dialogs.h"
@@ -64,6 +66,33 @@ const std::vector<StructureSummaryDialog::TabSpec> StructureSummaryDialog::TAB_S
 namespace {
 
 constexpr int ROW_INDEX_ROLE = Qt::UserRole + 1;
+// The warning column starts with the room the other columns leave, at least this much.
+constexpr int WARNING_MIN_WIDTH = 280;
+
+// The light look of the program's other dialogs (settings, references).
+const char* const DIALOG_STYLE = R"(
+QDialog#StructureSummaryDialog {
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #eef3fb, stop:1 #dfe7f4);
+}
+QDialog#StructureSummaryDialog QComboBox, QDialog#StructureSummaryDialog QLineEdit {
+  background: #ffffff; color: #1e3250; border: 1px solid #b5bfd1; border-radius: 6px; padding: 4px 8px;
+  font-size: 11px; font-weight: 600; min-height: 20px;
+}
+QDialog#StructureSummaryDialog QComboBox:focus, QDialog#StructureSummaryDialog QLineEdit:focus {
+  border: 1px solid #5f7eaa;
+}
+QDialog#StructureSummaryDialog QComboBox QAbstractItemView {
+  background: white; color: #1e3250; selection-background-color: #2f5ea8; selection-color: white;
+}
+QDialog#StructureSummaryDialog QPushButton {
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #355884, stop:1 #27456d); color: white;
+  border: 1px solid #244263; border-radius: 11px; padding: 7px 16px; font-size: 11px; font-weight: 700;
+  min-width: 92px;
+}
+QDialog#StructureSummaryDialog QPushButton:hover {
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #426998, stop:1 #30527e);
+}
+)";
 
 const Json* detail(const StructureSummaryRow& row, const char* key) { return find_key(row.details, key); }
 
@@ -96,7 +125,10 @@ const StructureSummaryDialog::TabSpec* spec_of(const QString& key) {
 
 StructureSummaryDialog::StructureSummaryDialog(QWidget* parent, StructureSummaryActions actions)
     : QDialog(parent), actions_(std::move(actions)) {
+  setObjectName("StructureSummaryDialog");
   setWindowTitle("Summary Structure - Kalvoro");
+  setWindowIcon(create_brand_icon());
+  setStyleSheet(DIALOG_STYLE + disabled_button_rules("QDialog#StructureSummaryDialog QPushButton"));
   resize(1360, 760);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 14, 14, 14);
@@ -151,8 +183,7 @@ StructureSummaryDialog::StructureSummaryDialog(QWidget* parent, StructureSummary
   layout->addWidget(tabs, 1);
 
   auto* button_row = new QHBoxLayout;
-  remove_btn = new QPushButton("Delete Item", this);
-  remove_btn->setObjectName("DangerButton");
+  remove_btn = create_danger_button("Delete Item", this);
   remove_btn->setMinimumWidth(130);
   remove_btn->setEnabled(false);
   auto* close_btn = new QPushButton("Tutup", this);
@@ -173,11 +204,18 @@ QTableWidget* StructureSummaryDialog::_create_structure_summary_table(const QStr
   style.header_font_size = 11;
   QTableWidget* table = create_readonly_table(headers, parent, style);
   std::map<int, QHeaderView::ResizeMode> modes;
-  for (int column = 0; column < headers.size(); ++column) {
-    const bool fit = headers[column] == "STATUS" || headers[column] == "MARK/GROUP";
-    modes[column] = fit ? QHeaderView::ResizeToContents : QHeaderView::Stretch;
-  }
+  for (int column = 0; column < headers.size(); ++column) modes[column] = QHeaderView::ResizeToContents;
   set_table_resize_modes(*table, modes);
+  // Numbers and headers are never cut: every column fits its contents, and the warning
+  // column, which the user can widen, takes the rest of the width. Cut warnings show
+  // whole as tooltips.
+  const int warning = static_cast<int>(headers.indexOf("WARNING"));
+  if (warning >= 0) {
+    fill_remaining_width_until_resized(*table, warning, WARNING_MIN_WIDTH);
+  } else {
+    table->horizontalHeader()->setStretchLastSection(true);
+  }
+  show_cut_text_as_tooltip(*table);
   return table;
 }
 

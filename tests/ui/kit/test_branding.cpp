@@ -191,5 +191,34 @@ TEST(ShippedBrandFiles, LoadAndKeepTheirContract) {
   EXPECT_FALSE(has_colour_near(plain, QColor("#ff0000"), 30));
 }
 
+// The word mark sits in the lower part of the full logo: navy for light backgrounds, light
+// for the navy dialogs.
+TEST(ShippedBrandFiles, DarkBackgroundsGetTheLightWordMark) {
+  ASSERT_TRUE(QFile::exists(get_brand_full_logo_light_path()));
+  const auto word_mark = [](BrandBackground background) {
+    const QImage logo = load_brand_full_logo_pixmap(296, 198, background).toImage();
+    return logo.copy(0, logo.height() * 6 / 10, logo.width(), logo.height() * 4 / 10);
+  };
+  const QImage on_light = word_mark(BrandBackground::light);
+  const QImage on_dark = word_mark(BrandBackground::dark);
+  EXPECT_TRUE(has_colour_near(on_light, QColor(BRAND_NAVY), 20));
+  EXPECT_FALSE(has_colour_near(on_dark, QColor(BRAND_NAVY), 20));
+  EXPECT_TRUE(has_colour_near(on_dark, QColor("#f3f5f7"), 20));
+  EXPECT_TRUE(has_colour_near(on_dark, QColor(BRAND_GOLD), 20));  // the rule under the word mark
+
+  std::unique_ptr<QLabel> label(create_full_logo_label(273, 166, nullptr, BrandBackground::dark));
+  EXPECT_EQ(label->size(), QSize(273, 166));
+  EXPECT_EQ(label->pixmap().toImage(), load_brand_full_logo_pixmap(273, 166, BrandBackground::dark).toImage());
+}
+
+TEST(BrandFallbacks, WithoutTheLightVariantDarkBackgroundsGetTheStandardLogo) {
+  const std::filesystem::path top = test::make_temp_dir("full-only");
+  BrandRoot root(top);
+  write_svg(top / "assets" / "branding" / "kalvoro_logo_full.svg", 300, 200);
+  const QPixmap standard = load_brand_full_logo_pixmap(150, 100);
+  ASSERT_FALSE(standard.isNull());
+  EXPECT_EQ(load_brand_full_logo_pixmap(150, 100, BrandBackground::dark).toImage(), standard.toImage());
+}
+
 }  // namespace
 }  // namespace kalvoro::ui

@@ -8,12 +8,14 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <memory>
 #include <stdexcept>
 
+#include "ui/kit/button_looks.h"
 #include "ui/kit/qt_printers.h"
 #include "core/common/text.h"
 #include "core/store/database.h"
@@ -317,6 +319,11 @@ TEST_F(FamilyTemplateManager, ListsTemplatesInCharacterCodeOrder) {
   EXPECT_EQ(table->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
   EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 0);
   EXPECT_EQ(dialog->active_form_label()->text(), "Form aktif: Round Column");
+  QStringList danger;
+  for (auto* button : dialog->findChildren<QPushButton*>()) {
+    if (button->objectName() == DANGER_BUTTON_NAME) danger << button->text();
+  }
+  EXPECT_EQ(danger, QStringList{"Hapus Template"}) << "the deleting button is red";
   // A picture of the dialog for a look by eye, when KALVORO_DIALOG_GRAB_DIR names a folder.
   if (const QString folder = qEnvironmentVariable("KALVORO_DIALOG_GRAB_DIR"); !folder.isEmpty()) {
     dialog->show();

@@ -1,6 +1,8 @@
 // The workspace frame: toolbar, sidebar, menus with their shortcuts, and the global theme.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +130,57 @@ TEST_F(WorkspaceTest, MenusEntriesAndShortcuts) {
   EXPECT_EQ(window->check_update_action->text(), "Cek Update");
   EXPECT_EQ(window->beam_multispan_help_action->text(), "Beam Multispan");
   EXPECT_EQ(window->change_excel_link_action->text(), "Change Linked Excel File");
+}
+
+// The lightest pixel of a part of a picture: the text colour on the dark menus and toolbar.
+int lightest(const QImage& image, const QRect& area) {
+  int best = 0;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) best = std::max(best, image.pixelColor(x, y).lightness());
+  }
+  return best;
+}
+
+// A project without items: the outputs that need items are disabled, and their entries and
+// buttons are painted dim where the enabled ones are bright.
+TEST_F(WorkspaceTest, DisabledMenuEntriesAndToolbarButtonsLookDisabled) {
+  make_project("Kosong");
+  MainWindow* window = open_window();
+  ASSERT_TRUE(window->current_project_id().has_value());
+  window->setWindowState(Qt::WindowNoState);
+  window->resize(1600, 1000);
+  window->show();
+  QApplication::processEvents();
+
+  QMenu* tools = window->menuBar()->actions()[1]->menu();
+  ASSERT_FALSE(window->export_excel_action->isEnabled());
+  ASSERT_TRUE(window->summary_action->isEnabled());
+  tools->ensurePolished();
+  tools->adjustSize();
+  const QImage menu = tools->grab().toImage();
+  const int enabled = lightest(menu, tools->actionGeometry(window->summary_action));
+  EXPECT_GT(enabled, 220);
+  for (QAction* action : {window->export_sketch_pdf_action, window->export_excel_action,
+                          window->export_whatsapp_action, window->update_excel_action, window->open_excel_action}) {
+    SCOPED_TRACE(action->text().toStdString());
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_LT(lightest(menu, tools->actionGeometry(action)), enabled - 50);
+  }
+
+  const QImage bar = window->toolbar->grab().toImage();
+  const int enabled_button = lightest(bar, window->summary_btn->geometry());
+  EXPECT_GT(enabled_button, 220);
+  for (QPushButton* button : {window->export_excel_btn, window->export_whatsapp_btn, window->update_excel_btn,
+                              window->open_excel_btn}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_LT(lightest(bar, button->geometry()), enabled_button - 50);
+  }
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    menu.save(QDir(folder).filePath("tools_menu_empty_project.png"));
+    window->grab().save(QDir(folder).filePath("window_empty_project.png"));
+  }
 }
 
 TEST_F(WorkspaceTest, CommandsThatFailNeverEscapeTheirButton) {

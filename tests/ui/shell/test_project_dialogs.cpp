@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ui/kit/button_looks.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/test_project_support.h"
 
@@ -184,6 +185,37 @@ TEST(ProjectSetupDialogTest, CalendarPopUpFollowsTheDateField) {
   EXPECT_EQ(dialog.get_data()["date"], "2025-08-01");
 }
 
+// The month and year of both calendars stand in dark text on the pale navigation bar: the
+// painted bar has dark pixels where those buttons are.
+TEST(ProjectSetupDialogTest, CalendarMonthAndYearAreDarkOnThePaleBar) {
+  ProjectSetupDialog dialog(nullptr, Json{{"name", "K"}, {"date", "2025-07-14"}});
+  dialog.show();
+  dialog.date_picker_btn->click();
+  QApplication::processEvents();
+  const auto dark_pixels = [](const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if (image.valid(x, y) && QColor(image.pixel(x, y)).lightness() < 110) ++count;
+      }
+    }
+    return count;
+  };
+  for (QCalendarWidget* calendar : {dialog.date_calendar, dialog.date_input->calendarWidget()}) {
+    auto* bar = calendar->findChild<QWidget*>("qt_calendar_navigationbar");
+    ASSERT_NE(bar, nullptr);
+    calendar->resize(calendar->sizeHint());
+    const QImage painted = bar->grab().toImage();
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+      auto* button = bar->findChild<QWidget*>(name);
+      ASSERT_NE(button, nullptr) << name;
+      EXPECT_GT(dark_pixels(painted, button->geometry()), 10) << name;
+    }
+  }
+  save_picture(*dialog.date_calendar, "project_setup_calendar.png");
+  dialog.date_calendar->hide();
+}
+
 // ---- Open-project dialog ------------------------------------------------------------------
 
 class OpenProjectDialogTest : public ProjectWindowTest {
@@ -262,6 +294,37 @@ TEST_F(OpenProjectDialogTest, ListsActiveProjectsWithTheirColumns) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.selected_project_id, first);
   save_picture(dialog, "open_project_dialog.png");
+}
+
+// The colour a button is painted in, a little inside its left edge (clear of its text).
+QColor painted_fill(QPushButton& button) {
+  const QImage image = button.grab().toImage();
+  return image.pixelColor(10, image.height() / 2);
+}
+
+TEST_F(OpenProjectDialogTest, DeleteIsPaintedRedBesideTheBlueButtons) {
+  make_project("Gedung A");
+  OpenProjectDialogOptions options;
+  options.allow_delete = true;
+  OpenProjectDialog dialog(get_database(), nullptr, options);
+  ASSERT_NE(dialog.delete_btn, nullptr);
+  EXPECT_EQ(dialog.delete_btn->objectName(), DANGER_BUTTON_NAME);
+  dialog.show();
+  QApplication::processEvents();
+  const QColor red = painted_fill(*dialog.delete_btn);
+  const QColor blue = painted_fill(*dialog.open_btn);
+  EXPECT_GT(red.red(), red.blue() + 60) << red.name().toStdString();
+  EXPECT_GT(blue.blue(), blue.red() + 40) << blue.name().toStdString();
+  save_picture(dialog, "open_project_dialog_delete.png");
+
+  // Without a selection both are disabled, and look it: paler and greyer than enabled.
+  dialog.project_table->clearSelection();
+  dialog.project_table->setCurrentCell(-1, -1);
+  ASSERT_FALSE(dialog.open_btn->isEnabled());
+  const QColor dimmed = painted_fill(*dialog.open_btn);
+  EXPECT_LT(dimmed.hsvSaturation(), blue.hsvSaturation());
+  EXPECT_GT(dimmed.lightness(), blue.lightness());
+  save_picture(dialog, "open_project_dialog_disabled.png");
 }
 
 TEST_F(OpenProjectDialogTest, ArchivedListOffersRestoreWithoutDelete) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "ui/kit/button_looks.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/external_links.h"
 #include "ui/shell/project_references_dialog.h"
@@ -170,6 +171,7 @@ TEST_F(ReferencesTest, DialogAddsEachFileOnceAndTheFirstBecomesPrimary) {
   EXPECT_EQ(dialog.reference_table->rowCount(), 0);
   EXPECT_FALSE(dialog.open_btn->isEnabled());
   EXPECT_FALSE(dialog.remove_btn->isEnabled());
+  EXPECT_EQ(dialog.remove_btn->objectName(), DANGER_BUTTON_NAME);  // red, as every deleting button
   EXPECT_FALSE(dialog.primary_btn->isEnabled());
 
   // The same file twice in one pick, once more written another way.

@@ -1,15 +1,23 @@
 // The structure summary dialog: tabs, cell texts, filter and search, totals, row colours,
 // the Delete Item button, deleting a stored item (and what its question says), and the
 // jump from a row to the element's form.
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
 #include "core/engine/calculator.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/button_looks.h"
+#include "ui/kit/table_ui_helpers.h"
 #include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/test_outputs_support.h"
 
@@ -133,6 +141,96 @@ TEST(SummaryDialog, FilterSearchTotalsAndColours) {
   EXPECT_TRUE(dialog.remove_btn->isEnabled());
   dialog.tabs->setCurrentIndex(1);
   EXPECT_FALSE(dialog.remove_btn->isEnabled()) << "another tab without a selected row";
+}
+
+// At 1600 x 1000 nothing but a long warning is cut; that one shows whole as its tooltip
+// and its column can be widened; the tie-beam headers show whole.
+TEST(SummaryDialog, CutWarningsShowAsTooltipsAndTheirColumnCanBeWidened) {
+  StructureSummaryDialog dialog;
+  dialog._maximized_once = true;  // keep the size set here
+  dialog.resize(1600, 1000);
+  dialog.show();
+  const std::string long_warning =
+      "Stirrup tumpuan belum diisi; tulangan bawah lapangan kurang dari 2 batang; periksa bentang terhadap tinggi "
+      "balok dan selimut beton sebelum export";
+  engine::StructureSummarySection beams;
+  beams.key = "beam";
+  beams.title = "Balok";
+  beams.rows = {row("B-01-1", "PERLU CEK"), row("B-02", "OK")};
+  beams.rows[0].warning = long_warning;
+  beams.total_items = 2;
+  dialog._section_cache["beam"] = beams;
+  engine::StructureSummarySection ties;
+  ties.key = "tiebeam";
+  ties.title = "Tie Beam / Sloof";
+  ties.rows = {row("TB-01", "OK", {{"width_m", 0.2}, {"height_m", 0.3}, {"stirrup_size_mm", "D10-150"},
+                                   {"stirrup_count_pcs", 27}})};
+  dialog._section_cache["tiebeam"] = ties;
+  dialog._refresh_tables();
+  QApplication::processEvents();
+
+  QTableWidget* table = dialog._tables["beam"];
+  const int warning = 11;
+  ASSERT_EQ(table->horizontalHeaderItem(warning)->text(), "WARNING");
+  auto* delegate = qobject_cast<CutTextTooltipDelegate*>(table->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  QHeaderView* header = table->horizontalHeader();
+  for (int column = 0; column < table->columnCount(); ++column) {
+    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+    EXPECT_FALSE(delegate->is_text_cut(*table, table->model()->index(1, column))) << column;
+    if (column != warning) {
+      EXPECT_FALSE(delegate->is_text_cut(*table, table->model()->index(0, column))) << column;
+    }
+  }
+  EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << "everything fits the width";
+  EXPECT_GE(header->sectionSize(warning), 280);
+
+  // The tooltip request on the cut warning gives its whole text.
+  const QModelIndex cut = table->model()->index(0, warning);
+  ASSERT_TRUE(delegate->is_text_cut(*table, cut));
+  const QPoint at = table->visualRect(cut).center();
+  QHelpEvent request(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(table->viewport(), &request);
+  EXPECT_EQ(QToolTip::text().toStdString(), long_warning);
+  QToolTip::hideText();
+
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog.grab().save(QDir(folder).filePath("summary_beam_1600.png"));
+  }
+
+  // The user widens the warning column by its right edge; the width sticks through a
+  // resize of the dialog, and the cell then shows whole.
+  const int right = header->sectionViewportPosition(warning) + header->sectionSize(warning) - 1;
+  const int middle = header->height() / 2;
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(right, middle));
+  QTest::mouseMove(header->viewport(), QPoint(right + 700, middle));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(right + 700, middle));
+  const int widened = header->sectionSize(warning);
+  EXPECT_GT(widened, 900);
+  dialog.resize(1400, 900);
+  QApplication::processEvents();
+  EXPECT_EQ(header->sectionSize(warning), widened);
+  EXPECT_FALSE(delegate->is_text_cut(*table, cut));
+
+  dialog.tabs->setCurrentIndex(8);
+  QApplication::processEvents();
+  QHeaderView* tie_header = dialog._tables["tiebeam"]->horizontalHeader();
+  ASSERT_EQ(dialog._tables["tiebeam"]->horizontalHeaderItem(7)->text(), "JUMLAH STIRRUP (PCS)");
+  for (int column = 0; column < tie_header->count(); ++column) {
+    EXPECT_GE(tie_header->sectionSize(column), tie_header->sectionSizeHint(column)) << column;
+  }
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog.resize(1600, 1000);
+    QApplication::processEvents();
+    dialog.grab().save(QDir(folder).filePath("summary_tiebeam_1600.png"));
+  }
+}
+
+// The red look is the button's own, named before any styling happens.
+TEST(SummaryDialog, DeleteItemIsTheRedDangerButton) {
+  StructureSummaryDialog dialog;
+  EXPECT_EQ(dialog.remove_btn->objectName(), DANGER_BUTTON_NAME);
+  EXPECT_EQ(dialog.remove_btn->styleSheet(), danger_button_style());
 }
 
 TEST(SummaryDialog, DeleteWithoutSelectionOrWindow) {
