@@ -204,6 +204,28 @@ void _fill_summary_sheet(Worksheet& sheet, const Json& project, const StructureW
   _fit_print_area_rows(sheet, 6, last_body_row);
 }
 
+namespace {
+
+constexpr int kPaperA4 = 9;
+
+// Every sheet prints on A4 in its own orientation; SUMMARY one page wide, as many pages
+// tall as it needs, so that its title band and the project name stay on one page across.
+void set_print_pages(Workbook& workbook) {
+  for (size_t i = 0; i < workbook.sheet_count(); ++i) {
+    Worksheet& sheet = workbook.sheet_at(i);
+    xlsx::PageSetup page = sheet.page_setup();
+    xlsx::PageSetup wanted = page;
+    wanted.paper_size = kPaperA4;
+    if (sheet.name() == "SUMMARY") {
+      wanted.fit_to_width = 1;
+      wanted.fit_to_height = 0;
+    }
+    if (wanted != page) sheet.set_page_setup(wanted);
+  }
+}
+
+}  // namespace
+
 void _render_project_excel_workbook(Workbook& workbook, const Json& project,
                                     const std::vector<engine::CalculationResult>& items,
                                     const engine::LossFactors& loss, const engine::ReuseFactors& reuse,
@@ -234,6 +256,7 @@ void _render_project_excel_workbook(Workbook& workbook, const Json& project,
     for (int column : {9, 10, 11, 13}) _set_cell_alignment(schedule, row, column);
   }
   _build_structure_procurement_sheet(workbook, project, data.procurement, summary);
+  set_print_pages(workbook);
 }
 
 fs::path _save_workbook_safe(Workbook& workbook, const fs::path& path) {

@@ -39,8 +39,21 @@ void clear_resolved(Worksheet& sheet, int row, int column) {
 
 xlsx::Fill _ARCH_HEADER_FILL() { return xlsx::Fill::solid(xlsx::Color::from_rgb("203D67")); }
 
-xlsx::Font _ARCH_HEADER_FONT() {
+namespace {
+
+// A font of the workbook's default face and size, with nothing else set.
+xlsx::Font default_face(const Worksheet& sheet) {
+  xlsx::Font base = sheet.default_font();
   xlsx::Font font;
+  font.name = base.name;
+  font.size = base.size;
+  return font;
+}
+
+}  // namespace
+
+xlsx::Font _ARCH_HEADER_FONT(const Worksheet& sheet) {
+  xlsx::Font font = default_face(sheet);
   font.bold = true;
   font.color = xlsx::Color::from_rgb("FFFFFF");
   return font;
@@ -205,10 +218,11 @@ void _apply_architecture_like_border(Worksheet& sheet, int first_row, int last_r
 }
 
 void _apply_architecture_like_header_row(Worksheet& sheet, int row, int first_column, int last_column) {
+  const xlsx::Font header_font = _ARCH_HEADER_FONT(sheet);
   for (int column = first_column; column <= last_column; ++column) {
     CellStyle style = sheet.style(row, column);
     style.fill = _ARCH_HEADER_FILL();
-    style.font = _ARCH_HEADER_FONT();
+    style.font = header_font;
     style.border = _ARCH_TABLE_BORDER();
     style.alignment.horizontal = "center";
     style.alignment.vertical = "center";
@@ -218,10 +232,11 @@ void _apply_architecture_like_header_row(Worksheet& sheet, int row, int first_co
 }
 
 void _style_steel_total_row(Worksheet& sheet, int row) {
+  const xlsx::Font face = default_face(sheet);
   for (int column = kColumnB; column <= 15; ++column) {
     CellStyle style = sheet.style(row, column);
     style.fill = xlsx::Fill::solid(xlsx::Color::from_rgb("EAF0F8"));
-    style.font = xlsx::Font{};
+    style.font = face;
     style.font.bold = true;
     style.font.color = xlsx::Color::from_rgb("0B1D3A");
     style.border = _ARCH_TABLE_BORDER();

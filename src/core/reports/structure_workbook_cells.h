@@ -18,8 +18,10 @@ inline constexpr int kColumnB = 2;
 
 // Solid navy fill of header cells.
 xlsx::Fill _ARCH_HEADER_FILL();
-// White bold text; face and size are left to the workbook's default.
-xlsx::Font _ARCH_HEADER_FONT();
+// White bold text in the face and size of the workbook's default font. A font record
+// without a face shows in some programs in a serif face of another width, which wraps
+// the header texts.
+xlsx::Font _ARCH_HEADER_FONT(const xlsx::Worksheet& sheet);
 // Thin line of colour D6DFEC, and that line on all four sides.
 xlsx::BorderSide _ARCH_BORDER_SIDE();
 xlsx::Border _ARCH_TABLE_BORDER();
@@ -73,7 +75,8 @@ void _apply_architecture_like_border(xlsx::Worksheet& sheet, int first_row, int 
                                      int last_column);
 // Navy fill, white bold text, the grid, centred both ways and wrapped.
 void _apply_architecture_like_header_row(xlsx::Worksheet& sheet, int row, int first_column, int last_column);
-// Soft fill, bold ink text, the grid, centred and wrapped over B to O; B left-aligned.
+// Soft fill, bold ink text in the default face, the grid, centred and wrapped over B to O;
+// B left-aligned.
 void _style_steel_total_row(xlsx::Worksheet& sheet, int row);
 
 // The FORMWORK summary heading: every cell of B to G takes B's look, B keeps its text

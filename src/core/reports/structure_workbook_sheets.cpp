@@ -58,6 +58,7 @@ void _fill_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) {
   _apply_architecture_like_header_row(sheet, *header, kColumnB, kColumnK);
   _apply_architecture_like_border(sheet, *header, total_row, kColumnB, kColumnK);
   _fit_print_area_rows(sheet, *header, total_row);
+  sheet.set_print_title_rows(std::pair{*header, *header});
 }
 
 int _fill_besi_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) {
@@ -89,6 +90,8 @@ int _fill_besi_beton_sheet(Worksheet& sheet, const StructureWorkbookData& data) 
   _apply_architecture_like_header_row(sheet, *header + 1, kColumnB, kColumnO);
   _apply_architecture_like_border(sheet, *header, sheet.last_row(), kColumnB, kColumnO);
   _fit_print_area_rows(sheet, *header, sheet.last_row());
+  // Both header rows (the band and the column names) on every printed page.
+  sheet.set_print_title_rows(std::pair{*header, *header + 1});
   return start;
 }
 
@@ -142,6 +145,7 @@ void _fill_formwork_sheet(Worksheet& sheet, const StructureWorkbookData& data) {
   _apply_architecture_like_border(sheet, *header, sheet.last_row(), kColumnB, kColumnG);
   _merge_formwork_summary_header_title(sheet, summary_row);
   _fit_print_area_rows(sheet, *header, sheet.last_row());
+  sheet.set_print_title_rows(std::pair{*header, *header});
 }
 
 }  // namespace kalvoro::reports

@@ -298,6 +298,10 @@ void Workbook::Impl::load(std::string_view bytes, OpenMode mode) {
         name.local->print_area_text_ = name.text;
         continue;
       }
+      if (name.name == "_xlnm.Print_Titles" && name.local && name.attributes.empty()) {
+        name.local->print_titles_text_ = name.text;
+        continue;
+      }
       names.push_back(std::move(name));
     }
   }
@@ -524,6 +528,9 @@ std::string Workbook::Impl::save_bytes() {
   }
   for (const auto& sheet : state.sheets) {
     if (sheet->print_area_text_) entries.push_back({"_xlnm.Print_Area", sheet.get(), nullptr, *sheet->print_area_text_});
+    if (sheet->print_titles_text_) {
+      entries.push_back({"_xlnm.Print_Titles", sheet.get(), nullptr, *sheet->print_titles_text_});
+    }
   }
   if (!entries.empty()) {
     // Defined names follow the sheets, the function groups and the external references.
@@ -738,6 +745,9 @@ void Workbook::rename_sheet(std::string_view name, const std::string& new_name) 
   for (auto& sheet_ptr : d.state.sheets) {
     if (sheet_ptr.get() != &target && sheet_ptr->print_area_text_) {
       sheet_ptr->print_area_text_ = detail::rename_sheet_reference(*sheet_ptr->print_area_text_, old_name, new_name);
+    }
+    if (sheet_ptr->print_titles_text_) {
+      sheet_ptr->print_titles_text_ = detail::rename_sheet_reference(*sheet_ptr->print_titles_text_, old_name, new_name);
     }
   }
 }

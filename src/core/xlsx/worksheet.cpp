@@ -354,6 +354,8 @@ StyleId Worksheet::style_id(int row, int column) const {
 
 CellStyle Worksheet::style(int row, int column) const { return book_->styles.style(style_id(row, column)); }
 
+Font Worksheet::default_font() const { return book_->styles.style(0).font; }
+
 void Worksheet::set_style(int row, int column, const CellStyle& style) {
   StyleId id = book_->styles.intern(style);
   cell_at(row, column).style = id;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/xlsx/cell_ref.h"
@@ -74,6 +75,9 @@ class Worksheet {
 
   // --- looks ---
   CellStyle style(int row, int column) const;
+  // The workbook's default font (that of its first look), which a font that names no face
+  // or size falls back to.
+  Font default_font() const;
   StyleId style_id(int row, int column) const;
   void set_style(int row, int column, const CellStyle& style);
   // A look of this sheet's workbook (Workbook::style_id); the fast road for many cells.
@@ -133,6 +137,9 @@ class Worksheet {
   // The first range of the sheet's print area, when it has one.
   std::optional<CellRange> print_area() const;
   void set_print_area(std::optional<CellRange> range);
+  // The rows repeated at the top of every printed page (first and last), when set.
+  std::optional<std::pair<int, int>> print_title_rows() const;
+  void set_print_title_rows(std::optional<std::pair<int, int>> rows);
   PageSetup page_setup() const;
   void set_page_setup(const PageSetup& setup);
   // "visible", "hidden" or "veryHidden".
@@ -204,6 +211,7 @@ class Worksheet {
   int sheet_id_ = 0;
   std::string state_ = "visible";
   std::optional<std::string> print_area_text_;  // the print area's defined name, as written
+  std::optional<std::string> print_titles_text_;  // the print titles' defined name, as written
 
   mutable bool loaded_ = false;
   bool modified_ = false;

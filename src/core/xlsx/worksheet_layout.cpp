@@ -195,6 +195,48 @@ void Worksheet::set_print_area(std::optional<CellRange> range) {
   print_area_text_ = quote_sheet_name(name_) + "!" + range->absolute_text();
 }
 
+std::optional<std::pair<int, int>> Worksheet::print_title_rows() const {
+  if (!print_titles_text_) return std::nullopt;
+  // Titles may name columns and rows ("'S'!$A:$B,'S'!$1:$2"): the rows are the part whose
+  // two ends are row numbers.
+  const std::string& text = *print_titles_text_;
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] == '\'') quoted = !quoted;
+    if (i < text.size() && (text[i] != ',' || quoted)) continue;
+    std::string part = text.substr(start, i - start);
+    start = i + 1;
+    auto bang = part.rfind('!');
+    std::string ref = bang == std::string::npos ? part : part.substr(bang + 1);
+    ref.erase(std::remove(ref.begin(), ref.end(), '$'), ref.end());
+    auto colon = ref.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == ref.size()) continue;
+    std::string first = ref.substr(0, colon);
+    std::string last = ref.substr(colon + 1);
+    auto digits = [](const std::string& value) {
+      return value.size() <= 7 && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(first) || !digits(last)) continue;
+    int from = std::stoi(first);
+    int to = std::stoi(last);
+    if (from >= 1 && to >= from) return std::pair<int, int>{from, to};
+  }
+  return std::nullopt;
+}
+
+void Worksheet::set_print_title_rows(std::optional<std::pair<int, int>> rows) {
+  if (!rows) {
+    print_titles_text_.reset();
+    return;
+  }
+  if (rows->second < rows->first) throw InvalidInputError("Baris judul cetak tidak valid.");
+  check_cell(rows->first, 1);
+  check_cell(rows->second, 1);
+  print_titles_text_ =
+      quote_sheet_name(name_) + "!$" + std::to_string(rows->first) + ":$" + std::to_string(rows->second);
+}
+
 PageSetup Worksheet::page_setup() const {
   load();
   PageSetup setup;

@@ -9,7 +9,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
@@ -118,6 +121,24 @@ CalculationResult beam_with_diameters(const std::vector<int>& diameters) {
   for (int dia : diameters) item.steel.push_back(engine::make_steel_item(test::bar("Tul. Atas", dia, 2, 6.0, 5.8)));
   item.formwork = 2.0;
   return item;
+}
+
+// The sheets of a saved package in workbook order: name and part.
+std::vector<std::pair<std::string, std::string>> sheet_parts(const std::map<std::string, std::string>& parts) {
+  auto workbook = test::parse_zip_part(parts, "xl/workbook.xml");
+  auto rels = test::parse_zip_part(parts, "xl/_rels/workbook.xml.rels");
+  std::map<std::string, std::string> targets;
+  for (auto rel : rels->document_element().children("Relationship")) {
+    targets[rel.attribute("Id").value()] = rel.attribute("Target").value();
+  }
+  std::vector<std::pair<std::string, std::string>> sheets;
+  for (auto sheet : workbook->document_element().child("sheets").children("sheet")) {
+    std::string target = targets[sheet.attribute("r:id").value()];
+    if (!target.empty() && target.front() == '/') target = target.substr(1);
+    else target = "xl/" + target;
+    sheets.emplace_back(sheet.attribute("name").value(), target);
+  }
+  return sheets;
 }
 
 class StructureWorkbook : public ::testing::Test {
@@ -746,21 +767,85 @@ TEST_F(StructureWorkbook, EveryPartParsesAndHasAContentType) {
   for (const auto& part : overrides) EXPECT_TRUE(parts.count(part.substr(1))) << "override without part " << part;
 
   // Every sheet of the workbook points at a part that is there.
+  auto sheets = sheet_parts(parts);
+  for (const auto& [name, target] : sheets) EXPECT_TRUE(parts.count(target)) << name << " -> " << target;
+  EXPECT_EQ(sheets.size(), 5u);
+}
+
+TEST_F(StructureWorkbook, PrintsOnA4WithHeaderRowsRepeatedAndHeaderFontsInTheDefaultFace) {
+  fs::path saved = export_to("print.xlsx", test::fixture_project());
+  // An update in place reads the print settings back and writes them once more, not twice.
+  update_project_excel(saved, project_map(), test::fixture_project(), {}, {});
+  auto parts = test::read_zip_parts(saved);
+  auto sheets = sheet_parts(parts);
+  ASSERT_EQ(sheets.size(), 5u);
+
+  std::map<std::string, pugi::xml_node> roots;
+  std::vector<std::unique_ptr<pugi::xml_document>> documents;
+  for (const auto& [name, part] : sheets) {
+    documents.push_back(test::parse_zip_part(parts, part));
+    roots[name] = documents.back()->document_element();
+    EXPECT_STREQ(roots[name].child("pageSetup").attribute("paperSize").value(), "9") << name;
+  }
+  // SUMMARY and PROCUREMENT one page wide, as many tall as they need.
+  for (const char* name : {"SUMMARY", "PROCUREMENT"}) {
+    pugi::xml_node root = roots[name];
+    EXPECT_TRUE(root.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool()) << name;
+    EXPECT_STREQ(root.child("pageSetup").attribute("fitToWidth").value(), "1") << name;
+    EXPECT_STREQ(root.child("pageSetup").attribute("fitToHeight").value(), "0") << name;
+  }
+
+  // The header rows repeat on every printed page, each sheet's once.
+  Workbook book = Workbook::open(saved);
+  auto header_of = [&](const char* name) { return *_find_row_by_col_value(book.sheet(name), kColumnB, "NO"); };
+  std::map<std::string, std::vector<std::string>> titles;  // sheet -> print titles
   auto workbook = test::parse_zip_part(parts, "xl/workbook.xml");
-  auto rels = test::parse_zip_part(parts, "xl/_rels/workbook.xml.rels");
-  std::map<std::string, std::string> targets;
-  for (auto rel : rels->document_element().children("Relationship")) {
-    targets[rel.attribute("Id").value()] = rel.attribute("Target").value();
+  for (auto name : workbook->document_element().child("definedNames").children("definedName")) {
+    if (std::string(name.attribute("name").value()) != "_xlnm.Print_Titles") continue;
+    titles[sheets.at(static_cast<size_t>(name.attribute("localSheetId").as_int())).first].push_back(name.child_value());
   }
-  int sheets = 0;
-  for (auto sheet : workbook->document_element().child("sheets").children("sheet")) {
-    ++sheets;
-    std::string target = targets[sheet.attribute("r:id").value()];
-    if (!target.empty() && target.front() == '/') target = target.substr(1);
-    else target = "xl/" + target;
-    EXPECT_TRUE(parts.count(target)) << sheet.attribute("name").value() << " -> " << target;
+  int beton = header_of("BETON");
+  int schedule = header_of("BESI BETON");
+  int formwork = header_of("FORMWORK");
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"BETON", {fmt::format("BETON!${}:${}", beton, beton)}},
+      {"BESI BETON", {fmt::format("'BESI BETON'!${}:${}", schedule, schedule + 1)}},
+      {"FORMWORK", {fmt::format("FORMWORK!${}:${}", formwork, formwork)}},
+  };
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(book.sheet("BESI BETON").print_title_rows(), (std::pair{schedule, schedule + 1}));
+
+  // Header and steel total fonts name the workbook's default face and size.
+  auto styles = test::parse_zip_part(parts, "xl/styles.xml");
+  std::vector<pugi::xml_node> fonts, formats;
+  for (auto font : styles->document_element().child("fonts").children("font")) fonts.push_back(font);
+  for (auto xf : styles->document_element().child("cellXfs").children("xf")) formats.push_back(xf);
+  ASSERT_FALSE(fonts.empty());
+  const std::string face = fonts[0].child("name").attribute("val").value();
+  const std::string size = fonts[0].child("sz").attribute("val").value();
+  ASSERT_FALSE(face.empty());
+  ASSERT_FALSE(size.empty());
+  auto font_of = [&](const std::string& sheet, int row, int column) {
+    std::string ref = xlsx::column_letters(column) + std::to_string(row);
+    for (auto r : roots[sheet].child("sheetData").children("row")) {
+      for (auto c : r.children("c")) {
+        if (ref == c.attribute("r").value()) return fonts.at(formats.at(c.attribute("s").as_uint()).attribute("fontId").as_uint());
+      }
+    }
+    ADD_FAILURE() << "no cell " << sheet << "!" << ref;
+    return pugi::xml_node();
+  };
+  const int total = book.sheet("BESI BETON").last_row();
+  for (auto [sheet, row, column] : {std::tuple{std::string("BETON"), beton, kColumnB},
+                                    std::tuple{std::string("BESI BETON"), schedule, 8},
+                                    std::tuple{std::string("BESI BETON"), schedule + 1, 9},
+                                    std::tuple{std::string("FORMWORK"), formwork, 4},
+                                    std::tuple{std::string("BESI BETON"), total, kColumnB}}) {
+    pugi::xml_node font = font_of(sheet, row, column);
+    EXPECT_EQ(font.child("name").attribute("val").value(), face) << sheet << " row " << row;
+    EXPECT_EQ(font.child("sz").attribute("val").value(), size) << sheet << " row " << row;
+    EXPECT_TRUE(font.child("b")) << sheet << " row " << row;
   }
-  EXPECT_EQ(sheets, 5);
 }
 
 }  // namespace

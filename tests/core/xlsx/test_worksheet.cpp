@@ -224,6 +224,24 @@ TEST(WorksheetView, PageSetupForPrinting) {
   EXPECT_THROW(book.sheet_at(0).set_page_setup(setup), InvalidInputError);
 }
 
+TEST(WorksheetView, PrintTitleRowsRoundTripAndFollowARename) {
+  Workbook book;
+  book.sheet_at(0).set_print_title_rows(std::pair{4, 5});
+  book.rename_sheet(book.sheet_at(0).name(), "BESI BETON");
+  Workbook back = reopen(book);
+  EXPECT_EQ(back.sheet_at(0).print_title_rows(), (std::pair{4, 5}));
+  pugi::xml_document workbook;
+  ASSERT_TRUE(workbook.load_string(detail::ZipPackage::read(back.to_bytes()).get("xl/workbook.xml").c_str()));
+  pugi::xml_node name = workbook.document_element().child("definedNames").child("definedName");
+  EXPECT_STREQ(name.attribute("name").value(), "_xlnm.Print_Titles");
+  EXPECT_STREQ(name.attribute("localSheetId").value(), "0");
+  EXPECT_STREQ(name.child_value(), "'BESI BETON'!$4:$5");
+
+  back.sheet_at(0).set_print_title_rows(std::nullopt);
+  EXPECT_FALSE(reopen(back).sheet_at(0).print_title_rows());
+  EXPECT_THROW(back.sheet_at(0).set_print_title_rows(std::pair{5, 4}), InvalidInputError);
+}
+
 TEST(WorksheetExtent, LastRowAndColumnCountLooksToo) {
   Workbook book;
   Worksheet& sheet = book.sheet_at(0);
