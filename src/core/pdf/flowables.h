@@ -53,7 +53,10 @@ struct CellPadding {
 // the span's first cell fills the span, and lines never run through a span's inside.
 // Rows are as high as their tallest cell (text plus padding) unless given a fixed height.
 // Rows flow over pages; the first `repeat_rows` rows are repeated at the top of every
-// continuation, and rows joined by a span stay on one page.
+// continuation, and rows joined by a span stay on one page. A table whose first rows are
+// its title keeps them with the rows next to them: such a table moves whole to the next
+// page rather than split when it fits on one page, and a longer one starts a page only
+// with its title and the first rows after it.
 class Table {
  public:
   using Row = std::vector<Paragraph>;
@@ -78,6 +81,7 @@ class Table {
   Table(std::vector<Row> rows, std::vector<double> column_ratios);
 
   Table& repeat_rows(int count);
+  Table& keep_with_next(int title_rows);
   Table& padding(CellPadding padding);
   Table& row_height(int row, double height);
   Table& span(CellRange range);
@@ -95,6 +99,7 @@ class Table {
   const std::vector<Row>& rows() const { return rows_; }
   const std::vector<double>& column_ratios() const { return ratios_; }
   int repeated_rows() const { return repeat_rows_; }
+  int title_rows() const { return title_rows_; }
   const CellPadding& cell_padding() const { return padding_; }
   std::optional<double> fixed_row_height(int row) const;
   const std::vector<CellRange>& spans() const { return spans_; }
@@ -110,6 +115,7 @@ class Table {
   std::vector<Row> rows_;
   std::vector<double> ratios_;
   int repeat_rows_ = 0;
+  int title_rows_ = 0;
   CellPadding padding_;
   std::vector<std::optional<double>> fixed_heights_;
   std::vector<CellRange> spans_;

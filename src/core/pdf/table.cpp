@@ -26,6 +26,11 @@ Table& Table::repeat_rows(int count) {
   return *this;
 }
 
+Table& Table::keep_with_next(int title_rows) {
+  title_rows_ = std::clamp(title_rows, 0, row_count());
+  return *this;
+}
+
 Table& Table::padding(CellPadding padding) {
   padding_ = padding;
   return *this;

@@ -307,16 +307,23 @@ void Renderer::place_table(const Table& table) {
   // Shared by every page's chunk and cleared after each, so that a long table does not
   // pay a whole-table array per page.
   std::vector<int> position_of(static_cast<size_t>(rows), -1);
+  // A titled table that fits on a page but not in the space left starts on the next one.
+  int title = std::max(header, table.title_rows());
+  if (table.title_rows() > 0 && page_has_content_) {
+    double whole = height_of(0, rows);
+    if (whole > remaining() + kFitTolerance && whole <= frame_top() - frame_bottom() + kFitTolerance) new_page();
+  }
+
   int next = 0;
   bool first_chunk = true;
   while (next < rows) {
     double repeated = first_chunk ? 0.0 : height_of(0, header);
-    // The least a page must take: on the first page the header rows and one body group,
-    // on later pages one body group under the repeated header.
+    // The least a page must take: on the first page the header (or title) rows and one
+    // body group, on later pages one body group under the repeated header.
     int least = group_end(next);
     if (first_chunk) {
-      while (least < header) least = group_end(least);
-      if (header > 0 && least == header && least < rows) least = group_end(least);
+      while (least < title) least = group_end(least);
+      if (title > 0 && least == title && least < rows) least = group_end(least);
     }
     if (repeated + height_of(next, least) > remaining() + kFitTolerance && page_has_content_) {
       new_page();

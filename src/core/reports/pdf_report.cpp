@@ -122,7 +122,9 @@ Table build_concrete_summary_table(const AggregatedTotals& totals, const Materia
                 text_cell(_fmt(materials.cement, 2), "PdfSteelDiaValue"),
                 text_cell(_fmt(materials.split, 3), "PdfSteelDiaValue")}},
               {1, 1, 1, 1});
-  table.span({0, 0, -1, 0})
+  // The title and the column names stay with the values.
+  table.keep_with_next(2)
+      .span({0, 0, -1, 0})
       .background({0, 0, -1, 1}, kNavy)
       .background({0, 2, -1, 2}, Colour::white())
       .grid({0, 0, -1, -1}, grid_line(0.45))
@@ -177,7 +179,7 @@ Table build_steel_diameter_summary_table(const AggregatedTotals& totals) {
   }
   int body = static_cast<int>(rows.size()) - 2;
   Table table(std::move(rows), {10, 16, 14, 14});
-  table.span({0, 0, -1, 0}).background({0, 0, -1, 1}, kNavy);
+  table.keep_with_next(2).span({0, 0, -1, 0}).background({0, 0, -1, 1}, kNavy);
   // The first, third ... diameter rows.
   for (int i = 0; i < body; i += 2) table.background({0, 2 + i, -1, 2 + i}, kAlternate);
   table.grid({0, 0, -1, -1}, grid_line(0.45))
@@ -266,7 +268,9 @@ Table build_formwork_summary_table(const AggregatedTotals& totals) {
                line("Jumlah Batako (pcs)", std::to_string(totals.batako.pieces)),
                line("Mortar Batako (m3)", _fmt(totals.batako.mortar, 3))},
               {30, 14});
-  table.span({0, 0, -1, 0})
+  // "RINGKASAN FORMWORK" is never left apart from its lines.
+  table.keep_with_next(1)
+      .span({0, 0, -1, 0})
       .background({0, 0, -1, 0}, kNavy)
       .background({0, 1, -1, -1}, Colour::white())
       .grid({0, 0, -1, -1}, grid_line(0.45))

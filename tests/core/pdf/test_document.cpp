@@ -208,6 +208,54 @@ TEST_F(PdfDocumentTest, RowsJoinedByASpanMoveToTheNextPageTogether) {
   EXPECT_EQ(find_words(words, "SPAN").at(0).page, 2);
 }
 
+TEST_F(PdfDocumentTest, ATitledTableKeepsItsTitleWithItsRows) {
+  // Filler leaves room for six 16-point rows; then a titled table of seven rows, which
+  // would otherwise leave its last row alone on the next page.
+  auto titled = [](int body_rows) {
+    std::vector<Table::Row> rows = {{cell("RINGKASAN")}};
+    for (int i = 1; i <= body_rows; ++i) rows.push_back({cell(fmt::format("line{}", i)), cell("v")});
+    Table table(rows, {1, 1});
+    table.span({0, 0, -1, 0}).keep_with_next(1);
+    for (int r = 0; r <= body_rows; ++r) table.row_height(r, 16);
+    return table;
+  };
+  auto filler = [](Document& document, int rows_left) {
+    int count = static_cast<int>(document.frame_height() / 16) - rows_left;
+    Table table(std::vector<Table::Row>(static_cast<size_t>(count), Table::Row{cell("f")}), {1});
+    for (int r = 0; r < count; ++r) table.row_height(r, 16);
+    document.add(table);
+  };
+  {
+    Document document(a4_landscape());
+    filler(document, 6);
+    document.add(titled(6));
+    auto path = save(document, "whole.pdf");
+    EXPECT_EQ(test::pdftotext(path, 1, 1).find("RINGKASAN"), std::string::npos);
+    std::string second = test::pdftotext(path, 2, 2);
+    for (const char* word : {"RINGKASAN", "line1", "line6"}) EXPECT_NE(second.find(word), std::string::npos) << word;
+  }
+  {
+    // Where it fits, it stays.
+    Document document(a4_landscape());
+    filler(document, 7);
+    document.add(titled(6));
+    auto path = save(document, "fits.pdf");
+    EXPECT_NE(test::pdftotext(path, 1, 1).find("line6"), std::string::npos);
+    EXPECT_EQ(test::pdf_page_count(path), 1);
+  }
+  {
+    // Taller than a page: split, but the title never stands without the first row.
+    Document document(a4_landscape());
+    filler(document, 1);
+    document.add(titled(static_cast<int>(document.frame_height() / 16) + 5));
+    auto path = save(document, "long.pdf");
+    EXPECT_EQ(test::pdftotext(path, 1, 1).find("RINGKASAN"), std::string::npos);
+    std::string second = test::pdftotext(path, 2, 2);
+    EXPECT_NE(second.find("RINGKASAN"), std::string::npos);
+    EXPECT_NE(second.find("line1"), std::string::npos);
+  }
+}
+
 TEST_F(PdfDocumentTest, ParagraphsSplitOverPagesAndPageBreaksMakeNoBlankPages) {
   Document document(a4_landscape());
   document.add(PageBreak{});  // nothing drawn yet: no page of its own

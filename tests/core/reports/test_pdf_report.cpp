@@ -148,6 +148,29 @@ TEST_F(PdfReportTest, LongBarScheduleRepeatsBothHeaderRowsAndPageNumbersCountOn)
   EXPECT_GT(formwork_title.back().page, last_seen);
 }
 
+TEST_F(PdfReportTest, TheFormworkSummaryStaysWithItsTitle) {
+  // As the formwork list grows row by row, the summary reaches the page end at some size:
+  // whatever the size, "RINGKASAN FORMWORK" stands on the page of all its lines.
+  std::vector<CalculationResult> items;
+  int moved = 0;
+  for (int count = 1; count <= 32; ++count) {
+    auto beam = test::fixture_beam();
+    beam.code = fmt::format("B-{:02d}", count);
+    items.push_back(beam);
+    auto words = test::pdf_words(export_items(items, fmt::format("f{}.pdf", count)));
+    auto title = find_words(words, "RINGKASAN");
+    ASSERT_EQ(title.size(), 1u) << count;
+    for (const char* line : {"Luas", "Mortar"}) {
+      auto found = find_words(words, line);
+      ASSERT_FALSE(found.empty()) << line;
+      EXPECT_EQ(found.back().page, title[0].page) << count << ": " << line;
+    }
+    // The last formwork row and the summary on different pages: the summary was moved.
+    moved += find_words(words, fmt::format("B-{:02d}", count)).back().page < title[0].page;
+  }
+  EXPECT_GT(moved, 0);  // the sizes tried cross a page end
+}
+
 TEST_F(PdfReportTest, SketchedBeamsAreListedSpanBySpan) {
   auto beam = test::fixture_beam();
   beam.source_data = Json{{"beamMark", "B-07"}, {"beamWidth", 0.25}, {"beamHeight", 0.4},
