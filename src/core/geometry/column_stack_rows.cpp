@@ -1,5 +1,7 @@
 #include "core/geometry/column_stack_rows.h"
 
+#include <cmath>
+
 #include "core/common/convert.h"
 #include "core/geometry/column_values.h"
 
@@ -17,6 +19,15 @@ int whole(long long value) {
   return static_cast<int>(value);
 }
 
+// A spacing in whole millimetres stays a whole number in the payload, as the forms and the
+// element defaults write it; a fraction stays a real.
+Json whole_or_real(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    return static_cast<long long>(value);
+  }
+  return value;
+}
+
 }  // namespace
 
 Json ColumnStackSegmentRow::to_json() const {
@@ -28,19 +39,30 @@ Json ColumnStackSegmentRow::to_json() const {
               {"main_bar", main_bar},
               {"main_dia", main_dia},
               {"support_tie_dia", support_tie_dia},
-              {"support_tie_space", support_tie_space},
+              {"support_tie_space", whole_or_real(support_tie_space)},
               {"mid_tie_dia", mid_tie_dia},
-              {"mid_tie_space", mid_tie_space},
+              {"mid_tie_space", whole_or_real(mid_tie_space)},
               {"hook_dia", hook_dia},
               {"hook_count_x", hook_count_x},
               {"hook_count_y", hook_count_y},
-              {"hook_support_space", hook_support_space},
-              {"hook_mid_space", hook_mid_space}};
+              {"hook_support_space", whole_or_real(hook_support_space)},
+              {"hook_mid_space", whole_or_real(hook_mid_space)}};
 }
 
 Json RoundStackSegmentRow::to_json() const {
-  return Json{{"from_level", from_level}, {"to_level", to_level}, {"height", height},         {"diameter", diameter},
-              {"main_bar", main_bar},     {"main_dia", main_dia}, {"spiral_dia", spiral_dia}, {"pitch", pitch}};
+  return Json{{"from_level", from_level},
+              {"to_level", to_level},
+              {"height", height},
+              {"diameter", diameter},
+              {"main_bar", main_bar},
+              {"main_dia", main_dia},
+              {"spiral_dia", spiral_dia},
+              {"pitch", whole_or_real(pitch)},
+              {"hook_dia", hook_dia},
+              {"hook_count_x", hook_count_x},
+              {"hook_count_y", hook_count_y},
+              {"hook_support_space", whole_or_real(hook_support_space)},
+              {"hook_mid_space", whole_or_real(hook_mid_space)}};
 }
 
 std::vector<ColumnStackSegmentRow> read_column_stack_segments(const Json& segments) {
@@ -90,6 +112,11 @@ std::vector<RoundStackSegmentRow> read_round_stack_segments(const Json& segments
     row.main_dia = _parse_dia_value(find_key(entry, "main_dia"));
     row.spiral_dia = _parse_dia_value(find_key(entry, "spiral_dia"));
     row.pitch = _safe_float(find_key(entry, "pitch"));
+    row.hook_dia = _parse_dia_value(find_key(entry, "hook_dia"));
+    row.hook_count_x = whole(_safe_int(find_key(entry, "hook_count_x")));
+    row.hook_count_y = whole(_safe_int(find_key(entry, "hook_count_y")));
+    row.hook_support_space = _safe_float(find_key(entry, "hook_support_space"));
+    row.hook_mid_space = _safe_float(find_key(entry, "hook_mid_space"));
     rows.push_back(std::move(row));
   }
   return rows;

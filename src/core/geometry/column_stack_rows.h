@@ -1,7 +1,9 @@
 #pragma once
-// One level of a column stack as the column calculations read it from a payload's
-// stack list. The column form and sketches write these lists; every value is read
-// tolerantly, so a stack never fails to read: unreadable values take their defaults.
+// One level of a column stack, as the column calculations read it from a payload's stack
+// list and as the column forms collect it from their stack tables. The readers here are
+// the calculations' own: every value is read tolerantly, so a stack never fails to read.
+// The forms' tables read by their own rules (column_stack_table.h), where a diameter a
+// cell does not give is -1.
 #include <string>
 #include <vector>
 
@@ -19,7 +21,7 @@ struct ColumnStackSegmentRow {
   int main_bar = 0;
   int main_dia = 0;
   int support_tie_dia = 0;
-  double support_tie_space = 0.0;
+  double support_tie_space = 0.0;  // spacings in mm
   int mid_tie_dia = 0;
   double mid_tie_space = 0.0;
   int hook_dia = 0;
@@ -28,6 +30,7 @@ struct ColumnStackSegmentRow {
   double hook_support_space = 0.0;
   double hook_mid_space = 0.0;
 
+  // The record's keys in table order; whole spacings are written as integers.
   Json to_json() const;
 };
 
@@ -41,7 +44,14 @@ struct RoundStackSegmentRow {
   int main_dia = 0;
   int spiral_dia = 0;
   double pitch = 0.0;
+  // Cross-ties: the forms keep them with every level; the calculations read none.
+  int hook_dia = 0;
+  int hook_count_x = 0;
+  int hook_count_y = 0;
+  double hook_support_space = 0.0;
+  double hook_mid_space = 0.0;
 
+  // The record's keys in table order; a whole pitch or spacing is written as an integer.
   Json to_json() const;
 };
 

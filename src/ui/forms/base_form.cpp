@@ -19,6 +19,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/errors.h"
+#include "core/common/form_values.h"
 #include "core/common/numbers.h"
 #include "core/common/runtime_paths.h"
 #include "core/common/text.h"
@@ -232,19 +233,7 @@ void BaseForm::build_add_button(QVBoxLayout* layout) {
 
 // ---- Option lists ------------------------------------------------------------------------------
 
-int BaseForm::_parse_dia_value(const Json& value) {
-  if (value.is_number_integer()) return static_cast<int>(value.get<long long>());
-  if (!value.is_string()) return -1;
-  QString text = to_qstring(value.get<std::string>()).trimmed().toUpper();
-  text.remove('D');
-  if (text.isEmpty()) return -1;
-  for (const QChar character : text) {
-    if (character < '0' || character > '9') return -1;
-  }
-  bool ok = false;
-  const int number = text.toInt(&ok);
-  return ok ? number : -1;
-}
+int BaseForm::_parse_dia_value(const Json& value) { return form_values::_parse_dia_value(value); }
 
 bool BaseForm::_is_dia_attr(const QString& name) {
   const QString lower = name.toLower();

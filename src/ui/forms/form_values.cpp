@@ -12,6 +12,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/errors.h"
+#include "core/common/form_values.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 
@@ -20,15 +21,7 @@ namespace kalvoro::ui {
 namespace {
 
 // Numbers as themselves, numeric texts parsed; nothing for anything else.
-std::optional<double> read_number(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_number()) {
-    const double number = value.get<double>();
-    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-  }
-  if (value.is_string()) return parse_number(value.get<std::string>());
-  return std::nullopt;
-}
+std::optional<double> read_number(const Json& value) { return to_optional_double(value); }
 
 // QAbstractSpinBox keeps its editor protected; the spin box classes answer for it.
 QLineEdit* inner_editor(QAbstractSpinBox* spinbox) {
@@ -52,14 +45,7 @@ QString _safe_pdf_text(const Json& value, const QString& fallback) {
   return text.isEmpty() ? fallback : text;
 }
 
-QString _mm_text_from_m(const Json& value) {
-  if (value.is_null()) return "0";
-  const auto number = read_number(value);
-  if (!number) return "0";
-  const double millimetres = round_half_even(*number * 1000.0, 0);
-  if (!std::isfinite(millimetres)) return "0";
-  return to_qstring(format_fixed(millimetres, 0));
-}
+QString _mm_text_from_m(const Json& value) { return to_qstring(form_values::_mm_text_from_m(value)); }
 
 double _m_to_mm_value(const Json& value) {
   const auto number = read_number(value);

@@ -42,8 +42,6 @@ Json PlaceholderElementForm::get_data() {
 
 BeamForm::BeamForm() : PlaceholderElementForm("beam", "Beam", "beamMark", "B-01", false) {}
 ColumnForm::ColumnForm() : PlaceholderElementForm("column", "Column", "colMark", "C-01", false) {}
-RoundColumnForm::RoundColumnForm(QWidget* parent, bool embedded)
-    : PlaceholderElementForm("roundcolumn", "Round Column", "roundColMark", "C-01", true, parent, embedded) {}
 SlabForm::SlabForm() : PlaceholderElementForm("slab", "Slab", "slabMark", "S-01", false) {}
 WallForm::WallForm() : PlaceholderElementForm("wall", "Wall", "wallMark", "W-01", false) {}
 StairForm::StairForm() : PlaceholderElementForm("stairs", "Stair", "stairsMark", "ST-01", true) {}

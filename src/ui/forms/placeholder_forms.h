@@ -45,12 +45,6 @@ class ColumnForm : public PlaceholderElementForm {
   ColumnForm();
 };
 
-class RoundColumnForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  explicit RoundColumnForm(QWidget* parent = nullptr, bool embedded = false);
-};
-
 class SlabForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

@@ -338,7 +338,6 @@ TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
   } cases[] = {
       {form_factory<BeamForm>(), "beam", "beamMark", "B-01", false},
       {form_factory<ColumnForm>(), "column", "colMark", "C-01", false},
-      {form_factory<RoundColumnForm>(), "roundcolumn", "roundColMark", "C-01", true},
       {form_factory<SlabForm>(), "slab", "slabMark", "S-01", false},
       {form_factory<WallForm>(), "wall", "wallMark", "W-01", false},
       {form_factory<StairForm>(), "stairs", "stairsMark", "ST-01", true},
