@@ -9,6 +9,7 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/ceiling_paint_opening.h"
+#include "core/architecture/masonry_wall.h"
 #include "core/common/convert.h"
 #include "core/common/text.h"
 
@@ -102,7 +103,7 @@ const ArchitectureCalculators& default_architecture_calculators() {
   static const ArchitectureCalculators calculators{
       .opening = _calculate_opening,
       .ceiling = _calculate_ceiling,
-      .masonry_wall = {},
+      .masonry_wall = _calculate_masonry_wall,
       .paint = _calculate_paint,
   };
   return calculators;

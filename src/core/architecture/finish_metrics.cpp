@@ -249,8 +249,25 @@ std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows
 }
 
 Json _masonry_segment_finish_override(const Json& payload, long long segment_index) {
-  const std::map<long long, Json> assignments =
-      _normalize_masonry_finish_assignments(_payload_value(payload, "mwSketchFinishAssignments"));
+  return _masonry_segment_finish_override(
+      payload, _normalize_masonry_finish_assignments(_payload_value(payload, "mwSketchFinishAssignments")),
+      segment_index);
+}
+
+Json _masonry_finish_settings(const Json& payload) {
+  Json settings = Json::object();
+  if (!payload.is_object()) return settings;
+  for (const auto& [key, value] : payload.items()) {
+    if (starts_with(key, "mwPlaster") || starts_with(key, "mwAcian") || starts_with(key, "mwWallFinish") ||
+        starts_with(key, "mwCeramic")) {
+      settings[key] = value;
+    }
+  }
+  return settings;
+}
+
+Json _masonry_segment_finish_override(const Json& payload, const std::map<long long, Json>& assignments,
+                                      long long segment_index) {
   const auto found = assignments.find(segment_index);
   if (found == assignments.end()) return Json::object();
   const Json& row = found->second;

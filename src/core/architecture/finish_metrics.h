@@ -70,6 +70,14 @@ std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows
 // number field of the assignment holds a text that is no number.
 Json _masonry_segment_finish_override(const Json& payload, long long segment_index);
 
+// The same with the assignment map already made, for callers that ask segment by segment.
+Json _masonry_segment_finish_override(const Json& payload, const std::map<long long, Json>& assignments,
+                                      long long segment_index);
+
+// The keys of the payload that the finish metrics read (mwPlaster..., mwAcian...,
+// mwWallFinish..., mwCeramic...): a small copy to overlay segment overrides on.
+Json _masonry_finish_settings(const Json& payload);
+
 // "all_segments", "selected_segment" or "selected_segments".
 std::string _normalize_masonry_finish_scope(const Json& scope);
 

@@ -84,18 +84,35 @@ std::vector<MainColumnContribution> _main_column_contributions_for_row(const Jso
   return contributions;
 }
 
+MainColumnRowContributions _main_column_contributions_for_rows(const Json& rows, const Json& data,
+                                                               const Json& segments, const SegmentNodeIndex& nodes) {
+  MainColumnRowContributions contributions;
+  if (!rows.is_array()) return contributions;
+  contributions.reserve(rows.size());
+  for (std::size_t position = 0; position < rows.size(); ++position) {
+    const Json& row = _require_sketch_row(rows[position], position, "mwSketchMainColumns");
+    contributions.push_back(_main_column_contributions_for_row(row, data, segments, nodes));
+  }
+  return contributions;
+}
+
 MainColumnMetrics _main_column_metrics_for_rows(const Json& rows, const Json& data, double wall_height_m,
                                                 long long wall_qty, const Json& segments,
                                                 const MainColumnScope& scope) {
   MainColumnMetrics metrics;
   if (!rows.is_array()) return metrics;
-  std::optional<SegmentNodeIndex> own_nodes;
-  if (scope.nodes == nullptr) own_nodes.emplace(segments);
-  const SegmentNodeIndex& nodes = scope.nodes != nullptr ? *scope.nodes : *own_nodes;
+  MainColumnRowContributions own_contributions;
+  if (scope.row_contributions == nullptr) {
+    own_contributions = scope.nodes != nullptr
+                            ? _main_column_contributions_for_rows(rows, data, segments, *scope.nodes)
+                            : _main_column_contributions_for_rows(rows, data, segments, SegmentNodeIndex(segments));
+  }
+  const MainColumnRowContributions& contributions =
+      scope.row_contributions != nullptr ? *scope.row_contributions : own_contributions;
   std::set<std::string> labels;
-  for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = _require_sketch_row(rows[position], position, "mwSketchMainColumns");
-    std::vector<MainColumnContribution> kept = _main_column_contributions_for_row(row, data, segments, nodes);
+  for (std::size_t position = 0; position < rows.size() && position < contributions.size(); ++position) {
+    const Json& row = rows[position];
+    std::vector<MainColumnContribution> kept = contributions[position];
     std::erase_if(kept, [&](const MainColumnContribution& c) {
       return (scope.allowed_segment_indexes != nullptr && scope.allowed_segment_indexes->count(c.segment_index) == 0) ||
              (scope.target_segment_index && c.segment_index != *scope.target_segment_index);

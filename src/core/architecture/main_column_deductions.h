@@ -64,6 +64,12 @@ std::vector<MainColumnContribution> _main_column_contributions_for_row(const Jso
                                                                        const Json& segments,
                                                                        const SegmentNodeIndex& nodes);
 
+// The contributions of each row of a list, in row order. Fails with InvalidInputError on
+// a row that is not a map.
+using MainColumnRowContributions = std::vector<std::vector<MainColumnContribution>>;
+MainColumnRowContributions _main_column_contributions_for_rows(const Json& rows, const Json& data,
+                                                               const Json& segments, const SegmentNodeIndex& nodes);
+
 // Which contributions count: only those on the allowed segments, only those on the target.
 struct MainColumnScope {
   std::optional<long long> target_segment_index;
@@ -71,6 +77,9 @@ struct MainColumnScope {
   // The node index of the segments, for callers that ask segment by segment; built per
   // call when not given.
   const SegmentNodeIndex* nodes = nullptr;
+  // The contributions of the rows, for callers that ask segment by segment; worked out per
+  // call when not given.
+  const MainColumnRowContributions* row_contributions = nullptr;
 };
 
 // The deductions of the main column rows, each band over its segment's height (the wall

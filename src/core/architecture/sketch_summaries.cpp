@@ -53,6 +53,11 @@ long long member_count(const Json& rows, const char* list_key, const std::set<lo
 
 }  // namespace
 
+double _masonry_fallback_height(const Json& payload) {
+  const double height = _safe_float(_payload_value(payload, "mwHeight"), 0.0);
+  return std::max(kMinimumSegmentHeightM, height > 0.0 ? height : kDefaultMasonryWallHeightM);
+}
+
 Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
   Json segments = Json::array();
   for (WalkedSketchRow& walked : walk_sketch_rows(_payload_value(payload, "mwSketchSegments"), kMasonryWalk)) {
@@ -127,8 +132,7 @@ Json masonry_sketch_summary_json(const MasonrySketchSummary& s) {
 }
 
 MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark) {
-  const double fallback_height =
-      std::max(kMinimumSegmentHeightM, _safe_float(_payload_value(payload, "mwHeight"), kDefaultMasonryWallHeightM));
+  const double fallback_height = _masonry_fallback_height(payload);
   const Json segments = _normalize_sketch_segments(payload, fallback_height);
   const std::string target = trim(target_mark);
   std::set<long long> active;

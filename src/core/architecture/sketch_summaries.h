@@ -18,6 +18,9 @@ inline constexpr double kMinimumSegmentHeightM = 0.1;
 inline constexpr double kMinimumSegmentLengthM = 0.1;
 inline constexpr double kDefaultMasonryWallHeightM = 3.0;
 
+// The height of segments without their own: mwHeight when above 0, else 3.0 m; at least 0.1 m.
+double _masonry_fallback_height(const Json& payload);
+
 // The engine segments of mwSketchSegments; rows without coordinates run right, left, up or
 // down (any other direction right) from the end of the last row kept.
 Json _normalize_sketch_segments(const Json& payload, double fallback_height_m);

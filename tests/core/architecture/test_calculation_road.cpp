@@ -107,7 +107,7 @@ TEST(CalculationRoad, TypesAreTrimmedAndLowerCasedAndFinishesPassSilently) {
   EXPECT_EQ(calculation.results[1].element_type, "paint");
 }
 
-TEST(CalculationRoad, KnownTypesGiveTheirRecordsInInputOrderWithPlainPayloadCopies) {
+TEST(CalculationRoad, KnownTypesGiveTheirRecordsInInputOrderWithPayloadCopies) {
   const Json items = Json::array({
       item(10, "paint", {{"paintType", "Emulsion"}, {"paintHostSource", "masonry_wall"}}),
       item(11, "masonry_wall", {{"mwTypeName", "Clay Brick 120 + Plaster 2 Side"}, {"mwQty", 2}}),
@@ -128,12 +128,16 @@ TEST(CalculationRoad, KnownTypesGiveTheirRecordsInInputOrderWithPlainPayloadCopi
     EXPECT_EQ(calculation.results[i].primary_qty, 0.0);
   }
   EXPECT_EQ(calculation.results[1].qty, 2);
-  EXPECT_EQ(calculation.results[1].data, items[1]["data"]);
+  // The payload's keys travel into the result; the wall stores its resolved type name.
+  EXPECT_EQ(calculation.results[1].data["mwQty"], 2);
+  EXPECT_EQ(calculation.results[1].data["mwTypeName"], "Clay Brick 120");
+  EXPECT_EQ(calculation.results[0].data, items[0]["data"]);
+  EXPECT_EQ(calculation.results[2].data, items[2]["data"]);
   EXPECT_EQ(calculation.results[3].mark, "CL-01");
   // A payload that is not a map counts as empty.
   EXPECT_EQ(calculation.results[4].mark, "MW");
   EXPECT_EQ(calculation.results[4].area_net, 0.0);
-  EXPECT_EQ(calculation.results[4].data, Json::object());
+  EXPECT_EQ(calculation.results[4].data["mwTypeName"], "AAC 100");
 }
 
 TEST(CalculationRoad, PassesFollowDependenceNotListOrder) {

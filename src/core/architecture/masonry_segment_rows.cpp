@@ -1,0 +1,192 @@
+#include "core/architecture/masonry_segment_rows.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/architecture/architecture_values.h"
+#include "core/architecture/finish_metrics.h"
+#include "core/architecture/main_column_deductions.h"
+#include "core/architecture/practical_members.h"
+#include "core/architecture/sketch_row_walk.h"
+#include "core/architecture/sketch_summaries.h"
+#include "core/common/numbers.h"
+
+namespace kalvoro::architecture {
+
+namespace {
+
+// The member rows of each segment, read once rather than once per segment.
+std::map<long long, Json> rows_by_segment(const Json& rows, const char* list_key) {
+  std::map<long long, Json> by_segment;
+  if (!rows.is_array()) return by_segment;
+  for (std::size_t position = 0; position < rows.size(); ++position) {
+    const Json& row = _require_sketch_row(rows[position], position, list_key);
+    auto [entry, inserted] = by_segment.try_emplace(_safe_int(_payload_value(row, "segment_index"), -1), Json::array());
+    entry->second.push_back(row);
+  }
+  return by_segment;
+}
+
+const Json& rows_of(const std::map<long long, Json>& by_segment, long long index) {
+  static const Json none = Json::array();
+  const auto found = by_segment.find(index);
+  return found == by_segment.end() ? none : found->second;
+}
+
+// The steel of the members, under prefix + the metrics' own key names.
+void write_steel_keys(Json& row, const std::string& prefix, const PracticalMemberMetrics& m) {
+  const Json metrics = practical_member_metrics_json(m);
+  for (const char* key : {"main_bar_count", "main_dia_mm", "main_bar_length_m", "main_bar_weight_kg", "stirrup_dia_mm",
+                          "stirrup_spacing_mm", "stirrup_count", "stirrup_length_m", "stirrup_weight_kg",
+                          "wiremesh_count", "wiremesh_length_m"}) {
+    row[prefix + key] = metrics[key];
+  }
+}
+
+std::string grade_or_default(const std::string& grade) { return grade.empty() ? "K225" : grade; }
+std::string label_or_dash(const std::string& label) { return label.empty() ? "-" : label; }
+
+// Everything of a segment but its share of the wall's net.
+struct SegmentPart {
+  long long index = 0;
+  double length = 0.0;
+  double height = 0.0;
+  double gross = 0.0;
+  double sketch_openings = 0.0;
+  double linked_openings = 0.0;
+  PracticalMemberMetrics columns;
+  PracticalMemberMetrics beams;
+  MainColumnMetrics main_columns;
+  FinishMetrics finish;
+  double raw_net = 0.0;
+};
+
+}  // namespace
+
+Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs& in) {
+  Json rows = Json::array();
+  if (in.segments == nullptr || !in.segments->is_array()) return rows;
+  const Json& segments = *in.segments;
+  const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, in.mark);
+  if (own.empty()) return rows;
+  const std::set<long long> own_set(own.begin(), own.end());
+  const double qty = static_cast<double>(std::max(1LL, in.wall_qty));
+
+  auto length_of = [&](long long index) {
+    return std::max(0.0, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"), 0.0));
+  };
+  auto height_of = [&](long long index) {
+    return std::max(kMinimumSegmentHeightM,
+                    _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "height_m"), in.wall_height_m));
+  };
+  double total_gross = 0.0;
+  for (long long index : own) total_gross += length_of(index) * height_of(index) * qty;
+
+  const Json& openings = _payload_value(data, "mwSketchOpenings");
+  const std::map<long long, Json> columns = rows_by_segment(_payload_value(data, "mwSketchPracticalColumns"),
+                                                            "mwSketchPracticalColumns");
+  const std::map<long long, Json> beams = rows_by_segment(_payload_value(data, "mwSketchPracticalBeams"),
+                                                          "mwSketchPracticalBeams");
+  const Json& main_column_rows = _payload_value(data, "mwSketchMainColumns");
+  const SegmentNodeIndex nodes(segments);
+  const MainColumnRowContributions main_contributions =
+      _main_column_contributions_for_rows(main_column_rows, data, segments, nodes);
+  const std::map<long long, Json> assignments =
+      _normalize_masonry_finish_assignments(_payload_value(data, "mwSketchFinishAssignments"));
+  const Json finish_settings = _masonry_finish_settings(data);
+
+  std::vector<SegmentPart> parts;
+  parts.reserve(own.size());
+  for (long long index : own) {
+    SegmentPart part;
+    part.index = index;
+    part.length = length_of(index);
+    part.height = height_of(index);
+    part.gross = part.length * part.height * qty;
+    part.sketch_openings = _segment_sketch_opening_area(openings, index) * qty;
+    part.linked_openings = total_gross > 0.0 ? in.linked_opening_area_m2 * part.gross / total_gross : 0.0;
+    part.columns =
+        _practical_column_metrics_for_rows(rows_of(columns, index), data, in.wall_height_m, in.wall_qty, segments);
+    part.beams = _practical_beam_metrics_for_rows(rows_of(beams, index), data, in.wall_height_m, in.wall_qty, segments);
+    part.main_columns = _main_column_metrics_for_rows(
+        main_column_rows, data, in.wall_height_m, in.wall_qty, segments,
+        {.target_segment_index = index, .allowed_segment_indexes = &own_set, .row_contributions = &main_contributions});
+    const double openings_area = part.sketch_openings + part.linked_openings;
+    Json settings = finish_settings;
+    settings.update(_masonry_segment_finish_override(data, assignments, index));
+    part.finish = _compute_masonry_finish_metrics(settings, std::max(0.0, part.gross - openings_area), part.height);
+    part.raw_net = part.gross - openings_area - part.columns.deduct_area_m2 - part.beams.deduct_area_m2 -
+                   part.main_columns.deduct_area_m2;
+    parts.push_back(std::move(part));
+  }
+
+  // Segments whose deductions exceed their own area get 0; the positive nets shrink by one
+  // factor so that they still add up to the wall's net.
+  double raw_total = 0.0;
+  double positive_total = 0.0;
+  for (const SegmentPart& part : parts) {
+    raw_total += part.raw_net;
+    positive_total += std::max(0.0, part.raw_net);
+  }
+  const double scale = positive_total > 0.0 ? std::max(0.0, raw_total) / positive_total : 0.0;
+
+  for (const SegmentPart& p : parts) {
+    const double net = std::max(0.0, p.raw_net) * scale;
+    const PracticalMemberMetrics& kp = p.columns;
+    const PracticalMemberMetrics& bp = p.beams;
+    const FinishMetrics& f = p.finish;
+    Json row = Json::object();
+    row["segment_index"] = p.index;
+    row["segment_mark"] = _masonry_segment_mark(segments, p.index, in.mark);
+    row["floor"] = in.floor;
+    row["type_name"] = in.resolved_type_name;
+    row["length_m"] = p.length;
+    row["height_m"] = p.height;
+    row["height_label"] = format_fixed(p.height, 2);
+    row["thickness_m"] = in.thickness_m;
+    row["gross_area_m2"] = p.gross;
+    row["opening_area_m2"] = p.sketch_openings + p.linked_openings;
+    row["sketch_opening_area_m2"] = p.sketch_openings;
+    row["linked_opening_area_m2"] = p.linked_openings;
+    row["practical_column_deduct_area_m2"] = kp.deduct_area_m2;
+    row["practical_beam_deduct_area_m2"] = bp.deduct_area_m2;
+    row["main_column_deduct_area_m2"] = p.main_columns.deduct_area_m2;
+    row["practical_column_count"] = kp.count;
+    row["practical_column_volume_m3"] = kp.volume_m3;
+    row["practical_column_concrete"] = grade_or_default(kp.concrete_grade);
+    row["practical_cement_bags"] = kp.cement_bags + bp.cement_bags;
+    row["practical_sand_m3"] = kp.sand_m3 + bp.sand_m3;
+    row["practical_split_m3"] = kp.split_m3 + bp.split_m3;
+    write_steel_keys(row, "practical_", kp);
+    row["practical_beam_count"] = bp.count;
+    row["practical_beam_volume_m3"] = bp.volume_m3;
+    row["practical_beam_cement_bags"] = bp.cement_bags;
+    row["practical_beam_sand_m3"] = bp.sand_m3;
+    row["practical_beam_split_m3"] = bp.split_m3;
+    row["practical_beam_concrete"] = grade_or_default(bp.concrete_grade);
+    write_steel_keys(row, "practical_beam_", bp);
+    row["main_column_count"] = p.main_columns.count;
+    row["main_column_label"] = label_or_dash(p.main_columns.label);
+    const Json finish = finish_metrics_json(f);
+    for (const char* key : {"finish_face_area_per_side_m2", "plaster_area_m2", "plaster_wet_volume_m3",
+                            "plaster_cement_kg", "plaster_cement_bags", "plaster_sand_m3", "plaster_instant_bags",
+                            "plaster_bags", "plaster_effective_coverage_per_bag", "acian_area_m2", "acian_bags",
+                            "ceramic_area_m2", "ceramic_order_area_m2", "ceramic_adhesive_bags",
+                            "ceramic_overlap_with_acian_m2"}) {
+      row[key] = finish[key];
+    }
+    row["plaster_product_label"] = label_or_dash(f.plaster_product_label);
+    row["ceramic_finish_label"] = label_or_dash(f.ceramic_finish_label);
+    row["net_area_m2"] = net;
+    row["volume_m3"] = net * in.thickness_m;
+    row["block_count"] = in.module_area_m2 > 0.0 ? net / in.module_area_m2 * in.layer_factor * in.waste_factor : 0.0;
+    row["adhesive_bags"] = in.coverage_per_bag > 0.0 ? net * in.layer_factor * in.waste_factor / in.coverage_per_bag : 0.0;
+    row["mortar_need"] = net * in.mortar_coefficient * in.layer_factor * in.waste_factor;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace kalvoro::architecture

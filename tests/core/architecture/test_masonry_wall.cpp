@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/architecture/calculation_road.h"
+#include "core/architecture/ceiling_paint_opening.h"
+#include "core/architecture/masonry_wall.h"
+#include "core/common/errors.h"
+#include "core/geometry/segment_rows.h"
+
+namespace kalvoro::architecture {
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+ArchitectureItemResult wall(const Json& payload, const OpeningLookup& openings = {}) {
+  return _calculate_masonry_wall(payload, openings);
+}
+
+Json line(double x0, double y0, double x1, double y1, const char* mark, double height = 3.0) {
+  return {{"start_x", x0}, {"start_y", y0}, {"end_x", x1}, {"end_y", y1}, {"base_mark", mark}, {"height_m", height}};
+}
+
+TEST(MasonryWall, ManualWallOfTheWorkedExample) {
+  const ArchitectureItemResult r = wall({{"mwLength", 4.0}, {"mwHeight", 3.0}, {"mwThickness", 0.1}, {"mwWaste", 5},
+                                         {"mwTypeName", "AAC 100"}, {"mwCoveragePerBag", 0}});
+  EXPECT_NEAR(r.area_gross, 12.0, kTolerance);
+  EXPECT_NEAR(r.area_net, 12.0, kTolerance);
+  EXPECT_NEAR(r.primary_qty, 12.0, kTolerance);
+  EXPECT_NEAR(r.volume, 1.2, kTolerance);
+  EXPECT_NEAR(r.data["mwComputedBlockCount"].get<double>(), 105.0, 1e-9);
+  EXPECT_NEAR(r.data["mwComputedMortarNeed"].get<double>(), 100.8, 1e-9);
+  EXPECT_EQ(r.data["mwComputedCoveragePerBag"], 0.0);
+  EXPECT_EQ(r.data["mwComputedAdhesiveBags"], 0.0);
+  EXPECT_EQ(r.data["mwComputedHeightLabel"], "3.00");
+  EXPECT_EQ(r.data["mwComputedSegmentRows"], Json::array());
+}
+
+TEST(MasonryWall, TypesDefaultsAndLayers) {
+  const ArchitectureItemResult empty = wall(Json::object());
+  EXPECT_EQ(empty.title, "Masonry Wall & Wall Finish / AAC 100");
+  EXPECT_EQ(empty.mark, "MW");
+  EXPECT_EQ(empty.floor, "-");
+  EXPECT_EQ(empty.zone, "-");
+  EXPECT_EQ(empty.qty, 1);
+  EXPECT_EQ(empty.area_gross, 0.0);
+  EXPECT_EQ(empty.data["mwComputedBlockCount"], 0.0);
+  EXPECT_EQ(empty.data["mwComputedCoveragePerBag"], 10.0);
+  EXPECT_EQ(empty.data["mwComputedAdhesiveBags"], 0.0);
+  EXPECT_EQ(empty.data["mwGeometrySource"], "manual");
+
+  EXPECT_EQ(wall({{"mwTypeName", "AAC 100 + Plaster 2 Side"}}).data["mwTypeName"], "AAC 100");
+  EXPECT_EQ(wall({{"mwTypeName", "Partition 75"}}).title, "Masonry Wall & Wall Finish / Partition 75");
+
+  const Json base{{"mwLength", 4.0}, {"mwHeight", 3.0}, {"mwTypeName", "Clay Brick 120"}};
+  Json thin = base;
+  thin["mwLayerFactor"] = 0.5;
+  Json doubled = base;
+  doubled["mwTypeName"] = "Clay Brick 120 Double Layer";
+  const ArchitectureItemResult single = wall(base);
+  EXPECT_EQ(wall(thin).data["mwLayerFactor"], 1.0);
+  EXPECT_NEAR(wall(thin).data["mwComputedBlockCount"].get<double>(), 1200.0, 1e-9);
+  EXPECT_NEAR(wall(doubled).data["mwComputedBlockCount"].get<double>(),
+              2 * single.data["mwComputedBlockCount"].get<double>(), 1e-9);
+  EXPECT_NEAR(wall(doubled).data["mwComputedMortarNeed"].get<double>(),
+              2 * single.data["mwComputedMortarNeed"].get<double>(), 1e-9);
+
+  // The adhesive product's coverage text gives the coverage when none is entered.
+  const ArchitectureItemResult glued = wall({{"mwLength", 4.0}, {"mwHeight", 2.5}, {"mwAdhesiveCoverage", "2,5 m2/sak"}});
+  EXPECT_EQ(glued.data["mwComputedCoveragePerBag"], 2.5);
+  EXPECT_NEAR(glued.data["mwComputedAdhesiveBags"].get<double>(), 4.0, 1e-12);
+}
+
+OpeningLookup openings_for(std::vector<ArchitectureItemResult>& storage) {
+  std::vector<const ArchitectureItemResult*> pointers;
+  for (const ArchitectureItemResult& opening : storage) pointers.push_back(&opening);
+  return _build_opening_lookup(pointers);
+}
+
+TEST(MasonryWall, LinkedOpeningsSketchOpeningsAndQuantity) {
+  std::vector<ArchitectureItemResult> storage{
+      _calculate_opening({{"opWidth", 1}, {"opHeight", 2}, {"opHostCategory", "masonry_wall"}, {"opHostMark", "MW-01"},
+                          {"opDeductWall", true}}),
+      _calculate_opening({{"opWidth", 1}, {"opHeight", 1}, {"opHostCategory", "masonry_wall"}, {"opHostMark", "MW-01"}}),
+      _calculate_opening({{"opWidth", 5}, {"opHeight", 1}, {"opHostCategory", "masonry_wall"}, {"opHostMark", "mw-01"},
+                          {"opDeductWall", true}}),
+  };
+  const OpeningLookup openings = openings_for(storage);
+  // A manual wall whose payload still holds sketch rows of its mark deducts them too.
+  const Json payload{{"mwMark", "MW-01"}, {"mwLength", 5.0}, {"mwHeight", 3.0}, {"mwQty", 2},
+                     {"mwSketchSegments", Json::array({line(0, 0, 5, 0, "MW-01")})},
+                     {"mwSketchOpenings", Json::array({{{"segment_index", 0}, {"width_m", 1.0}, {"height_m", 1.5}}})},
+                     {"mwSketchPracticalColumns", Json::array({{{"segment_index", 0}}})}};
+  const ArchitectureItemResult r = wall(payload, openings);
+  EXPECT_NEAR(r.area_gross, 30.0, kTolerance);                       // doubled
+  EXPECT_NEAR(r.data["mwComputedOpeningArea"].get<double>(), 2.0 + 3.0, kTolerance);  // linked once, sketch doubled
+  EXPECT_EQ(r.data["mwComputedPracticalColumnCount"], 2);
+  EXPECT_NEAR(r.data["mwComputedPracticalColumnDeductAreaM2"].get<double>(), 2 * 0.1 * 3.0, kTolerance);
+  EXPECT_NEAR(r.area_net, 30.0 - 5.0 - 0.6, kTolerance);
+  EXPECT_NEAR(r.data["mwComputedFinishFaceAreaPerSideM2"].get<double>(), 25.0, kTolerance);
+  EXPECT_EQ(r.data["mwComputedSketchGrossAreaM2"], 30.0);
+
+  // Deductions beyond the gross area: no net, while the finish face stays gross less openings.
+  Json crowded = payload;
+  crowded["mwSketchPracticalColumns"] = Json::array();
+  for (int i = 0; i < 60; ++i) crowded["mwSketchPracticalColumns"].push_back({{"segment_index", 0}, {"width_mm", 500}});
+  const ArchitectureItemResult c = wall(crowded, openings);
+  EXPECT_EQ(c.area_net, 0.0);
+  EXPECT_NEAR(c.data["mwComputedFinishFaceAreaPerSideM2"].get<double>(), 25.0, kTolerance);
+}
+
+// Walls MW-01 (segments 0 and 1, joined at (4, 0)) and MW-02 (segment 2, from (4, 0) up).
+Json sketched_wall() {
+  return {{"mwMark", "MW-01"}, {"mwGeometrySource", "Interactive_Sketch"}, {"mwHeight", 3.0}, {"mwThickness", 0.1},
+          {"mwSketchSegments", Json::array({line(0, 0, 4, 0, "MW-01", 2.8), line(4, 0, 8, 0, "MW-01", 3.2),
+                                            line(4, 0, 4, 3, "MW-02")})},
+          {"mwSketchMainColumns", Json::array({{{"host_mode", "node"},
+                                                {"node_key", geometry::segment::_node_key(4, 0)},
+                                                {"width_mm", 300}, {"depth_mm", 300}}})}};
+}
+
+TEST(MasonryWall, SketchedWallsCountTheirOwnSegments) {
+  const ArchitectureItemResult r = wall(sketched_wall());
+  EXPECT_EQ(r.data["mwGeometrySource"], "interactive_sketch");
+  EXPECT_NEAR(r.area_gross, 4 * 2.8 + 4 * 3.2, kTolerance);
+  EXPECT_EQ(r.data["mwComputedSketchSegmentCount"], 2);
+  EXPECT_EQ(r.data["mwComputedHeightLabel"], "Varies 2.80-3.20");
+  // The column at the junction counts once for the wall, with its halves on both own segments.
+  EXPECT_EQ(r.data["mwComputedMainColumnCount"], 1);
+  EXPECT_NEAR(r.data["mwComputedMainColumnDeductAreaM2"].get<double>(), 0.15 * 2.8 + 0.15 * 3.2, kTolerance);
+  EXPECT_EQ(r.data["mwComputedMainColumnLabel"], "300x300 X [node]");
+  ASSERT_EQ(r.data["mwComputedSegmentRows"].size(), 2u);
+  EXPECT_EQ(r.data["mwComputedSegmentRows"][1]["segment_mark"], "MW-01-2");
+  EXPECT_EQ(r.data["mwComputedFinishTargetSegments"], Json::array({"MW-01-1", "MW-01-2"}));
+  EXPECT_EQ(r.data["mwComputedFinishTargetLabel"], "All segments in mark (2 seg)");
+  EXPECT_TRUE(r.data["mwComputedSketchSegmentCount"].is_number_integer());
+  EXPECT_TRUE(r.data["mwComputedPracticalStirrupCount"].is_number_integer());
+
+  Json even = sketched_wall();
+  even["mwSketchSegments"][1]["height_m"] = 2.8;
+  EXPECT_EQ(wall(even).data["mwComputedHeightLabel"], "2.80");
+
+  // No segment of its mark: the manual area, no rows, and the source as given.
+  Json other = sketched_wall();
+  other["mwMark"] = "MW-09";
+  other["mwLength"] = 2.0;
+  const ArchitectureItemResult o = wall(other);
+  EXPECT_NEAR(o.area_gross, 6.0, kTolerance);
+  EXPECT_EQ(o.data["mwComputedSegmentRows"], Json::array());
+  EXPECT_EQ(o.data["mwGeometrySource"], "interactive_sketch");
+  EXPECT_EQ(o.data["mwComputedFinishTargetLabel"], "All segments in mark");
+}
+
+TEST(MasonryWall, ArcSegmentsCountTheirArcLength) {
+  Json payload = sketched_wall();
+  payload["mwSketchSegments"][0]["geometry_type"] = "arc";
+  payload["mwSketchSegments"][0]["arc_bulge_m"] = 2.0;  // a half circle on the 4 m chord
+  payload["mwSketchSegments"][0]["length_m"] = 4.0;     // the stored chord
+  const ArchitectureItemResult r = wall(payload);
+  EXPECT_NEAR(r.area_gross, 2 * M_PI * 2.8 + 4 * 3.2, 1e-9);
+  EXPECT_NEAR(r.data["mwComputedSketchLengthM"].get<double>(), 2 * M_PI + 4, 1e-9);
+  EXPECT_NEAR(r.data["mwComputedSegmentRows"][0]["length_m"].get<double>(), 2 * M_PI, 1e-9);
+}
+
+TEST(MasonryWall, SketchGrossAreaEqualsTheWallsWithoutAWallHeight) {
+  Json payload = sketched_wall();
+  payload["mwHeight"] = 0;
+  payload["mwSketchSegments"][0].erase("height_m");
+  const ArchitectureItemResult r = wall(payload);
+  EXPECT_NEAR(r.area_gross, 4 * 3.0 + 4 * 3.2, kTolerance);  // a segment without height takes 3.0 m
+  EXPECT_NEAR(r.data["mwComputedSketchGrossAreaM2"].get<double>(), r.area_gross, kTolerance);
+}
+
+TEST(MasonryWall, FinishScopeTakesTheTargetSegments) {
+  Json payload = sketched_wall();
+  payload.update({{"mwPlasterEnabled", true}, {"mwFinishScope", "selected_segment"},
+                  {"mwFinishSelectedSegmentIndex", 1}});
+  const ArchitectureItemResult r = wall(payload);
+  EXPECT_EQ(r.data["mwComputedFinishScopeRequested"], "selected_segment");
+  EXPECT_EQ(r.data["mwComputedFinishScopeApplied"], "selected_segment");
+  EXPECT_EQ(r.data["mwComputedFinishScopeFallback"], false);
+  EXPECT_EQ(r.data["mwComputedFinishTargetSegmentIndexes"], Json::array({1}));
+  EXPECT_EQ(r.data["mwComputedFinishTargetLabel"], "Selected segment: MW-01-2");
+  EXPECT_NEAR(r.data["mwComputedPlasterAreaM2"].get<double>(),
+              r.data["mwComputedSegmentRows"][1]["plaster_area_m2"].get<double>(), kTolerance);
+  EXPECT_NEAR(r.data["mwComputedPlasterAreaM2"].get<double>(), 2 * 4 * 3.2, kTolerance);
+
+  payload["mwFinishSelectedSegmentIndex"] = 2;  // another mark's segment: back to all
+  const ArchitectureItemResult f = wall(payload);
+  EXPECT_EQ(f.data["mwComputedFinishScopeApplied"], "all_segments");
+  EXPECT_EQ(f.data["mwComputedFinishScopeFallback"], true);
+}
+
+TEST(MasonryWall, ARowThatIsNotAMapFailsTheItemOnTheRoad) {
+  Json payload = sketched_wall();
+  payload["mwSketchPracticalBeams"] = Json::array({"beam"});
+  EXPECT_THROW(wall(payload), InvalidInputError);
+  const Json items = Json::array({{{"id", 8}, {"element_type", "masonry_wall"}, {"data", payload}},
+                                  {{"id", 9}, {"element_type", "masonry_wall"}, {"data", sketched_wall()}}});
+  const ArchitectureCalculation calculation = calculate_architecture_items(items);
+  ASSERT_EQ(calculation.results.size(), 1u);
+  ASSERT_EQ(calculation.issues.size(), 1u);
+  EXPECT_EQ(calculation.issues[0].rfind("masonry_wall [ID 8]: ", 0), 0u) << calculation.issues[0];
+}
+
+}  // namespace
+}  // namespace kalvoro::architecture
