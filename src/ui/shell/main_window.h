@@ -34,6 +34,7 @@
 #include "core/engine/records.h"
 #include "core/engine/structure_summary.h"
 #include "core/store/database.h"
+#include "ui/shell/project_drafts.h"
 #include "ui/shell/project_session.h"
 #include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/update_check_result.h"
@@ -104,6 +105,7 @@ class MainWindow : public QMainWindow {
   // ---- Controllers ---------------------------------------------------------------------
   ProjectSession& session() { return session_; }
   const ProjectSession& session() const { return session_; }
+  ProjectDrafts& drafts() { return drafts_; }
   // The session's project and results under the names the rest of the program knows.
   const std::optional<long long>& current_project_id() const { return session_.project_id(); }
   const std::optional<ProjectRecord>& current_project() const { return session_.project(); }
@@ -112,8 +114,6 @@ class MainWindow : public QMainWindow {
 
   // ---- State (all set before any set-up step runs) ------------------------------------
   QString startup_project_file;
-  Json _current_project_drafts = Json::object();
-  QSet<QString> _applied_project_draft_forms;
   std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // in creation order
   std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
   bool _update_check_in_progress = false;
@@ -377,6 +377,7 @@ class MainWindow : public QMainWindow {
   QString status_store_path() const;
 
   ProjectSession session_;
+  ProjectDrafts drafts_;
 };
 
 // The window routing created last (the application's active workspace), or nullptr.

@@ -75,7 +75,7 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
     }
   }
   if (source.empty()) {
-    const Json* stored = find_key(_current_project_drafts, "column");
+    const Json* stored = drafts_.find("column");
     if (stored && stored->is_object()) source = *stored;
   }
   if (source.empty()) return {};

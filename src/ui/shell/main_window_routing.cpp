@@ -75,7 +75,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::_clear_active_project_context(const QString& status_text) {
   _reset_loaded_forms();
   session_.clear();
-  _current_project_drafts = Json::object();
+  drafts_.clear();
   if (project_name_label) project_name_label->setText("-");
   if (project_loc_label) project_loc_label->setText("-");
   if (project_date_label) project_date_label->setText("-");

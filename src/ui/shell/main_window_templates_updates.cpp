@@ -142,8 +142,7 @@ void MainWindow::_handle_family_template_mark_finished(BaseForm* form, const QSt
 
 void MainWindow::_apply_predicted_family_to_form(const QString& form_key, BaseForm* form) {
   if (!db || !form) return;
-  const std::string key = to_utf8(form_key);
-  if (const Json* draft = find_key(_current_project_drafts, key); draft && draft->is_object() && !draft->empty()) {
+  if (const Json* draft = drafts_.find(form_key); draft && draft->is_object() && !draft->empty()) {
     return;
   }
   const QString type = _family_template_type_for(form_key, form);

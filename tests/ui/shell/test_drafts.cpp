@@ -133,12 +133,12 @@ TEST_F(DraftsTest, NothingToRestoreLeavesTheFormUnmarked) {
   RecordingForm* slab = window->show_tab("slab");
   ASSERT_NE(slab, nullptr);
   EXPECT_TRUE(slab->restored.empty());
-  EXPECT_FALSE(window->_applied_project_draft_forms.contains("slab"));
+  EXPECT_FALSE(window->drafts().was_restored("slab"));
   // A draft that turns up later in memory is still offered to the form.
-  window->_current_project_drafts["slab"] = Json{{"slabMark", "S-9"}};
+  window->drafts().set("slab", Json{{"slabMark", "S-9"}});
   window->_apply_project_draft_to_form("slab", slab);
   ASSERT_EQ(slab->restored.size(), 1u);
-  EXPECT_TRUE(window->_applied_project_draft_forms.contains("slab"));
+  EXPECT_TRUE(window->drafts().was_restored("slab"));
 }
 
 TEST_F(DraftsTest, FailuresStayWithTheFormThatFailed) {
@@ -151,7 +151,7 @@ TEST_F(DraftsTest, FailuresStayWithTheFormThatFailed) {
   ASSERT_NE(beam, nullptr);
   ASSERT_NE(slab, nullptr);
   EXPECT_TRUE(slab->restored.empty());
-  EXPECT_FALSE(window->_applied_project_draft_forms.contains("slab")) << "a failed restore is offered again";
+  EXPECT_FALSE(window->drafts().was_restored("slab")) << "a failed restore is offered again";
 
   // An export that fails keeps that form's stored draft; the others are saved.
   beam->fail_export = true;
@@ -160,7 +160,7 @@ TEST_F(DraftsTest, FailuresStayWithTheFormThatFailed) {
   const Json stored = db->get_project_drafts(project_a);
   EXPECT_EQ(stored["beam"]["beamMark"], "B-OLD");
   EXPECT_EQ(stored["slab"]["slabMark"], "S-NEW");
-  EXPECT_EQ(window->_current_project_drafts["slab"]["slabMark"], "S-NEW");
+  EXPECT_EQ(window->drafts().all().at("slab")["slabMark"], "S-NEW");
 
   // The next creation of the slab form (after a switch) is offered the draft again.
   test::forms_failing_restore().clear();
@@ -183,14 +183,14 @@ TEST_F(DraftsTest, SavingTargetsAndEmptyDrafts) {
   beam->draft = Json{{"beamMark", "FOR-B"}};
   window->_save_project_drafts(project_b);
   EXPECT_EQ(db->get_project_drafts(project_b)["beam"]["beamMark"], "FOR-B");
-  EXPECT_FALSE(window->_current_project_drafts.contains("beam"));
+  EXPECT_FALSE(window->drafts().all().contains("beam"));
   EXPECT_FALSE(db->get_project_drafts(project_a).contains("beam"));
 
   // An empty draft replaces the earlier one like any other.
   beam->draft = Json::object();
   window->_save_project_drafts();
   EXPECT_EQ(db->get_project_drafts(project_a)["beam"], Json::object());
-  EXPECT_EQ(window->_current_project_drafts["beam"], Json::object());
+  EXPECT_EQ(window->drafts().all().at("beam"), Json::object());
 
   // Ids that name no project save nothing.
   beam->draft = Json{{"beamMark", "NOWHERE"}};
@@ -203,7 +203,7 @@ TEST_F(DraftsTest, SavingTargetsAndEmptyDrafts) {
   window->_save_project_drafts();
   EXPECT_EQ(db->get_project_drafts(project_a)["beam"], Json::object());
   window->_load_project_drafts(std::nullopt);
-  EXPECT_EQ(window->_current_project_drafts, Json::object());
+  EXPECT_EQ(window->drafts().all(), Json::object());
 }
 
 }  // namespace

@@ -119,11 +119,11 @@ TEST_F(FamilyWindowTest, NewBlankFormsGetTheLastUsedFamilyUnlessTheProjectHasADr
   EXPECT_EQ(edit->text(), "F-07");
 
   edit->clear();
-  window->_current_project_drafts["footing"] = {{"footMark", ""}};
+  window->drafts().set("footing", {{"footMark", ""}});
   window->_apply_predicted_family_to_form("footing", form);
   EXPECT_EQ(edit->text(), "");
 
-  window->_current_project_drafts.erase("footing");
+  window->drafts().erase("footing");
   window->_apply_predicted_family_to_form("footing", form);
   EXPECT_EQ(edit->text(), "F-02");
 }

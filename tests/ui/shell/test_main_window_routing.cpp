@@ -177,7 +177,7 @@ TEST_F(WorkspaceTest, ClearingTheContextResetsFormsAndSidebar) {
   EXPECT_FALSE(window->current_project().has_value());
   EXPECT_EQ(window->project_scope_label->text(), "Structure");
   EXPECT_EQ(window->status_bar->currentMessage(), "Selesai.");
-  EXPECT_EQ(window->_current_project_drafts, Json::object());
+  EXPECT_EQ(window->drafts().all(), Json::object());
   settle();
   EXPECT_EQ(window->_tab_widgets["beam"]->findChildren<BaseForm*>().size(), 0);
 }

@@ -466,8 +466,8 @@ TEST_F(WindowFixture, LiveColumnSketchReachesTheOutputs) {
   window->load_project(id);
 
   // The unsaved sketch changes the committed column and adds a new one.
-  window->_current_project_drafts["column"] =
-      Json{{"colSketchColumns", Json::array({sketch_column("col-a", "C-01", 0.6), sketch_column("col-b", "C-02", 0.5)})}};
+  window->drafts().set("column", Json{{"colSketchColumns", Json::array({sketch_column("col-a", "C-01", 0.6),
+                                                                          sketch_column("col-b", "C-02", 0.5)})}});
   ASSERT_TRUE(window->_refresh_items_before_output());
   ASSERT_EQ(window->current_items().size(), 3u);
   const auto& replaced = window->current_items()[0];
@@ -492,7 +492,7 @@ TEST_F(WindowFixture, LiveColumnSketchReachesTheOutputs) {
   EXPECT_EQ(raw[2]["data"]["colMark"], "C-02");
 
   // The default fills of the live items.
-  window->_current_project_drafts["column"] = Json{{"colSketchColumns", Json::array({Json{{"colQty", 2.5}}, 7})}};
+  window->drafts().set("column", Json{{"colSketchColumns", Json::array({Json{{"colQty", 2.5}}, 7})}});
   const std::vector<Json> live = window->_build_live_column_draft_items_for_output();
   ASSERT_EQ(live.size(), 1u);
   EXPECT_EQ(live[0]["colFloor"], "GF");
@@ -504,7 +504,7 @@ TEST_F(WindowFixture, LiveColumnSketchReachesTheOutputs) {
 TEST_F(WindowFixture, UnsavedSketchAloneIsNoOutput) {
   const long long id = db->create_project("Hanya Sketsa");
   window->load_project(id);
-  window->_current_project_drafts["column"] = Json{{"colSketchColumns", Json::array({sketch_column("c", "C-01", 0.4)})}};
+  window->drafts().set("column", Json{{"colSketchColumns", Json::array({sketch_column("c", "C-01", 0.4)})}});
   EXPECT_FALSE(window->_refresh_items_before_output());
   window->_clear_active_project_context();
   EXPECT_FALSE(window->_refresh_items_before_output());
