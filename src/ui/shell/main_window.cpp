@@ -48,8 +48,11 @@ MainWindow* create_main_window(const QString& startup_project_file) {
 }
 
 MainWindow::MainWindow(const QString& startup_project_file_argument, QWidget* parent)
-    : QMainWindow(parent), startup_project_file(startup_project_file_argument.trimmed()) {
+    : QMainWindow(parent),
+      startup_project_file(startup_project_file_argument.trimmed()),
+      update_check_(new UpdateCheck(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  connect(update_check_, &UpdateCheck::finished, this, &MainWindow::update_check_finished);
 }
 
 MainWindow::~MainWindow() = default;
@@ -66,6 +69,7 @@ void MainWindow::initialise(WindowStart start) {
   try {
     db = &get_database();
     session_.set_store(db);
+    update_check_->set_store(db);
     _setup_bex_settings();
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());

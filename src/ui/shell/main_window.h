@@ -37,6 +37,7 @@
 #include "ui/shell/project_drafts.h"
 #include "ui/shell/project_session.h"
 #include "ui/shell/structure_summary_dialog.h"
+#include "ui/shell/update_check.h"
 #include "ui/shell/update_check_result.h"
 
 class QAbstractButton;
@@ -106,6 +107,7 @@ class MainWindow : public QMainWindow {
   ProjectSession& session() { return session_; }
   const ProjectSession& session() const { return session_; }
   ProjectDrafts& drafts() { return drafts_; }
+  UpdateCheck& update_check() { return *update_check_; }
   // The session's project and results under the names the rest of the program knows.
   const std::optional<long long>& current_project_id() const { return session_.project_id(); }
   const std::optional<ProjectRecord>& current_project() const { return session_.project(); }
@@ -116,8 +118,6 @@ class MainWindow : public QMainWindow {
   QString startup_project_file;
   std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // in creation order
   std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
-  bool _update_check_in_progress = false;
-  QPointer<QThread> _update_checker_thread;
   QPointer<BexSettingsPanel> bex_settings;
   QPointer<QDialog> bex_settings_dialog;
   QPointer<QDialog> family_template_manager_dialog;
@@ -378,6 +378,7 @@ class MainWindow : public QMainWindow {
 
   ProjectSession session_;
   ProjectDrafts drafts_;
+  UpdateCheck* update_check_ = nullptr;  // a child of the window
 };
 
 // The window routing created last (the application's active workspace), or nullptr.

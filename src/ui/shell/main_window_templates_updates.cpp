@@ -151,37 +151,19 @@ void MainWindow::_apply_predicted_family_to_form(const QString& form_key, BaseFo
 
 // ---- Update check ------------------------------------------------------------------------
 
-QString MainWindow::_current_app_version() const { return runtime_app_version(); }
+QString MainWindow::_current_app_version() const { return update_check_->current_app_version(); }
 
-QString MainWindow::_update_api_base_url() const {
-  if (!db) return DEFAULT_UPDATE_API_BASE_URL;
-  try {
-    const Json value = db->get_setting(UPDATE_API_BASE_URL_SETTING, DEFAULT_UPDATE_API_BASE_URL);
-    return normalize_update_base_url(to_qstring(to_text(value)));
-  } catch (const std::exception& error) {
-    debug_log(std::string("[UI ERROR] Update address setting: ") + error.what());
-    return DEFAULT_UPDATE_API_BASE_URL;
-  }
-}
+QString MainWindow::_update_api_base_url() const { return update_check_->api_base_url(); }
 
-QString MainWindow::_build_update_api_url() const { return update_api_url_for_base(_update_api_base_url()); }
+QString MainWindow::_build_update_api_url() const { return update_check_->api_url(); }
 
 QString MainWindow::_resolve_update_download_url(const UpdateCheckResult& result) const {
-  return update_download_url_for(result, _update_api_base_url());
+  return update_check_->download_url(result);
 }
 
-Json MainWindow::_get_update_checker_state() const {
-  if (!db) return normalize_update_state(Json::object());
-  Json stored = db->get_setting(UPDATE_CHECKER_STATE_KEY, Json::object());
-  if (stored.is_null() || (stored.is_string() && stored.get<std::string>().empty())) stored = Json::object();
-  return normalize_update_state(stored);
-}
+Json MainWindow::_get_update_checker_state() const { return update_check_->state(); }
 
-Json MainWindow::_save_update_checker_state(const Json& state) {
-  const Json normalized = normalize_update_state(state);
-  if (db) db->set_setting(UPDATE_CHECKER_STATE_KEY, normalized);
-  return normalized;
-}
+Json MainWindow::_save_update_checker_state(const Json& state) { return update_check_->save_state(state); }
 
 void MainWindow::check_for_updates_silent() { _start_update_check(true); }
 
@@ -189,26 +171,16 @@ void MainWindow::check_for_updates_manual() { _start_update_check(false); }
 
 void MainWindow::_start_update_check(bool silent) {
   if (is_headless_platform()) return;
-  if (_update_check_in_progress) {
+  if (update_check_->in_progress()) {
     if (!silent && status_bar) status_bar->showMessage("Pemeriksaan update sedang berjalan.", 3000);
     return;
   }
-  _update_check_in_progress = true;
   if (!silent && status_bar) status_bar->showMessage("Memeriksa update Kalvoro...", 3000);
-
-  const QString version = _current_app_version();
-  const QString address = _build_update_api_url();
-  const QString user_agent = QString("%1/%2").arg(DEFAULT_UPDATE_USER_AGENT, version);
-  // The worker has no parent and deletes itself; the window is only the context of the
-  // connection, so a result that arrives after the window is gone is dropped.
-  _update_checker_thread = start_update_check_worker(version, address, user_agent, silent, [this](UpdateCheckWorker* worker) {
-    connect(worker, &UpdateCheckWorker::result_ready, this, &MainWindow::update_check_finished);
-  });
+  update_check_->start(silent);
 }
 
 void MainWindow::_handle_update_check_result(const UpdateCheckResult& result, bool silent) {
-  _update_check_in_progress = false;
-  const Json state = _save_update_checker_state(record_update_check(_get_update_checker_state(), result));
+  const Json state = update_check_->record(result);
   const QString current = to_qstring(result.current_version);
   if (!result.ok) {
     if (!silent) themed_warning(this, "Cek Update", "Gagal memeriksa update:\n" + to_qstring(result.message));

@@ -100,8 +100,8 @@ class UpdateWindowTest : public WorkspaceTest {
       ScreenRun screen;
       silent ? window->check_for_updates_silent() : window->check_for_updates_manual();
     }
-    ASSERT_TRUE(window->_update_check_in_progress);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->_update_check_in_progress, 20000);
+    ASSERT_TRUE(window->update_check().in_progress());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->update_check().in_progress(), 20000);
   }
 
   Json stored_state() { return normalize_update_state(get_database().get_setting(UPDATE_CHECKER_STATE_KEY)); }
@@ -115,7 +115,7 @@ TEST_F(UpdateWindowTest, AHeadlessRunChecksNothingNotEvenFromTheMenu) {
   window->check_for_updates_silent();
   window->check_update_action->trigger();
   settle();
-  EXPECT_FALSE(window->_update_check_in_progress);
+  EXPECT_FALSE(window->update_check().in_progress());
   EXPECT_EQ(server.requests, 0);
   EXPECT_TRUE(dialogs.records().empty());
 }
@@ -140,7 +140,7 @@ TEST_F(UpdateWindowTest, OneCheckAtATimeAndItsFailureInTheManualBox) {
   }
   QTRY_VERIFY_WITH_TIMEOUT(server.has_waiting(), 20000);
   server.release();
-  QTRY_VERIFY_WITH_TIMEOUT(!window->_update_check_in_progress, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(!window->update_check().in_progress(), 20000);
   EXPECT_EQ(server.requests, 1);
   ASSERT_EQ(dialogs.records().size(), 1u);
   EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Warning);
@@ -259,7 +259,7 @@ TEST_F(UpdateWindowTest, AResultAfterTheWindowIsGoneIsDropped) {
     ScreenRun screen;
     window->check_for_updates_manual();
   }
-  worker = window->_update_checker_thread;
+  worker = window->update_check().worker();
   ASSERT_TRUE(worker);
   EXPECT_EQ(worker->parent(), nullptr);
   QTRY_VERIFY_WITH_TIMEOUT(server.has_waiting(), 20000);
