@@ -114,7 +114,8 @@ InputAnswer ThemedDialogResponder::input(const InputRequest& request) {
 FileAnswer ThemedDialogResponder::file(const FileRequest& request) {
   if (is_running_without_screen()) return {};
   std::unique_ptr<QFileDialog> dialog = _build_file_dialog(request);
-  run_centred(*dialog, request.parent);
+  _fit_file_dialog(*dialog, request.parent);
+  _center_dialog(dialog.get(), request.parent);
   if (dialog->exec() != QDialog::Accepted) return {};
   return _file_dialog_answer(*dialog, request.kind);
 }
