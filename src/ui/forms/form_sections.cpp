@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/common/runtime_paths.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/form_values.h"
 
@@ -236,7 +237,19 @@ QGroupBox* BaseForm::create_group_box(const QString& group_title, const QString&
   return box;
 }
 
+namespace {
+
+// A help image beside the program, as a style sheet url: a styled drop-down or spin button
+// draws no arrow of its own.
+QString arrow_image(const char* name) {
+  return QString::fromStdString(data_file(std::string("ui/help_assets/") + name).generic_string());
+}
+
+}  // namespace
+
 QString BaseForm::create_input_style(bool is_number) const {
+  const QString up_arrow = arrow_image("spin_arrow_up.svg");
+  const QString down_arrow = arrow_image("spin_arrow_down.svg");
   const QString common =
       "padding: 3px 6px; border: 1px solid #b8c1d2; border-radius: 9px;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #f2f5fb);"
@@ -245,6 +258,7 @@ QString BaseForm::create_input_style(bool is_number) const {
     return "QLineEdit, QComboBox { " + common + " color: #1e3250; }"
            "QLineEdit:focus, QComboBox:focus { border-color: #5f7eaa; background: #ffffff; }"
            "QComboBox::drop-down { width: 22px; border-left: 1px solid #c5ccdb; }"
+           "QComboBox::down-arrow { image: url(" + down_arrow + "); width: 10px; height: 10px; }"
            "QComboBox { combobox-popup: 0; }"
            "QComboBox QAbstractItemView { border: 1px solid #b8c1d2; background: white; color: #1e3250;"
            " selection-background-color: #2f5ea8; selection-color: white; }"
@@ -260,7 +274,9 @@ QString BaseForm::create_input_style(bool is_number) const {
          " subcontrol-position: bottom right; width: 22px; border-left: 1px solid #d0d8e6;"
          " border-bottom-right-radius: 8px; background: rgba(236, 242, 250, 0.98); }"
          "QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover { background: rgba(224, 233, 247, 1); }"
-         "QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: rgba(219, 229, 245, 1); }";
+         "QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: rgba(219, 229, 245, 1); }"
+         "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(" + up_arrow + "); width: 9px; height: 9px; }"
+         "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(" + down_arrow + "); width: 9px; height: 9px; }";
 }
 
 }  // namespace kalvoro::ui

@@ -135,7 +135,7 @@ TEST(RoundColumnForm, StandaloneAndEmbeddedFrames) {
   // A look by eye when KALVORO_SCREENSHOT_DIR names a folder.
   const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR");
   if (!folder.isEmpty()) {
-    standalone->resize(900, 640);
+    standalone->resize(1600, 560);
     standalone->show();
     QApplication::processEvents();
     standalone->grab().save(QDir(folder).filePath("round_column_form.png"));
