@@ -37,6 +37,9 @@ std::string stack_column_key(const std::vector<StackColumn>& columns, int column
 bool is_stack_dia_key(std::string_view key);     // main_dia, support_tie_dia, mid_tie_dia, hook_dia, spiral_dia
 bool is_stack_length_key(std::string_view key);  // height, width, depth, diameter
 
+// The cell rules below serve both tables: the rectangular and the round keys never name
+// different kinds, so the round table has no twins of its own here.
+//
 // The text a cell gets when the program writes the value under the key: diameters as
 // "D{d}" (empty when none); lengths trimmed, a number of 20 or less read as metres and
 // written as whole millimetres, a larger number within 1e-9 of a whole one written whole,
