@@ -1,0 +1,260 @@
+#pragma once
+// MasonrySketchCanvas: the painted plan of a segment chain with its dimensions, codes,
+// endpoint handles, finish overlays, nodes and markers (OP, KP, BP, K), and the pointer and
+// keyboard handling on it. It draws copies of its owner's model, pushed in with
+// set_sketch_data, and never changes the owner's model: each gesture is reported by its
+// signals when it ends, the owner applies it and pushes the result back in.
+//
+// The canvas is the base of the beam canvas and is used unchanged by the wall sketch. Its
+// constructor calls nothing overridable, so a subclass sets its own members after it. Every
+// paint empties and rebuilds the hit caches; the pointer handling reads screen positions
+// only from them, so hit tests are valid after one paint. The rules that need no widget
+// (view fit, scales, selection, snapping, re-hosting) live in core/geometry.
+//
+// Painting and the view are in masonry_sketch_canvas_paint.cpp, the pointer and keyboard
+// handling in masonry_sketch_canvas_input.cpp.
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/common/json.h"
+
+class QPainter;
+
+namespace kalvoro::ui {
+
+inline constexpr const char* MARKER_OPENING = "opening";
+inline constexpr const char* MARKER_PRACTICAL_COLUMN = "practical_column";
+inline constexpr const char* MARKER_PRACTICAL_BEAM = "practical_beam";
+inline constexpr const char* MARKER_MAIN_COLUMN = "main_column";
+
+class MasonrySketchCanvas : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool _pdf_export_mode MEMBER _pdf_export_mode)
+  Q_PROPERTY(double _pdf_drawing_text_scale_multiplier MEMBER _pdf_drawing_text_scale_multiplier)
+  Q_PROPERTY(double _view_scale MEMBER _view_scale)
+  Q_PROPERTY(QPointF _view_offset MEMBER _view_offset)
+
+ public:
+  // (segment index, copy of its row) to the label text; blank or failing gives the code.
+  using SegmentLabelResolver = std::function<QString(int, const Json&)>;
+
+  struct ScreenSegment {
+    QPointF start;
+    QPointF end;
+  };
+  struct ScreenNode {
+    QString key;
+    QPointF point;
+  };
+  struct NodeHit {
+    QString key;
+    QPointF center;
+    double radius = 10.0;
+  };
+  struct MarkerHit {
+    QString type;
+    int index = -1;
+    int segment_index = -1;
+    QPointF center;
+    double radius = 16.0;
+    QString host_mode = "segment";
+    QString node_key;
+  };
+  struct HandleHit {
+    int index = -1;
+    QString endpoint;
+    QPointF center;
+    double radius = 12.0;
+  };
+  struct ArmedHandle {
+    int index = -1;
+    QString endpoint;
+  };
+
+  explicit MasonrySketchCanvas(QWidget* parent = nullptr, const QString& segment_prefix = "MW",
+                               const QString& empty_hint_text = "Tambah MW pertama.");
+  ~MasonrySketchCanvas() override;
+
+  // The owner's only way in: copies of its lists and its selection. Leaves the view, an
+  // armed endpoint and a drag in progress alone.
+  void set_sketch_data(const Json& segments, const Json& openings, const Json& practical_columns,
+                       const Json& main_columns = Json::array(), const Json& practical_beams = Json::array(),
+                       const Json& finish_assignments = Json::array(), int selected_segment_index = -1,
+                       const std::set<int>& selected_segment_indices = {},
+                       const QString& selected_node_key = {});
+  // The selected indices within the segment list, ascending.
+  QList<int> _selected_segment_indices_sorted() const;
+
+  // The next left click moves this endpoint ("start", else "end").
+  void arm_stretch_handle(int segment_index, const QString& endpoint);
+  void clear_stretch_handle();
+
+  // ---- configuration, set by owners and subclasses ---------------------------------
+  QString _segment_prefix;
+  SegmentLabelResolver _segment_label_resolver;
+  QString _empty_hint_text;
+  QString _empty_hint_color = "#7a8ea8";
+  int _empty_hint_bg_alpha = 0;
+  double _empty_hint_font_scale = 1.0;
+  bool _prefer_node_core_selection = false;
+  double _node_selection_priority_radius = 8.0;
+  std::map<QString, QString> _node_status_map;
+  std::map<QString, QString> _node_support_type_map;
+  bool _missing_node_blink_on = true;
+
+  // ---- print mode and view, read only while painting --------------------------------
+  bool _pdf_export_mode = false;
+  double _pdf_drawing_text_scale_multiplier = 1.0;
+  double _view_scale = 1.0;
+  QPointF _view_offset{0.0, 0.0};
+
+  // ---- selection, read by owners after a signal --------------------------------------
+  int _selected_segment_index = -1;
+  std::set<int> _selected_segment_indices;
+  std::optional<QString> _selected_node_key;
+
+ signals:
+  void segment_selected(int index);
+  void segment_context_requested(int index, const QPoint& global_position);
+  void segment_handle_context_requested(int index, const QString& endpoint, const QPoint& global_position);
+  void marker_context_requested(const QString& marker_type, int index, const QPoint& global_position);
+  void node_selected(const QString& node_key);
+  void drag_started();
+  void marker_moved(const kalvoro::Json& openings, const kalvoro::Json& practical_columns,
+                    const kalvoro::Json& main_columns, const kalvoro::Json& practical_beams);
+  void segments_changed(const kalvoro::Json& segments);
+  void delete_segments_requested(const QList<int>& indices);
+
+ protected:
+  // ---- overridable -------------------------------------------------------------------
+  virtual std::vector<QPointF> _world_points() const;
+  virtual std::vector<std::pair<QString, QPointF>> _world_nodes() const;
+  virtual void _draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
+                                       const QString& length_text, const std::optional<QPointF>& mid = std::nullopt,
+                                       const std::optional<QPointF>& tangent = std::nullopt);
+  void paintEvent(QPaintEvent* event) override;
+  virtual int _segment_hit_index(const QPointF& point, double tolerance = 12.0) const;
+  virtual bool _apply_armed_stretch(const QPointF& point);
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  // Called by the painting through the object.
+  virtual QString _segment_label_text(int index) const;
+  virtual void _draw_segment_label(QPainter& painter, const QPointF& start, const QPointF& end, const QString& text,
+                                   bool selected, const std::optional<QPointF>& mid = std::nullopt,
+                                   const std::optional<QPointF>& tangent = std::nullopt);
+
+  // ---- view transform and scales -----------------------------------------------------
+  QPointF _screen_point(const QPointF& world, const QRectF& bounds, const QRectF& rect) const;
+  QPointF _world_point(const QPointF& screen, const QRectF& bounds, const QRectF& rect) const;
+  double _annotation_scale() const;
+  double _drawing_text_multiplier() const;
+  double _text_scale() const;
+  double _scaled_font_size(double base, double minimum, double maximum) const;
+  QRectF _scaled_text_rect(double half_width, double half_height) const;
+  double _scaled_radius(double base, double minimum, std::optional<double> maximum = std::nullopt) const;
+  int _annotation_side(const QPointF& start, const QPointF& end) const;
+  double _dimension_line_offset() const;
+  double _dimension_text_offset() const;
+  double _segment_label_offset() const;
+
+  // ---- points along a segment and drawing helpers ------------------------------------
+  std::pair<QPointF, QPointF> _segment_world_point_and_tangent(int index, const Json& ratio) const;
+  std::pair<QPointF, QPointF> _segment_screen_point_and_tangent(int index, const Json& ratio) const;
+  QString _node_shape_kind(const QString& node_key) const;
+  void _draw_node_shape(QPainter& painter, const QPointF& center, double radius, const QString& shape_kind) const;
+  std::pair<double, double> _column_screen_size(const Json& row, double default_width_mm,
+                                                double default_depth_mm) const;
+  std::vector<double> _overlay_side_offsets(const Json& side_mode, double base_offset) const;
+  void _draw_segment_finish_overlay(QPainter& painter, int index, const QColor& color, double width, bool dashed,
+                                    const Json& side_mode, double offset_px);
+
+  // ---- hit tests and pointer helpers -------------------------------------------------
+  double _segment_hit_distance(int index, const QPointF& point) const;
+  bool _point_hits_empty_space(const QPointF& point) const;
+  double _segment_ratio_from_screen_point(int index, const QPointF& point) const;
+  void _apply_segment_selection(int index, bool ctrl_toggle = false);
+  bool _main_column_node_occupied(const QString& node_key, std::optional<int> ignore_index = std::nullopt) const;
+  void _update_drag(const QPointF& point);
+
+  // ---- model copies ------------------------------------------------------------------
+  Json _segments = Json::array();
+  Json _openings = Json::array();
+  Json _kp = Json::array();
+  Json _bp = Json::array();
+  Json _k = Json::array();
+  std::map<long long, Json> _finish_assignment_map;
+
+  // ---- view of the last paint --------------------------------------------------------
+  QRectF _last_bounds;
+  QRectF _last_rect;
+  mutable double _last_scale = 1.0;
+
+  // ---- hit caches, rebuilt by every paint --------------------------------------------
+  std::vector<ScreenSegment> _screen_segments;
+  std::vector<std::vector<QPointF>> _screen_segment_paths;
+  std::vector<ScreenNode> _screen_nodes;
+  std::vector<NodeHit> _node_hits;
+  std::vector<MarkerHit> _marker_hits;
+  std::vector<HandleHit> _segment_handle_hits;
+
+  // ---- interaction state -------------------------------------------------------------
+  std::optional<MarkerHit> _drag_target;
+  int _drag_segment_index = -1;
+  QString _drag_segment_endpoint = "end";
+  Json _drag_segments_snapshot = Json::array();
+  std::optional<QString> _snap_target_key;
+  bool _pan_active = false;
+  Qt::MouseButton _pan_button = Qt::NoButton;
+  QPointF _pan_last_pos;
+  std::optional<QString> _blocked_main_column_node_key;
+  std::optional<ArmedHandle> _armed_stretch_handle;
+
+ private:
+  // Painting steps.
+  void paint_sketch(QPainter& painter);
+  void paint_empty_hint(QPainter& painter, const QRectF& rect);
+  void paint_handles(QPainter& painter, int index);
+  void paint_nodes(QPainter& painter);
+  void paint_markers(QPainter& painter);
+  void paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
+                         const QPointF& center);
+  void paint_marker_label(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
+                          Qt::Alignment alignment);
+  // The screen point of a node drawn in the last paint.
+  std::optional<QPointF> screen_node(const QString& key) const;
+  bool view_is_valid() const;
+  // Input steps.
+  void handle_press(QMouseEvent* event);
+  void handle_move(QMouseEvent* event);
+  void handle_release(QMouseEvent* event);
+  void handle_double_click(QMouseEvent* event);
+  void handle_wheel(QWheelEvent* event);
+  void start_pan(const QPointF& point, Qt::MouseButton button);
+  void move_dragged_endpoint(const QPointF& point);
+  // The nearest node of the last paint within the radius that the filter admits.
+  std::optional<ScreenNode> nearest_node(const QPointF& point, double radius,
+                                         const std::function<bool(const QString&)>& admits) const;
+  const HandleHit* handle_at(const QPointF& point) const;
+  const MarkerHit* marker_at(const QPointF& point) const;
+  const NodeHit* node_at(const QPointF& point) const;
+  void select_alone(int index);
+  QString endpoint_node_key(int index, const QString& endpoint) const;
+  Json* marker_list(const QString& type);
+};
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,593 @@
+// Construction, the model copies, the view transform, the scales and the painting of the
+// segment-chain canvas. Every paint empties and rebuilds the hit caches.
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+#include "core/common/convert.h"
+#include "core/common/debug_log.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_chain.h"
+#include "core/geometry/segment_interaction.h"
+#include "core/geometry/segment_rows.h"
+#include "core/geometry/segment_view.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
+
+namespace kalvoro::ui {
+
+namespace seg = geometry::segment;
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kGridStepPx = 28.0;
+constexpr double kTurnTolerance = 1e-9;
+const char* const kBackground = "#fbfdff";
+
+Json array_copy(const Json& rows) { return rows.is_array() ? rows : Json::array(); }
+
+QPolygonF polyline(const std::vector<QPointF>& points) {
+  QPolygonF line;
+  line.reserve(static_cast<qsizetype>(points.size()));
+  for (const QPointF& point : points) line << point;
+  return line;
+}
+
+QColor with_alpha(const char* name, int alpha) {
+  QColor color(name);
+  color.setAlpha(alpha);
+  return color;
+}
+
+// Text reads left to right: a chord pointing leftwards is turned round.
+double reading_angle(const QPointF& direction) {
+  double angle = std::atan2(direction.y(), direction.x()) * kDegreesPerRadian;
+  if (angle > 90.0) angle -= 180.0;
+  if (angle < -90.0) angle += 180.0;
+  return angle;
+}
+
+QString normalised(const QString& value) { return value.trimmed().toLower(); }
+
+}  // namespace
+
+MasonrySketchCanvas::MasonrySketchCanvas(QWidget* parent, const QString& segment_prefix,
+                                         const QString& empty_hint_text)
+    : QWidget(parent),
+      _segment_prefix(segment_prefix.isEmpty() ? QString("MW") : segment_prefix),
+      _empty_hint_text(empty_hint_text.isEmpty() ? QString("Tambah MW pertama.") : empty_hint_text) {
+  setMinimumSize(760, 600);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setStyleSheet("background:#fbfdff;border:1px solid #d4dceb;border-radius:16px;");
+}
+
+MasonrySketchCanvas::~MasonrySketchCanvas() = default;
+
+void MasonrySketchCanvas::set_sketch_data(const Json& segments, const Json& openings, const Json& practical_columns,
+                                          const Json& main_columns, const Json& practical_beams,
+                                          const Json& finish_assignments, int selected_segment_index,
+                                          const std::set<int>& selected_segment_indices,
+                                          const QString& selected_node_key) {
+  _segments = seg::_backfill_segment_base_marks(array_copy(segments), to_utf8(_segment_prefix));
+  _openings = array_copy(openings);
+  _kp = array_copy(practical_columns);
+  _k = array_copy(main_columns);
+  _bp = array_copy(practical_beams);
+  _finish_assignment_map = seg::_finish_assignment_map(finish_assignments);
+  const int count = static_cast<int>(_segments.size());
+  _selected_segment_index = selected_segment_index;
+  _selected_segment_indices.clear();
+  for (int index : selected_segment_indices) {
+    if (index >= 0 && index < count) _selected_segment_indices.insert(index);
+  }
+  if (selected_segment_index >= 0 && selected_segment_index < count) {
+    _selected_segment_indices.insert(selected_segment_index);
+  }
+  _selected_node_key = selected_node_key.isEmpty() ? std::nullopt : std::optional<QString>(selected_node_key);
+  _blocked_main_column_node_key.reset();
+  update();
+}
+
+QList<int> MasonrySketchCanvas::_selected_segment_indices_sorted() const {
+  QList<int> indices;
+  const int count = static_cast<int>(_segments.size());
+  for (int index : _selected_segment_indices) {
+    if (index >= 0 && index < count) indices.append(index);
+  }
+  return indices;
+}
+
+// ---- overridable geometry -------------------------------------------------------------
+
+std::vector<QPointF> MasonrySketchCanvas::_world_points() const { return seg::_chain_world_points(_segments); }
+
+std::vector<std::pair<QString, QPointF>> MasonrySketchCanvas::_world_nodes() const {
+  std::vector<std::pair<QString, QPointF>> nodes;
+  for (auto& [key, point] : seg::_chain_world_nodes(_segments)) nodes.emplace_back(to_qstring(key), point);
+  return nodes;
+}
+
+QString MasonrySketchCanvas::_segment_label_text(int index) const {
+  const int count = static_cast<int>(_segments.size());
+  if (_segment_label_resolver && index >= 0 && index < count) {
+    try {
+      const QString label = _segment_label_resolver(index, _segments[static_cast<size_t>(index)]).trimmed();
+      if (!label.isEmpty()) return label;
+    } catch (const std::exception& error) {
+      debug_log(std::string("[UI ERROR] segment label: ") + error.what());
+    } catch (...) {
+      debug_log("[UI ERROR] segment label failed");
+    }
+  }
+  return to_qstring(seg::_segment_code_from_rows(_segments, index, to_utf8(_segment_prefix)));
+}
+
+// ---- view transform and scales --------------------------------------------------------
+
+QPointF MasonrySketchCanvas::_screen_point(const QPointF& world, const QRectF& bounds, const QRectF& rect) const {
+  _last_scale = seg::_view_pixels_per_metre(bounds, rect, _view_scale);
+  return seg::_world_to_screen(world, bounds, rect, _last_scale, _view_offset);
+}
+
+QPointF MasonrySketchCanvas::_world_point(const QPointF& screen, const QRectF& bounds, const QRectF& rect) const {
+  _last_scale = seg::_view_pixels_per_metre(bounds, rect, _view_scale);
+  return seg::_screen_to_world(screen, bounds, rect, _last_scale, _view_offset);
+}
+
+double MasonrySketchCanvas::_annotation_scale() const { return seg::_annotation_scale(_view_scale); }
+
+double MasonrySketchCanvas::_drawing_text_multiplier() const {
+  return seg::_drawing_text_multiplier(_pdf_export_mode, _pdf_drawing_text_scale_multiplier);
+}
+
+double MasonrySketchCanvas::_text_scale() const { return seg::_text_scale(_view_scale, _drawing_text_multiplier()); }
+
+double MasonrySketchCanvas::_scaled_font_size(double base, double minimum, double maximum) const {
+  return seg::_scaled_font_size(base, _text_scale(), minimum, maximum);
+}
+
+QRectF MasonrySketchCanvas::_scaled_text_rect(double half_width, double half_height) const {
+  const double t = _text_scale();
+  return {-half_width * t, -half_height * t, 2.0 * half_width * t, 2.0 * half_height * t};
+}
+
+double MasonrySketchCanvas::_scaled_radius(double base, double minimum, std::optional<double> maximum) const {
+  return seg::_scaled_radius(base, _annotation_scale(), minimum, maximum);
+}
+
+int MasonrySketchCanvas::_annotation_side(const QPointF& start, const QPointF& end) const {
+  return seg::_annotation_side((start + end) / 2.0, width(), height());
+}
+
+double MasonrySketchCanvas::_dimension_line_offset() const {
+  return seg::_dimension_line_offset(_annotation_scale(), _text_scale());
+}
+
+double MasonrySketchCanvas::_dimension_text_offset() const {
+  return seg::_dimension_text_offset(_annotation_scale(), _text_scale());
+}
+
+double MasonrySketchCanvas::_segment_label_offset() const {
+  return seg::_segment_label_offset(_annotation_scale(), _text_scale());
+}
+
+bool MasonrySketchCanvas::view_is_valid() const { return _last_bounds.isValid() && _last_rect.isValid(); }
+
+std::pair<QPointF, QPointF> MasonrySketchCanvas::_segment_world_point_and_tangent(int index, const Json& ratio) const {
+  const seg::PointAndTangent at = seg::_segment_world_point_and_tangent(_segments, index, ratio);
+  return {at.point, at.tangent};
+}
+
+std::pair<QPointF, QPointF> MasonrySketchCanvas::_segment_screen_point_and_tangent(int index, const Json& ratio) const {
+  if (!view_is_valid()) return {QPointF(0.0, 0.0), QPointF(1.0, 0.0)};
+  const auto [point, tangent] = _segment_world_point_and_tangent(index, ratio);
+  return {_screen_point(point, _last_bounds, _last_rect),
+          seg::_unit(QPointF(tangent.x(), -tangent.y()), seg::kZeroTolerance)};
+}
+
+std::pair<double, double> MasonrySketchCanvas::_column_screen_size(const Json& row, double default_width_mm,
+                                                                   double default_depth_mm) const {
+  const double s = seg::_marker_pixels_per_metre(_last_scale, _view_scale);
+  return {seg::_marker_screen_length(seg::_row_value(row, "width_mm"), default_width_mm, s),
+          seg::_marker_screen_length(seg::_row_value(row, "depth_mm"), default_depth_mm, s)};
+}
+
+std::vector<double> MasonrySketchCanvas::_overlay_side_offsets(const Json& side_mode, double base_offset) const {
+  return seg::_overlay_side_offsets(side_mode, base_offset);
+}
+
+std::optional<QPointF> MasonrySketchCanvas::screen_node(const QString& key) const {
+  for (const ScreenNode& node : _screen_nodes) {
+    if (node.key == key) return node.point;
+  }
+  return std::nullopt;
+}
+
+// ---- drawing helpers ------------------------------------------------------------------
+
+void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
+                                                  const QString& length_text, const std::optional<QPointF>& mid,
+                                                  const std::optional<QPointF>& tangent) {
+  const double a = _annotation_scale();
+  const QPointF u = tangent ? seg::_unit(*tangent, 0.0001) : seg::_unit(end - start, 0.0001);
+  const QPointF p = seg::_screen_normal(u);
+  const QPointF middle = mid ? *mid : (start + end) / 2.0;
+  const double d = _dimension_line_offset() * _annotation_side(start, end);
+  painter.save();
+  if (!tangent) {
+    QPen pen(QColor("#8f9fb5"), std::max(1.0, 1.4 * a));
+    painter.setPen(pen);
+    const QPointF line_start = start + p * d;
+    const QPointF line_end = end + p * d;
+    painter.drawLine(start, line_start);
+    painter.drawLine(end, line_end);
+    painter.drawLine(line_start, line_end);
+    painter.drawLine(line_start - p * (5.0 * a), line_start + p * (5.0 * a));
+    painter.drawLine(line_end - p * (5.0 * a), line_end + p * (5.0 * a));
+  }
+  painter.translate(middle + p * d + p * _dimension_text_offset());
+  painter.rotate(reading_angle(u));
+  const QRectF box = _scaled_text_rect(36.0, 9.0);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(with_alpha("#ffffff", 225));
+  painter.drawRoundedRect(box, 7.0, 7.0);
+  QFont text_font = font();
+  text_font.setPointSizeF(_scaled_font_size(8.5, 7.6, 13.6));
+  painter.setFont(text_font);
+  painter.setPen(QColor("#47596f"));
+  painter.drawText(box, Qt::AlignCenter, length_text);
+  painter.restore();
+}
+
+void MasonrySketchCanvas::_draw_segment_label(QPainter& painter, const QPointF& start, const QPointF& end,
+                                              const QString& text, bool selected, const std::optional<QPointF>& mid,
+                                              const std::optional<QPointF>& tangent) {
+  const QPointF u = tangent ? seg::_unit(*tangent, 0.0001) : seg::_unit(end - start, 0.0001);
+  const QPointF p = seg::_screen_normal(u);
+  const QPointF middle = mid ? *mid : (start + end) / 2.0;
+  const int side = _annotation_side(start, end);
+  painter.save();
+  painter.translate(middle + p * (_segment_label_offset() * -side));
+  painter.rotate(reading_angle(u));
+  const QRectF box = _scaled_text_rect(28.0, 9.0);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(with_alpha("#ffffff", 220));
+  painter.drawRoundedRect(box, 8.0, 8.0);
+  QFont text_font = font();
+  text_font.setPointSizeF(_scaled_font_size(8.5, 7.6, 13.0));
+  painter.setFont(text_font);
+  painter.setPen(QColor(selected ? "#a65700" : "#22344c"));
+  painter.drawText(box, Qt::AlignCenter, text);
+  painter.restore();
+}
+
+QString MasonrySketchCanvas::_node_shape_kind(const QString& node_key) const {
+  const auto found = _node_support_type_map.find(node_key);
+  return found != _node_support_type_map.end() && normalised(found->second) == "column" ? "square" : "circle";
+}
+
+void MasonrySketchCanvas::_draw_node_shape(QPainter& painter, const QPointF& center, double radius,
+                                           const QString& shape_kind) const {
+  if (shape_kind == "square") {
+    painter.drawRect(QRectF(center.x() - radius, center.y() - radius, 2.0 * radius, 2.0 * radius));
+  } else {
+    painter.drawEllipse(center, radius, radius);
+  }
+}
+
+void MasonrySketchCanvas::_draw_segment_finish_overlay(QPainter& painter, int index, const QColor& color, double width,
+                                                       bool dashed, const Json& side_mode, double offset_px) {
+  if (index < 0 || index >= static_cast<int>(_screen_segment_paths.size())) return;
+  std::vector<QPointF> path = _screen_segment_paths[static_cast<size_t>(index)];
+  if (path.size() < 2) path = {_screen_segments[static_cast<size_t>(index)].start,
+                               _screen_segments[static_cast<size_t>(index)].end};
+  const QPointF n = seg::_screen_normal(_segment_screen_point_and_tangent(index, 0.5).second);
+  const double a = _annotation_scale();
+  QPen pen(color, std::max(1.0, width * a), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (dashed) pen.setDashPattern({std::max(4.0, 6.5 * a), std::max(3.0, 4.5 * a)});
+  painter.save();
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  for (double offset : _overlay_side_offsets(side_mode, offset_px)) {
+    QPolygonF moved;
+    moved.reserve(static_cast<qsizetype>(path.size()));
+    for (const QPointF& point : path) moved << point + n * offset;
+    painter.drawPolyline(moved);
+  }
+  painter.restore();
+}
+
+// ---- painting -------------------------------------------------------------------------
+
+void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  try {
+    paint_sketch(painter);
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] sketch paint: ") + error.what());
+  } catch (...) {
+    debug_log("[UI ERROR] sketch paint failed");
+  }
+}
+
+void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(rect(), QColor(kBackground));
+  const QRectF drawing = seg::_drawing_rect(width(), height(), _pdf_export_mode);
+  if (!_pdf_export_mode) {
+    painter.setPen(QPen(QColor("#eef2f9"), 1.0));
+    for (double x = std::floor(drawing.left()); x <= drawing.right(); x += kGridStepPx) {
+      painter.drawLine(QPointF(x, drawing.top()), QPointF(x, drawing.bottom()));
+    }
+    for (double y = std::floor(drawing.top()); y <= drawing.bottom(); y += kGridStepPx) {
+      painter.drawLine(QPointF(drawing.left(), y), QPointF(drawing.right(), y));
+    }
+  }
+  _screen_segments.clear();
+  _screen_segment_paths.clear();
+  _screen_nodes.clear();
+  _node_hits.clear();
+  _marker_hits.clear();
+  _segment_handle_hits.clear();
+  if (_segments.empty()) {
+    paint_empty_hint(painter, drawing);
+    return;
+  }
+  _last_bounds = seg::_view_bounds(_world_points(), _pdf_export_mode);
+  _last_rect = drawing;
+
+  const size_t count = _segments.size();
+  _screen_segments.reserve(count);
+  _screen_segment_paths.reserve(count);
+  for (const Json& row : _segments) {
+    std::vector<QPointF> path = seg::_segment_view_path(row);
+    for (QPointF& point : path) point = _screen_point(point, _last_bounds, _last_rect);
+    _screen_segments.push_back({path.front(), path.back()});
+    _screen_segment_paths.push_back(std::move(path));
+  }
+
+  const double a = _annotation_scale();
+  for (size_t i = 0; i < count; ++i) {
+    const int index = static_cast<int>(i);
+    const Json& row = _segments[i];
+    const std::vector<QPointF>& path = _screen_segment_paths[i];
+    const bool selected = _selected_segment_indices.count(index) > 0;
+    painter.setPen(QPen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(polyline(path));
+
+    const auto [mid, tangent] = _segment_screen_point_and_tangent(index, 0.5);
+    const bool arc = seg::_segment_geometry_type(row) == "arc" && path.size() > 2;
+    const std::optional<QPointF> arc_tangent = arc ? std::optional<QPointF>(tangent) : std::nullopt;
+    const QPointF start = _screen_segments[i].start;
+    const QPointF end = _screen_segments[i].end;
+    _draw_segment_dimension(painter, start, end, to_qstring(seg::_format_mm_text(seg::_row_value(row, "length_m"))),
+                            mid, arc_tangent);
+    _draw_segment_label(painter, start, end, _segment_label_text(index), selected, mid, arc_tangent);
+    if (index == _selected_segment_index) paint_handles(painter, index);
+
+    const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
+    if (finish != _finish_assignment_map.end()) {
+      const Json& assignment = finish->second;
+      if (to_bool(seg::_row_value(assignment, "acian_enabled"), false)) {
+        _draw_segment_finish_overlay(painter, index, QColor("#d93333"), 1.7, false,
+                                     seg::_row_value(assignment, "acian_side"), std::max(6.0, 7.0 * a));
+      }
+      if (to_bool(seg::_row_value(assignment, "wall_finish_enabled"), false)) {
+        _draw_segment_finish_overlay(painter, index, QColor("#ff5fa8"), 2.5, true,
+                                     seg::_row_value(assignment, "wall_finish_side"), std::max(10.0, 11.5 * a));
+      }
+    }
+  }
+  paint_nodes(painter);
+  paint_markers(painter);
+}
+
+void MasonrySketchCanvas::paint_empty_hint(QPainter& painter, const QRectF& drawing) {
+  painter.save();
+  QFont hint_font = painter.font();
+  const double base = hint_font.pointSizeF() > 0 ? hint_font.pointSizeF() : 9.0;
+  hint_font.setPointSizeF(std::max(8.0, base * _empty_hint_font_scale * _drawing_text_multiplier()));
+  painter.setFont(hint_font);
+  const int alpha = std::clamp(_empty_hint_bg_alpha, 0, 255);
+  if (alpha != 0) {
+    QColor box_color(Qt::white);
+    box_color.setAlpha(alpha);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(box_color);
+    const QPointF center = drawing.center();
+    painter.drawRoundedRect(QRectF(center.x() - 118.0, center.y() - 15.0, 236.0, 30.0), 12.0, 12.0);
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(_empty_hint_color), 1.0));
+  painter.drawText(drawing, Qt::AlignCenter, _empty_hint_text);
+  painter.restore();
+}
+
+void MasonrySketchCanvas::paint_handles(QPainter& painter, int index) {
+  const Json& row = _segments[static_cast<size_t>(index)];
+  const ScreenSegment& screen = _screen_segments[static_cast<size_t>(index)];
+  for (const char* endpoint : {"start", "end"}) {
+    const bool is_start = QString(endpoint) == "start";
+    const QPointF center = is_start ? screen.start : screen.end;
+    const bool armed = _armed_stretch_handle && _armed_stretch_handle->index == index &&
+                       _armed_stretch_handle->endpoint == endpoint;
+    const bool detached = to_bool(seg::_row_value(row, is_start ? "start_detached" : "end_detached"), false);
+    const QColor outline(armed ? "#2f6fd6" : "#284c7a");
+    painter.setPen(QPen(outline, armed ? 2.2 : 2.0));
+    painter.setBrush(QColor(armed ? "#dbe9ff" : detached ? "#ffe0c2" : "#ffffff"));
+    const double outer = _scaled_radius(7.2, 4.2, 7.4);
+    painter.drawEllipse(center, outer, outer);
+    painter.setBrush(QColor(armed ? "#2f6fd6" : detached ? "#d35400" : "#d97b00"));
+    const double inner = _scaled_radius(3.6, 2.0, 3.6);
+    painter.drawEllipse(center, inner, inner);
+    _segment_handle_hits.push_back({index, endpoint, center, _scaled_radius(12.0, 8.0, 12.0)});
+  }
+}
+
+void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
+  const double ring_radius = _scaled_radius(9.0, 5.0, 9.0);
+  const double selected_radius = _scaled_radius(6.5, 3.0, 6.5);
+  const double node_radius = _scaled_radius(5.0, 3.0, 6.5);
+  const double hit_radius = _scaled_radius(10.0, 6.0, 10.0);
+  for (const auto& [key, world] : _world_nodes()) {
+    const QPointF center = _screen_point(world, _last_bounds, _last_rect);
+    _screen_nodes.push_back({key, center});
+    QColor outline("#5b7393");
+    QColor fill("#ffffff");
+    const auto status = _node_status_map.find(key);
+    const QString state = status != _node_status_map.end() ? normalised(status->second) : QString();
+    if (state == "applied") {
+      outline = QColor("#2f8f4f");
+      fill = QColor("#dff6e6");
+    } else if (state == "missing") {
+      outline = QColor(_missing_node_blink_on ? "#dc4c4c" : "#f3a7a7");
+      fill = QColor(_missing_node_blink_on ? "#ffd6d6" : "#fff8f8");
+    }
+    const QString shape = _node_shape_kind(key);
+    const bool selected = _selected_node_key && *_selected_node_key == key;
+    if (selected) {
+      painter.setPen(QPen(QColor("#d97b00"), 2.0));
+      painter.setBrush(Qt::NoBrush);
+      _draw_node_shape(painter, center, ring_radius, shape);
+    }
+    painter.setPen(QPen(outline, 1.5));
+    painter.setBrush(fill);
+    _draw_node_shape(painter, center, selected ? selected_radius : node_radius, shape);
+    _node_hits.push_back({key, center, hit_radius});
+    if (_snap_target_key && *_snap_target_key == key) {
+      painter.setPen(QPen(QColor("#d35400"), 2.0));
+      painter.setBrush(Qt::NoBrush);
+      _draw_node_shape(painter, center, _scaled_radius(10.5, 7.0, 10.5), shape);
+    }
+  }
+}
+
+void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
+                                             const QColor& color, Qt::Alignment alignment) {
+  QFont label_font = font();
+  label_font.setPointSizeF(_scaled_font_size(8.2, 7.4, 12.8));
+  painter.setFont(label_font);
+  painter.setPen(color);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawText(box, alignment, text);
+}
+
+void MasonrySketchCanvas::paint_markers(QPainter& painter) {
+  const int count = static_cast<int>(_segments.size());
+  const double t = _text_scale();
+  struct Kind {
+    const char* type;
+    const Json* rows;
+    const char* letters;
+  };
+  const Kind kinds[] = {{MARKER_OPENING, &_openings, "OP"},
+                        {MARKER_PRACTICAL_COLUMN, &_kp, "KP"},
+                        {MARKER_PRACTICAL_BEAM, &_bp, "BP"}};
+  for (const Kind& kind : kinds) {
+    for (size_t i = 0; i < kind.rows->size(); ++i) {
+      const Json& row = (*kind.rows)[i];
+      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+      if (segment_index < 0 || segment_index >= count) continue;
+      const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
+      const QPointF normal = seg::_screen_normal(tangent);
+      const QString label = QString("%1-%2").arg(kind.letters).arg(i + 1);
+      const QString type(kind.type);
+      painter.save();
+      double hit_radius = 0.0;
+      if (type == MARKER_PRACTICAL_COLUMN) {
+        const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+        painter.setPen(QPen(QColor("#8f1f1f"), 1.8));
+        painter.setBrush(QColor("#d93333"));
+        painter.drawRect(QRectF(center.x() - side / 2.0, center.y() - side / 2.0, side, side));
+        const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
+        paint_marker_label(painter, QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
+                           label, QColor("#8f1f1f"), Qt::AlignCenter);
+        hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
+      } else {
+        const bool opening = type == MARKER_OPENING;
+        const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
+        const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
+        const double depth = std::clamp(raw_depth, 8.0, 16.0);
+        painter.save();
+        painter.translate(center);
+        painter.rotate(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian);
+        painter.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
+        painter.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
+        painter.drawRect(QRectF(-length / 2.0, -depth / 2.0, length, depth));
+        painter.restore();
+        const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
+        const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
+        const QPointF label_center = center + normal * (depth / 2.0 + clearance);
+        paint_marker_label(painter,
+                           QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
+                           label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+        hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
+      }
+      painter.restore();
+      _marker_hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
+    }
+  }
+  for (size_t i = 0; i < _k.size(); ++i) {
+    const Json& row = _k[i];
+    int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+    const bool valid_segment = segment_index >= 0 && segment_index < count;
+    const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+    std::optional<QPointF> node_center;
+    if (seg::_main_column_host_mode(row) == "node" && !key.isEmpty()) node_center = screen_node(key);
+    if (node_center) {
+      if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
+      paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center);
+      _marker_hits.back().host_mode = "node";
+      _marker_hits.back().node_key = key;
+    } else if (valid_segment) {
+      const QPointF center = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio")).first;
+      paint_main_column(painter, row, static_cast<int>(i), segment_index, center);
+    }
+  }
+}
+
+void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
+                                            const QPointF& center) {
+  const double a = _annotation_scale();
+  const double t = _text_scale();
+  const auto [width, depth] = _column_screen_size(row, seg::kDefaultMainColumnWidthMm, seg::kDefaultMainColumnDepthMm);
+  const double rotation = seg::_main_column_rotation_deg(row);
+  const bool turned = std::fabs(rotation) > kTurnTolerance;
+  const QRectF body(-width / 2.0, -depth / 2.0, width, depth);
+  QTransform turn;
+  turn.translate(center.x(), center.y());
+  if (turned) turn.rotate(seg::_main_column_screen_turn_deg(rotation));
+  const QPolygonF corners = turn.map(QPolygonF(body));
+  painter.save();
+  painter.setPen(QPen(QColor("#385477"), 2.0));
+  painter.setBrush(QColor("#d7dfe9"));
+  painter.drawPolygon(corners);
+  if (turned) {
+    const QPointF axis = seg::_main_column_screen_axis(rotation);
+    const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
+    const QPointF tip = center + axis * arrow;
+    painter.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
+    painter.drawLine(center, tip);
+    const double heading = std::atan2(axis.y(), axis.x());
+    for (double spread : {-24.0, 24.0}) {
+      const double angle = heading + spread / kDegreesPerRadian;
+      painter.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
+    }
+  }
+  const QRectF outline = corners.boundingRect();
+  const QRectF label_box(outline.right() + std::max(6.0, 7.0 * t), outline.top() - std::max(2.0, 2.0 * t), 118.0 * t,
+                         18.0 * t);
+  paint_marker_label(painter, label_box, QString("K-%1").arg(list_index + 1), QColor("#385477"),
+                     Qt::AlignLeft | Qt::AlignVCenter);
+  painter.restore();
+  _marker_hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
+                          std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
+}
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,75 @@
+#pragma once
+// Drives a sketch canvas offscreen as a user would: paints it once so its hit caches
+// exist, then presses, moves, drags, releases, double-clicks, wheels and keys at the screen
+// point of a world point. How a world point maps to the screen is the canvas's own affair,
+// so the mapping is given as a callable (usually the canvas's transform under its last
+// paint); every canvas with a world-to-screen view can be driven the same way.
+//
+//   SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas.screen_of(w); });
+//   driver.paint();
+//   QSignalSpy selected(&canvas, &MasonrySketchCanvas::segment_selected);
+//   driver.click({1.0, 0.0});
+//
+// The canvas stays hidden, so nothing repaints it behind the test's back: the hit caches
+// are those of the last paint() until the test paints again.
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+
+#include <functional>
+
+class QWidget;
+
+namespace kalvoro::test {
+
+using WorldToScreen = std::function<QPointF(const QPointF& world)>;
+
+class SketchCanvasDriver {
+ public:
+  // Resizes the canvas to the given size.
+  SketchCanvasDriver(QWidget& canvas, WorldToScreen to_screen, QSize size = QSize(1000, 700));
+
+  // Renders the canvas into an image of its size (running its paint) and returns it.
+  QImage paint();
+  // The screen point of a world point under the mapping.
+  QPointF screen(const QPointF& world) const;
+
+  // At the screen point of a world point.
+  void press(const QPointF& world, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void move(const QPointF& world, Qt::MouseButtons held = Qt::NoButton,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void release(const QPointF& world, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Press and release at one point.
+  void click(const QPointF& world, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Press at from, the moves in equal steps to to, release at to.
+  void drag(const QPointF& from, const QPointF& to, int steps = 4, Qt::MouseButton button = Qt::LeftButton);
+  // As the window system delivers it: press, release, double click, release.
+  void double_click(const QPointF& world, Qt::MouseButton button = Qt::LeftButton);
+  // One wheel event; true when the canvas accepted it.
+  bool wheel(const QPointF& world, int delta_y, int delta_x = 0);
+
+  // The same at a screen point.
+  void press_at(const QPointF& screen, Qt::MouseButton button = Qt::LeftButton,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void move_at(const QPointF& screen, Qt::MouseButtons held = Qt::NoButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void release_at(const QPointF& screen, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void drag_at(const QPointF& from, const QPointF& to, int steps = 4, Qt::MouseButton button = Qt::LeftButton);
+  bool wheel_at(const QPointF& screen, int delta_y, int delta_x = 0);
+
+  // One key press; true when the canvas accepted it.
+  bool key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+ private:
+  void mouse(QEvent::Type type, const QPointF& screen, Qt::MouseButton button, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers modifiers);
+
+  QWidget& canvas_;
+  WorldToScreen to_screen_;
+};
+
+}  // namespace kalvoro::test
