@@ -12,6 +12,7 @@
 //
 // The canvas stays hidden, so nothing repaints it behind the test's back: the hit caches
 // are those of the last paint() until the test paints again.
+#include <QEvent>
 #include <QImage>
 #include <QPointF>
 #include <QSize>

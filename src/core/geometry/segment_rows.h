@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/common/json.h"
 #include "core/geometry/polygon_ops.h"
@@ -90,6 +91,8 @@ long long _segment_family_ordinal(const Json& rows, long long segment_index,
 // index + 1.
 std::string _segment_code_from_rows(const Json& rows, long long segment_index,
                                     std::string_view default_mark = kDefaultSegmentMark);
+// The codes of every row in one pass, as _segment_code_from_rows gives them one by one.
+std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark = kDefaultSegmentMark);
 
 // ---- main columns -----------------------------------------------------------------
 

@@ -13,13 +13,17 @@
 //
 // Painting and the view are in masonry_sketch_canvas_paint.cpp, the pointer and keyboard
 // handling in masonry_sketch_canvas_input.cpp.
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -225,6 +229,21 @@ class MasonrySketchCanvas : public QWidget {
   std::optional<ArmedHandle> _armed_stretch_handle;
 
  private:
+  // The texts of a paint come in three fonts; each keeps its laid-out texts while its size
+  // holds, so a repaint lays out only texts it has not drawn before.
+  enum TextRole { DimensionText, LabelText, MarkerText, TextRoleCount };
+  struct TextCache {
+    double point_size = -1.0;
+    QFont font;
+    QHash<QString, QStaticText> texts;
+  };
+  void draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box, Qt::Alignment alignment,
+                     const QString& text);
+  std::array<TextCache, TextRoleCount> text_caches_;
+  // The segment codes of the paint in progress, counted in one pass.
+  std::vector<QString> paint_codes_;
+  bool painting_ = false;
+
   // Painting steps.
   void paint_sketch(QPainter& painter);
   void paint_empty_hint(QPainter& painter, const QRectF& rect);

@@ -43,6 +43,17 @@ QColor with_alpha(const char* name, int alpha) {
   return color;
 }
 
+// The white boxes behind texts fade into the near-white canvas, so their edges need no
+// antialiasing; drawn without it they cost a fraction.
+void fill_text_box(QPainter& painter, const QRectF& box, int alpha, double radius) {
+  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(with_alpha("#ffffff", alpha));
+  painter.drawRoundedRect(box, radius, radius);
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
 // Text reads left to right: a chord pointing leftwards is turned round.
 double reading_angle(const QPointF& direction) {
   double angle = std::atan2(direction.y(), direction.x()) * kDegreesPerRadian;
@@ -123,6 +134,9 @@ QString MasonrySketchCanvas::_segment_label_text(int index) const {
     } catch (...) {
       debug_log("[UI ERROR] segment label failed");
     }
+  }
+  if (painting_ && index >= 0 && index < static_cast<int>(paint_codes_.size())) {
+    return paint_codes_[static_cast<size_t>(index)];
   }
   return to_qstring(seg::_segment_code_from_rows(_segments, index, to_utf8(_segment_prefix)));
 }
@@ -210,6 +224,28 @@ std::optional<QPointF> MasonrySketchCanvas::screen_node(const QString& key) cons
 
 // ---- drawing helpers ------------------------------------------------------------------
 
+void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box,
+                                        Qt::Alignment alignment, const QString& text) {
+  TextCache& cache = text_caches_[role];
+  if (cache.point_size != point_size || cache.font.family() != font().family()) {
+    cache.point_size = point_size;
+    cache.font = font();
+    cache.font.setPointSizeF(point_size);
+    cache.texts.clear();
+  }
+  auto found = cache.texts.find(text);
+  if (found == cache.texts.end()) {
+    QStaticText laid_out(text);
+    laid_out.setTextFormat(Qt::PlainText);
+    laid_out.prepare(QTransform(), cache.font);
+    found = cache.texts.insert(text, laid_out);
+  }
+  const QSizeF size = found->size();
+  const double x = alignment.testFlag(Qt::AlignLeft) ? box.left() : box.center().x() - size.width() / 2.0;
+  painter.setFont(cache.font);
+  painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2.0), *found);
+}
+
 void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
                                                   const QString& length_text, const std::optional<QPointF>& mid,
                                                   const std::optional<QPointF>& tangent) {
@@ -233,14 +269,9 @@ void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPoin
   painter.translate(middle + p * d + p * _dimension_text_offset());
   painter.rotate(reading_angle(u));
   const QRectF box = _scaled_text_rect(36.0, 9.0);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(with_alpha("#ffffff", 225));
-  painter.drawRoundedRect(box, 7.0, 7.0);
-  QFont text_font = font();
-  text_font.setPointSizeF(_scaled_font_size(8.5, 7.6, 13.6));
-  painter.setFont(text_font);
+  fill_text_box(painter, box, 225, 7.0);
   painter.setPen(QColor("#47596f"));
-  painter.drawText(box, Qt::AlignCenter, length_text);
+  draw_box_text(painter, DimensionText, _scaled_font_size(8.5, 7.6, 13.6), box, Qt::AlignCenter, length_text);
   painter.restore();
 }
 
@@ -255,14 +286,9 @@ void MasonrySketchCanvas::_draw_segment_label(QPainter& painter, const QPointF& 
   painter.translate(middle + p * (_segment_label_offset() * -side));
   painter.rotate(reading_angle(u));
   const QRectF box = _scaled_text_rect(28.0, 9.0);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(with_alpha("#ffffff", 220));
-  painter.drawRoundedRect(box, 8.0, 8.0);
-  QFont text_font = font();
-  text_font.setPointSizeF(_scaled_font_size(8.5, 7.6, 13.0));
-  painter.setFont(text_font);
+  fill_text_box(painter, box, 220, 8.0);
   painter.setPen(QColor(selected ? "#a65700" : "#22344c"));
-  painter.drawText(box, Qt::AlignCenter, text);
+  draw_box_text(painter, LabelText, _scaled_font_size(8.5, 7.6, 13.0), box, Qt::AlignCenter, text);
   painter.restore();
 }
 
@@ -306,11 +332,19 @@ void MasonrySketchCanvas::_draw_segment_finish_overlay(QPainter& painter, int in
 
 void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paint_codes_.clear();
+  for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix))) {
+    paint_codes_.push_back(to_qstring(code));
+  }
+  painting_ = true;
   try {
     paint_sketch(painter);
+    painting_ = false;
   } catch (const std::exception& error) {
+    painting_ = false;
     debug_log(std::string("[UI ERROR] sketch paint: ") + error.what());
   } catch (...) {
+    painting_ = false;
     debug_log("[UI ERROR] sketch paint failed");
   }
 }
@@ -470,12 +504,9 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
                                              const QColor& color, Qt::Alignment alignment) {
-  QFont label_font = font();
-  label_font.setPointSizeF(_scaled_font_size(8.2, 7.4, 12.8));
-  painter.setFont(label_font);
   painter.setPen(color);
   painter.setBrush(Qt::NoBrush);
-  painter.drawText(box, alignment, text);
+  draw_box_text(painter, MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box, alignment, text);
 }
 
 void MasonrySketchCanvas::paint_markers(QPainter& painter) {

@@ -117,11 +117,13 @@ TEST(SegmentFamilies, CodesCountRowsOfTheSameMark) {
                                  Json{{"base_mark", "MW"}}});
   const char* codes[] = {"MW-1", "MW-2", "W-02-1", "MW-3"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(_segment_code_from_rows(rows, i), codes[i]);
+  EXPECT_EQ(_segment_codes(rows), std::vector<std::string>(std::begin(codes), std::end(codes)));
 
   const Json mixed = Json::array({Json{{"base_mark", "MW"}}, Json{{"base_mark", ""}}, Json{{"base_mark", "MW"}}});
   EXPECT_EQ(_segment_code_from_rows(mixed, 0, "W"), "MW-1");
   EXPECT_EQ(_segment_code_from_rows(mixed, 1, "W"), "W-1");
   EXPECT_EQ(_segment_code_from_rows(mixed, 2, "W"), "MW-2");
+  EXPECT_EQ(_segment_codes(mixed, "W"), std::vector<std::string>({"MW-1", "W-1", "MW-2"}));
   EXPECT_EQ(_segment_code_from_rows(mixed, 5, "W"), "W-6");
   EXPECT_EQ(_segment_code_from_rows(mixed, 5, "  "), "MW-6");
   EXPECT_EQ(_segment_family_ordinal(mixed, 2, "W"), 2);

@@ -1,0 +1,135 @@
+// The segment-chain canvas at scale: one paint of 1,000 segments (every fourth an arc) and
+// 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms),
+// hit tests at 1,000 pointer positions on those caches, and one pointer move of an endpoint
+// drag on the 1,000-segment chain (normalised from the press-time snapshot each move).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "ui/sketches/masonry_sketch_canvas.h"
+
+namespace {
+
+using kalvoro::Json;
+using kalvoro::ui::MasonrySketchCanvas;
+
+constexpr int kSegments = 1000;
+constexpr int kMarkersPerKind = 250;
+
+Json chain_rows() {
+  Json rows = Json::array();
+  double x = 0.0;
+  double y = 0.0;
+  for (int i = 0; i < kSegments; ++i) {
+    const double angle = (i % 2 == 0 ? 20.0 : -35.0) * 3.14159265358979 / 180.0;
+    const double end_x = x + 1.2 * std::cos(angle);
+    const double end_y = y + 1.2 * std::sin(angle) + (i % 40 == 39 ? 1.5 : 0.0);
+    Json row{{"start_x", x}, {"start_y", y}, {"end_x", end_x}, {"end_y", end_y}, {"length_m", 1.2}, {"height_m", 3.5}};
+    if (i % 4 == 0) {
+      row["geometry_type"] = "arc";
+      row["arc_bulge_m"] = 0.2;
+    }
+    rows.push_back(std::move(row));
+    x = end_x;
+    y = end_y;
+  }
+  return rows;
+}
+
+Json marker_rows(int offset, bool main_column) {
+  Json rows = Json::array();
+  for (int i = 0; i < kMarkersPerKind; ++i) {
+    Json row{{"segment_index", (i * 4 + offset) % kSegments}, {"position_ratio", 0.35}};
+    if (main_column) row["rotation_deg"] = 30.0;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+class BenchCanvas : public MasonrySketchCanvas {
+ public:
+  using MasonrySketchCanvas::_point_hits_empty_space;
+  using MasonrySketchCanvas::_screen_segments;
+  using MasonrySketchCanvas::_segment_handle_hits;
+  using MasonrySketchCanvas::_segment_hit_index;
+};
+
+struct Scene {
+  Scene() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+    canvas = std::make_unique<BenchCanvas>();
+    canvas->resize(1600, 1000);
+    canvas->set_sketch_data(chain_rows(), marker_rows(0, false), marker_rows(1, false), marker_rows(2, true),
+                            marker_rows(3, false), Json::array(), kSegments / 2);
+    image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    paint();
+  }
+  void paint() { canvas->render(&image); }
+
+  static Scene& get() {
+    static Scene scene;
+    return scene;
+  }
+
+  int argc = 1;
+  char name[8] = "bench";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<BenchCanvas> canvas;
+  QImage image;
+};
+
+void send_mouse(QWidget& widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &event);
+}
+
+void BM_PaintThousandSegmentsAndMarkers(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  for (auto _ : state) {
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+}
+BENCHMARK(BM_PaintThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
+
+void BM_HitTestThousandPoints(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  scene.paint();
+  std::vector<QPointF> points;
+  for (int i = 0; i < 1000; ++i) points.emplace_back(40.0 + (i * 37) % 1520, 30.0 + (i * 53) % 940);
+  for (auto _ : state) {
+    int hits = 0;
+    for (const QPointF& point : points) {
+      hits += scene.canvas->_segment_hit_index(point) >= 0 ? 1 : 0;
+      hits += scene.canvas->_point_hits_empty_space(point) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(BM_HitTestThousandPoints)->Unit(benchmark::kMillisecond);
+
+void BM_EndpointDragMoveOnThousandSegments(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  scene.paint();
+  BenchCanvas& canvas = *scene.canvas;
+  const QPointF handle = canvas._segment_handle_hits.back().center;
+  send_mouse(canvas, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+  int step = 0;
+  for (auto _ : state) {
+    const QPointF to = handle + QPointF(20.0 + step % 7, -15.0 - step % 5);
+    send_mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    ++step;
+  }
+  send_mouse(canvas, QEvent::MouseButtonRelease, handle, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(BM_EndpointDragMoveOnThousandSegments)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,574 @@
+// The segment-chain canvas driven offscreen: what a paint leaves in the hit caches and on
+// the image, and the signals of every pointer and key action, in their order.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <cmath>
+
+#include "core/pdf/poppler_probe.h"
+#include "support/sketch_canvas_driver.h"
+#include "support/test_env.h"
+#include "ui/kit/scripted_dialog_responder.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
+#include "ui/sketches/structure_sketch_pdf.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::SketchCanvasDriver;
+
+constexpr double kTolerance = 1e-9;
+constexpr double kQuotedTolerance = 0.0005;
+
+// The canvas with its caches and helpers in reach of the tests.
+class ProbeCanvas : public MasonrySketchCanvas {
+ public:
+  using MasonrySketchCanvas::MasonrySketchCanvas;
+  using MasonrySketchCanvas::_annotation_scale;
+  using MasonrySketchCanvas::_armed_stretch_handle;
+  using MasonrySketchCanvas::_blocked_main_column_node_key;
+  using MasonrySketchCanvas::_column_screen_size;
+  using MasonrySketchCanvas::_k;
+  using MasonrySketchCanvas::_kp;
+  using MasonrySketchCanvas::_last_bounds;
+  using MasonrySketchCanvas::_last_rect;
+  using MasonrySketchCanvas::_last_scale;
+  using MasonrySketchCanvas::_marker_hits;
+  using MasonrySketchCanvas::_node_hits;
+  using MasonrySketchCanvas::_screen_nodes;
+  using MasonrySketchCanvas::_screen_segments;
+  using MasonrySketchCanvas::_segment_handle_hits;
+  using MasonrySketchCanvas::_segment_label_text;
+  using MasonrySketchCanvas::_segments;
+  using MasonrySketchCanvas::_snap_target_key;
+  using MasonrySketchCanvas::_text_scale;
+
+  QPointF screen_of(const QPointF& world) const { return _screen_point(world, _last_bounds, _last_rect); }
+  QPointF world_of(const QPointF& screen) const { return _world_point(screen, _last_bounds, _last_rect); }
+
+  // What the last paint saw of the print contract.
+  bool painted_in_print_mode = false;
+  double painted_text_scale = 0.0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    painted_in_print_mode = _pdf_export_mode;
+    painted_text_scale = _text_scale();
+    MasonrySketchCanvas::paintEvent(event);
+  }
+};
+
+Json line(double sx, double sy, double ex, double ey) {
+  return Json{{"start_x", sx}, {"start_y", sy}, {"end_x", ex}, {"end_y", ey},
+              {"length_m", std::hypot(ex - sx, ey - sy)}, {"height_m", 3.0}, {"geometry_type", "line"}};
+}
+
+// A closed 4 x 3 m room: S0 along y = 0, S1 up x = 4, S2 back along y = 3, S3 down x = 0.
+Json room_rows() {
+  return Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), line(4, 3, 0, 3), line(0, 3, 0, 0)});
+}
+
+// The names of the canvas's signals in the order they came.
+class SignalLog {
+ public:
+  explicit SignalLog(MasonrySketchCanvas& canvas) {
+    QObject::connect(&canvas, &MasonrySketchCanvas::segment_selected, [this](int) { names << "segment_selected"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::segment_context_requested,
+                     [this](int, const QPoint&) { names << "segment_context_requested"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::segment_handle_context_requested,
+                     [this](int, const QString&, const QPoint&) { names << "segment_handle_context_requested"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::marker_context_requested,
+                     [this](const QString&, int, const QPoint&) { names << "marker_context_requested"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::node_selected, [this](const QString&) { names << "node_selected"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::drag_started, [this] { names << "drag_started"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::marker_moved,
+                     [this](const Json&, const Json&, const Json&, const Json&) { names << "marker_moved"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::segments_changed, [this](const Json&) { names << "segments_changed"; });
+    QObject::connect(&canvas, &MasonrySketchCanvas::delete_segments_requested,
+                     [this](const QList<int>&) { names << "delete_segments_requested"; });
+  }
+  QStringList take() {
+    QStringList taken = names;
+    names.clear();
+    return taken;
+  }
+  QStringList names;
+};
+
+// A painted room with a KP on S0, an OP on S2 and a K on the node (4, 3).
+struct Room {
+  Room() : driver(canvas, [this](const QPointF& world) { return canvas.screen_of(world); }) {
+    canvas.set_sketch_data(room_rows(), Json::array({Json{{"segment_index", 2}, {"position_ratio", 0.5}}}),
+                           Json::array({Json{{"segment_index", 0}, {"position_ratio", 0.5}}}),
+                           Json::array({Json{{"segment_index", 1}, {"host_mode", "node"}, {"node_key", "4.0000|3.0000"}}}));
+    driver.paint();
+  }
+  ScriptedDialogResponder dialogs;
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver;
+  SignalLog log{canvas};
+};
+
+const QPointF kEmpty(2.0, 1.5);  // the middle of the room: no segment, node or marker
+
+int count_near(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 12) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
+          std::abs(pixel.blue() - colour.blue()) <= tolerance) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// ---- painting -------------------------------------------------------------------------
+
+TEST(MasonrySketchCanvasPaint, OneSegmentFitsItsBoundsAndFillsTheCaches) {
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  EXPECT_TRUE(canvas._last_bounds.isEmpty());
+  canvas.set_sketch_data(Json::array({line(0, 0, 2, 0)}), Json::array(), Json::array(), Json::array(), Json::array(),
+                         Json::array(), 0);
+  driver.paint();
+  EXPECT_NEAR(canvas._last_bounds.left(), -0.8, kTolerance);
+  EXPECT_NEAR(canvas._last_bounds.top(), -0.8, kTolerance);
+  EXPECT_NEAR(canvas._last_bounds.right(), 2.8, kTolerance);
+  EXPECT_NEAR(canvas._last_bounds.bottom(), 0.9, kTolerance);
+  EXPECT_EQ(canvas._last_rect, QRectF(24, 20, 952, 660));
+  const double scale = std::min(952 / 3.6, 660 / 1.7);
+  EXPECT_NEAR(canvas._last_scale, scale, kTolerance);
+  ASSERT_EQ(canvas._screen_segments.size(), 1u);
+  EXPECT_NEAR(canvas._screen_segments[0].start.y(), canvas._last_rect.center().y() + 0.05 * scale, kTolerance);
+  ASSERT_EQ(canvas._screen_nodes.size(), 2u);
+  EXPECT_EQ(canvas._screen_nodes[1].key, "2.0000|0.0000");
+  ASSERT_EQ(canvas._segment_handle_hits.size(), 2u);
+  EXPECT_EQ(canvas._segment_handle_hits[0].endpoint, "start");
+  EXPECT_NEAR(canvas._segment_handle_hits[0].radius, 12.0, kTolerance);
+  EXPECT_NEAR(canvas._node_hits[0].radius, 10.0, kTolerance);
+  EXPECT_EQ(canvas._segments[0]["base_mark"], "MW") << "rows without a mark join the prefix's family";
+}
+
+TEST(MasonrySketchCanvasPaint, EmptyCanvasShowsTheHintAndNoMarkers) {
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  canvas.set_sketch_data(Json::array(), Json::array({Json{{"segment_index", 0}}}), Json::array(),
+                         Json::array({Json{{"node_key", "0.0000|0.0000"}}}));
+  const QImage image = driver.paint();
+  EXPECT_TRUE(canvas._marker_hits.empty());
+  EXPECT_TRUE(canvas._node_hits.empty());
+  EXPECT_TRUE(canvas._last_bounds.isEmpty());
+  const QRect middle(350, 320, 300, 60);
+  EXPECT_GT(count_near(image, middle, QColor("#7a8ea8"), 40), 20) << "the hint is written in the middle";
+  EXPECT_EQ(image.pixelColor(386, 338), QColor("#fbfdff")) << "no box behind the hint";
+  canvas._empty_hint_bg_alpha = 255;
+  EXPECT_EQ(driver.paint().pixelColor(386, 338), QColor("#ffffff"));
+  EXPECT_EQ(canvas._empty_hint_text, "Tambah MW pertama.");
+
+  MasonrySketchCanvas named(nullptr, "", "");
+  EXPECT_EQ(named._segment_prefix, "MW");
+  EXPECT_EQ(named._empty_hint_text, "Tambah MW pertama.");
+  EXPECT_EQ(named.minimumSize(), QSize(760, 600));
+}
+
+TEST(MasonrySketchCanvasPaint, ScalesFollowZoomAndPrint) {
+  ProbeCanvas canvas;
+  canvas._view_scale = 18.0;
+  EXPECT_NEAR(canvas._annotation_scale(), 0.58, kQuotedTolerance);
+  EXPECT_NEAR(canvas._text_scale(), 1.889, kQuotedTolerance);
+  canvas._view_scale = 1.0;
+  canvas.setProperty("_pdf_export_mode", true);
+  canvas.setProperty("_pdf_drawing_text_scale_multiplier", 1.3);
+  EXPECT_NEAR(canvas._text_scale(), 1.3, kTolerance);
+  canvas._pdf_drawing_text_scale_multiplier = 0.8;
+  EXPECT_NEAR(canvas._text_scale(), 1.0, kTolerance);
+  canvas._pdf_export_mode = false;
+  canvas._pdf_drawing_text_scale_multiplier = 1.3;
+  EXPECT_NEAR(canvas._text_scale(), 1.0, kTolerance) << "the multiplier counts only in print";
+
+  // Markers grow more slowly than the drawing when zoomed in.
+  canvas._last_scale = 100.0;
+  canvas._view_scale = 18.0;
+  const auto [width, depth] = canvas._column_screen_size(Json{{"width_mm", 500}, {"depth_mm", "x"}}, 300, 600);
+  EXPECT_NEAR(width, 24.0, kTolerance);
+  EXPECT_NEAR(depth, 28.8, kTolerance);
+}
+
+TEST(MasonrySketchCanvasPaint, LabelsComeFromTheResolverElseTheSegmentCode) {
+  ProbeCanvas canvas;
+  Json rows = Json::array({line(0, 0, 1, 0), line(1, 0, 2, 0), line(2, 0, 3, 0), line(3, 0, 4, 0)});
+  rows[1]["base_mark"] = "W-02";
+  canvas.set_sketch_data(rows, Json::array(), Json::array());
+  EXPECT_EQ(canvas._segment_label_text(2), "MW-2");
+  EXPECT_EQ(canvas._segment_label_text(3), "MW-3");
+  int calls = 0;
+  canvas._segment_label_resolver = [&](int index, const Json& row) {
+    ++calls;
+    if (index == 0) throw std::runtime_error("no label");
+    if (index == 3) return QString("   ");
+    return QString(" B%1-%2 ").arg(index).arg(QString::fromStdString(row["base_mark"].get<std::string>()));
+  };
+  EXPECT_EQ(canvas._segment_label_text(0), "MW-1") << "a failing resolver gives the code";
+  EXPECT_EQ(canvas._segment_label_text(1), "B1-W-02");
+  EXPECT_EQ(canvas._segment_label_text(3), "MW-3") << "blanks give the code";
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(MasonrySketchCanvasPaint, MarkersStandOnTheirHostsOrAreSkipped) {
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  const Json columns = Json::array({
+      Json{{"segment_index", 1}, {"host_mode", "node"}, {"node_key", "4.0000|3.0000"}},   // on a node
+      Json{{"segment_index", 0}, {"host_mode", "node"}, {"node_key", "9.0000|9.0000"}},   // node gone, on S0
+      Json{{"segment_index", 9}, {"host_mode", "node"}, {"node_key", "9.0000|9.0000"}},   // skipped
+      Json{{"segment_index", 9}, {"host_mode", "node"}, {"node_key", "0.0000|3.0000"}},   // node, first host
+  });
+  canvas.set_sketch_data(room_rows(), Json::array({Json{{"segment_index", 7}}}),
+                         Json::array({Json{{"segment_index", 0}, {"position_ratio", 0.25}}}), columns, Json::array(),
+                         Json::array(), 9, {2});
+  driver.paint();
+  EXPECT_TRUE(canvas._segment_handle_hits.empty()) << "a primary outside the list has no handles";
+  ASSERT_EQ(canvas._marker_hits.size(), 4u);
+  const auto& kp = canvas._marker_hits[0];
+  EXPECT_EQ(kp.type, "practical_column");
+  EXPECT_NEAR(kp.center.x(), canvas.screen_of({1, 0}).x(), kTolerance);
+  EXPECT_EQ(kp.host_mode, "segment");
+  const auto& on_node = canvas._marker_hits[1];
+  EXPECT_EQ(on_node.host_mode, "node");
+  EXPECT_EQ(on_node.node_key, "4.0000|3.0000");
+  EXPECT_EQ(on_node.center, canvas.screen_of({4, 3}));
+  const auto& fallen_back = canvas._marker_hits[2];
+  EXPECT_EQ(fallen_back.index, 1);
+  EXPECT_EQ(fallen_back.host_mode, "segment");
+  EXPECT_NEAR(fallen_back.center.x(), canvas.screen_of({2, 0}).x(), kTolerance) << "the middle of S0";
+  const auto& first_host = canvas._marker_hits[3];
+  EXPECT_EQ(first_host.index, 3);
+  EXPECT_EQ(first_host.segment_index, 2) << "the first segment that ends at the node";
+}
+
+// One rendered image: the selected segment in its colour, and a K of axis "y" turned a
+// quarter counter-clockwise with its axis arrow pointing up the screen.
+TEST(MasonrySketchCanvasPaint, RenderedImageShowsSelectionAndColumnOrientation) {
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  canvas.set_sketch_data(room_rows(), Json::array(), Json::array(),
+                         Json::array({Json{{"segment_index", 0}, {"axis", "y"}, {"position_ratio", 0.5}},
+                                      Json{{"segment_index", 2}, {"position_ratio", 0.5}, {"rotation_deg", 0}}}),
+                         Json::array(), Json::array(), 1);
+  const QImage image = driver.paint();
+  const QColor selected("#f2c300"), plain("#284c7a"), arrow("#2f8f4f");
+  const QPointF on_s1 = canvas.screen_of({4, 0.75});
+  const QPointF on_s3 = canvas.screen_of({0, 0.75});
+  EXPECT_EQ(count_near(image, QRect(on_s1.toPoint(), QSize(1, 1)), selected), 1);
+  EXPECT_EQ(count_near(image, QRect(on_s3.toPoint(), QSize(1, 1)), plain), 1);
+
+  const QPoint k = canvas.screen_of({2, 0}).toPoint();
+  EXPECT_GT(count_near(image, QRect(k.x() - 3, k.y() - 32, 7, 20), arrow, 30), 10) << "the arrow points up";
+  EXPECT_EQ(count_near(image, QRect(k.x() - 3, k.y() + 12, 7, 20), arrow, 30), 0) << "not down";
+  const QPoint unturned = canvas.screen_of({2, 3}).toPoint();
+  EXPECT_EQ(count_near(image, QRect(unturned.x() - 40, unturned.y() - 40, 80, 80), arrow, 30), 0)
+      << "an unturned column has no arrow";
+  // Turned a quarter, its 300 mm width runs up the screen and its 600 mm depth across.
+  const QColor body("#d7dfe9");
+  EXPECT_EQ(count_near(image, QRect(k + QPoint(24, 3), QSize(1, 1)), body), 1);
+  EXPECT_EQ(count_near(image, QRect(k + QPoint(0, 24), QSize(1, 1)), body), 0);
+}
+
+// ---- signals per action ---------------------------------------------------------------
+
+TEST(MasonrySketchCanvasInput, PressesEmitTheirSignalsInOrder) {
+  Room room;
+  auto& canvas = room.canvas;
+  auto& driver = room.driver;
+  QSignalSpy selected(&canvas, &MasonrySketchCanvas::segment_selected);
+  QSignalSpy context(&canvas, &MasonrySketchCanvas::segment_context_requested);
+  QSignalSpy nodes(&canvas, &MasonrySketchCanvas::node_selected);
+
+  driver.click({1, 0});
+  EXPECT_EQ(room.log.take(), QStringList({"segment_selected"}));
+  EXPECT_EQ(selected.takeLast()[0].toInt(), 0);
+
+  driver.click({4, 1}, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(room.log.take(), QStringList({"segment_selected"}));
+  EXPECT_EQ(canvas._selected_segment_index, 1);
+  EXPECT_EQ(canvas._selected_segment_indices_sorted(), QList<int>({0, 1}));
+
+  driver.click({0, 3});  // a node not under a handle
+  EXPECT_EQ(room.log.take(), QStringList({"node_selected"}));
+  EXPECT_EQ(nodes.takeLast()[0].toString(), "0.0000|3.0000");
+  EXPECT_EQ(canvas._selected_segment_indices_sorted(), QList<int>({0, 1})) << "a node keeps the segments";
+
+  driver.click({2, 3}, Qt::RightButton);  // the OP on S2 ...
+  EXPECT_EQ(room.log.take(), QStringList({"segment_selected", "marker_context_requested"}));
+  driver.click({1, 3}, Qt::RightButton);  // ... and S2 itself
+  EXPECT_EQ(room.log.take(), QStringList({"segment_selected", "segment_context_requested"}));
+  EXPECT_EQ(context.takeLast()[0].toInt(), 2);
+
+  driver.click({4, 3}, Qt::RightButton);  // the K on its node
+  EXPECT_EQ(room.log.take(), QStringList({"node_selected", "segment_selected", "marker_context_requested"}));
+  EXPECT_EQ(canvas._selected_node_key, QString("4.0000|3.0000"));
+
+  driver.paint();  // the handles of the K's segment S1 exist once painted
+  QSignalSpy handle(&canvas, &MasonrySketchCanvas::segment_handle_context_requested);
+  driver.click({4, 0}, Qt::RightButton);
+  EXPECT_EQ(room.log.take(), QStringList({"node_selected", "segment_selected", "segment_handle_context_requested"}));
+  ASSERT_EQ(handle.count(), 1);
+  EXPECT_EQ(handle[0][0].toInt(), 1);
+  EXPECT_EQ(handle[0][1].toString(), "start");
+  EXPECT_EQ(canvas._selected_node_key, QString("4.0000|0.0000"));
+
+  driver.click(kEmpty, Qt::RightButton);
+  EXPECT_EQ(room.log.take(), QStringList({"segment_selected"}));
+  EXPECT_EQ(selected.takeLast()[0].toInt(), -1);
+  EXPECT_TRUE(canvas._selected_segment_indices.empty());
+  EXPECT_FALSE(canvas._selected_node_key) << "the selected node is cleared too";
+}
+
+TEST(MasonrySketchCanvasInput, PanAndWheelEmitNothingAndKeepTheSelection) {
+  Room room;
+  auto& canvas = room.canvas;
+  auto& driver = room.driver;
+  driver.click({1, 0});
+  room.log.take();
+
+  driver.press(kEmpty);
+  EXPECT_EQ(canvas.cursor().shape(), Qt::ClosedHandCursor);
+  const QPointF from = driver.screen(kEmpty);
+  driver.move_at(from + QPointF(30, -20), Qt::LeftButton);
+  EXPECT_EQ(canvas._view_offset, QPointF(30, -20));
+  driver.release_at(from + QPointF(30, -20));
+  EXPECT_EQ(canvas.cursor().shape(), Qt::OpenHandCursor);
+  EXPECT_EQ(canvas._selected_segment_index, 0);
+
+  // Ctrl on empty space pans too, neither toggling nor clearing.
+  driver.press_at(from, Qt::LeftButton, Qt::ControlModifier);
+  driver.release_at(from);
+  EXPECT_EQ(canvas._selected_segment_indices_sorted(), QList<int>({0}));
+
+  // A middle press pans anywhere, even on a segment.
+  driver.press({1, 0}, Qt::MiddleButton);
+  driver.move_at(driver.screen({1, 0}) + QPointF(-30, 20), Qt::MiddleButton);
+  driver.release_at(driver.screen({1, 0}), Qt::MiddleButton);
+  EXPECT_EQ(canvas._view_offset, QPointF(0, 0));
+
+  driver.paint();
+  const QPointF pointer = driver.screen({3, 1});
+  canvas._view_scale = 17.0;
+  const QPointF world = canvas.world_of(pointer);
+  EXPECT_TRUE(driver.wheel_at(pointer, 120));
+  EXPECT_EQ(canvas._view_scale, 18.0);
+  EXPECT_NEAR(canvas.screen_of(world).x(), pointer.x(), 1e-6) << "the point under the pointer stays";
+  EXPECT_NEAR(canvas.screen_of(world).y(), pointer.y(), 1e-6);
+  canvas._view_scale = 0.21;
+  EXPECT_TRUE(driver.wheel_at(pointer, -120));
+  EXPECT_EQ(canvas._view_scale, 0.2);
+  EXPECT_FALSE(driver.wheel_at(pointer, 0, 120)) << "a horizontal wheel is passed on";
+  EXPECT_TRUE(room.log.take().isEmpty());
+
+  ProbeCanvas blank;
+  SketchCanvasDriver blank_driver(blank, [&](const QPointF& w) { return blank.screen_of(w); });
+  blank_driver.paint();
+  EXPECT_FALSE(blank_driver.wheel_at({500, 350}, 120)) << "nothing to zoom before a segment";
+  EXPECT_EQ(blank._view_scale, 1.0);
+}
+
+TEST(MasonrySketchCanvasInput, DeleteRequestsTheSelectedSegmentsAscending) {
+  Room room;
+  QSignalSpy requested(&room.canvas, &MasonrySketchCanvas::delete_segments_requested);
+  EXPECT_FALSE(room.driver.key(Qt::Key_Delete)) << "nothing selected: passed on";
+  room.canvas.set_sketch_data(room_rows(), Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), 3,
+                              {3, 1, 8});
+  EXPECT_TRUE(room.driver.key(Qt::Key_Delete));
+  ASSERT_EQ(requested.count(), 1);
+  EXPECT_EQ(requested[0][0].value<QList<int>>(), QList<int>({1, 3}));
+  EXPECT_FALSE(room.driver.key(Qt::Key_A));
+}
+
+// ---- endpoint drags, armed stretch and detach ------------------------------------------
+
+TEST(MasonrySketchCanvasInput, EndpointDragSnapsToPressTimeNodesAndReportsAtTheRelease) {
+  Room room;
+  auto& canvas = room.canvas;
+  auto& driver = room.driver;
+  canvas.set_sketch_data(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), line(4, 3, 1, 3)}), Json::array(),
+                         Json::array(), Json::array(), Json::array(), Json::array(), 2);
+  driver.paint();
+  QSignalSpy changed(&canvas, &MasonrySketchCanvas::segments_changed);
+
+  driver.press({1, 3});
+  EXPECT_EQ(room.log.take(), QStringList({"drag_started"}));
+  EXPECT_EQ(canvas.cursor().shape(), Qt::SizeAllCursor);
+  // Just off its own start node: it follows the pointer, never snapping back onto itself.
+  const QPointF own = driver.screen({1, 3}) + QPointF(6, 0);
+  driver.move_at(own, Qt::LeftButton);
+  EXPECT_FALSE(canvas._snap_target_key);
+  EXPECT_NEAR(canvas._segments[2]["end_x"].get<double>(), canvas.world_of(own).x(), 1e-9);
+  // Free in the room, then within 14 px of the node (0, 0): it jumps onto it.
+  driver.move({2, 1.5}, Qt::LeftButton);
+  EXPECT_NEAR(canvas._segments[2]["end_y"].get<double>(), 1.5, 1e-9);
+  const QPointF near_origin = driver.screen({0, 0}) + QPointF(9, -9);
+  driver.move_at(near_origin, Qt::LeftButton);
+  EXPECT_EQ(canvas._snap_target_key, QString("0.0000|0.0000"));
+  EXPECT_EQ(canvas._segments[2]["end_x"], 0.0);
+  EXPECT_EQ(canvas._segments[2]["end_y"], 0.0);
+  EXPECT_EQ(canvas._selected_node_key, QString("0.0000|0.0000"));
+  EXPECT_TRUE(room.log.take().isEmpty()) << "nothing is reported while dragging";
+
+  driver.release_at(near_origin);
+  EXPECT_EQ(room.log.take(), QStringList({"segments_changed"}));
+  const Json rows = changed[0][0].value<Json>();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2]["end_x"], 0.0);
+  EXPECT_FALSE(canvas._snap_target_key);
+  EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(MasonrySketchCanvasInput, NodeFirstSelectionWinsOverAHandle) {
+  Room room;
+  room.canvas.set_sketch_data(room_rows(), Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), 0);
+  room.driver.paint();
+  room.canvas._prefer_node_core_selection = true;
+  room.driver.click({4, 0});
+  EXPECT_EQ(room.log.take(), QStringList({"node_selected"}));
+  room.canvas._prefer_node_core_selection = false;
+  room.driver.press({4, 0});
+  EXPECT_EQ(room.log.take(), QStringList({"drag_started"}));
+  room.driver.release({4, 0});
+  EXPECT_EQ(room.log.take(), QStringList({"segments_changed"}));
+}
+
+TEST(MasonrySketchCanvasInput, ArmedClickAndDoubleClickToggle) {
+  Room room;
+  auto& canvas = room.canvas;
+  auto& driver = room.driver;
+  canvas.set_sketch_data(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}), Json::array(), Json::array(),
+                         Json::array(), Json::array(), Json::array(), 1);
+  driver.paint();
+  QSignalSpy changed(&canvas, &MasonrySketchCanvas::segments_changed);
+
+  canvas.arm_stretch_handle(1, " END ");
+  EXPECT_EQ(canvas.cursor().shape(), Qt::CrossCursor);
+  driver.press({4, 3}, Qt::RightButton);
+  EXPECT_FALSE(canvas._armed_stretch_handle) << "a right press only disarms";
+  EXPECT_TRUE(room.log.take().isEmpty());
+
+  canvas.arm_stretch_handle(1, "end");
+  driver.click({2, 2});
+  EXPECT_EQ(room.log.take(), QStringList({"drag_started", "segments_changed"}));
+  EXPECT_FALSE(canvas._armed_stretch_handle);
+  EXPECT_NEAR(changed.takeLast()[0].value<Json>()[1]["end_x"].get<double>(), 2.0, 1e-9);
+  canvas.arm_stretch_handle(5, "start");
+  EXPECT_FALSE(canvas._armed_stretch_handle) << "an index outside the list disarms";
+
+  canvas.set_sketch_data(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}), Json::array(), Json::array(),
+                         Json::array(), Json::array(), Json::array(), 1);
+  driver.paint();
+  const Json before = canvas._segments;
+  driver.double_click({4, 0});  // the start of S1, shared with the end of S0
+  EXPECT_EQ(room.log.take(), QStringList({"drag_started", "segments_changed", "drag_started", "segments_changed"}));
+  ASSERT_EQ(changed.count(), 2);
+  EXPECT_EQ(changed[0][0].value<Json>(), before) << "the first click's press and release change nothing";
+  const Json toggled = changed[1][0].value<Json>();
+  EXPECT_EQ(toggled[1]["start_detached"], true);
+  EXPECT_EQ(toggled[0]["end_detached"], true) << "the paired endpoint gets the same flag";
+  EXPECT_EQ(canvas._selected_node_key, QString("4.0000|0.0000"));
+}
+
+// ---- marker drags ---------------------------------------------------------------------
+
+TEST(MasonrySketchCanvasInput, MarkerDragsAlongTheirSegmentAndAKHopsBetweenNodes) {
+  Room room;
+  auto& canvas = room.canvas;
+  auto& driver = room.driver;
+  QSignalSpy moved(&canvas, &MasonrySketchCanvas::marker_moved);
+
+  // A click on the KP without moving: unchanged lists at the release.
+  driver.click({2, 0});
+  EXPECT_EQ(room.log.take(), QStringList({"drag_started", "segment_selected", "marker_moved"}));
+  EXPECT_EQ(moved.takeLast()[1].value<Json>(), canvas._kp);
+
+  // Far beyond the end of S0 it stays at ratio 1 on S0.
+  driver.drag({2, 0}, {7, -1});
+  EXPECT_EQ(moved.takeLast()[1].value<Json>()[0]["position_ratio"], 1.0);
+  room.log.take();
+
+  // The K: onto the free node (0, 3), then on along S1 where its drag began.
+  driver.press({4, 3});
+  EXPECT_EQ(room.log.take(), QStringList({"node_selected", "drag_started", "segment_selected"}));
+  driver.move_at(driver.screen({0, 3}) + QPointF(12, 0), Qt::LeftButton);
+  EXPECT_EQ(canvas._k[0]["host_mode"], "node");
+  EXPECT_EQ(canvas._k[0]["node_key"], "0.0000|3.0000");
+  EXPECT_EQ(canvas._k[0]["segment_index"], 2) << "its own S1 does not touch that node";
+  driver.move({4, 1}, Qt::LeftButton);
+  driver.release({4, 1});
+  const Json columns = moved.takeLast()[2].value<Json>();
+  EXPECT_EQ(columns[0]["host_mode"], "segment");
+  EXPECT_EQ(columns[0]["segment_index"], 1);
+  EXPECT_FALSE(columns[0].contains("node_key"));
+  EXPECT_NEAR(columns[0]["position_ratio"].get<double>(), 1.0 / 3.0, 1e-6);
+  EXPECT_TRUE(room.dialogs.records().empty());
+}
+
+TEST(MasonrySketchCanvasInput, KDroppedOnAnOccupiedNodeIsRefusedAfterMarkerMoved) {
+  Room room;
+  auto& canvas = room.canvas;
+  auto& driver = room.driver;
+  canvas.set_sketch_data(room_rows(), Json::array(), Json::array(),
+                         Json::array({Json{{"segment_index", 1}, {"host_mode", "node"}, {"node_key", "4.0000|3.0000"}},
+                                      Json{{"segment_index", 0}, {"position_ratio", 0.5}}}));
+  driver.paint();
+  std::size_t boxes_at_marker_moved = 99;
+  QObject::connect(&canvas, &MasonrySketchCanvas::marker_moved,
+                   [&](const Json&, const Json&, const Json&, const Json&) {
+                     boxes_at_marker_moved = room.dialogs.records().size();
+                   });
+  const Json before = canvas._k[1];
+  driver.press({2, 0});
+  driver.move_at(driver.screen({4, 3}) + QPointF(0, 15), Qt::LeftButton);
+  EXPECT_EQ(canvas._blocked_main_column_node_key, QString("4.0000|3.0000"));
+  EXPECT_EQ(canvas._k[1], before) << "the K stays where it was";
+  driver.release_at(driver.screen({4, 3}) + QPointF(0, 15));
+  EXPECT_EQ(boxes_at_marker_moved, 0u) << "the warning follows marker_moved";
+  ASSERT_EQ(room.dialogs.records().size(), 1u);
+  EXPECT_EQ(room.dialogs.records()[0].kind, DialogKind::Warning);
+  EXPECT_EQ(room.dialogs.records()[0].title, "Sketch K");
+  EXPECT_EQ(room.dialogs.records()[0].text, "Node ini sudah berisi kolom K. Pilih node lain.");
+  EXPECT_FALSE(canvas._blocked_main_column_node_key);
+
+  // Moving on beyond 18 px of the node before the release cancels the refusal.
+  driver.press({2, 0});
+  driver.move_at(driver.screen({4, 3}) + QPointF(0, 15), Qt::LeftButton);
+  driver.move({3, 0}, Qt::LeftButton);
+  driver.release({3, 0});
+  EXPECT_EQ(room.dialogs.records().size(), 1u);
+}
+
+// ---- print ----------------------------------------------------------------------------
+
+TEST(MasonrySketchCanvasPrint, PdfPageDrawsInPrintModeAndRestoresTheView) {
+  ScriptedDialogResponder dialogs;
+  ProbeCanvas canvas;
+  canvas.resize(900, 640);
+  canvas.set_sketch_data(room_rows(), Json::array(), Json::array({Json{{"segment_index", 0}}}));
+  canvas._view_scale = 2.5;
+  canvas._view_offset = QPointF(15, -8);
+  const auto path = test::make_temp_dir("masonry_canvas_pdf") / "MW-01_Sketch.pdf";
+  export_structure_sketch_pdf(&canvas, QString::fromStdString(path.string()), "Sketch MW | MW-01");
+  EXPECT_EQ(test::pdf_page_count(path), 1);
+  EXPECT_TRUE(canvas.painted_in_print_mode);
+  EXPECT_NEAR(canvas.painted_text_scale, 1.3, kTolerance) << "view scale 1 with the print multiplier";
+  EXPECT_FALSE(canvas._pdf_export_mode);
+  EXPECT_EQ(canvas._pdf_drawing_text_scale_multiplier, 1.0);
+  EXPECT_EQ(canvas._view_scale, 2.5);
+  EXPECT_EQ(canvas._view_offset, QPointF(15, -8));
+  EXPECT_EQ(canvas.size(), QSize(900, 640));
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
