@@ -27,12 +27,24 @@ bool touches_node(const Json& segments, int index, std::string_view key) {
   return start == key || end == key;
 }
 
+// Squared distance to the piece from a to b, the projection clamped to it.
+double squared_piece_distance(const QPointF& point, const QPointF& a, const QPointF& b) {
+  const QPointF piece = b - a;
+  const double squared_length = dot(piece, piece);
+  double t = 0.0;
+  if (squared_length > 0.0) t = std::clamp(dot(point - a, piece) / squared_length, 0.0, 1.0);
+  const QPointF off = point - (a + piece * t);
+  return dot(off, off);
+}
+
 }  // namespace
 
+// Hit tests run this over every cached path, so the pieces are compared squared.
 double _screen_path_distance(const QPointF& point, const std::vector<QPointF>& path) {
+  if (path.size() < 2) return std::numeric_limits<double>::infinity();
   double nearest = std::numeric_limits<double>::infinity();
-  for (size_t i = 1; i < path.size(); ++i) nearest = std::min(nearest, _distance(point, path[i - 1], path[i]));
-  return nearest;
+  for (size_t i = 1; i < path.size(); ++i) nearest = std::min(nearest, squared_piece_distance(point, path[i - 1], path[i]));
+  return std::sqrt(nearest);
 }
 
 double _screen_path_ratio(const QPointF& point, const std::vector<QPointF>& path, const QPointF& start,

@@ -15,6 +15,7 @@
 // handling in masonry_sketch_canvas_input.cpp.
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -240,6 +241,11 @@ class MasonrySketchCanvas : public QWidget {
   void draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box, Qt::Alignment alignment,
                      const QString& text);
   std::array<TextCache, TextRoleCount> text_caches_;
+  // A node drawn with an outline and a fill: on screen from a prepared image of its look
+  // (a thousand nodes are a thousand blits), in print as vector shapes.
+  void draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
+                 const QColor& outline, const QColor& fill);
+  QHash<QString, QImage> node_images_;
   // The segment codes of the paint in progress, counted in one pass.
   std::vector<QString> paint_codes_;
   bool painting_ = false;

@@ -1,6 +1,7 @@
 // Construction, the model copies, the view transform, the scales and the painting of the
 // segment-chain canvas. Every paint empties and rebuilds the hit caches.
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -260,11 +261,12 @@ void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPoin
     painter.setPen(pen);
     const QPointF line_start = start + p * d;
     const QPointF line_end = end + p * d;
-    painter.drawLine(start, line_start);
-    painter.drawLine(end, line_end);
-    painter.drawLine(line_start, line_end);
-    painter.drawLine(line_start - p * (5.0 * a), line_start + p * (5.0 * a));
-    painter.drawLine(line_end - p * (5.0 * a), line_end + p * (5.0 * a));
+    const QLineF lines[] = {{start, line_start},
+                            {end, line_end},
+                            {line_start, line_end},
+                            {line_start - p * (5.0 * a), line_start + p * (5.0 * a)},
+                            {line_end - p * (5.0 * a), line_end + p * (5.0 * a)}};
+    painter.drawLines(lines, 5);
   }
   painter.translate(middle + p * d + p * _dimension_text_offset());
   painter.rotate(reading_angle(u));
@@ -355,12 +357,14 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   const QRectF drawing = seg::_drawing_rect(width(), height(), _pdf_export_mode);
   if (!_pdf_export_mode) {
     painter.setPen(QPen(QColor("#eef2f9"), 1.0));
+    QVector<QLineF> grid;
     for (double x = std::floor(drawing.left()); x <= drawing.right(); x += kGridStepPx) {
-      painter.drawLine(QPointF(x, drawing.top()), QPointF(x, drawing.bottom()));
+      grid.append(QLineF(x, drawing.top(), x, drawing.bottom()));
     }
     for (double y = std::floor(drawing.top()); y <= drawing.bottom(); y += kGridStepPx) {
-      painter.drawLine(QPointF(drawing.left(), y), QPointF(drawing.right(), y));
+      grid.append(QLineF(drawing.left(), y, drawing.right(), y));
     }
+    painter.drawLines(grid);
   }
   _screen_segments.clear();
   _screen_segment_paths.clear();
@@ -490,9 +494,7 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
       painter.setBrush(Qt::NoBrush);
       _draw_node_shape(painter, center, ring_radius, shape);
     }
-    painter.setPen(QPen(outline, 1.5));
-    painter.setBrush(fill);
-    _draw_node_shape(painter, center, selected ? selected_radius : node_radius, shape);
+    draw_node(painter, center, selected ? selected_radius : node_radius, shape, outline, fill);
     _node_hits.push_back({key, center, hit_radius});
     if (_snap_target_key && *_snap_target_key == key) {
       painter.setPen(QPen(QColor("#d35400"), 2.0));
@@ -500,6 +502,37 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
       _draw_node_shape(painter, center, _scaled_radius(10.5, 7.0, 10.5), shape);
     }
   }
+}
+
+void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
+                                    const QColor& outline, const QColor& fill) {
+  constexpr double kOutlineWidth = 1.5;
+  const QPaintEngine* engine = painter.paintEngine();
+  const bool raster = engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
+  if (!raster) {
+    painter.setPen(QPen(outline, kOutlineWidth));
+    painter.setBrush(fill);
+    _draw_node_shape(painter, center, radius, shape);
+    return;
+  }
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const double half = std::ceil(radius + kOutlineWidth);
+  const QString key = QString("%1|%2|%3|%4|%5").arg(shape).arg(radius, 0, 'f', 3).arg(outline.rgba()).arg(fill.rgba()).arg(ratio);
+  auto found = node_images_.find(key);
+  if (found == node_images_.end()) {
+    const int side = static_cast<int>(std::ceil(2.0 * half * ratio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter sprite(&image);
+    sprite.setRenderHint(QPainter::Antialiasing, true);
+    sprite.setPen(QPen(outline, kOutlineWidth));
+    sprite.setBrush(fill);
+    _draw_node_shape(sprite, QPointF(half, half), radius, shape);
+    sprite.end();
+    found = node_images_.insert(key, image);
+  }
+  painter.drawImage(QPointF(center.x() - half, center.y() - half), *found);
 }
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
