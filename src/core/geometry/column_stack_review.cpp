@@ -82,6 +82,20 @@ struct PreviewBlock {
 
 std::string percent_text(double percent) { return format_fixed(percent, 1) + "%"; }
 
+// A narrow block wraps a line only between its " | " parts, never inside one.
+std::string unbroken_parts(const std::string& line) {
+  const std::string separator = " | ";
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = line.find(separator, start);
+    out += replace_all(line.substr(start, at == std::string::npos ? std::string::npos : at - start), " ", "&nbsp;");
+    if (at == std::string::npos) return out;
+    out += separator;
+    start = at + separator.size();
+  }
+}
+
 std::string preview_html(const std::vector<PreviewBlock>& blocks, const std::string& top_level,
                          const std::string& bottom_level) {
   const std::string edge_label =
@@ -92,12 +106,16 @@ std::string preview_html(const std::vector<PreviewBlock>& blocks, const std::str
     html += "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:4px; margin-bottom:4px;\"><tr>";
     html += "<td width=\"54\" valign=\"middle\" style=\"font-size:11px; font-weight:600; color:#5d7393;\">" +
             escaped(block.to_level) + "</td>";
-    html += "<td valign=\"middle\" align=\"center\">";
-    html += "<table width=\"" + percent_text(block.width_percent) +
-            "\" align=\"center\" cellspacing=\"0\" cellpadding=\"6\" bgcolor=\"#f7fbff\" style=\"" + block.box_style +
-            "\"><tr><td style=\"font-size:11px;\">";
-    for (const auto& [style, text] : block.lines) html += "<div style=\"" + style + "\">" + text + "</div>";
-    html += "</td></tr></table></td></tr></table>";
+    // Rich text sizes cells, not nested tables, by per cent: the block is a cell of its
+    // width between two spacer cells that centre it.
+    const std::string side = percent_text((100.0 - block.width_percent) / 2.0);
+    html += "<td width=\"" + side + "\"></td>";
+    html += "<td width=\"" + percent_text(block.width_percent) + "\" valign=\"middle\" bgcolor=\"#f7fbff\" style=\"" +
+            block.box_style + " font-size:11px;\">";
+    for (const auto& [style, text] : block.lines) {
+      html += "<div style=\"" + style + "\">" + unbroken_parts(text) + "</div>";
+    }
+    html += "</td><td width=\"" + side + "\"></td></tr></table>";
   }
   html += edge_label + escaped(bottom_level) + "</p>";
   html += "</div>";

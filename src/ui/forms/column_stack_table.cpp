@@ -190,6 +190,8 @@ StackAuxPanel _create_stack_aux_panel(int preview_min_height, int min_width, std
   CardStyle preview_style = preview_browser_style();
   preview_style.minimum_height = preview_min_height;
   parts.preview = create_readonly_preview_browser(preview_style, parts.panel);
+  // Lines break between their parts only; a narrow block grows rather than splitting words.
+  parts.preview->setWordWrapMode(QTextOption::WordWrap);
   parts.summary = create_info_card_label("-", {}, parts.panel);
   CardStyle warning_style;
   warning_style.background = "#fff9ef";

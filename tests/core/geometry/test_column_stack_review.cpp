@@ -7,6 +7,14 @@
 namespace kalvoro::column_stack {
 namespace {
 
+// The preview with its unbreakable spaces as plain ones, for looking up its lines.
+std::string spaced(std::string html) {
+  for (std::size_t at = html.find("&nbsp;"); at != std::string::npos; at = html.find("&nbsp;", at)) {
+    html.replace(at, 6, " ");
+  }
+  return html;
+}
+
 // A sound rectangular level: 400 x 400 mm, 3 m high, 8D16, stirrups D10 100/150.
 ColumnStackSegmentRow level(const char* from, const char* to) {
   ColumnStackSegmentRow row;
@@ -132,7 +140,7 @@ TEST(StackPreview, BlockWidthsAndLines) {
   stack[1].depth = 0.1;
   stack[1].hook_count_x = 2;
   stack[1].hook_count_y = 1;
-  const std::string html = _build_stack_preview_html(stack);
+  const std::string html = spaced(_build_stack_preview_html(stack));
   EXPECT_NE(html.find("width=\"96.0%\""), std::string::npos);
   EXPECT_NE(html.find("width=\"48.0%\""), std::string::npos);
   EXPECT_NE(html.find("300 x 100 mm | H 3000 mm"), std::string::npos);
@@ -143,6 +151,9 @@ TEST(StackPreview, BlockWidthsAndLines) {
   // Top segment first.
   EXPECT_LT(html.find("48.0%"), html.find("96.0%"));
   EXPECT_EQ(_column_hook_preview_text(level("GF", "LT1")), "Kait: -");
+  // A narrow block wraps only between the parts of a line.
+  EXPECT_NE(_build_stack_preview_html(stack).find("300&nbsp;x&nbsp;100&nbsp;mm | H&nbsp;3000&nbsp;mm"),
+            std::string::npos);
 }
 
 TEST(RoundStackReview, OneCasePerWarning) {
@@ -198,7 +209,7 @@ TEST(RoundStackReview, DiameterTransitionsAndPreview) {
             "Total segmen: 3\nTotal tinggi: 9000 mm\nTransisi diameter: 1\nPerubahan tulangan utama: 1\n"
             "Kombinasi main bar: 10D16, 12D16");
 
-  const std::string html = _build_round_stack_preview_html(stack);
+  const std::string html = spaced(_build_round_stack_preview_html(stack));
   const auto first_96 = html.find("width=\"96.0%\"");
   ASSERT_NE(first_96, std::string::npos);
   EXPECT_NE(html.find("width=\"96.0%\"", first_96 + 1), std::string::npos);
