@@ -35,6 +35,7 @@
 #include "core/engine/structure_summary.h"
 #include "core/store/database.h"
 #include "ui/shell/project_drafts.h"
+#include "ui/shell/project_outputs.h"
 #include "ui/shell/project_session.h"
 #include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/update_check.h"
@@ -108,6 +109,7 @@ class MainWindow : public QMainWindow {
   const ProjectSession& session() const { return session_; }
   ProjectDrafts& drafts() { return drafts_; }
   UpdateCheck& update_check() { return *update_check_; }
+  ProjectOutputs& outputs() { return outputs_; }
   // The session's project and results under the names the rest of the program knows.
   const std::optional<long long>& current_project_id() const { return session_.project_id(); }
   const std::optional<ProjectRecord>& current_project() const { return session_.project(); }
@@ -378,6 +380,7 @@ class MainWindow : public QMainWindow {
 
   ProjectSession session_;
   ProjectDrafts drafts_;
+  ProjectOutputs outputs_{session_, [this] { return OutputFactors{_output_loss_factors(), _output_reuse_factors()}; }};
   UpdateCheck* update_check_ = nullptr;  // a child of the window
 };
 

@@ -210,35 +210,6 @@ bool MainWindow::_refresh_items_before_output() {
   return true;
 }
 
-Json MainWindow::_build_raw_items_for_output() {
-  Json raw_items = Json::array();
-  if (!current_project_id() || current_items().empty()) return raw_items;
-  std::map<long long, ItemRecord> stored_by_id;
-  for (ItemRecord& item : db->get_items(*current_project_id())) {
-    if (item.id > 0) stored_by_id.emplace(item.id, std::move(item));
-  }
-  for (const auto& result : current_items()) {
-    const ItemRecord* stored = nullptr;
-    if (result.source_item_id && *result.source_item_id > 0) {
-      if (auto found = stored_by_id.find(*result.source_item_id); found != stored_by_id.end()) stored = &found->second;
-    }
-    Json raw = {{"id", nullptr}, {"element_type", ""}, {"data", Json::object()}, {"created_at", nullptr}};
-    std::string type = stored && !trim(stored->element_type).empty() ? stored->element_type : result.element_key;
-    if (stored) {
-      raw["id"] = stored->id;
-      raw["data"] = stored->data.is_object() ? stored->data : Json::object();
-      raw["created_at"] = stored->created_at;
-    }
-    if (lowered_key(result.element_key) == "column") {
-      if (result.source_data.is_object()) {
-        for (const auto& [key, value] : result.source_data.items()) raw["data"][key] = value;
-      }
-      type = "column";
-    }
-    raw["element_type"] = lowered_key(type);
-    raw_items.push_back(std::move(raw));
-  }
-  return raw_items;
-}
+Json MainWindow::_build_raw_items_for_output() { return outputs_.raw_items(); }
 
 }  // namespace kalvoro::ui

@@ -30,10 +30,7 @@
 #include "core/common/errors.h"
 #include "core/common/text.h"
 #include "core/engine/structure_summary.h"
-#include "core/reports/pdf_report.h"
 #include "core/reports/report_files.h"
-#include "core/reports/share_text.h"
-#include "core/reports/structure_workbook.h"
 #include "ui/forms/base_form.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
@@ -53,19 +50,6 @@ std::filesystem::path fs_path(const QString& path) { return std::filesystem::pat
 QString q_path(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
 QString documents_folder() { return QDir(QDir::homePath()).filePath("Documents"); }
-
-QString now_text() { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"); }
-
-// The project name as a file name part: letters, digits, "-" and "_" kept, at most 60.
-QString safe_output_name(const std::optional<ProjectRecord>& project) {
-  QString name = project ? to_qstring(project->name) : QString("Project");
-  QString safe;
-  for (const QChar c : name) safe += (c.isLetterOrNumber() || c == '-' || c == '_') ? c : QChar('_');
-  while (safe.startsWith('_')) safe.remove(0, 1);
-  while (safe.endsWith('_')) safe.chop(1);
-  safe = safe.left(60);
-  return safe.isEmpty() ? QString("Project") : safe;
-}
 
 void set_enabled(QAction* action, QPushButton* button, bool enabled) {
   if (action) action->setEnabled(enabled);
@@ -246,10 +230,7 @@ void MainWindow::_sync_excel_ui_state() {
   _update_excel_sidebar_state(has_project, info);
 }
 
-QString MainWindow::_build_default_excel_path() const {
-  const QString name = safe_output_name(current_project());
-  return QDir(documents_folder()).filePath(QString("%1_Output_%2.xlsx").arg(name, QDate::currentDate().toString("yyyyMMdd")));
-}
+QString MainWindow::_build_default_excel_path() const { return outputs_.default_output_path(".xlsx"); }
 
 std::optional<QString> MainWindow::_prompt_excel_save_path(const QString& title, const QString& default_path) {
   const QString start = default_path.isEmpty() ? _build_default_excel_path() : default_path;
@@ -302,9 +283,8 @@ std::optional<QString> MainWindow::_get_valid_linked_excel_path(const QString& a
 }
 
 std::optional<QString> MainWindow::_backup_linked_excel_before_relink(const QString& linked_path) {
-  if (linked_path.trimmed().isEmpty() || !QFileInfo::exists(linked_path)) return std::nullopt;
-  const QString backup = q_path(reports::create_relink_backup(fs_path(linked_path), "relink"));
-  if (status_bar) status_bar->showMessage("Backup workbook lama dibuat: " + backup, 6000);
+  const std::optional<QString> backup = ProjectOutputs::backup_before_relink(linked_path);
+  if (backup && status_bar) status_bar->showMessage("Backup workbook lama dibuat: " + *backup, 6000);
   return backup;
 }
 
@@ -322,10 +302,8 @@ std::optional<QString> MainWindow::_run_excel_export_to_path(const QString& file
     themed_information(this, "Export Excel", "Belum ada output terbaru untuk diexport.");
     return std::nullopt;
   }
-  const QString saved = q_path(reports::export_project_excel(fs_path(file_path), current_project()->to_json(),
-                                                             current_items(), _output_loss_factors(),
-                                                             _output_reuse_factors()));
-  _store_excel_link(saved, now_text());
+  const QString saved = outputs_.write_new_workbook(file_path);
+  _refresh_current_project_metadata();
   QString status = "Excel linked workbook saved: " + saved;
   if (!extra_details.isEmpty()) status += " | " + QString(extra_details).replace("\n", " | ");
   _show_operation_success(toast_text, status, 2800);
@@ -337,10 +315,8 @@ std::optional<QString> MainWindow::_run_excel_update(const QString& file_path, c
     themed_information(this, "Update Excel", "Belum ada output terbaru untuk diupdate ke Excel.");
     return std::nullopt;
   }
-  const QString saved = q_path(reports::update_project_excel(fs_path(file_path), current_project()->to_json(),
-                                                             current_items(), _output_loss_factors(),
-                                                             _output_reuse_factors()));
-  _store_excel_link(saved, now_text());
+  const QString saved = outputs_.update_workbook(file_path);
+  _refresh_current_project_metadata();
   _show_operation_success(toast_text, "Excel linked workbook updated: " + saved, 2600);
   return saved;
 }
@@ -357,14 +333,11 @@ void MainWindow::export_pdf() {
       themed_information(this, "Export PDF", "Belum ada output untuk diexport.");
       return;
     }
-    const QString default_path =
-        QDir(documents_folder())
-            .filePath(QString("%1_Output_%2.pdf").arg(safe_output_name(current_project()), QDate::currentDate().toString("yyyyMMdd")));
+    const QString default_path = outputs_.default_output_path(".pdf");
     const auto [chosen, filter] = themed_get_save_file_name(this, "Export PDF (Compact)", default_path, "PDF Files (*.pdf)");
     if (chosen.isEmpty()) return;
     const QString path = with_pdf_suffix(chosen);
-    const QString saved = q_path(reports::export_project_pdf(fs_path(path), current_project()->to_json(), current_items(),
-                                                             _output_loss_factors(), _output_reuse_factors()));
+    const QString saved = outputs_.write_pdf(path);
     _show_operation_success("PDF berhasil dibuat", "PDF exported: " + saved, 2600);
   }, "Export PDF Gagal", "Gagal export PDF:\n");
 }
@@ -490,8 +463,7 @@ void MainWindow::export_whatsapp() {
       return;
     }
     const Json raw_items = _build_raw_items_for_output();
-    const QString message = to_qstring(reports::build_project_whatsapp_message(
-        current_project()->to_json(), current_items(), _output_loss_factors(), _output_reuse_factors(), raw_items));
+    const QString message = to_qstring(outputs_.share_text(raw_items));
     if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(message);
     if (!open_whatsapp_share(message)) {
       throw OperationError(
