@@ -70,6 +70,7 @@ void MainWindow::initialise(WindowStart start) {
     db = &get_database();
     session_.set_store(db);
     update_check_->set_store(db);
+    family_templates_.set_store(db);
     _setup_bex_settings();
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());

@@ -34,6 +34,7 @@
 #include "core/engine/records.h"
 #include "core/engine/structure_summary.h"
 #include "core/store/database.h"
+#include "ui/shell/family_templates.h"
 #include "ui/shell/project_drafts.h"
 #include "ui/shell/project_outputs.h"
 #include "ui/shell/project_session.h"
@@ -110,6 +111,7 @@ class MainWindow : public QMainWindow {
   ProjectDrafts& drafts() { return drafts_; }
   UpdateCheck& update_check() { return *update_check_; }
   ProjectOutputs& outputs() { return outputs_; }
+  FamilyTemplates& family_templates() { return family_templates_; }
   // The session's project and results under the names the rest of the program knows.
   const std::optional<long long>& current_project_id() const { return session_.project_id(); }
   const std::optional<ProjectRecord>& current_project() const { return session_.project(); }
@@ -380,6 +382,7 @@ class MainWindow : public QMainWindow {
 
   ProjectSession session_;
   ProjectDrafts drafts_;
+  FamilyTemplates family_templates_;
   ProjectOutputs outputs_{session_, [this] { return OutputFactors{_output_loss_factors(), _output_reuse_factors()}; }};
   UpdateCheck* update_check_ = nullptr;  // a child of the window
 };

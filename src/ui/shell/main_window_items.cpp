@@ -83,29 +83,7 @@ void MainWindow::show_bex_settings_dialog() {
 // ---- Reload -------------------------------------------------------------------------------
 
 void MainWindow::_sync_family_templates_from_items(const std::vector<ItemRecord>& items) {
-  if (!db) return;
-  // Saving every item in turn would read and rewrite the whole template store once per
-  // item, which grows with the square of the project. The same final store (each family
-  // holding its last item's template, in first-seen order) is built in memory and written
-  // once; each type's last family is recorded once.
-  Json templates = get_all_family_templates(db);
-  std::vector<std::pair<QString, QString>> last_used;  // type -> family, first-seen order
-  bool changed = false;
-  for (const ItemRecord& item : items) {
-    const QString type = to_qstring(item.element_type).trimmed().toLower();
-    if (type.isEmpty()) continue;
-    Json template_payload = extract_family_template_payload(type, item.data);
-    const Json* family_field = find_key(template_payload, FAMILY_BASE_MARK_FIELD);
-    const QString family = family_field ? to_qstring(to_text(*family_field)) : QString();
-    if (family.isEmpty()) continue;
-    templates[to_utf8(type)][to_utf8(family)] = std::move(template_payload);
-    changed = true;
-    auto used = std::find_if(last_used.begin(), last_used.end(), [&](const auto& entry) { return entry.first == type; });
-    if (used == last_used.end()) last_used.emplace_back(type, family);
-    else used->second = family;
-  }
-  if (changed) db->set_setting(FAMILY_TEMPLATES_KEY, templates);
-  for (const auto& [type, family] : last_used) save_last_used_family(db, type, family);
+  family_templates_.learn_from_items(items);
 }
 
 QString MainWindow::_describe_item_load_issue(const ItemRecord& item, const QString& error) const {

@@ -30,29 +30,12 @@ namespace {
 
 constexpr const char* MANAGER_TITLE = "Family Template Manager";
 
-// The column form answers its shape through _is_round_column_shape; a form without it,
-// or one whose check fails, counts as rectangular.
-bool is_round_column_form(BaseForm* form) {
-  if (!form) return false;
-  bool round = false;
-  try {
-    if (!QMetaObject::invokeMethod(form, "_is_round_column_shape", Qt::DirectConnection, Q_RETURN_ARG(bool, round))) {
-      return false;
-    }
-  } catch (...) {
-    return false;
-  }
-  return round;
-}
-
 }  // namespace
 
 // ---- Family templates --------------------------------------------------------------------
 
 QString MainWindow::_family_template_type_for(const QString& form_key, BaseForm* form) const {
-  const QString key = form_key.trimmed().toLower();
-  if (key == "column") return is_round_column_form(form) ? QStringLiteral("roundcolumn") : QStringLiteral("column");
-  return key;
+  return FamilyTemplates::element_type_for(form_key, form);
 }
 
 ActiveFamilyForm MainWindow::_family_template_provider() {
@@ -79,7 +62,7 @@ bool MainWindow::_family_template_apply_callback(const QString& element_type, co
   if (element_tabs && element_tabs->currentIndex() != index) element_tabs->setCurrentIndex(index);
   BaseForm* form = get_form(tab_names[index].key);
   if (!form) return false;
-  const bool applied = apply_family_template_to_form(db, form, type, family_mark);
+  const bool applied = family_templates_.apply(form, type, family_mark);
   if (applied && current_project_id()) _save_project_drafts();
   return applied;
 }
@@ -125,7 +108,7 @@ void MainWindow::_handle_family_template_mark_finished(BaseForm* form, const QSt
   if (family.isEmpty()) return;
   bool applied = false;
   try {
-    applied = apply_family_template_to_form(db, form, element_type, family);
+    applied = family_templates_.apply(form, element_type, family);
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Family template recall: ") + error.what());
     themed_warning(this, MANAGER_TITLE,
@@ -146,7 +129,7 @@ void MainWindow::_apply_predicted_family_to_form(const QString& form_key, BaseFo
     return;
   }
   const QString type = _family_template_type_for(form_key, form);
-  if (apply_last_used_family_if_blank(db, form, type) && current_project_id()) _save_project_drafts();
+  if (family_templates_.apply_last_used_if_blank(form, type) && current_project_id()) _save_project_drafts();
 }
 
 // ---- Update check ------------------------------------------------------------------------
