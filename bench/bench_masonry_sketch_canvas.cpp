@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/geometry/segment_chain.h"
+#include "segment_chain_fixture.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 
 namespace {
@@ -22,25 +24,8 @@ using kalvoro::ui::MasonrySketchCanvas;
 constexpr int kSegments = 1000;
 constexpr int kMarkersPerKind = 250;
 
-Json chain_rows() {
-  Json rows = Json::array();
-  double x = 0.0;
-  double y = 0.0;
-  for (int i = 0; i < kSegments; ++i) {
-    const double angle = (i % 2 == 0 ? 20.0 : -35.0) * 3.14159265358979 / 180.0;
-    const double end_x = x + 1.2 * std::cos(angle);
-    const double end_y = y + 1.2 * std::sin(angle) + (i % 40 == 39 ? 1.5 : 0.0);
-    Json row{{"start_x", x}, {"start_y", y}, {"end_x", end_x}, {"end_y", end_y}, {"length_m", 1.2}, {"height_m", 3.5}};
-    if (i % 4 == 0) {
-      row["geometry_type"] = "arc";
-      row["arc_bulge_m"] = 0.2;
-    }
-    rows.push_back(std::move(row));
-    x = end_x;
-    y = end_y;
-  }
-  return rows;
-}
+// Normalised, so every row carries its length for the dimension.
+Json chain_rows() { return kalvoro::geometry::segment::_normalize_segments(kalvoro::bench::zigzag_chain_rows(kSegments)); }
 
 Json marker_rows(int offset, bool main_column) {
   Json rows = Json::array();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/geometry/segment_chain.h"
+#include "segment_chain_fixture.h"
 
 namespace {
 
@@ -14,28 +15,7 @@ namespace segment = kalvoro::geometry::segment;
 
 constexpr int kSegments = 1000;
 
-// A zig-zag of 1.2 m runs, stored by coordinates as the sketch keeps them.
-Json chain_rows() {
-  Json rows = Json::array();
-  double x = 0.0;
-  double y = 0.0;
-  for (int i = 0; i < kSegments; ++i) {
-    const double angle = (i % 2 == 0 ? 20.0 : -35.0) * 3.14159265358979 / 180.0;
-    const double end_x = x + 1.2 * std::cos(angle);
-    const double end_y = y + 1.2 * std::sin(angle);
-    Json row{{"start_x", x},       {"start_y", y},          {"end_x", end_x},
-             {"end_y", end_y},     {"height_m", 3.5},       {"base_mark", i < 500 ? "MW" : "W-02"},
-             {"beam_mark", "B-01"}, {"support_hint", i % 3}};
-    if (i % 4 == 0) {
-      row["geometry_type"] = "arc";
-      row["arc_bulge_m"] = 0.2;
-    }
-    rows.push_back(std::move(row));
-    x = end_x;
-    y = end_y;
-  }
-  return rows;
-}
+Json chain_rows() { return kalvoro::bench::zigzag_chain_rows(kSegments); }
 
 void BM_NormalizeChain(benchmark::State& state) {
   const Json rows = chain_rows();

@@ -429,6 +429,30 @@ TEST(MasonrySketchCanvasInput, EndpointDragSnapsToPressTimeNodesAndReportsAtTheR
   EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
 }
 
+// The end of a closed chain's last segment snapped onto the far node of the first: the
+// first shrinks to nothing and is dropped, so the dragged index lies past the list.
+TEST(MasonrySketchCanvasInput, EndpointDragThatDropsASegmentReportsTheNormalisedRows) {
+  Room room;
+  auto& canvas = room.canvas;
+  canvas.set_sketch_data(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), line(4, 3, 0, 0)}), Json::array(),
+                         Json::array(), Json::array(), Json::array(), Json::array(), 2);
+  room.driver.paint();
+  QSignalSpy changed(&canvas, &MasonrySketchCanvas::segments_changed);
+  room.driver.press({0, 0});
+  const QPointF far_node = room.driver.screen({4, 0}) + QPointF(-5, 4);
+  room.driver.move_at(far_node, Qt::LeftButton);
+  room.driver.release_at(far_node);
+  ASSERT_EQ(changed.count(), 1);
+  const Json rows = changed[0][0].value<Json>();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]["end_x"], 4.0);
+  EXPECT_EQ(rows[1]["end_y"], 0.0);
+  EXPECT_TRUE(canvas._selected_segment_indices_sorted().isEmpty() ||
+              canvas._selected_segment_indices_sorted().back() < 2);
+  room.driver.paint();  // a primary past the list draws no handles and does not fail
+  EXPECT_TRUE(canvas._segment_handle_hits.empty());
+}
+
 TEST(MasonrySketchCanvasInput, NodeFirstSelectionWinsOverAHandle) {
   Room room;
   room.canvas.set_sketch_data(room_rows(), Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), 0);
