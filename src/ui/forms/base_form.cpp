@@ -72,6 +72,15 @@ Json variant_to_json(const QVariant& value) {
   }
 }
 
+// A scalar payload value as an item datum.
+QVariant json_to_variant(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number_integer()) return QVariant::fromValue<qlonglong>(value.get<long long>());
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return to_qstring(value.get<std::string>());
+  return {};
+}
+
 // Whether an item datum equals a payload value (numbers by value, texts exactly).
 bool data_equals(const QVariant& data, const Json& value) {
   const Json datum = variant_to_json(data);
@@ -387,7 +396,14 @@ void BaseForm::restore_draft_data(const Json& data) {
         if (index >= 0) {
           combo->setCurrentIndex(index);
         } else if (!value.is_null() && !(value.is_string() && value.get<std::string>().empty())) {
-          combo->setCurrentText(value_text(value));
+          if (combo->isEditable() || value.is_structured()) {
+            combo->setCurrentText(value_text(value));
+          } else {
+            // A stored value the list lacks stays, as an extra entry handed back unchanged.
+            const int dia = _is_dia_attr(to_qstring(key)) ? _parse_dia_value(value) : -1;
+            combo->addItem(dia > 0 ? QString("D%1").arg(dia) : value_text(value), json_to_variant(value));
+            combo->setCurrentIndex(combo->count() - 1);
+          }
         }
       } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(static_cast<int>(round_half_even(strict_number(value), 0)));

@@ -243,6 +243,21 @@ TEST(BaseFormDrafts, RestoreSetsEachWidgetByKeyAndSkipsWhatItCannotTake) {
   EXPECT_EQ(form->mark->text(), "B-07");
 }
 
+TEST(BaseFormDrafts, AStoredValueTheListLacksIsKeptAsAnExtraEntry) {
+  auto form = make_probe();
+  form->restore_draft_data(Json::parse(R"({"beamSupportTopDia": 36, "beamConcrete": "K600", "beamHookType": 0})"));
+  EXPECT_EQ(form->top_dia->currentText(), "D36");
+  EXPECT_EQ(form->top_dia->currentData().toInt(), 36);
+  EXPECT_EQ(form->concrete->currentText(), "K600");
+  EXPECT_EQ(form->concrete->currentData().toString(), "K600");
+  EXPECT_EQ(form->hook_type->currentText(), "0");  // a stored 0 stays 0
+  EXPECT_EQ(form->hook_type->currentData().toInt(), 0);
+  // Restoring it again finds the entry instead of adding another.
+  const int count = form->top_dia->count();
+  form->restore_draft_data(Json::parse(R"({"beamSupportTopDia": 36})"));
+  EXPECT_EQ(form->top_dia->count(), count);
+}
+
 TEST(BaseFormDrafts, RestoreDoesNotFireEditingFinished) {
   auto form = make_probe();
   QSignalSpy finished(form->mark, &QLineEdit::editingFinished);

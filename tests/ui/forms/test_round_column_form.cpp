@@ -161,6 +161,13 @@ TEST(RoundColumnForm, DraftRestoresEveryField) {
   EXPECT_EQ(restored->get_data(), draft);
   EXPECT_DOUBLE_EQ(draft["roundColDiameter"].get<double>(), 0.65);
   EXPECT_DOUBLE_EQ(draft["roundColEmbedDepth"].get<double>(), 0.25);
+
+  // A stored spiral the list does not offer comes back unchanged, in the segment too.
+  restored->restore_draft_data(Json{{"roundColSpiralDia", 19}, {"roundColConcrete", "K600"}});
+  const Json again = restored->get_data();
+  EXPECT_EQ(again["roundColSpiralDia"], 19);
+  EXPECT_EQ(again["roundColSegments"][0]["spiral_dia"], 19);
+  EXPECT_EQ(again["roundColConcrete"], "K600");
 }
 
 }  // namespace
