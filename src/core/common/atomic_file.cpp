@@ -1,12 +1,15 @@
 #include "core/common/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace kalvoro {
 
@@ -17,17 +20,87 @@ AtomicWriteError::AtomicWriteError(const fs::path& target, AtomicWriteStep step,
       step_(step),
       error_number_(error_number) {}
 
-void atomic_write_file(const fs::path& target, std::string_view bytes) {
+namespace testing_hooks {
+PermissionCall& atomic_write_permission_call() {
+  static PermissionCall call = ::fchmod;
+  return call;
+}
+}  // namespace testing_hooks
+
+fs::path write_destination(const fs::path& path) {
+  fs::path current = path;
+  // The system's own limit on links in a row; a loop ends here and fails later.
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error))) break;
+    fs::path link = fs::read_symlink(current, error);
+    if (error) break;
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  return current;
+}
+
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// The process id inside one of our temporary names, or -1 when the name is not ours:
+// "." name "." pid "." six characters ".tmp".
+pid_t temporary_owner(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTemporarySuffix)) return -1;
+  std::string_view rest = name.substr(0, name.size() - kTemporarySuffix.size());
+  if (rest.size() < 8 || rest[rest.size() - 7] != '.') return -1;
+  rest = rest.substr(0, rest.size() - 7);
+  size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return -1;
+  std::string_view digits = rest.substr(dot + 1);
+  pid_t pid = -1;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return -1;
+  return pid;
+}
+
+// Removes the temporary files that saves of processes no longer running left behind.
+void remove_stale_temporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    pid_t owner = temporary_owner(name);
+    if (owner < 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code kind_error;
+    if (!it->is_regular_file(kind_error)) continue;
+    std::error_code remove_error;
+    fs::remove(it->path(), remove_error);
+  }
+}
+
+void sync_folder(const fs::path& folder, const fs::path& target) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw AtomicWriteError(target, AtomicWriteStep::replace, errno);
+  int result = ::fsync(fd);
+  int error_number = errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder at all; there is nothing more to do there.
+  if (result != 0 && error_number != EINVAL) throw AtomicWriteError(target, AtomicWriteStep::replace, error_number);
+}
+
+}  // namespace
+
+void atomic_write_file(const fs::path& requested, std::string_view bytes) {
+  const fs::path target = write_destination(requested);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX.tmp")).string();
-  int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) throw AtomicWriteError(target, AtomicWriteStep::create_temporary, errno);
+  remove_stale_temporaries(folder);
+  std::string pattern =
+      (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX.tmp")).string();
+  int fd = ::mkstemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()));
+  if (fd < 0) throw AtomicWriteError(requested, AtomicWriteStep::create_temporary, errno);
   // Every failure after this point closes (if still open) and removes the temporary file.
   auto fail = [&](AtomicWriteStep step, int error_number, bool still_open) {
     if (still_open) ::close(fd);
     ::unlink(pattern.c_str());
-    throw AtomicWriteError(target, step, error_number);
+    throw AtomicWriteError(requested, step, error_number);
   };
   size_t written = 0;
   while (written < bytes.size()) {
@@ -43,9 +116,11 @@ void atomic_write_file(const fs::path& target, std::string_view bytes) {
   struct stat info {};
   mode_t mode = 0644;
   if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
-  ::fchmod(fd, mode);
+  if (testing_hooks::atomic_write_permission_call()(fd, mode) != 0) fail(AtomicWriteStep::set_permissions, errno, true);
   if (::close(fd) != 0) fail(AtomicWriteStep::write, errno, false);
   if (::rename(pattern.c_str(), target.c_str()) != 0) fail(AtomicWriteStep::replace, errno, false);
+  // The rename itself is durable only once the folder is on disk.
+  sync_folder(folder, requested);
 }
 
 }  // namespace kalvoro

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -7,7 +9,7 @@
 namespace kalvoro {
 
 // The step of an atomic write that the system refused.
-enum class AtomicWriteStep { create_temporary, write, replace };
+enum class AtomicWriteStep { create_temporary, write, set_permissions, replace };
 
 // An atomic write failed. The message names the target and carries the system's text;
 // step and error number let a caller with its own error kinds (the workbook layer) tell
@@ -23,11 +25,23 @@ class AtomicWriteError : public OperationError {
   int error_number_;
 };
 
-// Writes bytes to a new temporary file in the target's folder (named "." + the target's
-// name + "." + random characters + ".tmp"), flushes and syncs it, gives it the permission
-// bits of the file it replaces (0644 for a new file), then renames it over the target.
-// On failure the temporary file is removed, the old target is left as it was, and
-// AtomicWriteError is thrown.
+// Writes bytes to a new temporary file beside the real target (a symbolic link is
+// followed, and stays a link), named "." + the target's name + "." + our process id +
+// "." + random characters + ".tmp"; flushes and syncs it, gives it the permission bits
+// of the file it replaces (0644 for a new file), renames it over the target and syncs
+// the folder. Temporary files of this form left in the folder by a save that was killed
+// (their process is gone) are removed first. On failure the temporary file is removed,
+// the old target is left as it was, and AtomicWriteError is thrown.
 void atomic_write_file(const std::filesystem::path& target, std::string_view bytes);
+
+// The file a write to path lands in: path with its symbolic links followed (a dangling
+// link gives the file it names).
+std::filesystem::path write_destination(const std::filesystem::path& path);
+
+namespace testing_hooks {
+// The permission call of atomic_write_file, replaceable so that tests can make it fail.
+using PermissionCall = int (*)(int fd, mode_t mode);
+PermissionCall& atomic_write_permission_call();
+}  // namespace testing_hooks
 
 }  // namespace kalvoro

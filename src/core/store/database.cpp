@@ -14,6 +14,7 @@
 #include "core/common/runtime_paths.h"
 #include "core/common/text.h"
 #include "core/store/material_seed.h"
+#include "core/store/store_schema.h"
 #include "core/store/store_sql.h"
 
 namespace kalvoro {
@@ -32,156 +33,9 @@ const std::vector<MaterialSource> Database::ARCHITECTURE_MATERIAL_SOURCES = {
 
 namespace {
 
+using store::column_names;
+
 constexpr int kBusyTimeoutMs = 10000;
-
-// Table definitions, in creation order. Migration creates the later tables with the
-// same text when an older store lacks them.
-constexpr const char* kCreateProjects = R"sql(
-CREATE TABLE IF NOT EXISTS projects (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  name TEXT NOT NULL,
-  location TEXT DEFAULT '-',
-  date TEXT,
-  scope TEXT DEFAULT 'structure',
-  is_archived INTEGER DEFAULT 0,
-  archived_at TIMESTAMP NULL,
-  excel_file_path TEXT,
-  excel_file_name TEXT,
-  excel_last_export TEXT,
-  excel_export_initialized INTEGER DEFAULT 0,
-  project_file_path TEXT,
-  project_file_name TEXT,
-  project_file_last_saved TEXT,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))sql";
-
-constexpr const char* kCreateItems = R"sql(
-CREATE TABLE IF NOT EXISTS items (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  project_id INTEGER,
-  element_type TEXT NOT NULL,
-  data JSON NOT NULL,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
-))sql";
-
-constexpr const char* kCreateAppSettings = R"sql(
-CREATE TABLE IF NOT EXISTS app_settings (
-  key TEXT PRIMARY KEY,
-  value TEXT,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))sql";
-
-constexpr const char* kCreateBexSettings = R"sql(
-CREATE TABLE IF NOT EXISTS bex_settings (
-  id INTEGER PRIMARY KEY,
-  loss_concrete REAL DEFAULT 5.0,
-  loss_steel REAL DEFAULT 5.0,
-  loss_formwork REAL DEFAULT 10.0,
-  steel_grade INTEGER DEFAULT 390,
-  reuse_plywood INTEGER DEFAULT 8,
-  reuse_wood INTEGER DEFAULT 15,
-  loss_stirrup INTEGER DEFAULT 0,
-  splice_overlap_factor REAL DEFAULT 1.3,
-  cover_above_ground_cm REAL DEFAULT 2.5,
-  cover_buried_cm REAL DEFAULT 7.0,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))sql";
-
-constexpr const char* kCreateReferences = R"sql(
-CREATE TABLE IF NOT EXISTS project_references (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  project_id INTEGER NOT NULL,
-  file_name TEXT NOT NULL,
-  file_type TEXT NOT NULL,
-  file_path TEXT NOT NULL,
-  revision TEXT DEFAULT '',
-  notes TEXT DEFAULT '',
-  is_primary INTEGER DEFAULT 0,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
-))sql";
-
-constexpr const char* kCreateFloorFinishTypes = R"sql(
-CREATE TABLE IF NOT EXISTS architecture_floor_finish_types (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  project_id INTEGER NOT NULL,
-  type_name TEXT NOT NULL,
-  material_size TEXT DEFAULT '',
-  thickness TEXT DEFAULT '',
-  category TEXT DEFAULT '',
-  notes TEXT DEFAULT '',
-  sort_order INTEGER DEFAULT 0,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
-))sql";
-
-constexpr const char* kCreateWallFinishTypes = R"sql(
-CREATE TABLE IF NOT EXISTS architecture_wall_finish_types (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  project_id INTEGER NOT NULL,
-  type_name TEXT NOT NULL,
-  finish_category TEXT DEFAULT '',
-  material_size TEXT DEFAULT '',
-  thickness TEXT DEFAULT '',
-  apply_default TEXT DEFAULT '',
-  notes TEXT DEFAULT '',
-  sort_order INTEGER DEFAULT 0,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
-))sql";
-
-constexpr const char* kCreateDrafts = R"sql(
-CREATE TABLE IF NOT EXISTS project_drafts (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  project_id INTEGER NOT NULL,
-  element_type TEXT NOT NULL,
-  data JSON NOT NULL,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  UNIQUE (project_id, element_type),
-  FOREIGN KEY (project_id) REFERENCES projects (id) ON DELETE CASCADE
-))sql";
-
-constexpr const char* kCreateMaterialLibrary = R"sql(
-CREATE TABLE IF NOT EXISTS architecture_material_library (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  usage_scope TEXT NOT NULL,
-  material_group TEXT NOT NULL,
-  brand TEXT NOT NULL,
-  product_name TEXT NOT NULL,
-  package TEXT DEFAULT '',
-  coverage TEXT DEFAULT '',
-  thickness TEXT DEFAULT '',
-  notes TEXT DEFAULT '',
-  source_file TEXT DEFAULT '',
-  sort_order INTEGER DEFAULT 0,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))sql";
-
-constexpr const char* kCreateCustomProfiles = R"sql(
-CREATE TABLE IF NOT EXISTS column_custom_profiles (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  profile_name TEXT NOT NULL UNIQUE,
-  shape_type TEXT NOT NULL DEFAULT 'polygon',
-  points_json TEXT NOT NULL,
-  created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-  updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))sql";
-
-std::set<std::string> column_names(SQLite::Database& db, const std::string& table) {
-  std::set<std::string> names;
-  // A table name cannot be bound; table_info is read through the table-valued function.
-  SQLite::Statement statement(db, "SELECT name FROM pragma_table_info(?)");
-  statement.bind(1, table);
-  while (statement.executeStep()) names.insert(statement.getColumn(0).getString());
-  return names;
-}
 
 // Columns added to older stores, in the order they were introduced.
 struct AddedColumn {
@@ -213,6 +67,28 @@ constexpr AddedSettingColumn kBexColumns[] = {
     {"cover_above_ground_cm", "cover_above_ground_cm REAL DEFAULT 2.5", 2.5},
     {"cover_buried_cm", "cover_buried_cm REAL DEFAULT 7.0", 7.0},
 };
+
+// Brings an older store's tables up to the current columns; runs inside the caller's
+// transaction, so a failure undoes every change.
+void add_missing_columns(SQLite::Database& db) {
+  std::set<std::string> project_columns = column_names(db, "projects");
+  for (const AddedColumn& column : kProjectColumns) {
+    if (project_columns.contains(column.name)) continue;
+    db.exec(std::string("ALTER TABLE projects ADD COLUMN ") + column.definition);
+    if (std::string_view(column.name) == "scope") {
+      db.exec("UPDATE projects SET scope = 'structure' WHERE scope IS NULL OR TRIM(scope) = ''");
+    }
+  }
+  std::set<std::string> bex_columns = column_names(db, "bex_settings");
+  for (const AddedSettingColumn& column : kBexColumns) {
+    if (bex_columns.contains(column.name)) continue;
+    db.exec(std::string("ALTER TABLE bex_settings ADD COLUMN ") + column.definition);
+    SQLite::Statement fill(db, std::string("UPDATE bex_settings SET ") + column.name + " = ? WHERE " +
+                                   column.name + " IS NULL");
+    fill.bind(1, column.fallback);
+    fill.exec();
+  }
+}
 
 // The default calculation settings row. An older, empty table gets the columns it has;
 // migration adds the rest with their defaults.
@@ -295,18 +171,23 @@ Database::Database(std::optional<std::string> db_path, std::optional<fs::path> s
       debug_log("[DB] Fallback to: " + db_path_);
     }
   }
+  const auto refuse = [&](const std::string& reason) {
+    return OperationError("Database tidak bisa dibuka (" + db_path_ + "): " + reason);
+  };
   try {
-    init_database();
+    store::check_store_is_ours(db_path_, kBusyTimeoutMs);
   } catch (const std::exception& error) {
     debug_log(std::string("[DB ERROR] Failed to initialize: ") + error.what());
-    throw OperationError("Database tidak bisa dibuka (" + db_path_ + "): " + error.what());
+    throw refuse(error.what());
   }
   try {
-    migrate_if_needed();
+    prepare_store();
   } catch (const std::exception& error) {
-    // The store goes on with the tables it has.
+    // The whole preparation was one transaction: the file is as it was.
     debug_log(std::string("[DB ERROR] Migration check failed: ") + error.what());
+    throw refuse(std::string("struktur database tidak bisa disiapkan: ") + error.what());
   }
+  debug_log("[DB] Database initialized");
 }
 
 SQLite::Database Database::_connection() const {
@@ -325,44 +206,17 @@ SQLite::Database Database::_connection() const {
   });
 }
 
-void Database::init_database() {
-  store::write_op(*this, [&](SQLite::Database& db) {
-    for (const char* sql : {kCreateProjects, kCreateItems, kCreateAppSettings, kCreateBexSettings,
-                            kCreateReferences, kCreateFloorFinishTypes, kCreateWallFinishTypes, kCreateDrafts,
-                            kCreateMaterialLibrary, kCreateCustomProfiles}) {
-      db.exec(sql);
-    }
+void Database::prepare_store() {
+  store::guarded([&] {
+    // A plain connection: the journal mode is switched only once the file is ours and
+    // prepared, so that a refused or failed preparation leaves every byte as it was.
+    SQLite::Database db(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const char* sql : store::kSchemaStatements) db.exec(sql);
+    add_missing_columns(db);
     insert_default_bex_settings(db);
     store::_seed_architecture_material_library(db, seed_dir_);
-  });
-  debug_log("[DB] Database initialized");
-}
-
-void Database::migrate_if_needed() {
-  store::guarded([&] {
-    // Each added column takes effect at once, so a later failure keeps the earlier ones.
-    SQLite::Database db = _connection();
-    std::set<std::string> project_columns = column_names(db, "projects");
-    for (const AddedColumn& column : kProjectColumns) {
-      if (project_columns.contains(column.name)) continue;
-      db.exec(std::string("ALTER TABLE projects ADD COLUMN ") + column.definition);
-      if (std::string_view(column.name) == "scope") {
-        db.exec("UPDATE projects SET scope = 'structure' WHERE scope IS NULL OR TRIM(scope) = ''");
-      }
-    }
-    std::set<std::string> bex_columns = column_names(db, "bex_settings");
-    for (const AddedSettingColumn& column : kBexColumns) {
-      if (bex_columns.contains(column.name)) continue;
-      db.exec(std::string("ALTER TABLE bex_settings ADD COLUMN ") + column.definition);
-      SQLite::Statement fill(db, std::string("UPDATE bex_settings SET ") + column.name + " = ? WHERE " +
-                                     column.name + " IS NULL");
-      fill.bind(1, column.fallback);
-      fill.exec();
-    }
-    for (const char* sql : {kCreateMaterialLibrary, kCreateDrafts, kCreateCustomProfiles}) db.exec(sql);
-
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    store::_seed_architecture_material_library(db, seed_dir_);
+    db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
     transaction.commit();
   });
 }

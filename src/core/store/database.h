@@ -61,8 +61,9 @@ class Database {
 
   // Opens (creating, migrating and seeding) the store at db_path, else at the default
   // location. seed_dir is where the seed files are looked for (default: beside the
-  // program). Throws OperationError when the schema cannot be created, for instance
-  // when the file is not a SQLite database; the file is then left untouched.
+  // program). Throws OperationError "Database tidak bisa dibuka ({path}): {reason}" when
+  // the file is damaged, is not one of our stores, or cannot be brought up to the
+  // current schema; the file is then left as it was.
   explicit Database(std::optional<std::string> db_path = std::nullopt,
                     std::optional<std::filesystem::path> seed_dir = std::nullopt);
 
@@ -158,13 +159,15 @@ class Database {
   // The "dvk_project_backup" document of a project (archived ones too), or nothing.
   std::optional<Json> export_project_to_json(long long project_id) const;
   // Imports a payload as a new active project in one transaction and returns its id.
-  // Throws InvalidInputError with the user message on a bad structure; nothing is
-  // written then.
-  long long import_project_from_payload(const Json& payload);
+  // A reference's name and type are taken from its path; a relative path is taken
+  // inside file_folder (the project file's folder) when one is given. Throws
+  // InvalidInputError with the user message on a bad structure; nothing is written then.
+  long long import_project_from_payload(const Json& payload, const std::filesystem::path& file_folder = {});
 
  private:
-  void init_database();
-  void migrate_if_needed();
+  // Creates the missing tables and columns, the default settings row, the library seed
+  // and our application id, all in one transaction.
+  void prepare_store();
 
   std::string db_path_;
   std::filesystem::path seed_dir_;

@@ -56,7 +56,7 @@ std::optional<Json> Database::export_project_to_json(long long project_id) const
   return payload;
 }
 
-long long Database::import_project_from_payload(const Json& payload) {
+long long Database::import_project_from_payload(const Json& payload, const std::filesystem::path& file_folder) {
   if (!payload.is_object()) throw InvalidInputError("Format backup tidak valid.");
   static const Json kNull = nullptr;
   static const Json kEmptyArray = Json::array();
@@ -94,9 +94,13 @@ long long Database::import_project_from_payload(const Json& payload) {
       if (!reference.is_object()) continue;
       std::string path = trimmed_text(reference, "file_path");
       if (path.empty()) continue;
+      // A file may travel with its references beside it: relative paths are its folder's.
+      std::filesystem::path reference_path(path);
+      if (reference_path.is_relative() && !file_folder.empty()) path = (file_folder / reference_path).string();
+      // The shown name and type come from the path alone, so that a label can never
+      // disguise what "Buka Utama" would open.
       store::insert_reference(db, new_id, path,
-                              {value_text(reference, "file_name"), value_text(reference, "file_type"),
-                               value_text(reference, "revision"), value_text(reference, "notes"),
+                              {"", "", value_text(reference, "revision"), value_text(reference, "notes"),
                                value_bool(reference, "is_primary", false)});
     }
     for (const auto& [raw_key, draft] : payload_drafts(*drafts)) {

@@ -150,6 +150,8 @@ void write_file_atomically(const fs::path& target, std::string_view bytes) {
         fail(target, error.error_number(), "Gagal membuat file sementara");
       case AtomicWriteStep::write:
         fail(target, error.error_number(), "Gagal menulis file");
+      case AtomicWriteStep::set_permissions:
+        fail(target, error.error_number(), "Gagal mengatur izin file");
       case AtomicWriteStep::replace:
         fail(target, error.error_number(), "Gagal mengganti file");
     }
@@ -178,7 +180,7 @@ void copy_file_with_times(const fs::path& source, const fs::path& target) {
       write_all(out.get(), std::string_view(buffer, static_cast<size_t>(n)), target);
     }
     if (::fsync(out.get()) != 0) fail(target, errno, "Gagal menulis file");
-    ::fchmod(out.get(), info.st_mode & 07777);
+    if (::fchmod(out.get(), info.st_mode & 07777) != 0) fail(target, errno, "Gagal mengatur izin file");
     struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(out.get(), times);
     if (::close(out.release()) != 0) fail(target, errno, "Gagal menulis file");

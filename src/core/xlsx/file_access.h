@@ -36,9 +36,9 @@ class WorkbookFormatError : public InvalidInputError {
 // Reads a whole file of at most max_bytes.
 std::string read_file_bytes(const std::filesystem::path& path, size_t max_bytes);
 
-// Writes bytes as atomic_write_file does (a new temporary file in the target's folder,
-// named "." + the target's name + "." + random characters + ".tmp", flushed, synced and
-// renamed over the target, with the replaced file's permission bits). On failure the
+// Writes bytes as atomic_write_file does (a new temporary file beside the real target,
+// flushed, synced and renamed over it, with the replaced file's permission bits, then
+// the folder synced). On failure the
 // temporary file is removed and an existing target is untouched. Throws FileLockedError
 // when the system refuses access, FileAccessError otherwise.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);

@@ -159,7 +159,8 @@ long long MainWindow::open_project_file_from_path(const QString& path, bool pref
     }
   }
 
-  const long long project_id = db->import_project_from_payload(payload);
+  const long long project_id =
+      db->import_project_from_payload(payload, fs::path(to_utf8(QFileInfo(file_path).absolutePath())));
   db->set_project_file_link(project_id, to_utf8(file_path), to_utf8(QFileInfo(file_path).fileName()),
                             to_utf8(file_modified_text(file_path)));
   load_project(project_id);
@@ -213,9 +214,10 @@ void MainWindow::import_project_from_file() {
       themed_get_open_file_name(this, "Import Project from File", documents_folder(), kBackupOpenFilter).first;
   if (chosen.trimmed().isEmpty()) return;
   Json payload;
+  const QString file_path = _normalize_project_file_path(chosen);
   const bool read = run_user_action(
-      this, [&] { payload = read_project_file(fs::path(to_utf8(_normalize_project_file_path(chosen)))); },
-      "Import Project Gagal", "File backup tidak bisa dibaca:\n");
+      this, [&] { payload = read_project_file(fs::path(to_utf8(file_path))); }, "Import Project Gagal",
+      "File backup tidak bisa dibaca:\n");
   if (!read) return;
   if (!is_project_file_payload(payload)) {
     themed_warning(this, "Import Project", "Format file backup tidak dikenali.");
@@ -225,7 +227,8 @@ void MainWindow::import_project_from_file() {
   if (name.isEmpty()) name = "Imported Project";
   run_user_action(this, [&] {
     // Imported, not linked: the first Save Project asks where the project's file goes.
-    const long long project_id = db->import_project_from_payload(payload);
+    const long long project_id =
+        db->import_project_from_payload(payload, fs::path(to_utf8(QFileInfo(file_path).absolutePath())));
     load_project(project_id);
     MainWindow* shown = _window_showing_project(project_id);
     (shown ? shown : this)

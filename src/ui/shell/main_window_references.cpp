@@ -100,6 +100,7 @@ void MainWindow::open_primary_reference() {
     themed_warning(this, kTitle, "File referensi utama tidak ditemukan:\n" + path);
     return;
   }
+  if (!confirm_reference_opening(this, kTitle, path)) return;
   run_user_action(this, [&] {
     open_external_file(path);
     if (status_bar) status_bar->showMessage("Opened reference file: " + path, 4000);

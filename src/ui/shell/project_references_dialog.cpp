@@ -201,6 +201,7 @@ void ProjectReferencesDialog::open_selected_reference() {
     themed_warning(this, kTitle, "File referensi tidak ditemukan:\n" + path);
     return;
   }
+  if (!confirm_reference_opening(this, kTitle, path)) return;
   run_user_action(this, [&] {
     open_external_file(path);
   }, kTitle, "Gagal membuka file referensi:\n");

@@ -13,6 +13,7 @@
 #include "core/common/errors.h"
 #include "core/common/text.h"
 #include "core/engine/element_registry.h"
+#include "ui/kit/themed_dialogs.h"
 #include "ui/shell/external_links.h"
 
 namespace kalvoro::ui {
@@ -79,6 +80,19 @@ void open_external_file(const QString& path) {
   if (open_desktop_url(QUrl::fromLocalFile(absolute))) return;
   throw OperationError("Gagal membuka file eksternal dengan aplikasi default:\n" + to_utf8(absolute) + "\n\n" +
                        to_utf8(last_error));
+}
+
+bool confirm_reference_opening(QWidget* parent, const QString& title, const QString& path) {
+  const QFileInfo given(path);
+  const QString canonical = given.canonicalFilePath();
+  const QString real = canonical.isEmpty() ? given.absoluteFilePath() : canonical;
+  const QFileInfo target(real);
+  static const QStringList kDrawingTypes = {"pdf", "dwg", "jpg", "jpeg", "png"};
+  if (target.isFile() && kDrawingTypes.contains(target.suffix().toLower())) return true;
+  const QString text = "File referensi ini bukan file gambar (PDF, DWG, JPG, JPEG, PNG):\n" + real +
+                       "\n\nTetap buka file ini?";
+  return themed_question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 }  // namespace kalvoro::ui

@@ -6,6 +6,8 @@
 
 #include "core/common/json.h"
 
+class QWidget;
+
 namespace kalvoro::ui {
 
 // The display name of an element type key ("roundcolumn" gives "Kolom Bulat"); a type not
@@ -28,5 +30,11 @@ QString runtime_app_version();
 // never through a command interpreter. Throws OperationError with the user message when
 // the file is missing or nothing could open it.
 void open_external_file(const QString& path);
+
+// A drawing reference opens at once when its real target is an existing regular file of
+// the drawing types (pdf, dwg, jpg, jpeg, png). Anything else, such as a program a
+// project file points at, is opened only when the user agrees to a question naming the
+// real path, with No as the default. Returns whether to open.
+bool confirm_reference_opening(QWidget* parent, const QString& title, const QString& path);
 
 }  // namespace kalvoro::ui

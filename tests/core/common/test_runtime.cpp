@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,6 +87,68 @@ TEST(AtomicFile, KeepsThePermissionBitsOfTheReplacedFile) {
   atomic_write_file(kept, "new");
   EXPECT_EQ(test::read_file(kept), "new");
   EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask, fs::perms(0600));
+}
+
+TEST(AtomicFile, WritesThroughALinkBesideItsRealTarget) {
+  fs::path dir = test::make_temp_dir("atomic-link");
+  fs::create_directories(dir / "real");
+  fs::path real = dir / "real" / "project.dvk";
+  atomic_write_file(real, "old");
+  fs::path link = dir / "project.dvk";
+  fs::create_symlink("real/project.dvk", link);
+  atomic_write_file(link, "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), fs::path("real/project.dvk"));
+  EXPECT_EQ(test::read_file(real), "new");
+  // Only the link and the real folder: the temporary went beside the target and is gone.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(write_destination(link), dir / "real/project.dvk");
+}
+
+TEST(AtomicFile, AFailedPermissionChangeIsReportedAndTheOldFileKept) {
+  fs::path dir = test::make_temp_dir("atomic-chmod");
+  fs::path target = dir / "project.dvk";
+  atomic_write_file(target, "old");
+  testing_hooks::PermissionCall& call = testing_hooks::atomic_write_permission_call();
+  const testing_hooks::PermissionCall original = call;
+  call = [](int, mode_t) {
+    errno = EPERM;
+    return -1;
+  };
+  try {
+    atomic_write_file(target, "new");
+    ADD_FAILURE() << "no error";
+  } catch (const AtomicWriteError& error) {
+    EXPECT_EQ(error.step(), AtomicWriteStep::set_permissions);
+    EXPECT_EQ(error.error_number(), EPERM);
+  }
+  call = original;
+  EXPECT_EQ(test::read_file(target), "old");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFile, StaleTemporariesOfKilledSavesAreRemovedByTheNextSave) {
+  fs::path dir = test::make_temp_dir("atomic-stale");
+  // A process id that no running process has: a child that has ended and been reaped.
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(::getppid());
+  const fs::path stale = dir / (".other.xlsx." + dead + ".Ab12Cd.tmp");
+  const fs::path running = dir / (".other.xlsx." + alive + ".Ab12Cd.tmp");
+  const fs::path foreign = dir / (".notes." + dead + ".tmp");
+  for (const fs::path& file : {stale, running, foreign}) test::write_file(file, "x");
+  atomic_write_file(dir / "project.dvk", "new");
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(running));  // a save still in progress elsewhere
+  EXPECT_TRUE(fs::exists(foreign));  // not a name we make
+  EXPECT_EQ(test::read_file(dir / "project.dvk"), "new");
 }
 
 TEST(AtomicFile, TellsWhichStepFailed) {

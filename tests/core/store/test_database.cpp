@@ -241,21 +241,86 @@ TEST(DatabaseMigration, LaterStoreKeepsItsValuesAndGainsTheRest) {
   EXPECT_EQ(table_names(db).size(), 10u);
 }
 
-TEST(DatabaseMigration, FailedMigrationIsLoggedAndTheStoreGoesOn) {
-  // A settings "table" that is a view cannot gain columns.
-  fs::path path = make_temp_dir("view-store") / "dvk.db";
-  {
-    SQLite::Database connection(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    connection.exec("CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
-                    "location TEXT DEFAULT '-', date TEXT, created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP, "
-                    "updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP);"
-                    "CREATE VIEW bex_settings AS SELECT 1 AS id, 6.0 AS loss_concrete;");
+// Opening must fail with the store's message and leave every byte of the file as it was.
+void expect_refused_untouched(const fs::path& path, const std::string& reason_part) {
+  const std::string before = read_file(path);
+  try {
+    Database db(path.string());
+    ADD_FAILURE() << "opened " << path;
+  } catch (const OperationError& error) {
+    EXPECT_TRUE(starts_with(error.what(), "Database tidak bisa dibuka (" + path.string() + "): ")) << error.what();
+    EXPECT_NE(std::string(error.what()).find(reason_part), std::string::npos) << error.what();
   }
+  EXPECT_TRUE(read_file(path) == before) << "the file changed";
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+}
+
+TEST(DatabaseMigration, FailedMigrationFailsTheOpenAndLeavesTheFile) {
+  // The oldest shape with a guard that refuses the default settings row, which comes
+  // after the added columns.
+  fs::path path = build_fixture_store("store_v1.sql");
+  {
+    SQLite::Database connection(path.string(), SQLite::OPEN_READWRITE);
+    connection.exec("CREATE TRIGGER guard BEFORE INSERT ON bex_settings BEGIN SELECT RAISE(ABORT, 'dijaga'); END");
+  }
+  expect_refused_untouched(path, "dijaga");
+}
+
+TEST(DatabaseOpen, ForeignSqliteFilesAreRefusedAndUnchanged) {
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"projects_title", "CREATE TABLE projects (id INTEGER PRIMARY KEY, title TEXT);"
+                         "INSERT INTO projects (title) VALUES ('lain');"},
+      {"projects_view", "CREATE TABLE things (id INTEGER); CREATE VIEW projects AS SELECT id, 'x' AS name FROM things;"},
+      {"projects_view_only", "CREATE VIEW projects AS SELECT 1 AS id, 'x' AS name;"},
+      {"unknown_not_null", "CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                           "owner TEXT NOT NULL);"},
+      {"settings_view", "CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                        "location TEXT DEFAULT '-', date TEXT, created_at TIMESTAMP, updated_at TIMESTAMP);"
+                        "CREATE VIEW bex_settings AS SELECT 1 AS id, 6.0 AS loss_concrete;"},
+      {"other_tables_only", "CREATE TABLE invoices (id INTEGER PRIMARY KEY, total REAL);"},
+      {"other_application", "PRAGMA application_id = 1234; CREATE TABLE invoices (id INTEGER PRIMARY KEY);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path path = make_temp_dir("foreign") / "other.db";
+    {
+      SQLite::Database connection(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      connection.exec(c.script);
+    }
+    expect_refused_untouched(path, "bukan database Kalvoro");
+  }
+}
+
+TEST(DatabaseOpen, StoresWeWroteCarryOurApplicationId) {
+  fs::path path = build_fixture_store("store_v1.sql");
   Database db(path.string());
-  long long id = db.create_project("Tetap jalan", "-", std::nullopt, "architecture");
-  EXPECT_EQ(db.get_project(id)->scope, "architecture");
-  EXPECT_EQ(db.get_bex_settings()["loss_concrete"], 6.0);
-  EXPECT_EQ(db.get_bex_settings()["cover_buried_cm"], 7.0);
+  SQLite::Database connection = db._connection();
+  EXPECT_EQ(connection.execAndGet("PRAGMA application_id").getInt(), 0x4B4C5652);
+  // Recognised by the id from now on, even with a table added by a later version.
+  connection.exec("CREATE TABLE later_feature (id INTEGER)");
+  EXPECT_NO_THROW(Database again(path.string()));
+}
+
+TEST(DatabaseOpen, DamagedPageIsRefusedBeforeAnythingIsRead) {
+  fs::path path = make_temp_dir("damaged-page") / "dvk.db";
+  int projects_page = 0;
+  {
+    Database db(path.string());
+    for (int i = 0; i < 3; ++i) db.create_project("P" + std::to_string(i));
+    SQLite::Database connection = db._connection();
+    projects_page = connection.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'projects'").getInt();
+    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  std::string bytes = read_file(path);
+  const size_t page = static_cast<size_t>(projects_page - 1) * 4096;
+  ASSERT_GT(bytes.size(), page + 8);
+  // Four bytes of the projects page header: no free block and a cell count of 255.
+  bytes.replace(page + 1, 4, std::string("\x00\x00\x00\xff", 4));
+  write_file(path, bytes);
+  expect_refused_untouched(path, "rusak");
 }
 
 TEST(DatabaseOpen, UnusableFilesFailClearlyAndStayUntouched) {

@@ -177,6 +177,26 @@ TEST_F(BackupTest, LenientPartsOfAPayloadAreSkippedOrDefaulted) {
   EXPECT_TRUE(db().get_project_drafts(bare).empty());
 }
 
+TEST_F(BackupTest, ReferencesTakeTheirNameFromThePathAndResolveBesideTheFile) {
+  // A hostile file: the label says drawing, the path says program.
+  Json payload = {{"project", {{"name", "Jebakan"}}},
+                  {"items", Json::array()},
+                  {"references", Json::array({{{"file_name", "Denah Lantai 1.pdf"},
+                                               {"file_type", "PDF"},
+                                               {"file_path", "/usr/bin/xterm"},
+                                               {"is_primary", true}},
+                                              {{"file_name", "x"}, {"file_type", "DWG"}, {"file_path", "gambar/tampak.png"}}})}};
+  long long id = db().import_project_from_payload(payload, "/proyek/rumah");
+  std::vector<ReferenceRecord> references = db().list_project_references(id);
+  ASSERT_EQ(references.size(), 2u);
+  EXPECT_EQ(references[0].file_path, "/usr/bin/xterm");
+  EXPECT_EQ(references[0].file_name, "xterm");
+  EXPECT_EQ(references[0].file_type, "FILE");
+  EXPECT_EQ(references[1].file_path, "/proyek/rumah/gambar/tampak.png");
+  EXPECT_EQ(references[1].file_name, "tampak.png");
+  EXPECT_EQ(references[1].file_type, "PNG");
+}
+
 TEST_F(BackupTest, FailureInsideTheImportRollsEverythingBack) {
   Json payload = *db().export_project_to_json(project_);
   exec("CREATE TRIGGER refuse_drafts BEFORE INSERT ON project_drafts WHEN NEW.project_id <> 1 "

@@ -133,6 +133,35 @@ TEST_F(ReferencesTest, PrimaryReferenceOpensWithTheDefaultApplication) {
   EXPECT_EQ(opened.paths.size(), 1);
 }
 
+TEST_F(ReferencesTest, AReferenceThatIsNoDrawingOpensOnlyWhenTheUserAgrees) {
+  MainWindow* window = open_window();
+  const long long id = make_project("Jebakan");
+  window->load_project(id);
+  // A drawing's name on a link to a program.
+  const fs::path program = folder / "alat";
+  ::kalvoro::test::write_file(program, "#!/bin/sh\n");
+  const fs::path disguised = folder / "Denah Lantai 1.pdf";
+  fs::create_symlink(program, disguised);
+  get_database().add_project_reference(id, disguised.string());
+  window->_refresh_project_references();
+  dialogs.clear();
+
+  window->open_primary_reference();  // closed without an answer
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  const DialogRecord& asked = dialogs.records()[0];
+  EXPECT_EQ(asked.kind, DialogKind::Question);
+  EXPECT_EQ(asked.default_button, QMessageBox::No);
+  EXPECT_TRUE(asked.text.contains(to_qstring(fs::canonical(program).string()))) << asked.text.toStdString();
+  EXPECT_TRUE(opened.paths.isEmpty());
+
+  dialogs.push(ScriptedAnswer::press(QMessageBox::No));
+  window->open_primary_reference();
+  EXPECT_TRUE(opened.paths.isEmpty());
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
+  window->open_primary_reference();
+  EXPECT_EQ(opened.paths.size(), 1);
+}
+
 TEST_F(ReferencesTest, ManagingNeedsAProjectAndRefreshesTheSidebarAfterwards) {
   MainWindow* window = open_window();
   window->manage_project_references();
