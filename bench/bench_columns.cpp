@@ -77,7 +77,35 @@ void run(benchmark::State& state, bool with_sketch) {
 void BM_StackedColumnsFromOneSketch(benchmark::State& state) { run(state, true); }
 void BM_StackedColumnsWithoutSketch(benchmark::State& state) { run(state, false); }
 
+// One very tall stack, in three shapes: bar counts that rise one bar per level, that fall
+// one bar per level, and that rise and fall with a diameter change every tenth level. Its
+// cost should grow in step with the levels.
+enum class StackShape { rising, falling, mixed };
+
+void tall_stack(benchmark::State& state, StackShape shape) {
+  const int count = static_cast<int>(state.range(0));
+  Json levels = Json::array();
+  for (int i = 0; i < count; ++i) {
+    int bars = 8 + 4 * (i % 4 == 3 ? 1 : i % 4);
+    int dia = (i / 10) % 2 == 0 ? 19 : 16;
+    if (shape == StackShape::rising) bars = 4 + i, dia = 19;
+    if (shape == StackShape::falling) bars = 4 + count - i, dia = 19;
+    levels.push_back(stack_level("L" + std::to_string(i), "L" + std::to_string(i + 1), bars, dia));
+  }
+  const Json payload = {{"colMark", "C-TINGGI"}, {"colQty", 1}, {"colSegments", levels}};
+  Calculator calculator;
+  for (auto _ : state) benchmark::DoNotOptimize(calculator.calculate_column(payload));
+  state.SetComplexityN(count);
+}
+
+void BM_TallColumnStackRising(benchmark::State& state) { tall_stack(state, StackShape::rising); }
+void BM_TallColumnStackFalling(benchmark::State& state) { tall_stack(state, StackShape::falling); }
+void BM_TallColumnStackMixed(benchmark::State& state) { tall_stack(state, StackShape::mixed); }
+
 BENCHMARK(BM_StackedColumnsFromOneSketch)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackedColumnsWithoutSketch)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallColumnStackRising)->RangeMultiplier(4)->Range(250, 4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TallColumnStackFalling)->RangeMultiplier(4)->Range(250, 4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TallColumnStackMixed)->RangeMultiplier(4)->Range(250, 16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/common/errors.h"
 #include "core/common/text.h"
 
 namespace kalvoro {
@@ -89,6 +90,13 @@ std::string number_text(double value) {
     return fixed_text(value, 0) == "-0" ? "0" : fixed_text(value, 0);
   }
   return shortest_real(value);
+}
+
+long long checked_count(double whole) {
+  if (!std::isfinite(whole) || std::fabs(whole) > kLargestExactCount) {
+    throw InvalidInputError("Jumlah terlalu besar untuk dihitung: " + shortest_real(whole));
+  }
+  return static_cast<long long>(whole);
 }
 
 std::optional<double> parse_number(std::string_view text) {

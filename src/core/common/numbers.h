@@ -20,6 +20,15 @@ std::string shortest_real(double value);
 // A whole, finite number written without decimals, else shortest_real.
 std::string number_text(double value);
 
+// The largest count a double carries exactly (2^53); every count the reports show stays
+// far below it.
+inline constexpr double kLargestExactCount = 9007199254740992.0;
+
+// A real that is already whole (after ceil or rounding) as a count. Throws
+// InvalidInputError "Jumlah terlalu besar untuk dihitung: {value}" when it is not finite
+// or beyond kLargestExactCount either way, instead of wrapping to a meaningless number.
+long long checked_count(double whole);
+
 // Parses a whole trimmed text as a finite number ("  2.5 " -> 2.5); "", "abc",
 // "2.5x", "nan" and "inf" give nothing.
 std::optional<double> parse_number(std::string_view text);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/common/convert.h"
+#include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/constants.h"
 
@@ -16,8 +17,8 @@ namespace {
 constexpr double kTimberPerSquareMetre = 1.4;
 
 long long round_up(double value) {
-  if (!std::isfinite(value)) return 0;
-  return static_cast<long long>(std::ceil(value));
+  if (std::isnan(value)) return 0;
+  return checked_count(std::ceil(value));
 }
 
 void add_to_dia(AggregatedTotals& totals, int dia, long long pieces, double length, double ks) {

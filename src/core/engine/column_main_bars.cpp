@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
+#include <unordered_set>
 #include <cmath>
 #include <utility>
 
@@ -65,13 +67,23 @@ SteelItemPtr _build_column_main_item(const Calculator& calculator, const ColumnM
 }
 
 std::string _compose_detail_note(const std::vector<std::string>& parts) {
-  std::vector<std::string> kept;
+  // A tall stack hands over thousands of parts: duplicates are found by hash, not by scan.
+  std::vector<std::string_view> kept;
+  std::unordered_set<std::string_view> seen;
+  size_t length = 0;
   for (const std::string& part : parts) {
-    std::string text = trim(part);
-    if (text.empty() || std::find(kept.begin(), kept.end(), text) != kept.end()) continue;
-    kept.push_back(std::move(text));
+    std::string_view text = trim_view(part);
+    if (text.empty() || !seen.insert(text).second) continue;
+    kept.push_back(text);
+    length += text.size() + 3;
   }
-  return join(kept, " | ");
+  std::string out;
+  out.reserve(length);
+  for (std::string_view text : kept) {
+    if (!out.empty()) out += " | ";
+    out += text;
+  }
+  return out;
 }
 
 MainBarWording rectangular_main_bar_wording() {
@@ -118,6 +130,7 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
 
   std::vector<Run> runs;
   runs.push_back(Run{levels[0].main_bar, levels[0].main_dia, -embedment, 0.0, 1, levels[0].from_level, {}});
+  int active = levels[0].main_bar;  // the bars of all runs together, kept as they change
 
   // Closes `dead` bars at the joint, taking them from the last run backward.
   auto close_dead_bars = [&](int dead, double joint_z, const std::string& level, const std::string& dead_note) {
@@ -126,6 +139,7 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
       const int take = std::min(dead, run.count);
       finalize_piece(run, take, joint_z, 0.0, 1, wording.label_prefix + " Mati transisi " + level, dead_note);
       run.count -= take;
+      active -= take;
       dead -= take;
       if (run.count <= 0) runs.pop_back();
     }
@@ -137,8 +151,7 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
     const MainBarLevel& upper = levels[k + 1];
     joint_z += std::max(0.0, lower.height);
     const double splice_z = joint_z + std::max(0.0, upper.height) / 2.0;
-    int current = 0;
-    for (const Run& run : runs) current += run.count;
+    const int current = active;
     const int next = upper.main_bar;
     const int d1 = lower.main_dia;
     const int d2 = upper.main_dia;
@@ -167,6 +180,7 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
       } else if (next > current) {
         runs.push_back(
             Run{next - current, d1, splice_z, calculator.get_main_bar_overlap_length(d1) / 2.0, 0, level, {}});
+        active = next;
       }
       continue;
     }
@@ -204,7 +218,11 @@ MainBarRuns _calculate_column_main_bar_runs(const Calculator& calculator, const 
       remaining -= take;
     }
     runs.clear();
-    if (next > 0) runs.push_back(Run{next, d2, splice_z, lap / 2.0, 0, level, {upper_note}});
+    active = 0;
+    if (next > 0) {
+      runs.push_back(Run{next, d2, splice_z, lap / 2.0, 0, level, {upper_note}});
+      active = next;
+    }
   }
 
   const double top_z = joint_z + std::max(0.0, levels.back().height);

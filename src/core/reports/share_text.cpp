@@ -180,7 +180,7 @@ std::string build_project_whatsapp_message(const Json& project, const std::vecto
   lines.push_back("- Total besi: " + _fmt(steel_total, 2) + " kg");
   lines.emplace_back("- Besi utama per diameter:");
   for (const auto& [dia, steel] : share.main_steel) {
-    auto bars = static_cast<long long>(std::ceil(steel.length_with_loss / engine::STANDARD_BAR_LENGTH));
+    auto bars = checked_count(std::ceil(steel.length_with_loss / engine::STANDARD_BAR_LENGTH));
     lines.push_back("  - D" + std::to_string(dia) + ": " + _fmt(steel.weight_with_loss, 2) + " kg | " +
                     std::to_string(bars) + " btg");
   }

@@ -30,7 +30,7 @@ void append_row(std::vector<ProcurementRow>& rows, const std::string& category, 
   if (!std::isfinite(quantity) || std::fabs(quantity) < 1e-9) return;
   RowValue stored;
   if (unit == "btg" || unit == "lbr" || unit == "pcs") {
-    stored = static_cast<long long>(round_half_even(quantity, 0));
+    stored = checked_count(round_half_even(quantity, 0));
   } else if (unit == "m3") {
     stored = round_half_even(quantity, 3);
   } else {

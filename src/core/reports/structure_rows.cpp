@@ -21,7 +21,7 @@ using export_utils::_safe_text;
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-long long whole_mm(double metres) { return static_cast<long long>(round_half_even(metres * 1000.0, 0)); }
+long long whole_mm(double metres) { return checked_count(round_half_even(metres * 1000.0, 0)); }
 
 std::string upper_text(const std::string& text) { return to_utf8(to_qstring(text).toUpper()); }
 
@@ -343,7 +343,7 @@ std::vector<ScheduleRow> _build_schedule_rows(const std::vector<CalculationResul
       const auto& spiral = *item.spiral;
       long long units = std::max(1, item.qty);
       double stock_length = spiral.total_length * static_cast<double>(units);
-      long long bars = stock_length > 0.0 ? static_cast<long long>(std::ceil(stock_length / engine::STANDARD_BAR_LENGTH)) : 0;
+      long long bars = stock_length > 0.0 ? checked_count(std::ceil(stock_length / engine::STANDARD_BAR_LENGTH)) : 0;
       auto row = head({std::string("SPIRAL"), dia_text(spiral.dia), round_half_even(spiral.nett_weight, 3), bars,
                        whole_mm(spiral.total_length), "PITCH " + std::to_string(whole_mm(spiral.pitch)) + " mm",
                        static_cast<long long>(spiral.turns) * units, std::string("-"), std::string("-")});

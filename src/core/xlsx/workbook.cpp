@@ -44,6 +44,10 @@ bool rel_type_is(const pugi::xml_node& rel, std::string_view kind) {
   throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: " + detail);
 }
 
+[[noreturn]] void too_large(const std::string& detail) {
+  throw WorkbookFormatError("Workbook terlalu besar untuk dibuka: " + detail + ".");
+}
+
 std::string case_key(std::string_view name) { return to_utf8(to_qstring(name).toCaseFolded()); }
 
 size_t utf16_length(std::string_view name) { return static_cast<size_t>(to_qstring(name).size()); }
@@ -209,7 +213,7 @@ struct Workbook::Impl {
     }
   }
 
-  void load(std::string_view bytes, OpenMode mode);
+  void load(std::string bytes, OpenMode mode);
   void load_strings(const std::string& part);
   void load_theme(const std::string& part);
   std::string write_strings(std::unordered_map<std::string, uint32_t>& plain,
@@ -218,9 +222,9 @@ struct Workbook::Impl {
   std::string save_bytes();
 };
 
-void Workbook::Impl::load(std::string_view bytes, OpenMode mode) {
+void Workbook::Impl::load(std::string bytes, OpenMode mode) {
   state.read_only = mode == OpenMode::read_only;
-  package = detail::ZipPackage::read(bytes);
+  package = detail::ZipPackage::read(std::move(bytes));
   if (!package.has("[Content_Types].xml")) not_a_workbook("daftar jenis isi tidak ada");
   detail::parse_part(types_doc, package.get("[Content_Types].xml"), "[Content_Types].xml");
 
@@ -259,6 +263,8 @@ void Workbook::Impl::load(std::string_view bytes, OpenMode mode) {
   pugi::xml_node root = workbook_doc.document_element();
   pugi::xml_node sheets = child_named(root, "sheets");
   if (!sheets) not_a_workbook("daftar sheet tidak ada");
+  size_t rows = 0;
+  size_t cells = 0;
   for (pugi::xml_node node : sheets.children()) {
     if (local_name(node) != "sheet") continue;
     std::string name = node.attribute("name").value();
@@ -274,6 +280,10 @@ void Workbook::Impl::load(std::string_view bytes, OpenMode mode) {
     std::string visibility = node.attribute("state").value();
     if (visibility == "hidden" || visibility == "veryHidden") sheet->state_ = visibility;
     sheet->original_ = package.get(part);
+    rows += detail::count_start_tags(sheet->original_, "row", kMaxRows);
+    cells += detail::count_start_tags(sheet->original_, "c", kMaxCells);
+    if (rows > kMaxRows) too_large("lebih dari " + std::to_string(kMaxRows) + " baris");
+    if (cells > kMaxCells) too_large("lebih dari " + std::to_string(kMaxCells) + " sel");
     state.sheets.push_back(std::move(sheet));
   }
   if (state.sheets.empty()) not_a_workbook("workbook tanpa sheet");
@@ -316,8 +326,12 @@ void Workbook::Impl::load(std::string_view bytes, OpenMode mode) {
 }
 
 void Workbook::Impl::load_strings(const std::string& part) {
+  const std::string& bytes = package.get(part);
+  if (detail::count_start_tags(bytes, "si", kMaxSharedStrings) > kMaxSharedStrings) {
+    too_large("lebih dari " + std::to_string(kMaxSharedStrings) + " teks bersama");
+  }
   pugi::xml_document doc;
-  detail::parse_part(doc, package.get(part), part);
+  detail::parse_part(doc, bytes, part);
   for (pugi::xml_node si : doc.document_element().children()) {
     if (local_name(si) != "si") continue;
     WorkbookState::SharedString item;
@@ -601,13 +615,14 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
 Workbook Workbook::open(const fs::path& path, OpenMode mode) {
-  std::string bytes = read_file_bytes(path, kMaxFileBytes);
-  return from_bytes(bytes, mode);
+  auto impl = std::make_unique<Impl>();
+  impl->load(read_file_bytes(path, kMaxFileBytes), mode);
+  return Workbook(std::move(impl));
 }
 
 Workbook Workbook::from_bytes(std::string_view bytes, OpenMode mode) {
   auto impl = std::make_unique<Impl>();
-  impl->load(bytes, mode);
+  impl->load(std::string(bytes), mode);
   return Workbook(std::move(impl));
 }
 

@@ -10,6 +10,13 @@
 
 namespace kalvoro::xlsx {
 
+// What one workbook may hold once read: far above the program's own templates and
+// reports, and far below what would exhaust a desktop machine. Counted on the raw parts
+// before they are parsed, so an oversized file is refused before it costs memory.
+inline constexpr size_t kMaxSharedStrings = 1'000'000;
+inline constexpr size_t kMaxRows = 500'000;     // all sheets together
+inline constexpr size_t kMaxCells = 2'000'000;  // all sheets together
+
 struct WorkbookState {
   struct SharedString {
     std::string text;

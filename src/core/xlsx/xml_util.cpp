@@ -132,11 +132,22 @@ void append_utf8(std::string& out, unsigned code) {
   } else if (code < 0x800) {
     out.push_back(static_cast<char>(0xC0 | (code >> 6)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
+  } else if (code < 0x10000) {
     out.push_back(static_cast<char>(0xE0 | (code >> 12)));
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
+}
+
+unsigned escape_code(std::string_view text, size_t i) {
+  unsigned code = 0;
+  std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+  return code;
 }
 
 }  // namespace
@@ -164,15 +175,40 @@ std::string decode_cell_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (is_escape_at(text, i)) {
-      unsigned code = static_cast<unsigned>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
-      append_utf8(out, code);
-      i += 6;
-    } else {
+    if (!is_escape_at(text, i)) {
       out.push_back(text[i]);
+      continue;
     }
+    unsigned code = escape_code(text, i);
+    i += 6;
+    // Characters beyond the first plane are written as two escapes, one per UTF-16 half.
+    if (code >= 0xD800 && code <= 0xDBFF && is_escape_at(text, i + 1)) {
+      unsigned low = escape_code(text, i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 7;
+      }
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;  // half a pair is no character
+    append_utf8(out, code);
   }
   return out;
+}
+
+size_t count_start_tags(std::string_view xml, std::string_view local, size_t limit) {
+  size_t count = 0;
+  for (size_t at = xml.find('<'); at != std::string_view::npos && count <= limit; at = xml.find('<', at + 1)) {
+    size_t end = at + 1;
+    while (end < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[end])) || xml[end] == ':' ||
+                                xml[end] == '_' || xml[end] == '-' || xml[end] == '.')) {
+      ++end;
+    }
+    std::string_view name = xml.substr(at + 1, end - at - 1);
+    size_t colon = name.rfind(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (name == local) ++count;
+  }
+  return count;
 }
 
 std::string rich_plain_text(const pugi::xml_node& node) {

@@ -40,6 +40,10 @@ void append_cell_text(std::string& out, std::string_view text);
 // The reverse of the "_xHHHH_" escapes.
 std::string decode_cell_text(std::string_view text);
 
+// How many start tags with this local name (any prefix) the raw text holds, counted up to
+// limit + 1 only: a cheap look at a part's size before it is parsed.
+size_t count_start_tags(std::string_view xml, std::string_view local, size_t limit);
+
 // The text of a <t> element or the joined runs of a rich text (<r><t>..</t></r>).
 std::string rich_plain_text(const pugi::xml_node& node);
 

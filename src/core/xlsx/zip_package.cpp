@@ -38,79 +38,119 @@ std::string zip_error_text(zip_error_t* error) {
 
 }  // namespace
 
-ZipPackage ZipPackage::read(std::string_view bytes, const PackageLimits& limits) {
+// The archive that was read: its bytes and the open archive over them, kept so that
+// parts are inflated on demand and copied compressed on write.
+struct ZipPackage::Source {
+  std::string bytes;
+  std::unique_ptr<zip_t, ArchiveCloser> archive;
+};
+
+ZipPackage::ZipPackage() = default;
+ZipPackage::~ZipPackage() = default;
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
+
+ZipPackage ZipPackage::read(std::string bytes, const PackageLimits& limits) {
+  auto source = std::make_shared<Source>();
+  source->bytes = std::move(bytes);
   zip_error_t error;
   zip_error_init(&error);
-  std::unique_ptr<zip_source_t, SourceFree> source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
-  if (!source) {
+  std::unique_ptr<zip_source_t, SourceFree> buffer(
+      zip_source_buffer_create(source->bytes.data(), source->bytes.size(), 0, &error));
+  if (!buffer) {
     std::string text = zip_error_text(&error);
     zip_error_fini(&error);
     bad_package(text);
   }
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
-  if (!archive) {
-    zip_error_fini(&error);
-    bad_package("bukan arsip zip");
-  }
-  source.release();  // now owned by the archive
+  source->archive.reset(zip_open_from_source(buffer.get(), ZIP_RDONLY, &error));
   zip_error_fini(&error);
+  // A failed open leaves the buffer with us, and the holder frees it.
+  if (!source->archive) bad_package("bukan arsip zip");
+  buffer.release();  // now owned by the archive
 
-  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  zip_int64_t count = zip_get_num_entries(source->archive.get(), 0);
   if (count < 0 || static_cast<size_t>(count) > limits.max_entries) bad_package("jumlah isi arsip tidak wajar");
 
   ZipPackage package;
-  size_t total = 0;
+  package.limits_ = limits;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) bad_package("isi arsip rusak");
+    if (zip_stat_index(source->archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+      bad_package("isi arsip rusak");
+    }
     std::string name = stat.name;
     if (!name.empty() && name.back() == '/') continue;  // folder entries carry nothing
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limits.max_entry_bytes) bad_package("bagian terlalu besar: " + name);
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), i, 0));
-    if (!file) bad_package("bagian tidak terbaca: " + name);
-    std::string content;
-    if (stat.valid & ZIP_STAT_SIZE) content.reserve(static_cast<size_t>(stat.size));
-    char buffer[1 << 16];
-    while (true) {
-      zip_int64_t n = zip_fread(file.get(), buffer, sizeof(buffer));
-      if (n < 0) bad_package("bagian tidak terbaca: " + name);
-      if (n == 0) break;
-      // The declared size is not trusted: the limits hold on what really comes out.
-      if (content.size() + static_cast<size_t>(n) > limits.max_entry_bytes ||
-          total + static_cast<size_t>(n) > limits.max_total_bytes) {
-        bad_package("isi arsip terlalu besar");
-      }
-      content.append(buffer, static_cast<size_t>(n));
-      total += static_cast<size_t>(n);
-    }
+    Part part;
+    part.from_source = true;
+    part.index = i;
+    part.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    part.compressed_size = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
     if (package.parts_.count(name) == 0) package.order_.push_back(name);
-    package.parts_[name] = std::move(content);
+    package.parts_[name] = std::move(part);
   }
+  package.source_ = std::move(source);
   return package;
+}
+
+std::string ZipPackage::inflate(const std::string& name, const Part& part) const {
+  // The declared sizes refuse a bomb before anything is inflated...
+  const auto ratio_cap = [&](uint64_t compressed) {
+    return std::max<uint64_t>(limits_.ratio_free_bytes, compressed * limits_.max_ratio);
+  };
+  if (part.size > limits_.max_entry_bytes) bad_package("bagian terlalu besar: " + name);
+  if (inflated_total_ + part.size > limits_.max_total_bytes) bad_package("isi arsip terlalu besar");
+  if (part.size > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(source_->archive.get(), part.index, 0));
+  if (!file) bad_package("bagian tidak terbaca: " + name);
+  std::string content;
+  content.reserve(static_cast<size_t>(part.size));
+  char buffer[1 << 16];
+  while (true) {
+    zip_int64_t n = zip_fread(file.get(), buffer, sizeof(buffer));
+    if (n < 0) bad_package("bagian tidak terbaca: " + name);
+    if (n == 0) break;
+    // ...and since declared sizes can lie, the limits hold on what really comes out.
+    const size_t grown = content.size() + static_cast<size_t>(n);
+    if (grown > limits_.max_entry_bytes || inflated_total_ + grown > limits_.max_total_bytes) {
+      bad_package("isi arsip terlalu besar");
+    }
+    if (grown > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  inflated_total_ += content.size();
+  return content;
 }
 
 bool ZipPackage::has(std::string_view name) const { return parts_.find(name) != parts_.end(); }
 
 const std::string& ZipPackage::get(std::string_view name) const {
-  auto it = parts_.find(name);
-  if (it == parts_.end()) bad_package("bagian hilang: " + std::string(name));
-  return it->second;
+  const std::string* bytes = find(name);
+  if (!bytes) bad_package("bagian hilang: " + std::string(name));
+  return *bytes;
 }
 
 const std::string* ZipPackage::find(std::string_view name) const {
   auto it = parts_.find(name);
-  return it == parts_.end() ? nullptr : &it->second;
+  if (it == parts_.end()) return nullptr;
+  const Part& part = it->second;
+  if (!part.bytes) part.bytes = inflate(it->first, part);
+  return &*part.bytes;
+}
+
+bool ZipPackage::is_inflated(std::string_view name) const {
+  auto it = parts_.find(name);
+  return it != parts_.end() && it->second.bytes.has_value();
 }
 
 void ZipPackage::put(const std::string& name, std::string bytes) {
   auto it = parts_.find(name);
   if (it == parts_.end()) {
     order_.push_back(name);
-    parts_.emplace(name, std::move(bytes));
-  } else {
-    it->second = std::move(bytes);
+    it = parts_.emplace(name, Part{}).first;
   }
+  it->second.bytes = std::move(bytes);
+  it->second.from_source = false;
 }
 
 void ZipPackage::remove(std::string_view name) {
@@ -129,14 +169,17 @@ std::string ZipPackage::write() const {
     zip_error_fini(&error);
     throw FileAccessError("Gagal menyusun workbook: " + text);
   }
-  zip_source_keep(buffer.get());  // the bytes are read back after the archive closes
   zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
   if (!archive) {
+    // A failed open leaves the buffer with us alone, and the holder frees it.
     std::string text = zip_error_text(&error);
     zip_error_fini(&error);
     throw FileAccessError("Gagal menyusun workbook: " + text);
   }
   zip_error_fini(&error);
+  // The archive now holds the buffer too; keep our own reference, since the bytes are read
+  // back after the archive closes.
+  zip_source_keep(buffer.get());
 
   std::vector<std::string> order;
   if (has("[Content_Types].xml")) order.push_back("[Content_Types].xml");
@@ -144,8 +187,12 @@ std::string ZipPackage::write() const {
     if (name != "[Content_Types].xml") order.push_back(name);
   }
   for (const auto& name : order) {
-    const std::string& content = parts_.find(name)->second;
-    zip_source_t* part = zip_source_buffer(archive, content.data(), content.size(), 0);
+    const Part& entry = parts_.find(name)->second;
+    const bool copy_compressed = !entry.bytes && entry.from_source;
+    zip_source_t* part =
+        copy_compressed
+            ? zip_source_zip(archive, source_->archive.get(), entry.index, 0, 0, -1)
+            : zip_source_buffer(archive, entry.bytes->data(), entry.bytes->size(), 0);
     if (!part) {
       zip_discard(archive);
       throw FileAccessError("Gagal menyusun workbook: " + name);
@@ -156,7 +203,7 @@ std::string ZipPackage::write() const {
       zip_discard(archive);
       throw FileAccessError("Gagal menyusun workbook: " + name);
     }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    if (!copy_compressed) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
   }
   if (zip_close(archive) != 0) {
     std::string text = zip_strerror(archive);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/errors.h"
 #include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
 
@@ -257,6 +258,19 @@ TEST(FormworkMaterials, SheetsAndTimberRoundUpWithoutTolerance) {
   FormworkMaterials unused = calculate_formwork_materials(10.0, ReuseFactors{0, -2});
   EXPECT_EQ(unused.plywood.to_buy, unused.plywood.total);
   EXPECT_EQ(unused.wood.to_buy, unused.wood.total);
+}
+
+TEST(FormworkMaterials, AnAreaBeyondAnyCountFailsClearly) {
+  for (double area : {1e20, -1e20}) {
+    try {
+      calculate_formwork_materials(area, ReuseFactors{});
+      ADD_FAILURE() << "counted " << area;
+    } catch (const InvalidInputError& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with("Jumlah terlalu besar untuk dihitung: ")) << error.what();
+    }
+  }
+  CalculationResult huge = formwork_result("Slab", "plywood", 1e20);
+  EXPECT_THROW(aggregate_project_data({huge}), InvalidInputError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/xlsx/workbook.h"
+#include "core/xlsx/workbook_state.h"
 #include "core/xlsx/zip_package.h"
 #include "core/xlsx/package_paths.h"
 #include "core/xlsx/package_reader.h"
@@ -309,10 +310,125 @@ TEST(WorkbookFiles, OversizedPartsAreRefused) {
   std::string bytes = zip_of({{"big.bin", big}});
   detail::PackageLimits limits;
   limits.max_entry_bytes = 1000;
-  EXPECT_THROW(detail::ZipPackage::read(bytes, limits), WorkbookFormatError);
+  EXPECT_THROW(detail::ZipPackage::read(bytes, limits).get("big.bin"), WorkbookFormatError);
   limits = {};
   limits.max_total_bytes = 1000;
-  EXPECT_THROW(detail::ZipPackage::read(bytes, limits), WorkbookFormatError);
+  EXPECT_THROW(detail::ZipPackage::read(bytes, limits).get("big.bin"), WorkbookFormatError);
+  // A part that inflates far beyond what its compressed size honestly holds.
+  limits = {};
+  limits.ratio_free_bytes = 1000;
+  EXPECT_THROW(detail::ZipPackage::read(bytes, limits).get("big.bin"), WorkbookFormatError);
+}
+
+// The smallest workbook around one sheet part, with an optional shared strings part and
+// further parts the workbook layer does not model.
+std::string workbook_around(const std::string& sheet_xml, const std::string& strings_xml = "",
+                            const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
+  detail::ZipPackage package;
+  package.put("[Content_Types].xml",
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+  package.put("_rels/.rels", "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                 "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+  package.put("xl/workbook.xml",
+              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + rel +
+                  "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  std::string workbook_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                              "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  if (!strings_xml.empty()) {
+    workbook_rels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    package.put("xl/sharedStrings.xml", strings_xml);
+  }
+  package.put("xl/_rels/workbook.xml.rels", workbook_rels + "</Relationships>");
+  package.put("xl/worksheets/sheet1.xml", sheet_xml);
+  for (const auto& [name, bytes] : extra) package.put(name, bytes);
+  return package.write();
+}
+
+std::string sheet_with_rows(const std::string& rows) {
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+// Rewrites the uncompressed size that the archive states for one part, in its local and
+// central headers, as a hostile file would.
+void claim_size(std::string& zip, const std::string& name, uint32_t size) {
+  auto patch = [&](const char* signature, size_t name_length_at, size_t size_at, size_t name_at) {
+    for (size_t at = zip.find(signature, 0, 4); at != std::string::npos; at = zip.find(signature, at + 4, 4)) {
+      const size_t length = static_cast<unsigned char>(zip[at + name_length_at]) |
+                            static_cast<unsigned char>(zip[at + name_length_at + 1]) << 8;
+      if (zip.compare(at + name_at, length, name) != 0) continue;
+      for (int k = 0; k < 4; ++k) zip[at + size_at + k] = static_cast<char>((size >> (8 * k)) & 0xFF);
+    }
+  };
+  patch("PK\x03\x04", 26, 22, 30);
+  patch("PK\x01\x02", 28, 24, 46);
+}
+
+TEST(WorkbookFiles, PartsTheLayerDoesNotModelAreCopiedWithoutBeingInflated) {
+  // Sixteen megabytes of zeros compress a thousand times: inflating them would be refused.
+  const std::string media(16u << 20, '\0');
+  const std::string bytes =
+      workbook_around(sheet_with_rows("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), "", {{"xl/media/blob.bin", media}});
+  Workbook book = Workbook::from_bytes(bytes);
+  book.sheet_at(0).set_value("B2", 2.5);
+  const std::string saved = book.to_bytes();
+  EXPECT_LT(saved.size(), 1u << 20);
+  detail::ZipPackage back = detail::ZipPackage::read(saved);
+  ASSERT_TRUE(back.has("xl/media/blob.bin"));
+  EXPECT_FALSE(back.is_inflated("xl/media/blob.bin"));
+  EXPECT_EQ(Workbook::from_bytes(saved).sheet_at(0).value("B2"), CellValue(2.5));
+  detail::PackageLimits generous;
+  generous.max_ratio = 100000;
+  EXPECT_TRUE(detail::ZipPackage::read(saved, generous).get("xl/media/blob.bin") == media);
+}
+
+TEST(WorkbookFiles, FilesClaimingMoreThanTheyHonestlyHoldAreRefused) {
+  std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  for (size_t i = 0; i <= kMaxSharedStrings; ++i) strings += "<si><t>" + std::to_string(i) + "</t></si>";
+  strings += "</sst>";
+  std::string rows;
+  for (size_t r = 1; r <= kMaxRows + 1; ++r) rows += "<row r=\"" + std::to_string(r) + "\"/>";
+  std::string cells;
+  for (size_t r = 1; r <= kMaxCells / 8 + 1; ++r) {
+    cells += "<row r=\"" + std::to_string(r) + "\">";
+    for (int c = 0; c < 8; ++c) cells += "<c><v>" + std::to_string(c) + "</v></c>";
+    cells += "</row>";
+  }
+  std::string bomb = workbook_around(sheet_with_rows("") + std::string(9u << 20, ' '));
+  std::string claimed = workbook_around(sheet_with_rows(""));
+  claim_size(claimed, "xl/worksheets/sheet1.xml", 1000u << 20);
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* message_part;
+  } cases[] = {
+      {"too many shared strings", workbook_around(sheet_with_rows(""), strings), "teks bersama"},
+      {"too many rows", workbook_around(sheet_with_rows(rows)), "baris"},
+      {"too many cells", workbook_around(sheet_with_rows(cells)), "sel"},
+      {"a part inflating a thousand times", bomb, "memuai"},
+      {"a part claiming a thousand megabytes", claimed, "terlalu besar"},
+  };
+  for (const auto& item : cases) {
+    try {
+      Workbook::from_bytes(item.bytes);
+      ADD_FAILURE() << item.label << " was accepted";
+    } catch (const WorkbookFormatError& error) {
+      EXPECT_NE(std::string(error.what()).find(item.message_part), std::string::npos) << item.label << ": " << error.what();
+    }
+  }
+}
+
+TEST(WorkbookValues, SurrogateEscapesDecodeToValidUtf8) {
+  const std::string sheet = sheet_with_rows(
+      "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>_xD83D__xDE00_ ok</v></c>"
+      "<c r=\"B1\" t=\"str\"><v>_xD83D_ sendiri _xDE00_</v></c></row>");
+  Workbook book = Workbook::from_bytes(workbook_around(sheet));
+  const Worksheet& data = book.sheet_at(0);
+  EXPECT_EQ(data.value("A1"), CellValue(std::string("\xF0\x9F\x98\x80 ok")));
+  EXPECT_EQ(data.value("B1"), CellValue(std::string("\xEF\xBF\xBD sendiri \xEF\xBF\xBD")));
 }
 
 // A workbook as some generators write it: every element with a namespace prefix, inline
