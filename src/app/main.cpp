@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/common/program_locale.h"
 #include "core/store/database.h"
 #include "ui/architecture/architecture_workspace.h"
 #include "ui/kit/startup.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   const char* step = "creating the application object";
   try {
     application = std::make_unique<QApplication>(argc, argv);
+    kalvoro::apply_program_locale();
     apply_application_identity();
 
     step = "installing the themed message boxes";

@@ -3,6 +3,7 @@
 // ever touches the user's real data folder.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kalvoro::test {
 
@@ -23,6 +24,10 @@ std::filesystem::path bin_data_file(const std::string& relative);
 std::filesystem::path fixture_file(const std::string& relative);
 
 std::string read_file(const std::filesystem::path& path);
+
+// The number at the start of a text ("841.89 x 595.28 pts" gives 841.89), read with "."
+// whatever the locale, as the tools and files the tests read write it; 0 when none.
+double leading_number(std::string_view text);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace kalvoro::test

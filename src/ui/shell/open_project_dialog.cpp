@@ -1,5 +1,7 @@
 #include "ui/shell/open_project_dialog.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -110,6 +112,19 @@ void OpenProjectDialog::build_ui() {
   connect(project_table, &QTableWidget::cellDoubleClicked, this, [this](int, int) { on_open_clicked(); });
 }
 
+namespace {
+
+// The store keeps its own times in UTC ("YYYY-MM-DD HH:MM:SS"); the user reads local time.
+// A text of another form is shown as it is.
+QString local_time_text(const QString& utc_text) {
+  QDateTime time = QDateTime::fromString(utc_text, "yyyy-MM-dd HH:mm:ss");
+  if (!time.isValid()) return utc_text;
+  time.setTimeZone(QTimeZone::utc());
+  return time.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+}  // namespace
+
 void OpenProjectDialog::load_projects() {
   const std::vector<ProjectRecord> projects =
       options_.show_archived ? db_.list_projects(true, true) : db_.list_projects(false, false);
@@ -124,7 +139,7 @@ void OpenProjectDialog::load_projects() {
         to_qstring(project.location),
         to_qstring(project.date),
         QString::number(project.item_count.value_or(0)),
-        to_qstring(project.updated_at),
+        local_time_text(to_qstring(project.updated_at)),
     };
     for (int column = 0; column < values.size(); ++column) {
       auto* item = new QTableWidgetItem(values[column]);

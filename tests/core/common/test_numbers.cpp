@@ -46,7 +46,7 @@ TEST(Numbers, ShortestRealKeepsPointZeroAndReadsBack) {
   };
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(shortest_real(value), text);
-    EXPECT_EQ(std::stod(shortest_real(value)), value);
+    EXPECT_EQ(parse_number(shortest_real(value)), value);
   }
 }
 

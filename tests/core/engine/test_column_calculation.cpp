@@ -309,6 +309,19 @@ TEST(ColumnStack, ThreeLevelsReduceThenChangeDiameter) {
   EXPECT_EQ(result.floor, "GF-LT3");
 }
 
+TEST(ColumnStack, QuantitiesOfZeroOrBelowCountAsOneColumn) {
+  const Calculator calculator;
+  const CalculationResult one = calculator.calculate_column(stack({level("GF", "LT1", 3.0, 8, 16)}, {{"colQty", 1}}));
+  for (const Json& qty : {Json(0), Json(-3), Json(-0.5)}) {
+    SCOPED_TRACE(qty.dump());
+    const CalculationResult result = calculator.calculate_column(stack({level("GF", "LT1", 3.0, 8, 16)}, {{"colQty", qty}}));
+    EXPECT_EQ(result.qty, 1);
+    EXPECT_NEAR(result.volume, one.volume, kTol);
+    ASSERT_FALSE(result.steel.empty());
+    EXPECT_EQ(result.steel[0]->qty, one.steel[0]->qty);
+  }
+}
+
 TEST(ColumnStack, TieLinesPerLevel) {
   const CalculationResult result = Calculator().calculate_column(
       stack({level("GF", "LT1", 3.0, 8, 16, {{"hook_count_x", 1}, {"hook_count_y", 2}, {"hook_dia", "D10"}}),

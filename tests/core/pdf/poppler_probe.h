@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_env.h"
+
 namespace kalvoro::test {
 
 inline std::string quoted(const std::filesystem::path& path) {
@@ -81,7 +83,7 @@ inline std::pair<double, double> pdf_page_size(const std::string& info) {
   std::string field = pdfinfo_field(info, "Page size");
   auto x = field.find(" x ");
   if (x == std::string::npos) return {0.0, 0.0};
-  return {std::stod(field.substr(0, x)), std::stod(field.substr(x + 3))};
+  return {leading_number(field.substr(0, x)), leading_number(field.substr(x + 3))};
 }
 
 // Whether pdffonts lists a font of this name with "no" in its emb column.
@@ -131,7 +133,7 @@ inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf) {
   auto attribute = [](const std::string& tag, const std::string& name) {
     auto p = tag.find(name + "=\"");
     if (p == std::string::npos) return 0.0;
-    return std::stod(tag.substr(p + name.size() + 2));
+    return leading_number(tag.substr(p + name.size() + 2));
   };
   while (true) {
     auto next_page = html.find("<page ", at);

@@ -45,8 +45,8 @@ TEST_F(PdfReportTest, OneConcreteElementGivesThreeA4LandscapePagesOnePerSection)
     auto at = info.find(fmt::format("Page    {} size:", page));
     ASSERT_NE(at, std::string::npos) << info;
     auto size = info.substr(at + 15, info.find('\n', at) - at - 15);
-    EXPECT_NEAR(std::stod(size), 841.89, 0.01) << size;
-    EXPECT_NEAR(std::stod(size.substr(size.find(" x ") + 3)), 595.28, 0.01) << size;
+    EXPECT_NEAR(test::leading_number(size), 841.89, 0.01) << size;
+    EXPECT_NEAR(test::leading_number(size.substr(size.find(" x ") + 3)), 595.28, 0.01) << size;
   }
   EXPECT_EQ(test::pdfinfo_field(info, "Title"), "Kalvoro - Gedung Serbaguna");
   EXPECT_EQ(test::pdfinfo_field(info, "Author"), "Kalvoro");

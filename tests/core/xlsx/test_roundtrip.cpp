@@ -2,6 +2,7 @@
 // save, and check both through the layer and straight from the zip file.
 #include <gtest/gtest.h>
 
+#include "core/common/numbers.h"
 #include "core/xlsx/package_reader.h"
 #include "core/xlsx/workbook.h"
 #include "support/test_env.h"
@@ -226,7 +227,7 @@ TEST(TemplateWorkbooks, SavedFileCarriesTheLooksInItsXml) {
   bool width_of_b = false;
   for (pugi::xml_node col : root.child("cols").children()) {
     if (col.attribute("min").as_int() <= 2 && col.attribute("max").as_int() >= 2) {
-      width_of_b = col.attribute("width").as_double() == 6.0 && col.attribute("customWidth").as_bool();
+      width_of_b = parse_number(col.attribute("width").value()) == 6.0 && col.attribute("customWidth").as_bool();
     }
   }
   EXPECT_TRUE(width_of_b);

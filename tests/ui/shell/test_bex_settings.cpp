@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -83,6 +84,19 @@ TEST_F(BexSettingsTest, WidgetsAndDefaults) {
                            "Splice Overlap:", "Cover Atas Tanah:", "Cover Tertanam/Tanah:"}) {
     EXPECT_TRUE(labels.contains(text)) << text;
   }
+}
+
+TEST_F(BexSettingsTest, SpinBoxesWriteAndReadThePointOnAnIndonesianMachine) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+  {
+    BexSettingsPanel panel(store.get());
+    EXPECT_EQ(panel.cover_above_ground->text(), "2.5 cm");
+    EXPECT_EQ(panel.cover_above_ground->valueFromText("3.5 cm"), 3.5);
+    panel.reuse_plywood->setValue(12);
+    EXPECT_EQ(panel.reuse_plywood->text(), "12");
+  }
+  QLocale::setDefault(previous);
 }
 
 TEST_F(BexSettingsTest, LoadingOddStoredValues) {

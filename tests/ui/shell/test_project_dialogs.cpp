@@ -1,5 +1,11 @@
 // The project setup dialog and the open-project dialog, driven without ever blocking: the
 // tests fill the widgets and press the buttons, and boxes are answered by a script.
+#include <SQLiteCpp/Statement.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -325,6 +331,25 @@ TEST_F(OpenProjectDialogTest, DeleteIsPaintedRedBesideTheBlueButtons) {
   EXPECT_LT(dimmed.hsvSaturation(), blue.hsvSaturation());
   EXPECT_GT(dimmed.lightness(), blue.lightness());
   save_picture(dialog, "open_project_dialog_disabled.png");
+}
+
+TEST_F(OpenProjectDialogTest, UpdateTimesShowInLocalTime) {
+  const long long id = make_project("Waktu WIB");
+  {
+    SQLite::Database connection = get_database()._connection();
+    SQLite::Statement statement(connection, "UPDATE projects SET updated_at = '2026-01-05 20:30:00' WHERE id = ?");
+    statement.bind(1, static_cast<int64_t>(id));
+    statement.exec();
+  }
+  const char* old_tz = std::getenv("TZ");
+  const std::optional<std::string> previous = old_tz ? std::optional<std::string>(old_tz) : std::nullopt;
+  ::setenv("TZ", "Asia/Jakarta", 1);
+  ::tzset();
+  OpenProjectDialog dialog(get_database());
+  const QString shown = dialog.project_table->item(row_of(dialog, "Waktu WIB"), 5)->text();
+  if (previous) ::setenv("TZ", previous->c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(shown, "2026-01-06 03:30:00");  // UTC+7
 }
 
 TEST_F(OpenProjectDialogTest, ArchivedListOffersRestoreWithoutDelete) {

@@ -323,6 +323,16 @@ TEST(UpdateRequest, NoConnectionAndForeignSchemesFailWithTheirTexts) {
   }
 }
 
+TEST(UpdateRequest, AServerThatNeverAnswersEndsAtTheTransferTimeOut) {
+  LocalHttpServer server;
+  server.hold();
+  const UpdateCheckResult result = check_latest_release("3.0.1", server.endpoint(), 1);
+  EXPECT_TRUE(server.has_waiting_request());
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(to_qstring(result.message).startsWith("Gagal terhubung ke server update: ")) << result.message;
+  server.release();
+}
+
 TEST(UpdateRequest, OversizedRepliesAreRefused) {
   LocalHttpServer server;
   server.reply_with(200, "{\"version\":\"3.2\",\"pad\":\"" + QByteArray(MAX_UPDATE_REPLY_BYTES + 10, 'x') + "\"}");

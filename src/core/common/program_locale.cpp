@@ -1,0 +1,12 @@
+#include "core/common/program_locale.h"
+
+#include <clocale>
+
+namespace kalvoro {
+
+void apply_program_locale() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace kalvoro
