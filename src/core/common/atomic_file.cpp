@@ -25,6 +25,10 @@ PermissionCall& atomic_write_permission_call() {
   static PermissionCall call = ::fchmod;
   return call;
 }
+FolderSyncCall& atomic_write_folder_sync_call() {
+  static FolderSyncCall call = ::fsync;
+  return call;
+}
 }  // namespace testing_hooks
 
 fs::path write_destination(const fs::path& path) {
@@ -78,7 +82,7 @@ void remove_stale_temporaries(const fs::path& folder) {
 void sync_folder(const fs::path& folder, const fs::path& target) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw AtomicWriteError(target, AtomicWriteStep::replace, errno);
-  int result = ::fsync(fd);
+  int result = testing_hooks::atomic_write_folder_sync_call()(fd);
   int error_number = errno;
   ::close(fd);
   // Some file systems cannot sync a folder at all; there is nothing more to do there.

@@ -42,6 +42,9 @@ namespace testing_hooks {
 // The permission call of atomic_write_file, replaceable so that tests can make it fail.
 using PermissionCall = int (*)(int fd, mode_t mode);
 PermissionCall& atomic_write_permission_call();
+// The sync of the folder after the rename, replaceable so that tests can watch it.
+using FolderSyncCall = int (*)(int fd);
+FolderSyncCall& atomic_write_folder_sync_call();
 }  // namespace testing_hooks
 
 }  // namespace kalvoro

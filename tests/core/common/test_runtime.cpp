@@ -131,6 +131,32 @@ TEST(AtomicFile, AFailedPermissionChangeIsReportedAndTheOldFileKept) {
   EXPECT_EQ(entries, 1);
 }
 
+// What the folder sync saw: how often it ran and whether the new content was in place.
+struct FolderSyncWatch {
+  static inline int calls = 0;
+  static inline bool renamed_first = false;
+  static inline std::filesystem::path target;
+  static int sync(int fd) {
+    ++calls;
+    renamed_first = test::read_file(target) == "new";
+    return ::fsync(fd);
+  }
+};
+
+TEST(AtomicFile, TheFolderIsSyncedAfterTheRename) {
+  fs::path dir = test::make_temp_dir("atomic-sync");
+  FolderSyncWatch::target = dir / "project.dvk";
+  atomic_write_file(FolderSyncWatch::target, "old");
+  testing_hooks::FolderSyncCall& call = testing_hooks::atomic_write_folder_sync_call();
+  const testing_hooks::FolderSyncCall original = call;
+  call = &FolderSyncWatch::sync;
+  FolderSyncWatch::calls = 0;
+  atomic_write_file(FolderSyncWatch::target, "new");
+  call = original;
+  EXPECT_EQ(FolderSyncWatch::calls, 1);
+  EXPECT_TRUE(FolderSyncWatch::renamed_first);
+}
+
 TEST(AtomicFile, StaleTemporariesOfKilledSavesAreRemovedByTheNextSave) {
   fs::path dir = test::make_temp_dir("atomic-stale");
   // A process id that no running process has: a child that has ended and been reaped.
