@@ -1,0 +1,183 @@
+#include "core/architecture/calc_bank_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+
+namespace kalvoro::architecture {
+
+namespace {
+
+const Json& zero_value() {
+  static const Json zero = 0;
+  return zero;
+}
+
+// A key that is missing counts as 0; one that is present keeps its value, empty or not.
+const Json& value_or_zero(const Json& data, std::string_view key) {
+  const Json* value = find_key(data, key);
+  return value ? *value : zero_value();
+}
+
+bool is_blank(const Json& value) {
+  return value.is_null() || (value.is_string() && trim_view(value.get_ref<const std::string&>()).empty());
+}
+
+// A whole-number column: block counts round half to even, the other counts are cut toward
+// zero. A stored text that is no number is shown as it stands.
+std::string whole_text(const Json& value, bool half_to_even) {
+  if (std::optional<double> number = to_optional_double(value)) {
+    return format_fixed(half_to_even ? *number : std::trunc(*number), 0);
+  }
+  return is_blank(value) ? "0" : _safe_text(value);
+}
+
+std::string dp(const Json& data, std::string_view key, int decimals) {
+  return _fmt(value_or_zero(data, key), decimals);
+}
+
+double number(const Json& data, std::string_view key) { return _safe_float(_payload_value(data, key), 0.0); }
+
+// Where a masonry row reads its quantities: a segment row, or the wall's own computed keys.
+struct MasonryKeys {
+  const char* adhesive;
+  const char* sand;
+  const char* cement;
+  const char* blocks;
+  const char* split;
+};
+constexpr MasonryKeys kSegmentKeys{"adhesive_bags", "practical_sand_m3", "practical_cement_bags", "block_count",
+                                   "practical_split_m3"};
+constexpr MasonryKeys kItemKeys{"mwComputedAdhesiveBags", "mwComputedPracticalSandM3",
+                                "mwComputedPracticalCementBags", "mwComputedBlockCount", "mwComputedPracticalSplitM3"};
+
+CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, const Json& source,
+                        const MasonryKeys& keys) {
+  return {std::move(mark),
+          std::move(floor),
+          std::move(area),
+          "0.00",  // skirting is not computed for masonry
+          dp(source, keys.adhesive, 2),
+          dp(source, keys.sand, 3),
+          dp(source, keys.cement, 2),
+          whole_text(value_or_zero(source, keys.blocks), true),
+          dp(source, keys.split, 3)};
+}
+
+CalcBankRow ceiling_row(const ArchitectureItemResult& item) {
+  const Json& data = item.data;
+  return {_safe_text(item.mark),
+          _safe_text(item.floor),
+          _fmt(item.area_net, 2),
+          whole_text(value_or_zero(data, "ceilComputedBoardSheets"), false),
+          whole_text(value_or_zero(data, "ceilComputedMainBars"), false),
+          whole_text(value_or_zero(data, "ceilComputedSecondaryBars"), false),
+          whole_text(value_or_zero(data, "ceilComputedHangerSets"), false)};
+}
+
+CalcBankRow paint_row(const ArchitectureItemResult& item) {
+  const Json& data = item.data;
+  return {_safe_text(item.mark),
+          _safe_text(item.floor),
+          _safe_text(_payload_value(data, "paintHostMark")),
+          _fmt(item.area_gross, 2),
+          _fmt(item.area_net, 2),
+          whole_text(value_or_zero(data, "paintCoats"), false),
+          _fmt(item.primary_qty, 2)};
+}
+
+CalcBankRow opening_row(const ArchitectureItemResult& item) {
+  const Json& data = item.data;
+  return {_safe_text(item.mark),
+          _safe_text(item.floor),
+          _safe_text(_payload_value(data, "opHostMark")),
+          dp(data, "opWidth", 2),
+          dp(data, "opHeight", 2),
+          whole_text(value_or_zero(data, "opQty"), false),
+          _fmt(item.area_net, 2)};
+}
+
+}  // namespace
+
+std::string _fmt(const Json& value, int decimals) {
+  std::optional<double> number = to_optional_double(value);
+  if (!number) return _safe_text(value, "-");
+  return format_fixed(*number, std::max(decimals, 0));
+}
+
+std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& item) {
+  std::vector<Json> rows;
+  const Json& stored = _payload_value(item.data, "mwComputedSegmentRows");
+  if (!stored.is_array()) return rows;
+  for (const Json& entry : stored) {
+    if (!entry.is_object()) continue;
+    Json row = entry;
+    if (!row.contains("segment_mark")) row["segment_mark"] = _safe_text(item.mark);
+    if (!row.contains("floor")) row["floor"] = _safe_text(item.floor);
+    if (!row.contains("type_name")) row["type_name"] = _safe_text(_payload_value(item.data, "mwTypeName"));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<CalcBankRow> build_architecture_calc_bank_rows(std::string_view key,
+                                                           const std::vector<ArchitectureItemResult>& items) {
+  std::vector<CalcBankRow> rows;
+  for (const ArchitectureItemResult& item : items) {
+    if (item.element_type != key) continue;
+    if (key == "masonry_wall") {
+      std::vector<Json> segment_rows = _computed_masonry_segment_rows(item);
+      if (segment_rows.empty()) {
+        rows.push_back(masonry_row(_safe_text(item.mark), _safe_text(item.floor), _fmt(item.area_net, 2), item.data,
+                                   kItemKeys));
+      }
+      for (const Json& row : segment_rows) {
+        rows.push_back(masonry_row(_safe_text(_payload_value(row, "segment_mark"), _safe_text(item.mark)),
+                                   _safe_text(_payload_value(row, "floor"), _safe_text(item.floor)),
+                                   dp(row, "net_area_m2", 2), row, kSegmentKeys));
+      }
+    } else if (key == "ceiling") {
+      rows.push_back(ceiling_row(item));
+    } else if (key == "paint") {
+      rows.push_back(paint_row(item));
+    } else if (key == "opening") {
+      rows.push_back(opening_row(item));
+    }
+  }
+  return rows;
+}
+
+std::map<std::string, std::string> build_architecture_calc_bank_summary(
+    std::string_view key, const std::vector<ArchitectureItemResult>& items) {
+  if (key != "masonry_wall") return {};
+  double area = 0.0, adhesive = 0.0, sand = 0.0, split = 0.0, blocks = 0.0, volume = 0.0;
+  for (const ArchitectureItemResult& item : items) {
+    if (item.element_type != "masonry_wall") continue;
+    std::vector<Json> segment_rows = _computed_masonry_segment_rows(item);
+    auto add = [&](const Json& source, const MasonryKeys& keys) {
+      adhesive += number(source, keys.adhesive);
+      sand += number(source, keys.sand);
+      split += number(source, keys.split);
+      blocks += number(source, keys.blocks);
+    };
+    if (segment_rows.empty()) {
+      area += item.area_net;
+      volume += item.volume;
+      add(item.data, kItemKeys);
+    }
+    for (const Json& row : segment_rows) {
+      area += number(row, "net_area_m2");
+      volume += number(row, "volume_m3");
+      add(row, kSegmentKeys);
+    }
+  }
+  return {{"primary", "Total Luas : " + format_fixed(area, 2) + " m2    Total Adhesive : " +
+                          format_fixed(adhesive, 2) + " sak    Total Pasir : " + format_fixed(sand, 3) +
+                          " m3    Total Batu Split : " + format_fixed(split, 3) + " m3"},
+          {"secondary", "Total Bata Ringan : " + format_fixed(blocks, 0) + " Pcs    " + format_fixed(volume, 3) + " m3"}};
+}
+
+}  // namespace kalvoro::architecture
