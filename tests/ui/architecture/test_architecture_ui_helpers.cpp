@@ -6,9 +6,14 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include "core/common/errors.h"
+#include "core/pdf/poppler_probe.h"
+#include "support/test_env.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/kit/scripted_dialog_responder.h"
 
@@ -58,6 +63,27 @@ TEST(ArchitectureUiHelpers, SketchPdfPathsAndNoteRows) {
   EXPECT_EQ(rows, expected);
 }
 
+TEST(ArchitectureUiHelpers, SketchPdfWritesThePageWithTheNotes) {
+  EXPECT_THROW(
+      {
+        try {
+          export_architecture_sketch_pdf(nullptr, "/tmp/none.pdf", "Sketch", {});
+        } catch (const OperationError& error) {
+          EXPECT_STREQ(error.what(), "Canvas sketch tidak tersedia untuk diexport.");
+          throw;
+        }
+      },
+      OperationError);
+  QWidget canvas;
+  canvas.resize(400, 300);
+  const QString path = QString::fromStdString((test::make_temp_dir("arch_pdf") / "FF-1_Sketch.pdf").string());
+  const DrawingNoteRows rows = compose_architecture_drawing_note_rows("FF-1", "Granite", "4 sisi", "12.00 m2");
+  EXPECT_EQ(export_architecture_sketch_pdf(&canvas, path, "Floor Finish FF-1", rows), path);
+  const std::string text = test::pdftotext(path.toStdString());
+  EXPECT_NE(text.find("DRAWING NOTES"), std::string::npos) << text;
+  EXPECT_NE(text.find("Granite"), std::string::npos) << text;
+}
+
 TEST(ArchitectureUiHelpers, ComboStyleAndWidths) {
   QComboBox box;
   box.setStyleSheet("QComboBox { color: red; }");
@@ -90,6 +116,12 @@ TEST(ArchitectureUiHelpers, ComboStyleAndWidths) {
   QComboBox empty;
   _configure_compact_combo_with_wide_popup(&empty, 90);
   EXPECT_EQ(empty.view()->minimumWidth(), 90);
+
+  QDoubleSpinBox spin;
+  _configure_number_box(&spin);
+  EXPECT_EQ(spin.alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+  EXPECT_EQ(spin.findChild<QLineEdit*>()->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+  EXPECT_EQ(spin.maximumWidth(), 120);
 }
 
 TEST(ArchitectureUiHelpers, MasterTypeRefillKeepsTheChoiceWithoutSignals) {
