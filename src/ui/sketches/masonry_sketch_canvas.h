@@ -253,7 +253,10 @@ class MasonrySketchCanvas : public QWidget {
   // Painting steps.
   void paint_sketch(QPainter& painter);
   void paint_empty_hint(QPainter& painter, const QRectF& rect);
-  void paint_handles(QPainter& painter, int index);
+  // The primary segment's handle hit entries, and its handles when drawn.
+  void paint_handles(QPainter& painter, int index, bool draw);
+  // Whether a screen box comes near enough to the widget to be drawn.
+  bool visible(const QRectF& box) const;
   void paint_nodes(QPainter& painter);
   void paint_markers(QPainter& painter);
   void paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,

@@ -191,6 +191,11 @@ double MasonrySketchCanvas::_segment_label_offset() const {
   return seg::_segment_label_offset(_annotation_scale(), _text_scale());
 }
 
+bool MasonrySketchCanvas::visible(const QRectF& box) const {
+  constexpr double kMarginPx = 200.0;  // the farthest an annotation reaches from its anchor
+  return QRectF(rect()).adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx).intersects(box.adjusted(-1, -1, 1, 1));
+}
+
 bool MasonrySketchCanvas::view_is_valid() const { return _last_bounds.isValid() && _last_rect.isValid(); }
 
 std::pair<QPointF, QPointF> MasonrySketchCanvas::_segment_world_point_and_tangent(int index, const Json& ratio) const {
@@ -395,6 +400,12 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
     const Json& row = _segments[i];
     const std::vector<QPointF>& path = _screen_segment_paths[i];
     const bool selected = _selected_segment_indices.count(index) > 0;
+    // Zoomed in, most of a long chain lies off the widget: its hit entries are kept, its
+    // drawing skipped.
+    if (!visible(polyline(path).boundingRect())) {
+      if (index == _selected_segment_index) paint_handles(painter, index, false);
+      continue;
+    }
     painter.setPen(QPen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(polyline(path));
@@ -407,7 +418,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
     _draw_segment_dimension(painter, start, end, to_qstring(seg::_format_mm_text(seg::_row_value(row, "length_m"))),
                             mid, arc_tangent);
     _draw_segment_label(painter, start, end, _segment_label_text(index), selected, mid, arc_tangent);
-    if (index == _selected_segment_index) paint_handles(painter, index);
+    if (index == _selected_segment_index) paint_handles(painter, index, true);
 
     const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
     if (finish != _finish_assignment_map.end()) {
@@ -447,7 +458,7 @@ void MasonrySketchCanvas::paint_empty_hint(QPainter& painter, const QRectF& draw
   painter.restore();
 }
 
-void MasonrySketchCanvas::paint_handles(QPainter& painter, int index) {
+void MasonrySketchCanvas::paint_handles(QPainter& painter, int index, bool draw) {
   const Json& row = _segments[static_cast<size_t>(index)];
   const ScreenSegment& screen = _screen_segments[static_cast<size_t>(index)];
   for (const char* endpoint : {"start", "end"}) {
@@ -455,6 +466,8 @@ void MasonrySketchCanvas::paint_handles(QPainter& painter, int index) {
     const QPointF center = is_start ? screen.start : screen.end;
     const bool armed = _armed_stretch_handle && _armed_stretch_handle->index == index &&
                        _armed_stretch_handle->endpoint == endpoint;
+    _segment_handle_hits.push_back({index, endpoint, center, _scaled_radius(12.0, 8.0, 12.0)});
+    if (!draw) continue;
     const bool detached = to_bool(seg::_row_value(row, is_start ? "start_detached" : "end_detached"), false);
     const QColor outline(armed ? "#2f6fd6" : "#284c7a");
     painter.setPen(QPen(outline, armed ? 2.2 : 2.0));
@@ -464,7 +477,6 @@ void MasonrySketchCanvas::paint_handles(QPainter& painter, int index) {
     painter.setBrush(QColor(armed ? "#2f6fd6" : detached ? "#d35400" : "#d97b00"));
     const double inner = _scaled_radius(3.6, 2.0, 3.6);
     painter.drawEllipse(center, inner, inner);
-    _segment_handle_hits.push_back({index, endpoint, center, _scaled_radius(12.0, 8.0, 12.0)});
   }
 }
 
@@ -476,6 +488,8 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
   for (const auto& [key, world] : _world_nodes()) {
     const QPointF center = _screen_point(world, _last_bounds, _last_rect);
     _screen_nodes.push_back({key, center});
+    _node_hits.push_back({key, center, hit_radius});
+    if (!visible(QRectF(center, center))) continue;
     QColor outline("#5b7393");
     QColor fill("#ffffff");
     const auto status = _node_status_map.find(key);
@@ -495,7 +509,6 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
       _draw_node_shape(painter, center, ring_radius, shape);
     }
     draw_node(painter, center, selected ? selected_radius : node_radius, shape, outline, fill);
-    _node_hits.push_back({key, center, hit_radius});
     if (_snap_target_key && *_snap_target_key == key) {
       painter.setPen(QPen(QColor("#d35400"), 2.0));
       painter.setBrush(Qt::NoBrush);
@@ -562,35 +575,41 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter) {
       const QPointF normal = seg::_screen_normal(tangent);
       const QString label = QString("%1-%2").arg(kind.letters).arg(i + 1);
       const QString type(kind.type);
+      const bool shown = visible(QRectF(center, center));
       painter.save();
       double hit_radius = 0.0;
       if (type == MARKER_PRACTICAL_COLUMN) {
         const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
-        painter.setPen(QPen(QColor("#8f1f1f"), 1.8));
-        painter.setBrush(QColor("#d93333"));
-        painter.drawRect(QRectF(center.x() - side / 2.0, center.y() - side / 2.0, side, side));
-        const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
-        paint_marker_label(painter, QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
-                           label, QColor("#8f1f1f"), Qt::AlignCenter);
+        if (shown) {
+          painter.setPen(QPen(QColor("#8f1f1f"), 1.8));
+          painter.setBrush(QColor("#d93333"));
+          painter.drawRect(QRectF(center.x() - side / 2.0, center.y() - side / 2.0, side, side));
+          const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
+          paint_marker_label(painter,
+                             QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
+                             label, QColor("#8f1f1f"), Qt::AlignCenter);
+        }
         hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
       } else {
         const bool opening = type == MARKER_OPENING;
         const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
         const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
         const double depth = std::clamp(raw_depth, 8.0, 16.0);
-        painter.save();
-        painter.translate(center);
-        painter.rotate(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian);
-        painter.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
-        painter.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
-        painter.drawRect(QRectF(-length / 2.0, -depth / 2.0, length, depth));
-        painter.restore();
-        const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
-        const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
-        const QPointF label_center = center + normal * (depth / 2.0 + clearance);
-        paint_marker_label(painter,
-                           QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
-                           label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+        if (shown) {
+          painter.save();
+          painter.translate(center);
+          painter.rotate(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian);
+          painter.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
+          painter.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
+          painter.drawRect(QRectF(-length / 2.0, -depth / 2.0, length, depth));
+          painter.restore();
+          const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
+          const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
+          const QPointF label_center = center + normal * (depth / 2.0 + clearance);
+          paint_marker_label(
+              painter, QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
+              label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+        }
         hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
       }
       painter.restore();
@@ -628,6 +647,9 @@ void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, 
   turn.translate(center.x(), center.y());
   if (turned) turn.rotate(seg::_main_column_screen_turn_deg(rotation));
   const QPolygonF corners = turn.map(QPolygonF(body));
+  _marker_hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
+                          std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
+  if (!visible(corners.boundingRect())) return;
   painter.save();
   painter.setPen(QPen(QColor("#385477"), 2.0));
   painter.setBrush(QColor("#d7dfe9"));
@@ -650,8 +672,6 @@ void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, 
   paint_marker_label(painter, label_box, QString("K-%1").arg(list_index + 1), QColor("#385477"),
                      Qt::AlignLeft | Qt::AlignVCenter);
   painter.restore();
-  _marker_hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
-                          std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
 }
 
 }  // namespace kalvoro::ui

@@ -53,7 +53,29 @@ class ProbeCanvas : public MasonrySketchCanvas {
   bool painted_in_print_mode = false;
   double painted_text_scale = 0.0;
 
+  // The dimensions and labels the painting asked for, through the object.
+  struct Annotation {
+    QString text;
+    bool has_tangent = false;
+    bool selected = false;
+  };
+  bool record_annotations = false;
+  std::vector<Annotation> dimensions;
+  std::vector<Annotation> labels;
+
  protected:
+  void _draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end, const QString& text,
+                               const std::optional<QPointF>& mid, const std::optional<QPointF>& tangent) override {
+    if (record_annotations) dimensions.push_back({text, tangent.has_value(), false});
+    MasonrySketchCanvas::_draw_segment_dimension(painter, start, end, text, mid, tangent);
+  }
+  void _draw_segment_label(QPainter& painter, const QPointF& start, const QPointF& end, const QString& text,
+                           bool selected, const std::optional<QPointF>& mid,
+                           const std::optional<QPointF>& tangent) override {
+    if (record_annotations) labels.push_back({text, tangent.has_value(), selected});
+    MasonrySketchCanvas::_draw_segment_label(painter, start, end, text, selected, mid, tangent);
+  }
+
   void paintEvent(QPaintEvent* event) override {
     painted_in_print_mode = _pdf_export_mode;
     painted_text_scale = _text_scale();
@@ -220,6 +242,38 @@ TEST(MasonrySketchCanvasPaint, LabelsComeFromTheResolverElseTheSegmentCode) {
   EXPECT_EQ(calls, 3);
 }
 
+// Each segment gets its length in whole millimetres and its label, both through the
+// object; an arc passes its tangent, so its dimension is the text alone.
+TEST(MasonrySketchCanvasPaint, DimensionsAndLabelsGoThroughTheObject) {
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  Json arc = line(4, 0, 0, 0);
+  arc["geometry_type"] = "arc";
+  arc["arc_bulge_m"] = 1.0;
+  arc["length_m"] = 4.6365;
+  Json negative = line(0, 0, 0, 1.25);
+  negative["length_m"] = -1.0;
+  canvas.set_sketch_data(Json::array({line(0, 0, 1.25, 0), arc, negative}), Json::array(), Json::array(),
+                         Json::array(), Json::array(), Json::array(), 1);
+  canvas._segment_label_resolver = [](int index, const Json&) { return index == 2 ? QString("W-7") : QString(); };
+  canvas.record_annotations = true;
+  driver.paint();
+  ASSERT_EQ(canvas.dimensions.size(), 3u);
+  EXPECT_EQ(canvas.dimensions[0].text, "1250 mm");
+  EXPECT_FALSE(canvas.dimensions[0].has_tangent);
+  EXPECT_EQ(canvas.dimensions[1].text, "4636 mm");
+  EXPECT_TRUE(canvas.dimensions[1].has_tangent);
+  EXPECT_EQ(canvas.dimensions[2].text, "0 mm");
+  ASSERT_EQ(canvas.labels.size(), 3u);
+  EXPECT_EQ(canvas.labels[0].text, "MW-1");
+  EXPECT_FALSE(canvas.labels[0].selected);
+  EXPECT_EQ(canvas.labels[1].text, "MW-2");
+  EXPECT_TRUE(canvas.labels[1].selected);
+  EXPECT_TRUE(canvas.labels[1].has_tangent);
+  EXPECT_EQ(canvas.labels[2].text, "W-7");
+  EXPECT_EQ(canvas._screen_segments.size(), 3u);
+}
+
 TEST(MasonrySketchCanvasPaint, MarkersStandOnTheirHostsOrAreSkipped) {
   ProbeCanvas canvas;
   SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
@@ -250,6 +304,16 @@ TEST(MasonrySketchCanvasPaint, MarkersStandOnTheirHostsOrAreSkipped) {
   const auto& first_host = canvas._marker_hits[3];
   EXPECT_EQ(first_host.index, 3);
   EXPECT_EQ(first_host.segment_index, 2) << "the first segment that ends at the node";
+
+  // Panned far off the widget, nothing is drawn but every hit entry is still there.
+  canvas.set_sketch_data(room_rows(), Json::array(), Json::array({Json{{"segment_index", 0}}}), columns,
+                         Json::array(), Json::array(), 1);
+  canvas._view_offset = QPointF(5000, 0);
+  const QImage image = driver.paint();
+  EXPECT_EQ(canvas._marker_hits.size(), 4u);
+  EXPECT_EQ(canvas._node_hits.size(), 4u);
+  EXPECT_EQ(canvas._segment_handle_hits.size(), 2u);
+  EXPECT_EQ(count_near(image, QRect(24, 20, 952, 660), QColor("#284c7a"), 4), 0);
 }
 
 // One rendered image: the selected segment in its colour, and a K of axis "y" turned a
