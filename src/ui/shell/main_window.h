@@ -11,6 +11,12 @@
 // (Qt::WA_DeleteOnClose); hold them through QPointer. Routing a project to the other
 // workspace closes and destroys the window that routed it.
 //
+// State and logic live in controllers without widgets, which the window owns and shows:
+// ProjectSession (project, results, references, linked workbook), ProjectDrafts,
+// FamilyTemplates, ProjectOutputs and UpdateCheck. The window's operations are short
+// entry points into them; dialogs get a controller, never the window. The frame's widget
+// handles are in main_window_widgets.h.
+//
 // Where things are defined:
 //   main_window.cpp          construction, start-up project, tabs and lazy forms
 //   main_window_frame.cpp    toolbar, sidebar, status bar, menus, global theme
@@ -18,7 +24,6 @@
 //   main_window_pending.cpp  operations still waiting for their real bodies
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +40,7 @@
 #include "core/engine/structure_summary.h"
 #include "core/store/database.h"
 #include "ui/shell/family_templates.h"
+#include "ui/shell/main_window_widgets.h"
 #include "ui/shell/project_drafts.h"
 #include "ui/shell/project_outputs.h"
 #include "ui/shell/project_session.h"
@@ -43,18 +49,8 @@
 #include "ui/shell/update_check_result.h"
 
 class QAbstractButton;
-class QAction;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QShortcut;
-class QSplitter;
-class QStatusBar;
-class QTabWidget;
-class QThread;
-class QWidget;
 class QDialog;
+class QWidget;
 
 namespace kalvoro::ui {
 
@@ -62,12 +58,6 @@ class BaseForm;
 struct ActiveFamilyForm;
 class SuccessToast;
 class BexSettingsPanel;
-
-// One element tab: the form key and the tab title.
-struct TabDefinition {
-  QString key;
-  QString title;
-};
 
 // How a form class is made: a function that creates (and initialises) one form.
 using FormFactory = std::function<BaseForm*()>;
@@ -78,7 +68,7 @@ enum class WindowStart {
   for_routing,           // built to take over a routed project: no start-up project step
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainWindowWidgets {
   Q_OBJECT
 
  public:
@@ -131,70 +121,6 @@ class MainWindow : public QMainWindow {
 
   Database* db = nullptr;
   std::unique_ptr<engine::Calculator> calculator;
-
-  // Menu actions.
-  QAction* summary_action = nullptr;
-  QAction* export_pdf_action = nullptr;
-  QAction* export_sketch_pdf_action = nullptr;
-  QAction* export_excel_action = nullptr;
-  QAction* export_whatsapp_action = nullptr;
-  QAction* update_excel_action = nullptr;
-  QAction* open_excel_action = nullptr;
-  QAction* change_excel_link_action = nullptr;
-  QAction* rules_action = nullptr;
-  QAction* bex_setting_action = nullptr;
-  QAction* recalculate_existing_action = nullptr;
-  QAction* check_update_action = nullptr;
-  QAction* beam_multispan_help_action = nullptr;
-
-  // Toolbar.
-  QWidget* toolbar = nullptr;
-  QHBoxLayout* toolbar_layout = nullptr;
-  QPushButton* summary_btn = nullptr;
-  QPushButton* new_project_btn = nullptr;
-  QPushButton* export_pdf_btn = nullptr;
-  QPushButton* export_sketch_pdf_btn = nullptr;
-  QPushButton* export_excel_btn = nullptr;
-  QPushButton* export_whatsapp_btn = nullptr;
-  QPushButton* update_excel_btn = nullptr;
-  QPushButton* open_excel_btn = nullptr;
-  QPushButton* clear_top_btn = nullptr;
-  QPushButton* logout_btn = nullptr;
-
-  // Sidebar.
-  QWidget* sidebar = nullptr;
-  QSplitter* main_splitter = nullptr;
-  QGroupBox* project_display = nullptr;
-  QLabel* project_name_label = nullptr;
-  QLabel* project_loc_label = nullptr;
-  QLabel* project_date_label = nullptr;
-  QLabel* project_scope_label = nullptr;
-  QGroupBox* excel_link_display = nullptr;
-  QLabel* excel_link_status_title_label = nullptr;
-  QLabel* excel_link_file_title_label = nullptr;
-  QLabel* excel_link_last_export_title_label = nullptr;
-  QLabel* excel_link_path_title_label = nullptr;
-  QLabel* excel_link_status_label = nullptr;
-  QLabel* excel_link_name_label = nullptr;
-  QLabel* excel_link_path_label = nullptr;
-  QLabel* excel_link_last_export_label = nullptr;
-  QPushButton* change_excel_link_btn = nullptr;
-  QGroupBox* reference_display = nullptr;
-  QLabel* reference_count_label = nullptr;
-  QLabel* reference_primary_label = nullptr;
-  QLabel* reference_primary_type_label = nullptr;
-  QLabel* reference_status_label = nullptr;
-  QPushButton* reference_open_btn = nullptr;
-  QPushButton* reference_manage_btn = nullptr;
-
-  // Content and status.
-  QWidget* content_area = nullptr;
-  QTabWidget* element_tabs = nullptr;
-  std::vector<TabDefinition> tab_names;
-  std::map<QString, QWidget*> _tab_widgets;  // form key to the tab's placeholder page
-  QStatusBar* status_bar = nullptr;
-  QShortcut* _tab_prev_shortcut = nullptr;
-  QShortcut* _tab_next_shortcut = nullptr;
 
   // ---- Overridable operations, in the base order ---------------------------------------
   virtual std::vector<TabDefinition> get_tab_definitions() const;
@@ -257,7 +183,7 @@ class MainWindow : public QMainWindow {
   bool _focus_tab_bar();
   bool _switch_element_tab(int step, bool focus_tab_bar = false);
 
-  // ---- Operations built elsewhere (see main_window_pending.cpp until they land) ----------
+  // ---- Operations of the controllers' side, each a short entry point ----------------------
   // Store and settings panel (construction step 3).
   void _setup_bex_settings();
   void _apply_bex_settings_to_calculator();
