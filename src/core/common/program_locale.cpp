@@ -1,5 +1,7 @@
 #include "core/common/program_locale.h"
 
+#include <QLocale>
+
 #include <clocale>
 
 namespace kalvoro {
@@ -7,6 +9,7 @@ namespace kalvoro {
 void apply_program_locale() {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
 }
 
 }  // namespace kalvoro

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QInputDialog>
-#include <QLocale>
 #include <QMenu>
 
 #include <iostream>
@@ -71,7 +70,6 @@ std::unique_ptr<QInputDialog> _build_input_dialog(const InputRequest& request) {
   dialog->setLabelText(request.label);
   dialog->setWindowIcon(create_brand_icon());
   dialog->setStyleSheet(FILE_DIALOG_STYLE);
-  dialog->setLocale(QLocale::c());  // number prompts read and show "." on every machine
   switch (request.kind) {
     case DialogKind::ItemInput:
       dialog->setComboBoxItems(request.items);

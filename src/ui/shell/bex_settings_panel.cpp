@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QLocale>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
@@ -188,7 +187,6 @@ class ArrowComboBox : public QComboBox {
 QDoubleSpinBox* make_decimal_spin(QWidget* parent, double minimum, double maximum, double step, double value,
                                   const QString& suffix) {
   auto* spin = new ArrowSpinBox<QDoubleSpinBox>(parent);
-  spin->setLocale(QLocale::c());  // "5.0 %" on every machine, as the given texts write numbers
   spin->setRange(minimum, maximum);
   spin->setSingleStep(step);
   spin->setDecimals(1);
@@ -204,7 +202,6 @@ QDoubleSpinBox* make_decimal_spin(QWidget* parent, double minimum, double maximu
 
 QSpinBox* make_whole_spin(QWidget* parent, int minimum, int maximum, int value) {
   auto* spin = new ArrowSpinBox<QSpinBox>(parent);
-  spin->setLocale(QLocale::c());
   spin->setRange(minimum, maximum);
   spin->setSingleStep(1);
   spin->setValue(value);

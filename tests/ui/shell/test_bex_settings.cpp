@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/common/program_locale.h"
 #include "core/store/database.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
@@ -88,7 +89,9 @@ TEST_F(BexSettingsTest, WidgetsAndDefaults) {
 
 TEST_F(BexSettingsTest, SpinBoxesWriteAndReadThePointOnAnIndonesianMachine) {
   const QLocale previous;
+  // What Qt takes from an Indonesian machine, then what the program makes of it.
   QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+  apply_program_locale();
   {
     BexSettingsPanel panel(store.get());
     EXPECT_EQ(panel.cover_above_ground->text(), "2.5 cm");
