@@ -1,5 +1,6 @@
 // A round column entered through the window's "roundcolumn" form: typed in, INPUT pressed,
-// stored, recomputed, listed in the structure summary and written to the workbook.
+// stored, recomputed, listed in the structure summary and written to the workbook and the
+// PDF report.
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,10 +9,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <cmath>
 #include <numbers>
 
-#include "core/engine/aggregation.h"
+#include "core/pdf/poppler_probe.h"
 #include "core/xlsx/workbook.h"
 #include "ui/forms/round_column_form.h"
 #include "ui/shell/structure_summary_dialog.h"
@@ -81,7 +81,7 @@ TEST_F(WindowFixture, RoundColumnFromTheFormToTheOutputs) {
   window->show_summary();
   EXPECT_TRUE(summarised);
 
-  // The workbook carries it.
+  // The workbook and the PDF report carry it.
   const auto folder = test::make_temp_dir("round_column_window");
   const QString path = QString::fromStdString((folder / "kolom.xlsx").string());
   dialogs.push(ScriptedAnswer::path(path));
@@ -89,6 +89,10 @@ TEST_F(WindowFixture, RoundColumnFromTheFormToTheOutputs) {
   ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
   const xlsx::Workbook workbook = xlsx::Workbook::open(folder / "kolom.xlsx", xlsx::OpenMode::read_only);
   EXPECT_TRUE(sheet_has_text(workbook.sheet("BETON"), "CB-01"));
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString((folder / "kolom.pdf").string())));
+  window->export_pdf();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
+  EXPECT_NE(test::pdftotext(folder / "kolom.pdf").find("CB-01"), std::string::npos);
 
   // A second INPUT with the same mark and values changes nothing.
   QTest::mouseClick(form->btn_add, Qt::LeftButton);
