@@ -3,38 +3,16 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <map>
 
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
 #include "core/engine/column_sources.h"
+#include "core/engine/element_registry.h"
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
-
-namespace {
-
-using Calculation = engine::CalculationResult (engine::Calculator::*)(const Json&) const;
-
-// Element type, compared exactly as stored, to its calculation.
-const std::map<std::string, Calculation, std::less<>>& calculations() {
-  static const std::map<std::string, Calculation, std::less<>> table = {
-      {"beam", &engine::Calculator::calculate_beam},
-      {"column", &engine::Calculator::calculate_column},
-      {"roundcolumn", &engine::Calculator::calculate_round_column},
-      {"slab", &engine::Calculator::calculate_slab},
-      {"wall", &engine::Calculator::calculate_wall},
-      {"stairs", &engine::Calculator::calculate_stairs},
-      {"retwall", &engine::Calculator::calculate_retwall},
-      {"footing", &engine::Calculator::calculate_footing},
-      {"tiebeam", &engine::Calculator::calculate_tiebeam},
-  };
-  return table;
-}
-
-}  // namespace
 
 // ---- The project ------------------------------------------------------------------------
 
@@ -87,17 +65,15 @@ QStringList ProjectSession::recompute_items(
     }
   }
 
-  const auto& table = calculations();
   items_.reserve(items.size());
   for (ItemRecord& item : items) {
-    const auto found = table.find(item.element_type);
-    if (found == table.end()) {
-      const std::string type = item.element_type.empty() ? std::string("-") : item.element_type;
-      issues << describe_item_load_issue(item, to_qstring("Tipe elemen tidak dikenali: " + type));
+    const engine::ElementType* type = engine::find_element_type(item.element_type);
+    if (type == nullptr || type->calculate == nullptr) {
+      issues << describe_item_load_issue(item, to_qstring(engine::unknown_element_type_message(item.element_type)));
       continue;
     }
     try {
-      engine::CalculationResult result = (calculator.*(found->second))(item.data);
+      engine::CalculationResult result = (calculator.*(type->calculate))(item.data);
       result.element_key = item.element_type;
       result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
       result.source_item_id = item.id;
