@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/store/database.h"
+#include "support/temp_store.h"
+#include "support/workspace_windows.h"
 #include "support/workspaces.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/main_window.h"
@@ -22,9 +24,7 @@ class WorkspaceTest : public ::testing::Test {
   void SetUp() override {
     ::kalvoro::test::register_workspaces();
     QApplication::setQuitOnLastWindowClosed(false);
-    Database& store = get_database();
-    for (const ProjectRecord& project : store.list_projects(true)) store.delete_project(project.id);
-    store.set_setting("last_project_id", nullptr);
+    ::kalvoro::test::empty_store();
   }
 
   void TearDown() override {
@@ -32,15 +32,7 @@ class WorkspaceTest : public ::testing::Test {
       if (window) delete window.data();
     }
     windows_.clear();
-    // Windows made by routing; deleting one may take other top-level widgets with it.
-    std::vector<QPointer<MainWindow>> remaining;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* window = qobject_cast<MainWindow*>(widget)) remaining.emplace_back(window);
-    }
-    for (const QPointer<MainWindow>& window : remaining) {
-      if (window) delete window.data();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ::kalvoro::test::close_workspace_windows();  // and the windows routing made
   }
 
   // Makes the window the active one, so keyboard focus lands in it.
@@ -72,11 +64,6 @@ class WorkspaceTest : public ::testing::Test {
   std::vector<QPointer<MainWindow>> windows_;
 };
 
-// Lets deferred deletions and zero-delay work run.
-inline void settle() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using ::kalvoro::test::settle;
 
 }  // namespace kalvoro::ui::test

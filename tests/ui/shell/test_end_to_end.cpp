@@ -44,7 +44,7 @@ bool holds_near(const std::vector<double>& numbers, double expected, double tole
 
 TEST_F(WindowFixture, ProjectToWorkbookPdfAndShareText) {
   const long long id = db->create_project("Ruko Dua Lantai", "Semarang", std::string("2026-02-03"));
-  db->add_item(id, "beam", payload("beam", {{"beamMark", "B-01"}, {"beamFloor", "Lt 1"}, {"beamGrid", "A/1-2"}}));
+  db->add_item(id, "beam", ::kalvoro::test::beam_b01({{"beamGrid", "A/1-2"}}));
   db->add_item(id, "column", payload("column", {{"colMark", "C-01"}, {"colFloor", "GF"}, {"colQty", 4}}));
   db->add_item(id, "slab", payload("slab", {{"slabMark", "S-01"}, {"slabFloor", "Lt 1"}}));
   db->add_item(id, "footing", payload("footing", {{"footMark", "F-01"}, {"footFloor", "GF"}, {"footQty", 4}}));

@@ -13,6 +13,7 @@
 
 #include "core/engine/constants.h"
 #include "core/store/database.h"
+#include "support/element_payloads.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/external_links.h"
@@ -21,11 +22,8 @@
 
 namespace kalvoro::ui::test_outputs {
 
-inline Json payload(const char* type, std::initializer_list<std::pair<const char*, Json>> own) {
-  Json data = engine::ELEMENT_DEFAULTS.at(type);
-  for (const auto& [key, value] : own) data[key] = value;
-  return data;
-}
+using payload_fields = std::initializer_list<std::pair<const char*, Json>>;
+inline Json payload(const char* type, payload_fields own) { return ::kalvoro::test::element_payload(type, own); }
 
 // Links handed to the desktop; answers from `accept` (true when it is shorter).
 struct RecordingOpener {
@@ -58,7 +56,7 @@ class WindowFixture : public ::testing::Test {
   // A project with a beam, a column, a slab and a footing.
   long long make_project(const std::string& name = "Gedung Uji") {
     const long long id = db->create_project(name, "Bandung", std::string("2026-01-02"));
-    db->add_item(id, "beam", payload("beam", {{"beamMark", "B-01"}, {"beamFloor", "Lt 1"}}));
+    db->add_item(id, "beam", ::kalvoro::test::beam_b01());
     db->add_item(id, "column", payload("column", {{"colMark", "C-01"}, {"colFloor", "GF"}}));
     db->add_item(id, "slab", payload("slab", {{"slabMark", "S-01"}, {"slabFloor", "Lt 1"}}));
     db->add_item(id, "footing", payload("footing", {{"footMark", "F-01"}, {"footFloor", "GF"}}));

@@ -11,6 +11,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "core/store/database.h"
+#include "support/element_payloads.h"
 #include "support/test_env.h"
 #include "ui/shell/project_outputs.h"
 #include "ui/shell/project_session.h"
@@ -23,9 +24,7 @@ namespace fs = std::filesystem;
 TEST(ProjectOutputs, WritersSeeTheSessionAndWorkbooksAreLinked) {
   Database& store = get_database();
   const long long id = store.create_project(" Gedung/Uji: 2 ", "Bandung", std::string("2026-01-02"));
-  Json beam = engine::ELEMENT_DEFAULTS.at("beam");
-  beam["beamMark"] = "B-01";
-  const long long item_id = store.add_item(id, "beam", beam);
+  const long long item_id = store.add_item(id, "beam", ::kalvoro::test::beam_b01());
 
   ProjectSession session(&store);
   ProjectOutputs::Writers writers;

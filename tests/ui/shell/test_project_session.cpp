@@ -8,17 +8,14 @@
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "core/store/database.h"
+#include "support/element_payloads.h"
 #include "support/test_env.h"
 #include "ui/shell/project_session.h"
 
 namespace kalvoro::ui {
 namespace {
 
-Json beam(const std::string& mark) {
-  Json data = engine::ELEMENT_DEFAULTS.at("beam");
-  data["beamMark"] = mark;
-  return data;
-}
+using ::kalvoro::test::beam_b01;
 
 class ProjectSessionTest : public ::testing::Test {
  protected:
@@ -37,12 +34,12 @@ class ProjectSessionTest : public ::testing::Test {
 };
 
 TEST_F(ProjectSessionTest, RecomputeRebuildsEveryStoredItemInOrderAndDescribesTheRest) {
-  const long long first = db->add_item(project_id, "beam", beam("B-01"));
+  const long long first = db->add_item(project_id, "beam", beam_b01());
   const long long unknown = db->add_item(project_id, "floor_finish", Json{{"ffMark", "F-1"}});
-  Json broken = beam("B-02");
+  Json broken = beam_b01({{"beamMark", "B-02"}});
   broken["beamWidth"] = "lebar";
   const long long broken_id = db->add_item(project_id, "beam", broken);
-  const long long last = db->add_item(project_id, "slab", engine::ELEMENT_DEFAULTS.at("slab"));
+  const long long last = db->add_item(project_id, "slab", ::kalvoro::test::element_payload("slab"));
 
   std::size_t seen = 0;
   const QStringList issues =

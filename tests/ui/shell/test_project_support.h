@@ -24,6 +24,8 @@
 #include "core/common/text.h"
 #include "core/store/database.h"
 #include "support/test_env.h"
+#include "support/temp_store.h"
+#include "support/workspace_windows.h"
 #include "support/workspaces.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/main_window.h"
@@ -92,23 +94,11 @@ class ProjectWindowTest : public ::testing::Test {
   void SetUp() override {
     ::kalvoro::test::register_workspaces();
     QApplication::setQuitOnLastWindowClosed(false);
-    Database& store = get_database();
-    for (const ProjectRecord& project : store.list_projects(true)) store.delete_project(project.id);
-    store.set_setting("last_project_id", nullptr);
+    ::kalvoro::test::empty_store();
     folder = ::kalvoro::test::make_temp_dir("projects");
   }
 
-  void TearDown() override {
-    // Deleting one window may delete other top-level widgets it owns: hold them guarded.
-    std::vector<QPointer<MainWindow>> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* window = qobject_cast<MainWindow*>(widget)) windows.emplace_back(window);
-    }
-    for (const QPointer<MainWindow>& window : windows) {
-      if (window) delete window.data();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  void TearDown() override { ::kalvoro::test::close_workspace_windows(); }
 
   // A structure window built headless for routing: no start-up project, no update check.
   MainWindow* open_window() { return MainWindow::create<MainWindow>(WindowStart::for_routing); }
@@ -134,10 +124,6 @@ class ProjectWindowTest : public ::testing::Test {
   ScriptedDialogResponder dialogs;
 };
 
-inline void settle() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
+using ::kalvoro::test::settle;
 
 }  // namespace kalvoro::ui::test
