@@ -1,7 +1,8 @@
 // The segment-chain canvas at scale: one paint of 1,000 segments (every fourth an arc) and
 // 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms),
-// hit tests at 1,000 pointer positions on those caches, and one pointer move of an endpoint
-// drag on the 1,000-segment chain (normalised from the press-time snapshot each move).
+// the same for a wall-sized sketch of 100 of each, hit tests at 1,000 pointer positions on
+// the caches, and one pointer move of an endpoint drag on the 1,000-segment chain
+// (normalised from the press-time snapshot each move).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "core/geometry/segment_chain.h"
@@ -22,15 +24,17 @@ using kalvoro::Json;
 using kalvoro::ui::MasonrySketchCanvas;
 
 constexpr int kSegments = 1000;
-constexpr int kMarkersPerKind = 250;
 
 // Normalised, so every row carries its length for the dimension.
-Json chain_rows() { return kalvoro::geometry::segment::_normalize_segments(kalvoro::bench::zigzag_chain_rows(kSegments)); }
+Json chain_rows(int segments) {
+  return kalvoro::geometry::segment::_normalize_segments(kalvoro::bench::zigzag_chain_rows(segments));
+}
 
-Json marker_rows(int offset, bool main_column) {
+// As many markers as segments, a quarter of each kind.
+Json marker_rows(int segments, int offset, bool main_column) {
   Json rows = Json::array();
-  for (int i = 0; i < kMarkersPerKind; ++i) {
-    Json row{{"segment_index", (i * 4 + offset) % kSegments}, {"position_ratio", 0.35}};
+  for (int i = 0; i < segments / 4; ++i) {
+    Json row{{"segment_index", (i * 4 + offset) % segments}, {"position_ratio", 0.35}};
     if (main_column) row["rotation_deg"] = 30.0;
     rows.push_back(std::move(row));
   }
@@ -46,27 +50,38 @@ class BenchCanvas : public MasonrySketchCanvas {
 };
 
 struct Scene {
-  Scene() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QApplication>(argc, argv);
+  explicit Scene(int segments) {
     canvas = std::make_unique<BenchCanvas>();
     canvas->resize(1600, 1000);
-    canvas->set_sketch_data(chain_rows(), marker_rows(0, false), marker_rows(1, false), marker_rows(2, true),
-                            marker_rows(3, false), Json::array(), kSegments / 2);
+    canvas->set_sketch_data(chain_rows(segments), marker_rows(segments, 0, false), marker_rows(segments, 1, false),
+                            marker_rows(segments, 2, true), marker_rows(segments, 3, false), Json::array(),
+                            segments / 2);
     image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     paint();
   }
   void paint() { canvas->render(&image); }
 
-  static Scene& get() {
-    static Scene scene;
-    return scene;
+  // One headless application for the run, made before the canvases and so gone after them.
+  static QApplication& application() {
+    static int argc = 1;
+    static char name[8] = "bench";
+    static char* argv[2] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
   }
 
-  int argc = 1;
-  char name[8] = "bench";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
+  // A canvas per chain size.
+  static Scene& get(int segments = kSegments) {
+    application();
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    auto& scene = scenes[segments];
+    if (!scene) scene = std::make_unique<Scene>(segments);
+    return *scene;
+  }
+
   std::unique_ptr<BenchCanvas> canvas;
   QImage image;
 };
@@ -84,6 +99,16 @@ void BM_PaintThousandSegmentsAndMarkers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
+
+// A sketch of the size a wall usually has.
+void BM_PaintHundredSegmentsAndMarkers(benchmark::State& state) {
+  Scene& scene = Scene::get(100);
+  for (auto _ : state) {
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+}
+BENCHMARK(BM_PaintHundredSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestThousandPoints(benchmark::State& state) {
   Scene& scene = Scene::get();

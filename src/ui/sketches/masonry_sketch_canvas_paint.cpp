@@ -28,6 +28,7 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kGridStepPx = 28.0;
 constexpr double kTurnTolerance = 1e-9;
 const char* const kBackground = "#fbfdff";
+constexpr qsizetype kMaximumNodeImages = 512;  // looks by zoom step and status: a few dozen in use
 
 Json array_copy(const Json& rows) { return rows.is_array() ? rows : Json::array(); }
 
@@ -533,6 +534,7 @@ void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, do
   const QString key = QString("%1|%2|%3|%4|%5").arg(shape).arg(radius, 0, 'f', 3).arg(outline.rgba()).arg(fill.rgba()).arg(ratio);
   auto found = node_images_.find(key);
   if (found == node_images_.end()) {
+    if (node_images_.size() > kMaximumNodeImages) node_images_.clear();
     const int side = static_cast<int>(std::ceil(2.0 * half * ratio));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
