@@ -493,6 +493,36 @@ TEST(MasonrySketchCanvasInput, EndpointDragSnapsToPressTimeNodesAndReportsAtTheR
   EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST(MasonrySketchCanvasInput, ADetachedEndpointMovesAloneUntilJoinedToANode) {
+  Room room;
+  auto& canvas = room.canvas;
+  Json rows = Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)});
+  rows[0]["end_detached"] = true;
+  rows[1]["start_detached"] = true;
+  canvas.set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), 1);
+  room.driver.paint();
+  QSignalSpy changed(&canvas, &MasonrySketchCanvas::segments_changed);
+  room.driver.drag({4, 0}, {3, 1});
+  ASSERT_EQ(changed.count(), 1);
+  Json moved = changed[0][0].value<Json>();
+  EXPECT_NEAR(moved[1]["start_x"].get<double>(), 3.0, 1e-9);
+  EXPECT_EQ(moved[0]["end_x"], 4.0) << "the neighbour's endpoint stays";
+  EXPECT_EQ(moved[1]["start_detached"], true);
+
+  // Dropped onto a node, every endpoint there ends attached.
+  canvas.set_sketch_data(moved, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), 1);
+  room.driver.paint();
+  room.driver.press({3, 1});
+  const QPointF node = room.driver.screen({4, 0}) + QPointF(6, 6);
+  room.driver.move_at(node, Qt::LeftButton);
+  room.driver.release_at(node);
+  ASSERT_EQ(changed.count(), 2);
+  moved = changed[1][0].value<Json>();
+  EXPECT_EQ(moved[1]["start_x"], 4.0);
+  EXPECT_FALSE(moved[1].value("start_detached", false));
+  EXPECT_FALSE(moved[0].value("end_detached", false));
+}
+
 // The end of a closed chain's last segment snapped onto the far node of the first: the
 // first shrinks to nothing and is dropped, so the dragged index lies past the list.
 TEST(MasonrySketchCanvasInput, EndpointDragThatDropsASegmentReportsTheNormalisedRows) {
