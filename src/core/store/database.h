@@ -114,6 +114,9 @@ class Database {
   // --- drafts ---------------------------------------------------------------------
   // Throws InvalidInputError "Element type draft tidak valid." for an empty key.
   void save_project_draft(long long project_id, std::string_view form_key, const Json& draft);
+  // Several drafts in one transaction (one write to disk): all or none. The same error as
+  // above for an empty key, before anything is written.
+  void save_project_drafts(long long project_id, const std::vector<std::pair<std::string, Json>>& drafts);
   // Form key to draft object, keys ascending.
   Json get_project_drafts(long long project_id) const;
   void delete_project_draft(long long project_id, std::string_view form_key);

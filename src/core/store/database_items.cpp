@@ -105,6 +105,19 @@ void Database::save_project_draft(long long project_id, std::string_view form_ke
   write_op(*this, [&](SQLite::Database& db) { store::upsert_draft(db, project_id, key, draft); });
 }
 
+void Database::save_project_drafts(long long project_id, const std::vector<std::pair<std::string, Json>>& drafts) {
+  std::vector<std::string> keys;
+  keys.reserve(drafts.size());
+  for (const auto& [form_key, draft] : drafts) {
+    keys.push_back(store::normalize_form_key(form_key));
+    if (keys.back().empty()) throw InvalidInputError("Element type draft tidak valid.");
+  }
+  if (drafts.empty()) return;
+  write_op(*this, [&](SQLite::Database& db) {
+    for (std::size_t i = 0; i < drafts.size(); ++i) store::upsert_draft(db, project_id, keys[i], drafts[i].second);
+  });
+}
+
 Json Database::get_project_drafts(long long project_id) const {
   return read_op(*this, [&](SQLite::Database& db) {
     SQLite::Statement statement(db,

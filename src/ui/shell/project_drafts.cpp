@@ -49,16 +49,37 @@ void ProjectDrafts::load(const Database* store, std::optional<long long> project
 
 void ProjectDrafts::save(Database& store, long long project_id,
                          const std::vector<std::pair<QString, QPointer<BaseForm>>>& forms, bool keep_copy) {
+  // Every write to the store is a synced commit, which costs far more than exporting a
+  // form: drafts that equal the held copy of what is stored are not written again, and
+  // the rest go in one transaction.
+  std::vector<std::pair<QString, Json>> exported;
   for (const auto& [key, form] : forms) {
     if (!form) continue;
     try {
       Json draft = form->export_draft_data();
       if (!draft.is_object()) draft = Json::object();
-      store.save_project_draft(project_id, to_utf8(key), draft);
-      if (keep_copy) set(key, std::move(draft));
+      if (keep_copy) {
+        if (const Json* held = find(key); held && *held == draft) continue;
+      }
+      exported.emplace_back(key, std::move(draft));
     } catch (const std::exception& error) {
       debug_log("[UI ERROR] Failed to save draft for " + to_utf8(key) + ": " + error.what());
     }
+  }
+  if (exported.empty()) return;
+  std::vector<std::pair<std::string, Json>> rows;
+  rows.reserve(exported.size());
+  for (const auto& [key, draft] : exported) rows.emplace_back(to_utf8(key), draft);
+  try {
+    store.save_project_drafts(project_id, rows);
+  } catch (const std::exception& error) {
+    std::string keys;
+    for (const auto& [key, draft] : rows) keys += (keys.empty() ? "" : ", ") + key;
+    debug_log("[UI ERROR] Failed to save draft for " + keys + ": " + error.what());
+    return;
+  }
+  if (keep_copy) {
+    for (auto& [key, draft] : exported) set(key, std::move(draft));
   }
 }
 

@@ -35,7 +35,8 @@ class ProjectDrafts {
   // Forgets the held drafts (the store keeps them).
   void clear() { drafts_ = Json::object(); }
 
-  // Writes each form's draft for a project; `keep_copy` holds them as this project's too.
+  // Writes each form's draft for a project in one transaction; `keep_copy` holds them as
+  // this project's too, and a draft equal to the held copy is not written again.
   void save(Database& store, long long project_id, const std::vector<std::pair<QString, QPointer<BaseForm>>>& forms,
             bool keep_copy);
 

@@ -130,6 +130,15 @@ TEST_F(ItemsTest, DraftsAreKeptPerProjectAndNormalisedKey) {
     }
   }
 
+  // Several at once: all stored, or none when one key is empty.
+  db().save_project_drafts(project_, {{"Wall", {{"wallMark", "W-01"}}}, {"beam", {{"beamMark", "B-02"}}}});
+  EXPECT_EQ(db().get_project_drafts(project_)["wall"]["wallMark"], "W-01");
+  EXPECT_EQ(db().get_project_drafts(project_)["beam"]["beamMark"], "B-02");
+  EXPECT_THROW(db().save_project_drafts(project_, {{"beam", {{"beamMark", "B-03"}}}, {" ", Json::object()}}),
+               InvalidInputError);
+  EXPECT_EQ(db().get_project_drafts(project_)["beam"]["beamMark"], "B-02");
+  db().delete_project_draft(project_, "wall");
+
   db().delete_project_draft(project_, " COLUMN ");
   db().delete_project_draft(project_, "  ");
   EXPECT_FALSE(db().get_project_drafts(project_).contains("column"));

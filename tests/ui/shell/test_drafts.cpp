@@ -206,5 +206,30 @@ TEST_F(DraftsTest, SavingTargetsAndEmptyDrafts) {
   EXPECT_EQ(window->drafts().all(), Json::object());
 }
 
+// Each write of the store is a synced commit: closing writes only the drafts that changed
+// since they were stored or restored, together.
+TEST_F(DraftsTest, OnlyChangedDraftsAreWrittenAgain) {
+  db->save_project_draft(project_a, "beam", Json{{"beamMark", "B-OLD"}});
+  open_window(project_a);
+  RecordingForm* beam = window->show_tab("beam");
+  RecordingForm* slab = window->show_tab("slab");
+  ASSERT_NE(beam, nullptr);
+  ASSERT_NE(slab, nullptr);
+  ASSERT_EQ(beam->draft["beamMark"], "B-OLD");
+
+  // Behind the window's back: an unchanged form does not write its draft over this.
+  db->save_project_draft(project_a, "beam", Json{{"beamMark", "ELSEWHERE"}});
+  window->_save_project_drafts();
+  EXPECT_EQ(db->get_project_drafts(project_a)["beam"]["beamMark"], "ELSEWHERE");
+  EXPECT_EQ(db->get_project_drafts(project_a)["slab"], Json::object()) << "a new draft is written";
+
+  beam->draft = Json{{"beamMark", "B-NEW"}};
+  slab->draft = Json{{"slabMark", "S-NEW"}};
+  close_window();
+  const Json stored = db->get_project_drafts(project_a);
+  EXPECT_EQ(stored["beam"]["beamMark"], "B-NEW");
+  EXPECT_EQ(stored["slab"]["slabMark"], "S-NEW");
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
