@@ -228,6 +228,16 @@ QLabel* make_heading(QWidget* parent, const QString& text, bool first) {
   return label;
 }
 
+// A row whose label stands at the middle of its field: the form layout puts a short label
+// at the top of a taller field (a combo box) otherwise.
+void add_field_row(QFormLayout& form, const QString& text, QWidget* field) {
+  auto* label = new QLabel(text, field->parentWidget());
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setMinimumHeight(field->sizeHint().height());
+  label->setBuddy(field);
+  form.addRow(label, field);
+}
+
 QWidget* make_gap(QWidget* parent) {
   auto* gap = new QWidget(parent);
   gap->setFixedHeight(4);
@@ -270,21 +280,21 @@ void BexSettingsPanel::build_widgets() {
   cover_buried = make_decimal_spin(this, 0.0, 20.0, 0.5, 7.0, " cm");
 
   form->addRow(make_heading(this, "Loss Factors", true));
-  form->addRow("Loss Beton:", loss_concrete);
-  form->addRow("Loss Besi:", loss_steel);
-  form->addRow("Loss Bekisting:", loss_formwork);
+  add_field_row(*form, "Loss Beton:", loss_concrete);
+  add_field_row(*form, "Loss Besi:", loss_steel);
+  add_field_row(*form, "Loss Bekisting:", loss_formwork);
   form->addRow(make_gap(this));
   form->addRow(make_heading(this, "Material", false));
-  form->addRow("Mutu Baja:", steel_grade);
+  add_field_row(*form, "Mutu Baja:", steel_grade);
   form->addRow(make_gap(this));
   form->addRow(make_heading(this, "Reuse Factors", false));
-  form->addRow("Reuse Plywood (x):", reuse_plywood);
-  form->addRow("Reuse Balok (x):", reuse_wood);
+  add_field_row(*form, "Reuse Plywood (x):", reuse_plywood);
+  add_field_row(*form, "Reuse Balok (x):", reuse_wood);
   form->addRow(make_gap(this));
-  form->addRow(make_heading(this, "Splice && Cover", false));
-  form->addRow("Splice Overlap:", splice_overlap_combo);
-  form->addRow("Cover Atas Tanah:", cover_above_ground);
-  form->addRow("Cover Tertanam/Tanah:", cover_buried);
+  form->addRow(make_heading(this, "Splice & Cover", false));
+  add_field_row(*form, "Splice Overlap:", splice_overlap_combo);
+  add_field_row(*form, "Cover Atas Tanah:", cover_above_ground);
+  add_field_row(*form, "Cover Tertanam/Tanah:", cover_buried);
 }
 
 void BexSettingsPanel::connect_saving() {

@@ -81,7 +81,7 @@ TEST_F(BexSettingsTest, WidgetsAndDefaults) {
   QStringList labels;
   for (QLabel* label : panel.findChildren<QLabel*>()) labels << label->text();
   for (const char* text : {"Loss Factors", "Loss Beton:", "Loss Besi:", "Loss Bekisting:", "Material", "Mutu Baja:",
-                           "Reuse Factors", "Reuse Plywood (x):", "Reuse Balok (x):", "Splice && Cover",
+                           "Reuse Factors", "Reuse Plywood (x):", "Reuse Balok (x):", "Splice & Cover",
                            "Splice Overlap:", "Cover Atas Tanah:", "Cover Tertanam/Tanah:"}) {
     EXPECT_TRUE(labels.contains(text)) << text;
   }
@@ -100,6 +100,24 @@ TEST_F(BexSettingsTest, SpinBoxesWriteAndReadThePointOnAnIndonesianMachine) {
     EXPECT_EQ(panel.reuse_plywood->text(), "12");
   }
   QLocale::setDefault(previous);
+}
+
+// Each label stands at the middle of its field, the combo boxes' included.
+TEST_F(BexSettingsTest, LabelsLineUpWithTheMiddleOfTheirFields) {
+  BexSettingsPanel panel(store.get());
+  panel.resize(600, 620);
+  panel.show();
+  QApplication::processEvents();
+  for (QLabel* label : panel.findChildren<QLabel*>()) {
+    QWidget* field = label->buddy();
+    if (!field) continue;
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_LE(std::abs(label->geometry().center().y() - field->geometry().center().y()), 1);
+    EXPECT_TRUE(label->alignment() & Qt::AlignVCenter);
+  }
+  int buddies = 0;
+  for (QLabel* label : panel.findChildren<QLabel*>()) buddies += label->buddy() ? 1 : 0;
+  EXPECT_EQ(buddies, 9);
 }
 
 TEST_F(BexSettingsTest, LoadingOddStoredValues) {
