@@ -1,8 +1,11 @@
 #include "core/store/project_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/common/atomic_file.h"
 #include "core/common/errors.h"
@@ -13,6 +16,23 @@ namespace fs = std::filesystem;
 
 namespace {
 struct TooDeep {};
+
+// Line and column (1-based, the column in characters) of a 1-based byte position.
+std::pair<std::size_t, std::size_t> line_and_column(const std::string& text, std::size_t byte) {
+  const std::size_t end = std::min(text.size(), byte > 0 ? byte - 1 : 0);
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;  // a character's first byte; UTF-8 continuation bytes add nothing
+    }
+  }
+  return {line, column};
+}
 }  // namespace
 
 Json read_project_file(const fs::path& path) {
@@ -34,14 +54,17 @@ Json read_project_file(const fs::path& path) {
     return Json::parse(text, limit_depth);
   } catch (const TooDeep&) {
     throw InvalidInputError("File project bukan JSON yang valid: susunan data terlalu dalam.");
-  } catch (const Json::exception& parse_error) {
-    // Keep the parser's position and reason, without its internal tag.
-    std::string detail = parse_error.what();
-    if (detail.starts_with("[json.exception.")) {
-      size_t end = detail.find("] ");
-      if (end != std::string::npos) detail.erase(0, end + 2);
+  } catch (const Json::parse_error& parse_error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      throw InvalidInputError("File project bukan JSON yang valid: file kosong.");
     }
-    throw InvalidInputError("File project bukan JSON yang valid: " + detail);
+    const auto [line, column] = line_and_column(text, parse_error.byte);
+    const bool at_end = parse_error.byte > text.size();
+    throw InvalidInputError("File project bukan JSON yang valid: " +
+                            std::string(at_end ? "isi file terputus sebelum selesai" : "ada kesalahan") +
+                            " pada baris " + std::to_string(line) + ", kolom " + std::to_string(column) + ".");
+  } catch (const Json::exception&) {
+    throw InvalidInputError("File project bukan JSON yang valid: isinya tidak bisa dibaca sebagai JSON.");
   }
 }
 

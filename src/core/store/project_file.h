@@ -15,7 +15,8 @@ inline constexpr int kProjectFileMaxDepth = 256;
 // Reads a file as UTF-8 JSON; a byte-order mark is refused. Throws NotFoundError
 // "File project tidak ditemukan:\n{path}" when there is no file, OperationError when it
 // cannot be read, and InvalidInputError "File project bukan JSON yang valid: {detail}"
-// when its text is not JSON. The top level may be any JSON value.
+// when its text is not JSON, the detail naming the line and column of the fault in the
+// program's words. The top level may be any JSON value.
 Json read_project_file(const std::filesystem::path& path);
 
 // True for an object holding both "project" and "items", the only keys reading needs.

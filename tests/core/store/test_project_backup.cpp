@@ -218,12 +218,17 @@ TEST(ProjectFile, UnreadableFilesGiveClearErrors) {
     const char* message_start;
   };
   const Case cases[] = {
-      {"not json", "ini bukan json", "File project bukan JSON yang valid: parse error at line 1, column 1"},
-      {"cut short", R"({"project": {"name": "A"}, "items": [)", "File project bukan JSON yang valid: "},
+      // The position in the program's own words, the column counted in characters.
+      {"not json", "ini bukan json", "File project bukan JSON yang valid: ada kesalahan pada baris 1, kolom 1."},
+      {"a fault on line 3", "{\n  \"project\": {\"name\": \"Gédung\"},\n  \"items\": [x]\n}",
+       "File project bukan JSON yang valid: ada kesalahan pada baris 3, kolom 13."},
+      {"cut short", R"({"project": {"name": "A"}, "items": [)",
+       "File project bukan JSON yang valid: isi file terputus sebelum selesai pada baris 1, kolom 38."},
       {"byte order mark", "\xEF\xBB\xBF{\"project\": {}, \"items\": []}", "File project bukan JSON yang valid: "},
       {"not utf-8", "{\"project\": {\"name\": \"\xff\"}, \"items\": []}", "File project bukan JSON yang valid: "},
       {"too deep", std::string(100000, '[') + std::string(100000, ']'), "File project bukan JSON yang valid: "},
-      {"empty", "", "File project bukan JSON yang valid: "},
+      {"empty", "", "File project bukan JSON yang valid: file kosong."},
+      {"blank", " \n ", "File project bukan JSON yang valid: file kosong."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
