@@ -13,7 +13,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The program and the data beside it only, not every test.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kalvoro
 	@$(BUILD_DIR)/bin/kalvoro
 
 test: build

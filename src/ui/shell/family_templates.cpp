@@ -17,7 +17,8 @@ namespace {
 // The column form answers its shape through _is_round_column_shape; a form without it,
 // or one whose check fails, counts as rectangular.
 bool is_round_column_form(BaseForm* form) {
-  if (!form) return false;
+  // Asking a form that lacks the operation would print a warning on every visit.
+  if (!form || form->metaObject()->indexOfMethod("_is_round_column_shape()") < 0) return false;
   bool round = false;
   try {
     if (!QMetaObject::invokeMethod(form, "_is_round_column_shape", Qt::DirectConnection, Q_RETURN_ARG(bool, round))) {

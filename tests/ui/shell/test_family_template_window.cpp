@@ -102,8 +102,16 @@ TEST_F(FamilyWindowTest, TheColumnTabServesRoundColumnsByTheFormsShape) {
   form->round = true;
   EXPECT_EQ(window->_family_template_type_for(" Column ", form.get()), "roundcolumn");
   EXPECT_EQ(window->_family_template_type_for("beam", form.get()), "beam");
-  // A form without the check counts as rectangular.
+  // A form without the check counts as rectangular, and asking it prints nothing.
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings << message; });
   EXPECT_EQ(window->_family_template_type_for("column", window->get_form("beam")), "column");
+  window->element_tabs->setCurrentIndex(window->_find_tab_index_by_form_name("column"));
+  settle();
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 TEST_F(FamilyWindowTest, NewBlankFormsGetTheLastUsedFamilyUnlessTheProjectHasADraft) {
