@@ -23,6 +23,20 @@ std::filesystem::path bin_data_file(const std::string& relative);
 // A committed test fixture under tests/fixtures.
 std::filesystem::path fixture_file(const std::string& relative);
 
+// While an instance lives, the process works in the given folder.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedWorkingFolder() { std::filesystem::current_path(previous_); }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 std::string read_file(const std::filesystem::path& path);
 
 // The number at the start of a text ("841.89 x 595.28 pts" gives 841.89), read with "."

@@ -41,30 +41,28 @@ std::string dp(const Json& data, std::string_view key, int decimals) {
 
 double number(const Json& data, std::string_view key) { return _safe_float(_payload_value(data, key), 0.0); }
 
-// Where a masonry row reads its quantities: a segment row, or the wall's own computed keys.
-struct MasonryKeys {
-  const char* adhesive;
-  const char* sand;
-  const char* cement;
-  const char* blocks;
-  const char* split;
+// The quantities of a masonry row, in column order.
+struct MasonryColumns {
+  MasonryQuantityKey adhesive, sand, cement, blocks, split;
 };
-constexpr MasonryKeys kSegmentKeys{"adhesive_bags", "practical_sand_m3", "practical_cement_bags", "block_count",
-                                   "practical_split_m3"};
-constexpr MasonryKeys kItemKeys{"mwComputedAdhesiveBags", "mwComputedPracticalSandM3",
-                                "mwComputedPracticalCementBags", "mwComputedBlockCount", "mwComputedPracticalSplitM3"};
+constexpr MasonryColumns kMasonryColumns{{"adhesive_bags", "mwComputedAdhesiveBags"},
+                                         {"practical_sand_m3", "mwComputedPracticalSandM3"},
+                                         {"practical_cement_bags", "mwComputedPracticalCementBags"},
+                                         {"block_count", "mwComputedBlockCount"},
+                                         {"practical_split_m3", "mwComputedPracticalSplitM3"}};
 
-CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, const Json& source,
-                        const MasonryKeys& keys) {
+CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, const Json& source, bool segment) {
+  auto key = [segment](const MasonryQuantityKey& quantity) { return segment ? quantity.segment : quantity.item; };
+  const MasonryColumns& k = kMasonryColumns;
   return {std::move(mark),
           std::move(floor),
           std::move(area),
           "0.00",  // skirting is not computed for masonry
-          dp(source, keys.adhesive, 2),
-          dp(source, keys.sand, 3),
-          dp(source, keys.cement, 2),
-          whole_text(value_or_zero(source, keys.blocks), true),
-          dp(source, keys.split, 3)};
+          dp(source, key(k.adhesive), 2),
+          dp(source, key(k.sand), 3),
+          dp(source, key(k.cement), 2),
+          whole_text(value_or_zero(source, key(k.blocks)), true),
+          dp(source, key(k.split), 3)};
 }
 
 CalcBankRow ceiling_row(const ArchitectureItemResult& item) {
@@ -123,22 +121,40 @@ std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& i
   return rows;
 }
 
+void _visit_masonry_sources(const ArchitectureItemResult& wall,
+                            const std::function<void(const Json& source, bool is_segment_row)>& visit) {
+  const Json& stored = _payload_value(wall.data, "mwComputedSegmentRows");
+  const bool has_rows =
+      stored.is_array() && std::any_of(stored.begin(), stored.end(), [](const Json& row) { return row.is_object(); });
+  if (!has_rows) {
+    visit(wall.data, false);
+    return;
+  }
+  for (const Json& row : stored) {
+    if (row.is_object()) visit(row, true);
+  }
+}
+
+double _masonry_quantity(const Json& source, bool is_segment_row, const MasonryQuantityKey& key) {
+  return _safe_float(_payload_value(source, is_segment_row ? key.segment : key.item), 0.0);
+}
+
 std::vector<CalcBankRow> build_architecture_calc_bank_rows(std::string_view key,
                                                            const std::vector<ArchitectureItemResult>& items) {
   std::vector<CalcBankRow> rows;
   for (const ArchitectureItemResult& item : items) {
     if (item.element_type != key) continue;
     if (key == "masonry_wall") {
-      std::vector<Json> segment_rows = _computed_masonry_segment_rows(item);
-      if (segment_rows.empty()) {
-        rows.push_back(masonry_row(_safe_text(item.mark), _safe_text(item.floor), _fmt(item.area_net, 2), item.data,
-                                   kItemKeys));
-      }
-      for (const Json& row : segment_rows) {
-        rows.push_back(masonry_row(_safe_text(_payload_value(row, "segment_mark"), _safe_text(item.mark)),
-                                   _safe_text(_payload_value(row, "floor"), _safe_text(item.floor)),
-                                   dp(row, "net_area_m2", 2), row, kSegmentKeys));
-      }
+      _visit_masonry_sources(item, [&](const Json& source, bool segment) {
+        if (!segment) {
+          rows.push_back(masonry_row(_safe_text(item.mark), _safe_text(item.floor), _fmt(item.area_net, 2), source,
+                                     false));
+          return;
+        }
+        rows.push_back(masonry_row(_safe_text(_payload_value(source, "segment_mark"), _safe_text(item.mark)),
+                                   _safe_text(_payload_value(source, "floor"), _safe_text(item.floor)),
+                                   dp(source, "net_area_m2", 2), source, true));
+      });
     } else if (key == "ceiling") {
       rows.push_back(ceiling_row(item));
     } else if (key == "paint") {
@@ -156,23 +172,14 @@ std::map<std::string, std::string> build_architecture_calc_bank_summary(
   double area = 0.0, adhesive = 0.0, sand = 0.0, split = 0.0, blocks = 0.0, volume = 0.0;
   for (const ArchitectureItemResult& item : items) {
     if (item.element_type != "masonry_wall") continue;
-    std::vector<Json> segment_rows = _computed_masonry_segment_rows(item);
-    auto add = [&](const Json& source, const MasonryKeys& keys) {
-      adhesive += number(source, keys.adhesive);
-      sand += number(source, keys.sand);
-      split += number(source, keys.split);
-      blocks += number(source, keys.blocks);
-    };
-    if (segment_rows.empty()) {
-      area += item.area_net;
-      volume += item.volume;
-      add(item.data, kItemKeys);
-    }
-    for (const Json& row : segment_rows) {
-      area += number(row, "net_area_m2");
-      volume += number(row, "volume_m3");
-      add(row, kSegmentKeys);
-    }
+    _visit_masonry_sources(item, [&](const Json& source, bool segment) {
+      area += segment ? number(source, "net_area_m2") : item.area_net;
+      volume += segment ? number(source, "volume_m3") : item.volume;
+      adhesive += _masonry_quantity(source, segment, kMasonryColumns.adhesive);
+      sand += _masonry_quantity(source, segment, kMasonryColumns.sand);
+      split += _masonry_quantity(source, segment, kMasonryColumns.split);
+      blocks += _masonry_quantity(source, segment, kMasonryColumns.blocks);
+    });
   }
   return {{"primary", "Total Luas : " + format_fixed(area, 2) + " m2    Total Adhesive : " +
                           format_fixed(adhesive, 2) + " sak    Total Pasir : " + format_fixed(sand, 3) +

@@ -3,6 +3,7 @@
 // per element type, with the masonry totals above the masonry table. Also the small text
 // helpers that every architecture output shares.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -52,6 +53,19 @@ std::string _fmt(const Json& value, int decimals = 2);
 // type_name filled from the item where the row lacks the key (a present key, even an empty
 // one, stays). Rows that are not maps are skipped; no rows gives an empty list.
 std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& item);
+
+// A quantity of a masonry wall: its key in a segment row and in the wall's own data.
+struct MasonryQuantityKey {
+  const char* segment;
+  const char* item;
+};
+// Calls visit with every segment row of a sketched wall as stored (without the keys that
+// _computed_masonry_segment_rows fills in; the readers fall back to the wall's), or once
+// with the wall's own data, and which of the two key families to read it with.
+void _visit_masonry_sources(const ArchitectureItemResult& wall,
+                            const std::function<void(const Json& source, bool is_segment_row)>& visit);
+// The quantity from a source of _visit_masonry_sources; missing or empty counts 0.
+double _masonry_quantity(const Json& source, bool is_segment_row, const MasonryQuantityKey& key);
 
 // The rows of the tab `key` over the items of exactly that element type, in item order; a
 // sketched wall gives one row per segment row in its place. Any other key gives no rows.

@@ -23,10 +23,6 @@ std::optional<fs::path>& program_folder_override() {
   return folder;
 }
 
-fs::path program_folder() {
-  if (program_folder_override()) return *program_folder_override();
-  return program_dir();
-}
 
 fs::path working_folder() {
   std::error_code ec;
@@ -58,6 +54,11 @@ std::string local_time_stamp() {
 
 }  // namespace
 
+fs::path template_program_dir() {
+  if (program_folder_override()) return *program_folder_override();
+  return program_dir();
+}
+
 ScopedProgramFolder::ScopedProgramFolder(const fs::path& folder) : previous_(program_folder_override()) {
   program_folder_override() = folder;
 }
@@ -77,7 +78,7 @@ fs::path atomic_write_json_file(const fs::path& file_path, const Json& payload, 
 }
 
 std::vector<fs::path> _runtime_template_search_dirs() {
-  fs::path program = program_folder();
+  fs::path program = template_program_dir();
   // This build is never a single-file package, so there is no unpack folder to add.
   std::vector<fs::path> candidates = {program, program / "templates", program.parent_path(), working_folder()};
   std::vector<fs::path> folders;
@@ -104,33 +105,36 @@ fs::path _resolve_template_path() {
 }
 
 std::optional<fs::path> _resolve_summary_style_template_path() {
-  fs::path program = program_folder();
+  fs::path program = template_program_dir();
   return first_existing({program, program / "templates", program.parent_path() / "dvk_desktop", working_folder()},
                         SUMMARY_STYLE_TEMPLATE_NAME);
 }
 
 std::optional<fs::path> _resolve_architecture_summary_style_template_path() {
-  fs::path program = program_folder();
+  fs::path program = template_program_dir();
   return first_existing({program.parent_path(), program, working_folder()}, ARCHITECTURE_SUMMARY_STYLE_TEMPLATE_NAME);
 }
 
-fs::path validate_project_excel_workbook(const fs::path& file_path) {
+xlsx::Workbook _open_workbook_to_check(const fs::path& file_path) {
   const std::string shown = file_path.string();
   if (ascii_lower(file_path.extension().string()) != ".xlsx") {
     throw InvalidInputError("File workbook harus berformat .xlsx:\n" + shown);
   }
   std::error_code ec;
   if (!fs::exists(file_path, ec)) throw NotFoundError("Workbook Excel tidak ditemukan:\n" + shown);
-  std::vector<std::string> names;
   try {
-    // Only the sheet list is needed; the file is read whole and closed again at once.
-    names = xlsx::Workbook::open(file_path, xlsx::OpenMode::read_only).sheet_names();
+    return xlsx::Workbook::open(file_path, xlsx::OpenMode::read_only);
   } catch (const xlsx::FileLockedError&) {
     throw OperationError("Workbook Excel sedang terbuka atau terkunci:\n" + shown +
                          "\n\nTutup file tersebut lalu coba lagi.");
   } catch (const std::exception& error) {
     throw OperationError("Gagal membaca workbook Excel:\n" + shown + "\n\n" + error.what());
   }
+}
+
+fs::path validate_project_excel_workbook(const fs::path& file_path) {
+  // Only the sheet list is needed; the file is read whole and closed again at once.
+  const std::vector<std::string> names = _open_workbook_to_check(file_path).sheet_names();
   std::vector<std::string> missing;
   for (const auto& required : REQUIRED_EXCEL_SHEETS) {
     if (std::find(names.begin(), names.end(), required) == names.end()) missing.push_back(required);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/xlsx/workbook.h"
 
 namespace kalvoro::reports {
 
@@ -28,6 +29,10 @@ inline const std::string ARCHITECTURE_SUMMARY_STYLE_TEMPLATE_NAME = "CONTOH FINA
 // removed, the old target is untouched and the error is passed on unchanged.
 std::filesystem::path atomic_write_json_file(const std::filesystem::path& file_path, const Json& payload,
                                              int indent = 2, bool ensure_ascii = false);
+
+// The program folder as the template searches see it: program_dir(), or the folder of a
+// living ScopedProgramFolder.
+std::filesystem::path template_program_dir();
 
 // The folders searched for template workbooks, in order and each once: the program
 // folder, its "templates" folder, its parent and the working folder.
@@ -50,6 +55,13 @@ std::optional<std::filesystem::path> _resolve_architecture_summary_style_templat
 // wrong suffix or missing sheets, NotFoundError for a missing file, OperationError when
 // the file is locked or cannot be read.
 std::filesystem::path validate_project_excel_workbook(const std::filesystem::path& file_path);
+
+// Opens a workbook to be checked, read-only with its last computed values, after its
+// suffix (".xlsx", any case) and its existence. Throws InvalidInputError "File workbook
+// harus berformat .xlsx:\n{path}", NotFoundError "Workbook Excel tidak ditemukan:\n{path}",
+// OperationError "Workbook Excel sedang terbuka atau terkunci:..." when the system refuses
+// access and "Gagal membaca workbook Excel:\n{path}\n\n{error}" for any other failure.
+xlsx::Workbook _open_workbook_to_check(const std::filesystem::path& file_path);
 
 // Copies the workbook (contents, modification time, permission bits) into "excel_backups"
 // beside it as "<stem>__backup_before_<reason>_<YYYYMMDD_HHMMSS><suffix>", adding "_2",

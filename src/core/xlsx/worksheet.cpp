@@ -409,7 +409,8 @@ void Worksheet::copy_style(int from_row, int from_column, int to_row, int to_col
 
 void Worksheet::copy_style_from(const Worksheet& source, int from_row, int from_column, int to_row, int to_column) {
   if (source.book_ == book_) {
-    copy_style(from_row, from_column, to_row, to_column);
+    // One table of looks: the source cell's number serves here as it is.
+    cell_at(to_row, to_column).style = source.style_id(from_row, from_column);
     return;
   }
   set_style(to_row, to_column, source.style(from_row, from_column));

@@ -67,3 +67,20 @@ inline Json sample_project_items() {
 }
 
 }  // namespace kalvoro::architecture::testing
+
+namespace kalvoro::architecture::testing {
+
+// A sketched wall of one segment per (length, height) with a practical column on each
+// segment given in `columns`; the column settings come from `settings`.
+inline Json wall_with_columns(const std::string& mark, const std::vector<std::pair<double, double>>& segments,
+                              const Json& column_rows, const Json& settings = Json::object()) {
+  std::vector<double> lengths;
+  for (const auto& segment : segments) lengths.push_back(segment.first);
+  Json wall = sketched_block_wall(mark, "1", lengths);
+  for (size_t i = 0; i < segments.size(); ++i) wall["mwSketchSegments"][i]["height_m"] = segments[i].second;
+  wall["mwSketchPracticalColumns"] = column_rows;
+  for (const auto& [key, value] : settings.items()) wall[key] = value;
+  return wall;
+}
+
+}  // namespace kalvoro::architecture::testing

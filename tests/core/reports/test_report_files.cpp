@@ -15,18 +15,10 @@ namespace kalvoro::reports {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedWorkingFolder;
 using test::make_temp_dir;
 using test::read_file;
 using test::write_file;
-
-class ScopedWorkingFolder {
- public:
-  explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~ScopedWorkingFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
 
 std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;

@@ -117,6 +117,12 @@ TEST(WorksheetLooks, CopyingALookWithinAndAcrossWorkbooks) {
   EXPECT_TRUE(is_empty(sheet.value(7, 3)));
   EXPECT_EQ(target.resolve_rgb(sheet.style(6, 3).fill.foreground), std::optional<std::string>("203D67"));
   EXPECT_EQ(target.resolve_rgb(Color::from_indexed(2)), std::optional<std::string>("FF0000"));
+
+  // From another sheet of the same workbook: the source sheet's cell, not this sheet's.
+  Worksheet& other = source.add_sheet("V");
+  other.copy_style_from(source.sheet("T"), 4, 2, 1, 1);
+  EXPECT_EQ(other.style(1, 1), header_look());
+  EXPECT_TRUE(is_empty(other.value(1, 1)));
 }
 
 TEST(WorksheetLooks, LooksGivenByValueAreToldApartByEveryField) {
