@@ -3,10 +3,11 @@
 // workspace windows, the family templates and the sketch dialogs talk to a form (the
 // sketches see only its SketchLauncher side).
 //
-// Fields by payload key. A form registers each input widget under the payload key it
-// stands for (register_field("colMark", edit)); defaults, drafts and family templates find
-// widgets by those names. Registration order is kept, and a key may name a widget that
-// lives in an embedded form.
+// It is made of parts: the form protocol here; the fields by payload key in FieldBinder
+// (a form registers each input widget under the payload key it stands for,
+// register_field("colMark", edit), and defaults, drafts and family templates find
+// widgets by those names, millimetre boxes showing metres x 1000); the option lists in
+// option_lists.h; the section grid (form_sections.cpp); the style sheets in the kit.
 //
 // Two-phase construction. The constructor only stores its arguments; initialise() builds
 // the frame and calls the overridable build_form, refresh_section_layout and
@@ -25,6 +26,8 @@
 
 #include "core/common/json.h"
 #include "core/engine/records.h"
+#include "ui/forms/field_binder.h"
+#include "ui/kit/form_styles.h"
 #include "ui/sketches/sketch_launcher.h"
 
 class QComboBox;
@@ -46,9 +49,8 @@ class BaseForm : public QWidget, public SketchLauncher {
   static const QStringList CONCRETE_OPTIONS;
   static const std::vector<int> MAIN_DIA_OPTIONS;
   static const std::vector<int> STIRRUP_DIA_OPTIONS;
-  static constexpr const char* LIGHT_CARD_GRADIENT =
-      "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #ffffff, stop:0.55 #f8fbff, stop:1 #edf3fb)";
-  static constexpr int GROUP_RADIUS = 18;
+  static constexpr const char* LIGHT_CARD_GRADIENT = form_styles::LIGHT_CARD_GRADIENT;
+  static constexpr int GROUP_RADIUS = form_styles::GROUP_RADIUS;
   static constexpr int FIELD_WIDTH_STANDARD = 116;
   static constexpr int FIELD_WIDTH_EXTENDED = 116;
   static constexpr int LABEL_COL_MIN = 82;
@@ -165,7 +167,7 @@ class BaseForm : public QWidget, public SketchLauncher {
   void build_add_button(QVBoxLayout* layout);
 
  private:
-  std::vector<std::pair<QString, QPointer<QWidget>>> fields_;
+  FieldBinder fields_;
   bool initialised_ = false;
 };
 

@@ -1,5 +1,5 @@
-// Section layout and styling of BaseForm: the grid of section boxes, compact input
-// widths, left alignment, uniform grid columns, and the shared style sheets.
+// The section grid of BaseForm: the grid of section boxes, compact input widths, left
+// alignment and uniform grid columns. The style sheets are the kit's (form_styles.h).
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -16,6 +16,7 @@
 #include "core/common/runtime_paths.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/form_values.h"
+#include "ui/kit/form_styles.h"
 
 namespace kalvoro::ui {
 
@@ -199,7 +200,7 @@ QString BaseForm::_detect_grid_column_role(QGridLayout* grid, int column) {
 QLabel* BaseForm::_build_rebar_side_label(const QString& text) {
   auto* label = new QLabel(text);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setStyleSheet("font-weight: bold; font-size: 11px; color: #244162; padding-right: 4px;");
+  label->setStyleSheet(form_styles::REBAR_SIDE_LABEL_STYLE);
   return label;
 }
 
@@ -217,66 +218,10 @@ void BaseForm::_configure_rebar_inline_layout(QGridLayout* grid) {
 
 QGroupBox* BaseForm::create_group_box(const QString& group_title, const QString&) {
   auto* box = new QGroupBox(group_title);
-  const QString tick = checkbox_tick_image_path();
-  box->setStyleSheet(QString(
-      "QGroupBox { font-weight: bold; font-size: 13px; color: #1f3558; border: 1px solid #d4ddeb;"
-      " border-radius: %1px; margin-top: 7px; padding: 14px 10px 10px 10px; background: %2; }"
-      "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 3px 10px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #eef4fb);"
-      " border: 1px solid #d9e2ef; border-radius: 11px; }"
-      "QGroupBox QLabel { color: #1f3558; font-weight: 600; background: transparent; }"
-      "QGroupBox QCheckBox { color: #1f3558; font-weight: 600; background: transparent; }"
-      "QGroupBox QCheckBox:checked { color: #244d8f; }"
-      "QGroupBox QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #b7c4d8; border-radius: 4px;"
-      " background: #ffffff; }"
-      "QGroupBox QCheckBox::indicator:hover { border-color: #8ea5c8; background: #f5f8fd; }"
-      "QGroupBox QCheckBox::indicator:checked { background: #2f5ea8; border-color: #244d8f; image: url(%3); }"
-      "QGroupBox QCheckBox::indicator:checked:hover { background: #3a6bb6; }")
-                         .arg(GROUP_RADIUS)
-                         .arg(LIGHT_CARD_GRADIENT, tick));
+  box->setStyleSheet(form_styles::group_box_style());
   return box;
 }
 
-namespace {
-
-// A help image beside the program, as a style sheet url: a styled drop-down or spin button
-// draws no arrow of its own.
-QString arrow_image(const char* name) {
-  return QString::fromStdString(data_file(std::string("ui/help_assets/") + name).generic_string());
-}
-
-}  // namespace
-
-QString BaseForm::create_input_style(bool is_number) const {
-  const QString up_arrow = arrow_image("spin_arrow_up.svg");
-  const QString down_arrow = arrow_image("spin_arrow_down.svg");
-  const QString common =
-      "padding: 3px 6px; border: 1px solid #b8c1d2; border-radius: 9px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #f2f5fb);"
-      " font-size: 13px; font-weight: 600; min-height: 18px;";
-  if (!is_number) {
-    return "QLineEdit, QComboBox { " + common + " color: #1e3250; }"
-           "QLineEdit:focus, QComboBox:focus { border-color: #5f7eaa; background: #ffffff; }"
-           "QComboBox::drop-down { width: 22px; border-left: 1px solid #c5ccdb; }"
-           "QComboBox::down-arrow { image: url(" + down_arrow + "); width: 10px; height: 10px; }"
-           "QComboBox { combobox-popup: 0; }"
-           "QComboBox QAbstractItemView { border: 1px solid #b8c1d2; background: white; color: #1e3250;"
-           " selection-background-color: #2f5ea8; selection-color: white; }"
-           "QComboBox QAbstractItemView::item { min-height: 22px; padding: 4px 8px; }";
-  }
-  return "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { " + common + " color: #2b4569; }"
-         "QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus { border-color: #5f7eaa;"
-         " background: #ffffff; }"
-         "QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right;"
-         " width: 22px; border-left: 1px solid #d0d8e6; border-bottom: 1px solid #d7deea;"
-         " border-top-right-radius: 8px; background: rgba(243, 247, 252, 0.98); }"
-         "QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-origin: border;"
-         " subcontrol-position: bottom right; width: 22px; border-left: 1px solid #d0d8e6;"
-         " border-bottom-right-radius: 8px; background: rgba(236, 242, 250, 0.98); }"
-         "QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover { background: rgba(224, 233, 247, 1); }"
-         "QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: rgba(219, 229, 245, 1); }"
-         "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(" + up_arrow + "); width: 9px; height: 9px; }"
-         "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(" + down_arrow + "); width: 9px; height: 9px; }";
-}
+QString BaseForm::create_input_style(bool is_number) const { return form_styles::input_style(is_number); }
 
 }  // namespace kalvoro::ui

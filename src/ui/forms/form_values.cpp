@@ -142,4 +142,31 @@ void configure_spinbox_interaction(QAbstractSpinBox* spinbox) {
   editor->installEventFilter(proxy);
 }
 
+Json variant_to_json(const QVariant& value) {
+  switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+      return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return value.toDouble();
+    case QMetaType::Bool:
+      return value.toBool();
+    case QMetaType::QString:
+      return to_utf8(value.toString());
+    default:
+      return nullptr;
+  }
+}
+
+QVariant json_to_variant(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number_integer()) return QVariant::fromValue<qlonglong>(value.get<long long>());
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return to_qstring(value.get<std::string>());
+  return {};
+}
+
 }  // namespace kalvoro::ui

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "core/common/json.h"
 
@@ -32,6 +33,11 @@ bool _widget_uses_mm(const QWidget* widget);
 // even for a whole-number spin box); null counts as 0. Throws InvalidInputError for a
 // value that is not a number.
 double _spinbox_display_value(const QWidget* widget, const Json& value);
+// An item datum (QVariant) as a payload value: whole numbers, reals, booleans and texts;
+// anything else gives null. And a scalar payload value as an item datum.
+Json variant_to_json(const QVariant& value);
+QVariant json_to_variant(const Json& value);
+
 // Trimmed non-empty texts joined with ", " (at most `limit`, then ", ... (+N)"); "-" when
 // none is left.
 QString _preview_join(const QStringList& items, int limit = 6);

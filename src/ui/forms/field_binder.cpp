@@ -1,0 +1,158 @@
+#include "ui/forms/field_binder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cmath>
+#include <exception>
+
+#include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "ui/forms/form_values.h"
+#include "ui/forms/option_lists.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+// Whether an item datum equals a payload value (numbers by value, texts exactly).
+bool data_equals(const QVariant& data, const Json& value) {
+  const Json datum = variant_to_json(data);
+  if (datum.is_null() || value.is_null()) return false;
+  if (datum.is_number() && value.is_number() && !value.is_boolean()) {
+    return datum.get<double>() == value.get<double>();
+  }
+  if (datum.is_string() && value.is_string()) return datum.get<std::string>() == value.get<std::string>();
+  if (datum.is_boolean() && value.is_boolean()) return datum.get<bool>() == value.get<bool>();
+  return false;
+}
+
+int find_item_by_data(const QComboBox* combo, const Json& value) {
+  for (int i = 0; i < combo->count(); ++i) {
+    if (data_equals(combo->itemData(i), value)) return i;
+  }
+  return -1;
+}
+
+// The value as a line edit or combo text shows it.
+QString value_text(const Json& value) {
+  if (value.is_string()) return to_qstring(value.get<std::string>());
+  if (value.is_null()) return {};
+  return to_qstring(to_text(value, value.dump()));
+}
+
+// A number for a spin box; a value that is not one fails (the caller decides).
+double strict_number(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    if (auto number = parse_number(value.get<std::string>())) return *number;
+  }
+  throw InvalidInputError("Nilai bukan angka: " + value.dump());
+}
+
+bool truth(const Json& value) { return value.is_boolean() ? value.get<bool>() : to_bool(value, false); }
+
+}  // namespace
+
+void FieldBinder::bind(const QString& name, QWidget* widget) {
+  for (auto& [key, held] : fields_) {
+    if (key == name) {
+      held = widget;
+      return;
+    }
+  }
+  fields_.emplace_back(name, widget);
+}
+
+QWidget* FieldBinder::field(const QString& name) const {
+  for (const auto& [key, held] : fields_) {
+    if (key == name) return held.data();
+  }
+  return nullptr;
+}
+
+QStringList FieldBinder::names() const {
+  QStringList names;
+  for (const auto& entry : fields_) names << entry.first;
+  return names;
+}
+
+void FieldBinder::apply_defaults(const Json& defaults) const {
+  if (!defaults.is_object()) return;
+  for (const auto& [key, value] : defaults.items()) {
+    QWidget* widget = field(to_qstring(key));
+    if (!widget) continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      edit->setText(value_text(value));
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+      check->setChecked(truth(value));
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      const int index = find_item_by_data(combo, value);
+      if (index >= 0) {
+        combo->setCurrentIndex(index);
+      } else {
+        combo->setCurrentText(value_text(value));
+      }
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+      spin->setValue(static_cast<int>(std::trunc(strict_number(value))));
+    } else if (auto* spin_real = qobject_cast<QDoubleSpinBox*>(widget)) {
+      double number = strict_number(value);
+      if (_widget_uses_mm(spin_real)) number *= 1000.0;
+      spin_real->setValue(number);
+    }
+  }
+}
+
+void FieldBinder::restore(const Json& data) const {
+  if (!data.is_object()) return;
+  for (const auto& [key, value] : data.items()) {
+    QWidget* widget = field(to_qstring(key));
+    if (!widget) continue;
+    try {
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        // setText emits no editingFinished, so the mark recall does not fire here.
+        edit->setText(value.is_null() ? QString() : value_text(value));
+      } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        check->setChecked(truth(value));
+      } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        int index = find_item_by_data(combo, value);
+        if (index < 0 && value.is_string()) {
+          const QString text = to_qstring(value.get<std::string>());
+          for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+              index = i;
+              break;
+            }
+          }
+        }
+        if (index >= 0) {
+          combo->setCurrentIndex(index);
+        } else if (!value.is_null() && !(value.is_string() && value.get<std::string>().empty())) {
+          if (combo->isEditable() || value.is_structured()) {
+            combo->setCurrentText(value_text(value));
+          } else {
+            // A stored value the list lacks stays, as an extra entry handed back unchanged.
+            const int dia = option_lists::is_dia_attr(to_qstring(key)) ? option_lists::parse_dia_value(value) : -1;
+            combo->addItem(dia > 0 ? QString("D%1").arg(dia) : value_text(value), json_to_variant(value));
+            combo->setCurrentIndex(combo->count() - 1);
+          }
+        }
+      } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(static_cast<int>(round_half_even(strict_number(value), 0)));
+      } else if (auto* spin_real = qobject_cast<QDoubleSpinBox*>(widget)) {
+        spin_real->setValue(_spinbox_display_value(spin_real, value));
+      }
+    } catch (const std::exception&) {
+      // A value its widget cannot take is skipped; the rest still restore.
+      continue;
+    }
+  }
+}
+
+}  // namespace kalvoro::ui

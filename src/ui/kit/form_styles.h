@@ -1,0 +1,25 @@
+#pragma once
+// The style sheets of the element forms, in one place so every form looks alike: the
+// scrolling page, the title, the add button, the section boxes, the input boxes and the
+// rebar side labels. The images they name are data files beside the program.
+#include <QString>
+
+namespace kalvoro::ui::form_styles {
+
+inline constexpr const char* LIGHT_CARD_GRADIENT =
+    "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #ffffff, stop:0.55 #f8fbff, stop:1 #edf3fb)";
+inline constexpr int GROUP_RADIUS = 18;
+
+extern const char* const PAGE_STYLE;
+extern const char* const TITLE_STYLE;
+extern const char* const ADD_BUTTON_STYLE;
+extern const char* const REBAR_SIDE_LABEL_STYLE;
+
+// A section box: rounded card, title tab, and ticked check boxes drawn with the tick image.
+QString group_box_style();
+// Line edits and combos; with is_number, spin boxes too, with their arrow buttons.
+QString input_style(bool is_number);
+// The tick image of ticked check boxes, as an absolute path with forward slashes.
+QString checkbox_tick_image_path();
+
+}  // namespace kalvoro::ui::form_styles
