@@ -2,76 +2,28 @@
 // type: the commit plan against the stored items, one commit (plan, write, reload of the
 // whole project, templates and drafts) and the reload alone, reported per item.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QApplication>
-
-#include <filesystem>
-#include <iterator>
-#include <memory>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bench_workspace.h"
 #include "core/store/database.h"
-#include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/smart_commit_helpers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using kalvoro::Database;
 using kalvoro::ItemRecord;
 using kalvoro::Json;
 using kalvoro::ui::MainWindow;
 
 constexpr int kProjectItems = 2000;
 
-Json payload_of(const std::string& type, int index) {
-  const std::string n = std::to_string(index);
-  if (type == "beam") {
-    return {{"beamMark", "B-" + n}, {"beamFloor", "Lt 2"}, {"beamGrid", "A/" + n}, {"beamLength", 6.5},
-            {"beamWidth", 0.25}, {"beamHeight", 0.5}, {"beamSupportTopBar", 3}, {"beamSupportTopDia", 16},
-            {"beamMidBotBar", 3}, {"beamMidBotDia", 16}, {"beamMidTopBar", 2}, {"beamMidTopDia", 13},
-            {"beamSupportBotBar", 2}, {"beamSupportBotDia", 13}, {"beamConcrete", "K250"}};
-  }
-  if (type == "tiebeam") return {{"tieMark", "TB-" + n}, {"tieFloor", "Lt 1"}, {"tieLength", 5.0}};
-  if (type == "slab") {
-    return {{"slabMark", "S-" + n}, {"slabFloor", "Lt 2"}, {"slabLength", 6.0}, {"slabWidth", 4.0},
-            {"slabThick", 0.12}};
-  }
-  if (type == "column") {
-    // Families of four members, normalised together on every reload.
-    return {{"colMark", "C-" + std::to_string(index / 4) + "-" + std::to_string(index % 4 + 1)},
-            {"colWidth", 0.4}, {"colDepth", 0.4}, {"colHeight", 3.5}, {"colFloor", "Lt 1"}};
-  }
-  if (type == "roundcolumn") return {{"roundColMark", "RC-" + n}, {"roundColDiameter", 0.4}};
-  if (type == "footing") return {{"footMark", "F-" + n}, {"footFloor", "Dasar"}, {"footGrid", "B/" + n}};
-  if (type == "wall") return {{"wallMark", "W-" + n}, {"wallFloor", "Lt 1"}};
-  if (type == "retwall") return {{"retMark", "RW-" + n}, {"retFloor", "Dasar"}};
-  return {{"stairsMark", "ST-" + n}, {"stairsFloor", "Lt 1"}};
-}
-
-const char* const kTypes[] = {"beam", "beam", "beam", "column", "column", "slab", "slab", "footing",
-                              "tiebeam", "wall", "roundcolumn", "retwall", "stairs"};
+using kalvoro::bench::payload_of;
 
 // One headless application, store and window for the whole run, in a private folder.
-struct Road {
-  Road() {
-    std::string pattern = (fs::temp_directory_path() / "kalvoro-bench-road-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-    ::setenv("APPDATA", root.c_str(), 1);
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QApplication>(argc, argv);
-    dialogs = std::make_unique<kalvoro::ui::ScriptedDialogResponder>();
-    db = &kalvoro::get_database((fs::path(root) / "dvk.db").string());
-    project_id = db->create_project("Bench 2000");
-    for (int i = 0; i < kProjectItems; ++i) {
-      const std::string type = kTypes[i % std::size(kTypes)];
-      db->add_item(project_id, type, payload_of(type, i));
-    }
+struct Road : kalvoro::bench::HeadlessWorkspace {
+  Road() : HeadlessWorkspace("road", kProjectItems) {
     window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->load_project(project_id);
@@ -82,14 +34,6 @@ struct Road {
     return road;
   }
 
-  int argc = 1;
-  char name[8] = "bench";
-  char* argv[2] = {name, nullptr};
-  std::string root;
-  std::unique_ptr<QApplication> app;
-  std::unique_ptr<kalvoro::ui::ScriptedDialogResponder> dialogs;
-  Database* db = nullptr;
-  long long project_id = 0;
   MainWindow* window = nullptr;
 };
 

@@ -2,67 +2,24 @@
 // forms' drafts written to the store) and the window taken down, as a user closing the
 // program waits for it. The window is built and the project loaded outside the timing.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QPointer>
 #include <QTabWidget>
 
-#include <filesystem>
-#include <iterator>
-#include <memory>
 #include <stdexcept>
-#include <string>
 
-#include "core/store/database.h"
-#include "ui/kit/scripted_dialog_responder.h"
+#include "bench_workspace.h"
 #include "ui/shell/main_window.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using kalvoro::Database;
-using kalvoro::Json;
 using kalvoro::ui::MainWindow;
 
 constexpr int kProjectItems = 2000;
 
-Json payload_of(const std::string& type, int index) {
-  const std::string n = std::to_string(index);
-  if (type == "beam") {
-    return {{"beamMark", "B-" + n}, {"beamFloor", "Lt 2"}, {"beamLength", 6.5}, {"beamWidth", 0.25},
-            {"beamHeight", 0.5}, {"beamConcrete", "K250"}};
-  }
-  if (type == "column") {
-    return {{"colMark", "C-" + std::to_string(index / 4) + "-" + std::to_string(index % 4 + 1)},
-            {"colWidth", 0.4}, {"colDepth", 0.4}, {"colHeight", 3.5}};
-  }
-  if (type == "slab") return {{"slabMark", "S-" + n}, {"slabLength", 6.0}, {"slabWidth", 4.0}};
-  if (type == "footing") return {{"footMark", "F-" + n}};
-  if (type == "tiebeam") return {{"tieMark", "TB-" + n}, {"tieLength", 5.0}};
-  return {{"wallMark", "W-" + n}};
-}
-
-const char* const kTypes[] = {"beam", "beam", "column", "column", "slab", "footing", "tiebeam", "wall"};
-
-struct Closing {
-  Closing() {
-    std::string pattern = (fs::temp_directory_path() / "kalvoro-bench-close-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-    ::setenv("APPDATA", root.c_str(), 1);
-    ::setenv("HOME", root.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QApplication>(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    dialogs = std::make_unique<kalvoro::ui::ScriptedDialogResponder>();
-    db = &kalvoro::get_database((fs::path(root) / "dvk.db").string());
-    project_id = db->create_project("Bench 2000");
-    for (int i = 0; i < kProjectItems; ++i) {
-      const std::string type = kTypes[i % std::size(kTypes)];
-      db->add_item(project_id, type, payload_of(type, i));
-    }
-  }
+struct Closing : kalvoro::bench::HeadlessWorkspace {
+  Closing() : HeadlessWorkspace("close", kProjectItems) { QApplication::setQuitOnLastWindowClosed(false); }
 
   static Closing& get() {
     static Closing closing;
@@ -82,15 +39,6 @@ struct Closing {
     QCoreApplication::processEvents();
     return window;
   }
-
-  int argc = 1;
-  char name[8] = "bench";
-  char* argv[2] = {name, nullptr};
-  std::string root;
-  std::unique_ptr<QApplication> app;
-  std::unique_ptr<kalvoro::ui::ScriptedDialogResponder> dialogs;
-  Database* db = nullptr;
-  long long project_id = 0;
 };
 
 // Argument: how many tabs the user visited (1: only the first; 7: every structure tab).

@@ -1,5 +1,7 @@
 #include "ui/shell/update_check.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 #include <string>
 
@@ -11,6 +13,18 @@
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
+
+UpdateCheck::UpdateCheck(QObject* parent) : QObject(parent) {
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, this, &UpdateCheck::stop);
+  }
+}
+
+UpdateCheck::~UpdateCheck() { stop(); }
+
+void UpdateCheck::stop() {
+  if (worker_) worker_->requestInterruption();
+}
 
 QString UpdateCheck::current_app_version() const { return runtime_app_version(); }
 

@@ -21,7 +21,9 @@ class UpdateCheck : public QObject {
   Q_OBJECT
 
  public:
-  explicit UpdateCheck(QObject* parent = nullptr) : QObject(parent) {}
+  explicit UpdateCheck(QObject* parent = nullptr);
+  // A check still running is asked to stop: the program does not wait for its time-out.
+  ~UpdateCheck() override;
 
   void set_store(Database* store) { store_ = store; }
 
@@ -41,6 +43,9 @@ class UpdateCheck : public QObject {
 
   // Starts a check on a worker; false when one is already running. `finished` follows.
   bool start(bool silent);
+  // Asks the running check's worker to stop at once (its result, if any, is dropped with
+  // this object); also done when the application is about to quit.
+  void stop();
   // Ends the running check: records it in the state and answers the stored state.
   Json record(const UpdateCheckResult& result);
 

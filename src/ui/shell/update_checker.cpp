@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -213,7 +215,19 @@ Json fetch_latest_release(const QString& address, int timeout_seconds, const QSt
     }
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // A worker asked to stop (the program is closing) ends now instead of at the time-out.
+  bool interrupted = false;
+  QTimer watch;
+  watch.setInterval(50);
+  QObject::connect(&watch, &QTimer::timeout, reply, [&] {
+    if (!interrupted && QThread::currentThread()->isInterruptionRequested()) {
+      interrupted = true;
+      reply->abort();
+    }
+  });
+  watch.start();
   if (!reply->isFinished()) loop.exec();
+  watch.stop();
 
   const QVariant status_attribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int status = status_attribute.isValid() ? status_attribute.toInt() : 0;
@@ -222,6 +236,7 @@ Json fetch_latest_release(const QString& address, int timeout_seconds, const QSt
   const QByteArray body = too_large ? QByteArray() : reply->readAll();
   reply->deleteLater();
 
+  if (interrupted) throw OperationError("Pemeriksaan update dihentikan karena aplikasi ditutup.");
   if (too_large) throw OperationError("Response update server terlalu besar.");
   if (status >= 400) {
     const QString text = QString::fromUtf8(body).trimmed();

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "core/common/text.h"
+#include "core/store/database.h"
+#include "ui/shell/update_check.h"
 #include "ui/shell/update_checker.h"
 
 namespace kalvoro::ui {
@@ -384,6 +386,45 @@ TEST(UpdateWorker, AResultArrivingAfterItsReceiverIsGoneIsDropped) {
   QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 20000);
   QCoreApplication::processEvents();
   EXPECT_EQ(delivered, 0);
+}
+
+// Closing the program asks a running check to stop: the worker ends long before the
+// six-second transfer time-out, and its result says why.
+TEST(UpdateWorker, AnInterruptedCheckEndsAtOnce) {
+  LocalHttpServer server;
+  server.hold();
+  QObject receiver;
+  std::vector<UpdateCheckResult> results;
+  QPointer<UpdateCheckWorker> worker =
+      start_update_check_worker("3.0.1", server.endpoint(), "Kalvoro-Desktop/3.0.1", true, [&](UpdateCheckWorker* w) {
+        QObject::connect(w, &UpdateCheckWorker::result_ready, &receiver,
+                         [&](const UpdateCheckResult& result, bool) { results.push_back(result); });
+      });
+  QTRY_VERIFY_WITH_TIMEOUT(server.has_waiting_request(), 20000);
+  worker->requestInterruption();
+  QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 3000);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].ok);
+  EXPECT_EQ(results[0].message, "Pemeriksaan update dihentikan karena aplikasi ditutup.");
+  server.release();
+}
+
+// The window's update check goes with the window: a check still out is asked to stop.
+TEST(UpdateWorker, DestroyingTheCheckStopsItsWorker) {
+  LocalHttpServer server;
+  server.hold();
+  Database& store = get_database();
+  store.set_setting(UPDATE_API_BASE_URL_SETTING, to_utf8(server.base_url()));
+  auto check = std::make_unique<UpdateCheck>();
+  check->set_store(&store);
+  ASSERT_TRUE(check->start(true));
+  QPointer<QThread> worker = check->worker();
+  QTRY_VERIFY_WITH_TIMEOUT(server.has_waiting_request(), 20000);
+  check.reset();
+  QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 3000);
+  server.release();
+  store.set_setting(UPDATE_API_BASE_URL_SETTING, nullptr);
 }
 
 }  // namespace
