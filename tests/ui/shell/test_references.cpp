@@ -1,5 +1,6 @@
 // Project references: the sidebar group "Referensi Gambar", opening the primary file with
 // the desktop's default application, and the dialog that adds, promotes and unlinks files.
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -268,6 +269,9 @@ TEST_F(ReferencesTest, DialogPromotesUnlinksAndShowsMissingFiles) {
 
   // Unlinking asks first; No keeps it.
   dialog.reference_table->selectRow(0);
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog.grab().save(QDir(folder).filePath("references_dialog.png"));  // for a look by eye
+  }
   dialogs.clear();
   dialogs.push(ScriptedAnswer::press(QMessageBox::No));
   dialog.remove_btn->click();
