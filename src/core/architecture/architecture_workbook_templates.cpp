@@ -1,6 +1,7 @@
 #include "core/architecture/architecture_workbook_templates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "core/architecture/calc_bank_rows.h"
@@ -56,6 +57,21 @@ CellStyle _centred_style(CellStyle style, bool wrap) {
   style.alignment.vertical = "center";
   style.alignment.wrap_text = wrap;
   return style;
+}
+
+xlsx::CellValue _as_stored_cell(const Json& stored) {
+  if (stored.is_number_integer()) return stored.get<long long>();
+  if (stored.is_number()) return stored.get<double>();
+  if (stored.is_string()) return stored.get<std::string>();
+  if (stored.is_boolean()) return stored.get<bool>();
+  return 0.0;
+}
+
+long long _truncated_whole(const Json& value) {
+  const double number = _safe_float(value, 0.0);
+  if (!std::isfinite(number)) return 0;
+  constexpr double kLimit = 9.2e18;  // inside the range of a long long
+  return static_cast<long long>(std::trunc(std::clamp(number, -kLimit, kLimit)));
 }
 
 std::vector<fs::path> ARCHITECTURE_TEMPLATE_PATHS() {

@@ -73,6 +73,12 @@ void _apply_title_block(xlsx::Worksheet& target, const xlsx::Worksheet& template
 
 using SheetRow = std::vector<xlsx::CellValue>;
 
+// A stored payload value written unchanged (numbers keep being whole or real); a missing
+// one as 0.0.
+xlsx::CellValue _as_stored_cell(const Json& stored);
+// The value read as a number (else 0) and cut toward zero.
+long long _truncated_whole(const Json& value);
+
 // A titled table appended to the workbook: headers in row 4 from column B, rows from row
 // 5 in the template's row-6 looks, panes at B5, the print area over the table; without
 // rows "Belum ada data." in B5 and no print area.

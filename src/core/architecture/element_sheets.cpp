@@ -1,0 +1,154 @@
+#include "core/architecture/element_sheets.h"
+
+#include <cmath>
+#include <map>
+
+#include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/summary_sheet.h"
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+
+namespace kalvoro::architecture {
+
+namespace {
+
+using xlsx::CellValue;
+
+const Json& value(const Json& data, const char* key) { return _payload_value(data, key); }
+
+CellValue dp(double number, int decimals) { return round_half_even(number, decimals); }
+CellValue dp(const Json& data, const char* key, int decimals) { return dp(_safe_float(value(data, key), 0.0), decimals); }
+
+CellValue whole(const Json& data, const char* key) { return _truncated_whole(value(data, key)); }
+
+// A decimal input as stored: a number (or numeric text) as a real, a text that is no
+// number as the text itself, nothing as the fallback.
+CellValue stored_decimal(const Json& stored, double fallback_when_zero_or_missing = 0.0) {
+  if (std::optional<double> number = to_optional_double(stored)) {
+    return *number == 0.0 && fallback_when_zero_or_missing != 0.0 ? fallback_when_zero_or_missing : *number;
+  }
+  const std::string text = _safe_text(stored, "");
+  return text.empty() ? CellValue(fallback_when_zero_or_missing) : CellValue(text);
+}
+
+std::string yes_no(const Json& flag) { return _truth_value(flag) ? "Yes" : "No"; }
+
+}  // namespace
+
+const ElementSheetSpec& ceiling_sheet_spec() {
+  static const ElementSheetSpec spec{
+      "CEILING",
+      {"Mark", "Floor", "Ceiling Type", "System Type", "Board Type", "Board Thickness (mm)", "Length (m)", "Width (m)",
+       "Drop (m)", "Area Gross (m2)", "Area Net (m2)", "Board Sheets", "Main Profile", "Main Spacing (mm)",
+       "Main Length (m)", "Main Bars", "Secondary Profile", "Secondary Spacing (mm)", "Secondary Length (m)",
+       "Secondary Bars", "Perimeter Profile", "Perimeter Length (m)", "Perimeter Bars", "Hanger Sets",
+       "Screw Gypsum (pcs)", "Screw Hollow (pcs)", "Joint Tape (m)", "Joint Compound (kg)"},
+      {10.28515625, 13.0, 17.0, 13.0, 13.0, 12.85546875, 10.28515625, 13.0, 13.0, 13.0, 13.0, 10.28515625, 17.0,
+       12.85546875, 13.0, 10.28515625, 17.0, 12.85546875, 13.0, 10.28515625, 17.0, 12.85546875, 10.28515625, 13.0,
+       13.0, 13.0, 13.0, 12.85546875}};
+  return spec;
+}
+
+const ElementSheetSpec& paint_sheet_spec() {
+  static const ElementSheetSpec spec{"PAINT",
+                                     {"Mark", "Floor", "Paint Type", "Host Source", "Host Mark", "Coats",
+                                      "Coverage (m2/L)", "Base Area (m2)", "Coverage Area (m2)", "Need (L)"},
+                                     {10.28515625, 13.0, 17.0, 13.0, 13.0, 7.5703125, 12.85546875, 13.0, 13.0,
+                                      10.28515625}};
+  return spec;
+}
+
+const ElementSheetSpec& opening_sheet_spec() {
+  static const ElementSheetSpec spec{"OPENING",
+                                     {"Mark", "Floor", "Opening Type", "Host Category", "Host Mark", "Width (m)",
+                                      "Height (m)", "Area (m2)", "Deduct Wall", "Deduct Finish", "Deduct Paint"},
+                                     {18.0, 12.0, 18.0, 18.0, 18.0, 14.0, 14.0, 14.0, 14.0, 14.0, 14.0}};
+  return spec;
+}
+
+std::vector<SheetRow> _ceiling_rows(const std::vector<const ArchitectureItemResult*>& items) {
+  std::vector<SheetRow> rows;
+  for (const ArchitectureItemResult* item : items) {
+    const Json& d = item->data;
+    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "ceilType")),
+                    _safe_text(value(d, "ceilSystemLabel")), _safe_text(value(d, "ceilBoardType")),
+                    dp(d, "ceilBoardThicknessMm", 1), _as_stored_cell(value(d, "ceilLength")),
+                    _as_stored_cell(value(d, "ceilWidth")), _as_stored_cell(value(d, "ceilDrop")), dp(item->area_gross, 2),
+                    dp(item->area_net, 2), whole(d, "ceilComputedBoardSheets"), _safe_text(value(d, "ceilMainProfile")),
+                    dp(d, "ceilMainSpacingMm", 0), dp(d, "ceilComputedMainLengthM", 2),
+                    whole(d, "ceilComputedMainBars"), _safe_text(value(d, "ceilSecondaryProfile")),
+                    dp(d, "ceilSecondarySpacingMm", 0), dp(d, "ceilComputedSecondaryLengthM", 2),
+                    whole(d, "ceilComputedSecondaryBars"), _safe_text(value(d, "ceilPerimeterProfile")),
+                    dp(d, "ceilComputedPerimeterLengthM", 2), whole(d, "ceilComputedPerimeterBars"),
+                    whole(d, "ceilComputedHangerSets"), whole(d, "ceilComputedScrewBoardPcs"),
+                    whole(d, "ceilComputedScrewFramePcs"), dp(d, "ceilComputedJointTapeM", 2),
+                    dp(d, "ceilComputedJointCompoundKg", 2)});
+  }
+  return rows;
+}
+
+std::vector<SheetRow> _paint_rows(const std::vector<const ArchitectureItemResult*>& items) {
+  std::vector<SheetRow> rows;
+  for (const ArchitectureItemResult* item : items) {
+    const Json& d = item->data;
+    // The stored inputs as entered: 1 coat and 10 m2/L where none (or 0) is stored.
+    CellValue coats = 1LL;
+    const Json& stored_coats = value(d, "paintCoats");
+    if (std::optional<double> number = to_optional_double(stored_coats)) {
+      const long long cut = std::isfinite(*number) ? static_cast<long long>(std::trunc(*number)) : 0;
+      if (cut != 0) coats = cut;
+    } else if (!_safe_text(stored_coats, "").empty()) {
+      coats = _safe_text(stored_coats);
+    }
+    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "paintType")),
+                    _safe_text(value(d, "paintHostSource")), _safe_text(value(d, "paintHostMark")), coats,
+                    stored_decimal(value(d, "paintCoverage"), 10.0), dp(item->area_gross, 2),
+                    dp(item->area_net, 2), dp(item->primary_qty, 2)});
+  }
+  return rows;
+}
+
+std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& items) {
+  std::vector<SheetRow> rows;
+  for (const ArchitectureItemResult* item : _sheet_rows_for_items(items, "opening")) {
+    const Json& d = item->data;
+    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "opType")),
+                    _safe_text(value(d, "opHostCategory")), _safe_text(value(d, "opHostMark")),
+                    stored_decimal(value(d, "opWidth")), stored_decimal(value(d, "opHeight")),
+                    dp(item->area_net, 2), yes_no(value(d, "opDeductWall")), yes_no(value(d, "opDeductFinish")),
+                    yes_no(value(d, "opDeductPaint"))});
+  }
+  for (const ArchitectureItemResult* wall : _sheet_rows_for_items(items, "masonry_wall")) {
+    const Json& openings = value(wall->data, "mwSketchOpenings");
+    if (!openings.is_array()) continue;
+    std::map<long long, const Json*> segments;
+    const Json& stored_rows = value(wall->data, "mwComputedSegmentRows");
+    if (stored_rows.is_array()) {
+      for (const Json& segment : stored_rows) {
+        if (segment.is_object()) segments.emplace(_summary_int(value(segment, "segment_index")), &segment);
+      }
+    }
+    long long number = 0;
+    for (const Json& opening : openings) {
+      if (!opening.is_object()) continue;
+      ++number;
+      const long long index = _summary_int(value(opening, "segment_index"));
+      auto found = segments.find(index);
+      const Json* segment = found == segments.end() ? nullptr : found->second;
+      std::string segment_mark = segment ? _safe_text(value(*segment, "segment_mark"), "") : "";
+      if (segment_mark.empty()) segment_mark = _safe_text(wall->mark) + "-" + std::to_string(index + 1);
+      std::string floor = segment ? _safe_text(value(*segment, "floor"), "") : "";
+      if (floor.empty()) floor = _safe_text(wall->floor);
+      const long long qty = std::max(1LL, _summary_int(value(opening, "qty")));
+      const double area = _safe_float(value(opening, "width_m"), 0.0) * _safe_float(value(opening, "height_m"), 0.0) *
+                          static_cast<double>(qty);
+      rows.push_back({segment_mark + "-OP" + std::to_string(number), floor, std::string("Sketch Opening"),
+                      std::string("masonry_wall"), segment_mark, stored_decimal(value(opening, "width_m")),
+                      stored_decimal(value(opening, "height_m")), dp(area, 2), std::string("Yes"),
+                      std::string("No"), std::string("No")});
+    }
+  }
+  return rows;
+}
+
+}  // namespace kalvoro::architecture
