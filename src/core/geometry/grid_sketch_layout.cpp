@@ -200,13 +200,11 @@ PointXY _resolve_footing_center(const Json& row, const Json& axes) {
   return {value_double(row, "center_x", 0.0), value_double(row, "center_y", 0.0)};
 }
 
-Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimension) {
-  const PointXY center = _resolve_footing_center(row, axes);
-  const double w = drawn_size(row, "footLength", min_dimension);
-  const double h = drawn_size(row, "footWidth", min_dimension);
-  const double rotation = item_rotation_deg(row);
+namespace {
+
+Polygon outline_of(const Json& row, const PointXY& center, double w, double h, double rotation, ItemShape shape) {
   Polygon local;
-  if (_item_shape(row) == ItemShape::Custom) {
+  if (shape == ItemShape::Custom) {
     const Json profile = item_custom_profile(row);
     const ProfilePoints fractions = _normalized_custom_profile_points(profile);
     if (!fractions.empty()) {
@@ -226,22 +224,56 @@ Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimens
   return local;
 }
 
-QRectF _item_world_bounds(const Json& row, const Json& axes, double min_dimension) {
-  if (_item_shape(row) == ItemShape::Round) {
-    const PointXY center = _resolve_footing_center(row, axes);
-    const double side = std::max(drawn_size(row, "footLength", min_dimension),
-                                 drawn_size(row, "footWidth", min_dimension));
-    return {center.x - side / 2.0, center.y - side / 2.0, side, side};
+QRectF padded(const Extent& extent, double minimum, double pad_floor, double pad_fraction) {
+  const double width = std::max(minimum, extent.max_x - extent.min_x);
+  const double height = std::max(minimum, extent.max_y - extent.min_y);
+  const double pad_x = std::max(pad_floor, width * pad_fraction);
+  const double pad_y = std::max(pad_floor, height * pad_fraction);
+  return {extent.min_x - pad_x, extent.min_y - pad_y, width + 2.0 * pad_x, height + 2.0 * pad_y};
+}
+
+}  // namespace
+
+ItemGeometry item_geometry(const Json& row, const Json& axes, double min_dimension) {
+  ItemGeometry item;
+  item.center = _resolve_footing_center(row, axes);
+  item.shape = _item_shape(row);
+  item.rotation_deg = item_rotation_deg(row);
+  item.length = drawn_size(row, "footLength", min_dimension);
+  item.width = drawn_size(row, "footWidth", min_dimension);
+  if (item.shape == ItemShape::Round) {
+    const double side = std::max(item.length, item.width);
+    item.bounds = {item.center.x - side / 2.0, item.center.y - side / 2.0, side, side};
+    return item;
   }
+  item.outline = outline_of(row, item.center, item.length, item.width, item.rotation_deg, item.shape);
   Extent extent;
-  for (const PointXY& point : _item_world_polygon(row, axes, min_dimension)) extent.add(point.x, point.y);
-  return {extent.min_x, extent.min_y, std::max(kMinimumItemSide, extent.max_x - extent.min_x),
-          std::max(kMinimumItemSide, extent.max_y - extent.min_y)};
+  for (const PointXY& point : item.outline) extent.add(point.x, point.y);
+  item.bounds = {extent.min_x, extent.min_y, std::max(kMinimumItemSide, extent.max_x - extent.min_x),
+                 std::max(kMinimumItemSide, extent.max_y - extent.min_y)};
+  return item;
+}
+
+std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, double min_dimension) {
+  std::vector<ItemGeometry> result;
+  result.reserve(rows_of(items).size());
+  for (const Json& row : rows_of(items)) result.push_back(item_geometry(row, axes, min_dimension));
+  return result;
+}
+
+Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimension) {
+  const PointXY center = _resolve_footing_center(row, axes);
+  return outline_of(row, center, drawn_size(row, "footLength", min_dimension), drawn_size(row, "footWidth", min_dimension),
+                    item_rotation_deg(row), _item_shape(row));
+}
+
+QRectF _item_world_bounds(const Json& row, const Json& axes, double min_dimension) {
+  return item_geometry(row, axes, min_dimension).bounds;
 }
 
 // ---- world rectangles ------------------------------------------------------------------
 
-QRectF _bounds_rect(const Json& axes, const Json& items, double min_dimension, bool pdf_mode) {
+QRectF bounds_rect(const Json& axes, const std::vector<ItemGeometry>& items, bool pdf_mode) {
   Extent extent;
   extent.add(0.0, 0.0);
   for (const Json& row : rows_of(axes)) {
@@ -250,27 +282,27 @@ QRectF _bounds_rect(const Json& axes, const Json& items, double min_dimension, b
     extent.add(start.x, start.y);
     extent.add(end.x, end.y);
   }
-  for (const Json& item : rows_of(items)) extent.add(_item_world_bounds(item, axes, min_dimension));
-  const double minimum = pdf_mode ? 0.5 : 6.0;
-  const double pad_floor = pdf_mode ? 0.12 : 1.0;
-  const double pad_fraction = pdf_mode ? 0.025 : 0.10;
-  const double width = std::max(minimum, extent.max_x - extent.min_x);
-  const double height = std::max(minimum, extent.max_y - extent.min_y);
-  const double pad_x = std::max(pad_floor, width * pad_fraction);
-  const double pad_y = std::max(pad_floor, height * pad_fraction);
-  return {extent.min_x - pad_x, extent.min_y - pad_y, width + 2.0 * pad_x, height + 2.0 * pad_y};
+  for (const ItemGeometry& item : items) extent.add(item.bounds);
+  return pdf_mode ? padded(extent, 0.5, 0.12, 0.025) : padded(extent, 6.0, 1.0, 0.10);
 }
 
-QRectF _pdf_content_bounds_rect(const Json& axes, const Json& items, double min_dimension) {
-  const Json& rows = rows_of(items);
-  if (rows.empty()) return _bounds_rect(axes, items, min_dimension, true);
+QRectF pdf_content_bounds_rect(const Json& axes, const std::vector<ItemGeometry>& items) {
+  if (items.empty()) return bounds_rect(axes, items, true);
   Extent extent;
-  for (const Json& item : rows) extent.add(_item_world_bounds(item, axes, min_dimension));
+  for (const ItemGeometry& item : items) extent.add(item.bounds);
   const double width = extent.max_x - extent.min_x;
   const double height = extent.max_y - extent.min_y;
   const double pad_x = std::max(0.08, width * 0.035);
   const double pad_y = std::max(0.08, height * 0.05);
   return {extent.min_x - pad_x, extent.min_y - pad_y, width + 2.0 * pad_x, height + 2.0 * pad_y};
+}
+
+QRectF _bounds_rect(const Json& axes, const Json& items, double min_dimension, bool pdf_mode) {
+  return bounds_rect(axes, items_geometry(items, axes, min_dimension), pdf_mode);
+}
+
+QRectF _pdf_content_bounds_rect(const Json& axes, const Json& items, double min_dimension) {
+  return pdf_content_bounds_rect(axes, items_geometry(items, axes, min_dimension));
 }
 
 // ---- view ------------------------------------------------------------------------------

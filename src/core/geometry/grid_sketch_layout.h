@@ -69,6 +69,19 @@ Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimens
 // each side at least 0.01 m. Left and top are the smallest x and y.
 QRectF _item_world_bounds(const Json& row, const Json& axes, double min_dimension);
 
+// Everything the drawing needs of one item, read from its row once.
+struct ItemGeometry {
+  PointXY center;
+  ItemShape shape = ItemShape::Rect;
+  double rotation_deg = 0.0;
+  double length = 0.0;  // drawn footLength
+  double width = 0.0;   // drawn footWidth
+  Polygon outline;      // _item_world_polygon; empty for a round item
+  QRectF bounds;        // _item_world_bounds
+};
+ItemGeometry item_geometry(const Json& row, const Json& axes, double min_dimension);
+std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, double min_dimension);
+
 // ---- world rectangles ------------------------------------------------------------------
 
 // The origin, every axis end and every item's bounds: at least 6 m (print 0.5 m) on each
@@ -77,6 +90,9 @@ QRectF _bounds_rect(const Json& axes, const Json& items, double min_dimension, b
 // Print frames the items: their union padded by max(0.08 m, 3.5 %) across and
 // max(0.08 m, 5 %) up and down; without items the print form of _bounds_rect.
 QRectF _pdf_content_bounds_rect(const Json& axes, const Json& items, double min_dimension);
+// The same from items read once.
+QRectF bounds_rect(const Json& axes, const std::vector<ItemGeometry>& items, bool pdf_mode);
+QRectF pdf_content_bounds_rect(const Json& axes, const std::vector<ItemGeometry>& items);
 
 // ---- view ------------------------------------------------------------------------------
 

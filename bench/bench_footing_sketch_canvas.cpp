@@ -1,0 +1,112 @@
+// The axis-grid canvas at scale: 100 axes (50 x, 50 y, so 2,500 crossings) and 2,000
+// footings of every shape. One paint into a 1600 x 1000 image with every hit list rebuilt
+// (one frame is 16 ms), node collection alone (quadratic in the axes), and hit tests at
+// 1,000 pointer positions against the lists of the last paint.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/geometry/grid_sketch.h"
+#include "ui/sketches/footing_sketch_canvas.h"
+
+namespace {
+
+using kalvoro::Json;
+using kalvoro::ui::FootingSketchCanvas;
+namespace grid = kalvoro::geometry::grid_sketch;
+
+constexpr int kAxesPerDirection = 50;
+constexpr int kItems = 2000;
+constexpr double kSpacing = 4.0;  // m between axes
+
+Json axis_positions() {
+  Json positions = Json::array();
+  for (int i = 0; i < kAxesPerDirection; ++i) positions.push_back(i * kSpacing);
+  return positions;
+}
+
+// Footings on the first 2,000 crossings (x index, y index): mostly rectangles, every fifth
+// round, every seventh rotated, every eleventh custom.
+Json items() {
+  const Json profile{{"points", Json::array({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})}};
+  Json rows = Json::array();
+  for (int i = 0; i < kItems; ++i) {
+    const int xi = i % kAxesPerDirection;
+    const int yi = i / kAxesPerDirection;
+    Json row{{"mark", "F-01-" + std::to_string(i + 1)},
+             {"footLength", 1.2},
+             {"footWidth", 0.9},
+             {"node_axes", {xi, kAxesPerDirection + yi}},
+             {"center_x", xi * kSpacing},
+             {"center_y", yi * kSpacing}};
+    if (i % 5 == 0) row["itemShape"] = "round";
+    else if (i % 7 == 0) row["rotation_deg"] = 30.0;
+    else if (i % 11 == 0) row["custom_profile"] = profile;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+struct Scene {
+  Scene() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+    canvas = std::make_unique<FootingSketchCanvas>();
+    canvas->resize(1600, 1000);
+    canvas->set_state(grid::_segments_from_axes(axis_positions(), axis_positions()), items(),
+                      {.selected_footing_index = kItems / 2});
+    image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    paint();
+  }
+  void paint() { canvas->render(&image); }
+
+  static Scene& get() {
+    static Scene scene;
+    return scene;
+  }
+
+  int argc = 1;
+  char name[8] = "bench";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<FootingSketchCanvas> canvas;
+  QImage image;
+};
+
+void BM_PaintHundredAxesTwoThousandItems(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  for (auto _ : state) {
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+}
+BENCHMARK(BM_PaintHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
+
+void BM_CollectNodesHundredAxes(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  for (auto _ : state) benchmark::DoNotOptimize(scene.canvas->_collect_nodes());
+}
+BENCHMARK(BM_CollectNodesHundredAxes)->Unit(benchmark::kMillisecond);
+
+// Pointer moves over the canvas: each reads every hit list for the hover cursor.
+void BM_HoverThousandPoints(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  scene.paint();
+  std::vector<QPointF> points;
+  for (int i = 0; i < 1000; ++i) points.emplace_back(40.0 + (i * 37) % 1520, 30.0 + (i * 53) % 940);
+  for (auto _ : state) {
+    for (const QPointF& point : points) {
+      QMouseEvent event(QEvent::MouseMove, point, scene.canvas->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(scene.canvas.get(), &event);
+    }
+  }
+}
+BENCHMARK(BM_HoverThousandPoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,245 @@
+#pragma once
+// FootingSketchCanvas: the drawing area of the axis-grid sketches (footings, columns, round
+// columns). It draws the axes as dashed lines with their lengths, the grid's nodes (axis
+// ends and crossings) and the items placed on nodes, rectangular, round or custom
+// outlines, possibly rotated. One class serves all three sketches unchanged.
+//
+// The dialog owns the model. The canvas draws a copy that the dialog replaces through
+// set_state after every change, and reports every gesture through its signals; the two
+// live edits (dragging an axis end, resizing an item by a handle) change only the copy
+// and are reported on every pointer move. Every paint rebuilds the hit lists; the pointer
+// handling reads only those of the last paint. The rules that need no widget (nodes,
+// centres, outlines, world rectangles, the fit, the edits) live in core/geometry.
+//
+// Print: the sketch PDF page sets the four properties below for one render and puts them
+// back; in print the canvas frames the items and draws no grid, nodes or handles.
+//
+// Painting and the view are in footing_sketch_canvas_paint.cpp, pointer handling and the
+// blink in footing_sketch_canvas_input.cpp.
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QStaticText>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/common/json.h"
+#include "core/geometry/grid_sketch_layout.h"
+
+class QPainter;
+
+namespace kalvoro::ui {
+
+// The selection and mode set_state takes besides the lists.
+struct FootingCanvasStateOptions {
+  int selected_footing_index = -1;
+  int selected_axis_index = -1;
+  QString selected_node_key;  // empty for none
+  bool insert_mode = false;
+};
+
+// The insert highlight of the nodes; every option given replaces its field.
+struct FootingCanvasInsertHighlight {
+  std::optional<QColor> border_color;
+  std::optional<QColor> fill_color;
+  std::optional<bool> blink_enabled;
+  std::optional<QColor> blink_fill_a;
+  std::optional<QColor> blink_fill_b;
+};
+
+class FootingSketchCanvas : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool _pdf_export_mode MEMBER _pdf_export_mode)
+  Q_PROPERTY(double _pdf_drawing_text_scale_multiplier MEMBER _pdf_drawing_text_scale_multiplier)
+  Q_PROPERTY(double _view_scale MEMBER _view_scale)
+  Q_PROPERTY(QPointF _view_offset MEMBER _view_offset)
+
+ public:
+  using GridNode = geometry::grid_sketch::GridNode;
+  using AxisEndpointRef = geometry::grid_sketch::AxisEndpointRef;
+  using ItemShape = geometry::grid_sketch::ItemShape;
+
+  // Hit records of the last paint, in screen pixels.
+  struct NodeHit {
+    GridNode node;
+    QPointF center;
+    double radius = 8.0;  // drawn radius + 3
+  };
+  struct FootingHit {
+    int index = -1;
+    QRectF rect;
+  };
+  struct AxisHit {
+    int index = -1;
+    QPointF start;
+    QPointF end;
+  };
+  struct DimensionHit {
+    QString kind;  // "axis_length", "footing_width", "footing_length", "round_diameter"
+    int index = -1;
+    QRectF rect;
+    // {kind, index, rect: [x, y, width, height]}
+    Json to_json() const;
+  };
+  struct HandleHit {
+    int index = -1;
+    QString name;  // "tl", "tr", "br", "bl"; "top", "right", "bottom", "left"
+    QPointF center;
+    double radius = 7.0;
+  };
+  struct AxisNodeDrag {
+    GridNode node;
+    std::vector<AxisEndpointRef> refs;
+    bool moved = false;
+  };
+
+  using StateOptions = FootingCanvasStateOptions;
+  using InsertHighlight = FootingCanvasInsertHighlight;
+
+  explicit FootingSketchCanvas(QWidget* parent = nullptr);
+  ~FootingSketchCanvas() override;
+
+  // ---- the dialog's way in -----------------------------------------------------------
+  // Normalised axes, copied items and the selection; zoom and pan stay.
+  void set_state(const Json& axis_segments, const Json& footings, const StateOptions& options = {});
+  // max(0.01, value); 0.5 when unreadable.
+  void set_min_item_dimension(const Json& value);
+  void configure_insert_node_highlight(const InsertHighlight& options);
+
+  // ---- queries that agree with the drawing -------------------------------------------
+  std::vector<GridNode> _collect_nodes() const;
+  std::pair<std::vector<double>, std::vector<double>> _derived_axes() const;
+  geometry::PointXY _resolve_footing_center(const Json& row) const;
+  std::vector<AxisEndpointRef> _axis_endpoint_refs_for_point(const geometry::PointXY& point) const;
+  // The world rectangle of the normal view; its size is the layout's bounding size.
+  QRectF _bounds_rect() const;
+  QRectF _pdf_content_bounds_rect() const;
+  static ItemShape _item_shape(const Json& row);
+  double _display_item_dimension(const Json& value) const;
+  geometry::Polygon _item_world_polygon(const Json& row) const;
+  QRectF _item_world_bounds(const Json& row) const;
+  Json _move_axis_node_to_world(const std::vector<AxisEndpointRef>& refs, const geometry::PointXY& point) const;
+
+  // The world and view rectangles of the last paint under the current zoom and pan (before
+  // a paint: those of the current size).
+  QPointF _screen_point(const QPointF& world) const;
+  QPointF _world_point(const QPointF& screen) const;
+
+  // ---- model copies ------------------------------------------------------------------
+  Json _axis_segments = Json::array();
+  Json _footings = Json::array();
+  int _selected_footing_index = -1;
+  int _selected_axis_index = -1;
+  std::optional<QString> _selected_node_key;
+  bool _insert_mode = false;
+  double _min_item_dimension = geometry::grid_sketch::kDefaultMinItemDimension;
+
+  // ---- print mode and view, read only while painting ---------------------------------
+  bool _pdf_export_mode = false;
+  double _pdf_drawing_text_scale_multiplier = 1.0;
+  double _view_scale = 1.0;
+  QPointF _view_offset{0.0, 0.0};
+
+  // ---- view and hit lists of the last paint ------------------------------------------
+  QRectF _last_bounds;
+  QRectF _last_rect;
+  std::vector<NodeHit> _node_hits;
+  std::vector<FootingHit> _footing_hits;
+  std::vector<AxisHit> _axis_hits;
+  std::vector<DimensionHit> _dimension_hits;
+  std::vector<HandleHit> _handle_hits;
+
+  // ---- interaction -------------------------------------------------------------------
+  std::optional<HandleHit> _drag_handle;
+  std::optional<AxisNodeDrag> _drag_axis_node;
+  bool _pan_active = false;
+  Qt::MouseButton _pan_button = Qt::NoButton;
+  QPointF _pan_last_pos;
+
+  // ---- insert highlight and blink ----------------------------------------------------
+  QColor _insert_node_border_color{"#8a97ad"};
+  QColor _insert_node_fill_color{"#edf4ff"};
+  bool _insert_node_blink_enabled = false;
+  bool _insert_node_blink_phase = true;  // true shows fill A
+  QColor _insert_node_blink_fill_a{"#edf4ff"};
+  QColor _insert_node_blink_fill_b{"#cfe0fb"};
+  QTimer _insert_blink_timer;
+
+ signals:
+  void node_clicked(const kalvoro::Json& node);
+  void footing_selected(int index);
+  void footing_context_requested(int index, const QPoint& global_position);
+  void dimension_requested(const kalvoro::Json& hit);
+  void drag_started();
+  void footings_changed(const kalvoro::Json& footings);
+  void axis_selected(int index);
+  void axis_context_requested(int index, const QPoint& global_position);
+  void axis_segments_changed(const kalvoro::Json& axis_segments);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  // The multiplier of print texts (1 on screen) and a base size scaled by it, clamped.
+  double text_multiplier() const;
+  double scaled_font_size(double base, double minimum, double maximum) const;
+  geometry::grid_sketch::GridViewTransform view_transform(const QRectF& bounds, const QRectF& rect) const;
+  geometry::grid_sketch::GridViewTransform current_view() const;
+
+  // Painting steps.
+  void paint_canvas(QPainter& painter);
+  void draw_grid(QPainter& painter);
+  void draw_axis_indicator(QPainter& painter);
+  void draw_axes(QPainter& painter);
+  void draw_nodes(QPainter& painter);
+  // The prepared image of a node's look on a raster device (thousands of nodes are
+  // thousands of blits); none in print.
+  const QImage* node_image(QPainter& painter, double radius, const QColor& border, double border_width,
+                           const QColor& fill);
+  // A mark centred in a box; on screen laid out once per text while the font holds.
+  void draw_mark_text(QPainter& painter, const QRectF& box, const QString& text);
+  void draw_footings(QPainter& painter);
+  void draw_rotation_marker(QPainter& painter, const QPointF& center, double rotation_deg, bool full,
+                            bool insert_anchor);
+  QRectF _draw_dimension_label(QPainter& painter, const QString& text, const QPointF& center,
+                               const QColor& fill = QColor("#ffffff"), const QColor& text_color = QColor("#5f708b"),
+                               const QColor& border = QColor("#e4eaf3"));
+  QRectF _draw_mark_badge(QPainter& painter, const QString& text, const QPointF& center);
+
+  // Input steps.
+  void handle_press(QMouseEvent* event);
+  void handle_move(QMouseEvent* event);
+  void handle_release(QMouseEvent* event);
+  void handle_wheel(QWheelEvent* event);
+  void start_pan(const QPointF& point, Qt::MouseButton button);
+  bool over_interactive(const QPointF& point) const;
+  const HandleHit* handle_at(const QPointF& point) const;
+  const DimensionHit* dimension_at(const QPointF& point) const;
+  const NodeHit* node_at(const QPointF& point) const;
+  int footing_at(const QPointF& point) const;
+  int axis_at(const QPointF& point) const;
+  void update_blink_state();
+  void on_blink_tick();
+
+  QHash<QString, QImage> node_images_;
+  QFont mark_font_;
+  QHash<QString, QStaticText> mark_texts_;
+  std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
+  bool painted_ = false;
+  geometry::grid_sketch::GridViewTransform last_view_;  // of the paint in progress
+};
+
+}  // namespace kalvoro::ui

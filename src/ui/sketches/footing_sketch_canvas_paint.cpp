@@ -1,0 +1,598 @@
+// Construction, the model copies, the queries, the view and the painting of the axis-grid
+// canvas. Every paint empties and rebuilds the hit lists.
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPaintEngine>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+#include "core/common/convert.h"
+#include "core/common/debug_log.h"
+#include "core/common/text.h"
+#include "core/geometry/grid_sketch.h"
+#include "ui/sketches/footing_sketch_canvas.h"
+
+namespace kalvoro::ui {
+
+namespace grid = geometry::grid_sketch;
+using geometry::PointXY;
+
+namespace {
+
+constexpr double kRotationTolerance = 1e-9;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kHeadTurn = std::numbers::pi / 7.0;
+constexpr double kPrintAxisMargin = 0.12;  // m, around the print rectangle
+constexpr double kMinimumAxisBox = 0.001;  // m, each side of an axis's box
+constexpr int kBlinkIntervalMs = 360;
+
+const QColor kBackground("#fbfcff");
+const QColor kGridLine("#edf2f8");
+const QColor kIndicator("#9aa9bf");
+const QColor kIndicatorText("#7186a4");
+const QColor kAxis("#9aa7bb");
+const QColor kSelectedAxis("#3e6ca8");
+const QColor kNodeBorder("#8a97ad");
+const QColor kNodeFill("#ffffff");
+const QColor kItemOutline("#264e80");
+const QColor kSelectedOutline("#d99111");
+const QColor kItemFill("#eef4fb");
+const QColor kCentreCross("#b0b9c9");
+const QColor kMarkText("#27446e");
+const QColor kBadgeBorder("#d2dbe7");
+const QColor kHandleFill("#ffffff");
+const QColor kRotation("#2f8f4f");
+const QColor kAnchorFill("#dff6e6");
+const QColor kRotationLabelBorder("#9fd2ad");
+const QColor kRotationLabelFill("#ecfbf1");
+
+QPointF point_of(const PointXY& p) { return {p.x, p.y}; }
+
+QPen pen(const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
+  QPen result(color, width, style);
+  result.setCapStyle(Qt::RoundCap);
+  return result;
+}
+
+// The base point size of a painter's font.
+double base_font_size(const QFont& font) {
+  if (font.pointSizeF() > 0) return font.pointSizeF();
+  if (font.pointSize() > 0) return font.pointSize();
+  return 8.5;
+}
+
+// An arrow head of two strokes from the tip, each turned to one side of the backward
+// direction (screen angle of the shaft given).
+void draw_head(QPainter& painter, const QPointF& tip, double shaft_angle, double length) {
+  for (double side : {-1.0, 1.0}) {
+    const double a = shaft_angle + std::numbers::pi + side * kHeadTurn;
+    painter.drawLine(tip, tip + QPointF(length * std::cos(a), length * std::sin(a)));
+  }
+}
+
+
+bool raster_device(const QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
+}
+
+// A dashed line in the pen's dash pattern (Qt's dash line: 4 on, 2 off, in pen widths).
+// On the raster engine a line along the screen's axes is laid as solid dash boxes, which
+// costs a fraction of stroking thousands of dashes; slanted lines and print use the pen.
+void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, const QPen& dashed) {
+  const bool horizontal = std::fabs(a.y() - b.y()) < 0.5;
+  const bool vertical = std::fabs(a.x() - b.x()) < 0.5;
+  if (!raster_device(painter) || (!horizontal && !vertical)) {
+    painter.setPen(dashed);
+    painter.drawLine(a, b);
+    return;
+  }
+  const double width = std::max(1.0, dashed.widthF());
+  const double on = 4.0 * width;
+  const double period = 6.0 * width;
+  const QColor color = dashed.color();
+  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (horizontal) {
+    const double y = (a.y() + b.y()) / 2.0 - width / 2.0;
+    const double from = std::min(a.x(), b.x());
+    const double to = std::max(a.x(), b.x());
+    const double step = a.x() <= b.x() ? 1.0 : -1.0;
+    const double start = a.x();
+    for (double t = 0.0; t < to - from; t += period) {
+      const double x0 = start + step * t;
+      const double x1 = start + step * std::min(t + on, to - from);
+      painter.fillRect(QRectF(std::min(x0, x1), y, std::fabs(x1 - x0), width), color);
+    }
+  } else {
+    const double x = (a.x() + b.x()) / 2.0 - width / 2.0;
+    const double from = std::min(a.y(), b.y());
+    const double to = std::max(a.y(), b.y());
+    const double step = a.y() <= b.y() ? 1.0 : -1.0;
+    const double start = a.y();
+    for (double t = 0.0; t < to - from; t += period) {
+      const double y0 = start + step * t;
+      const double y1 = start + step * std::min(t + on, to - from);
+      painter.fillRect(QRectF(x, std::min(y0, y1), width, std::fabs(y1 - y0)), color);
+    }
+  }
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+}  // namespace
+
+FootingSketchCanvas::FootingSketchCanvas(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setMinimumHeight(520);
+  _insert_blink_timer.setInterval(kBlinkIntervalMs);
+  connect(&_insert_blink_timer, &QTimer::timeout, this, &FootingSketchCanvas::on_blink_tick);
+}
+
+FootingSketchCanvas::~FootingSketchCanvas() = default;
+
+Json FootingSketchCanvas::DimensionHit::to_json() const {
+  return Json{{"kind", to_utf8(kind)},
+              {"index", index},
+              {"rect", Json::array({rect.x(), rect.y(), rect.width(), rect.height()})}};
+}
+
+// ---- the dialog's way in -----------------------------------------------------------------
+
+void FootingSketchCanvas::set_state(const Json& axis_segments, const Json& footings, const StateOptions& options) {
+  _axis_segments = grid::_normalize_axis_segments(axis_segments);
+  _footings = grid::_copy_rows(footings);
+  _selected_footing_index = options.selected_footing_index;
+  _selected_axis_index = options.selected_axis_index;
+  const QString key = options.selected_node_key.trimmed();
+  _selected_node_key = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+  _insert_mode = options.insert_mode;
+  update_blink_state();
+  update();
+}
+
+void FootingSketchCanvas::set_min_item_dimension(const Json& value) {
+  const auto number = to_optional_double(value);
+  _min_item_dimension = number ? std::max(0.01, *number) : grid::kDefaultMinItemDimension;
+  update();
+}
+
+void FootingSketchCanvas::configure_insert_node_highlight(const InsertHighlight& options) {
+  if (options.border_color) _insert_node_border_color = *options.border_color;
+  if (options.fill_color) _insert_node_fill_color = *options.fill_color;
+  if (options.blink_enabled) _insert_node_blink_enabled = *options.blink_enabled;
+  if (options.blink_fill_a) _insert_node_blink_fill_a = *options.blink_fill_a;
+  if (options.blink_fill_b) _insert_node_blink_fill_b = *options.blink_fill_b;
+  update_blink_state();
+  update();
+}
+
+// ---- queries -----------------------------------------------------------------------------
+
+std::vector<FootingSketchCanvas::GridNode> FootingSketchCanvas::_collect_nodes() const {
+  return grid::_collect_nodes(_axis_segments);
+}
+
+std::pair<std::vector<double>, std::vector<double>> FootingSketchCanvas::_derived_axes() const {
+  return grid::_derived_axes(_axis_segments);
+}
+
+PointXY FootingSketchCanvas::_resolve_footing_center(const Json& row) const {
+  return grid::_resolve_footing_center(row, _axis_segments);
+}
+
+std::vector<FootingSketchCanvas::AxisEndpointRef> FootingSketchCanvas::_axis_endpoint_refs_for_point(
+    const PointXY& point) const {
+  return grid::_axis_endpoint_refs_for_point(_axis_segments, point);
+}
+
+QRectF FootingSketchCanvas::_bounds_rect() const {
+  return grid::_bounds_rect(_axis_segments, _footings, _min_item_dimension, _pdf_export_mode);
+}
+
+QRectF FootingSketchCanvas::_pdf_content_bounds_rect() const {
+  return grid::_pdf_content_bounds_rect(_axis_segments, _footings, _min_item_dimension);
+}
+
+FootingSketchCanvas::ItemShape FootingSketchCanvas::_item_shape(const Json& row) { return grid::_item_shape(row); }
+
+double FootingSketchCanvas::_display_item_dimension(const Json& value) const {
+  return grid::_display_item_dimension(value, _min_item_dimension);
+}
+
+geometry::Polygon FootingSketchCanvas::_item_world_polygon(const Json& row) const {
+  return grid::_item_world_polygon(row, _axis_segments, _min_item_dimension);
+}
+
+QRectF FootingSketchCanvas::_item_world_bounds(const Json& row) const {
+  return grid::_item_world_bounds(row, _axis_segments, _min_item_dimension);
+}
+
+Json FootingSketchCanvas::_move_axis_node_to_world(const std::vector<AxisEndpointRef>& refs,
+                                                   const PointXY& point) const {
+  return grid::_move_axis_node_to_world(_axis_segments, refs, point);
+}
+
+// ---- view --------------------------------------------------------------------------------
+
+grid::GridViewTransform FootingSketchCanvas::view_transform(const QRectF& bounds, const QRectF& rect) const {
+  return grid::grid_view_transform(bounds, rect, _view_scale, _view_offset, _pdf_export_mode);
+}
+
+grid::GridViewTransform FootingSketchCanvas::current_view() const {
+  if (painted_) return view_transform(_last_bounds, _last_rect);
+  const QRectF bounds = _pdf_export_mode ? _pdf_content_bounds_rect() : _bounds_rect();
+  return view_transform(bounds, grid::_view_rect(QRectF(rect()), _pdf_export_mode));
+}
+
+QPointF FootingSketchCanvas::_screen_point(const QPointF& world) const { return current_view().to_screen(world); }
+
+QPointF FootingSketchCanvas::_world_point(const QPointF& screen) const { return current_view().to_world(screen); }
+
+double FootingSketchCanvas::text_multiplier() const {
+  if (!_pdf_export_mode) return 1.0;
+  const double m = _pdf_drawing_text_scale_multiplier;
+  if (!std::isfinite(m) || m == 0.0) return 1.0;
+  return std::max(1.0, m);
+}
+
+double FootingSketchCanvas::scaled_font_size(double base, double minimum, double maximum) const {
+  return std::clamp(base * text_multiplier(), minimum, maximum);
+}
+
+// ---- painting ----------------------------------------------------------------------------
+
+void FootingSketchCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  try {
+    paint_canvas(painter);
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] grid sketch paint: ") + error.what());
+  } catch (...) {
+    debug_log("[UI ERROR] grid sketch paint failed");
+  }
+}
+
+void FootingSketchCanvas::paint_canvas(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(rect(), kBackground);
+  paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
+  _last_bounds = _pdf_export_mode ? grid::pdf_content_bounds_rect(_axis_segments, paint_items_)
+                                  : grid::bounds_rect(_axis_segments, paint_items_, false);
+  _last_rect = grid::_view_rect(QRectF(rect()), _pdf_export_mode);
+  last_view_ = view_transform(_last_bounds, _last_rect);
+  painted_ = true;
+  if (!_pdf_export_mode) {
+    draw_grid(painter);
+    draw_axis_indicator(painter);
+  }
+  draw_axes(painter);
+  draw_nodes(painter);
+  draw_footings(painter);
+}
+
+void FootingSketchCanvas::draw_grid(QPainter& painter) {
+  const QRectF& b = _last_bounds;
+  const double step = std::max(b.width(), b.height()) <= 20.0 ? 0.5 : 1.0;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(pen(kGridLine, 1.0));
+  const auto lines = [&](double from, double to, auto&& draw) {
+    const long long first = static_cast<long long>(std::floor(from / step));
+    const long long last = static_cast<long long>(std::ceil(to / step));
+    for (long long k = first; k <= last; ++k) {
+      const double value = k * step;
+      if (value > last * step + 1e-9) break;
+      draw(value);
+    }
+  };
+  lines(b.left(), b.right(), [&](double x) {
+    painter.drawLine(last_view_.to_screen({x, b.top()}), last_view_.to_screen({x, b.bottom()}));
+  });
+  lines(b.top(), b.bottom(), [&](double y) {
+    painter.drawLine(last_view_.to_screen({b.left(), y}), last_view_.to_screen({b.right(), y}));
+  });
+  painter.restore();
+}
+
+void FootingSketchCanvas::draw_axis_indicator(QPainter& painter) {
+  const QPointF origin = _last_rect.topLeft() + QPointF(26.0, 28.0);
+  const QPointF x_tip = origin + QPointF(24.0, 0.0);
+  const QPointF y_tip = origin + QPointF(0.0, -24.0);
+  painter.save();
+  painter.setPen(pen(kIndicator, 1.6));
+  painter.drawLine(origin, x_tip);
+  painter.drawLine(origin, y_tip);
+  for (const QPointF& tip : {x_tip, y_tip}) {
+    const QPointF back = tip == x_tip ? QPointF(-5.0, 0.0) : QPointF(0.0, 5.0);
+    const QPointF side = tip == x_tip ? QPointF(0.0, 4.0) : QPointF(4.0, 0.0);
+    painter.drawLine(tip, tip + back + side);
+    painter.drawLine(tip, tip + back - side);
+  }
+  QFont font = painter.font();
+  font.setPointSizeF(scaled_font_size(8.0, 8.0, 11.8));
+  painter.setFont(font);
+  painter.setPen(kIndicatorText);
+  painter.drawText(origin + QPointF(29.0, 4.0), "X");
+  painter.drawText(origin + QPointF(-3.0, -29.0), "Y");
+  painter.restore();
+}
+
+QRectF FootingSketchCanvas::_draw_dimension_label(QPainter& painter, const QString& text, const QPointF& center,
+                                                  const QColor& fill, const QColor& text_color,
+                                                  const QColor& border) {
+  const QFont saved = painter.font();
+  QFont font = saved;
+  font.setPointSizeF(scaled_font_size(base_font_size(saved), 8.2, 12.6));
+  painter.setFont(font);
+  const double m = text_multiplier();
+  const double width = QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 2.0 * 8.0 * m;
+  const double height = 24.0 * m;
+  const QRectF box(center.x() - width / 2.0, center.y() - height / 2.0, width, height);
+  painter.setPen(pen(border, 1.0));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, 8.0, 8.0);
+  painter.setPen(text_color);
+  painter.drawText(box, Qt::AlignCenter, text);
+  painter.setFont(saved);
+  return box;
+}
+
+QRectF FootingSketchCanvas::_draw_mark_badge(QPainter& painter, const QString& text, const QPointF& center) {
+  const QFont saved = painter.font();
+  QFont font = saved;
+  font.setBold(true);
+  font.setPointSizeF(scaled_font_size(base_font_size(saved), 7.6, 14.0));
+  painter.setFont(font);
+  const QRectF box = _draw_dimension_label(painter, text, center, QColor("#ffffff"), kMarkText, kBadgeBorder);
+  painter.setFont(saved);
+  return box;
+}
+
+void FootingSketchCanvas::draw_axes(QPainter& painter) {
+  _axis_hits.clear();
+  _dimension_hits.clear();
+  const QRectF grown = _last_bounds.adjusted(-kPrintAxisMargin, -kPrintAxisMargin, kPrintAxisMargin, kPrintAxisMargin);
+  const QPen plain = pen(kAxis, 1.2, Qt::DashLine);
+  const QPen selected = pen(kSelectedAxis, 1.8, Qt::DashLine);
+  int index = 0;
+  for (const Json& row : _axis_segments) {
+    const int axis_index = index++;
+    const PointXY start = grid::axis_start(row);
+    const PointXY end = grid::axis_end(row);
+    if (_pdf_export_mode) {
+      const double left = std::min(start.x, end.x);
+      const double bottom = std::min(start.y, end.y);
+      const QRectF box(left, bottom, std::max(kMinimumAxisBox, std::fabs(end.x - start.x)),
+                       std::max(kMinimumAxisBox, std::fabs(end.y - start.y)));
+      if (!box.intersects(grown)) continue;
+    }
+    const QPointF a = last_view_.to_screen(point_of(start));
+    const QPointF b = last_view_.to_screen(point_of(end));
+    draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain);
+    _axis_hits.push_back({axis_index, a, b});
+    const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
+    const QRectF box = _draw_dimension_label(painter, text, (a + b) / 2.0);
+    _dimension_hits.push_back({"axis_length", axis_index, box});
+  }
+}
+
+void FootingSketchCanvas::draw_nodes(QPainter& painter) {
+  _node_hits.clear();
+  if (_pdf_export_mode) return;
+  const QColor insert_fill = !_insert_node_blink_enabled    ? _insert_node_fill_color
+                             : _insert_node_blink_phase ? _insert_node_blink_fill_a
+                                                        : _insert_node_blink_fill_b;
+  const QColor border = _insert_mode ? _insert_node_border_color : kNodeBorder;
+  const double border_width = _insert_mode ? 1.3 : 1.2;
+  const QColor fill = _insert_mode ? insert_fill : kNodeFill;
+  // On screen every node is a blit of one of two prepared looks; in print, vector shapes.
+  const QImage* looks[2] = {node_image(painter, 5.0, border, border_width, fill),
+                            node_image(painter, 6.0, border, border_width, fill)};
+  painter.setPen(pen(border, border_width));
+  painter.setBrush(fill);
+  std::vector<GridNode> nodes = _collect_nodes();
+  _node_hits.reserve(nodes.size());
+  const std::string selected_key = _selected_node_key ? to_utf8(*_selected_node_key) : std::string();
+  for (GridNode& node : nodes) {
+    const QPointF center = last_view_.to_screen(point_of(node.point));
+    const bool selected = _selected_node_key && selected_key == node.key;
+    const double radius = selected ? 6.0 : 5.0;
+    if (const QImage* look = looks[selected ? 1 : 0]) {
+      const double half = look->width() / look->devicePixelRatio() / 2.0;
+      painter.drawImage(QPointF(center.x() - half, center.y() - half), *look);
+    } else {
+      painter.drawEllipse(center, radius, radius);
+    }
+    _node_hits.push_back({std::move(node), center, radius + 3.0});
+  }
+}
+
+const QImage* FootingSketchCanvas::node_image(QPainter& painter, double radius, const QColor& border,
+                                              double border_width, const QColor& fill) {
+  if (!raster_device(painter)) return nullptr;
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const double half = std::ceil(radius + border_width);
+  const QString key =
+      QString("%1|%2|%3|%4|%5").arg(radius).arg(border.rgba()).arg(border_width).arg(fill.rgba()).arg(ratio);
+  auto found = node_images_.find(key);
+  if (found == node_images_.end()) {
+    const int side = static_cast<int>(std::ceil(2.0 * half * ratio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter sprite(&image);
+    sprite.setRenderHint(QPainter::Antialiasing, true);
+    sprite.setPen(pen(border, border_width));
+    sprite.setBrush(fill);
+    sprite.drawEllipse(QPointF(half, half), radius, radius);
+    sprite.end();
+    found = node_images_.insert(key, image);
+  }
+  return &*found;
+}
+
+void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, const QString& text) {
+  if (!raster_device(painter)) {
+    painter.drawText(box, Qt::AlignCenter, text);
+    return;
+  }
+  if (mark_font_ != painter.font()) {
+    mark_font_ = painter.font();
+    mark_texts_.clear();
+  }
+  auto found = mark_texts_.find(text);
+  if (found == mark_texts_.end()) {
+    QStaticText laid_out(text);
+    laid_out.setTextFormat(Qt::PlainText);
+    laid_out.prepare(QTransform(), mark_font_);
+    found = mark_texts_.insert(text, laid_out);
+  }
+  const QSizeF size = found->size();
+  painter.drawStaticText(QPointF(box.center().x() - size.width() / 2.0, box.center().y() - size.height() / 2.0),
+                         *found);
+}
+
+void FootingSketchCanvas::draw_rotation_marker(QPainter& painter, const QPointF& center, double rotation_deg,
+                                               bool full, bool insert_anchor) {
+  const double r = rotation_deg * kRadiansPerDegree;
+  const double length = full ? 34.0 : 15.0;
+  const QPointF tip = center + QPointF(length * std::cos(r), -length * std::sin(r));
+  const double shaft = std::atan2(tip.y() - center.y(), tip.x() - center.x());
+  painter.save();
+  painter.setPen(pen(kRotation, full ? 1.6 : 1.4));
+  painter.drawLine(center, tip);
+  draw_head(painter, tip, shaft, full ? 7.0 : 4.5);
+  if (!full) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kRotation);
+    painter.drawEllipse(center, 2.2, 2.2);
+    painter.restore();
+    return;
+  }
+  if (insert_anchor) {
+    painter.setPen(pen(kRotation, 1.2));
+    painter.setBrush(kAnchorFill);
+    painter.drawEllipse(center, 5.5, 5.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kRotation);
+    painter.drawEllipse(center, 2.6, 2.6);
+    const QRectF tag(center.x() + 8.0, center.y() + 8.0, 28.0, 16.0);
+    painter.setPen(pen(kRotation, 1.0));
+    painter.drawRoundedRect(tag, 6.0, 6.0);
+    painter.setPen(QColor("#ffffff"));
+    painter.drawText(tag, Qt::AlignCenter, "INS");
+  }
+  painter.restore();
+  _draw_dimension_label(painter, to_qstring(grid::_format_rotation_deg(rotation_deg)), tip + QPointF(18.0, -14.0),
+                        kRotationLabelFill, kRotation, kRotationLabelBorder);
+}
+
+void FootingSketchCanvas::draw_footings(QPainter& painter) {
+  _footing_hits.clear();
+  _handle_hits.clear();
+  const QPen outline = pen(kItemOutline, 2.0);
+  const QPen selected_outline = pen(kSelectedOutline, 2.0);
+  const QPen cross = pen(kCentreCross, 1.0, Qt::DashLine);
+  int index = 0;
+  for (const Json& row : _footings) {
+    const int item_index = index++;
+    const grid::ItemGeometry& item = paint_items_[static_cast<size_t>(item_index)];
+    const PointXY c = item.center;
+    const double rotation = item.rotation_deg;
+    const bool rotated = std::fabs(rotation) > kRotationTolerance;
+    const bool round = item.shape == ItemShape::Round;
+    const bool custom = item.shape == ItemShape::Custom;
+    const double w = round ? std::max(item.length, item.width) : item.length;
+    const double h = round ? w : item.width;
+    const QPointF screen_center = last_view_.to_screen(point_of(c));
+
+    QRectF box;
+    QPolygonF polygon;
+    if (round) {
+      const QPointF a = last_view_.to_screen({c.x - w / 2.0, c.y + w / 2.0});
+      const QPointF b = last_view_.to_screen({c.x + w / 2.0, c.y - w / 2.0});
+      box = QRectF(a, b).normalized();
+    } else {
+      polygon.reserve(static_cast<qsizetype>(item.outline.size()));
+      for (const PointXY& point : item.outline) polygon << last_view_.to_screen(point_of(point));
+      box = polygon.boundingRect();
+    }
+
+    const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
+    painter.setPen(selected ? selected_outline : outline);
+    painter.setBrush(kItemFill);
+    if (round) painter.drawEllipse(box);
+    else if (custom || rotated) painter.drawPolygon(polygon);
+    else {
+      // An upright box needs no antialiasing, which would cost a stroke per item.
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.drawRect(box);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+    }
+
+    if (round || (!custom && !rotated)) {
+      draw_dashed_line(painter, QPointF(box.left(), screen_center.y()), QPointF(box.right(), screen_center.y()), cross);
+      draw_dashed_line(painter, QPointF(screen_center.x(), box.top()), QPointF(screen_center.x(), box.bottom()), cross);
+    }
+
+    QString mark = to_qstring(trim(value_text(row, "mark")));
+    if (mark.isEmpty()) mark = to_qstring(grid::_format_footing_mark(item_index));
+
+    if (!_pdf_export_mode) {
+      painter.setPen(kMarkText);
+      draw_mark_text(painter, box, mark);
+      if (!round && rotated) draw_rotation_marker(painter, screen_center, rotation, false, false);
+    }
+    _footing_hits.push_back({item_index, box});
+
+    if (selected || _pdf_export_mode) {
+      const QString top_text = round ? QString::fromUtf8("Ø") + to_qstring(grid::_mm_text_from_m(w)) + " mm"
+                                     : to_qstring(grid::_mm_text_from_m(w)) + " mm";
+      const QRectF top_label = _draw_dimension_label(painter, top_text, {screen_center.x(), box.top() - 18.0});
+      _dimension_hits.push_back({round ? "round_diameter" : "footing_width", item_index, top_label});
+      if (!round) {
+        const QString side_text = to_qstring(grid::_mm_text_from_m(h)) + " mm";
+        const QRectF side_label =
+            _draw_dimension_label(painter, side_text, {box.left() - 28.0, screen_center.y()});
+        _dimension_hits.push_back({"footing_length", item_index, side_label});
+      }
+      // In print the badge sits on top of the size label above the item, so both show;
+      // where that would leave the drawing (an item at the top), it goes below the item.
+      if (_pdf_export_mode) {
+        const double gap = 4.0 * text_multiplier();
+        const double badge_half_height = 12.0 * text_multiplier();
+        double badge_y = top_label.top() - gap - badge_half_height;
+        if (badge_y - badge_half_height < _last_rect.top()) badge_y = box.bottom() + gap + badge_half_height;
+        _draw_mark_badge(painter, mark, {screen_center.x(), badge_y});
+      }
+    }
+
+    if (selected && !round && (custom || rotated)) {
+      draw_rotation_marker(painter, screen_center, rotation, true, custom);
+    }
+
+    if (selected) {
+      std::vector<std::pair<QString, QPointF>> handles;
+      if (round) {
+        handles = {{"top", {screen_center.x(), box.top()}},
+                   {"right", {box.right(), screen_center.y()}},
+                   {"bottom", {screen_center.x(), box.bottom()}},
+                   {"left", {box.left(), screen_center.y()}}};
+      } else if (!custom && !rotated) {
+        handles = {{"tl", box.topLeft()}, {"tr", box.topRight()}, {"br", box.bottomRight()}, {"bl", box.bottomLeft()}};
+      }
+      painter.setPen(pen(kSelectedOutline, 1.0));
+      painter.setBrush(kHandleFill);
+      for (const auto& [name, center] : handles) {
+        painter.drawEllipse(center, 5.0, 5.0);
+        _handle_hits.push_back({item_index, name, center, 7.0});
+      }
+    }
+  }
+}
+
+}  // namespace kalvoro::ui

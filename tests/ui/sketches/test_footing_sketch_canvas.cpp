@@ -1,0 +1,381 @@
+// The axis-grid canvas driven offscreen: what a paint leaves in the hit lists and on the
+// image, the signals of every pointer action, the two live edits, zoom, the insert blink
+// and print.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <cmath>
+
+#include "core/geometry/grid_sketch.h"
+#include "core/pdf/poppler_probe.h"
+#include "support/sketch_canvas_driver.h"
+#include "support/test_env.h"
+#include "ui/sketches/footing_sketch_canvas.h"
+#include "ui/sketches/structure_sketch_pdf.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::SketchCanvasDriver;
+namespace grid = geometry::grid_sketch;
+
+constexpr double kTolerance = 1e-9;
+
+// A 6 x 4 m grid: x axes 0 (x 0), 1 (x 6), y axes 2 (y 0), 3 (y 4), and axis 4 across at
+// y 1 whose ends lie outside the other axes (so it crosses axes 0 and 1 in their middles).
+Json grid_axes() {
+  Json axes = grid::_segments_from_axes(Json::array({0, 6}), Json::array({0, 4}));
+  axes.push_back(Json{{"start", {-1, 1}}, {"end", {7, 1}}, {"direction", "right"}});
+  return axes;
+}
+
+Json footing(double x, double y, Json extra = Json::object()) {
+  Json row{{"mark", "F-01-1"}, {"footLength", 2.0}, {"footWidth", 1.0}, {"center_x", x}, {"center_y", y}};
+  row.update(extra);
+  return row;
+}
+
+struct Fixture {
+  explicit Fixture(const Json& items = Json::array(), int selected = -1, bool insert = false)
+      : driver(canvas, [this](QPointF w) { return canvas._screen_point(w); }) {
+    canvas.set_state(grid_axes(), items, {.selected_footing_index = selected, .insert_mode = insert});
+    image = driver.paint();
+  }
+  FootingSketchCanvas canvas;
+  SketchCanvasDriver driver;
+  QImage image;
+};
+
+std::vector<QString> handle_names(const FootingSketchCanvas& canvas) {
+  std::vector<QString> names;
+  for (const auto& hit : canvas._handle_hits) names.push_back(hit.name);
+  return names;
+}
+
+// ---- paint and hit lists --------------------------------------------------------------
+
+TEST(FootingSketchCanvasPaint, HitListsOfOnePaint) {
+  Fixture f(Json::array({footing(3, 2), footing(0, 0, {{"itemShape", "round"}})}), 0);
+  const FootingSketchCanvas& canvas = f.canvas;
+  EXPECT_EQ(canvas._axis_hits.size(), 5u);
+  // Ends (10, of which (0,0),(6,0),(0,4),(6,4) are shared) and the crossings of axis 4.
+  EXPECT_EQ(canvas._node_hits.size(), 8u);
+  EXPECT_EQ(canvas._footing_hits.size(), 2u);
+  // Five axis lengths and the selected rectangle's two sizes.
+  ASSERT_EQ(canvas._dimension_hits.size(), 7u);
+  EXPECT_EQ(canvas._dimension_hits[5].kind, "footing_width");
+  EXPECT_EQ(canvas._dimension_hits[6].kind, "footing_length");
+  EXPECT_EQ(handle_names(canvas), (std::vector<QString>{"tl", "tr", "br", "bl"}));
+  // The rectangle's screen box is its world bounds under the view.
+  const QRectF box = canvas._footing_hits[0].rect;
+  EXPECT_NEAR(box.left(), f.driver.screen({2, 2.5}).x(), 1e-6);
+  EXPECT_NEAR(box.top(), f.driver.screen({2, 2.5}).y(), 1e-6);
+  EXPECT_NEAR(box.width(), canvas._screen_point({2, 0}).x() - canvas._screen_point({0, 0}).x(), 1e-6);
+}
+
+TEST(FootingSketchCanvasPaint, ImagePixels) {
+  Fixture f(Json::array({footing(3, 2)}), -1, true);
+  f.canvas.configure_insert_node_highlight(
+      {.border_color = QColor("#a51111"), .fill_color = QColor("#f44336"), .blink_enabled = false});
+  const QImage image = f.driver.paint();
+  EXPECT_EQ(image.pixelColor(2, 2), QColor("#fbfcff"));
+  // Inside the footing, clear of its mark and its centre cross.
+  EXPECT_EQ(image.pixelColor(f.driver.screen({2.4, 2.3}).toPoint()), QColor("#eef4fb"));
+  // A node's centre in insert mode shows the insert fill.
+  EXPECT_EQ(image.pixelColor(f.driver.screen({6, 4}).toPoint()), QColor("#f44336"));
+  image.save("/tmp/grid-canvas-insert.png");
+}
+
+TEST(FootingSketchCanvasPaint, MinimumDrawnSizeLeavesTheRowAlone) {
+  const Json small = Json::array({footing(3, 2, {{"footLength", 0.1}, {"footWidth", 0.1}})});
+  for (const auto& [minimum, drawn] : {std::pair{0.5, 0.5}, std::pair{0.2, 0.2}}) {
+    Fixture f(small, 0);
+    f.canvas.set_min_item_dimension(minimum);
+    f.driver.paint();
+    const double px_per_m = f.canvas._screen_point({1, 0}).x() - f.canvas._screen_point({0, 0}).x();
+    EXPECT_NEAR(f.canvas._footing_hits[0].rect.width(), drawn * px_per_m, 1e-6);
+    EXPECT_EQ(grid::_mm_text_from_m(f.canvas._display_item_dimension(0.1)), minimum == 0.5 ? "500" : "200");
+    EXPECT_EQ(f.canvas._footings[0]["footLength"], 0.1);
+  }
+  FootingSketchCanvas canvas;
+  canvas.set_min_item_dimension(0.001);
+  EXPECT_DOUBLE_EQ(canvas._min_item_dimension, 0.01);
+  canvas.set_min_item_dimension("x");
+  EXPECT_DOUBLE_EQ(canvas._min_item_dimension, 0.5);
+}
+
+TEST(FootingSketchCanvasPaint, HandlesByShape) {
+  const Json profile{{"points", Json::array({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}};
+  struct Case {
+    Json extra;
+    size_t handles;
+  };
+  const Case cases[] = {{Json::object(), 4},
+                        {Json{{"rotation_deg", 0.5}}, 0},
+                        {Json{{"rotationDeg", -30}}, 0},
+                        {Json{{"custom_profile", profile}}, 0},
+                        {Json{{"colCustomProfile", Json{{"points", Json::array({{0, 0}, {1, 0}, {2, 0}})}}}}, 0},
+                        {Json{{"shape", "ROUND"}, {"rotation_deg", 45}}, 4}};
+  for (const Case& c : cases) {
+    Fixture f(Json::array({footing(3, 2, c.extra)}), 0);
+    EXPECT_EQ(f.canvas._handle_hits.size(), c.handles) << c.extra.dump();
+  }
+  Fixture round(Json::array({footing(3, 2, {{"itemShape", "round"}})}), 0);
+  EXPECT_EQ(handle_names(round.canvas), (std::vector<QString>{"top", "right", "bottom", "left"}));
+  EXPECT_EQ(round.canvas._dimension_hits.back().kind, "round_diameter");
+}
+
+TEST(FootingSketchCanvasPaint, RotationMarkers) {
+  const QColor green("#2f8f4f");
+  const Json l_profile{{"points", Json::array({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})},
+                       {"insert_node_index", 0}};
+  // A rotated rectangle always shows the compact marker at its centre; a custom item at 0
+  // degrees shows none until selected, then the full indicator with its insert anchor.
+  Fixture f(Json::array({footing(1.5, 2.5, {{"rotation_deg", 30}, {"mark", ""}}),
+                         footing(4, 2, {{"custom_profile", l_profile}, {"footLength", 1.5}, {"footWidth", 1.5},
+                                        {"mark", "C-01-1"}})}));
+  EXPECT_EQ(f.image.pixelColor(f.driver.screen({1.5, 2.5}).toPoint()), green);
+  EXPECT_NE(f.image.pixelColor(f.driver.screen({4, 2}).toPoint()), green);
+  f.canvas.set_state(grid_axes(), f.canvas._footings, {.selected_footing_index = 1});
+  const QImage selected = f.driver.paint();
+  EXPECT_EQ(selected.pixelColor(f.driver.screen({4, 2}).toPoint()), green);
+  EXPECT_TRUE(f.canvas._handle_hits.empty());
+  selected.save("/tmp/grid-canvas-rotation.png");
+}
+
+TEST(FootingSketchCanvasPaint, ItemsFollowTheirAxes) {
+  Fixture f(Json::array({footing(9, 9, {{"node_axes", {1, 3}}, {"node_key", "6|4"}})}));
+  Json moved = grid_axes();
+  moved[1]["start"] = Json::array({5, 0});
+  moved[1]["end"] = Json::array({5, 4});
+  f.canvas.set_state(moved, f.canvas._footings);
+  const geometry::PointXY centre = f.canvas._resolve_footing_center(f.canvas._footings[0]);
+  EXPECT_NEAR(centre.x, 5.0, kTolerance);
+  EXPECT_NEAR(centre.y, 4.0, kTolerance);
+}
+
+// ---- presses and drags ----------------------------------------------------------------
+
+TEST(FootingSketchCanvasInput, MiddleCrossingClicksAtOnce) {
+  Fixture f;
+  QSignalSpy clicked(&f.canvas, &FootingSketchCanvas::node_clicked);
+  QSignalSpy started(&f.canvas, &FootingSketchCanvas::drag_started);
+  f.driver.press({0, 1});  // axis 0 crossing axis 4
+  ASSERT_EQ(clicked.count(), 1);
+  const Json node = clicked.at(0).at(0).value<Json>();
+  EXPECT_EQ(node["key"], "0.0000|1.0000");
+  EXPECT_EQ(node["axes"], Json::array({0, 4}));
+  EXPECT_EQ(node["x_index"], 0);
+  EXPECT_EQ(node["y_index"], 1);
+  EXPECT_EQ(started.count(), 0);
+  f.driver.move({1, 3}, Qt::LeftButton);
+  f.driver.release({1, 3});
+  EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(FootingSketchCanvasInput, AxisEndClicksOnReleaseOrDrags) {
+  Fixture f;
+  QSignalSpy clicked(&f.canvas, &FootingSketchCanvas::node_clicked);
+  QSignalSpy started(&f.canvas, &FootingSketchCanvas::drag_started);
+  QSignalSpy changed(&f.canvas, &FootingSketchCanvas::axis_segments_changed);
+  f.driver.press({6, 4});
+  EXPECT_EQ(clicked.count(), 0);
+  EXPECT_EQ(started.count(), 1);
+  f.driver.release({6, 4});
+  ASSERT_EQ(clicked.count(), 1);
+  EXPECT_EQ(clicked.at(0).at(0).value<Json>()["key"], "6.0000|4.0000");
+  EXPECT_EQ(changed.count(), 0);
+
+  // Dragged: every move reports, the ends of both axes on the node follow the pointer
+  // exactly, and the release clicks nothing.
+  const QPointF from = f.driver.screen({6, 4});
+  const QPointF to = from + QPointF(13.37, -7.21);
+  f.driver.drag_at(from, to, 3);
+  EXPECT_EQ(changed.count(), 3);
+  EXPECT_EQ(clicked.count(), 1);
+  const QPointF world = f.canvas._world_point(to);
+  const Json axes = changed.last().at(0).value<Json>();
+  EXPECT_EQ(axes[1]["end"], Json::array({world.x(), world.y()}));
+  EXPECT_EQ(axes[3]["end"], Json::array({world.x(), world.y()}));
+  EXPECT_EQ(axes[1]["direction"], "up");
+  EXPECT_EQ(f.canvas._axis_segments, axes);
+
+  // Onto the axis's other end and next to it, the end stays where it was.
+  f.driver.paint();
+  const Json before = f.canvas._axis_segments;
+  f.driver.press({world.x(), world.y()});
+  f.driver.move({6, 0}, Qt::LeftButton);
+  f.driver.release({6, 0});
+  const Json after = f.canvas._axis_segments;
+  EXPECT_EQ(after[1]["end"], before[1]["end"]);  // axis 1 would shrink to nothing
+  EXPECT_GE(grid::_normalize_axis_segments(after).size(), 5u);
+}
+
+TEST(FootingSketchCanvasInput, InsertModePressClicksWithoutDrag) {
+  Fixture f(Json::array(), -1, true);
+  QSignalSpy clicked(&f.canvas, &FootingSketchCanvas::node_clicked);
+  QSignalSpy started(&f.canvas, &FootingSketchCanvas::drag_started);
+  QSignalSpy changed(&f.canvas, &FootingSketchCanvas::axis_segments_changed);
+  f.driver.drag({6, 4}, {5, 3});
+  EXPECT_EQ(clicked.count(), 1);
+  EXPECT_EQ(started.count(), 0);
+  EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(FootingSketchCanvasInput, HandleDragsResizeAboutTheNode) {
+  struct Case {
+    Json extra;
+    double length;
+    double width;
+  };
+  const Case cases[] = {{Json{{"itemShape", "round"}, {"footLength", 0.5}, {"footWidth", 0.5}}, 0.8, 0.8},
+                        {Json::object(), 0.8, 0.5}};
+  for (const Case& c : cases) {
+    Fixture f(Json::array({footing(3, 2, c.extra)}), 0);
+    QSignalSpy started(&f.canvas, &FootingSketchCanvas::drag_started);
+    QSignalSpy changed(&f.canvas, &FootingSketchCanvas::footings_changed);
+    f.driver.drag_at(f.canvas._handle_hits[1].center, f.driver.screen({3.4, 2.1}), 2);
+    EXPECT_EQ(started.count(), 1);
+    ASSERT_EQ(changed.count(), 2);
+    const Json row = changed.last().at(0).value<Json>()[0];
+    EXPECT_NEAR(row["footLength"].get<double>(), c.length, 1e-9) << c.extra.dump();
+    EXPECT_NEAR(row["footWidth"].get<double>(), c.width, 1e-9);
+    EXPECT_EQ(row["mark"], "F-01-1");
+    EXPECT_FALSE(f.canvas._drag_handle);
+  }
+}
+
+TEST(FootingSketchCanvasInput, SelectionContextLabelsAndEmptySpace) {
+  Fixture f(Json::array({footing(3, 2)}), 0);
+  QSignalSpy selected(&f.canvas, &FootingSketchCanvas::footing_selected);
+  QSignalSpy axis(&f.canvas, &FootingSketchCanvas::axis_selected);
+  QSignalSpy item_menu(&f.canvas, &FootingSketchCanvas::footing_context_requested);
+  QSignalSpy axis_menu(&f.canvas, &FootingSketchCanvas::axis_context_requested);
+  QSignalSpy label(&f.canvas, &FootingSketchCanvas::dimension_requested);
+
+  f.driver.click({3.6, 2.3});
+  ASSERT_EQ(selected.count(), 1);
+  EXPECT_EQ(selected.at(0).at(0).toInt(), 0);
+  f.driver.click({0, 3});  // on axis 0, clear of nodes and labels
+  ASSERT_EQ(axis.count(), 1);
+  EXPECT_EQ(axis.at(0).at(0).toInt(), 0);
+
+  f.driver.press({3.6, 2.3}, Qt::RightButton);
+  ASSERT_EQ(item_menu.count(), 1);
+  EXPECT_EQ(item_menu.at(0).at(1).toPoint(), f.canvas.mapToGlobal(f.driver.screen({3.6, 2.3}).toPoint()));
+  f.driver.press({6, 3}, Qt::RightButton);
+  ASSERT_EQ(axis_menu.count(), 1);
+  EXPECT_EQ(axis_menu.at(0).at(0).toInt(), 1);
+
+  const QRectF side = f.canvas._dimension_hits.back().rect;
+  f.driver.press_at(side.center());
+  ASSERT_EQ(label.count(), 1);
+  const Json hit = label.at(0).at(0).value<Json>();
+  EXPECT_EQ(hit["kind"], "footing_length");
+  EXPECT_EQ(hit["index"], 0);
+  EXPECT_DOUBLE_EQ(hit["rect"][2].get<double>(), side.width());
+
+  // Nothing under the press: both selections cleared, then the view pans with the drag.
+  selected.clear();
+  axis.clear();
+  f.driver.drag_at({40, 600}, {70, 580}, 3);
+  ASSERT_EQ(selected.count(), 1);
+  EXPECT_EQ(selected.at(0).at(0).toInt(), -1);
+  EXPECT_EQ(axis.at(0).at(0).toInt(), -1);
+  EXPECT_EQ(f.canvas._view_offset, QPointF(30, -20));
+  EXPECT_FALSE(f.canvas._pan_active);
+}
+
+// ---- zoom and blink -------------------------------------------------------------------
+
+TEST(FootingSketchCanvasView, WheelStepsAboutThePointerWithinRange) {
+  Fixture f;
+  const QPointF pointer = f.driver.screen({2, 1});
+  EXPECT_TRUE(f.driver.wheel_at(pointer, 360));  // three notches, one step
+  EXPECT_NEAR(f.canvas._view_scale, 1.15, kTolerance);
+  const QPointF world = f.canvas._world_point(pointer);
+  EXPECT_NEAR(world.x(), 2.0, 1e-9);
+  EXPECT_NEAR(world.y(), 1.0, 1e-9);
+  for (int i = 0; i < 40; ++i) f.driver.wheel_at(pointer, 120);
+  EXPECT_DOUBLE_EQ(f.canvas._view_scale, 18.0);
+  for (int i = 0; i < 80; ++i) f.driver.wheel_at(pointer, -120);
+  EXPECT_DOUBLE_EQ(f.canvas._view_scale, 0.2);
+  EXPECT_FALSE(f.driver.wheel_at(pointer, 0));
+  f.canvas.set_state(grid_axes(), Json::array());
+  EXPECT_DOUBLE_EQ(f.canvas._view_scale, 0.2);  // set_state keeps the view
+
+  FootingSketchCanvas empty;
+  SketchCanvasDriver empty_driver(empty, [&](QPointF w) { return empty._screen_point(w); });
+  empty_driver.paint();
+  EXPECT_FALSE(empty_driver.wheel({1, 1}, 120));
+  FootingSketchCanvas unpainted;
+  unpainted.set_state(grid_axes(), Json::array());
+  SketchCanvasDriver unpainted_driver(unpainted, [&](QPointF w) { return unpainted._screen_point(w); });
+  EXPECT_FALSE(unpainted_driver.wheel({1, 1}, 120));
+}
+
+TEST(FootingSketchCanvasView, BlinkRunsOnlyWhileInserting) {
+  Fixture f;
+  f.canvas.configure_insert_node_highlight({.blink_enabled = true,
+                                            .blink_fill_a = QColor("#ff3b30"),
+                                            .blink_fill_b = QColor("#b71c1c")});
+  EXPECT_FALSE(f.canvas._insert_blink_timer.isActive());
+  f.canvas.set_state(grid_axes(), Json::array(), {.insert_mode = true});
+  ASSERT_TRUE(f.canvas._insert_blink_timer.isActive());
+  EXPECT_EQ(f.canvas._insert_blink_timer.interval(), 360);
+  EXPECT_TRUE(f.canvas._insert_node_blink_phase);
+  QSignalSpy ticks(&f.canvas._insert_blink_timer, &QTimer::timeout);
+  ASSERT_TRUE(ticks.wait(1000));
+  EXPECT_FALSE(f.canvas._insert_node_blink_phase);
+  EXPECT_EQ(f.driver.paint().pixelColor(f.driver.screen({6, 4}).toPoint()), QColor("#b71c1c"));
+  f.canvas.set_state(grid_axes(), Json::array(), {.insert_mode = false});
+  EXPECT_FALSE(f.canvas._insert_blink_timer.isActive());
+  EXPECT_TRUE(f.canvas._insert_node_blink_phase);
+  f.canvas.set_state(grid_axes(), Json::array(), {.insert_mode = true});
+  EXPECT_EQ(f.driver.paint().pixelColor(f.driver.screen({6, 4}).toPoint()), QColor("#ff3b30"));
+}
+
+// ---- print ----------------------------------------------------------------------------
+
+TEST(FootingSketchCanvasPrint, PrintModeFramesItemsWithLabelsAndNoNodes) {
+  Fixture f(Json::array({footing(3, 2), footing(0, 4, {{"itemShape", "round"}, {"mark", ""}})}), 0);
+  f.canvas.setProperty(PDF_EXPORT_MODE_PROPERTY, true);
+  f.canvas.setProperty(PDF_TEXT_SCALE_PROPERTY, 1.3);
+  const QImage image = f.driver.paint();
+  image.save("/tmp/grid-canvas-print.png");
+  EXPECT_TRUE(f.canvas._node_hits.empty());
+  EXPECT_TRUE(f.canvas._handle_hits.empty());
+  // The axis across the middle lies within the framed items; every item has its sizes.
+  std::vector<std::pair<QString, int>> sizes;
+  for (const auto& hit : f.canvas._dimension_hits) {
+    if (hit.kind != "axis_length") sizes.emplace_back(hit.kind, hit.index);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::pair<QString, int>>{{"footing_width", 0}, {"footing_length", 0},
+                                                          {"round_diameter", 1}}));
+  EXPECT_EQ(f.canvas._last_bounds, f.canvas._pdf_content_bounds_rect());
+  EXPECT_EQ(image.pixelColor(1, 1), QColor("#fbfcff"));
+}
+
+TEST(FootingSketchCanvasPrint, PdfPageCarriesMarksAndSizes) {
+  FootingSketchCanvas canvas;
+  canvas.resize(900, 640);
+  canvas.set_state(grid_axes(), Json::array({footing(3, 2), footing(6, 4, {{"mark", "F-02-1"}})}));
+  canvas._view_scale = 2.5;
+  const auto path = test::make_temp_dir("grid_canvas_pdf") / "F-01_Sketch.pdf";
+  export_structure_sketch_pdf(&canvas, QString::fromStdString(path.string()), "Sketch Footing | F-01");
+  EXPECT_EQ(test::pdf_page_count(path), 1);
+  const std::string text = test::pdftotext(path);
+  EXPECT_NE(text.find("F-01-1"), std::string::npos);
+  EXPECT_NE(text.find("F-02-1"), std::string::npos);
+  EXPECT_NE(text.find("2000 mm"), std::string::npos);
+  EXPECT_NE(text.find("1000 mm"), std::string::npos);
+  EXPECT_FALSE(canvas._pdf_export_mode);
+  EXPECT_EQ(canvas._view_scale, 2.5);
+  EXPECT_EQ(canvas.size(), QSize(900, 640));
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
