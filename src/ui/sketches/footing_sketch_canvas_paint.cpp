@@ -97,28 +97,18 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
   const QColor color = dashed.color();
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  if (horizontal) {
-    const double y = (a.y() + b.y()) / 2.0 - width / 2.0;
-    const double from = std::min(a.x(), b.x());
-    const double to = std::max(a.x(), b.x());
-    const double step = a.x() <= b.x() ? 1.0 : -1.0;
-    const double start = a.x();
-    for (double t = 0.0; t < to - from; t += period) {
-      const double x0 = start + step * t;
-      const double x1 = start + step * std::min(t + on, to - from);
-      painter.fillRect(QRectF(std::min(x0, x1), y, std::fabs(x1 - x0), width), color);
-    }
-  } else {
-    const double x = (a.x() + b.x()) / 2.0 - width / 2.0;
-    const double from = std::min(a.y(), b.y());
-    const double to = std::max(a.y(), b.y());
-    const double step = a.y() <= b.y() ? 1.0 : -1.0;
-    const double start = a.y();
-    for (double t = 0.0; t < to - from; t += period) {
-      const double y0 = start + step * t;
-      const double y1 = start + step * std::min(t + on, to - from);
-      painter.fillRect(QRectF(x, std::min(y0, y1), width, std::fabs(y1 - y0)), color);
-    }
+  // Along the line's own axis (x for a horizontal line, y for a vertical one), from a.
+  const double start = horizontal ? a.x() : a.y();
+  const double stop = horizontal ? b.x() : b.y();
+  const double across = (horizontal ? (a.y() + b.y()) : (a.x() + b.x())) / 2.0 - width / 2.0;
+  const double length = std::fabs(stop - start);
+  const double step = start <= stop ? 1.0 : -1.0;
+  for (double t = 0.0; t < length; t += period) {
+    const double p0 = start + step * t;
+    const double p1 = start + step * std::min(t + on, length);
+    const double low = std::min(p0, p1);
+    const double extent = std::fabs(p1 - p0);
+    painter.fillRect(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent), color);
   }
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
