@@ -1,0 +1,338 @@
+#pragma once
+// MasonrySketchDialog: the masonry wall and wall finish workspace. It owns the segment
+// chain of one wall with its markers, the finish assignment of each segment and the wall's
+// specification, plaster and finish-editor defaults, shows them on a MasonrySketchCanvas
+// and hands the result to its form through `applied`.
+//
+// Two-phase construction, as every sketch dialog: the constructor only stores the
+// normalised options; create<T>(options) constructs and then runs initialise(), which
+// titles and sizes the window, builds the widgets, connects them and seeds them. Every
+// operation reached there is virtual, so a derived dialog sets the members its overrides
+// read in its own constructor and its overrides then run inside initialise(). An override
+// of initialise() calls the base first. Construction never shows the window and never asks
+// anything.
+//
+// The state and construction are in masonry_sketch_dialog.cpp, the widget builders in
+// masonry_sketch_dialog_panels.cpp, the specification, plaster and finish slots in
+// masonry_sketch_dialog_slots.cpp. The normalising rules live in
+// core/architecture/masonry_sketch_state.h.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/common/json.h"
+
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kalvoro::ui {
+
+class MasonrySketchCanvas;
+
+// Every option of the workspace with its default; all are optional.
+struct MasonrySketchOptions {
+  Json segments = Json::array();
+  Json openings = Json::array();
+  Json practical_columns = Json::array();
+  Json practical_beams = Json::array();
+  Json main_columns = Json::array();
+  Json segment_prefix = "MW";
+  Json mark = "";
+  Json floor = "";
+  long long selected_segment_index = -1;
+  Json selected_segment_indices = Json::array();
+  Json practical_defaults = Json::object();
+  Json practical_beam_defaults = Json::object();
+  Json main_column_defaults = Json::object();
+  Json spec_data = Json::object();
+  Json plaster_defaults = Json::object();
+  Json finish_editor_defaults = Json::object();
+  Json finish_assignments = Json::array();
+  Json material_rows = Json::array();
+  Json wall_finish_template_rows = Json::array();
+  Json wall_finish_material_rows = Json::array();
+  Json default_wall_height_m = 4.0;
+  Json wall_thickness_m = 0.1;
+  QWidget* parent = nullptr;
+};
+
+class MasonrySketchDialog : public QDialog {
+  Q_OBJECT
+  Q_PROPERTY(QWidget* canvas READ canvas_widget)
+
+ public:
+  // Constructs and initialises a workspace; the only way workspaces are made.
+  template <class T = MasonrySketchDialog, class... Args>
+  static T* create(Args&&... args) {
+    T* dialog = new T(std::forward<Args>(args)...);
+    try {
+      static_cast<MasonrySketchDialog*>(dialog)->initialise();
+    } catch (...) {
+      delete dialog;
+      throw;
+    }
+    return dialog;
+  }
+
+  // Stores the normalised state only; make workspaces with create<T>(options).
+  explicit MasonrySketchDialog(const MasonrySketchOptions& options = {});
+  ~MasonrySketchDialog() override;
+
+  QWidget* canvas_widget() const;
+  // Pushes the model to the canvas and reloads the finish editor from the selection.
+  Q_INVOKABLE virtual void _refresh_view();
+
+  // ---- state (in the order the constructor sets it) --------------------------------
+  double _default_wall_height_m = 4.0;
+  double _wall_thickness_m = 0.1;
+  Json _segments = Json::array();
+  Json _openings = Json::array();
+  Json _practical_columns = Json::array();
+  Json _practical_beams = Json::array();
+  Json _main_columns = Json::array();
+  QString _segment_prefix;
+  QString _floor_text;
+  int _selected_segment_index = -1;
+  std::set<int> _selected_segment_indices;
+  std::optional<QString> _selected_node_key;
+  bool _selected_node_explicit = false;
+  std::vector<Json> _history;
+  Json _practical_defaults;
+  Json _practical_beam_defaults;
+  Json _main_column_defaults;
+  Json _material_rows = Json::array();
+  Json _wall_finish_template_rows = Json::array();
+  Json _wall_finish_material_rows = Json::array();
+  Json _spec_data;
+  Json _plaster_defaults;
+  Json _finish_editor_defaults;
+  Json _finish_assignments = Json::array();
+  bool _loading_finish_editor = false;
+  QString _initial_mark;
+  int _forced_canvas_height = 0;
+  // Keys whose stored value was readable: those are put back over what the lists derived.
+  std::set<std::string> _spec_given;
+  std::set<std::string> _plaster_given;
+
+  // ---- widgets ------------------------------------------------------------------------
+  MasonrySketchCanvas* canvas = nullptr;
+  QLabel* title_label = nullptr;
+  QLabel* selection_label = nullptr;
+  QLabel* start_node_label = nullptr;
+  QLabel* summary_label = nullptr;
+  QWidget* tool_panel = nullptr;
+  QScrollArea* right_panel = nullptr;
+  QScrollArea* bottom_strip = nullptr;
+  QWidget* bottom_strip_body = nullptr;
+  QPushButton* add_segment_btn = nullptr;
+  QPushButton* remove_segment_btn = nullptr;
+  QPushButton* undo_btn = nullptr;
+  QPushButton* reset_btn = nullptr;
+  QPushButton* add_opening_btn = nullptr;
+  QPushButton* add_kp_btn = nullptr;
+  QPushButton* add_k_btn = nullptr;
+  QPushButton* add_bp_btn = nullptr;
+  QPushButton* arc_btn = nullptr;
+  QPushButton* fillet_btn = nullptr;
+  QPushButton* save_top_btn = nullptr;
+  QPushButton* cancel_top_btn = nullptr;
+  QString _save_button_default_text;
+  QTimer* _save_feedback_timer = nullptr;
+  std::optional<QString> _active_top_canvas_panel;
+
+  QLineEdit* mark_edit = nullptr;
+  QLineEdit* floor_edit = nullptr;
+
+  QGroupBox* segment_group = nullptr;
+  QLabel* segment_direction_label = nullptr;
+  QComboBox* segment_direction = nullptr;
+  QLabel* segment_length_label = nullptr;
+  QDoubleSpinBox* segment_length = nullptr;
+  QLabel* segment_angle_label = nullptr;
+  QDoubleSpinBox* segment_angle = nullptr;
+  QLabel* segment_height_label = nullptr;
+  QDoubleSpinBox* segment_height = nullptr;
+
+  QGroupBox* specification_group = nullptr;
+  QComboBox* wall_type_combo = nullptr;
+  QDoubleSpinBox* wall_thickness = nullptr;
+  QLineEdit* wall_core_material = nullptr;
+  QDoubleSpinBox* wall_waste = nullptr;
+  QComboBox* wall_adhesive_product = nullptr;
+  QDoubleSpinBox* wall_coverage = nullptr;
+  QCheckBox* wall_coverage_manual = nullptr;
+  QLabel* wall_adhesive_info = nullptr;
+
+  QWidget* top_canvas_toolbar = nullptr;
+  QPushButton* plaster_toolbar_btn = nullptr;
+  QPushButton* finish_toolbar_btn = nullptr;
+  QWidget* top_canvas_panel_body = nullptr;
+
+  QGroupBox* plaster_group = nullptr;
+  QCheckBox* plaster_enabled = nullptr;
+  QComboBox* plaster_side = nullptr;
+  QComboBox* plaster_mode = nullptr;
+  QDoubleSpinBox* plaster_thickness = nullptr;
+  QComboBox* plaster_mix_ratio = nullptr;
+  QComboBox* plaster_instant_product = nullptr;
+  QDoubleSpinBox* plaster_coverage = nullptr;
+  QLabel* plaster_basis_label = nullptr;
+
+  QGroupBox* finish_group = nullptr;
+  QCheckBox* acian_enabled = nullptr;
+  QComboBox* acian_side = nullptr;
+  QComboBox* acian_height_mode = nullptr;
+  QDoubleSpinBox* acian_custom_height = nullptr;
+  QDoubleSpinBox* acian_coverage = nullptr;
+  QCheckBox* wall_finish_enabled = nullptr;
+  QComboBox* wall_finish_side = nullptr;
+  QComboBox* wall_finish_height_mode = nullptr;
+  QDoubleSpinBox* wall_finish_custom_height = nullptr;
+  QComboBox* wall_finish_template = nullptr;
+  QComboBox* wall_finish_material = nullptr;
+  QLineEdit* wall_finish_size = nullptr;
+  QDoubleSpinBox* wall_finish_waste = nullptr;
+  QDoubleSpinBox* wall_finish_coverage = nullptr;
+  QLabel* segment_finish_summary = nullptr;
+
+  QGroupBox* opening_group = nullptr;
+  QDoubleSpinBox* opening_width = nullptr;
+  QDoubleSpinBox* opening_height = nullptr;
+
+  struct PracticalInputs {
+    QDoubleSpinBox* length = nullptr;
+    QSpinBox* width = nullptr;
+    QSpinBox* depth = nullptr;
+    QComboBox* concrete = nullptr;
+    QCheckBox* wiremesh = nullptr;
+    QSpinBox* main_bar_count = nullptr;
+    QSpinBox* main_dia = nullptr;
+    QSpinBox* stirrup_dia = nullptr;
+    QSpinBox* stirrup_spacing = nullptr;
+  };
+  QGroupBox* kp_group = nullptr;
+  QDoubleSpinBox* kp_length = nullptr;
+  QSpinBox* kp_width = nullptr;
+  QSpinBox* kp_depth = nullptr;
+  QComboBox* kp_concrete = nullptr;
+  QCheckBox* kp_wiremesh = nullptr;
+  QSpinBox* kp_main_bar_count = nullptr;
+  QSpinBox* kp_main_dia = nullptr;
+  QSpinBox* kp_stirrup_dia = nullptr;
+  QSpinBox* kp_stirrup_spacing = nullptr;
+  QGroupBox* bp_group = nullptr;
+  QDoubleSpinBox* bp_length = nullptr;
+  QSpinBox* bp_width = nullptr;
+  QSpinBox* bp_depth = nullptr;
+  QComboBox* bp_concrete = nullptr;
+  QCheckBox* bp_wiremesh = nullptr;
+  QSpinBox* bp_main_bar_count = nullptr;
+  QSpinBox* bp_main_dia = nullptr;
+  QSpinBox* bp_stirrup_dia = nullptr;
+  QSpinBox* bp_stirrup_spacing = nullptr;
+  QGroupBox* k_group = nullptr;
+  QSpinBox* k_width = nullptr;
+  QSpinBox* k_depth = nullptr;
+  QLabel* k_axis_label = nullptr;
+  QComboBox* k_axis = nullptr;
+
+ signals:
+  void applied(const kalvoro::Json& payload);
+
+ protected:
+  // Steps after the state: title, size, widgets with their connections and seeding, the
+  // maximised flag, the first refresh.
+  virtual void initialise();
+  virtual void _build_ui();
+  void resizeEvent(QResizeEvent* event) override;
+
+  // ---- floating top panel ------------------------------------------------------------
+  virtual void _set_top_canvas_panel(const std::optional<QString>& mode);
+  virtual void _toggle_top_canvas_panel(const QString& mode);
+  virtual void _position_top_canvas_panel();
+
+  // ---- selection and members ---------------------------------------------------------
+  virtual int _selected_segment_host() const;
+  virtual QString _segment_code(int index) const;
+  virtual void _sync_practical_wiremesh_ui();
+  virtual void _sync_practical_beam_wiremesh_ui();
+  virtual void _sync_member_length_defaults_from_selection();
+  virtual void _sync_segment_angle_ui();
+
+  // ---- specification -----------------------------------------------------------------
+  virtual void _select_material_product(QComboBox* combo, const QString& product_name, const QString& brand = {});
+  virtual double _default_wall_coverage_per_bag() const;
+  virtual void _refresh_wall_coverage_mode_ui();
+  virtual void _update_wall_adhesive_info();
+  virtual void _apply_selected_wall_type_defaults();
+
+  // ---- plaster -----------------------------------------------------------------------
+  virtual void _refresh_plaster_controls();
+  virtual void _update_plaster_basis_label();
+  virtual void _apply_selected_plaster_product_defaults();
+
+  // ---- finish editor lists -----------------------------------------------------------
+  virtual void _set_wall_finish_template_rows();
+  virtual void _set_wall_finish_material_rows();
+  virtual Json _selected_wall_finish_template_row() const;
+  virtual Json _selected_wall_finish_material_row() const;
+  virtual QString _wall_finish_material_text() const;
+  virtual void _apply_selected_wall_finish_template();
+  virtual void _apply_selected_wall_finish_material();
+
+  // ---- payload parts -----------------------------------------------------------------
+  virtual Json _current_finish_editor_state() const;
+  virtual Json _current_spec_payload() const;
+  virtual Json _current_plaster_payload() const;
+
+  // ---- per-segment finish editor -----------------------------------------------------
+  virtual std::vector<int> _selected_target_segment_indexes() const;
+  virtual Json _assignment_state_for_segment(int segment_index) const;
+  virtual void _load_finish_editor_from_selection();
+  virtual void _refresh_finish_editor_ui();
+  virtual void _store_finish_assignments_for_segments(const std::vector<int>& indexes,
+                                                      const std::optional<Json>& state = std::nullopt,
+                                                      bool refresh = true);
+  virtual void _handle_finish_editor_change();
+
+ private:
+  // Widget builders, each adding its group to the given layout.
+  QWidget* _build_tool_panel();
+  QWidget* _build_canvas_column();
+  QScrollArea* _build_right_panel();
+  QScrollArea* _build_bottom_strip();
+  void _build_top_canvas_panel();
+  QGroupBox* _build_segment_group();
+  QGroupBox* _build_general_group();
+  QGroupBox* _build_specification_group();
+  QGroupBox* _build_plaster_group();
+  QGroupBox* _build_finish_group();
+  QGroupBox* _build_opening_group();
+  QGroupBox* _build_practical_group(const QString& title, const QString& prefix, const Json& defaults,
+                                    PracticalInputs& inputs);
+  QGroupBox* _build_main_column_group();
+  void _connect_ui();
+  void _closing_synchronisation();
+  void _apply_window_size();
+  // Selects the stored value; a value the list lacks is added as an extra entry first, so
+  // it is kept and sent back unchanged.
+  void _select_or_keep(QComboBox* combo, const QString& value);
+};
+
+}  // namespace kalvoro::ui
