@@ -86,6 +86,17 @@ double length_seed_mm(const Json& map, double fallback_m) {
   return static_cast<double>(segment::_mm_value_from_m(map.contains("length_m") ? map["length_m"] : Json(fallback_m), 100));
 }
 
+// A marker group of the bottom strip: fixed horizontal policy, its width between the limits.
+QGroupBox* strip_group(const QString& title, int minimum_width, int maximum_width) {
+  auto* group = new QGroupBox(title);
+  group->setMinimumWidth(minimum_width);
+  if (maximum_width > 0) group->setMaximumWidth(maximum_width);
+  group->setSizePolicy(QSizePolicy::Fixed, group->sizePolicy().verticalPolicy());
+  auto* grid = group_grid(group, 8, 2);
+  grid->setContentsMargins(8, 6, 8, 6);
+  return group;
+}
+
 QScrollArea* scroll_area(QWidget* inner) {
   auto* area = new QScrollArea;
   area->setWidget(inner);
@@ -315,12 +326,8 @@ QScrollArea* MasonrySketchDialog::_build_bottom_strip() {
 }
 
 QGroupBox* MasonrySketchDialog::_build_opening_group() {
-  opening_group = new QGroupBox("Opening / OP");
-  opening_group->setMinimumWidth(150);
-  opening_group->setMaximumWidth(182);
-  opening_group->setSizePolicy(QSizePolicy::Fixed, opening_group->sizePolicy().verticalPolicy());
-  auto* grid = group_grid(opening_group, 8, 2);
-  grid->setContentsMargins(8, 6, 8, 6);
+  opening_group = strip_group("Opening / OP", 150, 182);
+  auto* grid = static_cast<QGridLayout*>(opening_group->layout());
   opening_width = real_field(100, 20000, 0, " mm", 76);
   opening_width->setValue(1000);
   opening_height = real_field(100, 10000, 0, " mm", 76);
@@ -332,11 +339,8 @@ QGroupBox* MasonrySketchDialog::_build_opening_group() {
 
 QGroupBox* MasonrySketchDialog::_build_practical_group(const QString& title, const QString& prefix,
                                                        const Json& defaults, PracticalInputs& inputs) {
-  auto* group = new QGroupBox(title);
-  group->setMinimumWidth(430);
-  group->setSizePolicy(QSizePolicy::Fixed, group->sizePolicy().verticalPolicy());
-  auto* grid = group_grid(group, 8, 2);
-  grid->setContentsMargins(8, 6, 8, 6);
+  QGroupBox* group = strip_group(title, 430, 0);
+  auto* grid = static_cast<QGridLayout*>(group->layout());
   const double fallback_length_m = prefix == "KP" ? _default_wall_height_m : 1.0;
   inputs.length = real_field(100, 50000, 0, " mm", 68);
   inputs.length->setValue(length_seed_mm(defaults, fallback_length_m));
@@ -380,12 +384,8 @@ QGroupBox* MasonrySketchDialog::_build_practical_group(const QString& title, con
 }
 
 QGroupBox* MasonrySketchDialog::_build_main_column_group() {
-  k_group = new QGroupBox("Kolom Utama / K");
-  k_group->setMinimumWidth(150);
-  k_group->setMaximumWidth(182);
-  k_group->setSizePolicy(QSizePolicy::Fixed, k_group->sizePolicy().verticalPolicy());
-  auto* grid = group_grid(k_group, 8, 2);
-  grid->setContentsMargins(8, 6, 8, 6);
+  k_group = strip_group("Kolom Utama / K", 150, 182);
+  auto* grid = static_cast<QGridLayout*>(k_group->layout());
   k_width = whole_field(100, 1500, " mm", 76);
   k_width->setValue(whole_seed(_main_column_defaults, "width_mm", 300));
   k_depth = whole_field(100, 1500, " mm", 76);
