@@ -1,0 +1,133 @@
+#pragma once
+// RoomPlanCanvas: the room floor planner's plan view. It shows the planner form's draft
+// (held by reference, never copied) with walls as hatched bands of their real thickness,
+// rooms, voids, doors and nodes, and reports every press through its signals; the form
+// runs the edit and hands the draft back through the setters. The one write into the draft
+// is a dragged void's centre, reported when the drag ends.
+//
+// The view follows the content: every paint fits the plan into the widget, zoom and pan
+// apply on top and survive edits until reset_view. Picks between paints use the fit of the
+// last paint (computed first when there was none). The view maths and hit tests live in
+// core/roomplan/room_plan_view.h.
+//
+// Signal values are Json: points are [x, y] in metres, global_pos is [x, y] in global
+// screen pixels; "absent" is null.
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/common/json.h"
+#include "core/roomplan/room_plan_draft.h"
+#include "core/roomplan/room_plan_templates.h"
+#include "core/roomplan/room_plan_view.h"
+
+class QPainter;
+
+namespace kalvoro::ui {
+
+class RoomPlanCanvas : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool _pdf_export_mode MEMBER _pdf_export_mode)
+  Q_PROPERTY(double _pdf_drawing_text_scale_multiplier MEMBER _pdf_drawing_text_scale_multiplier)
+  Q_PROPERTY(double _view_scale MEMBER _view_scale)
+  Q_PROPERTY(QPointF _view_offset MEMBER _view_offset)
+
+ public:
+  using TemplateMap = std::map<std::string, roomplan::RoomFinishTemplate>;
+
+  explicit RoomPlanCanvas(QWidget* parent = nullptr);
+
+  // Keeps the draft by reference: the caller keeps it alive while the canvas shows it.
+  void set_draft(roomplan::RoomPlanDraft& draft);
+  roomplan::RoomPlanDraft& draft() const { return *_draft; }
+  // Empty becomes "select".
+  void set_selected_tool(const QString& tool);
+  void set_finish_templates(const std::optional<TemplateMap>& templates);
+  // Zoom 1, no pan, a running pan ended.
+  void reset_view();
+  std::optional<roomplan::PlanPoint> selected_anchor_point() const { return _selected_anchor; }
+  void set_selected_anchor_point(const std::optional<roomplan::PlanPoint>& point, bool emit_signal = true);
+  // Emits room_selected("").
+  void clear_room_selection();
+  void set_selected_room_code(const QString& code);
+  void set_selected_segment(const QString& segment_type, int segment_index);
+  // A map becomes the focus (a copy); anything else clears it.
+  void set_warning_focus(const Json& detail);
+  void clear_warning_focus();
+
+  // The mapping of the last fit, computed first when no paint has fitted yet.
+  QPointF _world_to_screen(const roomplan::PlanPoint& world);
+  roomplan::PlanPoint _screen_to_world(const QPointF& screen);
+  // One wheel step about a widget point.
+  void _zoom_at(const QPointF& screen, bool zoom_in);
+  const roomplan::ViewFit& last_fit() const { return _last_fit; }
+
+  // ---- print mode and view: set by the sketch page while it draws ---------------------
+  bool _pdf_export_mode = false;
+  double _pdf_drawing_text_scale_multiplier = 1.0;  // not used by this canvas
+  double _view_scale = 1.0;
+  QPointF _view_offset{0.0, 0.0};
+
+  // ---- selection, read by the form after a signal ------------------------------------
+  QString _selected_tool = "select";
+  QString _selected_segment_type;
+  int _selected_segment_index = -1;
+  QString _selected_room_code;
+  std::optional<Json> _warning_focus;
+  TemplateMap _finish_templates;
+
+  // ---- gesture state -------------------------------------------------------------------
+  bool _pan_active = false;
+  Qt::MouseButton _pan_button = Qt::NoButton;
+  QPointF _pan_last_pos;
+  bool _void_drag_active = false;
+  int _void_drag_index = -1;
+  std::optional<roomplan::PlanPoint> _void_drag_origin;
+
+ signals:
+  void anchor_selected(const kalvoro::Json& point);
+  void segment_selected(const kalvoro::Json& hit);
+  void segment_context_requested(const kalvoro::Json& hit);
+  void door_context_requested(const kalvoro::Json& hit);
+  void void_context_requested(const kalvoro::Json& hit);
+  void void_move_requested(const kalvoro::Json& move);
+  void room_selected(const QString& room_code);
+  void void_requested(const kalvoro::Json& request);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  // Fits the content into the widget and keeps it as the last fit.
+  const roomplan::ViewFit& fit_view();
+  const roomplan::ViewFit& valid_fit();
+  QPointF screen(const roomplan::PlanPoint& world) const;
+  void update_idle_cursor();
+  void emit_anchor(const roomplan::PlanPoint& point);
+  void press_right(const QMouseEvent& event, const roomplan::PlanPoint& world);
+  void press_left(const roomplan::PlanPoint& world);
+
+  void paint_plan(QPainter& painter);
+  void paint_grid(QPainter& painter, const std::vector<roomplan::PlanPoint>& content);
+  void paint_wall_band(QPainter& painter, const roomplan::RoomPlanSegment& row, const QColor& edge,
+                       const QColor& fill, const QColor& hatch);
+  void paint_band_outline(QPainter& painter, const roomplan::RoomPlanSegment& row, const QPen& pen);
+  void paint_warning_focus(QPainter& painter);
+  void paint_room_labels(QPainter& painter, double base_point_size);
+
+  roomplan::RoomPlanDraft _own_draft;
+  roomplan::RoomPlanDraft* _draft = &_own_draft;
+  std::optional<roomplan::PlanPoint> _selected_anchor;
+  // The last fit: plan bounds with the margin, viewport and scale (zoom included).
+  roomplan::ViewFit _last_fit;
+};
+
+}  // namespace kalvoro::ui

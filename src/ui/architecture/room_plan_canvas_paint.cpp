@@ -1,0 +1,337 @@
+// Painting of the room plan canvas, on screen and in print (the sketch page sets
+// _pdf_export_mode while it draws the widget).
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/common/text.h"
+#include "core/roomplan/room_plan_primitives.h"
+#include "ui/architecture/room_plan_canvas.h"
+
+namespace kalvoro::ui {
+
+using roomplan::PlanPoint;
+
+namespace {
+
+const QColor kBackground("#fbfdff");
+const QColor kGrid("#edf2f8");
+const std::array<QColor, 5> kRoomPalette{QColor("#e9f3ff"), QColor("#eef9f0"), QColor("#fff4e8"), QColor("#f7ebff"),
+                                         QColor("#edf8fb")};
+const QColor kSelection("#ffb02e");
+const QColor kWarning("#d7374a");
+const QColor kDoor("#cf7a22");
+const QColor kDoorText("#9d5613");
+const QColor kNode("#111111");
+
+QColor with_alpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
+
+QString text_of(const std::string& text) { return QString::fromStdString(text); }
+
+struct FontLimits {
+  double minimum;
+  double maximum;
+};
+
+// The largest size from the maximum down in 0.35 pt steps whose width fits; the minimum
+// when none above it does.
+QFont fit_font(const QFont& base, bool bold, const FontLimits& limits, const QString& text, double max_width) {
+  QFont font = base;
+  font.setBold(bold);
+  double size = limits.maximum;
+  while (size > limits.minimum) {
+    font.setPointSizeF(size);
+    if (QFontMetricsF(font).horizontalAdvance(text) <= max_width) return font;
+    size -= 0.35;
+  }
+  font.setPointSizeF(limits.minimum);
+  return font;
+}
+
+}  // namespace
+
+void RoomPlanCanvas::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  paint_plan(painter);
+}
+
+void RoomPlanCanvas::paint_plan(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const double base_point_size = painter.font().pointSizeF() > 0.0 ? painter.font().pointSizeF() : 9.0;
+  painter.fillRect(rect(), kBackground);
+  const std::vector<PlanPoint> content = roomplan::_geometry_points(*_draft, _selected_anchor, _pdf_export_mode);
+  _view_scale = roomplan::_clamp_view_scale(_view_scale);
+  _last_fit = roomplan::_metrics(content, QRectF(rect()), _view_scale, _pdf_export_mode);
+  const roomplan::RoomPlanDraft& draft = *_draft;
+
+  if (!_pdf_export_mode) paint_grid(painter, content);
+
+  // Rooms: the fill follows the position in the list; a skipped room still uses its colour.
+  for (std::size_t i = 0; i < draft.rooms.size(); ++i) {
+    const roomplan::RoomPlanRoom& room = draft.rooms[i];
+    if (room.polygon_points.size() < 3) continue;
+    QPolygonF outline;
+    outline.reserve(static_cast<qsizetype>(room.polygon_points.size()));
+    for (const PlanPoint& point : room.polygon_points) outline << screen(point);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(with_alpha(kRoomPalette[i % kRoomPalette.size()], 180));
+    painter.drawPolygon(outline);
+    if (!_pdf_export_mode && !_selected_room_code.isEmpty() && text_of(room.room_code) == _selected_room_code) {
+      painter.setPen(QPen(kSelection, 3));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPolygon(outline);
+    }
+  }
+
+  for (const roomplan::RoomPlanVoid& row : draft.voids) {
+    const auto [low, high] = roomplan::_void_rect_world(row);
+    const QRectF box = QRectF(screen(low), screen(high)).normalized();
+    QPen pen(QColor("#7b3fb5"), 2);
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(with_alpha(QColor("#efe0ff"), 170));
+    painter.drawRect(box);
+    const QPointF centre = screen({row.center_x, row.center_y});
+    painter.setPen(QColor("#6a2f9e"));
+    painter.drawText(QRectF(centre.x() - 32.0, centre.y() - 10.0, 64.0, 20.0), Qt::AlignCenter, QStringLiteral("VOID"));
+  }
+
+  for (const auto& row : draft.outer_segments) {
+    paint_wall_band(painter, row, QColor("#264a74"), QColor("#fbfdff"), QColor("#c9b08a"));
+  }
+  for (const auto& row : draft.partition_segments) {
+    paint_wall_band(painter, row, QColor("#2f8b83"), QColor("#f8fcfb"), QColor("#c0ad8f"));
+  }
+
+  if (!_pdf_export_mode && !_selected_segment_type.isEmpty()) {
+    const auto& rows = roomplan::_segment_rows_for_type(draft, _selected_segment_type.toStdString());
+    if (_selected_segment_index >= 0 && _selected_segment_index < static_cast<int>(rows.size())) {
+      paint_band_outline(painter, rows[static_cast<std::size_t>(_selected_segment_index)], QPen(kSelection, 4));
+    }
+  }
+
+  if (!_pdf_export_mode) paint_warning_focus(painter);
+
+  for (std::size_t i = 0; i < draft.openings.size(); ++i) {
+    const roomplan::RoomPlanDoorRow& row = draft.openings[i];
+    if (!roomplan::_is_door_entry(row)) continue;
+    const auto [start, end] = roomplan::_door_line_world(row);
+    const QPointF a = screen(start);
+    const QPointF b = screen(end);
+    painter.setPen(QPen(kDoor, 6));
+    painter.drawLine(a, b);
+    const QPointF mid = (a + b) / 2.0;
+    painter.setPen(kDoorText);
+    painter.drawText(QRectF(mid.x() - 20.0, mid.y() - 18.0, 40.0, 14.0), Qt::AlignCenter,
+                     QStringLiteral("D-%1").arg(i + 1));
+  }
+
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kNode);
+  for (const roomplan::PlanNode& node : roomplan::_node_points_with_thickness(draft)) {
+    const double side = std::max(4.0, node.thickness_m * _last_fit.scale);
+    const QPointF centre = screen(node.point);
+    painter.drawRect(QRectF(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side));
+  }
+
+  paint_room_labels(painter, base_point_size);
+
+  if (_pdf_export_mode) return;
+  if (_selected_anchor) {
+    const QPointF anchor = screen(*_selected_anchor);
+    painter.setPen(QPen(QColor("#f49d1a"), 2));
+    painter.setBrush(QColor("#ffd18a"));
+    painter.drawEllipse(anchor, 6.0, 6.0);
+    painter.setPen(QColor("#9a6500"));
+    painter.drawText(QRectF(anchor.x() + 8.0, anchor.y() - 16.0, 72.0, 20.0), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Anchor"));
+  }
+  painter.setPen(QColor("#647c9b"));
+  painter.drawText(_last_fit.viewport.adjusted(8.0, 8.0, -8.0, -8.0), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Tool: ") + text_of(roomplan::_tool_display_name(_selected_tool.toStdString())));
+}
+
+void RoomPlanCanvas::paint_grid(QPainter& painter, const std::vector<PlanPoint>& content) {
+  const roomplan::GridLines grid = roomplan::_grid_lines(content, roomplan::_grid_step(content));
+  std::vector<QLineF> lines;
+  lines.reserve(grid.xs.size() + grid.ys.size());
+  for (const double x : grid.xs) lines.emplace_back(screen({x, grid.min.y}), screen({x, grid.max.y}));
+  for (const double y : grid.ys) lines.emplace_back(screen({grid.min.x, y}), screen({grid.max.x, y}));
+  painter.setPen(QPen(kGrid, 1));
+  painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void RoomPlanCanvas::paint_wall_band(QPainter& painter, const roomplan::RoomPlanSegment& row, const QColor& edge,
+                                     const QColor& fill, const QColor& hatch) {
+  const auto band = roomplan::_wall_polygon_world(row);
+  if (!band) return;
+  QPolygonF outline;
+  for (const PlanPoint& corner : *band) outline << screen(corner);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(with_alpha(fill, 236));
+  painter.drawPolygon(outline);
+
+  const auto [start_world, end_world] = roomplan::_segment_endpoints(row);
+  const QPointF start = screen(start_world);
+  const QPointF end = screen(end_world);
+  const double length = std::hypot(end.x() - start.x(), end.y() - start.y());
+  if (length > 1.0) {
+    const QPointF u = (end - start) / length;
+    const QPointF v(-u.y(), u.x());  // toward the plan's right-hand side of the wall
+    const double thickness_px = roomplan::_segment_wall_thickness_m(row) * _last_fit.scale;
+    const double width = std::max(2.5, thickness_px);
+    const double course = std::max(5.0, 0.44 * width);
+    const double brick = std::max(16.0, 3.1 * width);
+    const std::string justify = roomplan::_segment_wall_justify(row);
+    const double f0 = justify == "left" ? 0.0 : (justify == "right" ? -width : -width / 2.0);
+    const double f1 = f0 + width;
+    // The band itself, in the same offsets: the hatch is clipped to it by computation, so
+    // a wall costs no clip path. Course lines running past the ends are cut at them.
+    const double band_low = justify == "left" ? 0.0 : (justify == "right" ? -thickness_px : -thickness_px / 2.0);
+    const double band_high = band_low + thickness_px;
+    auto at = [&](double along, double across) { return start + u * along + v * across; };
+    std::vector<QLineF> lines;
+    for (double offset = f0 + course; offset < f1 - 1.0; offset += course) {
+      if (offset >= band_low && offset <= band_high) lines.emplace_back(at(0.0, offset), at(length, offset));
+    }
+    for (int k = 0;; ++k) {
+      const double row_start = f0 + k * course;
+      if (!(row_start < f1 - 1.0)) break;
+      const double low = std::max(row_start, band_low);
+      const double high = std::min({f1, f0 + (k + 1) * course, band_high});
+      if (high <= low) continue;
+      for (double d = (k % 2 == 0) ? 0.0 : brick / 2.0; d < length; d += brick) {
+        lines.emplace_back(at(d, low), at(d, high));
+      }
+    }
+    if (!lines.empty()) {
+      painter.setPen(QPen(hatch, 1));
+      painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+  }
+  painter.setPen(QPen(edge, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolygon(outline);
+}
+
+void RoomPlanCanvas::paint_band_outline(QPainter& painter, const roomplan::RoomPlanSegment& row, const QPen& pen) {
+  const auto band = roomplan::_wall_polygon_world(row);
+  if (!band) return;
+  QPolygonF outline;
+  for (const PlanPoint& corner : *band) outline << screen(corner);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolygon(outline);
+}
+
+void RoomPlanCanvas::paint_warning_focus(QPainter& painter) {
+  if (!_warning_focus) return;
+  const Json& focus = *_warning_focus;
+  const roomplan::RoomPlanDraft& draft = *_draft;
+  auto text = [&](const char* key) {
+    const auto found = focus.find(key);
+    return found != focus.end() && found->is_string() ? ascii_lower(trim_view(found->get<std::string>())) : std::string();
+  };
+  QPen pen(kWarning, 4);
+  pen.setStyle(Qt::DashLine);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const std::string kind = text("target_kind");
+  if (kind == "segment") {
+    const auto& rows = text("segment_type") == "partition" ? draft.partition_segments : draft.outer_segments;
+    const int index = roomplan::_map_int(focus, "segment_index", -1);
+    if (index >= 0 && index < static_cast<int>(rows.size())) {
+      paint_band_outline(painter, rows[static_cast<std::size_t>(index)], pen);
+    }
+  } else if (kind == "room") {
+    const auto code = focus.find("room_code");
+    if (code == focus.end() || !code->is_string()) return;
+    for (const auto& room : draft.rooms) {
+      if (room.room_code != code->get<std::string>()) continue;
+      if (room.polygon_points.size() >= 3) {
+        QPolygonF outline;
+        for (const PlanPoint& point : room.polygon_points) outline << screen(point);
+        painter.drawPolygon(outline);
+      }
+      break;
+    }
+  } else if (kind == "void") {
+    const int index = roomplan::_map_int(focus, "void_index", -1);
+    if (index >= 0 && index < static_cast<int>(draft.voids.size())) {
+      const auto [low, high] = roomplan::_void_rect_world(draft.voids[static_cast<std::size_t>(index)]);
+      painter.drawRect(QRectF(screen(low), screen(high)).normalized());
+    }
+  } else if (kind == "door") {
+    const int index = roomplan::_map_int(focus, "door_index", -1);
+    if (index >= 0 && index < static_cast<int>(draft.openings.size()) &&
+        roomplan::_is_door_entry(draft.openings[static_cast<std::size_t>(index)])) {
+      const auto [start, end] = roomplan::_door_line_world(draft.openings[static_cast<std::size_t>(index)]);
+      painter.drawLine(screen(start), screen(end));
+    }
+  } else if (kind == "plan") {
+    const auto anchor = focus.find("anchor_point");
+    if (anchor == focus.end() || !anchor->is_array() || anchor->size() != 2) return;
+    const QPointF centre = screen({roomplan::_safe_float((*anchor)[0]), roomplan::_safe_float((*anchor)[1])});
+    painter.drawEllipse(centre, 10.0, 10.0);
+    painter.drawLine(centre - QPointF(14.0, 0.0), centre + QPointF(14.0, 0.0));
+    painter.drawLine(centre - QPointF(0.0, 14.0), centre + QPointF(0.0, 14.0));
+  }
+}
+
+void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
+  const bool pdf = _pdf_export_mode;
+  const FontLimits code_limits = pdf ? FontLimits{6.4, std::min(8.8, 0.9 * base)} : FontLimits{7.6, std::min(8.8, 1.04 * base)};
+  const FontLimits name_limits = pdf ? FontLimits{5.8, std::min(7.4, 0.76 * base)} : FontLimits{7.0, std::min(7.4, 0.92 * base)};
+  const FontLimits finish_limits =
+      pdf ? FontLimits{5.2, std::min(6.4, 0.66 * base)} : FontLimits{6.4, std::min(6.4, 0.8 * base)};
+  const double gap = pdf ? 1.0 : 2.0;
+  const QFont base_font = painter.font();
+  for (const roomplan::RoomPlanRoom& room : _draft->rooms) {
+    if (room.polygon_points.size() < 3) continue;
+    QPolygonF outline;
+    for (const PlanPoint& point : room.polygon_points) outline << screen(point);
+    const QRectF r = outline.boundingRect().adjusted(8.0, 10.0, -8.0, -10.0);
+    const auto texts = roomplan::_room_label_texts(room, _finish_templates, r.width(), r.height(), pdf);
+    if (!texts) continue;
+    const double max_width = std::max(42.0, r.width() - 6.0);
+    struct Line {
+      QString text;
+      QFont font;
+      QColor color;
+      double height;
+    };
+    std::vector<Line> lines;
+    auto add = [&](const std::string& text, bool bold, const FontLimits& limits, const char* color) {
+      if (text.empty()) return;
+      const QString value = text_of(text);
+      const QFont font = fit_font(base_font, bold, limits, value, max_width);
+      const QFontMetricsF metrics(font);
+      lines.push_back({metrics.elidedText(value, Qt::ElideRight, max_width), font, QColor(color), metrics.height()});
+    };
+    add(texts->code, true, code_limits, "#203a63");
+    add(texts->name, false, name_limits, "#4d6788");
+    add(texts->finish, false, finish_limits, "#6d7f97");
+    double block = 0.0;
+    for (const Line& line : lines) block += line.height;
+    block += gap * static_cast<double>(lines.size() > 0 ? lines.size() - 1 : 0);
+    double top = screen({room.centroid_x, room.centroid_y}).y() - block / 2.0;
+    for (const Line& line : lines) {
+      painter.setFont(line.font);
+      painter.setPen(line.color);
+      painter.drawText(QRectF(r.left(), top, r.width(), line.height), Qt::AlignCenter, line.text);
+      top += line.height + gap;
+    }
+    painter.setFont(base_font);
+  }
+}
+
+}  // namespace kalvoro::ui
