@@ -50,6 +50,15 @@ void for_each_wall(const RoomPlanDraft& draft, Visit&& visit) {
     visit("partition", static_cast<int>(i), draft.partition_segments[i]);
 }
 
+// How far the faces on the left and on the right of the drawn line lie from it.
+std::pair<double, double> face_offsets(const RoomPlanSegment& row) {
+  const double thickness = _segment_wall_thickness_m(row);
+  const std::string justify = _segment_wall_justify(row);
+  if (justify == "left") return {0.0, thickness};
+  if (justify == "right") return {thickness, 0.0};
+  return {thickness / 2.0, thickness / 2.0};
+}
+
 }  // namespace
 
 double _segment_wall_thickness_m(const RoomPlanSegment& row) {
@@ -63,21 +72,24 @@ std::optional<WallBand> _wall_polygon_world(const RoomPlanSegment& row) {
   const double length = _distance(start, end);
   if (length <= kZeroLength) return std::nullopt;
   const PlanPoint normal{-(end.y - start.y) / length, (end.x - start.x) / length};
-  const double thickness = _segment_wall_thickness_m(row);
-  const std::string justify = _segment_wall_justify(row);
-  double left = thickness / 2.0;
-  double right = thickness / 2.0;
-  if (justify == "left") {
-    left = 0.0;
-    right = thickness;
-  } else if (justify == "right") {
-    left = thickness;
-    right = 0.0;
-  }
+  const auto [left, right] = face_offsets(row);
   return WallBand{PlanPoint{start.x + left * normal.x, start.y + left * normal.y},
                   PlanPoint{end.x + left * normal.x, end.y + left * normal.y},
                   PlanPoint{end.x - right * normal.x, end.y - right * normal.y},
                   PlanPoint{start.x - right * normal.x, start.y - right * normal.y}};
+}
+
+bool _point_in_wall_band(const RoomPlanSegment& row, const PlanPoint& point) {
+  const auto [start, end] = _segment_endpoints(row);
+  const double length = _distance(start, end);
+  if (length <= kZeroLength) return false;
+  // The band is a rectangle along the wall: test in its own frame, no polygon needed.
+  const PlanPoint direction{(end.x - start.x) / length, (end.y - start.y) / length};
+  const PlanPoint relative{point.x - start.x, point.y - start.y};
+  const double along = relative.x * direction.x + relative.y * direction.y;
+  const double across = relative.y * direction.x - relative.x * direction.y;  // positive to the left
+  const auto [left, right] = face_offsets(row);
+  return along >= 0.0 && along <= length && across <= left && across >= -right;
 }
 
 std::vector<PlanNode> _node_points_with_thickness(const RoomPlanDraft& draft) {
@@ -224,15 +236,39 @@ ViewZoom _zoom_about(const ViewFit& fit, double view_scale, const QPointF& view_
 }
 
 std::optional<PlanPoint> _nearest_node(const RoomPlanDraft& draft, const PlanPoint& point, double radius) {
+  // A node's limit grows with the thickest wall ending there, which only matters for the
+  // few endpoints near the point: those are found against the thickest wall of the plan,
+  // and only they are given their own thickness. Endpoints are visited in node order, so
+  // the first-seen node wins a tie as in the node list.
+  double thickest = 0.0;
+  for_each_wall(draft, [&](const char*, int, const RoomPlanSegment& row) {
+    thickest = std::max(thickest, _segment_wall_thickness_m(row));
+  });
+  const double reach = std::max({radius, 0.12, 0.8 * thickest});
+  auto node_thickness = [&](const PlanPoint& node) {
+    double thickness = 0.0;
+    for_each_wall(draft, [&](const char*, int, const RoomPlanSegment& row) {
+      const auto [start, end] = _segment_endpoints(row);
+      if (start == node || end == node) thickness = std::max(thickness, _segment_wall_thickness_m(row));
+    });
+    return thickness;
+  };
   std::optional<PlanPoint> best;
   double best_distance = std::numeric_limits<double>::infinity();
-  for (const PlanNode& node : _node_points_with_thickness(draft)) {
-    const double distance = _distance(point, node.point);
-    if (distance <= std::max({radius, 0.12, 0.8 * node.thickness_m}) && distance < best_distance) {
-      best = node.point;
-      best_distance = distance;
+  for_each_wall(draft, [&](const char*, int, const RoomPlanSegment& row) {
+    const auto [start, end] = _segment_endpoints(row);
+    for (const PlanPoint& node : {start, end}) {
+      const double dx = node.x - point.x;
+      const double dy = node.y - point.y;
+      if (dx * dx + dy * dy > reach * reach * (1.0 + 1e-12)) continue;  // far: no square root
+      const double distance = _distance(point, node);
+      if (distance > reach || !(distance < best_distance)) continue;
+      if (distance <= std::max({radius, 0.12, 0.8 * node_thickness(node)})) {
+        best = node;
+        best_distance = distance;
+      }
     }
-  }
+  });
   return best;
 }
 
@@ -241,11 +277,17 @@ std::optional<SegmentHit> _nearest_segment(const RoomPlanDraft& draft, const Pla
   double best_distance = std::numeric_limits<double>::infinity();
   for_each_wall(draft, [&](const char* type, int index, const RoomPlanSegment& row) {
     const auto [start, end] = _segment_endpoints(row);
+    const double thickness = _segment_wall_thickness_m(row);
+    const double limit = std::max({radius, 0.1, 0.7 * thickness});
+    // Outside the wall's box widened by its body and its limit nothing can pick it.
+    const double reach = std::max(limit, thickness) * (1.0 + 1e-9);
+    if (point.x < std::min(start.x, end.x) - reach || point.x > std::max(start.x, end.x) + reach ||
+        point.y < std::min(start.y, end.y) - reach || point.y > std::max(start.y, end.y) + reach) {
+      return;
+    }
     const PointProjection foot = _project_point_to_segment(point, start, end);
-    const auto band = _wall_polygon_world(row);
-    const bool inside = band && _point_in_polygon(point, Polygon(band->begin(), band->end()));
-    const double distance = inside ? 0.0 : _distance(point, foot.foot);
-    if (distance <= std::max({radius, 0.1, 0.7 * _segment_wall_thickness_m(row)}) && distance < best_distance) {
+    const double distance = _point_in_wall_band(row, point) ? 0.0 : _distance(point, foot.foot);
+    if (distance <= limit && distance < best_distance) {
       best = SegmentHit{type, index, foot.foot};
       best_distance = distance;
     }

@@ -32,6 +32,9 @@ std::string _segment_wall_justify(const RoomPlanSegment& row);
 // face; absent for a wall of zero length.
 std::optional<WallBand> _wall_polygon_world(const RoomPlanSegment& row);
 
+// Whether the point lies in the wall's body (its edges included).
+bool _point_in_wall_band(const RoomPlanSegment& row, const PlanPoint& point);
+
 struct PlanNode {
   PlanPoint point;
   double thickness_m = 0.0;  // of the thickest wall ending there

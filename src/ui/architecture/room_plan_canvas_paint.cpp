@@ -135,13 +135,16 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
                      QStringLiteral("D-%1").arg(i + 1));
   }
 
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kNode);
+  // Every node in one call: a plan holds hundreds of them.
+  std::vector<QRectF> nodes;
   for (const roomplan::PlanNode& node : roomplan::_node_points_with_thickness(draft)) {
     const double side = std::max(4.0, node.thickness_m * _last_fit.scale);
     const QPointF centre = screen(node.point);
-    painter.drawRect(QRectF(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side));
+    nodes.emplace_back(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side);
   }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kNode);
+  painter.drawRects(nodes.data(), static_cast<int>(nodes.size()));
 
   paint_room_labels(painter, base_point_size);
 
