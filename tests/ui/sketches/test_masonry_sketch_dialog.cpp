@@ -19,6 +19,7 @@
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "core/architecture/masonry_sketch_state.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
+#include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -384,6 +385,112 @@ TEST(MasonrySketchDialog, ThePrintPageReachesTheCanvasAndTheRefresh) {
   dialog->canvas->grab();
   const auto* canvas = dialog->canvas;
   EXPECT_EQ(canvas->_selected_segment_index, -1);
+}
+
+TEST(MasonrySketchDialog, TheWindowIsSizedForItsScreen) {
+  auto dialog = make();
+  const std::optional<QRect> area = _available_screen_geometry(dialog.get());
+  ASSERT_TRUE(area.has_value());
+  const auto sizes = kalvoro::architecture::sketch_window_sizes(
+      kalvoro::architecture::ScreenArea{area->width(), area->height()});
+  EXPECT_EQ(dialog->minimumSize(), QSize(sizes.minimum_width, sizes.minimum_height));
+  EXPECT_EQ(dialog->_forced_canvas_height, sizes.canvas_height);
+  EXPECT_EQ(dialog->canvas->minimumHeight(), sizes.canvas_height);
+}
+
+TEST(MasonrySketchDialog, SpecificationFieldsFollowProductAndWallType) {
+  MasonrySketchOptions options;
+  options.material_rows = Json::array(
+      {Json{{"product_name", "Perekat AAC"}, {"brand", "Merek A"}, {"coverage", "12 m2/sak"}, {"package", "40 kg"},
+            {"thickness", "3 mm"}},
+       Json{{"product_name", "Perekat AAC"}, {"brand", "Merek B"}, {"coverage", "-"}},
+       Json{{"product_name", "Perekat Polos"}}});
+  options.spec_data = Json{{"mwAdhesiveProduct", "Perekat AAC"}, {"mwAdhesiveBrand", "Merek B"}};
+  auto dialog = make(options);
+  EXPECT_EQ(dialog->wall_adhesive_product->currentIndex(), 2);
+  // No readable coverage: the wall type's (10.0 for AAC 100).
+  EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 10.0);
+  EXPECT_EQ(dialog->wall_adhesive_info->text(), "Coverage: -");
+
+  dialog->wall_adhesive_product->setCurrentIndex(1);
+  EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 12.0);
+  EXPECT_EQ(dialog->wall_adhesive_info->text(), "40 kg | Coverage: 12 m2/sak | Ketebalan: 3 mm");
+  dialog->wall_adhesive_product->setCurrentIndex(3);
+  EXPECT_EQ(dialog->wall_adhesive_info->text(), "Produk terpilih.");
+  dialog->wall_type_combo->setCurrentIndex(dialog->wall_type_combo->findData("Clay Brick 120"));
+  EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 0.0);
+  EXPECT_EQ(dialog->wall_thickness->value(), 120);
+
+  dialog->wall_coverage_manual->setChecked(true);
+  EXPECT_TRUE(dialog->wall_coverage->isEnabled());
+  dialog->wall_coverage->setValue(7.25);
+  dialog->wall_adhesive_product->setCurrentIndex(1);
+  EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 7.25);
+  const Json spec = dialog->_current_spec_payload();
+  EXPECT_EQ(spec["mwCoverageMode"], "manual");
+  EXPECT_EQ(spec["mwAdhesiveProduct"], "Perekat AAC");
+  EXPECT_EQ(spec["mwAdhesiveBrand"], "Merek A");
+  EXPECT_EQ(spec["mwAdhesiveCoverage"], "12 m2/sak");
+  dialog->wall_thickness->setValue(50);
+  EXPECT_DOUBLE_EQ(dialog->_current_spec_payload()["mwThickness"].get<double>(), 0.05);
+}
+
+TEST(MasonrySketchDialog, PlasterControlsFollowModeAndProduct) {
+  auto dialog = make();
+  EXPECT_TRUE(dialog->plaster_mix_ratio->isEnabled());
+  EXPECT_EQ(dialog->plaster_basis_label->text(), "Plaster default pasangan bata. Ubah sisi/material bila diperlukan.");
+  dialog->plaster_mode->setCurrentIndex(dialog->plaster_mode->findData("instant_plaster"));
+  EXPECT_FALSE(dialog->plaster_mix_ratio->isEnabled());
+  EXPECT_TRUE(dialog->plaster_instant_product->isEnabled());
+  dialog->plaster_instant_product->setCurrentIndex(dialog->plaster_instant_product->findData("demix_a3"));
+  EXPECT_DOUBLE_EQ(dialog->plaster_coverage->value(), 20.0);
+  EXPECT_EQ(dialog->plaster_basis_label->text(), "Basis produk: 1.5 mm / 20.00 m2 per sak");
+  const Json plaster = dialog->_current_plaster_payload();
+  EXPECT_EQ(plaster["mwPlasterInstantProduct"], "demix_a3");
+  EXPECT_EQ(plaster["mwPlasterInstantProductLabel"], "Demix A3 (Acian Plester)");
+  EXPECT_DOUBLE_EQ(plaster["mwPlasterReferenceThicknessMm"].get<double>(), 1.5);
+  dialog->plaster_enabled->setChecked(false);
+  for (QWidget* field : {static_cast<QWidget*>(dialog->plaster_side), static_cast<QWidget*>(dialog->plaster_thickness),
+                         static_cast<QWidget*>(dialog->plaster_coverage)})
+    EXPECT_FALSE(field->isEnabled());
+}
+
+TEST(MasonrySketchDialog, TemplatesAndMaterialsFillTheEditorForTheTargets) {
+  MasonrySketchOptions options;
+  options.segments = three_segments();
+  options.selected_segment_index = 1;
+  options.wall_finish_template_rows =
+      Json::array({Json{{"template_mark", "T-7"}, {"waste", 7.5}, {"coverage_per_bag", 5}, {"apply_side", "both"},
+                        {"height_mode", "full_wall"}, {"custom_height_m", ""}},
+                   Json{{"template_mark", " "}}});
+  options.wall_finish_material_rows =
+      Json::array({Json{{"material", "Granit"}, {"display", "Granit 60"}, {"size_label", "60x60"}, {"waste", 6}}});
+  auto dialog = make(options);
+  ASSERT_EQ(dialog->wall_finish_template->count(), 2);
+  EXPECT_EQ(dialog->wall_finish_template->itemText(1), "T-7");
+  EXPECT_EQ(dialog->wall_finish_material->itemText(0), "Ketik / pilih material");
+
+  dialog->wall_finish_template->setCurrentIndex(1);
+  EXPECT_TRUE(dialog->wall_finish_enabled->isChecked());
+  EXPECT_DOUBLE_EQ(dialog->wall_finish_waste->value(), 7.5);
+  EXPECT_DOUBLE_EQ(dialog->wall_finish_coverage->value(), 5.0);
+  EXPECT_EQ(dialog->wall_finish_custom_height->value(), 1500);
+  ASSERT_EQ(dialog->_finish_assignments.size(), 1u);
+  const Json& row = dialog->_finish_assignments[0];
+  EXPECT_EQ(row["segment_index"], 1);
+  EXPECT_EQ(row["wall_finish_side"], "both");
+  EXPECT_EQ(row["wall_finish_template_mark"], "T-7");
+  EXPECT_DOUBLE_EQ(row["wall_finish_waste"].get<double>(), 7.5);
+
+  dialog->wall_finish_material->setCurrentIndex(1);
+  EXPECT_EQ(dialog->wall_finish_size->text(), "60x60");
+  EXPECT_EQ(dialog->_finish_assignments[0]["wall_finish_material"], "Granit");
+  EXPECT_DOUBLE_EQ(dialog->_finish_assignments[0]["wall_finish_waste"].get<double>(), 6.0);
+
+  // Both layers off removes the segment's row.
+  dialog->wall_finish_enabled->setChecked(false);
+  EXPECT_TRUE(dialog->_finish_assignments.empty());
+  EXPECT_EQ(dialog->segment_finish_summary->text(), "Segmen ini belum punya assignment acian / wall finish.");
 }
 
 TEST(MasonrySketchDialog, ADerivedDialogsOverridesRunDuringInitialise) {
