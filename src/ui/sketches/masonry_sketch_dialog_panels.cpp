@@ -417,6 +417,8 @@ QGroupBox* MasonrySketchDialog::_build_plaster_group() {
   plaster_group = new QGroupBox("Plaster Default");
   plaster_group->setFixedWidth(224);
   auto* grid = group_grid(plaster_group, 8, 6);
+  // Narrow side margins leave the longest caption its whole width beside a 96 px field.
+  grid->setContentsMargins(6, 10, 6, 8);
   plaster_enabled = check_box("Plaster aktif default", 12, "#203d67", 700);
   plaster_enabled->setChecked(_plaster_defaults.value("mwPlasterEnabled", true));
   plaster_side = styled_combo(kSides, 96);
@@ -447,6 +449,7 @@ QGroupBox* MasonrySketchDialog::_build_finish_group() {
   finish_group = new QGroupBox("Finish Assignment");
   finish_group->setFixedWidth(224);
   auto* grid = group_grid(finish_group, 8, 6);
+  grid->setContentsMargins(6, 10, 6, 8);
   acian_enabled = check_box("Acian", 12, "#203d67", 700);
   acian_side = plain_combo(kSides, 96);
   acian_height_mode = plain_combo(kHeightModes, 96);

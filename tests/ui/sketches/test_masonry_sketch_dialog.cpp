@@ -523,6 +523,11 @@ TEST(MasonrySketchDialog, TheWorkspaceLooksWhole) {
   const std::filesystem::path out = test::temp_root() / "masonry_sketch_dialog.png";
   EXPECT_TRUE(image.save(QString::fromStdString(out.string())));
   if (const char* keep = std::getenv("KALVORO_KEEP_GRABS")) image.save(QString(keep) + "/masonry_sketch_dialog.png");
+  QTest::mouseClick(dialog->plaster_toolbar_btn, Qt::LeftButton);
+  dialog->plaster_mode->setCurrentIndex(1);
+  const QImage plaster = dialog->grab().toImage();
+  EXPECT_TRUE(dialog->plaster_group->isVisible());
+  if (const char* keep = std::getenv("KALVORO_KEEP_GRABS")) plaster.save(QString(keep) + "/masonry_sketch_plaster.png");
 }
 
 }  // namespace
