@@ -72,6 +72,8 @@ MasonrySketchDialog::MasonrySketchDialog(const MasonrySketchOptions& options) : 
   _loading_finish_editor = false;
   _initial_mark = QString::fromStdString(arch::sketch_initial_mark(options.mark, _segment_prefix.toStdString()));
   _forced_canvas_height = arch::sketch_window_sizes(std::nullopt).canvas_height;
+  _launcher = options.launcher ? options.launcher : options.parent;
+  if (_launcher) connect(_launcher.data(), &QObject::destroyed, this, &QDialog::reject);
 }
 
 MasonrySketchDialog::~MasonrySketchDialog() = default;
@@ -254,6 +256,24 @@ void MasonrySketchDialog::_sync_segment_angle_ui() {
   if (direction == "by_angle") return;
   const QSignalBlocker blocker(segment_angle);
   segment_angle->setValue(segment::_preset_angle_for_direction(direction.toStdString()));
+}
+
+// ---- mark context ---------------------------------------------------------------------
+
+QString MasonrySketchDialog::_current_mark() const {
+  const QString mark = mark_edit ? mark_edit->text().trimmed() : QString();
+  if (!mark.isEmpty()) return mark;
+  return _segment_prefix.trimmed().isEmpty() ? QString(segment::kDefaultSegmentMark) : _segment_prefix;
+}
+
+void MasonrySketchDialog::_handle_mark_context_change() {
+  const QString mark = _current_mark();
+  if (mark == _segment_prefix) return;
+  // Segments drawn so far stay in their family; new ones take the new mark.
+  _segments = segment::_backfill_segment_base_marks(_segments, _segment_prefix.toStdString());
+  _segment_prefix = mark;
+  if (canvas) canvas->_segment_prefix = mark;
+  _refresh_view();
 }
 
 // ---- floating top panel ---------------------------------------------------------------

@@ -70,6 +70,8 @@ struct MasonrySketchOptions {
   Json default_wall_height_m = 4.0;
   Json wall_thickness_m = 0.1;
   QWidget* parent = nullptr;
+  // The form behind the workspace (a SketchLauncher); the parent when not given.
+  QObject* launcher = nullptr;
 };
 
 class MasonrySketchDialog : public QDialog {
@@ -126,6 +128,8 @@ class MasonrySketchDialog : public QDialog {
   bool _loading_finish_editor = false;
   QString _initial_mark;
   int _forced_canvas_height = 0;
+  // Reached through launcher_of(); when it goes away the workspace closes, committing nothing.
+  QPointer<QObject> _launcher;
   // Keys whose stored value was readable: those are put back over what the lists derived.
   std::set<std::string> _spec_given;
   std::set<std::string> _plaster_given;
@@ -310,6 +314,11 @@ class MasonrySketchDialog : public QDialog {
                                                       const std::optional<Json>& state = std::nullopt,
                                                       bool refresh = true);
   virtual void _handle_finish_editor_change();
+
+  // ---- mark context ------------------------------------------------------------------
+  // The mark field's text trimmed, else the prefix, else "MW".
+  virtual QString _current_mark() const;
+  virtual void _handle_mark_context_change();
 
  private:
   // Widget builders, each adding its group to the given layout.

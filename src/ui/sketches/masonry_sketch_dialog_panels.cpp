@@ -227,6 +227,7 @@ QGroupBox* MasonrySketchDialog::_build_general_group() {
   auto* grid = group_grid(group, 8, 6);
   mark_edit = new QLineEdit(_initial_mark);
   mark_edit->setPlaceholderText("MW-01");
+  connect(mark_edit, &QLineEdit::editingFinished, this, [this] { _handle_mark_context_change(); });
   _configure_line_box(mark_edit, 96);
   floor_edit = new QLineEdit(_floor_text);
   floor_edit->setPlaceholderText("Lantai");

@@ -493,6 +493,39 @@ TEST(MasonrySketchDialog, TemplatesAndMaterialsFillTheEditorForTheTargets) {
   EXPECT_EQ(dialog->segment_finish_summary->text(), "Segmen ini belum punya assignment acian / wall finish.");
 }
 
+TEST(MasonrySketchDialog, ANewMarkStartsANewFamilyAndKeepsTheDrawnOne) {
+  MasonrySketchOptions options;
+  options.segments = three_segments();
+  auto dialog = make(options);
+  dialog->mark_edit->setText("MW");
+  emit dialog->mark_edit->editingFinished();
+  EXPECT_FALSE(dialog->_segments[0].contains("base_mark"));
+
+  dialog->mark_edit->setText(" DK ");
+  emit dialog->mark_edit->editingFinished();
+  EXPECT_EQ(dialog->_segment_prefix, "DK");
+  EXPECT_EQ(dialog->canvas->_segment_prefix, "DK");
+  for (const Json& row : dialog->_segments) EXPECT_EQ(row["base_mark"], "MW");
+
+  dialog->mark_edit->setText("  ");
+  emit dialog->mark_edit->editingFinished();
+  EXPECT_EQ(dialog->_segment_prefix, "DK");
+}
+
+TEST(MasonrySketchDialog, TheWorkspaceClosesWhenItsLauncherGoesAway) {
+  auto launcher = std::make_unique<QObject>();
+  MasonrySketchOptions options;
+  options.launcher = launcher.get();
+  auto dialog = make(options);
+  EXPECT_EQ(dialog->_launcher.data(), launcher.get());
+  dialog->show();
+  QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+  launcher.reset();
+  EXPECT_EQ(rejected.count(), 1);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->_launcher.isNull());
+}
+
 TEST(MasonrySketchDialog, ADerivedDialogsOverridesRunDuringInitialise) {
   MasonrySketchOptions options;
   options.segment_prefix = "BW";
