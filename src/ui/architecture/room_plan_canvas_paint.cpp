@@ -57,6 +57,15 @@ QFont fit_font(const QFont& base, bool bold, const FontLimits& limits, const QSt
   return font;
 }
 
+// Fills whose edges are covered afterwards (a room's outline lies on the walls' faces, a
+// band's edge under its 2 px outline) are filled without antialiasing: the result looks the
+// same, and antialiased fills of hundreds of rooms and bands cost several frames.
+void paint_hidden_edge_fill(QPainter& painter, const QPolygonF& outline) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.drawPolygon(outline);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
 }  // namespace
 
 void RoomPlanCanvas::paintEvent(QPaintEvent* /*event*/) {
@@ -84,7 +93,7 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
     for (const PlanPoint& point : room.polygon_points) outline << screen(point);
     painter.setPen(Qt::NoPen);
     painter.setBrush(with_alpha(kRoomPalette[i % kRoomPalette.size()], 180));
-    painter.drawPolygon(outline);
+    paint_hidden_edge_fill(painter, outline);
     if (!_pdf_export_mode && !_selected_room_code.isEmpty() && text_of(room.room_code) == _selected_room_code) {
       painter.setPen(QPen(kSelection, 3));
       painter.setBrush(Qt::NoBrush);
@@ -181,7 +190,7 @@ void RoomPlanCanvas::paint_wall_band(QPainter& painter, const roomplan::RoomPlan
   for (const PlanPoint& corner : *band) outline << screen(corner);
   painter.setPen(Qt::NoPen);
   painter.setBrush(with_alpha(fill, 236));
-  painter.drawPolygon(outline);
+  paint_hidden_edge_fill(painter, outline);
 
   const auto [start_world, end_world] = roomplan::_segment_endpoints(row);
   const QPointF start = screen(start_world);
