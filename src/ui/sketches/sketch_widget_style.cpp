@@ -23,10 +23,12 @@ constexpr const char* kText = "#203d67";
 constexpr const char* kFieldCaption = "#314a69";
 constexpr const char* kHint = "#4f6785";
 
+// The 18 px on the right are the drop-down button itself: this Qt sets the text beside both
+// a right padding and the button, which would cut short values in the narrow boxes.
 QString combo_style() {
   return QStringLiteral(
              "QComboBox { background: #ffffff; color: #203d67; border: 1px solid #cfd9e8; border-radius: 8px;"
-             " font-size: %1px; font-weight: 600; padding-left: 8px; padding-right: 18px; }"
+             " font-size: %1px; font-weight: 600; padding-left: 8px; padding-right: 0px; }"
              " QComboBox:disabled { background: #f3f6fa; color: #8a97ab; }"
              " QComboBox::drop-down { border: none; width: 18px; background: transparent; }"
              " QComboBox QLineEdit { background: #ffffff; color: #203d67; border: none; padding-left: 0px; }"
