@@ -16,7 +16,6 @@
 
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
-#include "ui/shell/main_window.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -125,8 +124,7 @@ QString export_architecture_sketch_pdf(QWidget* widget, const QString& file_path
 }
 
 void _refresh_sketch_pdf_toolbar_state(BaseForm* form) {
-  if (!form) return;
-  if (auto* window = qobject_cast<MainWindow*>(form->window())) window->_sync_sketch_export_ui_state(form);
+  if (form) emit form->sketch_export_state_changed();
 }
 
 void _configure_number_box(QAbstractSpinBox* box, int width) {

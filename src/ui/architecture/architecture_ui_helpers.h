@@ -42,7 +42,8 @@ DrawingNoteRows compose_architecture_drawing_note_rows(const QString& mark, cons
 // The sketch drawing page with the widget drawn directly; returns the written path.
 QString export_architecture_sketch_pdf(QWidget* widget, const QString& file_path, const QString& title,
                                        const DrawingNoteRows& info_rows);
-// Brings the window's Sketch PDF command in step with the form, when its window has one.
+// Brings the hosting window's Sketch PDF command in step with the form, through the
+// form's sketch_export_state_changed; a form no window hosts stays as it is.
 void _refresh_sketch_pdf_toolbar_state(BaseForm* form);
 
 void _configure_number_box(QAbstractSpinBox* box, int width = 120);

@@ -155,6 +155,9 @@ class BaseForm : public QWidget, public SketchLauncher {
 
  signals:
   void item_added(const kalvoro::Json& payload);
+  // The form's sketch changed whether it can be exported as PDF; the hosting window
+  // re-checks its sketch-PDF controls.
+  void sketch_export_state_changed();
 
  protected:
   BaseForm(const QString& element_type, const QString& title, QWidget* parent = nullptr, bool embedded = false);

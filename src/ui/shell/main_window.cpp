@@ -281,6 +281,11 @@ BaseForm* MainWindow::get_form(const QString& form_key) {
         _item_added_sender = previous;
       });
     });
+    // Only while the form is shown in this window: a form hosted elsewhere does not
+    // drive this window's sketch-PDF controls.
+    connect(form, &BaseForm::sketch_export_state_changed, this, [this, guarded] {
+      if (guarded && guarded->window() == this) _sync_sketch_export_ui_state(guarded);
+    });
     _wire_family_template_recall(form_key, form);
     debug_log("[UI] Form loaded: " + to_utf8(form_key));
     loaded = form;

@@ -9,13 +9,18 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QFileInfo>
+#include <QAction>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 #include "core/common/errors.h"
 #include "core/pdf/poppler_probe.h"
 #include "support/test_env.h"
 #include "ui/architecture/architecture_ui_helpers.h"
+#include "ui/forms/base_form.h"
 #include "ui/kit/scripted_dialog_responder.h"
+#include "ui/shell/main_window.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -82,6 +87,55 @@ TEST(ArchitectureUiHelpers, SketchPdfWritesThePageWithTheNotes) {
   const std::string text = test::pdftotext(path.toStdString());
   EXPECT_NE(text.find("DRAWING NOTES"), std::string::npos) << text;
   EXPECT_NE(text.find("Granite"), std::string::npos) << text;
+}
+
+// A form whose sketch can be switched between exportable and not.
+class ToggleSketchForm : public BaseForm {
+ public:
+  ToggleSketchForm() : BaseForm("beam", "Beam") {}
+  bool supports_sketch_pdf_export() override { return exportable; }
+  bool exportable = false;
+};
+
+class ToggleSketchWindow : public MainWindow {
+ public:
+  std::map<QString, FormFactory> get_form_definitions() const override {
+    auto definitions = MainWindow::get_form_definitions();
+    definitions["beam"] = [] { return BaseForm::create<ToggleSketchForm>(); };
+    return definitions;
+  }
+};
+
+TEST(ArchitectureUiHelpers, SketchPdfControlsFollowTheHostedForm) {
+  _refresh_sketch_pdf_toolbar_state(nullptr);  // no form: nothing to do
+
+  auto* window = MainWindow::create<ToggleSketchWindow>(WindowStart::for_routing);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->element_tabs->setCurrentIndex(0);
+  window->load_tab_form(0);
+  auto* form = dynamic_cast<ToggleSketchForm*>(window->_get_current_form());
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(window->export_sketch_pdf_btn->isEnabled());
+
+  form->exportable = true;
+  _refresh_sketch_pdf_toolbar_state(form);
+  EXPECT_TRUE(window->export_sketch_pdf_btn->isEnabled());
+  EXPECT_TRUE(window->export_sketch_pdf_action->isEnabled());
+  EXPECT_EQ(window->export_sketch_pdf_btn->toolTip(), "Export gambar sketch aktif ke file PDF.");
+
+  form->exportable = false;
+  _refresh_sketch_pdf_toolbar_state(form);
+  EXPECT_FALSE(window->export_sketch_pdf_btn->isEnabled());
+  EXPECT_FALSE(window->export_sketch_pdf_action->isEnabled());
+  EXPECT_EQ(window->export_sketch_pdf_action->toolTip(), "Form aktif tidak memiliki sketch yang bisa diexport ke PDF.");
+
+  // Taken out of the window, the form no longer drives its controls.
+  form->setParent(nullptr);
+  form->exportable = true;
+  _refresh_sketch_pdf_toolbar_state(form);
+  EXPECT_FALSE(window->export_sketch_pdf_btn->isEnabled());
+  delete form;
+  delete window;
 }
 
 TEST(ArchitectureUiHelpers, ComboStyleAndWidths) {
