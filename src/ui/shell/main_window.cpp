@@ -50,12 +50,23 @@ MainWindow* create_main_window(const QString& startup_project_file) {
 MainWindow::MainWindow(const QString& startup_project_file_argument, QWidget* parent)
     : QMainWindow(parent),
       startup_project_file(startup_project_file_argument.trimmed()),
+      outputs_(session_, [this] { return _output_factors(); }),
       update_check_(new UpdateCheck(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   connect(update_check_, &UpdateCheck::finished, this, &MainWindow::update_check_finished);
 }
 
 MainWindow::~MainWindow() = default;
+
+MainWindow* MainWindow::_initialised(MainWindow* window, WindowStart start) {
+  try {
+    window->initialise(start);
+  } catch (...) {
+    delete window;
+    throw;
+  }
+  return window;
+}
 
 void MainWindow::initialise(WindowStart start) {
   debug_log("[UI] Initializing MainWindow...");
@@ -238,13 +249,6 @@ BaseForm* MainWindow::created_form(const QString& form_key) const {
   return nullptr;
 }
 
-QString MainWindow::form_key_of(const BaseForm* form) const {
-  for (const auto& [key, created] : _forms) {
-    if (created && created.data() == form) return key;
-  }
-  return {};
-}
-
 BaseForm* MainWindow::get_form(const QString& form_key) {
   if (BaseForm* existing = created_form(form_key)) return existing;
   BaseForm* loaded = nullptr;
@@ -350,7 +354,5 @@ void MainWindow::_sync_sketch_export_ui_state(BaseForm* form) {
     export_sketch_pdf_btn->setToolTip(tooltip);
   }
 }
-
-QString MainWindow::status_store_path() const { return db ? to_qstring(db->db_path()) : QString(); }
 
 }  // namespace kalvoro::ui

@@ -1,27 +1,16 @@
 #pragma once
 // MainWindow: the structure workspace, and the base of the architecture workspace.
 //
-// Two-phase construction. The constructor only sets the window's state fields; the
-// build steps (store, calculator, user interface, start-up project, showing) run in
-// initialise(), which calls the overridable operations below, so the replacements of the
-// window actually built take effect. Always make windows with MainWindow::create<T>(...).
-// A derived window sets its own fields in its constructor, before initialise() runs.
+// Two-phase construction: the constructor only sets state; initialise() runs the build
+// steps through the overridable operations below, so a derived window's replacements
+// take effect. Always make windows with MainWindow::create<T>(...). Workspace windows are
+// parentless, delete themselves when closed (hold them through QPointer), and routing a
+// project to the other workspace destroys the window that routed it.
 //
-// Lifetime. Workspace windows are parentless and delete themselves when closed
-// (Qt::WA_DeleteOnClose); hold them through QPointer. Routing a project to the other
-// workspace closes and destroys the window that routed it.
-//
-// State and logic live in controllers without widgets, which the window owns and shows:
-// ProjectSession (project, results, references, linked workbook), ProjectDrafts,
-// FamilyTemplates, ProjectOutputs and UpdateCheck. The window's operations are short
-// entry points into them; dialogs get a controller, never the window. The frame's widget
-// handles are in main_window_widgets.h.
-//
-// Where things are defined:
-//   main_window.cpp          construction, start-up project, tabs and lazy forms
-//   main_window_frame.cpp    toolbar, sidebar, status bar, menus, global theme
-//   main_window_routing.cpp  routing, clearing, closing, "Hapus", "Logout", toast, keys
-//   main_window_pending.cpp  operations still waiting for their real bodies
+// State and logic live in the controllers below, without widgets; the window's
+// operations are short entry points into them, and dialogs get a controller, never the
+// window. The frame's widget handles are in main_window_widgets.h; docs/architecture.md
+// maps the main_window_*.cpp files.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -47,17 +36,14 @@
 #include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/update_check.h"
 #include "ui/shell/update_check_result.h"
+#include "ui/shell/window_texts.h"
 
-class QAbstractButton;
-class QDialog;
 class QWidget;
 
 namespace kalvoro::ui {
 
 class BaseForm;
 struct ActiveFamilyForm;
-class SuccessToast;
-class BexSettingsPanel;
 
 // How a form class is made: a function that creates (and initialises) one form.
 using FormFactory = std::function<BaseForm*()>;
@@ -68,7 +54,7 @@ enum class WindowStart {
   for_routing,           // built to take over a routed project: no start-up project step
 };
 
-class MainWindow : public QMainWindow, public MainWindowWidgets {
+class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTexts {
   Q_OBJECT
 
  public:
@@ -78,14 +64,7 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   // Constructs and initialises a window of class T (MainWindow or a derived window).
   template <class T, class... Args>
   static T* create(WindowStart start, Args&&... args) {
-    T* window = new T(std::forward<Args>(args)...);
-    try {
-      static_cast<MainWindow*>(window)->initialise(start);
-    } catch (...) {
-      delete window;
-      throw;
-    }
-    return window;
+    return static_cast<T*>(_initialised(new T(std::forward<Args>(args)...), start));
   }
 
   explicit MainWindow(const QString& startup_project_file = {}, QWidget* parent = nullptr);
@@ -110,15 +89,7 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
 
   // ---- State (all set before any set-up step runs) ------------------------------------
   QString startup_project_file;
-  std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // in creation order
-  std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
-  QPointer<BexSettingsPanel> bex_settings;
-  QPointer<QDialog> bex_settings_dialog;
-  QPointer<QDialog> family_template_manager_dialog;
-  SuccessToast* success_toast = nullptr;
-  // The form whose item_added is being handled (on_item_added reads it).
-  QPointer<BaseForm> _item_added_sender;
-
+  QPointer<BaseForm> _item_added_sender;  // the form whose item_added is being handled
   Database* db = nullptr;
   std::unique_ptr<engine::Calculator> calculator;
 
@@ -150,20 +121,14 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   QWidget* create_content_area();
   void load_tab_form(int index);
   void on_tab_changed(int index);
-  // The created form of the current tab, or nullptr.
-  BaseForm* _get_current_form() const;
-  // The key under which a form was created, or empty.
-  QString form_key_of(const BaseForm* form) const;
-  // The created form of a key, or nullptr (creates nothing).
-  BaseForm* created_form(const QString& form_key) const;
+  BaseForm* _get_current_form() const;                       // of the current tab, or nullptr
+  BaseForm* created_form(const QString& form_key) const;      // creates nothing; or nullptr
   void _sync_toolbar_add_button();
   void _sync_sketch_export_ui_state(BaseForm* form = nullptr);
 
   // ---- Frame ---------------------------------------------------------------------------
   QWidget* create_sidebar();
   void apply_global_theme();
-  // The fixed size of the narrow red "Hapus" button for its natural sizes.
-  static int clear_button_width(int preferred_width, int minimum_preferred_width);
 
   // ---- Routing, closing, toast, keyboard ----------------------------------------------
   void show_success_toast(const QString& message, int duration_ms = 2000);
@@ -184,11 +149,9 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   bool _switch_element_tab(int step, bool focus_tab_bar = false);
 
   // ---- Operations of the controllers' side, each a short entry point ----------------------
-  // Store and settings panel (construction step 3).
-  void _setup_bex_settings();
+  // Settings panel and item road.
   void _apply_bex_settings_to_calculator();
   void recalculate_all_existing_items();
-  // Item road (main_window_items.cpp).
   // "{label}: {error}", the label naming the element and, where it has one, its identity.
   QString _describe_item_load_issue(const ItemRecord& item, const QString& error) const;
   // Remembers the issues, shows them on the status bar and in one warning box.
@@ -225,15 +188,6 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
                                         bool show_success = true);
   void backup_project_to_file();
   void import_project_from_file();
-  // Project file helpers.
-  static QString _normalize_project_file_path(const QString& path);
-  static QString _default_project_file_name(const QString& project_name);
-  // Letters, digits (any script), "-" and "_" kept, every other character "_", outer "_"
-  // removed, at most 60 characters; "Project" when nothing is left.
-  static QString _safe_project_file_stem(const QString& project_name);
-  // The window that shows the project after a load: this one, else the workspace the
-  // project was handed to; nullptr when neither shows it.
-  MainWindow* _window_showing_project(long long project_id);
   // path (absent when none is stored), name, last_saved, exists; the current project by default.
   Json _get_project_file_link_info(const std::optional<ProjectRecord>& project = std::nullopt) const;
   std::optional<QString> _prompt_project_file_save_path(const QString& project_name,
@@ -248,13 +202,9 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   void manage_project_references();
   std::optional<ReferenceRecord> _get_primary_reference_info() const;
   void _refresh_current_project_metadata();
-  // Outputs (main_window_outputs.cpp, main_window_output_refresh.cpp).
+  // Outputs.
   void export_sketch_pdf();
   ExcelLinkInfo _get_excel_link_info() const;
-  static QString _format_excel_path_label(const QString& path, int maximum_length = 56);
-  static QString _format_excel_last_export_label(const std::optional<std::string>& value);
-  static QString _wrap_long_display_line(const QString& text, int soft_limit = 44);
-  static QString _format_tooltip_text(const QString& text);
   void _update_excel_sidebar_state(bool has_project, const ExcelLinkInfo& info);
   QString _build_default_excel_path() const;
   std::optional<QString> _prompt_excel_save_path(const QString& title, const QString& default_path = {});
@@ -264,9 +214,6 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   std::optional<QString> _run_excel_export_to_path(const QString& file_path, const QString& toast_text,
                                                    const QString& extra_details = {});
   std::optional<QString> _run_excel_update(const QString& file_path, const QString& toast_text);
-  // The settings panel's factors (the defaults without a panel).
-  engine::LossFactors _output_loss_factors() const;
-  engine::ReuseFactors _output_reuse_factors() const;
   std::vector<Json> _build_live_column_draft_items_for_output();
   void _apply_live_column_draft_overlay();
   bool _refresh_items_before_output();
@@ -285,8 +232,6 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   void _start_update_check(bool silent);
   void _show_update_available_dialog(const UpdateCheckResult& result);
   QString _current_app_version() const;
-  // The app setting "update_api_base_url" (blanks and trailing "/" removed).
-  QString _update_api_base_url() const;
   QString _build_update_api_url() const;
   QString _resolve_update_download_url(const UpdateCheckResult& result) const;
   Json _get_update_checker_state() const;
@@ -304,12 +249,19 @@ class MainWindow : public QMainWindow, public MainWindowWidgets {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QString status_store_path() const;
+  // Runs initialise on a new window; deletes it and passes the failure on when it fails.
+  static MainWindow* _initialised(MainWindow* window, WindowStart start);
+  void _setup_bex_settings();  // construction step 3
+  // The window that shows the project after a load: this one, else the workspace the
+  // project was handed to; nullptr when neither shows it.
+  MainWindow* _window_showing_project(long long project_id);
+  // The settings panel's factors (the defaults without a panel).
+  OutputFactors _output_factors() const;
 
   ProjectSession session_;
   ProjectDrafts drafts_;
   FamilyTemplates family_templates_;
-  ProjectOutputs outputs_{session_, [this] { return OutputFactors{_output_loss_factors(), _output_reuse_factors()}; }};
+  ProjectOutputs outputs_;
   UpdateCheck* update_check_ = nullptr;  // a child of the window
 };
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/common/text.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/shell/main_window.h"
@@ -85,7 +86,7 @@ QLabel* value_label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-int MainWindow::clear_button_width(int preferred_width, int minimum_preferred_width) {
+int WindowTexts::clear_button_width(int preferred_width, int minimum_preferred_width) {
   const int base = std::max({preferred_width, minimum_preferred_width, 66});
   const int scaled = static_cast<int>(std::lround(0.8 * base));
   return std::max(44, std::max(52, scaled) - 26);
@@ -159,7 +160,7 @@ void MainWindow::setup_ui() {
 
   status_bar = new QStatusBar(this);
   setStatusBar(status_bar);
-  status_bar->showMessage("Ready | Database: " + status_store_path());
+  status_bar->showMessage("Ready | Database: " + (db ? to_qstring(db->db_path()) : QString()));
 
   success_toast = new SuccessToast(this);
 

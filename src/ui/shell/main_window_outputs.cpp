@@ -79,14 +79,14 @@ QString with_pdf_suffix(const QString& path) { return path.toLower().endsWith(".
 
 ExcelLinkInfo MainWindow::_get_excel_link_info() const { return session_.linked_workbook(); }
 
-QString MainWindow::_format_excel_path_label(const QString& path, int maximum_length) {
+QString WindowTexts::_format_excel_path_label(const QString& path, int maximum_length) {
   const QString text = path.trimmed();
   if (text.size() <= maximum_length) return text.isEmpty() ? QString("-") : text;
   const int keep = std::max(12, (maximum_length - 3) / 2);
   return text.left(keep) + "..." + text.right(keep);
 }
 
-QString MainWindow::_format_excel_last_export_label(const std::optional<std::string>& value) {
+QString WindowTexts::_format_excel_last_export_label(const std::optional<std::string>& value) {
   const QString text = to_qstring(trim(value.value_or("")));
   if (text.isEmpty()) return "-";
   QString spaced = text;
@@ -115,7 +115,7 @@ QString MainWindow::_format_excel_last_export_label(const std::optional<std::str
   return text;
 }
 
-QString MainWindow::_wrap_long_display_line(const QString& text, int soft_limit) {
+QString WindowTexts::_wrap_long_display_line(const QString& text, int soft_limit) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty() || trimmed.size() <= soft_limit) return trimmed;
   const int limit = std::max(1, soft_limit);
@@ -158,7 +158,7 @@ QString MainWindow::_wrap_long_display_line(const QString& text, int soft_limit)
   return lines.isEmpty() ? trimmed : lines.join("\n");
 }
 
-QString MainWindow::_format_tooltip_text(const QString& text) {
+QString WindowTexts::_format_tooltip_text(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return {};
   QStringList lines;
@@ -288,12 +288,9 @@ std::optional<QString> MainWindow::_backup_linked_excel_before_relink(const QStr
   return backup;
 }
 
-engine::LossFactors MainWindow::_output_loss_factors() const {
-  return bex_settings ? bex_settings->get_loss_factors() : engine::LossFactors{};
-}
-
-engine::ReuseFactors MainWindow::_output_reuse_factors() const {
-  return bex_settings ? bex_settings->get_reuse_factors() : engine::ReuseFactors{};
+OutputFactors MainWindow::_output_factors() const {
+  if (!bex_settings) return {};
+  return OutputFactors{bex_settings->get_loss_factors(), bex_settings->get_reuse_factors()};
 }
 
 std::optional<QString> MainWindow::_run_excel_export_to_path(const QString& file_path, const QString& toast_text,
@@ -489,7 +486,8 @@ void MainWindow::show_summary() {
       return;
     }
     StructureSummaryDialog dialog(this, _structure_summary_actions());
-    dialog.set_items(current_items(), _output_loss_factors(), _output_reuse_factors());
+    const OutputFactors factors = _output_factors();
+    dialog.set_items(current_items(), factors.loss, factors.reuse);
     exec_dialog(dialog);
   }, "Error", "Failed to calculate summary: ");
 }

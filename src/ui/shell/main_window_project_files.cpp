@@ -49,7 +49,7 @@ QString documents_folder() { return to_qstring(documents_dir().string()); }
 
 }  // namespace
 
-QString MainWindow::_safe_project_file_stem(const QString& project_name) {
+QString WindowTexts::_safe_project_file_stem(const QString& project_name) {
   QString safe;
   for (const char32_t code : project_name.toUcs4()) {
     if (QChar::isLetterOrNumber(code) || code == U'-' || code == U'_') {
@@ -69,7 +69,7 @@ QString MainWindow::_safe_project_file_stem(const QString& project_name) {
   return cut.isEmpty() ? QString("Project") : cut;
 }
 
-QString MainWindow::_normalize_project_file_path(const QString& path) {
+QString WindowTexts::_normalize_project_file_path(const QString& path) {
   QString expanded = path.trimmed();
   if (expanded == "~" || expanded.startsWith("~/")) expanded = QDir::homePath() + expanded.mid(1);
   std::error_code error;
@@ -80,7 +80,7 @@ QString MainWindow::_normalize_project_file_path(const QString& path) {
   return to_qstring(resolved.string());
 }
 
-QString MainWindow::_default_project_file_name(const QString& project_name) {
+QString WindowTexts::_default_project_file_name(const QString& project_name) {
   const QString name = project_name.trimmed().isEmpty() ? QString("Project") : project_name;
   return _safe_project_file_stem(name) + ".dvk";
 }

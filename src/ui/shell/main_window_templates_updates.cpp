@@ -136,7 +136,6 @@ void MainWindow::_apply_predicted_family_to_form(const QString& form_key, BaseFo
 
 QString MainWindow::_current_app_version() const { return update_check_->current_app_version(); }
 
-QString MainWindow::_update_api_base_url() const { return update_check_->api_base_url(); }
 
 QString MainWindow::_build_update_api_url() const { return update_check_->api_url(); }
 
@@ -205,7 +204,7 @@ void MainWindow::_show_update_available_dialog(const UpdateCheckResult& result) 
   if (clicked == download) {
     // Only https links (or the configured service's own address) reach the desktop: a
     // reply must not be able to start a local program or a custom protocol handler.
-    if (!is_safe_download_url(link, _update_api_base_url())) {
+    if (!is_safe_download_url(link, update_check_->api_base_url())) {
       themed_warning(this, "Update Kalvoro",
                      "Link download tidak dibuka karena bukan alamat https yang aman:\n" + link);
       return;

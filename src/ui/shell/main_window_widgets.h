@@ -1,13 +1,18 @@
 #pragma once
 // The widgets of a workspace window's frame (menu actions, toolbar, sidebar, tabs and
-// status bar), as the window builds them in setup_ui and its frame steps. The window
-// owns them through Qt's parent chain; these are plain handles, null until built.
+// status bar, created forms, settings and manager dialogs, toast), as the window builds
+// them in setup_ui and its frame steps. The window owns them through Qt's parent chain;
+// these are plain handles, null until built.
+#include <QPointer>
 #include <QString>
 
 #include <map>
+#include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
+class QDialog;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -19,6 +24,10 @@ class QTabWidget;
 class QWidget;
 
 namespace kalvoro::ui {
+
+class BaseForm;
+class BexSettingsPanel;
+class SuccessToast;
 
 // One element tab: the form key and the tab title.
 struct TabDefinition {
@@ -90,6 +99,14 @@ struct MainWindowWidgets {
   QStatusBar* status_bar = nullptr;
   QShortcut* _tab_prev_shortcut = nullptr;
   QShortcut* _tab_next_shortcut = nullptr;
+  std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // created forms, in creation order
+  std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
+
+  // Settings and manager dialogs, toast.
+  QPointer<BexSettingsPanel> bex_settings;
+  QPointer<QDialog> bex_settings_dialog;
+  QPointer<QDialog> family_template_manager_dialog;
+  SuccessToast* success_toast = nullptr;
 };
 
 }  // namespace kalvoro::ui
