@@ -224,6 +224,54 @@ TEST(RoomPlanCanvasView, WheelAndPickBeforeTheFirstPaintFitFirst) {
   EXPECT_EQ(fresh._view_offset, QPointF(0, 0));
 }
 
+TEST(RoomPlanCanvasSetters, OnlyTheAnchorSetterAndRoomClearingSignal) {
+  Fixture f;
+  QSignalSpy anchor(&f.canvas, &RoomPlanCanvas::anchor_selected);
+  QSignalSpy room(&f.canvas, &RoomPlanCanvas::room_selected);
+  f.canvas.set_selected_anchor_point(PlanPoint{1.5, 2.0});
+  f.canvas.set_selected_anchor_point(PlanPoint{2.5, 2.0}, false);
+  f.canvas.set_selected_anchor_point(std::nullopt);
+  ASSERT_EQ(anchor.count(), 2);
+  EXPECT_EQ(qpoint(anchor[0][0].value<Json>()), QPointF(1.5, 2.0));
+  EXPECT_TRUE(anchor[1][0].value<Json>().is_null());
+  EXPECT_FALSE(f.canvas.selected_anchor_point());
+
+  f.canvas.set_selected_room_code("R-01");
+  f.canvas.set_selected_segment("partition", 3);
+  f.canvas.set_selected_tool("");
+  f.canvas.set_warning_focus(Json::array({1, 2}));
+  EXPECT_FALSE(f.canvas._warning_focus);
+  EXPECT_EQ(room.count(), 0);
+  EXPECT_EQ(f.canvas._selected_tool, "select");
+  f.canvas.clear_room_selection();
+  ASSERT_EQ(room.count(), 1);
+  EXPECT_EQ(room[0][0].toString(), "");
+  EXPECT_EQ(f.order, (std::vector<std::string>{"anchor_selected", "anchor_selected", "room_selected"}));
+}
+
+TEST(RoomPlanCanvasPaint, WarningFocusOnScreenOnly) {
+  Fixture f;
+  auto red_near_wall = [&](const QImage& shot) {
+    // Along the top wall, a little outside its band.
+    for (double x = 0.5; x < 3.5; x += 0.01) {
+      const QPointF at = f.driver.screen({x, 3.0});
+      for (int dy = -8; dy <= 8; ++dy) {
+        const QRgb pixel = shot.pixel(int(at.x()), int(at.y()) + dy);
+        if (qRed(pixel) > 180 && qGreen(pixel) < 120 && qBlue(pixel) < 130) return true;
+      }
+    }
+    return false;
+  };
+  f.canvas.set_warning_focus(Json{{"target_kind", " Segment "}, {"segment_type", "outer"}, {"segment_index", 2}});
+  EXPECT_TRUE(red_near_wall(f.driver.paint()));
+  f.canvas.set_warning_focus(Json{{"target_kind", "segment"}, {"segment_type", "outer"}, {"segment_index", 9}});
+  EXPECT_FALSE(red_near_wall(f.driver.paint()));
+  f.canvas.set_warning_focus(Json{{"target_kind", "segment"}, {"segment_index", 2}});
+  f.canvas._pdf_export_mode = true;
+  const QImage print = f.driver.paint();
+  EXPECT_FALSE(red_near_wall(print));
+}
+
 bool is_background(QRgb pixel) { return pixel == QColor("#fbfdff").rgb(); }
 bool is_warm(QRgb pixel) { return qRed(pixel) > qBlue(pixel) + 15; }
 
