@@ -185,6 +185,9 @@ class FootingSketchDialog : public QDialog {
  private:
   // A snapshot of the state for the undo stack.
   Json snapshot() const;
+  // Loads the code's family template (true), or, for a code without rows, clears the
+  // selections so the next insert starts the family (false).
+  bool start_family(const std::string& code);
   void set_insert_button(bool checked);
   bool valid_footing(int index) const;
   bool valid_axis(int index) const;

@@ -494,19 +494,22 @@ void FootingSketchDialog::_prepare_template_for_current_mark() {
   const long long count = static_cast<long long>(_footings.size());
   const std::string code = _row_base_mark(Json{{"base_mark", trim(to_utf8(mark_edit->text()))}}, count);
   const std::string template_code = _row_base_mark(_template_props, count);
-  if (code != template_code) {
-    if (_family_template_index(Json(code)) >= 0) {
-      _load_family_template(Json(code));
-      return;
-    }
-    _selected_footing_index = -1;
-    _selected_node_key.reset();
-    _selected_axis_index = -1;
-  }
+  if (code != template_code && start_family(code)) return;
   Json values = _collect_props_from_widgets();
   values.erase("base_mark");
   _template_props.update(values);
   _template_props["base_mark"] = code;
+}
+
+bool FootingSketchDialog::start_family(const std::string& code) {
+  if (_family_template_index(Json(code)) >= 0) {
+    _load_family_template(Json(code));
+    return true;
+  }
+  _selected_footing_index = -1;
+  _selected_node_key.reset();
+  _selected_axis_index = -1;
+  return false;
 }
 
 void FootingSketchDialog::_handle_widget_change(bool from_mark_field) {
@@ -516,13 +519,7 @@ void FootingSketchDialog::_handle_widget_change(bool from_mark_field) {
   values.erase("base_mark");
   const bool selected = valid_footing(_selected_footing_index);
   if (from_mark_field && (_insert_mode || !selected)) {
-    if (_family_template_index(Json(code)) >= 0) {
-      _load_family_template(Json(code));
-      return;
-    }
-    _selected_footing_index = -1;
-    _selected_node_key.reset();
-    _selected_axis_index = -1;
+    if (start_family(code)) return;
     _template_props.update(values);
     _template_props["base_mark"] = code;
     _sync_selection_to_widgets();
