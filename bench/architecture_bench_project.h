@@ -1,7 +1,11 @@
 #pragma once
 // A large architecture project shared by the benchmarks of its outputs: 1,000 sketched
 // walls of ten segments each (10,000 masonry rows) with practical columns, sketch openings
-// and finish settings, computed once through the calculation road.
+// and finish settings, computed once through the calculation road, and the counters their
+// benchmarks report.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +40,14 @@ inline const std::vector<architecture::ArchitectureItemResult>& large_architectu
     return architecture::calculate_architecture_items(items).results;
   }();
   return results;
+}
+
+// The peak resident memory of the process and the project's masonry rows, as counters.
+inline void report_architecture_counters(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["masonry_rows"] = kArchitectureWalls * kArchitectureSegments;
 }
 
 }  // namespace kalvoro::bench

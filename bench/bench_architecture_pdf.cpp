@@ -3,7 +3,6 @@
 // beside the program, then printed sheet by sheet. Reports the time, the pages and the
 // peak resident memory of the process.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -20,10 +19,7 @@ void BM_ExportArchitecturePdf(benchmark::State& state) {
   for (auto _ : state) kalvoro::architecture::export_architecture_pdf(target, {{"name", "Bench"}}, items);
   state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(target)) / (1024.0 * 1024.0);
   std::filesystem::remove(target);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["masonry_rows"] = kArchitectureWalls * kArchitectureSegments;
+  report_architecture_counters(state);
 }
 BENCHMARK(BM_ExportArchitecturePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 

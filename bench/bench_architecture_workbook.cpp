@@ -2,7 +2,6 @@
 // architecture_bench_project.h), built from the shipped templates beside the program and
 // saved. Reports the time and the peak resident memory of the process.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -18,10 +17,7 @@ void BM_ExportArchitectureWorkbook(benchmark::State& state) {
   const std::filesystem::path target = std::filesystem::temp_directory_path() / "kalvoro_bench_architecture.xlsx";
   for (auto _ : state) kalvoro::architecture::export_architecture_excel(target, {{"name", "Bench"}}, items);
   std::filesystem::remove(target);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["masonry_rows"] = kArchitectureWalls * kArchitectureSegments;
+  report_architecture_counters(state);
 }
 BENCHMARK(BM_ExportArchitectureWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
