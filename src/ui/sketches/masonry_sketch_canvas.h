@@ -246,6 +246,22 @@ class MasonrySketchCanvas : public QWidget {
   void draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
                  const QColor& outline, const QColor& fill);
   QHash<QString, QImage> node_images_;
+  // The screen bounding boxes of the cached segment paths, with the endpoints they were
+  // taken from: a hit test skips a path whose box lies beyond the tolerance and measures
+  // only the few near the pointer. Set by the paint; a path refilled otherwise since is
+  // measured in full, and a changed count takes them again.
+  struct PathBox {
+    QRectF box;
+    QPointF start;
+    QPointF end;
+    size_t points = 0;
+    bool finite = true;
+  };
+  mutable std::vector<PathBox> path_boxes_;
+  void take_path_boxes() const;
+  const std::vector<PathBox>& path_boxes() const;
+  // A path that may lie within the tolerance of the point (never false for a hit).
+  bool path_may_hit(size_t index, const QPointF& point, double tolerance) const;
   // The segment codes of the paint in progress, counted in one pass.
   std::vector<QString> paint_codes_;
   bool painting_ = false;

@@ -27,6 +27,17 @@ namespace {
 
 double distance(const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
+// Whether the point lies within the radius of the centre, as distance() <= radius: the
+// hypotenuse is never shorter than either leg, so a leg beyond the radius settles a miss
+// without the square root.
+bool within(const QPointF& point, const QPointF& center, double radius) {
+  if (std::fabs(point.x() - center.x()) > radius || std::fabs(point.y() - center.y()) > radius) return false;
+  return distance(point, center) <= radius;
+}
+
+// Rounding slack for the box test, far above the error of any distance in pixels.
+constexpr double kBoxSlackPx = 1.0;
+
 // The row's wall height for an endpoint move: 4.0 m when unreadable, at least 0.1 m.
 double row_height(const Json& row) {
   return std::max(seg::kMinimumHeight, seg::_safe_float(seg::_row_value(row, "height_m"), seg::kDefaultHeight));
@@ -45,10 +56,59 @@ double MasonrySketchCanvas::_segment_hit_distance(int index, const QPointF& poin
   return seg::_distance(point, screen.start, screen.end);
 }
 
+void MasonrySketchCanvas::take_path_boxes() const {
+  path_boxes_.clear();
+  path_boxes_.reserve(_screen_segment_paths.size());
+  for (const std::vector<QPointF>& path : _screen_segment_paths) {
+    PathBox entry;
+    entry.points = path.size();
+    if (!path.empty()) {
+      double left = path.front().x(), right = left, top = path.front().y(), bottom = top;
+      for (const QPointF& p : path) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+      }
+      // A point off the number line would escape the box: such a path is always measured.
+      entry.finite = std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom);
+      for (const QPointF& p : path) entry.finite = entry.finite && std::isfinite(p.x()) && std::isfinite(p.y());
+      entry.box = QRectF(QPointF(left, top), QPointF(right, bottom));
+      entry.start = path.front();
+      entry.end = path.back();
+    }
+    path_boxes_.push_back(entry);
+  }
+}
+
+const std::vector<MasonrySketchCanvas::PathBox>& MasonrySketchCanvas::path_boxes() const {
+  if (path_boxes_.size() != _screen_segment_paths.size()) take_path_boxes();
+  return path_boxes_;
+}
+
+bool MasonrySketchCanvas::path_may_hit(size_t index, const QPointF& point, double tolerance) const {
+  if (index >= path_boxes_.size() || index >= _screen_segment_paths.size() || !std::isfinite(tolerance)) return true;
+  const PathBox& entry = path_boxes_[index];
+  const std::vector<QPointF>& path = _screen_segment_paths[index];
+  // A path refilled since its box was taken is measured in full.
+  if (entry.points != path.size()) return true;
+  if (entry.points < 2) return false;  // measured as infinitely far
+  if (!entry.finite) return true;
+  if (path.front().x() != entry.start.x() || path.front().y() != entry.start.y() || path.back().x() != entry.end.x() ||
+      path.back().y() != entry.end.y()) {
+    return true;
+  }
+  const double reach = tolerance + kBoxSlackPx;
+  return point.x() >= entry.box.left() - reach && point.x() <= entry.box.right() + reach &&
+         point.y() >= entry.box.top() - reach && point.y() <= entry.box.bottom() + reach;
+}
+
 int MasonrySketchCanvas::_segment_hit_index(const QPointF& point, double tolerance) const {
   int nearest = -1;
   double nearest_distance = std::numeric_limits<double>::infinity();
+  path_boxes();
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    if (!path_may_hit(static_cast<size_t>(i), point, tolerance)) continue;
     const double d = _segment_hit_distance(i, point);
     if (d <= tolerance && d <= nearest_distance) {
       nearest = i;
@@ -60,7 +120,9 @@ int MasonrySketchCanvas::_segment_hit_index(const QPointF& point, double toleran
 
 bool MasonrySketchCanvas::_point_hits_empty_space(const QPointF& point) const {
   if (handle_at(point) || node_at(point) || marker_at(point)) return false;
+  path_boxes();
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    if (!path_may_hit(static_cast<size_t>(i), point, seg::kSegmentHitTolerancePx)) continue;
     if (_segment_hit_distance(i, point) <= seg::kSegmentHitTolerancePx) return false;
   }
   return true;
@@ -77,21 +139,21 @@ double MasonrySketchCanvas::_segment_ratio_from_screen_point(int index, const QP
 
 const MasonrySketchCanvas::HandleHit* MasonrySketchCanvas::handle_at(const QPointF& point) const {
   for (auto hit = _segment_handle_hits.rbegin(); hit != _segment_handle_hits.rend(); ++hit) {
-    if (distance(point, hit->center) <= hit->radius) return &*hit;
+    if (within(point, hit->center, hit->radius)) return &*hit;
   }
   return nullptr;
 }
 
 const MasonrySketchCanvas::MarkerHit* MasonrySketchCanvas::marker_at(const QPointF& point) const {
   for (auto hit = _marker_hits.rbegin(); hit != _marker_hits.rend(); ++hit) {
-    if (distance(point, hit->center) <= hit->radius) return &*hit;
+    if (within(point, hit->center, hit->radius)) return &*hit;
   }
   return nullptr;
 }
 
 const MasonrySketchCanvas::NodeHit* MasonrySketchCanvas::node_at(const QPointF& point) const {
   for (auto hit = _node_hits.rbegin(); hit != _node_hits.rend(); ++hit) {
-    if (distance(point, hit->center) <= hit->radius) return &*hit;
+    if (within(point, hit->center, hit->radius)) return &*hit;
   }
   return nullptr;
 }

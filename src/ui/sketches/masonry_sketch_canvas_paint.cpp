@@ -394,6 +394,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
     _screen_segments.push_back({path.front(), path.back()});
     _screen_segment_paths.push_back(std::move(path));
   }
+  take_path_boxes();
 
   const double a = _annotation_scale();
   for (size_t i = 0; i < count; ++i) {
