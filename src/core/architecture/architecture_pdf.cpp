@@ -202,7 +202,9 @@ ArchitectureFonts register_architecture_fonts() {
       for (const char* file : face.files) {
         std::error_code error;
         if (fs::is_regular_file(file, error)) {
-          pdf::register_truetype_font(face.name, file);
+          // Held as an absolute path: the file is read again for every document, and
+          // where these paths are relative the working folder may have changed by then.
+          pdf::register_truetype_font(face.name, fs::absolute(file));
           break;
         }
       }

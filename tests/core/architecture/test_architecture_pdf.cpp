@@ -246,11 +246,13 @@ TEST_F(ArchitecturePdf, CalibriOnlyWhereItsFilesAreAndRegisteredOnce) {
   const std::string mixed = test::pdffonts(regular);
   EXPECT_NE(mixed.find("DejaVuSans"), std::string::npos) << mixed;
   EXPECT_TRUE(test::font_listed_not_embedded(mixed, "Helvetica-Bold")) << mixed;
-  EXPECT_EQ(pdf::registered_font_file("Calibri"), "C:/Windows/Fonts/calibri.ttf");
+  const fs::path registered = fs::absolute("C:/Windows/Fonts/calibri.ttf");
+  EXPECT_EQ(pdf::registered_font_file("Calibri"), registered);
 
-  // A second export keeps the first registration.
+  // A second export, from another working folder, keeps the first registration.
+  test::ScopedWorkingFolder elsewhere(folder_.program());
   EXPECT_NO_THROW(export_architecture_pdf(path("again.pdf"), project_, items));
-  EXPECT_EQ(pdf::registered_font_file("Calibri"), "C:/Windows/Fonts/calibri.ttf");
+  EXPECT_EQ(pdf::registered_font_file("Calibri"), registered);
   EXPECT_EQ(register_architecture_fonts().regular, "Calibri");
   EXPECT_EQ(register_architecture_fonts().bold, "Helvetica-Bold");
 }
