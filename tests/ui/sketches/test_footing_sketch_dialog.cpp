@@ -7,12 +7,16 @@
 
 #include <memory>
 
+#include "core/common/text.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/pdf/poppler_probe.h"
 #include "support/sketch_canvas_driver.h"
+#include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/footing_sketch_canvas.h"
 #include "ui/sketches/footing_sketch_dialog.h"
 #include "ui/sketches/sketch_launcher.h"
+#include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -241,6 +245,61 @@ TEST(FootingSketchDialogInput, PayloadThenFormThenNoBoxOffscreen) {
   EXPECT_TRUE(dialogs.records().empty());
 }
 
+TEST(FootingSketchDialogInput, ConfirmationOnlyOutsideOffscreen) {
+  ScriptedDialogResponder dialogs;
+  FakeLauncher form;
+  auto dialog = open({.launcher_form = &form});
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", " OffScreen ");
+  dialog->input_btn->click();
+  EXPECT_TRUE(dialogs.records().empty());
+  qputenv("QT_QPA_PLATFORM", "minimal");
+  dialog->input_btn->click();
+  qputenv("QT_QPA_PLATFORM", platform);
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].title, "Simpan ke Form");
+  EXPECT_EQ(dialogs.records()[0].text, "Data tersimpan");
+
+  // Without a launcher the payload still goes out and nothing is shown.
+  auto alone = open();
+  QSignalSpy applied(alone.get(), &FootingSketchDialog::applied);
+  alone->input_btn->click();
+  EXPECT_EQ(applied.count(), 1);
+  EXPECT_EQ(dialogs.records().size(), 1u);
+}
+
+TEST(FootingSketchDialogInsert, DeletingFootingsMovesTheSelection) {
+  auto dialog = open({.footings = Json::array({Json{{"x_index", 0}, {"y_index", 0}}, Json{{"x_index", 1}, {"y_index", 0}}}),
+                      .selected_footing_index = 1});
+  dialog->delete_footing_btn->click();
+  EXPECT_EQ(dialog->_footings.size(), 1u);
+  EXPECT_EQ(dialog->_selected_footing_index, 0);
+  dialog->delete_footing_btn->click();
+  EXPECT_TRUE(dialog->_footings.empty());
+  EXPECT_EQ(dialog->_selected_footing_index, -1);
+  dialog->delete_footing_btn->click();
+  EXPECT_EQ(dialog->_history.size(), 2u);
+}
+
+TEST(FootingSketchDialogAxes, SelectedNodeFollowsADraggedEnd) {
+  auto dialog = open();
+  dialog->resize(1320, 860);
+  dialog->_handle_node_clicked(node_at(*dialog, "6.0000|4.0000"));
+  FootingSketchCanvas& canvas = *dialog->canvas;
+  test::SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas._screen_point(w); });
+  driver.paint();
+  const QPointF to = driver.screen({6, 4}) + QPointF(40, -25);
+  driver.drag_at(driver.screen({6, 4}), to, 2);
+  const Json end = dialog->_axis_segments[1]["end"];
+  EXPECT_EQ(dialog->_selected_node_key, to_qstring(grid::_node_key(end[0].get<double>(), end[1].get<double>())));
+  dialog->segment_direction->setCurrentIndex(0);  // Right
+  dialog->add_axis_btn->click();
+  // From the selected node's key, four decimals.
+  const Json start = dialog->_axis_segments.back()["start"];
+  EXPECT_NEAR(start[0].get<double>(), end[0].get<double>(), 5e-5);
+  EXPECT_NEAR(start[1].get<double>(), end[1].get<double>(), 5e-5);
+}
+
 // ---- the panel ------------------------------------------------------------------------
 
 TEST(FootingSketchDialogPanel, TypeCodesFromTheMarkField) {
@@ -286,6 +345,26 @@ TEST(FootingSketchDialogPanel, EditsStayWithTheSelectedFootingAndFamiliesLoad) {
   dialog->_select_footing(0);
   dialog->_select_footing(2);
   EXPECT_EQ(dialog->_footings, before);
+}
+
+TEST(FootingSketchDialogPanel, NewAndExistingCodesWhileInserting) {
+  auto dialog = open({.footings = Json::array({Json{{"x_index", 0}, {"y_index", 0}, {"base_mark", "F-02"},
+                                               {"footThick", 0.45}}}),
+                      .selected_footing_index = 0});
+  dialog->_set_insert_mode(true);
+  dialog->mark_edit->setText("F-02");
+  emit dialog->mark_edit->editingFinished();
+  EXPECT_EQ(dialog->_selected_footing_index, -1);  // the family loaded, the selection cleared
+  EXPECT_DOUBLE_EQ(dialog->foot_thick->value(), 450.0);
+
+  dialog->foot_thick->setValue(550);
+  dialog->mark_edit->setText("F-09");
+  emit dialog->mark_edit->editingFinished();
+  EXPECT_DOUBLE_EQ(dialog->foot_thick->value(), 550.0);  // a new code keeps the panel's values
+  dialog->_handle_node_clicked(node_at(*dialog, "6.0000|4.0000"));
+  ASSERT_EQ(dialog->_footings.size(), 2u);
+  EXPECT_EQ(dialog->_footings[1]["mark"], "F-09-1");
+  EXPECT_DOUBLE_EQ(dialog->_footings[1]["footThick"].get<double>(), 0.55);
 }
 
 TEST(FootingSketchDialogPanel, MovingTheOnlyFootingOfAFamily) {
@@ -339,6 +418,15 @@ TEST(FootingSketchDialogPanel, SizesHeldToTheBoxes) {
   dialog->foot_thick->setValue(350);
   EXPECT_DOUBLE_EQ(dialog->_footings[0]["footLength"].get<double>(), 20.0);
   EXPECT_DOUBLE_EQ(dialog->_footings[0]["footWidth"].get<double>(), 0.5);
+}
+
+TEST(FootingSketchDialogLooks, SketchPdfFromTheDialog) {
+  auto dialog = open({.footings = Json::array({Json{{"x_index", 1}, {"y_index", 1}, {"mark", "F-04-1"}}})});
+  const auto path = test::make_temp_dir("footing_dialog_pdf") / "F-04_Sketch.pdf";
+  export_structure_sketch_pdf_from_dialog(dialog.get(), QString::fromStdString(path.string()), "Sketch Footing");
+  EXPECT_EQ(test::pdf_page_count(path), 1);
+  EXPECT_NE(test::pdftotext(path).find("F-04-1"), std::string::npos);
+  EXPECT_FALSE(dialog->canvas->_pdf_export_mode);
 }
 
 TEST(FootingSketchDialogLooks, Grab) {
