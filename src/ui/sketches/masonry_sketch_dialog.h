@@ -99,6 +99,8 @@ class MasonrySketchDialog : public QDialog {
   QWidget* canvas_widget() const;
   // Pushes the model to the canvas and reloads the finish editor from the selection.
   Q_INVOKABLE virtual void _refresh_view();
+  // What the workspace hands to its form: the model, the selection and every default input.
+  virtual Json get_sketch_payload() const;
 
   // ---- state (in the order the constructor sets it) --------------------------------
   double _default_wall_height_m = 4.0;
@@ -301,6 +303,10 @@ class MasonrySketchDialog : public QDialog {
   virtual void _apply_selected_wall_finish_material();
 
   // ---- payload parts -----------------------------------------------------------------
+  // The KP, BP and K inputs as their defaults maps.
+  virtual Json _current_practical_defaults() const;
+  virtual Json _current_practical_beam_defaults() const;
+  virtual Json _current_main_column_defaults() const;
   virtual Json _current_finish_editor_state() const;
   virtual Json _current_spec_payload() const;
   virtual Json _current_plaster_payload() const;
@@ -319,6 +325,12 @@ class MasonrySketchDialog : public QDialog {
   // The mark field's text trimmed, else the prefix, else "MW".
   virtual QString _current_mark() const;
   virtual void _handle_mark_context_change();
+
+  // ---- saving ------------------------------------------------------------------------
+  // "Simpan ke Form": emits `applied` with the payload; the workspace stays open.
+  virtual void _apply_to_form();
+  virtual void _show_save_button_feedback();
+  virtual void _reset_save_button_feedback();
 
  private:
   // Widget builders, each adding its group to the given layout.
