@@ -1,8 +1,11 @@
 #include "core/pdf/fonts.h"
 
 #include <array>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "core/common/errors.h"
 #include "core/pdf/hpdf_handle.h"
@@ -61,6 +64,35 @@ size_t decode_utf8(std::string_view text, size_t at, char32_t& code) {
   return length;
 }
 
+uint32_t read_be(const std::vector<unsigned char>& bytes, size_t at, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < width; ++i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+// libharu reads a font's table directory without checking it against the file's size, so a
+// short or cut-off file crashes it. Only a file whose directory and tables lie wholly inside
+// it reaches the library.
+bool has_whole_truetype_directory(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t kHeaderSize = 12;
+  constexpr size_t kRecordSize = 16;
+  if (bytes.size() < kHeaderSize) return false;
+  const uint32_t version = read_be(bytes, 0, 4);
+  if (version != 0x00010000u && version != 0x74727565u /* "true" */) return false;
+  const size_t tables = read_be(bytes, 4, 2);
+  if (tables == 0 || kHeaderSize + tables * kRecordSize > bytes.size()) return false;
+  for (size_t i = 0; i < tables; ++i) {
+    const size_t record = kHeaderSize + i * kRecordSize;
+    const uint64_t offset = read_be(bytes, record + 8, 4);
+    const uint64_t length = read_be(bytes, record + 12, 4);
+    if (offset + length > bytes.size()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_standard_font(std::string_view name) {
@@ -77,6 +109,9 @@ void register_truetype_font(const std::string& name, const std::filesystem::path
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     throw OperationError("File font tidak ditemukan: " + file.string());
+  }
+  if (!has_whole_truetype_directory(file)) {
+    throw OperationError("File font TrueType tidak dapat dibaca: " + file.string());
   }
   {
     // Read it once now, so a broken file fails here and not in the middle of a report.

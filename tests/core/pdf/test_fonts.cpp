@@ -40,6 +40,25 @@ TEST(Fonts, RegisteringABadFileFailsAndRegistersNothing) {
   EXPECT_THROW(register_truetype_font("Helvetica", dir / "broken.ttf"), InvalidInputError);
 }
 
+// Files that crashed the PDF library before they were checked: a few bytes, a TrueType header
+// whose table directory runs past the end, and a table that lies beyond the file.
+TEST(Fonts, ShortAndCutOffFontFilesAreRefusedWithoutCrashing) {
+  auto dir = test::make_temp_dir("fonts_cut");
+  const std::string header("\x00\x01\x00\x00\x00\x02\x00\x20\x00\x01\x00\x00", 12);
+  std::string table_beyond = std::string("\x00\x01\x00\x00\x00\x01\x00\x10\x00\x00\x00\x00", 12) +
+                             std::string("head\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x36", 16);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"ten.ttf", "0123456789"},
+      {"header_only.ttf", header},
+      {"table_beyond.ttf", table_beyond},
+  };
+  for (const auto& [name, bytes] : files) {
+    test::write_file(dir / name, bytes);
+    EXPECT_THROW(register_truetype_font("Cut", dir / name), OperationError) << name;
+  }
+  EXPECT_FALSE(is_font_registered("Cut"));
+}
+
 TEST(Colours, ReadHexWithOrWithoutHashAndAlpha) {
   EXPECT_EQ(Colour::from_hex("#FFFFFF"), Colour::white());
   EXPECT_EQ(Colour::from_hex("000000"), Colour::black());
