@@ -4,13 +4,11 @@
 // 1,000 pointer positions against the lists of the last paint.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
 #include <QMouseEvent>
 
-#include <cstdlib>
 #include <memory>
 
+#include "canvas_bench_app.h"
 #include "core/geometry/grid_sketch.h"
 #include "ui/sketches/footing_sketch_canvas.h"
 
@@ -54,35 +52,28 @@ Json items() {
 
 struct Scene {
   Scene() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QApplication>(argc, argv);
     canvas = std::make_unique<FootingSketchCanvas>();
-    canvas->resize(1600, 1000);
+    bench.attach(*canvas, 1600, 1000);
     canvas->set_state(grid::_segments_from_axes(axis_positions(), axis_positions()), items(),
                       {.selected_footing_index = kItems / 2});
-    image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     paint();
   }
-  void paint() { canvas->render(&image); }
+  void paint() { bench.paint(); }
 
   static Scene& get() {
     static Scene scene;
     return scene;
   }
 
-  int argc = 1;
-  char name[8] = "bench";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<QApplication> app;
+  kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<FootingSketchCanvas> canvas;
-  QImage image;
 };
 
 void BM_PaintHundredAxesTwoThousandItems(benchmark::State& state) {
   Scene& scene = Scene::get();
   for (auto _ : state) {
     scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
 }
 BENCHMARK(BM_PaintHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
