@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/kit/action_guard.h"
 
@@ -35,6 +36,11 @@ ColumnCustomProfileCanvas::ColumnCustomProfileCanvas(QWidget* parent) : QWidget(
   setMinimumSize(320, 320);
   setMouseTracking(true);
   setStyleSheet("background: #fbfcff; border: 1px solid #d6dfeb; border-radius: 12px;");
+  // Labels, caption and axis letters share the widget's font; a compact one keeps the
+  // caption whole over the narrowest frame and the labels clear of each other.
+  QFont compact = font();
+  compact.setPixelSize(11);
+  setFont(compact);
 }
 
 void ColumnCustomProfileCanvas::set_points(const Json& points, bool record) {
@@ -118,9 +124,7 @@ QPointF ColumnCustomProfileCanvas::screen_of(const QPointF& world) const {
 std::vector<ColumnCustomProfileCanvas::SegmentLabel> ColumnCustomProfileCanvas::segment_labels() const {
   std::vector<SegmentLabel> labels;
   const ProfileView current = view();
-  QFont label_font = font();
-  if (_pdf_export_mode) label_font.setPointSizeF(label_font.pointSizeF() * _pdf_drawing_text_scale_multiplier);
-  const QFontMetricsF metrics(label_font);
+  const QFontMetricsF metrics(painting_font());
   for (int side = 0, count = custom_profile::side_count(_points); side < count; ++side) {
     const auto centre = custom_profile::label_centre(current, _points, side);
     if (!centre) continue;
@@ -131,6 +135,15 @@ std::vector<ColumnCustomProfileCanvas::SegmentLabel> ColumnCustomProfileCanvas::
     labels.push_back({side, text, QRectF((*centre)[0] - label_width / 2.0, (*centre)[1] - 10.0, label_width, 20.0)});
   }
   return labels;
+}
+
+QFont ColumnCustomProfileCanvas::painting_font() const {
+  QFont text_font = font();
+  if (_pdf_export_mode && text_font.pixelSize() > 0) {
+    const double scaled = std::nearbyint(text_font.pixelSize() * _pdf_drawing_text_scale_multiplier);
+    text_font.setPixelSize(std::max(1, static_cast<int>(scaled)));
+  }
+  return text_font;
 }
 
 int ColumnCustomProfileCanvas::node_at(const QPointF& screen) const {
@@ -151,9 +164,7 @@ int ColumnCustomProfileCanvas::label_at(const QPointF& screen) const {
 void ColumnCustomProfileCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QFont text_font = font();
-  if (_pdf_export_mode) text_font.setPointSizeF(text_font.pointSizeF() * _pdf_drawing_text_scale_multiplier);
-  painter.setFont(text_font);
+  painter.setFont(painting_font());
 
   const ProfileView current = view();
   const QRectF frame = frame_of(current);

@@ -6,6 +6,7 @@
 // pick mode reports the node pressed instead of dragging it. The view, labels and hit
 // rules are the pure functions of core/geometry/column_custom_profile_editor.h; each paint
 // and each mouse event recomputes the view from the current outline.
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -78,6 +79,8 @@ class ColumnCustomProfileCanvas : public QWidget {
 
  private:
   void install_points(ProfilePoints points, bool record);
+  // The widget's font, scaled for print while the sketch PDF renders.
+  QFont painting_font() const;
   int node_at(const QPointF& screen) const;
   int label_at(const QPointF& screen) const;
 

@@ -20,6 +20,7 @@
 #include "core/geometry/column_custom_profile_editor.h"
 #include "core/store/database.h"
 #include "ui/kit/action_guard.h"
+#include "ui/kit/button_looks.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/column_custom_profile_canvas.h"
 #include "ui/sketches/grid_sketch_fields.h"
@@ -83,7 +84,9 @@ void ColumnCustomProfileDialog::initialise() {
 }
 
 void ColumnCustomProfileDialog::build_ui() {
-  const QString button_style = grid_sketch::_button_style();
+  // The buttons' own sheets, each with the kit's disabled look (Load, Hapus, Close Shape
+  // and Undo are disabled often).
+  const QString button_style = grid_sketch::_button_style() + disabled_button_rules();
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(16, 14, 16, 16);
   root->setSpacing(10);
@@ -207,7 +210,7 @@ void ColumnCustomProfileDialog::build_ui() {
   gold.hover_background = plain.hover_background;
   gold.pressed_background = plain.pressed_background;
   gold.checked_background = plain.checked_background;
-  use_profile_btn->setStyleSheet(grid_sketch::_button_style(gold));
+  use_profile_btn->setStyleSheet(grid_sketch::_button_style(gold) + disabled_button_rules());
   cancel_btn = make_button("Batal", this);
   actions->addWidget(back_to_rectangle_btn);
   actions->addStretch(1);
