@@ -36,10 +36,12 @@ std::optional<std::pair<ProfilePoint, ProfilePoint>> side_ends(const ProfilePoin
 }
 
 double outline_perimeter(const ProfilePoints& points) {
+  const ProfilePoints vertices = _boundary_points(points);
+  const int sides = side_count(points);
   double total = 0.0;
-  for (int side = 0, count = side_count(points); side < count; ++side) {
-    const auto ends = side_ends(points, side);
-    total += distance(ends->first, ends->second);
+  for (int side = 0; side < sides; ++side) {
+    total += distance(vertices[static_cast<std::size_t>(side)],
+                      vertices[static_cast<std::size_t>(side + 1) % vertices.size()]);
   }
   return total;
 }
@@ -237,27 +239,18 @@ ProfileView profile_view(const ProfilePoints& points, double widget_width, doubl
   return view;
 }
 
-std::optional<ProfilePoint> label_centre(const ProfileView& view, const ProfilePoints& points, int side) {
-  const auto ends = side_ends(points, side);
-  if (!ends) return std::nullopt;
-  const ProfilePoint a = view.to_screen(ends->first);
-  const ProfilePoint b = view.to_screen(ends->second);
+namespace {
+
+// Side i's label on the screen, given the vertices' screen positions and their mean.
+std::optional<ProfilePoint> side_label_centre(const std::vector<ProfilePoint>& screen, const ProfilePoint& centroid,
+                                              std::size_t side) {
+  const ProfilePoint& a = screen[side];
+  const ProfilePoint& b = screen[(side + 1) % screen.size()];
   const double dx = b[0] - a[0];
   const double dy = b[1] - a[1];
   const double screen_length = std::hypot(dx, dy);
   if (screen_length <= kLengthTolerance) return std::nullopt;
   const ProfilePoint mid{(a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0};
-
-  const ProfilePoints vertices = _boundary_points(points);
-  ProfilePoint centroid{0.0, 0.0};
-  for (const ProfilePoint& vertex : vertices) {
-    const ProfilePoint screen = view.to_screen(vertex);
-    centroid[0] += screen[0];
-    centroid[1] += screen[1];
-  }
-  centroid[0] /= static_cast<double>(vertices.size());
-  centroid[1] /= static_cast<double>(vertices.size());
-
   const double away = distance(centroid, mid);
   if (away > 1e-6) {
     return ProfilePoint{mid[0] + (mid[0] - centroid[0]) / away * 18.0, mid[1] + (mid[1] - centroid[1]) / away * 18.0};
@@ -266,6 +259,33 @@ std::optional<ProfilePoint> label_centre(const ProfileView& view, const ProfileP
   const ProfilePoint plus{mid[0] + normal[0], mid[1] + normal[1]};
   const ProfilePoint minus{mid[0] - normal[0], mid[1] - normal[1]};
   return distance(minus, centroid) > distance(plus, centroid) ? minus : plus;
+}
+
+}  // namespace
+
+std::vector<std::optional<ProfilePoint>> label_centres(const ProfileView& view, const ProfilePoints& points) {
+  const ProfilePoints vertices = _boundary_points(points);
+  const int sides = side_count(points);
+  std::vector<std::optional<ProfilePoint>> centres;
+  if (sides == 0) return centres;
+  std::vector<ProfilePoint> screen;
+  screen.reserve(vertices.size());
+  ProfilePoint centroid{0.0, 0.0};
+  for (const ProfilePoint& vertex : vertices) {
+    screen.push_back(view.to_screen(vertex));
+    centroid[0] += screen.back()[0];
+    centroid[1] += screen.back()[1];
+  }
+  centroid[0] /= static_cast<double>(vertices.size());
+  centroid[1] /= static_cast<double>(vertices.size());
+  centres.reserve(static_cast<std::size_t>(sides));
+  for (int side = 0; side < sides; ++side) centres.push_back(side_label_centre(screen, centroid, static_cast<std::size_t>(side)));
+  return centres;
+}
+
+std::optional<ProfilePoint> label_centre(const ProfileView& view, const ProfilePoints& points, int side) {
+  if (side < 0 || side >= side_count(points)) return std::nullopt;
+  return label_centres(view, points)[static_cast<std::size_t>(side)];
 }
 
 int hit_node(const std::vector<ProfilePoint>& screen_points, const ProfilePoint& pointer) {

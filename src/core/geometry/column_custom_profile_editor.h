@@ -99,6 +99,8 @@ ProfileView profile_view(const ProfilePoints& points, double widget_width, doubl
 // Centre of side i's length label on the screen, pushed 18 px away from the vertices' mean;
 // absent for a side of no screen length.
 std::optional<ProfilePoint> label_centre(const ProfileView& view, const ProfilePoints& points, int side);
+// The same for every side in order, in one pass.
+std::vector<std::optional<ProfilePoint>> label_centres(const ProfileView& view, const ProfilePoints& points);
 // The first of the screen points within 10 px of the pointer, or -1.
 int hit_node(const std::vector<ProfilePoint>& screen_points, const ProfilePoint& pointer);
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QVector>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -125,14 +126,21 @@ std::vector<ColumnCustomProfileCanvas::SegmentLabel> ColumnCustomProfileCanvas::
   std::vector<SegmentLabel> labels;
   const ProfileView current = view();
   const QFontMetricsF metrics(painting_font());
-  for (int side = 0, count = custom_profile::side_count(_points); side < count; ++side) {
-    const auto centre = custom_profile::label_centre(current, _points, side);
-    if (!centre) continue;
-    const auto ends = custom_profile::side_ends(_points, side);
-    const double length = std::hypot(ends->second[0] - ends->first[0], ends->second[1] - ends->first[1]);
-    const QString text = QString::fromStdString(custom_profile::_mm_text_from_m(length)) + " mm";
-    const double label_width = metrics.horizontalAdvance(text) + 12.0;
-    labels.push_back({side, text, QRectF((*centre)[0] - label_width / 2.0, (*centre)[1] - 10.0, label_width, 20.0)});
+  const ProfilePoints vertices = custom_profile::_boundary_points(_points);
+  const auto centres = custom_profile::label_centres(current, _points);
+  QHash<QString, double> advances;  // side lengths repeat; shaping each text once is enough
+  labels.reserve(centres.size());
+  for (std::size_t side = 0; side < centres.size(); ++side) {
+    if (!centres[side]) continue;
+    const ProfilePoint& start = vertices[side];
+    const ProfilePoint& end = vertices[(side + 1) % vertices.size()];
+    const QString text =
+        QString::fromStdString(custom_profile::_mm_text_from_m(std::hypot(end[0] - start[0], end[1] - start[1]))) + " mm";
+    auto advance = advances.find(text);
+    if (advance == advances.end()) advance = advances.insert(text, metrics.horizontalAdvance(text));
+    const double label_width = *advance + 12.0;
+    const ProfilePoint& centre = *centres[side];
+    labels.push_back({static_cast<int>(side), text, QRectF(centre[0] - label_width / 2.0, centre[1] - 10.0, label_width, 20.0)});
   }
   return labels;
 }
@@ -159,6 +167,46 @@ int ColumnCustomProfileCanvas::label_at(const QPointF& screen) const {
     if (label.rect.adjusted(-margin, -margin, margin, margin).contains(screen)) return label.segment;
   }
   return -1;
+}
+
+void ColumnCustomProfileCanvas::draw_label(QPainter& painter, const QRectF& box, const QString& text) {
+  painter.setPen(QPen(QColor("#94a9c8"), 1.0));
+  painter.setBrush(QColor("#ffffff"));
+  painter.drawRoundedRect(box, 8.0, 8.0);
+  painter.setPen(QColor("#1f3558"));
+  painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void ColumnCustomProfileCanvas::draw_node(QPainter& painter, const QPointF& at, bool dragged) {
+  painter.setPen(QPen(QColor("#2b5c9a"), 1.4));
+  painter.setBrush(QColor(dragged ? "#f0b340" : "#ffffff"));
+  painter.drawEllipse(at, 5.5, 5.5);
+}
+
+// A sprite one pixel larger than the box on every side, so the border is not cut.
+const QPixmap& ColumnCustomProfileCanvas::label_sprite(const QString& text, const QSizeF& size) const {
+  auto found = _label_sprites.find(text);
+  if (found != _label_sprites.end()) return *found;
+  QPixmap sprite((QSizeF(size.width() + 2.0, size.height() + 2.0) * _sprite_ratio).toSize());
+  sprite.setDevicePixelRatio(_sprite_ratio);
+  sprite.fill(Qt::transparent);
+  QPainter painter(&sprite);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(_sprite_font);
+  draw_label(painter, QRectF(QPointF(1.0, 1.0), size), text);
+  return *_label_sprites.insert(text, sprite);
+}
+
+const QPixmap& ColumnCustomProfileCanvas::node_sprite(bool dragged) const {
+  auto found = _node_sprites.find(dragged);
+  if (found != _node_sprites.end()) return *found;
+  QPixmap sprite((QSizeF(16.0, 16.0) * _sprite_ratio).toSize());
+  sprite.setDevicePixelRatio(_sprite_ratio);
+  sprite.fill(Qt::transparent);
+  QPainter painter(&sprite);
+  painter.setRenderHint(QPainter::Antialiasing);
+  draw_node(painter, QPointF(8.0, 8.0), dragged);
+  return *_node_sprites.insert(dragged, sprite);
 }
 
 void ColumnCustomProfileCanvas::paintEvent(QPaintEvent*) {
@@ -200,23 +248,43 @@ void ColumnCustomProfileCanvas::paintEvent(QPaintEvent*) {
 
   if (_points.size() >= 2) {
     QPolygonF outline;
-    for (const ProfilePoint& point : _points) outline << to_qt(current.to_screen(point));
-    painter.setPen(QPen(QColor("#2b5c9a"), 2.0));
+    QVector<QLineF> sides;
+    outline.reserve(static_cast<qsizetype>(_points.size()));
+    for (const ProfilePoint& point : _points) {
+      outline << to_qt(current.to_screen(point));
+      if (outline.size() > 1) sides << QLineF(outline[outline.size() - 2], outline.back());
+    }
+    // The fill's edge lies under the stroke, so it needs no antialiasing; the stroke is
+    // drawn as separate round-capped lines, which the raster engine strokes far faster than
+    // one joined outline of many short sides.
     if (custom_profile::is_closed_outline(_points)) {
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(Qt::NoPen);
       painter.setBrush(QColor("#dbe9fb"));
       painter.drawPolygon(outline);
-    } else {
-      painter.setBrush(Qt::NoBrush);
-      painter.drawPolyline(outline);
+      painter.setRenderHint(QPainter::Antialiasing, true);
     }
+    painter.setPen(QPen(QColor("#2b5c9a"), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(sides);
   }
 
+  // On screen each distinct label and node is drawn once into a sprite and then stamped:
+  // rasterising thousands of rounded boxes and circles would miss the frame. Print draws
+  // them as vectors.
+  const bool sprites = !_pdf_export_mode;
+  if (!sprites || _sprite_font != painter.font() || _sprite_ratio != devicePixelRatioF()) {
+    _label_sprites.clear();
+    _node_sprites.clear();
+    _sprite_font = painter.font();
+    _sprite_ratio = devicePixelRatioF();
+  }
   for (const SegmentLabel& label : segment_labels()) {
-    painter.setPen(QPen(QColor("#94a9c8"), 1.0));
-    painter.setBrush(QColor("#ffffff"));
-    painter.drawRoundedRect(label.rect, 8.0, 8.0);
-    painter.setPen(QColor("#1f3558"));
-    painter.drawText(label.rect, Qt::AlignCenter, label.text);
+    if (sprites) {
+      painter.drawPixmap(label.rect.topLeft() - QPointF(1.0, 1.0), label_sprite(label.text, label.rect.size()));
+      continue;
+    }
+    draw_label(painter, label.rect, label.text);
   }
 
   const ProfilePoints vertices = custom_profile::_boundary_points(_points);
@@ -224,9 +292,12 @@ void ColumnCustomProfileCanvas::paintEvent(QPaintEvent*) {
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const QPointF at = to_qt(current.to_screen(vertices[i]));
     if (static_cast<long long>(i) != insert) {
-      painter.setPen(QPen(QColor("#2b5c9a"), 1.4));
-      painter.setBrush(QColor(static_cast<int>(i) == _selected_index ? "#f0b340" : "#ffffff"));
-      painter.drawEllipse(at, 5.5, 5.5);
+      const bool dragged = static_cast<int>(i) == _selected_index;
+      if (sprites) {
+        painter.drawPixmap(at - QPointF(8.0, 8.0), node_sprite(dragged));
+      } else {
+        draw_node(painter, at, dragged);
+      }
       continue;
     }
     painter.setPen(QPen(QColor("#7eb892"), 1.0, Qt::DashLine));

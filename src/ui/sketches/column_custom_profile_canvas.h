@@ -7,6 +7,8 @@
 // rules are the pure functions of core/geometry/column_custom_profile_editor.h; each paint
 // and each mouse event recomputes the view from the current outline.
 #include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -18,6 +20,8 @@
 
 #include "core/common/json.h"
 #include "core/geometry/column_custom_profile_editor.h"
+
+class QPainter;
 
 namespace kalvoro::ui {
 
@@ -79,6 +83,10 @@ class ColumnCustomProfileCanvas : public QWidget {
 
  private:
   void install_points(ProfilePoints points, bool record);
+  static void draw_label(QPainter& painter, const QRectF& box, const QString& text);
+  static void draw_node(QPainter& painter, const QPointF& at, bool dragged);
+  const QPixmap& label_sprite(const QString& text, const QSizeF& size) const;
+  const QPixmap& node_sprite(bool dragged) const;
   // The widget's font, scaled for print while the sketch PDF renders.
   QFont painting_font() const;
   int node_at(const QPointF& screen) const;
@@ -94,6 +102,12 @@ class ColumnCustomProfileCanvas : public QWidget {
   std::optional<std::pair<ProfilePoint, ProfilePoint>> _axis_basis;
   long long _insert_node_index = 0;
   bool _insert_pick_mode = false;
+
+  // Painted labels and nodes by text and by drag state, for the font and pixel ratio named.
+  mutable QHash<QString, QPixmap> _label_sprites;
+  mutable QHash<bool, QPixmap> _node_sprites;
+  QFont _sprite_font;
+  double _sprite_ratio = 1.0;
 
   // Print mode, set by the sketch PDF around one render; the preview has no pan, so only
   // the text scale changes what is drawn.

@@ -1,0 +1,106 @@
+// The custom profile preview at scale: one paint of a 2,000-vertex closed outline (every
+// side labelled, every node drawn) into an 800 x 600 image, label hit tests at 1,000
+// pointer positions, and one pointer move of a node drag on that outline (the view and the
+// outline rebuilt per move). One frame is 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+
+#include "core/geometry/column_custom_profile_editor.h"
+#include "ui/sketches/column_custom_profile_canvas.h"
+
+namespace {
+
+using kalvoro::ProfilePoints;
+using kalvoro::ui::ColumnCustomProfileCanvas;
+
+constexpr int kVertices = 2000;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[8] = "bench";
+  static char* argv[2] = {name, nullptr};
+  static std::unique_ptr<QApplication> app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+  }();
+  return *app;
+}
+
+// A wavy ring of 2,000 vertices about 1 m across, closed: every side labelled.
+ProfilePoints star_ring() {
+  ProfilePoints points;
+  for (int i = 0; i < kVertices; ++i) {
+    const double angle = 2.0 * std::numbers::pi * i / kVertices;
+    const double radius = 0.5 + 0.02 * std::sin(40.0 * angle);
+    points.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+  }
+  points.push_back(points.front());
+  return points;
+}
+
+ColumnCustomProfileCanvas& canvas() {
+  application();
+  static std::unique_ptr<ColumnCustomProfileCanvas> widget = [] {
+    auto made = std::make_unique<ColumnCustomProfileCanvas>();
+    made->resize(800, 600);
+    made->set_points(star_ring(), false);
+    return made;
+  }();
+  return *widget;
+}
+
+void BM_PaintTwoThousandSides(benchmark::State& state) {
+  ColumnCustomProfileCanvas& widget = canvas();
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    widget.render(&image);
+    benchmark::DoNotOptimize(image.bits());
+  }
+}
+BENCHMARK(BM_PaintTwoThousandSides)->Unit(benchmark::kMillisecond);
+
+void BM_LabelAndNodeHits(benchmark::State& state) {
+  ColumnCustomProfileCanvas& widget = canvas();
+  for (auto _ : state) {
+    const auto labels = widget.segment_labels();
+    int hits = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const QPointF pointer(26.0 + (i * 7919) % 748, 26.0 + (i * 104729) % 548);
+      for (const auto& label : labels) {
+        if (label.rect.adjusted(-4, -4, 4, 4).contains(pointer)) {
+          ++hits;
+          break;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(BM_LabelAndNodeHits)->Unit(benchmark::kMillisecond);
+
+void BM_DragMove(benchmark::State& state) {
+  ColumnCustomProfileCanvas& widget = canvas();
+  const QPointF node = widget.screen_of({0.5, 0.0});
+  QMouseEvent press(QEvent::MouseButtonPress, node, node, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &press);
+  int step = 0;
+  for (auto _ : state) {
+    const QPointF at = node + QPointF((step++ % 20) - 10.0, 3.0);
+    QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+  }
+  QMouseEvent release(QEvent::MouseButtonRelease, node, node, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &release);
+}
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
+
+}  // namespace
