@@ -5,15 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <numbers>
 
+#include "canvas_bench_app.h"
 #include "core/geometry/column_custom_profile_editor.h"
 #include "ui/sketches/column_custom_profile_canvas.h"
 
@@ -23,17 +20,6 @@ using kalvoro::ProfilePoints;
 using kalvoro::ui::ColumnCustomProfileCanvas;
 
 constexpr int kVertices = 2000;
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[8] = "bench";
-  static char* argv[2] = {name, nullptr};
-  static std::unique_ptr<QApplication> app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
-  }();
-  return *app;
-}
 
 // A wavy ring of 2,000 vertices about 1 m across, closed: every side labelled.
 ProfilePoints star_ring() {
@@ -47,23 +33,28 @@ ProfilePoints star_ring() {
   return points;
 }
 
-ColumnCustomProfileCanvas& canvas() {
-  application();
-  static std::unique_ptr<ColumnCustomProfileCanvas> widget = [] {
-    auto made = std::make_unique<ColumnCustomProfileCanvas>();
-    made->resize(800, 600);
-    made->set_points(star_ring(), false);
-    return made;
-  }();
-  return *widget;
-}
+// The process's application and the canvas on the ring, painting into an 800 x 600 image.
+struct Scene {
+  kalvoro::bench::CanvasBenchApp app;
+  ColumnCustomProfileCanvas canvas;
+
+  Scene() {
+    app.attach(canvas, 800, 600);
+    canvas.set_points(star_ring(), false);
+  }
+  static Scene& get() {
+    static Scene scene;
+    return scene;
+  }
+};
+
+ColumnCustomProfileCanvas& canvas() { return Scene::get().canvas; }
 
 void BM_PaintTwoThousandSides(benchmark::State& state) {
-  ColumnCustomProfileCanvas& widget = canvas();
-  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  Scene& scene = Scene::get();
   for (auto _ : state) {
-    widget.render(&image);
-    benchmark::DoNotOptimize(image.bits());
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.bits());
   }
 }
 BENCHMARK(BM_PaintTwoThousandSides)->Unit(benchmark::kMillisecond);
