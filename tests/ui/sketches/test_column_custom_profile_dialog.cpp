@@ -199,6 +199,28 @@ TEST_F(ProfileDialogTest, TemplatesUndoResetAndSideEdits) {
   EXPECT_EQ(dialog->canvas->points(), edited);
 }
 
+TEST_F(ProfileDialogTest, FieldsFollowDirectionModeAndTheUndoKey) {
+  auto dialog = open();
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  dialog->segment_direction->setCurrentIndex(dialog->segment_direction->findData(QString("by_angle")));
+  EXPECT_TRUE(dialog->segment_angle->isVisible());
+  EXPECT_TRUE(dialog->segment_angle_label->isVisible());
+  dialog->segment_direction->setCurrentIndex(0);
+  EXPECT_FALSE(dialog->segment_angle->isVisible());
+  dialog->axis_mode->setCurrentIndex(1);
+  EXPECT_TRUE(dialog->stats_label->text().contains("Sumbu: Lokal"));
+  dialog->axis_mode->setCurrentIndex(0);
+  EXPECT_TRUE(dialog->stats_label->text().contains("Sumbu: Global"));
+
+  const ProfilePoints template_outline = dialog->canvas->points();
+  start_empty(*dialog);
+  dialog->canvas->setFocus();
+  QTest::keySequence(dialog.get(), QKeySequence::Undo);
+  EXPECT_EQ(dialog->canvas->points(), template_outline);
+  EXPECT_FALSE(dialog->undo_btn->isEnabled());
+}
+
 TEST_F(ProfileDialogTest, PickingTheInsertVertex) {
   auto dialog = open(Json{{"width_m", 0.4}, {"depth_m", 0.4}});
   test::SketchCanvasDriver driver(*dialog->canvas,
