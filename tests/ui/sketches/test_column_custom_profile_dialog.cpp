@@ -293,6 +293,16 @@ TEST_F(ProfileDialogTest, LibrarySaveReplaceLoadAndUse) {
   EXPECT_EQ(loader->canvas->points().size(), 7u);
   EXPECT_EQ(loader->name_edit->text(), "Narrow");
   EXPECT_EQ(loader->canvas->insert_node_index(), 2);
+
+  // A row whose points lie on one line loads nothing and keeps the outline and the name.
+  store->save_column_custom_profile("Line", Json::array({{0, 0}, {1, 0}, {2, 0}}));
+  auto keeper = open();
+  keeper->profile_combo->setCurrentIndex(keeper->profile_combo->findText("Line"));
+  const ProfilePoints before = keeper->canvas->points();
+  QTest::mouseClick(keeper->load_btn, Qt::LeftButton);
+  EXPECT_EQ(keeper->canvas->points(), before);
+  EXPECT_EQ(keeper->name_edit->text(), "L-Profile");
+  EXPECT_FALSE(keeper->canvas->can_undo());
 }
 
 TEST_F(ProfileDialogTest, DeleteAsksWithNoPreset) {
