@@ -206,6 +206,8 @@ void MasonrySketchDialog::_select_or_keep(QComboBox* combo, const QString& value
 }
 
 void MasonrySketchDialog::_refresh_view() {
+  // Every row names its family, so a later change of the mark leaves drawn segments alone.
+  _segments = segment::_backfill_segment_base_marks(_segments, _segment_prefix.toStdString());
   if (canvas) {
     canvas->_segment_prefix = _segment_prefix;
     canvas->set_sketch_data(_segments, _openings, _practical_columns, _main_columns, _practical_beams,
@@ -269,6 +271,7 @@ QString MasonrySketchDialog::_current_mark() const {
 void MasonrySketchDialog::_handle_mark_context_change() {
   const QString mark = _current_mark();
   if (mark == _segment_prefix) return;
+  _push_history();
   // Segments drawn so far stay in their family; new ones take the new mark.
   _segments = segment::_backfill_segment_base_marks(_segments, _segment_prefix.toStdString());
   _segment_prefix = mark;

@@ -117,6 +117,9 @@ class MasonrySketchDialog : public QDialog {
   std::optional<QString> _selected_node_key;
   bool _selected_node_explicit = false;
   std::vector<Json> _history;
+  static constexpr size_t kHistoryLimit = 50;
+  // The editor field whose change made the newest step; its next changes join that step.
+  const QObject* _history_merge_source = nullptr;
   Json _practical_defaults;
   Json _practical_beam_defaults;
   Json _main_column_defaults;
@@ -326,6 +329,14 @@ class MasonrySketchDialog : public QDialog {
   virtual QString _current_mark() const;
   virtual void _handle_mark_context_change();
 
+  // ---- undo history ------------------------------------------------------------------
+  // The model, the selection and the default inputs as one undo step.
+  virtual Json _snapshot() const;
+  // Appends a snapshot, keeping the newest kHistoryLimit.
+  virtual void _push_history();
+  // Restores the newest snapshot; nothing on an empty history.
+  virtual void _undo_last_action();
+
   // ---- saving ------------------------------------------------------------------------
   // "Simpan ke Form": emits `applied` with the payload; the workspace stays open.
   virtual void _apply_to_form();
@@ -354,6 +365,10 @@ class MasonrySketchDialog : public QDialog {
   // Selects the stored value; a value the list lacks is added as an extra entry first, so
   // it is kept and sent back unchanged.
   void _select_or_keep(QComboBox* combo, const QString& value);
+  void _append_history(Json snapshot);
+  void _restore_member_inputs(const Json& stored, double fallback_length_m, QDoubleSpinBox* length, QSpinBox* width,
+                              QSpinBox* depth, QComboBox* concrete, QSpinBox* main_bar_count, QSpinBox* main_dia,
+                              QSpinBox* stirrup_dia, QSpinBox* stirrup_spacing, QCheckBox* wiremesh);
 };
 
 }  // namespace kalvoro::ui

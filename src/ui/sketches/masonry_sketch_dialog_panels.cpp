@@ -515,6 +515,8 @@ void MasonrySketchDialog::_connect_ui() {
   connect(wall_finish_size, &QLineEdit::editingFinished, this, editor_change);
   connect(cancel_top_btn, &QPushButton::clicked, this, &QDialog::reject);
   connect_user_action(save_top_btn, this, [this] { _apply_to_form(); });
+  connect_user_action(undo_btn, this, [this] { _undo_last_action(); });
+  connect(canvas, &MasonrySketchCanvas::drag_started, this, [this] { _push_history(); });
   connect(_save_feedback_timer, &QTimer::timeout, this, [this] { _reset_save_button_feedback(); });
   connect(kp_wiremesh, &QCheckBox::toggled, this, [this] { _sync_practical_wiremesh_ui(); });
   connect(bp_wiremesh, &QCheckBox::toggled, this, [this] { _sync_practical_beam_wiremesh_ui(); });

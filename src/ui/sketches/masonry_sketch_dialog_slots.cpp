@@ -397,6 +397,15 @@ void MasonrySketchDialog::_store_finish_assignments_for_segments(const std::vect
 
 void MasonrySketchDialog::_handle_finish_editor_change() {
   if (_loading_finish_editor) return;
+  // One undo step per editor field: further changes of the same field join it. The step
+  // keeps the editor state from before the change, the widgets already show the new one.
+  const QObject* source = sender();
+  if (!source || source != _history_merge_source) {
+    Json snapshot = _snapshot();
+    snapshot["finish_editor_defaults"] = _finish_editor_defaults;
+    _append_history(std::move(snapshot));
+    _history_merge_source = source;
+  }
   _finish_editor_defaults = _current_finish_editor_state();
   _refresh_finish_editor_ui();
   const std::vector<int> targets = _selected_target_segment_indexes();

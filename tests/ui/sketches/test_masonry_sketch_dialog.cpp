@@ -499,7 +499,7 @@ TEST(MasonrySketchDialog, ANewMarkStartsANewFamilyAndKeepsTheDrawnOne) {
   auto dialog = make(options);
   dialog->mark_edit->setText("MW");
   emit dialog->mark_edit->editingFinished();
-  EXPECT_FALSE(dialog->_segments[0].contains("base_mark"));
+  EXPECT_EQ(dialog->_segments[0]["base_mark"], "MW");
 
   dialog->mark_edit->setText(" DK ");
   emit dialog->mark_edit->editingFinished();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/test_env.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
 namespace kalvoro::ui {
@@ -17,6 +18,9 @@ class ProbeDialog : public MasonrySketchDialog {
  public:
   using MasonrySketchDialog::MasonrySketchDialog;
   using MasonrySketchDialog::_apply_to_form;
+  using MasonrySketchDialog::_push_history;
+  using MasonrySketchDialog::_snapshot;
+  using MasonrySketchDialog::_undo_last_action;
 };
 
 std::unique_ptr<ProbeDialog> make(const MasonrySketchOptions& options = {}) {
@@ -90,6 +94,122 @@ TEST(MasonrySketchSave, EmitsThePayloadStaysOpenAndShowsTheFeedback) {
   EXPECT_GT(dialog->_save_feedback_timer->remainingTime(), 900);
   QTRY_COMPARE_WITH_TIMEOUT(dialog->save_top_btn->text(), QString("Simpan ke Form"), 3000);
   EXPECT_FALSE(dialog->save_top_btn->isDown());
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+Json opening_on(int host) { return Json{{"segment_index", host}, {"position_ratio", 0.5}}; }
+
+TEST(MasonrySketchUndo, KeepsTheLastFiftyStepsAndThenDoesNothing) {
+  auto dialog = make(furnished_options());
+  dialog->_openings = Json::array();
+  for (int change = 1; change <= 51; ++change) {
+    dialog->_push_history();
+    dialog->_openings.push_back(opening_on(0));
+  }
+  EXPECT_EQ(dialog->_history.size(), 50u);
+  for (int press = 1; press <= 50; ++press) dialog->undo_btn->click();
+  EXPECT_EQ(dialog->_openings.size(), 1u);
+  EXPECT_TRUE(dialog->_history.empty());
+  dialog->undo_btn->click();
+  EXPECT_EQ(dialog->_openings.size(), 1u);
+}
+
+TEST(MasonrySketchUndo, RestoresTheDefaultInputsButNotTheMarkOrTheSegmentInputs) {
+  auto dialog = make(furnished_options());
+  dialog->kp_width->setValue(175);
+  dialog->bp_wiremesh->setChecked(true);
+  dialog->wall_waste->setValue(0.0);
+  dialog->plaster_thickness->setValue(0.0);
+  dialog->plaster_mode->setCurrentIndex(dialog->plaster_mode->findData("instant_plaster"));
+  const Json before = dialog->get_sketch_payload();
+  dialog->_push_history();
+
+  dialog->_segments[0]["end_x"] = 9.0;
+  dialog->kp_width->setValue(250);
+  dialog->bp_wiremesh->setChecked(false);
+  dialog->wall_waste->setValue(7.5);
+  dialog->plaster_thickness->setValue(20.0);
+  dialog->plaster_mode->setCurrentIndex(dialog->plaster_mode->findData("conventional_plaster"));
+  dialog->mark_edit->setText("DK");
+  dialog->segment_length->setValue(2500);
+  dialog->opening_width->setValue(1200);
+  dialog->undo_btn->click();
+
+  Json after = dialog->get_sketch_payload();
+  EXPECT_EQ(after["mark"], "DK");
+  after["mark"] = before["mark"];
+  EXPECT_EQ(after, before) << after.dump(1);
+  EXPECT_EQ(dialog->wall_waste->value(), 0.0);  // a stored 0 is no missing value
+  EXPECT_EQ(dialog->plaster_thickness->value(), 0.0);
+  EXPECT_FALSE(dialog->bp_main_dia->isEnabled());
+  EXPECT_EQ(dialog->segment_length->value(), 2500);
+  EXPECT_EQ(dialog->opening_width->value(), 1200);
+}
+
+TEST(MasonrySketchUndo, MemberInputsFallBackAsStoredSnapshotsRequire) {
+  struct Case {
+    Json practical_defaults;
+    int width;
+    QString concrete;
+  };
+  const std::vector<Case> cases{
+      {Json{{"width_mm", 0}, {"concrete", "K350"}}, 100, "K350"},  // a grade beyond the list stays its own entry
+      {Json{{"width_mm", 125}, {"concrete", "  "}}, 125, "K225"},
+      {Json::object(), 100, "K225"},
+  };
+  for (const Case& item : cases) {
+    auto dialog = make();
+    Json snapshot = dialog->_snapshot();
+    snapshot["practical_defaults"] = item.practical_defaults;
+    dialog->_history.push_back(snapshot);
+    dialog->_undo_last_action();
+    EXPECT_EQ(dialog->kp_width->value(), item.width) << item.practical_defaults.dump();
+    EXPECT_EQ(dialog->kp_concrete->currentData().toString(), item.concrete) << item.practical_defaults.dump();
+    EXPECT_EQ(dialog->kp_length->value(), 4000);
+  }
+}
+
+TEST(MasonrySketchUndo, ADragThatMovedNothingRestoresTheSameModel) {
+  auto dialog = make(furnished_options());
+  const Json before = dialog->get_sketch_payload();
+  emit dialog->canvas->drag_started();
+  ASSERT_EQ(dialog->_history.size(), 1u);
+  dialog->undo_btn->click();
+  EXPECT_EQ(dialog->get_sketch_payload(), before);
+}
+
+TEST(MasonrySketchUndo, EditorChangesAndMarkChangesAreStepsOfTheirOwn) {
+  auto dialog = make(furnished_options());
+  dialog->_push_history();
+  dialog->_openings = Json::array();  // the change before the editor's
+
+  // Three changes of one field are one step; it keeps the state from before the first.
+  dialog->acian_coverage->setValue(21.0);
+  dialog->acian_coverage->setValue(22.0);
+  dialog->acian_coverage->setValue(23.0);
+  EXPECT_EQ(dialog->_history.size(), 2u);
+  dialog->wall_finish_enabled->setChecked(true);
+  EXPECT_EQ(dialog->_history.size(), 3u);
+
+  dialog->undo_btn->click();
+  EXPECT_FALSE(dialog->wall_finish_enabled->isChecked());
+  EXPECT_EQ(dialog->acian_coverage->value(), 23.0);
+  dialog->undo_btn->click();
+  EXPECT_EQ(dialog->acian_coverage->value(), 20.0);
+  EXPECT_EQ(dialog->_finish_assignments[0]["acian_coverage_per_bag"], 20.0);
+  EXPECT_TRUE(dialog->_openings.empty());  // the change before stays until its own undo
+
+  dialog->mark_edit->setText("DK");
+  emit dialog->mark_edit->editingFinished();
+  EXPECT_EQ(dialog->_history.size(), 2u);
+  dialog->undo_btn->click();
+  for (const Json& row : dialog->_segments) EXPECT_EQ(row["base_mark"], "MW");
+  EXPECT_TRUE(dialog->_openings.empty());
 }
 
 }  // namespace
