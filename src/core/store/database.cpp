@@ -202,6 +202,16 @@ SQLite::Database Database::_connection() const {
       db.exec("PRAGMA synchronous = FULL");
     } catch (const SQLite::Exception&) {
     }
+    // The last connection to close checkpoints the write-ahead log, syncs and removes it:
+    // with a connection per operation that is every operation. One idle connection held
+    // for the store's life leaves that to SQLite's own checkpoints.
+    // It joins the log by reading once; a connection that never read holds nothing.
+    std::lock_guard lock(keeper_mutex_);
+    if (!keeper_) {
+      auto keeper = std::make_unique<SQLite::Database>(db_path_, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+      keeper->exec("SELECT count(*) FROM sqlite_master");
+      keeper_ = std::move(keeper);
+    }
     return db;
   });
 }

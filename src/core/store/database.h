@@ -8,6 +8,9 @@
 // refused values as InvalidInputError with the user message.
 #include <array>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,7 +155,8 @@ class Database {
   // splice_overlap_factor, cover_above_ground_cm, cover_buried_cm).
   Json get_bex_settings() const;
   void save_bex_settings(const Json& settings);
-  // Stores the value's JSON text; throws InvalidInputError when it has no JSON form.
+  // Stores the value's JSON text; throws InvalidInputError when it has no JSON form. A
+  // text equal to the stored one is not written again.
   void set_setting(std::string_view key, const Json& value);
   // The stored value parsed (raw text when it is not JSON), else the fallback.
   Json get_setting(std::string_view key, const Json& fallback = nullptr) const;
@@ -174,6 +178,15 @@ class Database {
 
   std::string db_path_;
   std::filesystem::path seed_dir_;
+  // Settings parsed before, by key, with the text each was parsed from. A large setting
+  // (the family templates) is read several times per commit; fetching its text and
+  // comparing it with the text parsed last costs far less than parsing it again, and the
+  // comparison keeps every read exact whoever wrote the store since.
+  mutable std::mutex parsed_settings_mutex_;
+  mutable std::map<std::string, std::pair<std::string, Json>, std::less<>> parsed_settings_;
+  // An idle connection held open from the first operation on (see _connection).
+  mutable std::mutex keeper_mutex_;
+  mutable std::unique_ptr<SQLite::Database> keeper_;
 };
 
 // The default file: APPDATA/Kalvoro/dvk.db when that folder is writable, else

@@ -1,4 +1,5 @@
 // The calculation settings row and the key-value app settings.
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -32,6 +33,33 @@ Json default_value(const BexDefault& entry) {
 // The three factors that must never be zero: a stored NULL or 0 reads as the default.
 bool reads_zero_as_default(std::string_view key) {
   return key == "splice_overlap_factor" || key == "cover_above_ground_cm" || key == "cover_buried_cm";
+}
+
+// Turns a value, in place, into what parsing its written text gives back: whole numbers
+// from 0 up read as unsigned. False when the text does not give it back (a real that is
+// not finite is written as null). Works on a copy of the value, whose objects keep their
+// order without a key search per entry.
+bool make_read_back(Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object:
+    case Json::value_t::array:
+      for (Json& item : value) {
+        if (!make_read_back(item)) return false;
+      }
+      return true;
+    case Json::value_t::number_integer: {
+      auto whole = value.get<Json::number_integer_t>();
+      if (whole >= 0) value = static_cast<Json::number_unsigned_t>(whole);
+      return true;
+    }
+    case Json::value_t::number_float:
+      return std::isfinite(value.get<double>());
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      return false;
+    default:
+      return true;
+  }
 }
 
 Json parse_setting_text(const SQLite::Column& column) {
@@ -115,6 +143,11 @@ void Database::set_setting(std::string_view key, const Json& value) {
     throw InvalidInputError("Setting " + std::string(key) + " tidak bisa disimpan: nilainya bukan JSON yang valid.");
   }
   write_op(*this, [&](SQLite::Database& db) {
+    // Settings are saved again on every reload; an unchanged value costs no write (and no
+    // synchronised commit). Compared inside the write transaction, so nobody slips between.
+    SQLite::Statement stored(db, "SELECT value FROM app_settings WHERE key = ?");
+    stored.bind(1, std::string(key));
+    if (stored.executeStep() && !stored.getColumn(0).isNull() && stored.getColumn(0).getString() == text) return;
     SQLite::Statement statement(db,
                                 "INSERT INTO app_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP");
@@ -122,15 +155,43 @@ void Database::set_setting(std::string_view key, const Json& value) {
     statement.bind(2, text);
     statement.exec();
   });
+  // The next read of the text just stored needs no parse.
+  Json back = value;
+  const bool exact = make_read_back(back);
+  std::lock_guard lock(parsed_settings_mutex_);
+  if (exact) {
+    parsed_settings_.insert_or_assign(std::string(key), std::pair{std::move(text), std::move(back)});
+  } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
+    parsed_settings_.erase(known);
+  }
 }
 
 Json Database::get_setting(std::string_view key, const Json& fallback) const {
-  return read_op(*this, [&](SQLite::Database& db) -> Json {
+  struct Stored {
+    bool found = false;
+    std::optional<std::string> text;  // nothing for NULL
+  };
+  Stored stored = read_op(*this, [&](SQLite::Database& db) {
     SQLite::Statement statement(db, "SELECT value FROM app_settings WHERE key = ?");
     statement.bind(1, std::string(key));
-    if (!statement.executeStep()) return fallback;
-    return parse_setting_text(statement.getColumn(0));
+    Stored out;
+    if (!statement.executeStep()) return out;
+    out.found = true;
+    if (!statement.getColumn(0).isNull()) out.text = statement.getColumn(0).getString();
+    return out;
   });
+  if (!stored.found) return fallback;
+  if (!stored.text) return nullptr;
+  {
+    std::lock_guard lock(parsed_settings_mutex_);
+    auto known = parsed_settings_.find(key);
+    if (known != parsed_settings_.end() && known->second.first == *stored.text) return known->second.second;
+  }
+  std::optional<Json> parsed = store::parse_stored_json(*stored.text);
+  Json value = parsed ? std::move(*parsed) : Json(*stored.text);
+  std::lock_guard lock(parsed_settings_mutex_);
+  parsed_settings_.insert_or_assign(std::string(key), std::pair{std::move(*stored.text), value});
+  return value;
 }
 
 Json Database::get_all_settings() const {

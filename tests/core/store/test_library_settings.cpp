@@ -1,5 +1,7 @@
 // Finish master data, the custom column profile library, the calculation settings row
 // and the app settings.
+#include <cmath>
+
 #include "core/common/errors.h"
 #include "store_fixture.h"
 
@@ -179,6 +181,39 @@ TEST_F(SettingsTest, AppSettingsStoreJsonValues) {
   EXPECT_TRUE(db().get_setting("nul", 5).is_null());
   Json all = db().get_all_settings();
   EXPECT_EQ(all.dump(), R"({"key":null,"nul":null,"raw":"bukan json"})");
+}
+
+TEST_F(SettingsTest, ReadsStayExactWhoeverWroteAndUnchangedValuesAreNotWrittenAgain) {
+  auto stored_at = [&] {
+    SQLite::Database connection = db()._connection();
+    SQLite::Statement statement(connection, "SELECT updated_at FROM app_settings WHERE key = 'k'");
+    return statement.executeStep() ? statement.getColumn(0).getString() : std::string();
+  };
+  // Read back as a fresh store reads it: whole numbers from 0 up unsigned, a real that
+  // is not finite as null.
+  for (const Json& value : {Json{{"n", 5}, {"m", -3}, {"r", 2.0}, {"list", {1, "a"}}}, Json{{"nan", std::nan("")}}}) {
+    db().set_setting("k", value);
+    for (int read = 0; read < 2; ++read) {
+      Json got = db().get_setting("k");
+      Json fresh = Database(db().db_path()).get_setting("k");
+      EXPECT_EQ(got.dump(), fresh.dump());
+      for (const auto& [key, item] : got.items()) EXPECT_EQ(item.type(), fresh[key].type()) << key;
+    }
+  }
+  db().set_setting("k", Json{{"n", 5}, {"m", -3}, {"r", 2.0}, {"list", {1, "a"}}});
+
+  // The same value again writes nothing: the row keeps its time.
+  exec(std::string("UPDATE app_settings SET updated_at = '") + kOldTime + "' WHERE key = 'k'");
+  db().set_setting("k", Json{{"n", 5}, {"m", -3}, {"r", 2.0}, {"list", {1, "a"}}});
+  EXPECT_EQ(stored_at(), kOldTime);
+  db().set_setting("k", Json{{"n", 6}});
+  EXPECT_NE(stored_at(), kOldTime);
+
+  // Another writer's change is read, not an earlier parse.
+  exec(R"(UPDATE app_settings SET value = '{"n":7}' WHERE key = 'k')");
+  EXPECT_EQ(db().get_setting("k"), (Json{{"n", 7}}));
+  exec("UPDATE app_settings SET value = 'teks' WHERE key = 'k'");
+  EXPECT_EQ(db().get_setting("k"), "teks");
 }
 
 TEST_F(SettingsTest, ValueWithoutJsonFormFailsAndStoresNothing) {
