@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -180,11 +181,23 @@ Json extract_family_template_payload(const QString& element_type, const Json& pa
   if (family.isEmpty()) return Json::object();
   const QString mark_key = family_mark_key(element_type);
   const QString base_mark_key = family_base_mark_key(element_type);
+  const std::string mark_key_utf8 = to_utf8(mark_key);
+  const std::string base_mark_key_utf8 = to_utf8(base_mark_key);
+  // Whether a key belongs in a template depends on the key alone; a project repeats the
+  // same few keys in every item, so each is judged once.
+  thread_local std::unordered_map<std::string, bool> template_keys;
   Json template_payload = Json::object();
   for (const auto& [key_utf8, value] : payload.items()) {
-    const QString key = to_qstring(key_utf8);
-    if (is_skipped_key(key) || is_context_key(key)) continue;
-    if ((!mark_key.isEmpty() && key == mark_key) || (!base_mark_key.isEmpty() && key == base_mark_key)) continue;
+    auto judged = template_keys.find(key_utf8);
+    if (judged == template_keys.end()) {
+      const QString key = to_qstring(key_utf8);
+      judged = template_keys.emplace(key_utf8, !is_skipped_key(key) && !is_context_key(key)).first;
+    }
+    if (!judged->second) continue;
+    if ((!mark_key_utf8.empty() && key_utf8 == mark_key_utf8) ||
+        (!base_mark_key_utf8.empty() && key_utf8 == base_mark_key_utf8)) {
+      continue;
+    }
     template_payload[key_utf8] = value;
   }
   template_payload[FAMILY_BASE_MARK_FIELD] = to_utf8(family);
@@ -197,17 +210,60 @@ Json extract_family_template_payload(const QString& element_type, const Json& pa
 
 Json get_all_family_templates(Database* store) {
   const Json stored = read_object_setting(store, FAMILY_TEMPLATES_KEY);
-  Json normalized = Json::object();
+  // The store is read several times per commit and holds the same marks each time, so
+  // each mark is normalised once.
+  thread_local std::unordered_map<std::string, std::string> normalized_marks;
+  FamilyTemplateTable normalized;
   for (const auto& [type_key, families] : stored.items()) {
     const std::string type = to_utf8(clean_type(to_qstring(type_key)));
     if (type.empty() || !families.is_object()) continue;
     for (const auto& [mark_key, template_payload] : families.items()) {
-      const std::string family = to_utf8(normalize_family_mark(to_qstring(mark_key)));
+      auto known = normalized_marks.find(mark_key);
+      if (known == normalized_marks.end()) {
+        known = normalized_marks.emplace(mark_key, to_utf8(normalize_family_mark(to_qstring(mark_key)))).first;
+      }
+      const std::string& family = known->second;
       if (family.empty() || !template_payload.is_object()) continue;
-      normalized[type][family] = template_payload;
+      normalized.set(type, family, template_payload);
     }
   }
-  return normalized;
+  return normalized.take();
+}
+
+FamilyTemplateTable::FamilyTemplateTable(const Json& all) {
+  for (const auto& [type, families] : all.items()) {
+    if (!families.is_object()) continue;
+    for (const auto& [family, template_payload] : families.items()) set(type, family, template_payload);
+  }
+}
+
+void FamilyTemplateTable::set(const std::string& type, const std::string& family, Json value) {
+  auto [type_at, new_type] = type_index_.try_emplace(type, types_.size());
+  if (new_type) types_.push_back(Families{type, {}, {}});
+  Families& families = types_[type_at->second];
+  auto [family_at, new_family] = families.index.try_emplace(family, families.entries.size());
+  if (new_family) {
+    families.entries.emplace_back(family, std::move(value));
+  } else {
+    families.entries[family_at->second].second = std::move(value);
+  }
+}
+
+Json FamilyTemplateTable::take() {
+  // Entries go straight into the maps' storage: their keys are known to be unique.
+  Json all = Json::object();
+  auto& types = static_cast<Json::object_t::Container&>(all.get_ref<Json::object_t&>());
+  types.reserve(types_.size());
+  for (Families& families : types_) {
+    Json map = Json::object();
+    auto& entries = static_cast<Json::object_t::Container&>(map.get_ref<Json::object_t&>());
+    entries.reserve(families.entries.size());
+    for (auto& [family, value] : families.entries) entries.emplace_back(family, std::move(value));
+    types.emplace_back(families.type, std::move(map));
+  }
+  types_.clear();
+  type_index_.clear();
+  return all;
 }
 
 QString save_family_template(Database* store, const QString& element_type, const Json& payload) {

@@ -16,6 +16,9 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/common/json.h"
@@ -81,6 +84,29 @@ Json get_family_template(Database* store, const QString& element_type, const QSt
 bool delete_family_template(Database* store, const QString& element_type, const QString& family_mark);
 // The whole template store, normalised (types trimmed and lowered, marks normalised).
 Json get_all_family_templates(Database* store);
+
+// Templates by element type and family, filled entry by entry as `all[type][family] =
+// value` fills a map (a repeated type or family keeps its first place and takes the last
+// value) but found through hash indexes: the map's own lookup walks every key, which made
+// filling the templates of a large project quadratic.
+class FamilyTemplateTable {
+ public:
+  FamilyTemplateTable() = default;
+  // Starts from a normalised template store (get_all_family_templates).
+  explicit FamilyTemplateTable(const Json& all);
+  void set(const std::string& type, const std::string& family, Json value);
+  // The templates as one map, in first-seen order.
+  Json take();
+
+ private:
+  struct Families {
+    std::string type;
+    std::vector<std::pair<std::string, Json>> entries;
+    std::unordered_map<std::string, std::size_t> index;
+  };
+  std::vector<Families> types_;
+  std::unordered_map<std::string, std::size_t> type_index_;
+};
 void save_last_used_family(Database* store, const QString& element_type, const QString& family_mark);
 QString get_last_used_family(Database* store, const QString& element_type);
 

@@ -38,7 +38,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   // item, which grows with the square of the project. The same final store (each family
   // holding its last item's template, in first-seen order) is built in memory and written
   // once; each type's last family is recorded once.
-  Json templates = get_all_family_templates(store_);
+  FamilyTemplateTable templates(get_all_family_templates(store_));
   std::vector<std::pair<QString, QString>> last_used;  // type -> family, first-seen order
   bool changed = false;
   for (const ItemRecord& item : items) {
@@ -48,13 +48,13 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     const Json* family_field = find_key(template_payload, FAMILY_BASE_MARK_FIELD);
     const QString family = family_field ? to_qstring(to_text(*family_field)) : QString();
     if (family.isEmpty()) continue;
-    templates[to_utf8(type)][to_utf8(family)] = std::move(template_payload);
+    templates.set(to_utf8(type), to_utf8(family), std::move(template_payload));
     changed = true;
     auto used = std::find_if(last_used.begin(), last_used.end(), [&](const auto& entry) { return entry.first == type; });
     if (used == last_used.end()) last_used.emplace_back(type, family);
     else used->second = family;
   }
-  if (changed) store_->set_setting(FAMILY_TEMPLATES_KEY, templates);
+  if (changed) store_->set_setting(FAMILY_TEMPLATES_KEY, templates.take());
   for (const auto& [type, family] : last_used) save_last_used_family(store_, type, family);
 }
 
