@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include "ui/kit/button_looks.h"
 #include "ui/kit/qt_printers.h"
@@ -144,6 +146,24 @@ TEST(FamilyMarks, ExtractionLeavesOutPlaceTransientKeysAndOwnMarks) {
 }
 
 // ---- Stores ------------------------------------------------------------------------------
+
+TEST(FamilyTemplateTableFill, FillsAsTheMapsOwnAssignmentDoes) {
+  // Repeated types and families keep their first place and take the last value, whether
+  // they come from the starting store or later.
+  const Json start = {{"beam", {{"B1", {{"v", 1}}}, {"B2", {{"v", 2}}}}}, {"slab", {{"S1", {{"v", 3}}}}}};
+  const std::vector<std::tuple<std::string, std::string, int>> sets = {
+      {"column", "C1", 4}, {"beam", "B1", 5}, {"beam", "B3", 6}, {"column", "C1", 7}, {"slab", "S2", 8}};
+  Json expected = start;
+  FamilyTemplateTable table(start);
+  for (const auto& [type, family, value] : sets) {
+    expected[type][family] = Json{{"v", value}};
+    table.set(type, family, Json{{"v", value}});
+  }
+  Json got = table.take();
+  EXPECT_EQ(got.dump(), expected.dump());
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(FamilyTemplateTable().take(), Json::object());
+}
 
 TEST_F(FamilyTemplateStore, SavesReplacesReadsAndRecordsLastUsed) {
   EXPECT_EQ(save_family_template(store.get(), " Beam ", {{"beamMark", "B-01-2"}, {"beamWidth", 0.3}}), "B-01");
