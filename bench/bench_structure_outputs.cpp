@@ -11,6 +11,8 @@
 #include "core/reports/pdf_report.h"
 #include "core/reports/structure_rows.h"
 #include "core/reports/structure_workbook.h"
+// The report tests' hand-made bar lines and stirrup entries.
+#include "../tests/core/reports/report_fixtures.h"
 
 namespace {
 
@@ -21,27 +23,13 @@ using kalvoro::engine::make_steel_item;
 using kalvoro::engine::SteelItem;
 using kalvoro::engine::StirrupEntry;
 
+// A bar line of `qty` bars of `len` m in `pieces` stock pieces.
 SteelItem bar(int dia, int qty, double len, int pieces) {
-  SteelItem line;
-  line.type = fmt::format("Tul. Kontinu {}D{}", qty, dia);
-  line.dia = dia;
-  line.qty = qty;
-  line.len = len;
-  line.len_net = len;
-  line.num_bars = pieces;
-  return line;
+  return kalvoro::test::bar(fmt::format("Tul. Kontinu {}D{}", qty, dia), dia, qty, len, len, pieces);
 }
 
 StirrupEntry stirrup(const char* type, int dia, int count, double length, double width, double height) {
-  StirrupEntry entry;
-  entry.type = type;
-  entry.dia = dia;
-  entry.count = count;
-  entry.length = length;
-  entry.width = width;
-  entry.height = height;
-  entry.cover = 0.025;
-  return entry;
+  return kalvoro::test::stirrup_entry(type, dia, count, length, width, height, 0.025);
 }
 
 // A building of beams, columns, footings and slabs on ground in equal shares, the
