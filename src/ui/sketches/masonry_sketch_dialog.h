@@ -271,6 +271,29 @@ class MasonrySketchDialog : public QDialog {
   virtual void _build_ui();
   void resizeEvent(QResizeEvent* event) override;
 
+  // ---- model queries -----------------------------------------------------------------
+  // Node key to its point: every start, then end, in segment order; a key met again keeps
+  // its first place and takes the later point.
+  virtual std::vector<std::pair<QString, QPointF>> _current_nodes() const;
+  virtual std::optional<QPointF> _selected_node_coords() const;
+  virtual QPointF _default_start_coords() const;
+
+  // ---- segment commands --------------------------------------------------------------
+  virtual void _add_segment();
+  virtual void _remove_selected_segment();
+  virtual void _remove_segment_indices(const std::vector<int>& indices, bool push_history = true);
+  virtual void _reset_sketch();
+  virtual void _sync_practical_beam_lengths_to_host_segments();
+  virtual void _rebind_node_host_main_columns();
+
+  // ---- canvas slots ------------------------------------------------------------------
+  virtual void _handle_canvas_selection(int index);
+  virtual void _handle_node_selection(const QString& key);
+  virtual void _handle_canvas_delete_segments(const QList<int>& indices);
+  virtual void _handle_marker_moved(const Json& openings, const Json& practical_columns, const Json& main_columns,
+                                    const Json& practical_beams);
+  virtual void _handle_segments_changed(const Json& segments);
+
   // ---- floating top panel ------------------------------------------------------------
   virtual void _set_top_canvas_panel(const std::optional<QString>& mode);
   virtual void _toggle_top_canvas_panel(const QString& mode);

@@ -517,6 +517,21 @@ void MasonrySketchDialog::_connect_ui() {
   connect_user_action(save_top_btn, this, [this] { _apply_to_form(); });
   connect_user_action(undo_btn, this, [this] { _undo_last_action(); });
   connect(canvas, &MasonrySketchCanvas::drag_started, this, [this] { _push_history(); });
+  connect(canvas, &MasonrySketchCanvas::segment_selected, this, [this](int index) { _handle_canvas_selection(index); });
+  connect(canvas, &MasonrySketchCanvas::node_selected, this,
+          [this](const QString& key) { _handle_node_selection(key); });
+  connect(canvas, &MasonrySketchCanvas::delete_segments_requested, this,
+          [this](const QList<int>& indices) { _handle_canvas_delete_segments(indices); });
+  connect(canvas, &MasonrySketchCanvas::marker_moved, this,
+          [this](const Json& openings, const Json& practical_columns, const Json& main_columns,
+                 const Json& practical_beams) {
+            _handle_marker_moved(openings, practical_columns, main_columns, practical_beams);
+          });
+  connect(canvas, &MasonrySketchCanvas::segments_changed, this,
+          [this](const Json& segments) { _handle_segments_changed(segments); });
+  connect_user_action(add_segment_btn, this, [this] { _add_segment(); });
+  connect_user_action(remove_segment_btn, this, [this] { _remove_selected_segment(); });
+  connect_user_action(reset_btn, this, [this] { _reset_sketch(); });
   connect(_save_feedback_timer, &QTimer::timeout, this, [this] { _reset_save_button_feedback(); });
   connect(kp_wiremesh, &QCheckBox::toggled, this, [this] { _sync_practical_wiremesh_ui(); });
   connect(bp_wiremesh, &QCheckBox::toggled, this, [this] { _sync_practical_beam_wiremesh_ui(); });

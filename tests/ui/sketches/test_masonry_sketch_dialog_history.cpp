@@ -5,9 +5,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include "support/test_env.h"
+#include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
@@ -210,6 +212,111 @@ TEST(MasonrySketchUndo, EditorChangesAndMarkChangesAreStepsOfTheirOwn) {
   dialog->undo_btn->click();
   for (const Json& row : dialog->_segments) EXPECT_EQ(row["base_mark"], "MW");
   EXPECT_TRUE(dialog->_openings.empty());
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+class CommandDialog : public MasonrySketchDialog {
+ public:
+  using MasonrySketchDialog::MasonrySketchDialog;
+};
+
+std::unique_ptr<CommandDialog> make_commands(const MasonrySketchOptions& options = {}) {
+  return std::unique_ptr<CommandDialog>(MasonrySketchDialog::create<CommandDialog>(options));
+}
+
+MasonrySketchOptions collinear_walls() {
+  MasonrySketchOptions options;
+  options.segments = Json::array({segment_row(0, 0, 4, 0), segment_row(4, 0, 8, 0), segment_row(8, 0, 12, 0)});
+  options.openings = Json::array({Json{{"segment_index", 2}, {"position_ratio", 0.3}}});
+  options.practical_beams = Json::array({Json{{"segment_index", 1}, {"position_ratio", 0.5}, {"length_m", 1.0}}});
+  options.finish_assignments = Json::array({Json{{"segment_index", 2}, {"acian_enabled", true}}});
+  return options;
+}
+
+TEST(MasonrySketchCommands, DeleteRemovesTheSelectedWallsInOneUndoStep) {
+  auto dialog = make_commands(collinear_walls());
+  const Json before = dialog->get_sketch_payload();
+  emit dialog->canvas->delete_segments_requested(QList<int>{0, 2});
+  ASSERT_EQ(dialog->_segments.size(), 1u);
+  EXPECT_EQ(dialog->_segments[0]["start_x"], 0.0);
+  EXPECT_EQ(dialog->_segments[0]["end_x"], 4.0);
+  EXPECT_TRUE(dialog->_openings.empty());
+  EXPECT_EQ(dialog->_practical_beams[0]["length_m"], 4.0);
+  EXPECT_EQ(dialog->_selected_segment_index, -1);
+  EXPECT_EQ(dialog->_history.size(), 1u);
+  dialog->undo_btn->click();
+  EXPECT_EQ(dialog->get_sketch_payload(), before);
+}
+
+TEST(MasonrySketchCommands, RemovingWithNothingSelectedWarnsAndChangesNothing) {
+  ScriptedDialogResponder responder;
+  ScopedDialogResponder scope(responder);
+  auto dialog = make_commands(collinear_walls());
+  dialog->remove_segment_btn->click();
+  ASSERT_NE(responder.last(), nullptr);
+  EXPECT_EQ(responder.last()->title, "Sketch MW");
+  EXPECT_EQ(responder.last()->text, "Pilih segmen MW yang ingin dihapus terlebih dahulu.");
+  EXPECT_EQ(dialog->_segments.size(), 3u);
+  EXPECT_TRUE(dialog->_history.empty());
+}
+
+TEST(MasonrySketchCommands, ANewWallByAngleIsDiagonalAndTakesTheEditorsFinish) {
+  auto dialog = make_commands();
+  dialog->_finish_editor_defaults["mwAcianEnabled"] = true;
+  dialog->acian_enabled->setChecked(true);
+  dialog->segment_direction->setCurrentIndex(dialog->segment_direction->findData("by_angle"));
+  dialog->segment_angle->setValue(45.0);
+  dialog->segment_length->setValue(2000);
+  const size_t steps = dialog->_history.size();
+  dialog->add_segment_btn->click();
+  ASSERT_EQ(dialog->_segments.size(), 1u);
+  const Json& row = dialog->_segments[0];
+  EXPECT_EQ(row["direction"], "diagonal");
+  EXPECT_DOUBLE_EQ(row["angle_deg"].get<double>(), 45.0);
+  EXPECT_NEAR(row["end_x"].get<double>(), std::sqrt(2.0), 1e-9);
+  EXPECT_EQ(dialog->_history.size(), steps + 1);
+  EXPECT_EQ(dialog->_selected_segment_index, 0);
+  ASSERT_EQ(dialog->_finish_assignments.size(), 1u);
+  EXPECT_EQ(dialog->_finish_assignments[0]["acian_enabled"], true);
+
+  // The next wall starts at the selected end node.
+  dialog->segment_direction->setCurrentIndex(dialog->segment_direction->findData("up"));
+  dialog->add_segment_btn->click();
+  EXPECT_NEAR(dialog->_segments[1]["start_x"].get<double>(), std::sqrt(2.0), 1e-4);
+  EXPECT_EQ(dialog->_segments[1]["direction"], "up");
+}
+
+TEST(MasonrySketchCommands, ResetEmptiesOnceAndAnEmptySketchTakesNoStep) {
+  auto dialog = make_commands(collinear_walls());
+  dialog->reset_btn->click();
+  EXPECT_TRUE(dialog->_segments.empty());
+  EXPECT_TRUE(dialog->_finish_assignments.empty());
+  EXPECT_EQ(dialog->_history.size(), 1u);
+  dialog->reset_btn->click();
+  EXPECT_EQ(dialog->_history.size(), 1u);
+}
+
+TEST(MasonrySketchCommands, ADraggedChainSyncsBeamsAndTakesTheCanvasSelection) {
+  auto dialog = make_commands(collinear_walls());
+  Json rows = dialog->_segments;
+  rows[1]["end_x"] = 10.0;
+  rows[2]["start_x"] = 10.0;
+  emit dialog->canvas->segments_changed(rows);
+  EXPECT_EQ(dialog->_segments[1]["length_m"], 6.0);
+  EXPECT_EQ(dialog->_practical_beams[0]["length_m"], 6.0);
+  EXPECT_FALSE(dialog->_selected_node_explicit);
+
+  emit dialog->canvas->node_selected("4.0000|0.0000");
+  EXPECT_TRUE(dialog->_selected_node_explicit);
+  emit dialog->canvas->segment_selected(1);
+  EXPECT_EQ(dialog->_selected_segment_index, 1);
+  EXPECT_FALSE(dialog->_selected_node_explicit);
+  EXPECT_EQ(dialog->bp_length->value(), 6000);
 }
 
 }  // namespace
