@@ -74,6 +74,14 @@ struct MasonrySketchOptions {
   QObject* launcher = nullptr;
 };
 
+// What the segment edit prompt answered.
+struct SegmentEditAnswer {
+  QString direction;
+  double length_m = 0.0;
+  double height_m = 0.0;
+  double angle_deg = 0.0;
+};
+
 class MasonrySketchDialog : public QDialog {
   Q_OBJECT
   Q_PROPERTY(QWidget* canvas READ canvas_widget)
@@ -283,6 +291,11 @@ class MasonrySketchDialog : public QDialog {
   virtual void _remove_selected_segment();
   virtual void _remove_segment_indices(const std::vector<int>& indices, bool push_history = true);
   virtual void _reset_sketch();
+  // The "Sketch MW" prompts; nothing when any is cancelled.
+  virtual std::optional<SegmentEditAnswer> _prompt_segment_edit(const Json& row);
+  // Edits the segment (the primary without an index) through the prompt.
+  virtual void _edit_segment(std::optional<int> index = std::nullopt);
+  virtual void _show_segment_context_menu(int index, const QPoint& global_pos);
   virtual void _sync_practical_beam_lengths_to_host_segments();
   virtual void _rebind_node_host_main_columns();
 

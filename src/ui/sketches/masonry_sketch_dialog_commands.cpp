@@ -1,6 +1,7 @@
 // The segment commands of the workspace and the slots that take the canvas's edits back
 // into the model. The rules are in core/geometry/segment_edits.h; here the workspace asks,
 // records one undo step before the first change, calls the rule and refreshes.
+#include <QMenu>
 #include <QtMath>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_edits.h"
 #include "core/geometry/segment_rows.h"
+#include "ui/kit/dialog_service.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
@@ -152,6 +154,101 @@ void MasonrySketchDialog::_sync_practical_beam_lengths_to_host_segments() {
 
 void MasonrySketchDialog::_rebind_node_host_main_columns() {
   _main_columns = segment::_rebind_node_host_main_columns(_main_columns, _segments);
+}
+
+// ---- editing one segment --------------------------------------------------------------
+
+std::optional<SegmentEditAnswer> MasonrySketchDialog::_prompt_segment_edit(const Json& row) {
+  static const QStringList labels{"Right", "Left", "Up", "Down", "By Angle"};
+  static const QStringList values{"right", "left", "up", "down", "by_angle"};
+  // A confirmed prompt without changes must change nothing: a diagonal starts at "By Angle"
+  // with its own angle, and an arc's length box holds its chord, the length an edit applies.
+  const QString own = QString::fromStdString(segment::_row_value(row, "direction").is_string()
+                                                 ? segment::_row_value(row, "direction").get<std::string>()
+                                                 : std::string())
+                          .trimmed()
+                          .toLower();
+  int current = values.indexOf(own);
+  if (own == "diagonal") current = values.indexOf("by_angle");
+  DialogResponder& responder = dialog_responder();
+  InputRequest direction_request{.parent = this, .kind = DialogKind::ItemInput, .title = "Sketch MW",
+                                 .label = "Direction:", .items = labels, .current_item = std::max(0, current),
+                                 .editable = false};
+  const InputAnswer direction_answer = responder.input(direction_request);
+  if (!direction_answer) return std::nullopt;
+  const int chosen = labels.indexOf(direction_answer->toString());
+  const QString direction = values.value(std::max(0, chosen));
+
+  double length_m = segment::_row_float(row, "length_m", 1.0);
+  if (segment::_segment_geometry_type(row) == "arc")
+    length_m = std::hypot(segment::_row_float(row, "end_x") - segment::_row_float(row, "start_x"),
+                          segment::_row_float(row, "end_y") - segment::_row_float(row, "start_y"));
+  InputRequest length_request{.parent = this, .kind = DialogKind::IntegerInput, .title = "Sketch MW",
+                              .label = "Length (mm):",
+                              .value = static_cast<double>(segment::_mm_value_from_m(length_m, 100)),
+                              .minimum = 100, .maximum = 999000, .step = 10, .decimals = 0};
+  const InputAnswer length_answer = responder.input(length_request);
+  if (!length_answer) return std::nullopt;
+
+  InputRequest height_request{
+      .parent = this, .kind = DialogKind::IntegerInput, .title = "Sketch MW", .label = "Height (mm):",
+      .value = static_cast<double>(
+          segment::_mm_value_from_m(segment::_row_float(row, "height_m", _default_wall_height_m), 100)),
+      .minimum = 100, .maximum = 20000, .step = 10, .decimals = 0};
+  const InputAnswer height_answer = responder.input(height_request);
+  if (!height_answer) return std::nullopt;
+
+  double angle = segment::_preset_angle_for_direction(direction.toStdString());
+  if (direction == "by_angle") {
+    InputRequest angle_request{.parent = this, .kind = DialogKind::RealInput, .title = "Sketch MW",
+                               .label = "Angle (deg):", .value = segment::_row_float(row, "angle_deg", 0.0),
+                               .minimum = -180.0, .maximum = 180.0, .step = 1.0, .decimals = 1};
+    const InputAnswer angle_answer = responder.input(angle_request);
+    if (!angle_answer) return std::nullopt;
+    angle = angle_answer->toDouble();
+  }
+  // A box left at what it offered keeps the row's exact value, not its rounded millimetres.
+  const double height_m = segment::_row_float(row, "height_m", _default_wall_height_m);
+  const double length = length_answer->toDouble() == length_request.value ? length_m : length_answer->toDouble() / 1000.0;
+  const double height = height_answer->toDouble() == height_request.value ? height_m : height_answer->toDouble() / 1000.0;
+  return SegmentEditAnswer{direction, length, height, angle};
+}
+
+void MasonrySketchDialog::_edit_segment(std::optional<int> index) {
+  const int target = index.value_or(_selected_segment_index);
+  if (target < 0 || target >= static_cast<int>(_segments.size())) return;
+  const std::optional<SegmentEditAnswer> answer = _prompt_segment_edit(_segments[static_cast<size_t>(target)]);
+  if (!answer) return;
+  _push_history();
+  segment::SegmentEditValues values;
+  values.length_m = std::max(segment::kMinimumEditedLength, answer->length_m);
+  values.height_m = std::max(segment::kMinimumHeight, answer->height_m);
+  values.direction = answer->direction.toStdString();
+  values.angle_deg = answer->angle_deg;
+  values.default_height_m = _default_wall_height_m;
+  _segments = segment::_edit_segment_rows(_segments, target, values).rows;
+  _sync_practical_beam_lengths_to_host_segments();
+  _selected_segment_index = target;
+  _selected_segment_indices = {target};
+  _selected_node_key = end_node_key(_segments[static_cast<size_t>(target)]);
+  _selected_node_explicit = false;
+  _rebind_node_host_main_columns();
+  _refresh_view();
+}
+
+void MasonrySketchDialog::_show_segment_context_menu(int index, const QPoint& global_pos) {
+  if (index < 0 || index >= static_cast<int>(_segments.size())) return;
+  QMenu menu(this);
+  QAction* edit = menu.addAction("Edit MW");
+  QAction* remove = menu.addAction("Hapus MW");
+  QAction* chosen = dialog_responder().context_menu(menu, global_pos);
+  if (chosen == edit) {
+    _edit_segment(index);
+  } else if (chosen == remove) {
+    _selected_segment_index = index;
+    _selected_segment_indices = {index};
+    _remove_selected_segment();
+  }
 }
 
 // ---- canvas slots ---------------------------------------------------------------------

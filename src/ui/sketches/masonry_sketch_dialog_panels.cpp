@@ -532,6 +532,10 @@ void MasonrySketchDialog::_connect_ui() {
   connect_user_action(add_segment_btn, this, [this] { _add_segment(); });
   connect_user_action(remove_segment_btn, this, [this] { _remove_selected_segment(); });
   connect_user_action(reset_btn, this, [this] { _reset_sketch(); });
+  connect(canvas, &MasonrySketchCanvas::segment_context_requested, this,
+          [this](int index, const QPoint& global_pos) {
+            run_user_action(this, [&] { _show_segment_context_menu(index, global_pos); });
+          });
   connect(_save_feedback_timer, &QTimer::timeout, this, [this] { _reset_save_button_feedback(); });
   connect(kp_wiremesh, &QCheckBox::toggled, this, [this] { _sync_practical_wiremesh_ui(); });
   connect(bp_wiremesh, &QCheckBox::toggled, this, [this] { _sync_practical_beam_wiremesh_ui(); });

@@ -321,3 +321,82 @@ TEST(MasonrySketchCommands, ADraggedChainSyncsBeamsAndTakesTheCanvasSelection) {
 
 }  // namespace
 }  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+class EditDialog : public MasonrySketchDialog {
+ public:
+  using MasonrySketchDialog::MasonrySketchDialog;
+  using MasonrySketchDialog::_edit_segment;
+};
+
+// Answers every prompt with what it offered, as a user who only presses OK.
+class AcceptingResponder : public ScriptedDialogResponder {
+ public:
+  std::vector<InputRequest> asked;
+  InputAnswer input(const InputRequest& request) override {
+    asked.push_back(request);
+    if (request.kind == DialogKind::ItemInput) return QVariant(request.items.value(request.current_item));
+    if (request.kind == DialogKind::IntegerInput) return QVariant(static_cast<int>(request.value));
+    return QVariant(request.value);
+  }
+};
+
+TEST(MasonrySketchEdit, AnEditConfirmedWithoutChangesChangesNothing) {
+  MasonrySketchOptions options;
+  Json arc = segment_row(4, 0, 6, 0);
+  arc["geometry_type"] = "arc";
+  arc["arc_bulge_m"] = 1.0;
+  options.segments = Json::array({segment_row(0, 0, 3, 3), arc});
+  AcceptingResponder responder;
+  ScopedDialogResponder scope(responder);
+  auto dialog = std::unique_ptr<EditDialog>(MasonrySketchDialog::create<EditDialog>(options));
+  const Json before = dialog->_segments;
+
+  dialog->_edit_segment(0);
+  ASSERT_EQ(responder.asked.size(), 4u);
+  EXPECT_EQ(responder.asked[0].title, "Sketch MW");
+  EXPECT_EQ(responder.asked[0].items.value(responder.asked[0].current_item), "By Angle");
+  EXPECT_EQ(responder.asked[1].label, "Length (mm):");
+  EXPECT_EQ(responder.asked[1].minimum, 100);
+  EXPECT_EQ(responder.asked[1].maximum, 999000);
+  EXPECT_EQ(responder.asked[2].maximum, 20000);
+  EXPECT_EQ(responder.asked[3].label, "Angle (deg):");
+  EXPECT_DOUBLE_EQ(responder.asked[3].value, 45.0);
+  for (const char* key : {"start_x", "start_y", "end_x", "end_y"})
+    EXPECT_NEAR(dialog->_segments[0][key].get<double>(), before[0][key].get<double>(), 1e-3) << key;
+  EXPECT_EQ(dialog->_segments[0]["direction"], "diagonal");
+
+  responder.asked.clear();
+  dialog->_edit_segment(1);
+  ASSERT_EQ(responder.asked.size(), 3u);
+  EXPECT_EQ(responder.asked[1].value, 2000);  // the chord, not the arc's length
+  EXPECT_NEAR(dialog->_segments[1]["end_x"].get<double>(), 6.0, 1e-9);
+  EXPECT_NEAR(dialog->_segments[1]["length_m"].get<double>(), before[1]["length_m"].get<double>(), 1e-9);
+}
+
+TEST(MasonrySketchEdit, AnEditMovesTheRestAndACancelTakesNoStep) {
+  ScriptedDialogResponder responder;
+  ScopedDialogResponder scope(responder);
+  auto dialog = std::unique_ptr<EditDialog>(MasonrySketchDialog::create<EditDialog>(collinear_walls()));
+  responder.push(ScriptedAnswer::choose("Right")).push(ScriptedAnswer::cancel_any());
+  dialog->_edit_segment(0);
+  EXPECT_TRUE(dialog->_history.empty());
+
+  responder.push(ScriptedAnswer::choose("Right")).push(ScriptedAnswer::number(6000)).push(ScriptedAnswer::number(3000));
+  dialog->_edit_segment(1);
+  EXPECT_EQ(dialog->_history.size(), 1u);
+  EXPECT_NEAR(dialog->_segments[2]["end_x"].get<double>(), 14.0, 1e-9);
+  EXPECT_EQ(dialog->_practical_beams[0]["length_m"], 6.0);
+  EXPECT_EQ(dialog->_selected_segment_index, 1);
+  EXPECT_EQ(dialog->_selected_node_key, QString("10.0000|0.0000"));
+
+  responder.push(ScriptedAnswer::menu("Hapus MW"));
+  emit dialog->canvas->segment_context_requested(0, QPoint(10, 10));
+  EXPECT_EQ(dialog->_segments.size(), 2u);
+  EXPECT_EQ(dialog->_history.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
