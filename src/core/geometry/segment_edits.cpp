@@ -143,19 +143,68 @@ SketchModel _remove_segments(const SketchModel& model, const std::vector<int>& i
     if (index >= 0 && index < count) wanted.insert(index);
   SketchModel out = model;
   if (wanted.empty()) return out;
-  const auto always = [](const Json&) { return true; };
-  const auto segment_hosted = [](const Json& row) { return _main_column_host_mode(row) != "node"; };
   for (const int index : wanted) {
     out.segments = _delete_segment_rows(out.segments, index, default_height_m).rows;
+    out = _drop_segment_hosts(out, {index});
+  }
+  out.practical_beams = _practical_beams_synced_to_hosts(out.practical_beams, out.segments);
+  out.main_columns = _rebind_node_host_main_columns(out.main_columns, out.segments);
+  return out;
+}
+
+SketchModel _drop_segment_hosts(const SketchModel& model, const std::vector<int>& indices) {
+  const std::set<int, std::greater<>> wanted(indices.begin(), indices.end());
+  const auto always = [](const Json&) { return true; };
+  const auto segment_hosted = [](const Json& row) { return _main_column_host_mode(row) != "node"; };
+  SketchModel out = model;
+  for (const int index : wanted) {
+    if (index < 0) continue;
     out.openings = without_host(out.openings, index, always);
     out.practical_columns = without_host(out.practical_columns, index, always);
     out.practical_beams = without_host(out.practical_beams, index, always);
     out.main_columns = without_host(out.main_columns, index, segment_hosted);
     out.finish_assignments = _normalize_finish_assignments(without_host(out.finish_assignments, index, always));
   }
-  out.practical_beams = _practical_beams_synced_to_hosts(out.practical_beams, out.segments);
-  out.main_columns = _rebind_node_host_main_columns(out.main_columns, out.segments);
   return out;
+}
+
+std::vector<int> _dropped_segment_indices(const Json& before, const Json& after) {
+  const int n = before.is_array() ? static_cast<int>(before.size()) : 0;
+  const int m = after.is_array() ? static_cast<int>(after.size()) : 0;
+  const int k = n - m;
+  if (k <= 0) return {};
+  auto moved = [&](int i, int j) {
+    const Json& a = before[static_cast<size_t>(i)];
+    const Json& b = after[static_cast<size_t>(j)];
+    int cost = 0;
+    for (const auto& [x, y] : {std::pair{"start_x", "start_y"}, std::pair{"end_x", "end_y"}})
+      if (!_points_match(_row_float(a, x), _row_float(a, y), _row_float(b, x), _row_float(b, y)))
+        ++cost;
+    return cost;
+  };
+  // cost[i][d]: the first i rows before aligned with d of them dropped.
+  constexpr int kNone = std::numeric_limits<int>::max() / 2;
+  std::vector<std::vector<int>> cost(static_cast<size_t>(n + 1), std::vector<int>(static_cast<size_t>(k + 1), kNone));
+  cost[0][0] = 0;
+  for (int i = 1; i <= n; ++i)
+    for (int d = 0; d <= std::min(i, k); ++d) {
+      int best = kNone;
+      if (d > 0) best = cost[i - 1][d - 1];
+      if (const int j = i - 1 - d; j >= 0 && j < m && d <= i - 1 && cost[i - 1][d] < kNone)
+        best = std::min(best, cost[i - 1][d] + moved(i - 1, j));
+      cost[i][d] = best;
+    }
+  std::vector<int> dropped;
+  for (int i = n, d = k; i > 0; --i) {
+    const int j = i - 1 - d;
+    const bool kept = j >= 0 && j < m && cost[i - 1][d] < kNone && cost[i][d] == cost[i - 1][d] + moved(i - 1, j);
+    if (!kept) {
+      dropped.push_back(i - 1);
+      --d;
+    }
+  }
+  std::reverse(dropped.begin(), dropped.end());
+  return dropped;
 }
 
 }  // namespace kalvoro::geometry::segment

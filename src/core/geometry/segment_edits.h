@@ -37,4 +37,13 @@ Json _rebind_node_host_main_columns(const Json& main_columns, const Json& segmen
 SketchModel _remove_segments(const SketchModel& model, const std::vector<int>& indices,
                              double default_height_m = kDefaultHeight);
 
+// The indexes of the rows before a change that the rows after it no longer hold, when a
+// change (such as a drag making a segment zero-length) dropped rows and kept the others in
+// order: the alignment that leaves the fewest moved endpoints. Ascending; empty when none.
+std::vector<int> _dropped_segment_indices(const Json& before, const Json& after);
+
+// The markers and finish assignments after the segments at the indexes were dropped from
+// the chain: as a removal renumbers them, the chain itself left as given.
+SketchModel _drop_segment_hosts(const SketchModel& model, const std::vector<int>& indices);
+
 }  // namespace kalvoro::geometry::segment

@@ -286,9 +286,21 @@ void MasonrySketchDialog::_handle_marker_moved(const Json& openings, const Json&
 }
 
 void MasonrySketchDialog::_handle_segments_changed(const Json& segments) {
-  _segments = segment::_normalize_segments(
+  Json rows = segment::_normalize_segments(
       segment::_backfill_segment_base_marks(segment::_copy_rows(segments), _segment_prefix.toStdString()),
       _default_wall_height_m);
+  // A drag that made a segment zero-length dropped it: its markers and finish go, and later
+  // hosts move down, as a removal does (the model still holds the press-time rows).
+  if (const std::vector<int> dropped = segment::_dropped_segment_indices(_segments, rows); !dropped.empty()) {
+    const segment::SketchModel kept = segment::_drop_segment_hosts(
+        {_segments, _openings, _practical_columns, _practical_beams, _main_columns, _finish_assignments}, dropped);
+    _openings = kept.openings;
+    _practical_columns = kept.practical_columns;
+    _practical_beams = kept.practical_beams;
+    _main_columns = kept.main_columns;
+    _finish_assignments = kept.finish_assignments;
+  }
+  _segments = std::move(rows);
   _sync_practical_beam_lengths_to_host_segments();
   _rebind_node_host_main_columns();
   const int count = static_cast<int>(_segments.size());

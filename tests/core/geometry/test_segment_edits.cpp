@@ -80,3 +80,27 @@ TEST(SegmentEdits, AColumnFindingEveryNodeTakenStandsOnTheNearestWall) {
 
 }  // namespace
 }  // namespace kalvoro::geometry::segment
+
+namespace kalvoro::geometry::segment {
+namespace {
+
+TEST(SegmentEdits, ADroppedZeroLengthSegmentIsFoundAndItsHostsRenumbered) {
+  const Json before = _normalize_segments(Json::array({line(0, 0, 4, 0), line(4, 0, 8, 0), line(8, 0, 8, 3)}));
+  // The middle wall's end dragged onto its start: it is gone, the third now starts at (4, 0).
+  const Json after = _normalize_segments(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 0), line(4, 0, 8, 3)}));
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(_dropped_segment_indices(before, after), std::vector<int>{1});
+  EXPECT_TRUE(_dropped_segment_indices(before, before).empty());
+
+  SketchModel model;
+  model.segments = before;
+  model.openings = Json::array({Json{{"segment_index", 1}}, Json{{"segment_index", 2}, {"position_ratio", 0.2}}});
+  model.finish_assignments = _normalize_finish_assignments(Json::array({Json{{"segment_index", 2}, {"acian_enabled", true}}}));
+  const SketchModel out = _drop_segment_hosts(model, {1});
+  ASSERT_EQ(out.openings.size(), 1u);
+  EXPECT_EQ(out.openings[0]["segment_index"], 1);
+  EXPECT_EQ(out.finish_assignments[0]["segment_index"], 1);
+}
+
+}  // namespace
+}  // namespace kalvoro::geometry::segment
