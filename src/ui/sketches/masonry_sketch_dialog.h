@@ -285,6 +285,8 @@ class MasonrySketchDialog : public QDialog {
   virtual std::vector<std::pair<QString, QPointF>> _current_nodes() const;
   virtual std::optional<QPointF> _selected_node_coords() const;
   virtual QPointF _default_start_coords() const;
+  // "-" for a blank key, the key itself when it is no "x|y", else "(x, y)" in metres.
+  virtual QString _format_node_key_display(const QString& key) const;
 
   // ---- segment commands --------------------------------------------------------------
   virtual void _add_segment();

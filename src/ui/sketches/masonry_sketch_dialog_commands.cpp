@@ -18,6 +18,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+using kalvoro::geometry::PointXY;
 
 QString end_node_key(const Json& row) {
   return QString::fromStdString(segment::_segment_node_keys(row).second);
@@ -65,6 +66,17 @@ QPointF MasonrySketchDialog::_default_start_coords() const {
     return {segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y")};
   }
   return {0.0, 0.0};
+}
+
+QString MasonrySketchDialog::_format_node_key_display(const QString& key) const {
+  const QString text = key.trimmed();
+  if (text.isEmpty()) return "-";
+  try {
+    const PointXY point = segment::_parse_node_key(text.toStdString());
+    return QStringLiteral("(%1, %2)").arg(point.x, 0, 'f', 2).arg(point.y, 0, 'f', 2);
+  } catch (const std::exception&) {
+    return key;
+  }
 }
 
 // ---- segment commands -----------------------------------------------------------------

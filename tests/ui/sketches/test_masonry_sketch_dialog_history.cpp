@@ -328,7 +328,10 @@ namespace {
 class EditDialog : public MasonrySketchDialog {
  public:
   using MasonrySketchDialog::MasonrySketchDialog;
+  using MasonrySketchDialog::_current_nodes;
+  using MasonrySketchDialog::_default_start_coords;
   using MasonrySketchDialog::_edit_segment;
+  using MasonrySketchDialog::_format_node_key_display;
 };
 
 // Answers every prompt with what it offered, as a user who only presses OK.
@@ -396,6 +399,28 @@ TEST(MasonrySketchEdit, AnEditMovesTheRestAndACancelTakesNoStep) {
   emit dialog->canvas->segment_context_requested(0, QPoint(10, 10));
   EXPECT_EQ(dialog->_segments.size(), 2u);
   EXPECT_EQ(dialog->_history.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+TEST(MasonrySketchQueries, NodeKeysReadAsPointsAndNewWallsStartWhereExpected) {
+  auto dialog = std::unique_ptr<EditDialog>(MasonrySketchDialog::create<EditDialog>(collinear_walls()));
+  const std::vector<std::pair<QString, QString>> keys{
+      {"", "-"}, {"  ", "-"}, {"abc", "abc"}, {"1.5|x", "1.5|x"}, {"1.2345|-0.5000", "(1.23, -0.50)"}};
+  for (const auto& [key, shown] : keys) EXPECT_EQ(dialog->_format_node_key_display(key), shown) << key.toStdString();
+
+  EXPECT_EQ(dialog->_current_nodes().size(), 4u);
+  EXPECT_EQ(dialog->_default_start_coords(), QPointF(12.0, 0.0));  // the last wall's end
+  dialog->_selected_segment_index = 0;
+  EXPECT_EQ(dialog->_default_start_coords(), QPointF(4.0, 0.0));
+  dialog->_selected_node_key = QString("8.0000|0.0000");
+  EXPECT_EQ(dialog->_default_start_coords(), QPointF(8.0, 0.0));
+  dialog->_selected_node_key = QString("9.0000|0.0000");  // no node of the chain
+  EXPECT_EQ(dialog->_default_start_coords(), QPointF(4.0, 0.0));
 }
 
 }  // namespace
