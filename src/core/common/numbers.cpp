@@ -102,7 +102,11 @@ long long checked_count(double whole) {
 std::optional<double> parse_number(std::string_view text) {
   std::string_view trimmed = trim_view(text);
   if (trimmed.empty()) return std::nullopt;
-  if (trimmed.front() == '+') trimmed.remove_prefix(1);
+  // One sign at most: from_chars takes a minus itself, so a plus is dropped only before a digit or point.
+  if (trimmed.front() == '+') {
+    trimmed.remove_prefix(1);
+    if (trimmed.empty() || trimmed.front() == '-' || trimmed.front() == '+') return std::nullopt;
+  }
   double value = 0.0;
   auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
   if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) return std::nullopt;

@@ -60,7 +60,7 @@ TEST(Numbers, ParseNumberAcceptsOnlyWholeFiniteTexts) {
   EXPECT_EQ(parse_number(" 2.5 "), 2.5);
   EXPECT_EQ(parse_number("+3"), 3.0);
   EXPECT_EQ(parse_number("-1e3"), -1000.0);
-  for (const char* bad : {"", "  ", "abc", "2.5x", "nan", "inf", "1,5", "--1"}) {
+  for (const char* bad : {"", "  ", "abc", "2.5x", "nan", "inf", "1,5", "--1", "+-5", "++5", "+"}) {
     EXPECT_FALSE(parse_number(bad).has_value()) << bad;
   }
 }
