@@ -1,6 +1,6 @@
 #pragma once
 // How the options of the masonry sketch workspace become its state: the seed maps of the
-// member inputs, the specification, plaster and finish-editor maps, the selection set, the
+// member inputs, the wall type, plaster and finish-editor maps, the selection set, the
 // first mark and the window sizes. No widgets; the workspace dialog only calls these.
 //
 // Presence is kept apart from zero: a stored 0 stays 0, and only an absent or unreadable

@@ -121,7 +121,7 @@ ProjectTotals project_totals(const std::vector<ArchitectureItemResult>& items) {
 std::vector<ProcurementRow> _build_architecture_procurement_rows(const std::vector<ArchitectureItemResult>& items) {
   const ProjectTotals totals = project_totals(items);
   std::vector<ProcurementRow> rows;
-  auto append = [&rows](const std::string& category, const std::string& material, const std::string& specification,
+  auto append = [&rows](const std::string& category, const std::string& material, const std::string& material_spec,
                         const std::string& unit, double quantity) {
     if (!std::isfinite(quantity) || std::fabs(quantity) < 1e-9) return;
     xlsx::CellValue value;
@@ -130,11 +130,11 @@ std::vector<ProcurementRow> _build_architecture_procurement_rows(const std::vect
     } else {
       value = _summary_numeric(quantity, unit == "m3" ? 3 : 2);
     }
-    rows.push_back({category, material, specification, unit, value, ""});
+    rows.push_back({category, material, material_spec, unit, value, ""});
   };
-  auto append_bars = [&](const LengthByDia& lengths, const char* prefix, const char* specification) {
+  auto append_bars = [&](const LengthByDia& lengths, const char* prefix, const char* material_spec) {
     for (const auto& [dia, length] : lengths) {
-      append(_MASONRY_WALL_DISPLAY_LABEL, prefix + std::to_string(dia), specification, "btg",
+      append(_MASONRY_WALL_DISPLAY_LABEL, prefix + std::to_string(dia), material_spec, "btg",
              static_cast<double>(_steel_bar_count_from_length(length)));
     }
   };
@@ -174,7 +174,7 @@ xlsx::Worksheet& _build_procurement_sheet(xlsx::Workbook& workbook, const xlsx::
   std::vector<SheetRow> rows;
   for (ProcurementRow& row : _build_architecture_procurement_rows(items)) {
     // The note column stays blank.
-    rows.push_back({row.category, row.material, row.specification, row.unit, row.quantity, xlsx::CellValue{}});
+    rows.push_back({row.category, row.material, row.material_spec, row.unit, row.quantity, xlsx::CellValue{}});
   }
   return _build_simple_template_sheet(workbook, template_sheet, "PROCUREMENT", _payload_value(project, "name"),
                                       {"Category", "Material", "Specification", "Unit", "Qty", "Catatan"}, rows,

@@ -16,7 +16,7 @@ namespace kalvoro::architecture {
 struct ProcurementRow {
   std::string category;
   std::string material;
-  std::string specification;
+  std::string material_spec;
   std::string unit;
   // Whole for "btg", "lbr", "pcs" and "set"; else a real of three decimals for "m3" and
   // two for the rest.

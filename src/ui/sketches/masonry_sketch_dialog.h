@@ -1,7 +1,7 @@
 #pragma once
 // MasonrySketchDialog: the masonry wall and wall finish workspace. It owns the segment
 // chain of one wall with its markers, the finish assignment of each segment and the wall's
-// specification, plaster and finish-editor defaults, shows them on a MasonrySketchCanvas
+// wall type, plaster and finish-editor defaults, shows them on a MasonrySketchCanvas
 // and hands the result to its form through `applied`.
 //
 // Two-phase construction, as every sketch dialog: the constructor only stores the
@@ -13,7 +13,7 @@
 // anything.
 //
 // The state and construction are in masonry_sketch_dialog.cpp, the widget builders in
-// masonry_sketch_dialog_panels.cpp, the specification, plaster and finish slots in
+// masonry_sketch_dialog_panels.cpp, the wall type, plaster and finish slots in
 // masonry_sketch_dialog_slots.cpp. The normalising rules live in
 // core/architecture/masonry_sketch_state.h.
 #include <QCheckBox>
@@ -322,7 +322,7 @@ class MasonrySketchDialog : public QDialog {
   virtual void _sync_member_length_defaults_from_selection();
   virtual void _sync_segment_angle_ui();
 
-  // ---- specification -----------------------------------------------------------------
+  // ---- wall type and materials--------------------------------------------------------------
   virtual void _select_material_product(QComboBox* combo, const QString& product_name, const QString& brand = {});
   virtual double _default_wall_coverage_per_bag() const;
   virtual void _refresh_wall_coverage_mode_ui();

@@ -1,4 +1,4 @@
-// The specification, plaster and finish editor operations of the workspace and the payload
+// The wall type, plaster and finish editor operations of the workspace and the payload
 // parts they read from the widgets.
 #include <QSignalBlocker>
 
@@ -55,7 +55,7 @@ QString state_text(const Json& state, const char* key, const QString& absent) {
 
 }  // namespace
 
-// ---- specification --------------------------------------------------------------------
+// ---- wall type and materials-----------------------------------------------------------------
 
 void MasonrySketchDialog::_select_material_product(QComboBox* combo, const QString& product_name,
                                                    const QString& brand) {

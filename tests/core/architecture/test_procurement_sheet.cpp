@@ -13,12 +13,12 @@ namespace {
 using namespace testing;
 using xlsx::CellValue;
 
-// "category | material | specification | unit | quantity" per row.
+// "category | material | material_spec | unit | quantity" per row.
 std::vector<std::string> lines_of(const std::vector<ProcurementRow>& rows) {
   std::vector<std::string> lines;
   for (const ProcurementRow& row : rows) {
     EXPECT_EQ(row.note, "");
-    lines.push_back(row.category + " | " + row.material + " | " + row.specification + " | " + row.unit + " | " +
+    lines.push_back(row.category + " | " + row.material + " | " + row.material_spec + " | " + row.unit + " | " +
                     xlsx::text_of(row.quantity));
   }
   return lines;
