@@ -16,6 +16,7 @@
 //
 // Painting and the view are in footing_sketch_canvas_paint.cpp, pointer handling and the
 // blink in footing_sketch_canvas_input.cpp.
+#include "ui/sketches/sketch_sprites.h"
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -234,7 +235,7 @@ class FootingSketchCanvas : public QWidget {
   void update_blink_state();
   void on_blink_tick();
 
-  QHash<QString, QImage> node_images_;
+  SketchSpriteCache node_images_;
   QFont mark_font_;
   QHash<QString, QStaticText> mark_texts_;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress

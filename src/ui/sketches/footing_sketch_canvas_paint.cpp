@@ -75,18 +75,13 @@ void draw_head(QPainter& painter, const QPointF& tip, double shaft_angle, double
 }
 
 
-bool raster_device(const QPainter& painter) {
-  const QPaintEngine* engine = painter.paintEngine();
-  return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
-}
-
 // A dashed line in the pen's dash pattern (Qt's dash line: 4 on, 2 off, in pen widths).
 // On the raster engine a line along the screen's axes is laid as solid dash boxes, which
 // costs a fraction of stroking thousands of dashes; slanted lines and print use the pen.
 void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, const QPen& dashed) {
   const bool horizontal = std::fabs(a.y() - b.y()) < 0.5;
   const bool vertical = std::fabs(a.x() - b.x()) < 0.5;
-  if (!raster_device(painter) || (!horizontal && !vertical)) {
+  if (!paints_raster_pixels(painter) || (!horizontal && !vertical)) {
     painter.setPen(dashed);
     painter.drawLine(a, b);
     return;
@@ -403,30 +398,17 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
 
 const QImage* FootingSketchCanvas::node_image(QPainter& painter, double radius, const QColor& border,
                                               double border_width, const QColor& fill) {
-  if (!raster_device(painter)) return nullptr;
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const double half = std::ceil(radius + border_width);
-  const QString key =
-      QString("%1|%2|%3|%4|%5").arg(radius).arg(border.rgba()).arg(border_width).arg(fill.rgba()).arg(ratio);
-  auto found = node_images_.find(key);
-  if (found == node_images_.end()) {
-    const int side = static_cast<int>(std::ceil(2.0 * half * ratio));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter sprite(&image);
-    sprite.setRenderHint(QPainter::Antialiasing, true);
+  if (!paints_raster_pixels(painter)) return nullptr;
+  const QString key = QString("%1|%2|%3|%4").arg(radius).arg(border.rgba()).arg(border_width).arg(fill.rgba());
+  return &node_images_.sprite(painter, key, std::ceil(radius + border_width), [&](QPainter& sprite, const QPointF& at) {
     sprite.setPen(pen(border, border_width));
     sprite.setBrush(fill);
-    sprite.drawEllipse(QPointF(half, half), radius, radius);
-    sprite.end();
-    found = node_images_.insert(key, image);
-  }
-  return &*found;
+    sprite.drawEllipse(at, radius, radius);
+  });
 }
 
 void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, const QString& text) {
-  if (!raster_device(painter)) {
+  if (!paints_raster_pixels(painter)) {
     painter.drawText(box, Qt::AlignCenter, text);
     return;
   }

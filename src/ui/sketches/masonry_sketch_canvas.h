@@ -13,6 +13,7 @@
 //
 // Painting and the view are in masonry_sketch_canvas_paint.cpp, the pointer and keyboard
 // handling in masonry_sketch_canvas_input.cpp.
+#include "ui/sketches/sketch_sprites.h"
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -245,7 +246,7 @@ class MasonrySketchCanvas : public QWidget {
   // (a thousand nodes are a thousand blits), in print as vector shapes.
   void draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
                  const QColor& outline, const QColor& fill);
-  QHash<QString, QImage> node_images_;
+  SketchSpriteCache node_images_;
   // The screen bounding boxes of the cached segment paths, with the endpoints they were
   // taken from: a hit test skips a path whose box lies beyond the tolerance and measures
   // only the few near the pointer. Set by the paint; a path refilled otherwise since is

@@ -28,7 +28,6 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kGridStepPx = 28.0;
 constexpr double kTurnTolerance = 1e-9;
 const char* const kBackground = "#fbfdff";
-constexpr qsizetype kMaximumNodeImages = 512;  // looks by zoom step and status: a few dozen in use
 
 Json array_copy(const Json& rows) { return rows.is_array() ? rows : Json::array(); }
 
@@ -522,33 +521,20 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
 void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
                                     const QColor& outline, const QColor& fill) {
   constexpr double kOutlineWidth = 1.5;
-  const QPaintEngine* engine = painter.paintEngine();
-  const bool raster = engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
-  if (!raster) {
+  if (!paints_raster_pixels(painter)) {
     painter.setPen(QPen(outline, kOutlineWidth));
     painter.setBrush(fill);
     _draw_node_shape(painter, center, radius, shape);
     return;
   }
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const double half = std::ceil(radius + kOutlineWidth);
-  const QString key = QString("%1|%2|%3|%4|%5").arg(shape).arg(radius, 0, 'f', 3).arg(outline.rgba()).arg(fill.rgba()).arg(ratio);
-  auto found = node_images_.find(key);
-  if (found == node_images_.end()) {
-    if (node_images_.size() > kMaximumNodeImages) node_images_.clear();
-    const int side = static_cast<int>(std::ceil(2.0 * half * ratio));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter sprite(&image);
-    sprite.setRenderHint(QPainter::Antialiasing, true);
+  const QString key = QString("%1|%2|%3|%4").arg(shape).arg(radius, 0, 'f', 3).arg(outline.rgba()).arg(fill.rgba());
+  const QImage& image = node_images_.sprite(painter, key, half, [&](QPainter& sprite, const QPointF& at) {
     sprite.setPen(QPen(outline, kOutlineWidth));
     sprite.setBrush(fill);
-    _draw_node_shape(sprite, QPointF(half, half), radius, shape);
-    sprite.end();
-    found = node_images_.insert(key, image);
-  }
-  painter.drawImage(QPointF(center.x() - half, center.y() - half), *found);
+    _draw_node_shape(sprite, at, radius, shape);
+  });
+  painter.drawImage(QPointF(center.x() - half, center.y() - half), image);
 }
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
