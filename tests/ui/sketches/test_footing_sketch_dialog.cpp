@@ -437,7 +437,9 @@ TEST(FootingSketchDialogLooks, Grab) {
   dialog->resize(1320, 860);
   dialog->show();
   QCoreApplication::processEvents();
-  dialog->grab().save("/tmp/footing-sketch-dialog.png");
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog->grab().save(folder + "/footing_sketch_dialog.png");
+  }
   EXPECT_EQ(dialog->insert_footing_btn->text(), "Insert Footing");
 }
 
