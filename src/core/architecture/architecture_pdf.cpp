@@ -33,6 +33,7 @@ constexpr double kDefaultRowHeight = 20.1;
 constexpr double kDefaultColumnWidth = 13.0;
 constexpr double kZeroColumnWidth = 10.0;
 constexpr double kDefaultFontSize = 11.0;
+constexpr double kSmallestFontSize = 5.0;
 const char* const kMasonrySheet = "MASONRY WALL & WALL FINISH";
 
 // Only an RGB colour counts; theme and indexed colours and texts that are not hex do not.
@@ -318,7 +319,8 @@ Table worksheet_table(const xlsx::Worksheet& sheet, const ArchitectureFonts& fon
   }
 
   Table table(std::move(cells), std::move(widths));
-  table.padding({3.0, 3.0, 2.0, 2.0}).repeat_rows(repeat_rows);
+  // Rows keep the sheet's heights, so a text too long for its narrow column is set smaller.
+  table.padding({3.0, 3.0, 2.0, 2.0}).repeat_rows(repeat_rows).fit_text(kSmallestFontSize);
   for (int r = 0; r < rows; ++r) table.row_height(r, sheet.row_height(kFirstRow + r).value_or(kDefaultRowHeight));
   for (const auto& span : spans) table.span(span);
   for (const auto& [range, colour] : commands.backgrounds) table.background(range, colour);

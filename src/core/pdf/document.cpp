@@ -103,6 +103,20 @@ void Renderer::fill_rect(double x, double y, double width, double height, const 
   handle_.check("latar");
 }
 
+void Renderer::begin_clip(double x, double y, double width, double height) {
+  HPDF_Page_GSave(page_);
+  HPDF_Page_Rectangle(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), static_cast<HPDF_REAL>(width),
+                      static_cast<HPDF_REAL>(height));
+  HPDF_Page_Clip(page_);
+  HPDF_Page_EndPath(page_);
+  handle_.check("klip");
+}
+
+void Renderer::end_clip() {
+  HPDF_Page_GRestore(page_);
+  handle_.check("klip");
+}
+
 double Renderer::SetText::height() const {
   return style == nullptr ? 0.0 : static_cast<double>(lines.size()) * style->leading;
 }

@@ -56,7 +56,9 @@ struct CellPadding {
 // continuation, and rows joined by a span stay on one page. A table whose first rows are
 // its title keeps them with the rows next to them: such a table moves whole to the next
 // page rather than split when it fits on one page, and a longer one starts a page only
-// with its title and the first rows after it.
+// with its title and the first rows after it. With `fit_text`, a cell whose text is taller
+// than the cell or breaks a word is set smaller until it fits, and cut to the lines the cell
+// holds (the rest clipped) when even the smallest size does not.
 class Table {
  public:
   using Row = std::vector<Paragraph>;
@@ -83,6 +85,8 @@ class Table {
   Table& repeat_rows(int count);
   Table& keep_with_next(int title_rows);
   Table& padding(CellPadding padding);
+  // Cells may shrink their text down to `minimum_size` points to fit (none below 1).
+  Table& fit_text(double minimum_size);
   Table& row_height(int row, double height);
   Table& span(CellRange range);
   Table& background(CellRange range, Colour colour);
@@ -101,6 +105,7 @@ class Table {
   int repeated_rows() const { return repeat_rows_; }
   int title_rows() const { return title_rows_; }
   const CellPadding& cell_padding() const { return padding_; }
+  std::optional<double> fit_minimum_size() const { return fit_minimum_size_; }
   std::optional<double> fixed_row_height(int row) const;
   const std::vector<CellRange>& spans() const { return spans_; }
   const std::vector<LineCommand>& lines() const { return lines_; }
@@ -117,6 +122,7 @@ class Table {
   int repeat_rows_ = 0;
   int title_rows_ = 0;
   CellPadding padding_;
+  std::optional<double> fit_minimum_size_;
   std::vector<std::optional<double>> fixed_heights_;
   std::vector<CellRange> spans_;
   std::vector<LineCommand> lines_;

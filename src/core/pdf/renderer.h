@@ -32,6 +32,9 @@ class Renderer {
                     const Colour& colour, double word_space = 0.0);
   void stroke_segments(const std::vector<std::array<double, 4>>& segments, const LineStyle& style);
   void fill_rect(double x, double y, double width, double height, const Colour& colour);
+  // Drawing between the two is cut to the rectangle.
+  void begin_clip(double x, double y, double width, double height);
+  void end_clip();
   HpdfHandle& handle() { return handle_; }
 
   // A paragraph broken into lines for a width, with what drawing it needs.

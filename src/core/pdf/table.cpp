@@ -36,6 +36,11 @@ Table& Table::padding(CellPadding padding) {
   return *this;
 }
 
+Table& Table::fit_text(double minimum_size) {
+  fit_minimum_size_ = std::max(minimum_size, 1.0);
+  return *this;
+}
+
 Table& Table::row_height(int row, double height) {
   if (row < 0) row += row_count();
   if (row >= 0 && row < row_count() && height >= 0.0) fixed_heights_[static_cast<size_t>(row)] = height;

@@ -1,9 +1,13 @@
 // Table layout: column widths, row heights, page splits with repeated header rows, and
 // drawing of backgrounds, cell text and lines for each page's share of the rows.
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
+#include "core/pdf/fonts.h"
 #include "core/pdf/renderer.h"
 
 namespace kalvoro::pdf::detail {
@@ -16,6 +20,7 @@ struct CellLayout {
   int last_row = 0;
   int last_column = 0;
   VerticalAlignment alignment = VerticalAlignment::top;
+  bool clip = false;  // the text was cut to the lines the cell holds; draw it clipped to the cell
   Renderer::SetText text;
 };
 
@@ -31,6 +36,8 @@ struct TableLayout {
   std::vector<std::optional<CellRange>> line_ranges;
   std::vector<std::vector<int>> backgrounds_at;
   std::vector<std::vector<int>> lines_at;
+  // The paragraphs of texts set smaller to fit their cells (the set texts point at them).
+  std::vector<std::unique_ptr<Paragraph>> fitted;
 };
 
 // Resolves each command's range and files its index under every row it holds.
@@ -43,6 +50,80 @@ void index_commands(const Table& table, const std::vector<Command>& commands,
     ranges.push_back(table.resolve(commands[i].range));
     if (!ranges.back()) continue;
     for (int r = ranges.back()->first_row; r <= ranges.back()->last_row; ++r) at[r].push_back(static_cast<int>(i));
+  }
+}
+
+// Whether the lines cut a word between characters because it is wider than `width`.
+bool cuts_a_word(Renderer& renderer, const Renderer::SetText& text, std::string_view encoded, double width) {
+  if (text.lines.size() < 2) return false;  // a cut word takes two lines at least
+  size_t at = 0;
+  while (at < encoded.size()) {
+    const size_t end = std::min(encoded.find_first_of(" \n", at), encoded.size());
+    if (end > at && renderer.measure(text.font, text.style->size, encoded.substr(at, end - at)) > width + kFitTolerance) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// Texts taller than their cells, or breaking a word, set at the largest size (in quarter
+// points, no smaller than `minimum`) at which they fit; at the smallest size what still
+// does not fit is cut to the lines the cell holds and drawn clipped. Tables repeat their
+// texts row after row, so each text, look and cell size is worked out once.
+void fit_cells(Renderer& renderer, const Table& table, TableLayout& layout, double minimum) {
+  constexpr double kStep = 0.25;
+  const auto& pad = table.cell_padding();
+  std::unordered_map<std::string, double> chosen_sizes;  // 0 for "clip at the smallest size"
+  for (int r = 0; r < table.row_count(); ++r) {
+    for (int c = 0; c < table.column_count(); ++c) {
+      auto& cell = layout.cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      if (cell.covered || cell.text.lines.empty()) continue;
+      const double width = layout.column_x[cell.last_column + 1] - layout.column_x[c] - pad.left - pad.right;
+      double height = -pad.top - pad.bottom;
+      for (int row = r; row <= cell.last_row; ++row) height += layout.heights[static_cast<size_t>(row)];
+      const Paragraph& paragraph = table.rows()[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      const std::string encoded = to_win_ansi(paragraph.text);
+      auto fits = [&](const Renderer::SetText& text) {
+        return text.height() <= height + kFitTolerance && !cuts_a_word(renderer, text, encoded, width);
+      };
+      if (fits(cell.text)) continue;
+
+      const ParagraphStyle& style = paragraph.style;
+      auto at_size = [&](double size) {
+        auto smaller = std::make_unique<Paragraph>(paragraph);
+        smaller->style.size = size;
+        smaller->style.leading = style.leading * size / style.size;
+        return smaller;
+      };
+      std::string key = style.font + '\x1f' + std::to_string(style.size) + '\x1f' + std::to_string(style.leading) +
+                        '\x1f' + std::to_string(width) + '\x1f' + std::to_string(height) + '\x1f' + encoded;
+      auto found = chosen_sizes.find(key);
+      if (found == chosen_sizes.end()) {
+        // The largest step that fits; fitting is taken as monotonic in the size.
+        const int steps = static_cast<int>(std::floor((style.size - minimum) / kStep + 1e-9));
+        int low = -1;  // largest step known to fit
+        // Smallest step known not to fit: the given size, or the step above the last one below it.
+        int high = minimum + steps * kStep < style.size - 1e-9 ? steps + 1 : steps;
+        while (high - low > 1) {
+          const int mid = (low + high) / 2;
+          const auto candidate = at_size(minimum + mid * kStep);
+          if (fits(renderer.set_text(*candidate, width))) low = mid;
+          else high = mid;
+        }
+        found = chosen_sizes.emplace(std::move(key), low < 0 ? 0.0 : minimum + low * kStep).first;
+      }
+      const bool clipped = found->second == 0.0;
+      auto fitted = at_size(clipped ? std::min(minimum, style.size) : found->second);
+      cell.text = renderer.set_text(*fitted, width);
+      if (clipped) {
+        const double leading = std::max(fitted->style.leading, 0.01);
+        const auto holds = static_cast<size_t>(std::max(1.0, std::floor((height + kFitTolerance) / leading)));
+        if (cell.text.lines.size() > holds) cell.text.lines.resize(holds);
+        cell.clip = true;
+      }
+      layout.fitted.push_back(std::move(fitted));
+    }
   }
 }
 
@@ -106,6 +187,8 @@ TableLayout lay_out(Renderer& renderer, const Table& table, double width) {
     for (int r = span.first_row; r <= span.last_row; ++r) have += layout.heights[r];
     if (have < needed && !table.fixed_row_height(span.last_row)) layout.heights[span.last_row] += needed - have;
   }
+
+  if (auto minimum = table.fit_minimum_size()) fit_cells(renderer, table, layout, *minimum);
 
   layout.breakable.assign(static_cast<size_t>(rows) + 1, true);
   for (const auto& span : spans) {
@@ -191,7 +274,9 @@ class ChunkPainter {
         double text_top = inner_top;
         if (cell.alignment == VerticalAlignment::middle) text_top = inner_top - (inner_height - content) / 2.0;
         if (cell.alignment == VerticalAlignment::bottom) text_top = inner_top - (inner_height - content);
+        if (cell.clip) renderer_.begin_clip(l, b, r - l, t - b);
         renderer_.draw_set_text(cell.text, l + pad.left, text_top, (r - l) - pad.left - pad.right);
+        if (cell.clip) renderer_.end_clip();
       }
     }
   }

@@ -82,6 +82,22 @@ TEST_F(ArchitecturePdf, PrintsTheSixSheetsInOrderOnA3Landscape) {
   position(rows[4], "12.5", at);
   at = position(rows[5], "Deduct Paint");
   position(rows[5], "D-01", at);
+
+  // Texts too long for their narrow columns are set smaller to fit their fixed-height
+  // cells: no word overlaps another, and the data texts keep to one line.
+  const auto words = test::pdf_words(target);
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (size_t j = i + 1; j < words.size(); ++j) {
+      const auto& a = words[i];
+      const auto& b = words[j];
+      const bool overlap = a.page == b.page && a.x_min < b.x_max - 0.5 && b.x_min < a.x_max - 0.5 &&
+                           a.y_min < b.y_max - 0.5 && b.y_min < a.y_max - 0.5;
+      EXPECT_FALSE(overlap) << a.text << " / " << b.text << " on page " << a.page;
+    }
+  }
+  for (const char* text : {"AAC 100", "Wall Finish", "Lantai 2", "MW-02-1"}) {
+    EXPECT_NE(rows[1].find(text), std::string::npos) << text;
+  }
 }
 
 TEST_F(ArchitecturePdf, LongMasonrySheetRepeatsItsTwoHeaderRows) {

@@ -189,6 +189,43 @@ TEST_F(PdfDocumentTest, LongCellTextWrapsWithinItsColumnAndFixedHeightsHold) {
   EXPECT_NEAR(find_words(words, "LAST").at(0).y_min - find_words(words, "NEXT").at(0).y_min, 40, 0.01);
 }
 
+TEST_F(PdfDocumentTest, FittedTextShrinksIntoItsFixedCellAndIsCutToItAtTheSmallestSize) {
+  Document document(a4_landscape());
+  std::string long_text;
+  for (int i = 0; i < 40; ++i) long_text += "kata" + std::to_string(i) + " ";
+  // At 8 points the first two wrap to two lines of a 10-point row, and "Thicknesses" is
+  // wider than its column; the last does not fit even at the smallest size.
+  Table table({{cell("Plaster Cement (sak)"), cell("A")},
+               {cell("Thicknesses"), cell("B")},
+               {cell(long_text), cell("C")},
+               {cell("NEXT"), cell("D")}},
+              {1, 9});
+  table.padding({6, 6, 3, 3}).fit_text(5);
+  table.row_height(0, 16).row_height(1, 16).row_height(2, 16).row_height(3, 16);
+  document.add(table);
+  auto words = pdf_words(save(document));
+
+  const double column_right = 16 + document.frame_width() / 10;
+  const double table_top = 18;
+  for (const auto& w : words) {
+    const int row = static_cast<int>((w.y_centre() - table_top) / 16);
+    if (w.x_centre() > column_right) continue;
+    // Every word stays inside its own cell.
+    EXPECT_GE(w.y_min, table_top + 16 * row - 0.5) << w.text;
+    EXPECT_LE(w.y_max, table_top + 16 * (row + 1) + 0.5) << w.text;
+    EXPECT_LE(w.x_max, column_right) << w.text;
+  }
+  // One line each, set smaller, with the word whole.
+  const auto plaster = find_words(words, "Plaster").at(0);
+  EXPECT_NEAR(find_words(words, "(sak)").at(0).y_min, plaster.y_min, 0.01);
+  EXPECT_LT(plaster.y_max - plaster.y_min, 8);
+  EXPECT_EQ(find_words(words, "Thicknesses").size(), 1u);
+  // Cut to the lines the row holds: its first words print, its last do not.
+  EXPECT_EQ(find_words(words, "kata0").size(), 1u);
+  EXPECT_TRUE(find_words(words, "kata39").empty());
+  EXPECT_NEAR(find_words(words, "NEXT").at(0).y_min - find_words(words, "A").at(0).y_min, 48, 0.5);
+}
+
 TEST_F(PdfDocumentTest, RowsJoinedByASpanMoveToTheNextPageTogether) {
   Document document(a4_landscape());
   double frame = document.frame_height();
