@@ -62,6 +62,8 @@ class BaseForm : public QWidget, public SketchLauncher {
   static constexpr const char* SECTION_SPAN_PROPERTY = "_section_span_columns";
   static constexpr const char* SECTION_ALIGNMENT_PROPERTY = "_section_alignment";
   static constexpr const char* COMPACT_WIDTH_PROPERTY = "dravik_compact_width";
+  // Set on a widget whose grid keeps its own columns and spacing (an output strip).
+  static constexpr const char* KEEP_GRID_COLUMNS_PROPERTY = "_keep_grid_columns";
 
   // Constructs and initialises a form; the only way forms are made.
   template <class T, class... Args>

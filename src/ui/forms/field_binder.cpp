@@ -20,25 +20,6 @@ namespace kalvoro::ui {
 
 namespace {
 
-// Whether an item datum equals a payload value (numbers by value, texts exactly).
-bool data_equals(const QVariant& data, const Json& value) {
-  const Json datum = variant_to_json(data);
-  if (datum.is_null() || value.is_null()) return false;
-  if (datum.is_number() && value.is_number() && !value.is_boolean()) {
-    return datum.get<double>() == value.get<double>();
-  }
-  if (datum.is_string() && value.is_string()) return datum.get<std::string>() == value.get<std::string>();
-  if (datum.is_boolean() && value.is_boolean()) return datum.get<bool>() == value.get<bool>();
-  return false;
-}
-
-int find_item_by_data(const QComboBox* combo, const Json& value) {
-  for (int i = 0; i < combo->count(); ++i) {
-    if (data_equals(combo->itemData(i), value)) return i;
-  }
-  return -1;
-}
-
 // The value as a line edit or combo text shows it.
 QString value_text(const Json& value) {
   if (value.is_string()) return to_qstring(value.get<std::string>());
@@ -93,7 +74,7 @@ void FieldBinder::apply_defaults(const Json& defaults) const {
     } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
       check->setChecked(truth(value));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-      const int index = find_item_by_data(combo, value);
+      const int index = find_combo_data(combo, value);
       if (index >= 0) {
         combo->setCurrentIndex(index);
       } else {
@@ -121,28 +102,8 @@ void FieldBinder::restore(const Json& data) const {
       } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
         check->setChecked(truth(value));
       } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        int index = find_item_by_data(combo, value);
-        if (index < 0 && value.is_string()) {
-          const QString text = to_qstring(value.get<std::string>());
-          for (int i = 0; i < combo->count(); ++i) {
-            if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-              index = i;
-              break;
-            }
-          }
-        }
-        if (index >= 0) {
-          combo->setCurrentIndex(index);
-        } else if (!value.is_null() && !(value.is_string() && value.get<std::string>().empty())) {
-          if (combo->isEditable() || value.is_structured()) {
-            combo->setCurrentText(value_text(value));
-          } else {
-            // A stored value the list lacks stays, as an extra entry handed back unchanged.
-            const int dia = option_lists::is_dia_attr(to_qstring(key)) ? option_lists::parse_dia_value(value) : -1;
-            combo->addItem(dia > 0 ? QString("D%1").arg(dia) : value_text(value), json_to_variant(value));
-            combo->setCurrentIndex(combo->count() - 1);
-          }
-        }
+        select_combo_value(combo, value,
+                           option_lists::is_dia_attr(to_qstring(key)) ? ExtraEntryText::diameter : ExtraEntryText::value);
       } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(static_cast<int>(round_half_even(strict_number(value), 0)));
       } else if (auto* spin_real = qobject_cast<QDoubleSpinBox*>(widget)) {

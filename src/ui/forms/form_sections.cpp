@@ -144,7 +144,7 @@ void BaseForm::_normalize_grid_layouts(QWidget* container) {
   if (!container) return;
   for (QWidget* widget : container->findChildren<QWidget*>()) {
     auto* grid = qobject_cast<QGridLayout*>(widget->layout());
-    if (!grid) continue;
+    if (!grid || widget->property(KEEP_GRID_COLUMNS_PROPERTY).toBool()) continue;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
     if (grid->count() == 0) continue;

@@ -1,6 +1,7 @@
 #include "ui/forms/form_values.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include "core/common/form_values.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "ui/forms/option_lists.h"
 
 namespace kalvoro::ui {
 
@@ -140,6 +142,50 @@ void configure_spinbox_interaction(QAbstractSpinBox* spinbox) {
   auto* proxy = new _SpinBoxButtonEventProxy(spinbox);
   spinbox->setProperty(SPINBOX_MOUSE_PROXY_PROPERTY, QVariant::fromValue<QObject*>(proxy));
   editor->installEventFilter(proxy);
+}
+
+bool combo_data_equals(const QVariant& data, const Json& value, Qt::CaseSensitivity text_case) {
+  const Json datum = variant_to_json(data);
+  if (datum.is_null() || value.is_null()) return false;
+  if (datum.is_number() && value.is_number() && !value.is_boolean()) return datum.get<double>() == value.get<double>();
+  if (datum.is_string() && value.is_string()) {
+    return to_qstring(datum.get<std::string>()).compare(to_qstring(value.get<std::string>()), text_case) == 0;
+  }
+  if (datum.is_boolean() && value.is_boolean()) return datum.get<bool>() == value.get<bool>();
+  return false;
+}
+
+int find_combo_data(const QComboBox* combo, const Json& value, Qt::CaseSensitivity text_case) {
+  if (!combo) return -1;
+  for (int i = 0; i < combo->count(); ++i) {
+    if (combo_data_equals(combo->itemData(i), value, text_case)) return i;
+  }
+  return -1;
+}
+
+int select_combo_value(QComboBox* combo, const Json& value, ExtraEntryText text) {
+  if (!combo || value.is_null()) return -1;
+  if (value.is_string() && value.get_ref<const std::string&>().empty()) return -1;
+  int index = find_combo_data(combo, value);
+  if (index < 0 && value.is_string()) {
+    const QString wanted = to_qstring(value.get<std::string>());
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+      if (combo->itemText(i).compare(wanted, Qt::CaseInsensitive) == 0) index = i;
+    }
+  }
+  const QString shown = value.is_string() ? to_qstring(value.get<std::string>()) : to_qstring(to_text(value, value.dump()));
+  if (index < 0) {
+    if (combo->isEditable() || value.is_structured()) {
+      combo->setCurrentText(shown);
+      return combo->currentIndex();
+    }
+    const int dia = text == ExtraEntryText::diameter ? option_lists::parse_dia_value(value) : -1;
+    combo->addItem(dia > 0 ? QString("D%1").arg(dia) : shown, json_to_variant(value));
+    index = combo->count() - 1;
+    combo->setItemData(index, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
+  }
+  combo->setCurrentIndex(index);
+  return index;
 }
 
 Json variant_to_json(const QVariant& value) {

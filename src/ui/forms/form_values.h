@@ -11,6 +11,7 @@
 #include "core/common/json.h"
 
 class QAbstractSpinBox;
+class QComboBox;
 class QWidget;
 
 namespace kalvoro::ui {
@@ -37,6 +38,27 @@ double _spinbox_display_value(const QWidget* widget, const Json& value);
 // anything else gives null. And a scalar payload value as an item datum.
 Json variant_to_json(const QVariant& value);
 QVariant json_to_variant(const Json& value);
+
+// ---- Combos filled from stored or sketched values ----------------------------------
+// Whether an item datum equals a payload value: numbers by value, texts exactly (or
+// ignoring case), truth values by truth; null never equals.
+bool combo_data_equals(const QVariant& data, const Json& value, Qt::CaseSensitivity text_case = Qt::CaseSensitive);
+// The first entry whose datum equals the value, else -1.
+int find_combo_data(const QComboBox* combo, const Json& value, Qt::CaseSensitivity text_case = Qt::CaseSensitive);
+
+// How a combo names the extra entry it gains for a value its list lacks.
+enum class ExtraEntryText {
+  value,     // the value as text: "K450", "0"
+  diameter,  // "D" and the diameter: 12 and "D12" both show "D12"
+};
+
+// Selects the entry whose datum equals the value, else (for a text) the entry whose text
+// equals it ignoring case. A value the list lacks is added as an extra entry whose datum
+// is the value itself and selected, so it is handed back unchanged: a stored K450 stays
+// K450, a sketched D12 stays 12, a stored 0 stays 0; no other entry is replaced. An editable
+// combo takes the text instead. Null and empty texts change nothing. Emits the combo's
+// signals unless the caller blocks them; returns the selected index, -1 when unchanged.
+int select_combo_value(QComboBox* combo, const Json& value, ExtraEntryText text = ExtraEntryText::value);
 
 // Trimmed non-empty texts joined with ", " (at most `limit`, then ", ... (+N)"); "-" when
 // none is left.

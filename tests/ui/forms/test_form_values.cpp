@@ -1,7 +1,9 @@
 // The forms' value conversions and the one-step arrow clicks of spin boxes.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QSignalSpy>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -9,6 +11,8 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+
+#include <memory>
 
 #include "ui/kit/qt_printers.h"
 #include "ui/forms/form_values.h"
@@ -129,6 +133,62 @@ TEST(SpinboxInteraction, ConfiguringTwiceInstallsOneProxy) {
   EXPECT_EQ(editor->findChildren<_SpinBoxButtonEventProxy*>().size(), 1);
   EXPECT_EQ(editor->focusPolicy(), Qt::StrongFocus);
   EXPECT_EQ(spin.cursor().shape(), Qt::ArrowCursor);
+}
+
+// Grade and diameter combos filled from stored or sketched values: a listed value is
+// selected, a value the list lacks becomes one extra entry that hands it back unchanged.
+TEST(FormValuesCombos, SelectsListedValuesAndKeepsTheOthersAsExtraEntries) {
+  const auto diameters = [] {
+    auto combo = std::make_unique<QComboBox>();
+    for (int dia : {10, 13, 16}) combo->addItem(QString("D%1").arg(dia), dia);
+    combo->setCurrentIndex(1);
+    return combo;
+  };
+  const struct {
+    Json value;
+    ExtraEntryText text;
+    int index;          // selected afterwards
+    const char* shown;  // its text
+    Json datum;         // its datum, as a payload value
+    int count;
+  } cases[] = {
+      {16, ExtraEntryText::diameter, 2, "D16", 16, 3},
+      {16.0, ExtraEntryText::diameter, 2, "D16", 16, 3},   // numbers by value
+      {12, ExtraEntryText::diameter, 3, "D12", 12, 4},     // the sketch's D12
+      {"D12", ExtraEntryText::diameter, 3, "D12", "D12", 4},
+      {"d16", ExtraEntryText::diameter, 2, "D16", 16, 3},  // a text matches an entry's text, any case
+      {0, ExtraEntryText::value, 3, "0", 0, 4},            // a stored 0 stays 0
+      {nullptr, ExtraEntryText::diameter, 1, "D13", 13, 3},
+      {"", ExtraEntryText::diameter, 1, "D13", 13, 3},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.value.dump());
+    auto combo = diameters();
+    QSignalSpy changed(combo.get(), &QComboBox::currentIndexChanged);
+    select_combo_value(combo.get(), entry.value, entry.text);
+    EXPECT_EQ(combo->currentIndex(), entry.index);
+    EXPECT_EQ(combo->currentText(), entry.shown);
+    EXPECT_EQ(variant_to_json(combo->currentData()), entry.datum);
+    EXPECT_EQ(combo->count(), entry.count) << "no entry is replaced";
+    EXPECT_EQ(changed.count(), entry.index == 1 ? 0 : 1);
+  }
+
+  QComboBox grades;
+  for (const char* grade : {"K250", "K300"}) grades.addItem(grade, grade);
+  EXPECT_EQ(select_combo_value(&grades, "K450"), 2);
+  EXPECT_EQ(grades.currentData().toString(), "K450");
+  EXPECT_EQ(select_combo_value(&grades, "K300"), 1);
+  EXPECT_EQ(select_combo_value(&grades, "K450"), 2) << "the extra entry is found again, not added twice";
+  EXPECT_EQ(grades.count(), 3);
+  EXPECT_EQ(find_combo_data(&grades, "k300"), -1);
+  EXPECT_EQ(find_combo_data(&grades, "k300", Qt::CaseInsensitive), 1);
+
+  QComboBox editable;
+  editable.setEditable(true);
+  editable.addItem("Plywood", "plywood");
+  select_combo_value(&editable, "Kayu");
+  EXPECT_EQ(editable.currentText(), "Kayu");
+  EXPECT_EQ(editable.count(), 1) << "an editable combo takes the text";
 }
 
 }  // namespace

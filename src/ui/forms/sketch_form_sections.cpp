@@ -1,0 +1,119 @@
+#include "ui/forms/sketch_form_sections.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/forms/base_form.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+constexpr const char* kHeaderStyle =
+    "QLabel { color: white; font-weight: bold; font-size: 11px; background: #284c7d; border-radius: 4px;"
+    " padding: 2px 6px; }";
+constexpr const char* kValueStyle =
+    "QLabel { color: #23456e; font-weight: bold; font-size: 11px; background: #f9fbff;"
+    " border: 1px solid #d8e1ef; border-radius: 4px; padding: 2px 6px; }";
+constexpr const char* kWorkspaceButtonStyle =
+    "QPushButton { color: white; font-weight: bold; font-size: 12px; border: 1px solid #22416b;"
+    " border-radius: 8px; padding: 6px 16px;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f6aa8, stop:1 #284a79); }"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4d7aba, stop:1 #31568b); }"
+    "QPushButton:pressed { background: #244370; }"
+    "QPushButton:disabled { color: #d5dce8; background: #9aa8bd; border-color: #8795ab; }";
+constexpr const char* kSummaryStyle =
+    "QLabel { color: #1f3558; font-size: 12px; font-weight: 600; background: #f9fbff;"
+    " border: 1px solid #d8e1ef; border-radius: 8px; padding: 6px 10px; }";
+constexpr const char* kHintStyle = "QLabel { color: #4a5d7a; font-size: 11px; font-weight: normal; }";
+
+// Narrowest value cell, so short values still make an even strip.
+constexpr int kMinimumCellWidth = 96;
+
+void make_full_width_section(QGroupBox* group) {
+  group->setProperty(BaseForm::SECTION_SPAN_PROPERTY, 2);
+  group->setProperty(BaseForm::SECTION_ALIGNMENT_PROPERTY, int(Qt::AlignLeft));
+  group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QPushButton* workspace_button(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setMinimumHeight(34);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(kWorkspaceButtonStyle);
+  return button;
+}
+
+}  // namespace
+
+OutputGeometryStrip build_output_geometry_strip(BaseForm& form, const std::vector<OutputGeometryColumn>& columns) {
+  OutputGeometryStrip strip;
+  strip.group = form.create_group_box("Output Geometry");
+  make_full_width_section(strip.group);
+  strip.group->setProperty(BaseForm::KEEP_GRID_COLUMNS_PROPERTY, true);
+  auto* grid = new QGridLayout(strip.group);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(8);
+  grid->setContentsMargins(6, 2, 6, 4);
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    auto* header = new QLabel(columns[column].header, strip.group);
+    header->setAlignment(Qt::AlignCenter);
+    header->setMinimumHeight(28);
+    header->setStyleSheet(kHeaderStyle);
+    auto* value = new QLabel(strip.group);
+    value->setAlignment(Qt::AlignCenter);
+    value->setMinimumSize(kMinimumCellWidth, 34);
+    value->setStyleSheet(kValueStyle);
+    value->setObjectName(QString("OutputCell_%1").arg(columns[column].key));
+    grid->addWidget(header, 0, column);
+    grid->addWidget(value, 1, column);
+    grid->setColumnStretch(column, 1);
+    strip.cells[columns[column].key] = value;
+  }
+  return strip;
+}
+
+void set_output_cell(const OutputGeometryCells& cells, const QString& key, const QString& text) {
+  const auto found = cells.find(key);
+  if (found != cells.end() && found->second) found->second->setText(text);
+}
+
+void clear_output_cells(const OutputGeometryCells& cells) {
+  for (const auto& [key, cell] : cells) {
+    if (cell) cell->clear();
+  }
+}
+
+SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWorkspaceTexts& texts) {
+  SketchWorkspaceGroup workspace;
+  workspace.group = form.create_group_box("Sketch Workspace");
+  make_full_width_section(workspace.group);
+  auto* layout = new QVBoxLayout(workspace.group);
+  layout->setSpacing(8);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  workspace.open_button = workspace_button(texts.open_button, workspace.group);
+  workspace.reset_button = workspace_button(texts.reset_button, workspace.group);
+  buttons->addWidget(workspace.open_button);
+  buttons->addWidget(workspace.reset_button);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+
+  workspace.summary = new QLabel(texts.empty_summary, workspace.group);
+  workspace.summary->setWordWrap(true);
+  workspace.summary->setMinimumHeight(44);
+  workspace.summary->setStyleSheet(kSummaryStyle);
+  layout->addWidget(workspace.summary);
+
+  workspace.hint = new QLabel(texts.hint, workspace.group);
+  workspace.hint->setWordWrap(true);
+  workspace.hint->setStyleSheet(kHintStyle);
+  layout->addWidget(workspace.hint);
+  return workspace;
+}
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,59 @@
+#pragma once
+// The two visible sections of a sketch-first form (beam, tie beam, slab, wall, footing,
+// column): the "Output Geometry" strip, one row of headers over one row of value cells
+// found by key, and the "Sketch Workspace" group with its open and reset buttons, the
+// summary of the kept sketch and a hint. Both span the section grid's two columns,
+// aligned left; the form keeps the returned widgets under its own names.
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace kalvoro::ui {
+
+class BaseForm;
+
+struct OutputGeometryColumn {
+  QString header;  // "MARK", "BETON (M3)", ...
+  QString key;     // the cell's key: "mark", "beton", ...
+};
+
+// The value cells by key; texts start empty.
+using OutputGeometryCells = std::map<QString, QLabel*>;
+
+struct OutputGeometryStrip {
+  QGroupBox* group = nullptr;
+  OutputGeometryCells cells;
+};
+
+// The strip titled "Output Geometry": equal columns in the given order.
+OutputGeometryStrip build_output_geometry_strip(BaseForm& form, const std::vector<OutputGeometryColumn>& columns);
+// Sets one cell's text; an unknown key changes nothing.
+void set_output_cell(const OutputGeometryCells& cells, const QString& key, const QString& text);
+// Empties every cell.
+void clear_output_cells(const OutputGeometryCells& cells);
+
+struct SketchWorkspaceTexts {
+  QString open_button = "Buka / Edit Sketch Workspace";
+  QString reset_button = "Reset Sketch";
+  QString empty_summary = "Sketch kosong.";
+  QString hint;
+};
+
+struct SketchWorkspaceGroup {
+  QGroupBox* group = nullptr;
+  QPushButton* open_button = nullptr;
+  QPushButton* reset_button = nullptr;
+  QLabel* summary = nullptr;  // word-wrapped, starts with the empty-summary text
+  QLabel* hint = nullptr;
+};
+
+// The group titled "Sketch Workspace": the two buttons at the left of their row, then the
+// summary and the hint. It connects nothing.
+SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWorkspaceTexts& texts);
+
+}  // namespace kalvoro::ui
