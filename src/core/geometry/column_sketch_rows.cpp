@@ -138,6 +138,15 @@ Json _to_internal_template_props(const Json& props) {
   Json merged = _default_column_template_props();
   if (props.is_object()) {
     for (const auto& [key, value] : props.items()) merged[key] = value;
+    // A template the sketch handed out earlier speaks the internal vocabulary; its values
+    // stand in for the form keys it lacks, so sizes, floor and grade survive the round trip.
+    const std::pair<const char*, const char*> internal_keys[] = {
+        {"colFloor", "footFloor"},       {"colWidth", "footLength"},      {"colDepth", "footWidth"},
+        {"colTotalHeight", "footThick"}, {"colConcrete", "footConcrete"}, {"colEmbedDepth", "footB0Thick"}};
+    for (const auto& [form_key, internal_key] : internal_keys) {
+      const Json* stored = find_key(props, internal_key);
+      if (!has_key(props, form_key) && stored && !stored->is_null()) merged[form_key] = *stored;
+    }
   }
   Json internal = Json::object();
   internal["base_mark"] = _normalize_column_base_mark(merged["base_mark"], 0);

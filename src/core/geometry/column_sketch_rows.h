@@ -30,7 +30,9 @@ double _mm_to_m_value(const Json& value);
 
 // The column template defaults in the form's vocabulary.
 Json _default_column_template_props();
-// Form-vocabulary props laid over the defaults and mapped to the internal template.
+// Form-vocabulary props laid over the defaults and mapped to the internal template; the
+// internal size, floor and grade keys of an earlier payload's template stand in for form
+// keys that are absent.
 Json _to_internal_template_props(const Json& props);
 
 // Column entries (form vocabulary or earlier payload rows) to sketch rows, renumbered.

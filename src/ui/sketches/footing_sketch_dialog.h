@@ -181,6 +181,9 @@ class FootingSketchDialog : public QDialog {
   // Runs the build steps through the most derived overrides; an override calls the base
   // first.
   virtual void initialise();
+  // The options initialise() reads; a derived sketch that brings its rows in its own
+  // vocabulary fills them before calling the base initialise().
+  FootingSketchOptions& footing_options() { return options_; }
 
  private:
   // A snapshot of the state for the undo stack.
