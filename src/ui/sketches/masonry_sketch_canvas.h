@@ -102,6 +102,10 @@ class MasonrySketchCanvas : public QWidget {
   // The selected indices within the segment list, ascending.
   QList<int> _selected_segment_indices_sorted() const;
 
+  // The screen point of a world point under the view of the last paint.
+  QPointF _screen_point_of_last_paint(const QPointF& world) const {
+    return _screen_point(world, _last_bounds, _last_rect);
+  }
   // The next left click moves this endpoint ("start", else "end").
   void arm_stretch_handle(int segment_index, const QString& endpoint);
   void clear_stretch_handle();

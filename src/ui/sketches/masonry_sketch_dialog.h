@@ -26,14 +26,18 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/architecture/masonry_segment_properties.h"
+#include "core/geometry/segment_edits.h"
 
 class QGridLayout;
 class QGroupBox;
@@ -300,6 +304,74 @@ class MasonrySketchDialog : public QDialog {
   virtual void _show_segment_context_menu(int index, const QPoint& global_pos);
   virtual void _sync_practical_beam_lengths_to_host_segments();
   virtual void _rebind_node_host_main_columns();
+  // "Lihat Properties": the segment's properties in MasonryPropertiesDialog; nothing for an
+  // index outside the list.
+  virtual void _show_segment_properties(int index);
+
+  // ---- arc and fillet ----------------------------------------------------------------
+  // Every marker and finish assignment hosted at or after the start index moves by delta.
+  virtual void _shift_host_segment_indices(int start_index, int delta);
+  virtual void _apply_arc_to_selected_segment();
+  // The segment endpoints at the selected node: (index, "start" or "end").
+  virtual std::vector<std::pair<int, QString>> _fillet_connections_for_selected_node() const;
+  virtual void _apply_fillet_at_selected_node();
+
+  // ---- markers (OP, KP, BP, K) and main column hosting -------------------------------
+  // The selected indexes inside the list plus the valid primary, ascending.
+  virtual std::vector<int> _selected_scope_segment_indexes() const;
+  // "Tambah {label}" / "Terapkan ke:": the scope key and its segments; nothing when there is
+  // no primary segment (after a warning) or the prompt is cancelled.
+  virtual std::optional<std::pair<QString, std::vector<int>>> _prompt_segment_apply_scope(const QString& label);
+  virtual void _show_scope_apply_feedback(const QString& label, int applied, const QStringList& skipped);
+  virtual bool _add_openings_to_segments(const std::vector<int>& indexes);
+  virtual bool _add_practical_columns_to_segments(const std::vector<int>& indexes);
+  virtual bool _add_practical_beams_to_segments(const std::vector<int>& indexes);
+  virtual QString _preferred_main_column_node_key(int segment_index, bool prefer_selected_node = false) const;
+  virtual bool _add_main_columns_to_segments(const std::vector<int>& indexes, bool use_node_host = false);
+  virtual double _main_column_projected_width_m(const Json& row, const Json& segment_row) const;
+  virtual double _segment_angle_for_index(int segment_index) const;
+  virtual double _default_main_column_rotation_deg(int segment_index, const std::optional<QString>& axis = std::nullopt) const;
+  virtual std::vector<int> _connected_segment_indices(const QString& node_key) const;
+  virtual double _main_column_segment_deduct_width_m(const Json& row, int segment_index) const;
+  virtual Json _main_column_rows_for_segment(int segment_index) const;
+  virtual bool _main_column_node_occupied(const QString& node_key, std::optional<int> ignore_index = std::nullopt) const;
+  virtual std::vector<double> _marker_ratios(int segment_index) const;
+  virtual double _next_ratio(int segment_index) const;
+  virtual void _add_opening();
+  virtual void _add_practical_column();
+  virtual void _add_practical_beam();
+  virtual void _add_main_column();
+  virtual void _edit_opening(int index);
+  virtual void _edit_practical_column(int index);
+  virtual void _edit_practical_beam(int index);
+  virtual void _edit_main_column(int index);
+  virtual void _rotate_main_column(int index);
+  virtual void _reset_main_column_rotation(int index);
+  virtual void _delete_marker(const QString& kind, int index);
+  virtual void _show_marker_context_menu(const QString& kind, int index, const QPoint& global_pos);
+
+  // ---- per-segment finish commands ---------------------------------------------------
+  virtual bool _focus_segment_for_finish_actions(int index, bool open_editor = false);
+  virtual void _apply_segment_finish_state(int index, const Json& state, bool open_editor = false);
+  virtual Json _segment_finish_material_choice_rows() const;
+  virtual void _apply_wall_finish_material_to_segment(int index, const QString& material,
+                                                      const std::optional<Json>& source_row = std::nullopt,
+                                                      bool open_editor = false);
+  virtual void _prompt_wall_finish_material_for_segment(int index);
+  virtual void _set_segment_acian_enabled(int index, bool enabled, bool open_editor = false);
+  virtual void _clear_segment_wall_finish(int index, bool open_editor = false);
+  virtual void _clear_segment_finish_assignment(int index);
+
+  // ---- segment properties and member audits ------------------------------------------
+  using PropertyRows = std::vector<std::pair<QString, QString>>;
+  virtual PropertyRows _segment_properties_rows(int segment_index) const;
+  virtual PropertyRows _segment_finish_properties_rows(int segment_index) const;
+  virtual PropertyRows _segment_finish_metric_rows(int segment_index, double gross_area_m2, double opening_area_m2,
+                                                   double height_m) const;
+  virtual QString _finish_height_text(const QString& mode, double custom_height_m) const;
+  virtual QString _kp_audit_text_for_segment(int segment_index, double segment_height_m) const;
+  virtual QString _bp_audit_text_for_segment(int segment_index, double segment_length_m) const;
+  virtual QString _main_column_audit_text_for_segment(int segment_index, double segment_height_m) const;
 
   // ---- canvas slots ------------------------------------------------------------------
   virtual void _handle_canvas_selection(int index);
@@ -382,6 +454,22 @@ class MasonrySketchDialog : public QDialog {
   virtual void _reset_save_button_feedback();
 
  private:
+  // The lists that name their host segment by index, as one model for the core rules.
+  geometry::segment::SketchModel _sketch_model() const;
+  void _set_sketch_model(const geometry::segment::SketchModel& model);
+  // The list of a marker kind key; nullptr for any other key.
+  Json* _marker_list(const QString& kind);
+  // One new row for the target segment, or nothing after adding its skipped line.
+  using MarkerRule = std::function<std::optional<Json>(int target, const Json& host, QStringList& skipped)>;
+  // The shared steps of the add commands: targets, rows, one snapshot, refresh, feedback.
+  bool _add_markers_to_segments(const QString& label, const std::vector<int>& indexes, Json& list,
+                                const MarkerRule& rule);
+  void _edit_practical_member(const QString& kind, int index);
+  // The rotation of a column square to its host's axis (plus 90 for axis "y").
+  double _main_column_axis_rotation_deg(const Json& row) const;
+  // The model and the member inputs the segment properties read.
+  architecture::SegmentPropertiesInput _segment_properties_input() const;
+
   // Widget builders, each adding its group to the given layout.
   QWidget* _build_tool_panel();
   QWidget* _build_canvas_column();

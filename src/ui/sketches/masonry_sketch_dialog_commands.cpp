@@ -6,11 +6,13 @@
 
 #include <cmath>
 
+#include "core/architecture/architecture_values.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_edits.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/kit/themed_dialogs.h"
+#include "ui/sketches/masonry_properties_dialog.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
@@ -128,15 +130,7 @@ void MasonrySketchDialog::_remove_segment_indices(const std::vector<int>& indice
   for (const int index : indices) any = any || (index >= 0 && index < static_cast<int>(_segments.size()));
   if (!any) return;
   if (push_history) _push_history();
-  const segment::SketchModel removed = segment::_remove_segments(
-      {_segments, _openings, _practical_columns, _practical_beams, _main_columns, _finish_assignments}, indices,
-      _default_wall_height_m);
-  _segments = removed.segments;
-  _openings = removed.openings;
-  _practical_columns = removed.practical_columns;
-  _practical_beams = removed.practical_beams;
-  _main_columns = removed.main_columns;
-  _finish_assignments = removed.finish_assignments;
+  _set_sketch_model(segment::_remove_segments(_sketch_model(), indices, _default_wall_height_m));
   _selected_segment_index = -1;
   _selected_segment_indices.clear();
   if (!_selected_node_coords()) _selected_node_key.reset();
@@ -250,17 +244,57 @@ void MasonrySketchDialog::_edit_segment(std::optional<int> index) {
 
 void MasonrySketchDialog::_show_segment_context_menu(int index, const QPoint& global_pos) {
   if (index < 0 || index >= static_cast<int>(_segments.size())) return;
+  const Json state = _assignment_state_for_segment(index);
+  const auto flag = [&state](const char* key) {
+    return state.contains(key) && architecture::_truth_value(state[key]);
+  };
+  const Json& material = segment::_row_value(state, "mwWallFinishMaterial");
+  const bool has_wall_finish = flag("mwCeramicEnabled") && material.is_string() &&
+                               !QString::fromStdString(material.get<std::string>()).trimmed().isEmpty();
+  const bool acian = flag("mwAcianEnabled");
+  const bool has_finish = acian || flag("mwCeramicEnabled");
+
   QMenu menu(this);
+  QAction* properties = menu.addAction("Lihat Properties");
   QAction* edit = menu.addAction("Edit MW");
+  QMenu* finish = menu.addMenu("Finish Assignment");
+  QAction* open_editor = finish->addAction("Buka Editor Finish");
+  QAction* material_entry = finish->addAction(has_wall_finish ? "Ubah Material Finish..." : "Tambah Material Finish...");
+  QAction* acian_entry = finish->addAction(acian ? "Nonaktifkan Acian" : "Aktifkan Acian");
+  QAction* clear_material = finish->addAction("Hapus Material Finish");
+  clear_material->setEnabled(has_wall_finish);
+  finish->addSeparator();
+  QAction* clear_all = finish->addAction("Hapus Semua Finish Segmen");
+  clear_all->setEnabled(has_finish);
   QAction* remove = menu.addAction("Hapus MW");
   QAction* chosen = dialog_responder().context_menu(menu, global_pos);
-  if (chosen == edit) {
+  if (!chosen) return;
+  if (chosen == properties) {
+    _show_segment_properties(index);
+  } else if (chosen == edit) {
     _edit_segment(index);
+  } else if (chosen == open_editor) {
+    _focus_segment_for_finish_actions(index, true);
+  } else if (chosen == material_entry) {
+    _prompt_wall_finish_material_for_segment(index);
+  } else if (chosen == acian_entry) {
+    _set_segment_acian_enabled(index, !acian);
+  } else if (chosen == clear_material) {
+    _clear_segment_wall_finish(index);
+  } else if (chosen == clear_all) {
+    _clear_segment_finish_assignment(index);
   } else if (chosen == remove) {
     _selected_segment_index = index;
     _selected_segment_indices = {index};
     _remove_selected_segment();
   }
+}
+
+void MasonrySketchDialog::_show_segment_properties(int index) {
+  const PropertyRows rows = _segment_properties_rows(index);
+  if (rows.empty()) return;
+  MasonryPropertiesDialog dialog("Masonry Properties - " + _segment_code(index), rows, this);
+  exec_dialog(dialog);
 }
 
 // ---- canvas slots ---------------------------------------------------------------------
@@ -304,13 +338,7 @@ void MasonrySketchDialog::_handle_segments_changed(const Json& segments) {
   // A drag that made a segment zero-length dropped it: its markers and finish go, and later
   // hosts move down, as a removal does (the model still holds the press-time rows).
   if (const std::vector<int> dropped = segment::_dropped_segment_indices(_segments, rows); !dropped.empty()) {
-    const segment::SketchModel kept = segment::_drop_segment_hosts(
-        {_segments, _openings, _practical_columns, _practical_beams, _main_columns, _finish_assignments}, dropped);
-    _openings = kept.openings;
-    _practical_columns = kept.practical_columns;
-    _practical_beams = kept.practical_beams;
-    _main_columns = kept.main_columns;
-    _finish_assignments = kept.finish_assignments;
+    _set_sketch_model(segment::_drop_segment_hosts(_sketch_model(), dropped));
   }
   _segments = std::move(rows);
   _sync_practical_beam_lengths_to_host_segments();

@@ -532,6 +532,16 @@ void MasonrySketchDialog::_connect_ui() {
   connect_user_action(add_segment_btn, this, [this] { _add_segment(); });
   connect_user_action(remove_segment_btn, this, [this] { _remove_selected_segment(); });
   connect_user_action(reset_btn, this, [this] { _reset_sketch(); });
+  connect_user_action(add_opening_btn, this, [this] { _add_opening(); });
+  connect_user_action(add_kp_btn, this, [this] { _add_practical_column(); });
+  connect_user_action(add_bp_btn, this, [this] { _add_practical_beam(); });
+  connect_user_action(add_k_btn, this, [this] { _add_main_column(); });
+  connect_user_action(arc_btn, this, [this] { _apply_arc_to_selected_segment(); });
+  connect_user_action(fillet_btn, this, [this] { _apply_fillet_at_selected_node(); });
+  connect(canvas, &MasonrySketchCanvas::marker_context_requested, this,
+          [this](const QString& kind, int index, const QPoint& global_pos) {
+            run_user_action(this, [&] { _show_marker_context_menu(kind, index, global_pos); });
+          });
   connect(canvas, &MasonrySketchCanvas::segment_context_requested, this,
           [this](int index, const QPoint& global_pos) {
             run_user_action(this, [&] { _show_segment_context_menu(index, global_pos); });

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "support/sketch_canvas_driver.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
@@ -421,6 +422,62 @@ TEST(MasonrySketchQueries, NodeKeysReadAsPointsAndNewWallsStartWhereExpected) {
   EXPECT_EQ(dialog->_default_start_coords(), QPointF(8.0, 0.0));
   dialog->_selected_node_key = QString("9.0000|0.0000");  // no node of the chain
   EXPECT_EQ(dialog->_default_start_coords(), QPointF(4.0, 0.0));
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+// The canvas of a workspace driven by the mouse, as a user drags: each gesture reaches the
+// model through the canvas's signals and is one undo step.
+TEST(MasonrySketchCanvasDrag, RealDragsReachTheModelAsOneStepEach) {
+  MasonrySketchOptions options;
+  options.segments = Json::array({segment_row(0, 0, 4, 0), segment_row(4, 0, 8, 0), segment_row(8, 0, 12, 0),
+                                  segment_row(12, 0, 16, 0)});
+  options.openings = Json::array({Json{{"segment_index", 3}, {"position_ratio", 0.3}}});
+  options.practical_beams = Json::array({Json{{"segment_index", 1}, {"position_ratio", 0.5}, {"length_m", 1.0}}});
+  options.finish_assignments = Json::array({Json{{"segment_index", 3}, {"acian_enabled", true}}});
+  options.selected_segment_index = 1;
+  auto dialog = make_commands(options);
+  MasonrySketchCanvas& canvas = *dialog->canvas;
+  test::SketchCanvasDriver driver(canvas, [&](const QPointF& world) { return canvas._screen_point_of_last_paint(world); });
+  driver.paint();
+
+  // Pressed and released on the end handle without moving: one step, and its undo gives the
+  // same model back.
+  const Json before = dialog->get_sketch_payload();
+  driver.press({8, 0});
+  driver.release({8, 0});
+  ASSERT_EQ(dialog->_history.size(), 1u);
+  EXPECT_EQ(dialog->get_sketch_payload()["segments"], before["segments"]);
+  dialog->undo_btn->click();
+  EXPECT_EQ(dialog->get_sketch_payload(), before);
+
+  // The end dragged on: the neighbour follows and the beam takes its host's new length.
+  driver.paint();
+  driver.drag({8, 0}, {10, 0});
+  EXPECT_NEAR(dialog->_segments[1]["length_m"].get<double>(), 6.0, 1e-9);
+  EXPECT_NEAR(dialog->_segments[2]["start_x"].get<double>(), 10.0, 1e-9);
+  EXPECT_NEAR(dialog->_practical_beams[0]["length_m"].get<double>(), 6.0, 1e-9);
+  EXPECT_EQ(dialog->_history.size(), 1u);
+
+  // Dragged onto the next node, the wall between shrinks to nothing and is dropped: the
+  // opening and the finish of the last wall now name it by its new index.
+  driver.paint();
+  const QPointF node = driver.screen({12, 0}) + QPointF(4, 3);
+  driver.press({10, 0});
+  driver.move_at(node, Qt::LeftButton);
+  driver.release_at(node);
+  ASSERT_EQ(dialog->_segments.size(), 3u);
+  EXPECT_EQ(dialog->_openings[0]["segment_index"], 2);
+  ASSERT_EQ(dialog->_finish_assignments.size(), 1u);
+  EXPECT_EQ(dialog->_finish_assignments[0]["segment_index"], 2);
+  EXPECT_EQ(dialog->_history.size(), 2u);
+  dialog->undo_btn->click();
+  EXPECT_EQ(dialog->_segments.size(), 4u);
+  EXPECT_EQ(dialog->_openings[0]["segment_index"], 3);
 }
 
 }  // namespace
