@@ -2,8 +2,6 @@
 
 namespace kalvoro::ui {
 
-MasonryWallForm::MasonryWallForm()
-    : PlaceholderElementForm("masonry_wall", "Masonry Wall Finish", "mwMark", "MW-01", true) {}
 SmartRoomFloorPlannerLauncherForm::SmartRoomFloorPlannerLauncherForm()
     : PlaceholderElementForm("smart_room_floor_planner", "Floor Finish", "ffMark", "FF-01", false) {}
 CeilingForm::CeilingForm() : PlaceholderElementForm("ceiling", "Ceiling", "ceilMark", "CL-01", true) {}

@@ -5,12 +5,6 @@
 
 namespace kalvoro::ui {
 
-class MasonryWallForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  MasonryWallForm();
-};
-
 class SmartRoomFloorPlannerLauncherForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

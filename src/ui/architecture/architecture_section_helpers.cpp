@@ -12,6 +12,8 @@
 #include "ui/forms/base_form.h"
 
 namespace kalvoro::ui {
+
+using namespace architecture_ui;
 namespace {
 
 constexpr int kButtonMinimumHeight = 30;

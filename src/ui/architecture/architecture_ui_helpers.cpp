@@ -17,7 +17,7 @@
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
 
-namespace kalvoro::ui {
+namespace kalvoro::ui::architecture_ui {
 namespace {
 
 constexpr Qt::Alignment kItemAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -256,15 +256,22 @@ QString _material_product_label(const MaterialLibraryRecord& row) {
 void _set_material_product_combo_options(QComboBox* box, const std::vector<MaterialLibraryRecord>& rows,
                                          const QString& placeholder) {
   if (!box) return;
+  // The chosen product is found again by its id (by its label when it has none), so a
+  // library row whose texts changed stays chosen.
   const QVariant remembered = box->currentData();
+  const long long remembered_id = is_row_map(remembered) ? remembered.toMap().value("id").toLongLong() : 0;
+  const QString remembered_label = box->currentText();
+  const bool had_row = is_row_map(remembered);
   const QSignalBlocker blocker(box);
   box->clear();
   int found = -1;
   for (const MaterialLibraryRecord& row : rows) {
     if (trim_view(row.product_name).empty()) continue;
     const QVariantMap data = _material_row_data(row);
-    add_item(box, _material_product_label(row), data);
-    if (found < 0 && is_row_map(remembered) && remembered.toMap() == data) found = box->count() - 1;
+    const QString label = _material_product_label(row);
+    add_item(box, label, data);
+    const bool same = remembered_id != 0 ? row.id == remembered_id : (had_row && label == remembered_label);
+    if (found < 0 && same) found = box->count() - 1;
   }
   if (box->count() == 0) {
     add_item(box, placeholder, QString());
@@ -323,4 +330,4 @@ void _select_material_product(QComboBox* box, const QString& product_name, const
   if (index >= 0) box->setCurrentIndex(index);
 }
 
-}  // namespace kalvoro::ui
+}  // namespace kalvoro::ui::architecture_ui

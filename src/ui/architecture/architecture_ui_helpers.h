@@ -21,8 +21,12 @@ class QPushButton;
 class QWidget;
 
 namespace kalvoro::ui {
-
 class BaseForm;
+}  // namespace kalvoro::ui
+
+// Their own namespace: the sketch workspaces keep helpers of the same names with their
+// own looks (ui/sketches/sketch_widget_style.h).
+namespace kalvoro::ui::architecture_ui {
 
 inline constexpr int ARCHITECTURE_COMBO_FONT_PX = 12;
 inline constexpr int ARCHITECTURE_COMBO_ITEM_HEIGHT = 22;
@@ -72,4 +76,4 @@ QVariantMap _selected_combo_row(const QComboBox* box);
 void _set_combo_to_data(QComboBox* box, const QVariant& value);
 void _select_material_product(QComboBox* box, const QString& product_name, const QString& brand = {});
 
-}  // namespace kalvoro::ui
+}  // namespace kalvoro::ui::architecture_ui

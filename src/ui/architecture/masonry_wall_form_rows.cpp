@@ -7,6 +7,8 @@
 
 namespace kalvoro::ui {
 
+using namespace architecture_ui;
+
 namespace {
 
 QString trimmed_text(const Json* value) {

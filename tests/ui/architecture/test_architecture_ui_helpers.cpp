@@ -23,6 +23,7 @@
 #include "ui/shell/main_window.h"
 
 namespace kalvoro::ui {
+using namespace architecture_ui;
 namespace {
 
 TEST(ArchitectureUiHelpers, NumbersAndIndexesReadOutOfValues) {

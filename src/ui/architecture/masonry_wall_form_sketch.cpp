@@ -1,0 +1,416 @@
+// The masonry wall form's sketch road: the mark context, the workspace it opens with the
+// form's state, the payload it takes back, the summary lines, the engine preview, the
+// ElementPayload and the checks.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <exception>
+#include <limits>
+
+#include "core/architecture/architecture_libraries.h"
+#include "core/architecture/calculation_road.h"
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_rows.h"
+#include "ui/architecture/architecture_ui_helpers.h"
+#include "ui/architecture/masonry_wall_form.h"
+#include "ui/kit/action_guard.h"
+#include "ui/kit/themed_dialogs.h"
+#include "ui/sketches/masonry_sketch_dialog.h"
+
+namespace kalvoro::ui {
+
+using namespace architecture_ui;
+
+namespace segment = geometry::segment;
+
+namespace {
+
+double metres(const QDoubleSpinBox* box) { return segment::_length_input_to_m(Json(box->value())); }
+
+QString trimmed(const Json& value) { return to_qstring(to_text(value)).trimmed(); }
+
+// The payload's value under the first key when the payload has it (whatever it holds),
+// else under the second.
+const Json& first_present(const Json& payload, std::string_view key, std::string_view alternate) {
+  if (payload.contains(std::string(key))) return payload[std::string(key)];
+  return segment::_row_value(payload, alternate);
+}
+
+// Present and, as text, not blank.
+bool given(const Json& value) {
+  if (value.is_null()) return false;
+  return !(value.is_string() && trimmed(value).isEmpty());
+}
+
+void set_number(QDoubleSpinBox* box, const Json& value) {
+  // A 0 the workspace hands back is the user's 0: applied wherever the box allows it.
+  if (given(value)) box->setValue(segment::_safe_float(value, box->value()));
+}
+
+void set_length(QDoubleSpinBox* box, const Json& value, long long minimum_mm) {
+  if (given(value)) box->setValue(static_cast<double>(segment::_mm_value_from_m(value, minimum_mm)));
+}
+
+void set_flag(QCheckBox* check, const Json& value) {
+  if (!value.is_null()) check->setChecked(to_bool(value, check->isChecked()));
+}
+
+void set_text(QLineEdit* edit, const Json& value) {
+  if (given(value)) edit->setText(trimmed(value));
+}
+
+void set_choice(QComboBox* combo, const Json& value) {
+  if (given(value)) _set_combo_to_data(combo, trimmed(value));
+}
+
+Json copied_rows(const Json& payload, std::string_view key) { return segment::_copy_rows(segment::_row_value(payload, key)); }
+
+Json object_rows(const Json& rows) {
+  Json result = Json::array();
+  if (!rows.is_array()) return result;
+  for (const Json& row : rows) {
+    if (row.is_object()) result.push_back(row);
+  }
+  return result;
+}
+
+Json product_rows_json(const std::vector<MaterialLibraryRecord>& rows) {
+  Json list = Json::array();
+  for (const MaterialLibraryRecord& row : rows) list.push_back(row.to_json());
+  return list;
+}
+
+}  // namespace
+
+// ---- mark context ------------------------------------------------------------------------------
+
+QString MasonryWallForm::_current_sketch_mark() const {
+  return _masonry_current_mark(mwMark ? mwMark->text() : QString(), _editing_item_mark);
+}
+
+void MasonryWallForm::_sync_sketch_mark_context() {
+  masonry_sync_mark_context(*this, _current_sketch_mark(), _editing_item_id.has_value());
+}
+
+void MasonryWallForm::_handle_mark_context_change() {
+  _sync_sketch_mark_context();
+  _refresh_masonry_finish_ui();
+}
+
+// ---- the workspace -----------------------------------------------------------------------------
+
+MasonrySketchOptions MasonryWallForm::_sketch_workspace_options() {
+  _sync_sketch_mark_context();
+  const QVariantMap product = _selected_combo_row(mwAdhesiveProduct);
+  const auto product_text = [&product](const char* key) { return to_utf8(product.value(key).toString()); };
+  const MasonryFormValues values = _form_values();
+
+  MasonrySketchOptions options;
+  options.segments = _sketch_segments;
+  options.openings = _sketch_openings;
+  options.practical_columns = _sketch_practical_columns;
+  options.practical_beams = _sketch_practical_beams;
+  options.main_columns = _sketch_main_columns;
+  options.segment_prefix = to_utf8(_sketch_segment_prefix);
+  options.mark = to_utf8(_sketch_segment_prefix);
+  options.floor = to_utf8(mwFloor->text().trimmed());
+  options.selected_segment_index = _selected_sketch_segment_index;
+  options.selected_segment_indices = Json::array();
+  for (const int index : _selected_sketch_segment_indices_sorted()) options.selected_segment_indices.push_back(index);
+  options.practical_defaults = _practical_column_defaults;
+  options.practical_beam_defaults = _practical_beam_defaults;
+  options.main_column_defaults = _main_column_defaults;
+  options.spec_data = Json{{"mwTypeName", to_utf8(values.type_name)},
+                           {"mwCoreMaterial", to_utf8(values.core_material.trimmed())},
+                           {"mwThickness", metres(mwThickness)},
+                           {"mwWaste", values.waste},
+                           {"mwCoverageMode", values.coverage_manual ? "manual" : "system_default"},
+                           {"mwCoveragePerBag", values.coverage_per_bag},
+                           {"mwAdhesiveProduct", product_text("product_name")},
+                           {"mwAdhesiveBrand", product_text("brand")},
+                           {"mwAdhesiveCoverage", product_text("coverage")},
+                           {"mwAdhesiveThickness", product_text("thickness")}};
+  options.plaster_defaults =
+      Json{{"mwPlasterEnabled", values.plaster_enabled},
+           {"mwPlasterApplySide", to_utf8(values.plaster_side)},
+           {"mwPlasterMode", to_utf8(values.plaster_mode)},
+           {"mwPlasterThicknessMm", values.plaster_thickness_mm},
+           {"mwPlasterMixRatio", to_utf8(values.plaster_mix_ratio)},
+           {"mwPlasterInstantProduct", to_utf8(values.plaster_instant_product)},
+           {"mwPlasterInstantProductLabel", to_utf8(values.plaster_instant_product_label.trimmed())},
+           {"mwPlasterCoveragePerBag", values.plaster_coverage_per_bag},
+           {"mwPlasterReferenceThicknessMm", masonry_plaster_reference_thickness_mm(values.plaster_instant_product)}};
+  options.finish_editor_defaults = Json{{"mwAcianEnabled", values.acian_enabled},
+                                        {"mwAcianApplySide", to_utf8(values.acian_side)},
+                                        {"mwAcianHeightMode", to_utf8(values.acian_height_mode)},
+                                        {"mwAcianCustomHeightM", metres(mwAcianCustomHeightM)},
+                                        {"mwAcianCoveragePerBag", values.acian_coverage_per_bag},
+                                        {"mwCeramicEnabled", values.ceramic_enabled},
+                                        {"mwCeramicApplySide", to_utf8(values.ceramic_side)},
+                                        {"mwCeramicHeightMode", to_utf8(values.ceramic_height_mode)},
+                                        {"mwCeramicCustomHeightM", metres(mwCeramicCustomHeightM)},
+                                        {"mwWallFinishTemplateMark", to_utf8(values.template_mark)},
+                                        {"mwWallFinishMaterial", to_utf8(values.wall_finish_material)},
+                                        {"mwWallFinishSizeLabel", to_utf8(values.wall_finish_size_label)},
+                                        {"mwWallFinishWaste", values.wall_finish_waste},
+                                        {"mwWallFinishCoveragePerBag", values.wall_finish_coverage_per_bag}};
+  options.finish_assignments = segment::_copy_rows(_sketch_finish_assignments);
+  options.material_rows = product_rows_json(_material_rows);
+  options.wall_finish_template_rows = _wall_finish_template_rows;
+  options.wall_finish_material_rows = _workspace_material_rows_json(_effective_wall_finish_material_rows());
+  options.default_wall_height_m = metres(mwHeight);
+  options.wall_thickness_m = metres(mwThickness);
+  options.parent = this;
+  return options;
+}
+
+void MasonryWallForm::_open_sketch_workspace() {
+  MasonrySketchDialog* dialog = MasonrySketchDialog::create(_sketch_workspace_options());
+  connect(dialog, &MasonrySketchDialog::applied, this,
+          [this](const Json& payload) { run_user_action(this, [&] { _apply_sketch_payload(payload); }); });
+  exec_dialog(*dialog);
+  dialog->deleteLater();
+}
+
+void MasonryWallForm::_apply_sketch_payload(const Json& payload) {
+  if (!payload.is_object()) return;
+  QString incoming_mark = trimmed(segment::_row_value(payload, "mark"));
+  if (incoming_mark.isEmpty()) incoming_mark = trimmed(segment::_row_value(payload, "segment_prefix"));
+  const QString incoming_floor = trimmed(segment::_row_value(payload, "floor"));
+  if (!incoming_mark.isEmpty()) mwMark->setText(incoming_mark);
+  if (!incoming_floor.isEmpty() || payload.contains("floor")) mwFloor->setText(incoming_floor);
+
+  if (const Json& type = segment::_row_value(payload, "mwTypeName"); given(type)) {
+    _set_combo_to_data(mwTypeName, to_qstring(architecture::normalize_masonry_wall_type_name(type)));
+    _apply_type_defaults();
+  }
+
+  const auto value = [&payload](std::string_view key) -> const Json& { return segment::_row_value(payload, key); };
+  set_text(mwCoreMaterial, value("mwCoreMaterial"));
+  set_length(mwThickness, value("mwThickness"), 50);
+  set_number(mwWaste, value("mwWaste"));
+  if (given(value("mwCoverageMode"))) {
+    mwCoverageManualCheck->setChecked(trimmed(value("mwCoverageMode")).toLower() == "manual");
+  }
+  set_number(mwCoveragePerBag, value("mwCoveragePerBag"));
+  const QString product = trimmed(value("mwAdhesiveProduct"));
+  const QString brand = trimmed(value("mwAdhesiveBrand"));
+  if (!product.isEmpty() || !brand.isEmpty()) {
+    _select_material_product(mwAdhesiveProduct, product, brand);
+    _update_material_info();
+  }
+  set_flag(mwPlasterEnabled, value("mwPlasterEnabled"));
+  set_choice(mwPlasterApplySide, value("mwPlasterApplySide"));
+  set_choice(mwPlasterMode, value("mwPlasterMode"));
+  set_choice(mwPlasterMixRatio, value("mwPlasterMixRatio"));
+  set_choice(mwPlasterInstantProduct, value("mwPlasterInstantProduct"));
+  set_number(mwPlasterThicknessMm, value("mwPlasterThicknessMm"));
+  set_number(mwPlasterCoveragePerBag, value("mwPlasterCoveragePerBag"));
+  set_flag(mwAcianEnabled, value("mwAcianEnabled"));
+  set_choice(mwAcianApplySide, value("mwAcianApplySide"));
+  set_choice(mwAcianHeightMode, value("mwAcianHeightMode"));
+  set_length(mwAcianCustomHeightM, value("mwAcianCustomHeightM"), 0);
+  set_number(mwAcianCoveragePerBag, value("mwAcianCoveragePerBag"));
+  set_flag(mwCeramicEnabled, first_present(payload, "mwCeramicEnabled", "mwWallFinishEnabled"));
+  set_choice(mwCeramicApplySide, first_present(payload, "mwCeramicApplySide", "mwWallFinishApplySide"));
+  set_choice(mwCeramicHeightMode, first_present(payload, "mwCeramicHeightMode", "mwWallFinishHeightMode"));
+  set_length(mwCeramicCustomHeightM, first_present(payload, "mwCeramicCustomHeightM", "mwWallFinishCustomHeightM"), 0);
+  {
+    // The workspace hands back the template's mark together with the values the user
+    // kept or changed after choosing it: the template does not run over them again.
+    const QSignalBlocker blocker(mwWallFinishTemplate);
+    set_choice(mwWallFinishTemplate, value("mwWallFinishTemplateMark"));
+  }
+  if (const Json& material = first_present(payload, "mwWallFinishMaterial", "mwCeramicMaterial"); given(material)) {
+    _set_wall_finish_material_text(trimmed(material));
+  }
+  set_text(mwCeramicSizeLabel, first_present(payload, "mwWallFinishSizeLabel", "mwCeramicSizeLabel"));
+  set_number(mwCeramicWaste, first_present(payload, "mwWallFinishWaste", "mwCeramicWaste"));
+  set_number(mwCeramicCoveragePerBag, first_present(payload, "mwWallFinishCoveragePerBag", "mwCeramicCoveragePerBag"));
+
+  // The sketch rows.
+  QString stamp = trimmed(value("segment_prefix"));
+  if (stamp.isEmpty()) stamp = incoming_mark;
+  if (stamp.isEmpty()) stamp = _current_sketch_mark();
+  if (stamp.isEmpty()) stamp = "MW";
+  _sketch_segments = segment::_backfill_segment_base_marks(copied_rows(payload, "segments"), to_utf8(stamp));
+  _sketch_openings = copied_rows(payload, "openings");
+  _sketch_practical_columns = copied_rows(payload, "practical_columns");
+  _sketch_practical_beams = copied_rows(payload, "practical_beams");
+  _sketch_main_columns = copied_rows(payload, "main_columns");
+  const Json& assignments = value("finish_assignments");
+  _sketch_finish_assignments = object_rows(assignments.is_array() ? assignments : value("mwSketchFinishAssignments"));
+
+  // The item's material rows.
+  const Json& given_rows = first_present(payload, "workspace_material_db_rows", "mwWorkspaceMaterialDatabaseRows");
+  if (given_rows.is_array() && !given_rows.empty()) set_workspace_material_database_rows(given_rows);
+  WorkspaceMaterialRows inferred = _workspace_material_database_rows_from_assignments();
+  if (auto seed = _workspace_material_database_seed_row()) inferred.push_back(*seed);
+  if (!inferred.empty()) _merge_workspace_material_database_rows(inferred);
+
+  // The mark context and the selection.
+  QString context = trimmed(value("segment_prefix"));
+  if (context.isEmpty()) context = _current_sketch_mark();
+  _sketch_segment_prefix = context.isEmpty() ? QString("MW") : context;
+  const long long count = static_cast<long long>(_sketch_segments.size());
+  _selected_sketch_segment_index = static_cast<int>(segment::_safe_index(value("selected_segment_index"), -1));
+  _selected_sketch_segment_indices.clear();
+  if (const Json& indices = value("selected_segment_indices"); indices.is_array()) {
+    for (const Json& entry : indices) {
+      const long long index = segment::_safe_index(entry, -1);
+      if (index >= 0 && index <= std::numeric_limits<int>::max()) _selected_sketch_segment_indices.insert(static_cast<int>(index));
+    }
+  }
+  if (_selected_sketch_segment_index >= 0 && _selected_sketch_segment_index < count) {
+    _selected_sketch_segment_indices.insert(_selected_sketch_segment_index);
+  }
+
+  for (auto [key, held] : {std::pair{"practical_defaults", &_practical_column_defaults},
+                           std::pair{"practical_beam_defaults", &_practical_beam_defaults},
+                           std::pair{"main_column_defaults", &_main_column_defaults}}) {
+    const Json& defaults = value(key);
+    if (defaults.is_object() && !defaults.empty()) *held = defaults;
+  }
+  if (_editing_item_id) _editing_dirty = true;
+
+  _refresh_coverage_mode_ui();
+  _update_material_info();
+  _update_masonry_plaster_basis_label();
+  _refresh_masonry_finish_ui();
+  _update_sketch_visuals();
+  _refresh_edit_ui();
+  _refresh_sketch_pdf_toolbar_state(this);
+}
+
+// ---- summary and preview -----------------------------------------------------------------------
+
+MasonrySketchSummary MasonryWallForm::_compute_sketch_summary() const {
+  return masonry_sketch_summary(*this, metres(mwHeight));
+}
+
+void MasonryWallForm::_update_sketch_visuals() {
+  const MasonrySketchSummary summary = _compute_sketch_summary();
+  const QString text = masonry_sketch_summary_text(summary);
+  mwSketchSummaryLabel->setText(text);
+  mwWorkspaceSummaryLabel->setText(text);
+  mwLength->setValue(summary.segment_count == 0 ? 0.0 : round_half_even(summary.total_length_m * 1000.0, 0));
+  _update_masonry_finish_state_labels();
+  _refresh_material_usage_table();
+}
+
+std::optional<architecture::ArchitectureItemResult> MasonryWallForm::_preview_masonry_result() {
+  Json payload = get_data();
+  payload.erase("_edit_item_id");
+  try {
+    const Json items = Json::array({Json{{"element_type", "masonry_wall"}, {"data", payload}}});
+    architecture::ArchitectureCalculation calculation = architecture::calculate_architecture_items(items);
+    if (calculation.results.empty()) return std::nullopt;
+    return calculation.results.front();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// ---- payload and checks ------------------------------------------------------------------------
+
+MasonryFormValues MasonryWallForm::_form_values() const {
+  MasonryFormValues v;
+  v.mark = mwMark->text().trimmed();
+  v.floor = mwFloor->text().trimmed();
+  v.type_name = mwTypeName->currentData().toString();
+  v.core_material = mwCoreMaterial->text().trimmed();
+  v.module_width_mm = mwModuleWidth->value();
+  v.module_height_mm = mwModuleHeight->value();
+  v.mortar_coeff = _legacy_mortar_coeff;
+  v.coverage_manual = mwCoverageManualCheck->isChecked();
+  v.coverage_per_bag = mwCoveragePerBag->value();
+  v.geometry_source = mwGeometrySource->currentData().toString();
+  v.height_mm = mwHeight->value();
+  v.thickness_mm = mwThickness->value();
+  v.layer_factor = _layer_factor_applied ? _current_layer_factor : 1.0;
+  v.waste = mwWaste->value();
+  v.plaster_enabled = mwPlasterEnabled->isChecked();
+  v.plaster_side = mwPlasterApplySide->currentData().toString();
+  v.plaster_mode = mwPlasterMode->currentData().toString();
+  v.plaster_thickness_mm = mwPlasterThicknessMm->value();
+  v.plaster_mix_ratio = mwPlasterMixRatio->currentData().toString();
+  v.plaster_instant_product = mwPlasterInstantProduct->currentData().toString();
+  v.plaster_instant_product_label = mwPlasterInstantProduct->currentText().trimmed();
+  v.plaster_coverage_per_bag = mwPlasterCoveragePerBag->value();
+  v.acian_enabled = mwAcianEnabled->isChecked();
+  v.acian_side = mwAcianApplySide->currentData().toString();
+  v.acian_height_mode = mwAcianHeightMode->currentData().toString();
+  v.acian_custom_height_mm = mwAcianCustomHeightM->value();
+  v.acian_coverage_per_bag = mwAcianCoveragePerBag->value();
+  v.ceramic_enabled = mwCeramicEnabled->isChecked();
+  v.ceramic_side = mwCeramicApplySide->currentData().toString();
+  v.ceramic_height_mode = mwCeramicHeightMode->currentData().toString();
+  v.ceramic_custom_height_mm = mwCeramicCustomHeightM->value();
+  v.template_mark = mwWallFinishTemplate->currentData().toString().trimmed();
+  v.template_label = mwWallFinishTemplate->currentText().trimmed();
+  v.wall_finish_material = _wall_finish_material_text();
+  v.wall_finish_size_label = mwCeramicSizeLabel->text().trimmed();
+  v.wall_finish_waste = mwCeramicWaste->value();
+  v.wall_finish_coverage_per_bag = mwCeramicCoveragePerBag->value();
+  v.workspace_material_rows = _workspace_material_db_rows;
+  v.finish_scope = mwFinishScope->currentData().toString();
+  v.adhesive_row = _selected_combo_row(mwAdhesiveProduct);
+  return v;
+}
+
+Json MasonryWallForm::get_data() {
+  _sync_sketch_mark_context();
+  return build_masonry_payload(_form_values(), *this, _compute_sketch_summary(), _editing_item_id);
+}
+
+bool MasonryWallForm::validate() {
+  _sync_sketch_mark_context();
+  const std::optional<QString> problem =
+      masonry_validation_error(_form_values(), *this, _resolved_finish_target_indexes(), _current_sketch_mark());
+  if (!problem) return true;
+  themed_warning(this, "Validasi Error", *problem);
+  return false;
+}
+
+// ---- reset and edit texts ----------------------------------------------------------------------
+
+void MasonryWallForm::_clear_sketch() {
+  _sketch_segments = Json::array();
+  _sketch_openings = Json::array();
+  _sketch_practical_columns = Json::array();
+  _sketch_practical_beams = Json::array();
+  _sketch_main_columns = Json::array();
+  _sketch_finish_assignments = Json::array();
+  _selected_sketch_segment_index = -1;
+  _selected_sketch_segment_indices.clear();
+  _sketch_segment_prefix = _current_sketch_mark();
+  _update_sketch_visuals();
+  _refresh_masonry_finish_ui();
+  _refresh_sketch_pdf_toolbar_state(this);
+}
+
+void MasonryWallForm::_cancel_edit_mode() {
+  _editing_item_id.reset();
+  _editing_item_mark.clear();
+  _editing_dirty = false;
+  _refresh_edit_ui();
+}
+
+void MasonryWallForm::_refresh_edit_ui() {
+  const bool editing = _editing_item_id.has_value();
+  mwSketchCommitBtn->setVisible(editing);
+  mwSketchCancelEditBtn->setVisible(editing);
+  if (!editing) {
+    mwEditStatusLabel->clear();
+    mwEditStatusLabel->setVisible(false);
+  }
+}
+
+}  // namespace kalvoro::ui

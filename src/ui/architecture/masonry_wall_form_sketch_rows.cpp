@@ -1,0 +1,329 @@
+#include "ui/architecture/masonry_wall_form_sketch_rows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/architecture/architecture_libraries.h"
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_rows.h"
+#include "ui/forms/form_values.h"
+
+namespace kalvoro::ui {
+
+namespace segment = geometry::segment;
+
+namespace {
+
+// A row's qty or count: the whole part, at least 1 (missing, empty or 0 count 1).
+long long whole_count(const Json& row, std::string_view key) {
+  const double value = std::trunc(segment::_safe_float(segment::_row_value(row, key), 0.0));
+  return std::max(1LL, static_cast<long long>(std::isfinite(value) ? value : 1.0));
+}
+
+long long count_rows(const Json& rows, std::string_view key) {
+  long long total = 0;
+  if (!rows.is_array()) return total;
+  for (const Json& row : rows) total += whole_count(row, key);
+  return total;
+}
+
+// The row's own height, or the wall height when missing, empty or 0.
+double row_height_m(const Json& row, double wall_height_m) {
+  const double height = segment::_safe_float(segment::_row_value(row, "height_m"), 0.0);
+  return height != 0.0 ? height : wall_height_m;
+}
+
+QString mm_text(double metres) { return _mm_text_from_m(Json(metres)); }
+
+QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
+std::string utf8(const QString& text) { return to_utf8(text); }
+
+// The whole part of a held value, or the fallback when missing or 0.
+long long whole_or(const Json& map, std::string_view key, long long fallback) {
+  const double value = std::trunc(segment::_safe_float(segment::_row_value(map, key), 0.0));
+  return value == 0.0 || !std::isfinite(value) ? fallback : static_cast<long long>(value);
+}
+
+double real_or(const Json& map, std::string_view key, double fallback) {
+  const double value = segment::_safe_float(segment::_row_value(map, key), 0.0);
+  return value == 0.0 ? fallback : value;
+}
+
+// The held concrete as it is; "K225" only when the key is missing.
+Json concrete_of(const Json& map) {
+  if (!map.is_object() || !map.contains("concrete")) return "K225";
+  return map["concrete"];
+}
+
+bool flag_of(const Json& map, std::string_view key) { return to_bool(segment::_row_value(map, key), false); }
+
+Json index_list(const std::vector<int>& indexes) {
+  Json list = Json::array();
+  for (const int index : indexes) list.push_back(index);
+  return list;
+}
+
+QString lowered(const QString& text) { return text.trimmed().toLower(); }
+
+}  // namespace
+
+Json MasonrySketchHold::masonry_practical_member_defaults(double length_m) {
+  return Json{{"length_m", length_m},   {"width_mm", 100},     {"depth_mm", 150},
+              {"concrete", "K225"},     {"main_bar_count", 4}, {"main_dia_mm", 8},
+              {"stirrup_dia_mm", 6},    {"stirrup_spacing_mm", 200}, {"wiremesh", false}};
+}
+
+MasonrySketchSummary masonry_sketch_summary(const MasonrySketchHold& sketch, double wall_height_m) {
+  MasonrySketchSummary summary;
+  if (sketch._sketch_segments.is_array()) {
+    bool first = true;
+    for (const Json& row : sketch._sketch_segments) {
+      const double length = segment::_safe_float(segment::_row_value(row, "length_m"), 0.0);
+      const double height = row_height_m(row, wall_height_m);
+      ++summary.segment_count;
+      summary.total_length_m += length;
+      summary.gross_area_m2 += length * height;
+      summary.height_min_m = first ? height : std::min(summary.height_min_m, height);
+      summary.height_max_m = first ? height : std::max(summary.height_max_m, height);
+      first = false;
+    }
+  }
+  if (sketch._sketch_openings.is_array()) {
+    for (const Json& row : sketch._sketch_openings) {
+      summary.opening_area_m2 += segment::_safe_float(segment::_row_value(row, "width_m"), 0.0) *
+                                 segment::_safe_float(segment::_row_value(row, "height_m"), 0.0) *
+                                 static_cast<double>(whole_count(row, "qty"));
+    }
+  }
+  summary.practical_column_count = count_rows(sketch._sketch_practical_columns, "count");
+  summary.practical_beam_count = count_rows(sketch._sketch_practical_beams, "count");
+  summary.main_column_count = count_rows(sketch._sketch_main_columns, "count");
+  return summary;
+}
+
+QString masonry_sketch_summary_text(const MasonrySketchSummary& summary) {
+  if (summary.segment_count == 0) return "Sketch kosong.";
+  const QString height = std::abs(summary.height_max_m - summary.height_min_m) < 0.000001
+                             ? mm_text(summary.height_min_m) + " mm"
+                             : mm_text(summary.height_min_m) + "-" + mm_text(summary.height_max_m) + " mm";
+  return QString("MW %1 seg | L %2 mm | Gross %3 m2 | H %4 | OP %5 m2 | KP %6 | BP %7 | K %8")
+      .arg(summary.segment_count)
+      .arg(mm_text(summary.total_length_m), fixed(summary.gross_area_m2, 2), height,
+           fixed(summary.opening_area_m2, 2))
+      .arg(summary.practical_column_count)
+      .arg(summary.practical_beam_count)
+      .arg(summary.main_column_count);
+}
+
+void masonry_sync_mark_context(MasonrySketchHold& sketch, const QString& current_mark, bool editing) {
+  QString& context = sketch._sketch_segment_prefix;
+  if (editing) {
+    const QString stamp = context.isEmpty() ? current_mark : context;
+    sketch._sketch_segments = segment::_backfill_segment_base_marks(sketch._sketch_segments, utf8(stamp));
+    context = current_mark;
+    return;
+  }
+  if (context.isEmpty()) {
+    context = current_mark;
+    return;
+  }
+  if (context == current_mark) return;
+  sketch._sketch_segments = segment::_backfill_segment_base_marks(sketch._sketch_segments, utf8(context));
+  context = current_mark;
+}
+
+double masonry_plaster_reference_thickness_mm(const QString& product_key) {
+  return architecture::plaster_instant_product_defaults(utf8(product_key.trimmed())).reference_thickness_mm;
+}
+
+Json build_masonry_payload(const MasonryFormValues& v, const MasonrySketchHold& sketch,
+                           const MasonrySketchSummary& summary, std::optional<long long> edit_item_id) {
+  const auto metres = [](double mm) { return segment::_length_input_to_m(Json(mm)); };
+  const auto adhesive = [&v](const char* key) { return utf8(v.adhesive_row.value(key).toString()); };
+  const std::vector<int> selected =
+      _masonry_selected_segment_indexes(sketch._selected_sketch_segment_indices, sketch._selected_sketch_segment_index,
+                                        sketch._sketch_segments.is_array() ? static_cast<int>(sketch._sketch_segments.size()) : 0);
+  const QString prefix = sketch._sketch_segment_prefix.isEmpty() ? v.mark : sketch._sketch_segment_prefix;
+  const std::string material = utf8(v.wall_finish_material);
+  const std::string size = utf8(v.wall_finish_size_label);
+
+  Json p = Json::object();
+  p["mwMark"] = utf8(v.mark.trimmed());
+  p["mwFloor"] = utf8(v.floor.trimmed());
+  p["mwZone"] = "";
+  p["mwQty"] = 1;
+  p["mwTypeName"] = architecture::normalize_masonry_wall_type_name(Json(utf8(v.type_name)));
+  p["mwCoreMaterial"] = utf8(v.core_material.trimmed());
+  p["mwModuleWidth"] = metres(v.module_width_mm);
+  p["mwModuleHeight"] = metres(v.module_height_mm);
+  p["mwMortarCoeff"] = v.mortar_coeff;
+  p["mwCoverageMode"] = v.coverage_manual ? "manual" : "system_default";
+  p["mwCoveragePerBag"] = v.coverage_per_bag;
+  p["mwGeometrySource"] = utf8(v.geometry_source);
+  p["mwLength"] = summary.total_length_m;
+  p["mwHeight"] = metres(v.height_mm);
+  p["mwThickness"] = metres(v.thickness_mm);
+  p["mwLayerFactor"] = v.layer_factor;
+  p["mwWaste"] = v.waste;
+  p["mwPlasterEnabled"] = v.plaster_enabled;
+  p["mwPlasterApplySide"] = utf8(v.plaster_side);
+  p["mwPlasterMode"] = utf8(v.plaster_mode);
+  p["mwPlasterThicknessMm"] = v.plaster_thickness_mm;
+  p["mwPlasterMixRatio"] = utf8(v.plaster_mix_ratio);
+  p["mwPlasterInstantProduct"] = utf8(v.plaster_instant_product);
+  p["mwPlasterInstantProductLabel"] = utf8(v.plaster_instant_product_label.trimmed());
+  p["mwPlasterCoveragePerBag"] = v.plaster_coverage_per_bag;
+  p["mwPlasterReferenceThicknessMm"] = masonry_plaster_reference_thickness_mm(v.plaster_instant_product);
+  p["mwAcianEnabled"] = v.acian_enabled;
+  p["mwAcianApplySide"] = utf8(v.acian_side);
+  p["mwAcianHeightMode"] = utf8(v.acian_height_mode);
+  p["mwAcianCustomHeightM"] = metres(v.acian_custom_height_mm);
+  p["mwAcianCoveragePerBag"] = v.acian_coverage_per_bag;
+  p["mwCeramicEnabled"] = v.ceramic_enabled;
+  p["mwCeramicApplySide"] = utf8(v.ceramic_side);
+  p["mwCeramicHeightMode"] = utf8(v.ceramic_height_mode);
+  p["mwCeramicCustomHeightM"] = metres(v.ceramic_custom_height_mm);
+  p["mwWallFinishTemplateMark"] = utf8(v.template_mark);
+  p["mwWallFinishTemplateLabel"] = utf8(v.template_label.trimmed());
+  p["mwWallFinishEnabled"] = v.ceramic_enabled;
+  p["mwWallFinishApplySide"] = utf8(v.ceramic_side);
+  p["mwWallFinishHeightMode"] = utf8(v.ceramic_height_mode);
+  p["mwWallFinishCustomHeightM"] = metres(v.ceramic_custom_height_mm);
+  p["mwWallFinishMaterial"] = material;
+  p["mwWallFinishSizeLabel"] = size;
+  p["mwWallFinishWaste"] = v.wall_finish_waste;
+  p["mwWallFinishCoveragePerBag"] = v.wall_finish_coverage_per_bag;
+  p["mwCeramicMaterial"] = material;
+  p["mwCeramicSizeLabel"] = size;
+  p["mwCeramicWaste"] = v.wall_finish_waste;
+  p["mwCeramicCoveragePerBag"] = v.wall_finish_coverage_per_bag;
+  p["mwWorkspaceMaterialDatabaseRows"] =
+      _workspace_material_rows_json(_sanitize_workspace_material_database_rows(
+          _workspace_material_rows_json(v.workspace_material_rows), false));
+  p["mwFinishScope"] = utf8(v.finish_scope);
+  p["mwFinishSelectedSegmentIndex"] = sketch._selected_sketch_segment_index;
+  p["mwFinishSelectedSegmentIndexes"] = index_list(selected);
+  p["mwAdhesiveProduct"] = adhesive("product_name");
+  p["mwAdhesiveBrand"] = adhesive("brand");
+  p["mwAdhesiveCoverage"] = adhesive("coverage");
+  p["mwAdhesiveThickness"] = adhesive("thickness");
+  p["mwSketchSegmentPrefix"] = utf8(prefix);
+  p["mwSketchSegments"] = segment::_copy_rows(sketch._sketch_segments);
+  p["mwSketchOpenings"] = segment::_copy_rows(sketch._sketch_openings);
+  p["mwSketchPracticalColumns"] = segment::_copy_rows(sketch._sketch_practical_columns);
+  p["mwSketchPracticalBeams"] = segment::_copy_rows(sketch._sketch_practical_beams);
+  p["mwSketchMainColumns"] = segment::_copy_rows(sketch._sketch_main_columns);
+  p["mwSketchFinishAssignments"] = segment::_copy_rows(sketch._sketch_finish_assignments);
+  p["mwSketchSelectedSegmentIndex"] = sketch._selected_sketch_segment_index;
+  p["mwSketchSelectedSegmentIndices"] = index_list(selected);
+  p["mwSketchTotalLengthM"] = summary.total_length_m;
+  p["mwSketchGrossAreaM2"] = summary.gross_area_m2;
+  p["mwSketchOpeningAreaM2"] = summary.opening_area_m2;
+  p["mwSketchPracticalColumnCount"] = summary.practical_column_count;
+  p["mwSketchPracticalBeamCount"] = summary.practical_beam_count;
+  p["mwSketchMainColumnCount"] = summary.main_column_count;
+  p["mwSketchHeightMinM"] = summary.height_min_m;
+  p["mwSketchHeightMaxM"] = summary.height_max_m;
+
+  const auto members = [&p](const Json& defaults, const std::string& lead, double length_fallback) {
+    const std::string infix = lead == "mwPractical" ? "Column" : "";
+    p[lead + "LengthM"] = real_or(defaults, "length_m", length_fallback);
+    p[lead + infix + "WidthMm"] = whole_or(defaults, "width_mm", 100);
+    p[lead + infix + "DepthMm"] = whole_or(defaults, "depth_mm", 150);
+    p[lead + "Concrete"] = concrete_of(defaults);
+    p[lead + "MainBarCount"] = whole_or(defaults, "main_bar_count", 4);
+    p[lead + "MainDiaMm"] = whole_or(defaults, "main_dia_mm", 8);
+    p[lead + "StirrupDiaMm"] = whole_or(defaults, "stirrup_dia_mm", 6);
+    p[lead + "StirrupSpacingMm"] = whole_or(defaults, "stirrup_spacing_mm", 200);
+    p[lead + "Wiremesh"] = flag_of(defaults, "wiremesh");
+  };
+  members(sketch._practical_column_defaults, "mwPractical", 3.0);
+  members(sketch._practical_beam_defaults, "mwPracticalBeam", 1.0);
+  p["mwMainColumnWidthMm"] = whole_or(sketch._main_column_defaults, "width_mm", 300);
+  p["mwMainColumnDepthMm"] = whole_or(sketch._main_column_defaults, "depth_mm", 600);
+  if (edit_item_id) p["_edit_item_id"] = *edit_item_id;
+  return p;
+}
+
+std::optional<QString> masonry_validation_error(const MasonryFormValues& v, const MasonrySketchHold& sketch,
+                                                const std::vector<int>& finish_targets, const QString& current_mark) {
+  const Json& segments = sketch._sketch_segments;
+  const long long segment_count = segments.is_array() ? static_cast<long long>(segments.size()) : 0;
+  const double height_m = segment::_length_input_to_m(Json(v.height_mm));
+  const double thickness_m = segment::_length_input_to_m(Json(v.thickness_mm));
+  if (segment_count == 0) return "Sketch masonry wall masih kosong. Tambah segmen MW terlebih dahulu.";
+  if (thickness_m <= 0.0 || thickness_m >= height_m) return "Thickness masonry wall harus lebih kecil dari height.";
+  if (v.plaster_enabled && v.plaster_thickness_mm <= 0.0) return "Thickness plaster masonry harus > 0 mm.";
+  if (v.plaster_enabled && lowered(v.plaster_mode) == "instant_plaster" && v.plaster_coverage_per_bag <= 0.0) {
+    return "Coverage mortar instant plaster masonry harus > 0.";
+  }
+  if (v.acian_enabled && lowered(v.acian_height_mode) == "custom_height" && v.acian_custom_height_mm <= 0.0) {
+    return "Custom height acian masonry harus > 0 mm.";
+  }
+  if (v.acian_enabled && v.acian_coverage_per_bag <= 0.0) return "Coverage acian masonry harus > 0.";
+  if (v.ceramic_enabled && lowered(v.ceramic_height_mode) == "custom_height" && v.ceramic_custom_height_mm <= 0.0) {
+    return "Custom height wall finish harus > 0 mm.";
+  }
+  if (v.ceramic_enabled && v.wall_finish_coverage_per_bag <= 0.0) return "Coverage adhesive wall finish harus > 0.";
+
+  if (sketch._sketch_finish_assignments.is_array()) {
+    for (const Json& row : sketch._sketch_finish_assignments) {
+      if (!row.is_object()) continue;
+      const long long index = segment::_safe_index(segment::_row_value(row, "segment_index"), -1);
+      const QString label = index >= 0 && index < segment_count
+                                ? to_qstring(segment::_segment_code_from_rows(segments, index, utf8(current_mark)))
+                                : QString("segmen %1").arg(index + 1);
+      const auto number = [&row](std::string_view key) { return segment::_row_float(row, key, 0.0); };
+      const auto mode = [&row](std::string_view key) {
+        return lowered(to_qstring(segment::_first_text(row, key, key)));
+      };
+      const bool acian = flag_of(row, "acian_enabled");
+      const bool finish = flag_of(row, "wall_finish_enabled");
+      if (acian && mode("acian_height_mode") == "custom_height" && number("acian_custom_height_m") <= 0.0) {
+        return QString("Custom height acian pada %1 harus > 0 mm.").arg(label);
+      }
+      if (acian && number("acian_coverage_per_bag") <= 0.0) return QString("Coverage acian pada %1 harus > 0.").arg(label);
+      if (finish && mode("wall_finish_height_mode") == "custom_height" &&
+          number("wall_finish_custom_height_m") <= 0.0) {
+        return QString("Custom height wall finish pada %1 harus > 0 mm.").arg(label);
+      }
+      if (finish && number("wall_finish_coverage_per_bag") <= 0.0) {
+        return QString("Coverage wall finish pada %1 harus > 0.").arg(label);
+      }
+    }
+  }
+
+  QString scope = lowered(v.finish_scope);
+  if (scope.isEmpty()) scope = "all_segments";
+  if ((scope == "selected_segment" || scope == "selected_segments") && finish_targets.empty()) {
+    return "Finish scope dipilih ke segmen tertentu, tetapi belum ada segmen host yang dipilih di sketch masonry.";
+  }
+
+  if (sketch._sketch_openings.is_array()) {
+    for (const Json& row : sketch._sketch_openings) {
+      const long long index = segment::_safe_index(segment::_row_value(row, "segment_index"), -1);
+      if (index < 0 || index >= segment_count) continue;
+      const Json& host = segments[static_cast<std::size_t>(index)];
+      const double host_length = segment::_row_float(host, "length_m", 0.0);
+      const double host_height = row_height_m(host, height_m);
+      const double width = segment::_row_float(row, "width_m", 0.0);
+      const double height = segment::_row_float(row, "height_m", 0.0);
+      if (width > host_length + 0.000000001) {
+        return QString("Opening lebih lebar dari dinding host pada segmen %1: %2 mm > %3 mm.")
+            .arg(index + 1)
+            .arg(mm_text(width), mm_text(host_length));
+      }
+      if (height > host_height + 0.000000001) {
+        return QString("Opening lebih tinggi dari dinding host pada segmen %1: %2 mm > %3 mm.")
+            .arg(index + 1)
+            .arg(mm_text(height), mm_text(host_height));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace kalvoro::ui
