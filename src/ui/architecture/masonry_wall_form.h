@@ -11,6 +11,7 @@
 //   masonry_wall_form.cpp         construction, the holders, wall types, coverage, plaster
 //   masonry_wall_form_finish.cpp  finish panel, templates, catalogue and material table
 //   masonry_wall_form_sketch.cpp  the sketch road: workspace, payload, summary, validation
+//   masonry_wall_form_edit.cpp    edit mode, the stored-item reader, drafts, sketch reset
 // The widget-free rules are in masonry_wall_form_rows.h and masonry_wall_form_sketch_rows.h.
 #include <QString>
 
@@ -24,6 +25,7 @@
 #include "ui/architecture/masonry_master_data.h"
 #include "ui/architecture/masonry_wall_form_rows.h"
 #include "ui/architecture/masonry_wall_form_sketch_rows.h"
+#include "ui/architecture/saved_sketch_edit.h"
 #include "ui/forms/base_form.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
@@ -39,7 +41,10 @@ class QTableWidget;
 
 namespace kalvoro::ui {
 
-class MasonryWallForm : public BaseForm, public MasonryMasterDataReceiver, public MasonrySketchHold {
+class MasonryWallForm : public BaseForm,
+                        public MasonryMasterDataReceiver,
+                        public SavedSketchEditForm,
+                        public MasonrySketchHold {
   Q_OBJECT
 
  public:
@@ -57,6 +62,20 @@ class MasonryWallForm : public BaseForm, public MasonryMasterDataReceiver, publi
   // ---- the protocol --------------------------------------------------------------
   Json get_data() override;
   bool validate() override;
+  Json export_draft_data() override;
+  bool supports_sketch_pdf_export() override;
+  // Reads the draft like a stored item and ends outside edit mode, whatever it held.
+  void restore_draft_data(const Json& data) override;
+
+  // ---- edit mode -------------------------------------------------------------------
+  bool has_pending_edit_changes() const override;
+  void load_saved_item_for_edit(long long item_id, const Json& data) override;
+  void clear_edit_mode() override;
+  void _cancel_edit_mode();
+  // Every holder, the sketch, the material rows and the member defaults from a stored payload.
+  void _load_stored_payload(const Json& data);
+  void _clear_sketch();
+  void _clear_sketch_state(const QString& segment_prefix = {});
 
   // ---- wall type, coverage, plaster ----------------------------------------------
   void _apply_type_defaults();
@@ -203,8 +222,6 @@ class MasonryWallForm : public BaseForm, public MasonryMasterDataReceiver, publi
   void _build_workspace_section();
   void _connect_fields();
   void _apply_finish_defaults();
-  void _clear_sketch();
-  void _cancel_edit_mode();
 };
 
 }  // namespace kalvoro::ui

@@ -20,6 +20,7 @@
 #include "core/geometry/segment_rows.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/architecture/masonry_wall_form.h"
+#include "ui/architecture/masonry_wall_form_fields.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
@@ -27,48 +28,11 @@
 namespace kalvoro::ui {
 
 using namespace architecture_ui;
+using namespace masonry_fields;
 
 namespace segment = geometry::segment;
 
 namespace {
-
-double metres(const QDoubleSpinBox* box) { return segment::_length_input_to_m(Json(box->value())); }
-
-QString trimmed(const Json& value) { return to_qstring(to_text(value)).trimmed(); }
-
-// The payload's value under the first key when the payload has it (whatever it holds),
-// else under the second.
-const Json& first_present(const Json& payload, std::string_view key, std::string_view alternate) {
-  if (payload.contains(std::string(key))) return payload[std::string(key)];
-  return segment::_row_value(payload, alternate);
-}
-
-// Present and, as text, not blank.
-bool given(const Json& value) {
-  if (value.is_null()) return false;
-  return !(value.is_string() && trimmed(value).isEmpty());
-}
-
-void set_number(QDoubleSpinBox* box, const Json& value) {
-  // A 0 the workspace hands back is the user's 0: applied wherever the box allows it.
-  if (given(value)) box->setValue(segment::_safe_float(value, box->value()));
-}
-
-void set_length(QDoubleSpinBox* box, const Json& value, long long minimum_mm) {
-  if (given(value)) box->setValue(static_cast<double>(segment::_mm_value_from_m(value, minimum_mm)));
-}
-
-void set_flag(QCheckBox* check, const Json& value) {
-  if (!value.is_null()) check->setChecked(to_bool(value, check->isChecked()));
-}
-
-void set_text(QLineEdit* edit, const Json& value) {
-  if (given(value)) edit->setText(trimmed(value));
-}
-
-void set_choice(QComboBox* combo, const Json& value) {
-  if (given(value)) _set_combo_to_data(combo, trimmed(value));
-}
 
 Json copied_rows(const Json& payload, std::string_view key) { return segment::_copy_rows(segment::_row_value(payload, key)); }
 
@@ -377,40 +341,6 @@ bool MasonryWallForm::validate() {
   if (!problem) return true;
   themed_warning(this, "Validasi Error", *problem);
   return false;
-}
-
-// ---- reset and edit texts ----------------------------------------------------------------------
-
-void MasonryWallForm::_clear_sketch() {
-  _sketch_segments = Json::array();
-  _sketch_openings = Json::array();
-  _sketch_practical_columns = Json::array();
-  _sketch_practical_beams = Json::array();
-  _sketch_main_columns = Json::array();
-  _sketch_finish_assignments = Json::array();
-  _selected_sketch_segment_index = -1;
-  _selected_sketch_segment_indices.clear();
-  _sketch_segment_prefix = _current_sketch_mark();
-  _update_sketch_visuals();
-  _refresh_masonry_finish_ui();
-  _refresh_sketch_pdf_toolbar_state(this);
-}
-
-void MasonryWallForm::_cancel_edit_mode() {
-  _editing_item_id.reset();
-  _editing_item_mark.clear();
-  _editing_dirty = false;
-  _refresh_edit_ui();
-}
-
-void MasonryWallForm::_refresh_edit_ui() {
-  const bool editing = _editing_item_id.has_value();
-  mwSketchCommitBtn->setVisible(editing);
-  mwSketchCancelEditBtn->setVisible(editing);
-  if (!editing) {
-    mwEditStatusLabel->clear();
-    mwEditStatusLabel->setVisible(false);
-  }
 }
 
 }  // namespace kalvoro::ui

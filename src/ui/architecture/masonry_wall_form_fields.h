@@ -1,0 +1,62 @@
+#pragma once
+// How the masonry wall form writes a payload value into a holder: a value that is missing
+// or blank leaves the holder as it is, and a 0 is applied wherever the holder allows it
+// (a stored or sketched 0 is the user's 0). Shared by the sketch reader and the stored-item
+// reader.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
+#include <string>
+#include <string_view>
+
+#include "core/common/convert.h"
+#include "core/common/json.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_rows.h"
+#include "ui/architecture/architecture_ui_helpers.h"
+
+namespace kalvoro::ui::masonry_fields {
+
+namespace segment = geometry::segment;
+
+inline double metres(const QDoubleSpinBox* box) { return segment::_length_input_to_m(Json(box->value())); }
+
+inline QString trimmed(const Json& value) { return to_qstring(to_text(value)).trimmed(); }
+
+// The payload's value under the first key when the payload has it (whatever it holds),
+// else under the second.
+inline const Json& first_present(const Json& payload, std::string_view key, std::string_view alternate) {
+  if (payload.contains(std::string(key))) return payload[std::string(key)];
+  return segment::_row_value(payload, alternate);
+}
+
+// Present and, as text, not blank.
+inline bool given(const Json& value) {
+  if (value.is_null()) return false;
+  return !(value.is_string() && trimmed(value).isEmpty());
+}
+
+inline void set_number(QDoubleSpinBox* box, const Json& value) {
+  // A 0 the workspace hands back is the user's 0: applied wherever the box allows it.
+  if (given(value)) box->setValue(segment::_safe_float(value, box->value()));
+}
+
+inline void set_length(QDoubleSpinBox* box, const Json& value, long long minimum_mm) {
+  if (given(value)) box->setValue(static_cast<double>(segment::_mm_value_from_m(value, minimum_mm)));
+}
+
+inline void set_flag(QCheckBox* check, const Json& value) {
+  if (!value.is_null()) check->setChecked(to_bool(value, check->isChecked()));
+}
+
+inline void set_text(QLineEdit* edit, const Json& value) {
+  if (given(value)) edit->setText(trimmed(value));
+}
+
+inline void set_choice(QComboBox* combo, const Json& value) {
+  if (given(value)) architecture_ui::_set_combo_to_data(combo, trimmed(value));
+}
+
+}  // namespace kalvoro::ui::masonry_fields
