@@ -215,19 +215,9 @@ void MasonryWallForm::_load_stored_payload(const Json& data) {
   const long long count = static_cast<long long>(_sketch_segments.size());
   _selected_sketch_segment_index = static_cast<int>(segment::_safe_index(
       first_present(data, "mwSketchSelectedSegmentIndex", "mwFinishSelectedSegmentIndex"), -1));
-  _selected_sketch_segment_indices.clear();
-  if (const Json& indices = first_present(data, "mwSketchSelectedSegmentIndices", "mwFinishSelectedSegmentIndexes");
-      indices.is_array()) {
-    for (const Json& entry : indices) {
-      const long long index = segment::_safe_index(entry, -1);
-      if (index >= 0 && index <= std::numeric_limits<int>::max()) {
-        _selected_sketch_segment_indices.insert(static_cast<int>(index));
-      }
-    }
-  }
-  if (_selected_sketch_segment_index >= 0 && _selected_sketch_segment_index < count) {
-    _selected_sketch_segment_indices.insert(_selected_sketch_segment_index);
-  }
+  _selected_sketch_segment_indices =
+      held_selection(first_present(data, "mwSketchSelectedSegmentIndices", "mwFinishSelectedSegmentIndexes"),
+                     _selected_sketch_segment_index, count);
 
   _practical_column_defaults = member_defaults(data, "mwPractical", _practical_column_defaults, 3.0);
   _practical_beam_defaults = member_defaults(data, "mwPracticalBeam", _practical_beam_defaults, 1.0);

@@ -8,6 +8,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 
+#include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,20 @@ inline void set_text(QLineEdit* edit, const Json& value) {
 
 inline void set_choice(QComboBox* combo, const Json& value) {
   if (given(value)) architecture_ui::_set_combo_to_data(combo, trimmed(value));
+}
+
+// The selection a payload names: the members that read as whole numbers of 0 or more, plus
+// the primary index when it lies within the segments.
+inline std::set<int> held_selection(const Json& indices, int primary, long long segment_count) {
+  std::set<int> selection;
+  if (indices.is_array()) {
+    for (const Json& entry : indices) {
+      const long long index = segment::_safe_index(entry, -1);
+      if (index >= 0 && index <= std::numeric_limits<int>::max()) selection.insert(static_cast<int>(index));
+    }
+  }
+  if (primary >= 0 && primary < segment_count) selection.insert(primary);
+  return selection;
 }
 
 }  // namespace kalvoro::ui::masonry_fields

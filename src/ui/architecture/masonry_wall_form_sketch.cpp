@@ -225,16 +225,8 @@ void MasonryWallForm::_apply_sketch_payload(const Json& payload) {
   _sketch_segment_prefix = context.isEmpty() ? QString("MW") : context;
   const long long count = static_cast<long long>(_sketch_segments.size());
   _selected_sketch_segment_index = static_cast<int>(segment::_safe_index(value("selected_segment_index"), -1));
-  _selected_sketch_segment_indices.clear();
-  if (const Json& indices = value("selected_segment_indices"); indices.is_array()) {
-    for (const Json& entry : indices) {
-      const long long index = segment::_safe_index(entry, -1);
-      if (index >= 0 && index <= std::numeric_limits<int>::max()) _selected_sketch_segment_indices.insert(static_cast<int>(index));
-    }
-  }
-  if (_selected_sketch_segment_index >= 0 && _selected_sketch_segment_index < count) {
-    _selected_sketch_segment_indices.insert(_selected_sketch_segment_index);
-  }
+  _selected_sketch_segment_indices =
+      held_selection(value("selected_segment_indices"), _selected_sketch_segment_index, count);
 
   for (auto [key, held] : {std::pair{"practical_defaults", &_practical_column_defaults},
                            std::pair{"practical_beam_defaults", &_practical_beam_defaults},

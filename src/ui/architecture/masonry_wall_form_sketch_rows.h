@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "core/architecture/sketch_summaries.h"
 #include "core/common/json.h"
 #include "ui/architecture/masonry_wall_form_rows.h"
 
@@ -35,17 +36,8 @@ struct MasonrySketchHold {
   static Json masonry_practical_member_defaults(double length_m);
 };
 
-struct MasonrySketchSummary {
-  long long segment_count = 0;
-  double total_length_m = 0.0;
-  double gross_area_m2 = 0.0;
-  double opening_area_m2 = 0.0;
-  long long practical_column_count = 0;
-  long long practical_beam_count = 0;
-  long long main_column_count = 0;
-  double height_min_m = 0.0;
-  double height_max_m = 0.0;
-};
+// The engine's record of a sketch summary; the form fills it by its own rules.
+using architecture::MasonrySketchSummary;
 
 // Over every held segment, whatever its family; a row without a height counts with the
 // wall height (metres).
