@@ -49,7 +49,7 @@ struct Segment {
 };
 
 Segment segment_of(const SegmentPropertiesInput& input, int index) {
-  const Json& row = input.segments[static_cast<size_t>(index)];
+  const Json& row = input.model.segments[static_cast<size_t>(index)];
   return {std::max(0.0, segment::_row_float(row, "length_m", 0.0)),
           std::max(kMinimumRun, segment::_row_float(row, "height_m", input.default_wall_height_m))};
 }
@@ -126,29 +126,29 @@ std::string masonry_finish_height_text(const std::string& mode, double custom_he
 }
 
 std::string masonry_kp_audit_text(const SegmentPropertiesInput& input, int segment_index, double segment_height_m) {
-  return member_audit(members_of(input.practical_columns, segment_index, input.kp_width_mm, input.kp_depth_mm,
+  return member_audit(members_of(input.model.practical_columns, segment_index, input.kp_width_mm, input.kp_depth_mm,
                                  input.kp_wiremesh, true, segment_height_m),
                       "KP");
 }
 
 std::string masonry_bp_audit_text(const SegmentPropertiesInput& input, int segment_index, double segment_length_m) {
-  return member_audit(members_of(input.practical_beams, segment_index, input.bp_width_mm, input.bp_depth_mm,
+  return member_audit(members_of(input.model.practical_beams, segment_index, input.bp_width_mm, input.bp_depth_mm,
                                  input.bp_wiremesh, false, segment_length_m),
                       "BP");
 }
 
 std::string masonry_main_column_audit_text(const SegmentPropertiesInput& input, int segment_index,
                                            double segment_height_m) {
-  if (segment_index < 0 || segment_index >= row_count(input.segments)) return "-";
-  const auto [start_key, end_key] = segment::_segment_node_keys(input.segments[static_cast<size_t>(segment_index)]);
+  if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return "-";
+  const auto [start_key, end_key] = segment::_segment_node_keys(input.model.segments[static_cast<size_t>(segment_index)]);
   std::vector<std::string> parts;
   int number = 0;
-  for (const int i : segment::_main_column_indexes_for_segment(input.main_columns, input.segments, segment_index,
+  for (const int i : segment::_main_column_indexes_for_segment(input.model.main_columns, input.model.segments, segment_index,
                                                                 column_defaults(input))) {
-    const Json& row = input.main_columns[static_cast<size_t>(i)];
-    const double width = segment::_main_column_segment_deduct_width_m(row, input.segments, segment_index,
+    const Json& row = input.model.main_columns[static_cast<size_t>(i)];
+    const double width = segment::_main_column_segment_deduct_width_m(row, input.model.segments, segment_index,
                                                                       column_defaults(input));
-    const std::string node = segment::_main_column_effective_node_key(row, input.segments);
+    const std::string node = segment::_main_column_effective_node_key(row, input.model.segments);
     std::string host;
     if (!node.empty()) {
       host = std::string(node == start_key ? "node start " : "node end ") + point_text(node);
@@ -166,7 +166,7 @@ std::string masonry_main_column_audit_text(const SegmentPropertiesInput& input, 
 
 PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInput& input, int segment_index) {
   PropertyPairs rows;
-  if (segment_index < 0 || segment_index >= row_count(input.segments)) return rows;
+  if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return rows;
   const Json& plaster = input.plaster_defaults;
   if (truth(plaster, "mwPlasterEnabled", true)) {
     std::vector<std::string> parts;
@@ -181,7 +181,7 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
     rows.emplace_back("Plaster", "Tidak aktif");
   }
 
-  const auto assignments = segment::_finish_assignment_map(input.finish_assignments);
+  const auto assignments = segment::_finish_assignment_map(input.model.finish_assignments);
   const auto found = assignments.find(segment_index);
   const Json assignment = found == assignments.end() ? Json::object() : found->second;
   if (truth(assignment, "acian_enabled", false)) {
@@ -214,12 +214,12 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
 PropertyPairs masonry_segment_finish_metric_rows(const SegmentPropertiesInput& input, int segment_index,
                                                  double gross_area_m2, double opening_area_m2, double height_m) {
   PropertyPairs rows;
-  if (segment_index < 0 || segment_index >= row_count(input.segments)) return rows;
-  const auto assignments = segment::_finish_assignment_map(input.finish_assignments);
+  if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return rows;
+  const auto assignments = segment::_finish_assignment_map(input.model.finish_assignments);
   const auto found = assignments.find(segment_index);
   if (found == assignments.end()) return rows;
   Json payload = input.plaster_defaults.is_object() ? input.plaster_defaults : Json::object();
-  payload["mwSketchFinishAssignments"] = input.finish_assignments;
+  payload["mwSketchFinishAssignments"] = input.model.finish_assignments;
   Json data = _masonry_finish_settings(payload);
   const Json override_keys = _masonry_segment_finish_override(payload, segment_index);
   for (auto it = override_keys.begin(); it != override_keys.end(); ++it) data[it.key()] = it.value();
@@ -240,8 +240,8 @@ PropertyPairs masonry_segment_finish_metric_rows(const SegmentPropertiesInput& i
 PropertyPairs masonry_segment_properties_rows(const SegmentPropertiesInput& input, int segment_index,
                                               const std::string& code) {
   PropertyPairs rows;
-  if (segment_index < 0 || segment_index >= row_count(input.segments)) return rows;
-  const Json& row = input.segments[static_cast<size_t>(segment_index)];
+  if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return rows;
+  const Json& row = input.model.segments[static_cast<size_t>(segment_index)];
   const Segment s = segment_of(input, segment_index);
   const double gross = s.length * s.height;
 
@@ -261,8 +261,8 @@ PropertyPairs masonry_segment_properties_rows(const SegmentPropertiesInput& inpu
 
   int opening_rows = 0;
   double opening_area = 0.0;
-  if (input.openings.is_array())
-    for (const Json& opening : input.openings) {
+  if (input.model.openings.is_array())
+    for (const Json& opening : input.model.openings) {
       if (!opening.is_object() || host_of(opening) != segment_index) continue;
       ++opening_rows;
       opening_area += std::max(0.0, segment::_row_float(opening, "width_m")) *
@@ -293,9 +293,9 @@ PropertyPairs masonry_segment_properties_rows(const SegmentPropertiesInput& inpu
     }
     return totals;
   };
-  const Totals kp = totals_of(members_of(input.practical_columns, segment_index, input.kp_width_mm, input.kp_depth_mm,
+  const Totals kp = totals_of(members_of(input.model.practical_columns, segment_index, input.kp_width_mm, input.kp_depth_mm,
                                          input.kp_wiremesh, true, s.height));
-  const Totals bp = totals_of(members_of(input.practical_beams, segment_index, input.bp_width_mm, input.bp_depth_mm,
+  const Totals bp = totals_of(members_of(input.model.practical_beams, segment_index, input.bp_width_mm, input.bp_depth_mm,
                                          input.bp_wiremesh, false, s.length));
   rows.emplace_back("Kolom Praktis / KP", std::to_string(kp.count) + " bh | deduct " + format_fixed(kp.deduct, 2) +
                                               " m2 | " + sizes_text(kp.sizes));
@@ -311,12 +311,12 @@ PropertyPairs masonry_segment_properties_rows(const SegmentPropertiesInput& inpu
   long long k_count = 0;
   double k_deduct = 0.0;
   std::set<std::string> k_sizes;
-  for (const int i : segment::_main_column_indexes_for_segment(input.main_columns, input.segments, segment_index,
+  for (const int i : segment::_main_column_indexes_for_segment(input.model.main_columns, input.model.segments, segment_index,
                                                                 column_defaults(input))) {
-    const Json& column = input.main_columns[static_cast<size_t>(i)];
+    const Json& column = input.model.main_columns[static_cast<size_t>(i)];
     const long long count = count_of(column);
     k_count += count;
-    k_deduct += segment::_main_column_segment_deduct_width_m(column, input.segments, segment_index,
+    k_deduct += segment::_main_column_segment_deduct_width_m(column, input.model.segments, segment_index,
                                                              column_defaults(input)) *
                 s.height * double(count);
     const segment::MainColumnSize size = segment::_main_column_size_mm(column, input.k_width_mm, input.k_depth_mm);

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/segment_edits.h"
 
 namespace kalvoro::architecture {
 
 // What the properties read: the sketch lists and the inputs that stand in for sizes and
 // flags a row lacks.
 struct SegmentPropertiesInput {
-  Json segments = Json::array();
-  Json openings = Json::array();
-  Json practical_columns = Json::array();
-  Json practical_beams = Json::array();
-  Json main_columns = Json::array();
-  Json finish_assignments = Json::array();
+  geometry::segment::SketchModel model;
   Json plaster_defaults = Json::object();
   double default_wall_height_m = 4.0;
   double wall_thickness_m = 0.1;

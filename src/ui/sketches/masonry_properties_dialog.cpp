@@ -7,6 +7,11 @@
 #include <QVBoxLayout>
 
 namespace kalvoro::ui {
+namespace {
+
+constexpr qsizetype kLongValueLength = 48;
+
+}  // namespace
 
 MasonryPropertiesDialog::MasonryPropertiesDialog(const QString& title,
                                                  const std::vector<std::pair<QString, QString>>& rows,
@@ -24,6 +29,7 @@ MasonryPropertiesDialog::MasonryPropertiesDialog(const QString& title,
 
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(10);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   header_label = new QLabel(QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:#31588b;\">%1</span>")
                                 .arg(header.toHtmlEscaped()));
   header_label->setTextFormat(Qt::RichText);
@@ -37,11 +43,13 @@ MasonryPropertiesDialog::MasonryPropertiesDialog(const QString& title,
   for (const auto& [caption, value] : rows) {
     auto* caption_label = new QLabel(caption);
     caption_label->setStyleSheet("font-size: 12px; color: #4a6282;");
-    auto* value_label = new QLabel(value);
+    // A long value (an audit of several members) shows each of its parts on a line of its
+    // own: wrapped labels in a grid would lay their second line over the next row.
+    const QStringList parts = value.split(" | ");
+    auto* value_label = new QLabel(value.size() > kLongValueLength && parts.size() > 1 ? parts.join('\n') : value);
     value_label->setObjectName("valueLabel");
-    value_label->setWordWrap(true);
     value_label->setStyleSheet("font-size: 12px;");
-    grid->addWidget(caption_label, row, 0);
+    grid->addWidget(caption_label, row, 0, Qt::AlignTop);
     grid->addWidget(value_label, row, 1);
     ++row;
   }

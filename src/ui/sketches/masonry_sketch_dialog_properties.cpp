@@ -19,12 +19,7 @@ std::vector<std::pair<QString, QString>> to_rows(const arch::PropertyPairs& pair
 
 arch::SegmentPropertiesInput MasonrySketchDialog::_segment_properties_input() const {
   arch::SegmentPropertiesInput input;
-  input.segments = _segments;
-  input.openings = _openings;
-  input.practical_columns = _practical_columns;
-  input.practical_beams = _practical_beams;
-  input.main_columns = _main_columns;
-  input.finish_assignments = _finish_assignments;
+  input.model = _sketch_model();
   input.plaster_defaults = _plaster_defaults;
   input.default_wall_height_m = _default_wall_height_m;
   input.wall_thickness_m = _wall_thickness_m;

@@ -13,7 +13,7 @@ namespace {
 // The 4000 x 3000 x 100 mm segment from (0, 0) to (4, 0), plastered on both sides, 15 mm.
 SegmentPropertiesInput wall() {
   SegmentPropertiesInput input;
-  input.segments = geometry::segment::_normalize_segments(Json::array(
+  input.model.segments = geometry::segment::_normalize_segments(Json::array(
       {Json{{"start_x", 0}, {"start_y", 0}, {"end_x", 4}, {"end_y", 0}, {"height_m", 3.0}}}));
   input.plaster_defaults = Json{{"mwPlasterEnabled", true}, {"mwPlasterApplySide", "both"},
                                 {"mwPlasterMode", "conventional_plaster"}, {"mwPlasterThicknessMm", 15.0}};
@@ -66,10 +66,10 @@ TEST(MasonrySegmentProperties, ABareSegmentShowsItsAreasAndNothingTaken) {
 TEST(MasonrySegmentProperties, MembersAreAuditedAsTheEngineTakesThem) {
   SegmentPropertiesInput input = wall();
   // A practical column stands over its host's height whatever length the row holds.
-  input.practical_columns = Json::array({Json{{"segment_index", 0}, {"width_mm", 150}, {"length_m", 1.0}}});
-  input.practical_beams = Json::array({Json{{"segment_index", 0}, {"width_mm", 100}, {"depth_mm", 150},
+  input.model.practical_columns = Json::array({Json{{"segment_index", 0}, {"width_mm", 150}, {"length_m", 1.0}}});
+  input.model.practical_beams = Json::array({Json{{"segment_index", 0}, {"width_mm", 100}, {"depth_mm", 150},
                                             {"length_m", 2.0}, {"wiremesh", true}}});
-  input.main_columns = Json::array({Json{{"host_mode", "node"}, {"node_key", "4.0000|0.0000"}, {"segment_index", 0},
+  input.model.main_columns = Json::array({Json{{"host_mode", "node"}, {"node_key", "4.0000|0.0000"}, {"segment_index", 0},
                                          {"width_mm", 300}, {"depth_mm", 600}, {"rotation_deg", 0}},
                                     Json{{"host_mode", "segment"}, {"segment_index", 0}, {"position_ratio", 0.0005}}});
   EXPECT_EQ(masonry_kp_audit_text(input, 0, 3.0), "KP-1: 150 mm x 3000 mm x 1 = 0.45 m2");
@@ -83,7 +83,7 @@ TEST(MasonrySegmentProperties, MembersAreAuditedAsTheEngineTakesThem) {
   EXPECT_EQ(values.at("Kolom Utama / K"), "2 bh | deduct 0.90 m2 | 300x600 rot 0°, 300x600 rot 0° [node]");
   EXPECT_EQ(values.at("Luas Net"), "10.45 m2");  // 12 - 0.45 - 0.20 - 0.90
 
-  input.openings = Json::array({Json{{"segment_index", 0}, {"width_m", 4.0}, {"height_m", 3.0}, {"qty", 2}}});
+  input.model.openings = Json::array({Json{{"segment_index", 0}, {"width_m", 4.0}, {"height_m", 3.0}, {"qty", 2}}});
   const auto covered = by_label(masonry_segment_properties_rows(input, 0, "MW-1"));
   EXPECT_EQ(covered.at("Opening"), "1 item | 24.00 m2");
   EXPECT_EQ(covered.at("Luas Net"), "0.00 m2");
@@ -92,7 +92,7 @@ TEST(MasonrySegmentProperties, MembersAreAuditedAsTheEngineTakesThem) {
 
 TEST(MasonrySegmentProperties, FinishRowsFollowTheSegmentsAssignment) {
   SegmentPropertiesInput input = wall();
-  input.finish_assignments = Json::array({Json{{"segment_index", 0}, {"acian_enabled", true}, {"acian_side", "both"},
+  input.model.finish_assignments = Json::array({Json{{"segment_index", 0}, {"acian_enabled", true}, {"acian_side", "both"},
                                                {"acian_height_mode", "full_wall"}, {"acian_coverage_per_bag", 20.0}}});
   PropertyPairs rows = masonry_segment_properties_rows(input, 0, "MW-1");
   auto values = by_label(rows);
@@ -101,14 +101,14 @@ TEST(MasonrySegmentProperties, FinishRowsFollowTheSegmentsAssignment) {
   EXPECT_EQ(values.at("Kebutuhan Acian"), "1.20 sak");
   EXPECT_FALSE(values.contains("Luas Wall Finish"));
 
-  input.finish_assignments[0]["wall_finish_enabled"] = true;
-  input.finish_assignments[0]["wall_finish_material"] = "Granit";
-  input.finish_assignments[0]["wall_finish_size_label"] = "60x60";
-  input.finish_assignments[0]["wall_finish_side"] = "side_a";
-  input.finish_assignments[0]["wall_finish_height_mode"] = "custom_height";
-  input.finish_assignments[0]["wall_finish_custom_height_m"] = 1.5;
-  input.finish_assignments[0]["wall_finish_waste"] = 5.0;
-  input.finish_assignments[0]["wall_finish_template_mark"] = "WF-1";
+  input.model.finish_assignments[0]["wall_finish_enabled"] = true;
+  input.model.finish_assignments[0]["wall_finish_material"] = "Granit";
+  input.model.finish_assignments[0]["wall_finish_size_label"] = "60x60";
+  input.model.finish_assignments[0]["wall_finish_side"] = "side_a";
+  input.model.finish_assignments[0]["wall_finish_height_mode"] = "custom_height";
+  input.model.finish_assignments[0]["wall_finish_custom_height_m"] = 1.5;
+  input.model.finish_assignments[0]["wall_finish_waste"] = 5.0;
+  input.model.finish_assignments[0]["wall_finish_template_mark"] = "WF-1";
   values = by_label(masonry_segment_properties_rows(input, 0, "MW-1"));
   EXPECT_EQ(values.at("Wall Finish"), "Granit 60x60 | Side A | H 1500 mm | Waste 5.0%");
   EXPECT_EQ(values.at("Template Finish"), "WF-1");

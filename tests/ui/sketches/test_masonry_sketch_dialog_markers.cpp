@@ -305,6 +305,43 @@ TEST(MasonrySketchShapes, FilletInsertsTheArcAndRefusalsTakeNoStep) {
   EXPECT_EQ(dialog->_main_columns[0]["node_key"], "4.0000|0.0000");
 }
 
+TEST(MasonrySketchShapes, EveryFilletRefusalShowsItsTextAndTakesNoStep) {
+  Json arc = line(4, 0, 4, 3);
+  arc["geometry_type"] = "arc";
+  arc["arc_bulge_m"] = 0.5;
+  struct Case {
+    Json rows;
+    QString node;
+    int radius_mm;
+    QString text;
+  };
+  const std::vector<Case> cases{
+      {Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}), "0.0000|0.0000", 0,
+       "Pilih node sudut yang menghubungkan tepat 2 segmen MW terlebih dahulu."},
+      {Json::array({line(0, 0, 4, 0), line(4, 3, 4, 0)}), "4.0000|0.0000", 0,
+       "FILLET saat ini hanya mendukung sudut end-to-start pada rantai segmen MW."},
+      {Json::array({line(0, 0, 4, 0), arc}), "4.0000|0.0000", 0, "FILLET saat ini hanya mendukung dua segmen lurus."},
+      {Json::array({line(0, 0, 4, 0), line(4, 0, 8, 0)}), "4.0000|0.0000", 500, "Sudut node tidak valid untuk fillet."},
+      {Json::array({line(0, 0, 4, 0), line(4, 0, 4, 0.8)}), "4.0000|0.0000", 1000,
+       "Radius terlalu besar untuk panjang segmen yang terhubung."},
+  };
+  for (const Case& item : cases) {
+    ScriptedDialogResponder responder;
+    MasonrySketchOptions options;
+    options.segments = item.rows;
+    auto dialog = make(options);
+    emit dialog->canvas->node_selected(item.node);
+    if (item.radius_mm > 0) responder.push(ScriptedAnswer::number(item.radius_mm));
+    dialog->fillet_btn->click();
+    ASSERT_NE(responder.last(), nullptr);
+    EXPECT_EQ(responder.last()->kind, DialogKind::Warning) << item.text.toStdString();
+    EXPECT_EQ(responder.last()->title, "FILLET");
+    EXPECT_EQ(responder.last()->text, item.text);
+    EXPECT_TRUE(dialog->_history.empty()) << item.text.toStdString();
+    EXPECT_EQ(dialog->_segments.size(), item.rows.size());
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
 
@@ -384,10 +421,16 @@ TEST(MasonrySketchSegmentMenu, TheMaterialPromptTypesOrChoosesARow) {
 
 TEST(MasonrySketchSegmentMenu, PropertiesOpenTitledWithTheSegmentCode) {
   ScriptedDialogResponder responder;
-  auto dialog = make(open_chain());
+  MasonrySketchOptions options = finished_wall();
+  options.practical_columns = Json::array({Json{{"segment_index", 1}, {"position_ratio", 0.3}}});
+  options.main_columns = Json::array({Json{{"segment_index", 1}, {"host_mode", "node"}, {"node_key", "8.0000|0.0000"}}});
+  auto dialog = make(options);
   QString shown_header;
   responder.push(ScriptedAnswer::menu("Lihat Properties")).push(ScriptedAnswer::dialog([&](QDialog& box) {
     shown_header = box.windowTitle();
+    box.show();
+    if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty())
+      box.grab().save(folder + "/masonry_segment_properties.png");
     return int(QDialog::Accepted);
   }));
   emit dialog->canvas->segment_context_requested(1, QPoint(1, 1));
