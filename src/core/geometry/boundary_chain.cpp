@@ -180,11 +180,16 @@ std::optional<EndpointRef> _paired_endpoint(const Json& rows, int segment_index,
   return candidate;
 }
 
-Json _normalize_segments(const Json& rows) {
+namespace {
+
+// The normalised chain; the positions of the rows it leaves out go to dropped when given.
+Json normalize_rows(const Json& rows, std::vector<int>* dropped) {
   Json result = Json::array();
   if (!rows.is_array()) return result;
   PointXY cursor;
+  int position = -1;
   for (const Json& source : rows) {
+    ++position;
     Json row = source.is_object() ? source : Json::object();
     PointXY start;
     PointXY end;
@@ -205,7 +210,10 @@ Json _normalize_segments(const Json& rows) {
       end = {start.x + unit.x * length, start.y + unit.y * length};
     }
     const double length = point_distance(start, end);
-    if (length <= 0.0) continue;
+    if (length <= 0.0) {
+      if (dropped) dropped->push_back(position);
+      continue;
+    }
     cursor = end;
     row["start_x"] = start.x;
     row["start_y"] = start.y;
@@ -215,6 +223,50 @@ Json _normalize_segments(const Json& rows) {
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
     result.push_back(std::move(row));
+  }
+  return result;
+}
+
+// The copies with one endpoint, and its attached partner, moved; not normalised.
+Json moved_endpoint_rows(const Json& rows, int segment_index, std::string_view endpoint, double new_x,
+                         double new_y) {
+  Json result = _copy_rows(rows);
+  if (!is_edge_row(result, segment_index)) return result;
+  const std::string_view own_end = endpoint == "start" ? "start" : "end";
+  set_point(result[static_cast<size_t>(segment_index)], own_end, new_x, new_y);
+  const auto partner = _paired_endpoint(rows, segment_index, own_end);
+  if (partner && is_edge_row(result, partner->segment_index) &&
+      !is_detached(rows[static_cast<size_t>(segment_index)], own_end) &&
+      !is_detached(rows[static_cast<size_t>(partner->segment_index)], partner->endpoint)) {
+    set_point(result[static_cast<size_t>(partner->segment_index)], partner->endpoint, new_x, new_y);
+  }
+  return result;
+}
+
+}  // namespace
+
+Json _normalize_segments(const Json& rows) { return normalize_rows(rows, nullptr); }
+
+std::vector<int> _dropped_segment_indices(const Json& rows) {
+  std::vector<int> dropped;
+  normalize_rows(rows, &dropped);
+  return dropped;
+}
+
+int _index_after_drop(int index, const std::vector<int>& dropped) {
+  int shift = 0;
+  for (int position : dropped) {
+    if (position == index) return -1;
+    if (position < index) ++shift;
+  }
+  return index - shift;
+}
+
+std::set<int> _index_set_after_drop(const std::set<int>& indices, const std::vector<int>& dropped) {
+  std::set<int> result;
+  for (int index : indices) {
+    const int moved = index < 0 ? -1 : _index_after_drop(index, dropped);
+    if (moved >= 0) result.insert(moved);
   }
   return result;
 }
@@ -258,17 +310,17 @@ Json _set_endpoint_detached(const Json& rows, int segment_index, std::string_vie
 
 Json _move_shared_endpoint(const Json& rows, int segment_index, std::string_view endpoint,
                            double new_x, double new_y) {
-  Json result = _copy_rows(rows);
-  if (!is_edge_row(result, segment_index)) return result;
-  const std::string_view own_end = endpoint == "start" ? "start" : "end";
-  set_point(result[static_cast<size_t>(segment_index)], own_end, new_x, new_y);
-  const auto partner = _paired_endpoint(rows, segment_index, own_end);
-  if (partner && is_edge_row(result, partner->segment_index) &&
-      !is_detached(rows[static_cast<size_t>(segment_index)], own_end) &&
-      !is_detached(rows[static_cast<size_t>(partner->segment_index)], partner->endpoint)) {
-    set_point(result[static_cast<size_t>(partner->segment_index)], partner->endpoint, new_x, new_y);
-  }
-  return _normalize_segments(result);
+  if (!is_edge_row(rows, segment_index)) return _copy_rows(rows);
+  return _normalize_segments(moved_endpoint_rows(rows, segment_index, endpoint, new_x, new_y));
+}
+
+EndpointMove _move_shared_endpoint_tracked(const Json& rows, int segment_index, std::string_view endpoint,
+                                           double new_x, double new_y) {
+  if (!is_edge_row(rows, segment_index)) return {_copy_rows(rows), {}};
+  EndpointMove move;
+  move.rows = normalize_rows(moved_endpoint_rows(rows, segment_index, endpoint, new_x, new_y),
+                             &move.dropped_indices);
+  return move;
 }
 
 Json _set_node_connection_state(const Json& rows, double node_x, double node_y, bool detached) {
@@ -296,6 +348,15 @@ Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_
     }
   }
   return _normalize_segments(_set_node_connection_state(moved, node_x, node_y, false));
+}
+
+EndpointMove _connect_endpoint_to_node_tracked(const Json& rows, int segment_index, std::string_view endpoint,
+                                               double node_x, double node_y) {
+  EndpointMove move;
+  move.dropped_indices =
+      _dropped_segment_indices(moved_endpoint_rows(rows, segment_index, endpoint, node_x, node_y));
+  move.rows = _connect_endpoint_to_node(rows, segment_index, endpoint, node_x, node_y);
+  return move;
 }
 
 ChainEdit _edit_segment_rows(const Json& rows, int segment_index, double length_m,

@@ -5,8 +5,10 @@
 // rows and carries keys it does not know unchanged. Metres, y up, degrees counter-clockwise.
 #include <QPointF>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/json.h"
 #include "core/geometry/polygon_ops.h"
@@ -75,6 +77,24 @@ Json _move_shared_endpoint(const Json& rows, int segment_index, std::string_view
 Json _set_node_connection_state(const Json& rows, double node_x, double node_y, bool detached);
 Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_view endpoint,
                                double node_x, double node_y);
+
+// The input positions of the rows that _normalize_segments leaves out (zero length), ascending.
+std::vector<int> _dropped_segment_indices(const Json& rows);
+// An index once the rows at the dropped positions have left the list: -1 for a dropped one.
+int _index_after_drop(int index, const std::vector<int>& dropped);
+// An index set renumbered the same way, the dropped indices left out.
+std::set<int> _index_set_after_drop(const std::set<int>& indices, const std::vector<int>& dropped);
+
+// An endpoint drag's result, with the input positions of the edges it made zero length
+// (an edge squeezed to nothing leaves the chain and the later ones move up).
+struct EndpointMove {
+  Json rows = Json::array();
+  std::vector<int> dropped_indices;
+};
+EndpointMove _move_shared_endpoint_tracked(const Json& rows, int segment_index, std::string_view endpoint,
+                                           double new_x, double new_y);
+EndpointMove _connect_endpoint_to_node_tracked(const Json& rows, int segment_index, std::string_view endpoint,
+                                               double node_x, double node_y);
 
 // A chain after an edit or deletion, with the move of the edited edge's end that the
 // callers apply to the voids.

@@ -157,6 +157,34 @@ TEST(BoundaryMoveEndpoint, AttachedPartnersMoveDetachedStay) {
   EXPECT_NEAR(connected[0]["end_y"].get<double>(), 0.00005, kTolerance);
 }
 
+// A drag that squeezes an edge to nothing reports where it was, so index sets that
+// refer to edge positions can be renumbered as a deletion renumbers them.
+TEST(BoundaryMoveEndpoint, TracksTheEdgesADragDrops) {
+  const Json rectangle = closed_rectangle();
+  // The start of E-2 onto (4, 3): its partner, the end of E-1, follows, E-2 is squeezed out.
+  const EndpointMove move = _move_shared_endpoint_tracked(rectangle, 1, "start", 4.0, 3.0);
+  ASSERT_EQ(move.rows.size(), 3u);
+  EXPECT_EQ(move.dropped_indices, std::vector<int>{1});
+  expect_edge(move.rows[0], 0, 0, 4, 3);
+  EXPECT_EQ(move.rows, _move_shared_endpoint(rectangle, 1, "start", 4.0, 3.0));
+
+  const EndpointMove connect = _connect_endpoint_to_node_tracked(rectangle, 1, "start", 4.0, 3.0);
+  EXPECT_EQ(connect.dropped_indices, std::vector<int>{1});
+  EXPECT_EQ(connect.rows, _connect_endpoint_to_node(rectangle, 1, "start", 4.0, 3.0));
+  EXPECT_TRUE(_move_shared_endpoint_tracked(rectangle, 1, "end", 5.0, 3.0).dropped_indices.empty());
+  EXPECT_TRUE(_move_shared_endpoint_tracked(rectangle, 9, "end", 5.0, 3.0).dropped_indices.empty());
+
+  struct Case {
+    int index;
+    int after;
+  };
+  const std::vector<int> dropped{1, 3};
+  for (const Case& c : {Case{0, 0}, Case{1, -1}, Case{2, 1}, Case{3, -1}, Case{4, 2}, Case{-1, -1}})
+    EXPECT_EQ(_index_after_drop(c.index, dropped), c.after) << c.index;
+  EXPECT_EQ(_index_set_after_drop({0, 1, 2, 4}, dropped), (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(_dropped_segment_indices(Json::array({edge(0, 0, 0, 0), edge(0, 0, 1, 0)})), std::vector<int>{0});
+}
+
 TEST(BoundaryEditDelete, ShiftLaterEdgesAndReportTheDelta) {
   const Json rect = closed_rectangle();
   // Editing the last edge moves nothing else and still reports the move of its end.

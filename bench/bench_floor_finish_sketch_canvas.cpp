@@ -1,0 +1,107 @@
+// The boundary canvas at scale: a closed 2,000-edge boundary (a 60 m circle of short
+// edges) with 50 voids. One paint into a 1600 x 1000 image with every hit list rebuilt (a
+// frame is 16 ms), and one pointer move of an endpoint drag that snaps onto a node: the
+// snap search over the last paint's nodes plus the chain recomputed from the snapshot.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "canvas_bench_app.h"
+#include "core/geometry/boundary_chain.h"
+#include "ui/sketches/floor_finish_sketch_canvas.h"
+
+namespace {
+
+using kalvoro::Json;
+using kalvoro::ui::FloorFinishSketchCanvas;
+namespace boundary = kalvoro::geometry::boundary;
+
+constexpr int kEdges = 2000;
+constexpr double kRadius = 60.0;  // m
+
+Json circle_edges() {
+  Json rows = Json::array();
+  auto at = [](int i) {
+    const double angle = 2.0 * std::numbers::pi * (i % kEdges) / kEdges;
+    return std::pair{kRadius * std::cos(angle), kRadius * std::sin(angle)};
+  };
+  for (int i = 0; i < kEdges; ++i) {
+    const auto [sx, sy] = at(i);
+    const auto [ex, ey] = at(i + 1);
+    rows.push_back(Json{{"start_x", sx}, {"start_y", sy}, {"end_x", ex}, {"end_y", ey}});
+  }
+  return boundary::_normalize_segments(rows);
+}
+
+Json voids() {
+  Json rows = Json::array();
+  for (int i = 0; i < 50; ++i)
+    rows.push_back(Json{{"center_x", -40.0 + (i % 10) * 8.0}, {"center_y", -20.0 + (i / 10) * 8.0},
+                        {"width_m", 2.0}, {"length_m", 1.5}});
+  return rows;
+}
+
+class Canvas : public FloorFinishSketchCanvas {
+ public:
+  void send(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &event);
+  }
+};
+
+struct Scene {
+  Scene() {
+    canvas = std::make_unique<Canvas>();
+    bench.attach(*canvas, 1600, 1000);
+    Json no_skirting = Json::array();
+    for (int i = 0; i < kEdges; i += 7) no_skirting.push_back(i);
+    canvas->set_sketch_data(circle_edges(), voids(), no_skirting, kEdges / 2, 3);
+    bench.paint();
+  }
+  static Scene& get() {
+    static Scene scene;
+    return scene;
+  }
+  kalvoro::bench::CanvasBenchApp bench;
+  std::unique_ptr<Canvas> canvas;
+};
+
+void BM_PaintTwoThousandEdges(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  for (auto _ : state) {
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+}
+BENCHMARK(BM_PaintTwoThousandEdges)->Unit(benchmark::kMillisecond);
+
+// Each iteration presses the end handle of the selected edge, moves it onto a node ten
+// edges further on (within the snap distance) and releases.
+void BM_SnappingDragMove(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Canvas& canvas = *scene.canvas;
+  const Json rows = circle_edges();
+  const auto end = boundary::_segment_endpoint(rows, kEdges / 2, "end");
+  const auto node = boundary::_segment_endpoint(rows, kEdges / 2 + 10, "end");
+  for (auto _ : state) {
+    state.PauseTiming();
+    canvas.set_sketch_data(rows, voids(), Json::array(), kEdges / 2);
+    scene.bench.paint();
+    const QPointF handle = canvas.screen_of({end.x, end.y});
+    const QPointF target = canvas.screen_of({node.x, node.y}) + QPointF(3.0, 0.0);
+    canvas.send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    state.ResumeTiming();
+    canvas.send(QEvent::MouseMove, target, Qt::LeftButton);
+    state.PauseTiming();
+    canvas.send(QEvent::MouseButtonRelease, target, Qt::NoButton);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SnappingDragMove)->Unit(benchmark::kMillisecond);
+
+}  // namespace

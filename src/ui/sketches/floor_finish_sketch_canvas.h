@@ -1,0 +1,231 @@
+#pragma once
+// FloorFinishSketchCanvas: the painted plan of one closed-boundary edge chain with its
+// rectangular voids, and the pointer handling on it: selecting edges, nodes and voids,
+// dragging an endpoint of the selected edge (snapping onto other nodes), toggling an
+// endpoint's detach flag, dragging voids, panning and zooming. It is the canvas of the
+// floor finish, ceiling and wall finish workspaces and the base of the slab canvas.
+//
+// The canvas draws copies of its owner's model, pushed in with set_sketch_data, and never
+// changes the owner's model: a finished gesture is reported by its signal and the owner
+// pushes the result back in. Every paint empties and rebuilds the hit lists and the last
+// view; the pointer handling reads only those, so hits are valid after one paint. The
+// chain rules themselves live in core/geometry/boundary_chain.h.
+//
+// Painting and the view are in floor_finish_sketch_canvas_paint.cpp, the pointer handling
+// in floor_finish_sketch_canvas_input.cpp.
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QLineF>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/common/json.h"
+#include "ui/sketches/sketch_sprites.h"
+
+class QPainter;
+
+namespace kalvoro::ui {
+
+class FloorFinishSketchCanvas : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool _pdf_export_mode MEMBER _pdf_export_mode)
+  Q_PROPERTY(double _pdf_drawing_text_scale_multiplier MEMBER _pdf_drawing_text_scale_multiplier)
+  Q_PROPERTY(double _view_scale MEMBER _view_scale)
+  Q_PROPERTY(QPointF _view_offset MEMBER _view_offset)
+
+ public:
+  struct ScreenSegment {
+    QPointF start;
+    QPointF end;
+  };
+  struct NodeHit {
+    QString key;
+    QPointF center;
+    double radius = 10.0;
+  };
+  struct VoidHit {
+    int index = -1;
+    QRectF rect;
+    double center_x = 0.0;
+    double center_y = 0.0;
+  };
+  struct HandleHit {
+    int index = -1;
+    QString endpoint;
+    QPointF center;
+    double radius = 12.0;
+  };
+
+  explicit FloorFinishSketchCanvas(QWidget* parent = nullptr);
+  ~FloorFinishSketchCanvas() override;
+
+  // The owner's only way in: copies of the rows, the no-skirting indices of 0 or more and
+  // the selection (an empty key is none). Leaves the view and a drag in progress alone.
+  virtual void set_sketch_data(const Json& segments, const Json& voids, const Json& no_skirting_segments,
+                               int selected_segment_index = -1, int selected_void_index = -1,
+                               const std::optional<QString>& selected_node_key = std::nullopt);
+
+  // The screen point of a world point, and back, under the view of the last paint.
+  QPointF screen_of(const QPointF& world) const { return _screen_point(world, _last_bounds, _last_rect); }
+  QPointF world_of(const QPointF& screen) const { return _world_point(screen, _last_bounds, _last_rect); }
+
+  // ---- print mode and view, read only while painting ---------------------------------
+  bool _pdf_export_mode = false;
+  double _pdf_drawing_text_scale_multiplier = 1.0;
+  double _view_scale = 1.0;
+  QPointF _view_offset{0.0, 0.0};
+
+  // ---- selection, read by the owner after a signal -----------------------------------
+  int _selected_segment_index = -1;
+  int _selected_void_index = -1;
+  std::optional<QString> _selected_node_key;
+  // The edge positions (in the chain as it was when the last endpoint drag began) that the
+  // drag squeezed to nothing and that normalising dropped; read with segments_changed.
+  std::vector<int> _drag_dropped_indices;
+
+  // Shown while there is no edge; the owner may set it.
+  QString _empty_message = "Tambah boundary pertama.";
+
+ signals:
+  void segment_selected(int index);
+  void node_selected(const QString& node_key);
+  void void_selected(int index);
+  void segment_context_requested(int index, const QPoint& global_position);
+  void void_context_requested(int index, const QPoint& global_position);
+  void drag_started();
+  void voids_changed(const kalvoro::Json& voids);
+  void segments_changed(const kalvoro::Json& segments);
+
+ protected:
+  // ---- overridable -------------------------------------------------------------------
+  // The points that define the view bounds (the origin alone for an empty sketch).
+  virtual std::vector<QPointF> _world_points() const;
+  // Each node key once, at the point where it is first met (every start, then end).
+  virtual std::vector<std::pair<QString, QPointF>> _world_nodes() const;
+  virtual void _draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
+                                       const QString& length_text);
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+  // ---- view transform and scales -----------------------------------------------------
+  QPointF _screen_point(const QPointF& world, const QRectF& bounds, const QRectF& rect) const;
+  QPointF _world_point(const QPointF& screen, const QRectF& bounds, const QRectF& rect) const;
+  double _annotation_scale() const;
+  double _drawing_text_multiplier() const;
+  double _text_scale() const;
+  double _scaled_font_size(double base, double minimum, double maximum) const;
+  double _scaled_radius(double base, double minimum, std::optional<double> maximum = std::nullopt) const;
+  int _annotation_side(const QPointF& start, const QPointF& end) const;
+  bool _point_hits_empty_space(const QPointF& point) const;
+  // The drawing rectangle of the widget and the padded world bounds of the points.
+  QRectF _drawing_rect() const;
+  QRectF _fit_bounds(const std::vector<QPointF>& points) const;
+  bool _view_is_valid() const;
+
+  // ---- painting helpers (a derived paint draws with these) -----------------------------
+  void _paint_background(QPainter& painter);
+  // The empty message centred in the drawing rectangle.
+  void _paint_empty_message(QPainter& painter);
+  // Centred text in a box, laid out once per text and size.
+  void _draw_box_text(QPainter& painter, const QRectF& box, const QString& text, double point_size,
+                      const QColor& color);
+  void _draw_node(QPainter& painter, const QPointF& center, double radius, const QColor& outline, const QColor& fill,
+                  double pen_width);
+  // While a batch is open, the dimensions of a raster paint are gathered and drawn together
+  // at the flush: all their lines in one stroke, then their boxes over them.
+  void _begin_dimension_batch();
+  void _flush_dimension_batch(QPainter& painter);
+  // Draws the nodes of _world_nodes and records their screen points and hits.
+  void _paint_nodes(QPainter& painter);
+  // Draws the two handles of the selected edge and records their hits.
+  void _paint_segment_handles(QPainter& painter);
+  // Draws the voids and records their hits.
+  void _paint_voids(QPainter& painter);
+
+  // ---- hit helpers ------------------------------------------------------------------
+  // The nearest edge within the tolerance (screen pixels); the later one on a tie; -1 for none.
+  int _segment_hit_index(const QPointF& point, double tolerance = 12.0) const;
+  const HandleHit* _handle_at(const QPointF& point) const;
+  const NodeHit* _node_at(const QPointF& point) const;
+  const VoidHit* _void_at(const QPointF& point) const;
+  // Whether the endpoint of an edge is detached.
+  bool _endpoint_detached(int index, const QString& endpoint) const;
+
+  // ---- model copies ------------------------------------------------------------------
+  Json _segments = Json::array();
+  Json _voids = Json::array();
+  std::set<int> _no_skirting_segments;
+
+  // ---- view of the last paint and hit lists, rebuilt by every paint ----------------------
+  QRectF _last_bounds;
+  QRectF _last_rect;
+  std::vector<ScreenSegment> _screen_segments;
+  std::vector<std::pair<QString, QPointF>> _screen_nodes;
+  std::vector<NodeHit> _node_hits;
+  std::vector<VoidHit> _void_hits;
+  std::vector<HandleHit> _segment_handle_hits;
+
+  // ---- interaction state -------------------------------------------------------------
+  int _drag_segment_index = -1;
+  QString _drag_segment_endpoint = "end";
+  Json _drag_segments_snapshot = Json::array();
+  std::optional<QString> _snap_target_key;
+  // The node key where the dragged endpoint lies now; it is no node to snap onto.
+  std::optional<QString> _drag_current_key;
+  int _drag_void_index = -1;
+  QPointF _drag_offset_world{0.0, 0.0};
+  bool _pan_active = false;
+  Qt::MouseButton _pan_button = Qt::NoButton;
+  QPointF _pan_last_pos;
+
+ private:
+  void start_pan(const QPointF& point, Qt::MouseButton button);
+  void move_dragged_endpoint(const QPointF& point);
+  void reset_endpoint_drag();
+
+  struct TextCache {
+    double point_size = -1.0;
+    QFont font;
+    QHash<QString, QStaticText> texts;
+  };
+  TextCache text_cache_;
+  // The sprite key of the last node look drawn; a paint draws two or three looks.
+  struct NodeLook {
+    double radius = -1.0;
+    QColor outline;
+    QColor fill;
+    double pen_width = -1.0;
+    QString key;
+  };
+  NodeLook node_look_;
+  struct DimensionBatch {
+    std::vector<QLineF> lines;
+    std::vector<std::pair<QPointF, QImage>> boxes;
+  };
+  std::optional<DimensionBatch> dimension_batch_;
+  // The prepared dimension boxes by size, whole degree and text, with the offset of the
+  // image's corner from the box centre.
+  struct DimensionBox {
+    QImage image;
+    QPointF offset;
+  };
+  static constexpr qsizetype kMaximumDimensionBoxes = 4096;
+  QHash<QString, DimensionBox> dimension_boxes_;
+  SketchSpriteCache node_images_;
+};
+
+}  // namespace kalvoro::ui

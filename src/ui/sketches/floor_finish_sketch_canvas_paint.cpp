@@ -1,0 +1,490 @@
+// The boundary canvas's state, view transform, scales and painting.
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/common/text.h"
+#include "core/geometry/boundary_chain.h"
+#include "ui/sketches/floor_finish_sketch_canvas.h"
+
+namespace kalvoro::ui {
+namespace {
+
+namespace boundary = kalvoro::geometry::boundary;
+
+constexpr double kBoundsPadding = 0.8;     // m on every side of the content
+constexpr double kMinimumExtent = 0.1;     // m, the smallest fitted width or height
+constexpr double kMinimumHalfVoid = 0.01;  // m, a void is never drawn thinner
+constexpr double kGridStep = 28.0;         // px, fixed to the widget
+
+const QColor kBackground("#fbfdff");
+const QColor kGridLine("#eef2f9");
+const QColor kEmptyText("#7a8ea8");
+const QColor kEdge("#284c7a");
+const QColor kNoSkirtingEdge("#cc6e00");
+const QColor kSelectedEdge("#d97b00");
+const QColor kLabelText("#21364f");
+const QColor kDimensionLine("#8f9fb5");
+const QColor kDimensionText("#47596f");
+const QColor kVoid("#d93333");
+const QColor kVoidText("#1f2937");
+
+QPointF row_point(const Json& row, const char* x_key, const char* y_key) {
+  return {boundary::_row_float(row, x_key), boundary::_row_float(row, y_key)};
+}
+
+QPointF unit_normal(const QPointF& start, const QPointF& end) {
+  const double dx = end.x() - start.x();
+  const double dy = end.y() - start.y();
+  const double length = std::max(0.0001, std::hypot(dx, dy));
+  return {-dy / length, dx / length};
+}
+
+}  // namespace
+
+FloorFinishSketchCanvas::FloorFinishSketchCanvas(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(760, 600);
+  setMouseTracking(true);
+  setStyleSheet("background: #fbfdff; border: 1px solid #d4dceb; border-radius: 16px;");
+}
+
+FloorFinishSketchCanvas::~FloorFinishSketchCanvas() = default;
+
+void FloorFinishSketchCanvas::set_sketch_data(const Json& segments, const Json& voids,
+                                              const Json& no_skirting_segments, int selected_segment_index,
+                                              int selected_void_index, const std::optional<QString>& selected_node_key) {
+  _segments = boundary::_copy_rows(segments);
+  _voids = boundary::_copy_rows(voids);
+  _no_skirting_segments.clear();
+  if (no_skirting_segments.is_array()) {
+    for (const Json& value : no_skirting_segments) {
+      const long long index = boundary::_safe_index(value, -1);
+      if (index >= 0 && index <= std::numeric_limits<int>::max()) _no_skirting_segments.insert(static_cast<int>(index));
+    }
+  }
+  _selected_segment_index = selected_segment_index;
+  _selected_void_index = selected_void_index;
+  _selected_node_key = selected_node_key && !selected_node_key->isEmpty() ? selected_node_key : std::nullopt;
+  update();
+}
+
+// ---- view ---------------------------------------------------------------------------
+
+std::vector<QPointF> FloorFinishSketchCanvas::_world_points() const {
+  std::vector<QPointF> points;
+  points.reserve(_segments.size() * 2 + _voids.size() * 4);
+  for (const Json& row : _segments) {
+    points.push_back(row_point(row, "start_x", "start_y"));
+    points.push_back(row_point(row, "end_x", "end_y"));
+  }
+  for (const Json& row : _voids) {
+    const QPointF center = row_point(row, "center_x", "center_y");
+    const double half_width = std::max(kMinimumHalfVoid, boundary::_row_float(row, "width_m") / 2.0);
+    const double half_length = std::max(kMinimumHalfVoid, boundary::_row_float(row, "length_m") / 2.0);
+    for (double sx : {-1.0, 1.0})
+      for (double sy : {-1.0, 1.0}) points.emplace_back(center.x() + sx * half_width, center.y() + sy * half_length);
+  }
+  if (points.empty()) points.emplace_back(0.0, 0.0);
+  return points;
+}
+
+std::vector<std::pair<QString, QPointF>> FloorFinishSketchCanvas::_world_nodes() const {
+  std::vector<std::pair<QString, QPointF>> nodes;
+  QHash<QString, bool> seen;
+  seen.reserve(static_cast<qsizetype>(_segments.size() * 2));
+  for (const Json& row : _segments) {
+    for (const QPointF& point : {row_point(row, "start_x", "start_y"), row_point(row, "end_x", "end_y")}) {
+      const QString key = to_qstring(boundary::_node_key(point.x(), point.y()));
+      if (seen.contains(key)) continue;
+      seen.insert(key, true);
+      nodes.emplace_back(key, point);
+    }
+  }
+  return nodes;
+}
+
+QRectF FloorFinishSketchCanvas::_drawing_rect() const {
+  return {24.0, 20.0, std::max(40.0, width() - 48.0), std::max(40.0, height() - 40.0)};
+}
+
+QRectF FloorFinishSketchCanvas::_fit_bounds(const std::vector<QPointF>& points) const {
+  double min_x = std::numeric_limits<double>::infinity();
+  double min_y = min_x;
+  double max_x = -min_x;
+  double max_y = -min_x;
+  for (const QPointF& point : points) {
+    min_x = std::min(min_x, point.x());
+    min_y = std::min(min_y, point.y());
+    max_x = std::max(max_x, point.x());
+    max_y = std::max(max_y, point.y());
+  }
+  if (points.empty()) min_x = min_y = max_x = max_y = 0.0;
+  const double w = std::max(kMinimumExtent, max_x - min_x);
+  const double h = std::max(kMinimumExtent, max_y - min_y);
+  return {min_x - kBoundsPadding, min_y - kBoundsPadding, w + 2.0 * kBoundsPadding, h + 2.0 * kBoundsPadding};
+}
+
+bool FloorFinishSketchCanvas::_view_is_valid() const { return !_last_bounds.isNull() && !_last_rect.isNull(); }
+
+QPointF FloorFinishSketchCanvas::_screen_point(const QPointF& world, const QRectF& bounds, const QRectF& rect) const {
+  const double scale = std::min(rect.width() / std::max(0.1, bounds.width()),
+                                rect.height() / std::max(0.1, bounds.height())) *
+                       _view_scale;
+  const QPointF center = bounds.center();
+  return {rect.center().x() + (world.x() - center.x()) * scale + _view_offset.x(),
+          rect.center().y() - (world.y() - center.y()) * scale + _view_offset.y()};
+}
+
+QPointF FloorFinishSketchCanvas::_world_point(const QPointF& screen, const QRectF& bounds, const QRectF& rect) const {
+  const double scale = std::max(0.0001, std::min(rect.width() / std::max(0.1, bounds.width()),
+                                                 rect.height() / std::max(0.1, bounds.height())) *
+                                            _view_scale);
+  const QPointF center = bounds.center();
+  return {center.x() + (screen.x() - rect.center().x() - _view_offset.x()) / scale,
+          center.y() - (screen.y() - rect.center().y() - _view_offset.y()) / scale};
+}
+
+double FloorFinishSketchCanvas::_annotation_scale() const {
+  const double a = 1.0 / std::max(0.75, std::pow(std::max(0.0, _view_scale), 0.25));
+  return std::clamp(a, 0.58, 1.08);
+}
+
+double FloorFinishSketchCanvas::_drawing_text_multiplier() const {
+  if (!_pdf_export_mode) return 1.0;
+  const double value = _pdf_drawing_text_scale_multiplier;
+  return std::isfinite(value) && value != 0.0 ? std::max(1.0, value) : 1.0;
+}
+
+double FloorFinishSketchCanvas::_text_scale() const {
+  return std::clamp(std::pow(std::max(0.0, _view_scale), 0.22) * _drawing_text_multiplier(), 0.84, 2.15);
+}
+
+double FloorFinishSketchCanvas::_scaled_font_size(double base, double minimum, double maximum) const {
+  return std::clamp(base * _text_scale(), minimum, maximum);
+}
+
+double FloorFinishSketchCanvas::_scaled_radius(double base, double minimum, std::optional<double> maximum) const {
+  const double radius = std::max(minimum, base * _annotation_scale());
+  return maximum ? std::min(*maximum, radius) : radius;
+}
+
+int FloorFinishSketchCanvas::_annotation_side(const QPointF& start, const QPointF& end) const {
+  const QPointF middle = (start + end) / 2.0;
+  return middle.x() < 0.55 * width() && middle.y() > 0.22 * height() ? -1 : 1;
+}
+
+// ---- painting -----------------------------------------------------------------------
+
+void FloorFinishSketchCanvas::_paint_background(QPainter& painter) {
+  painter.fillRect(rect(), kBackground);
+  const QRectF area = _drawing_rect();
+  // Whole-pixel lines need no smoothing, and unsmoothed they are cheap.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(kGridLine, 1.0));
+  for (double x = std::floor(area.left()); x <= area.right(); x += kGridStep)
+    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+  for (double y = std::floor(area.top()); y <= area.bottom(); y += kGridStep)
+    painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+  painter.restore();
+}
+
+void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter) {
+  painter.setPen(kEmptyText);
+  painter.drawText(_drawing_rect(), Qt::AlignCenter, _empty_message);
+}
+
+void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& box, const QString& text,
+                                             double point_size, const QColor& color) {
+  if (text_cache_.point_size != point_size || text_cache_.font.family() != font().family()) {
+    text_cache_.point_size = point_size;
+    text_cache_.font = font();
+    text_cache_.font.setPointSizeF(point_size);
+    text_cache_.texts.clear();
+  }
+  auto found = text_cache_.texts.find(text);
+  if (found == text_cache_.texts.end()) {
+    QStaticText laid_out(text);
+    laid_out.setTextFormat(Qt::PlainText);
+    laid_out.prepare(QTransform(), text_cache_.font);
+    found = text_cache_.texts.insert(text, laid_out);
+  }
+  const QSizeF size = found->size();
+  if (painter.font() != text_cache_.font) painter.setFont(text_cache_.font);
+  if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine) painter.setPen(color);
+  painter.drawStaticText(QPointF(box.center().x() - size.width() / 2.0, box.center().y() - size.height() / 2.0),
+                         *found);
+}
+
+void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& center, double radius,
+                                         const QColor& outline, const QColor& fill, double pen_width) {
+  auto draw = [&](QPainter& target, const QPointF& at) {
+    target.setPen(QPen(outline, pen_width));
+    target.setBrush(fill);
+    target.drawEllipse(at, radius, radius);
+  };
+  if (!paints_raster_pixels(painter)) {
+    draw(painter, center);
+    return;
+  }
+  const double half = radius + pen_width + 1.0;
+  NodeLook& look = node_look_;
+  if (look.radius != radius || look.outline != outline || look.fill != fill || look.pen_width != pen_width) {
+    look = {radius, outline, fill, pen_width,
+            QString("%1|%2|%3|%4").arg(radius).arg(outline.rgba()).arg(fill.rgba()).arg(pen_width)};
+  }
+  const QImage& image = node_images_.sprite(painter, look.key, half, draw);
+  painter.drawImage(QPointF(center.x() - half, center.y() - half), image);
+}
+
+void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
+                                                      const QString& length_text) {
+  const double a = _annotation_scale();
+  const QPointF n = unit_normal(start, end);
+  const double offset = 22.0 * a * _annotation_side(start, end);
+  const QPointF dim_start = start + n * offset;
+  const QPointF dim_end = end + n * offset;
+  const QPointF tick = n * (5.0 * a);
+  const QLineF lines[] = {{start, dim_start}, {end, dim_end}, {dim_start, dim_end},
+                          {dim_start - tick, dim_start + tick}, {dim_end - tick, dim_end + tick}};
+  const bool batched = dimension_batch_ && paints_raster_pixels(painter);
+  if (batched) {
+    dimension_batch_->lines.insert(dimension_batch_->lines.end(), std::begin(lines), std::end(lines));
+  } else {
+    painter.setPen(QPen(kDimensionLine, std::max(1.0, 1.2 * a)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(lines, 5);
+  }
+
+  double angle = std::atan2(end.y() - start.y(), end.x() - start.x()) * 180.0 / std::numbers::pi;
+  if (angle > 90.0 || angle < -90.0) angle += 180.0;
+  const QRectF box(-34.0, -9.0, 68.0, 18.0);
+  const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
+  const QPointF middle = (dim_start + dim_end) / 2.0;
+  auto draw_box = [&](QPainter& target, const QPointF& at, double turn) {
+    target.save();
+    target.translate(at);
+    target.rotate(turn);
+    target.setPen(Qt::NoPen);
+    target.setBrush(QColor(255, 255, 255, 225));
+    target.drawRoundedRect(box, 7.0, 7.0);
+    _draw_box_text(target, box, length_text, font_size, kDimensionText);
+    target.restore();
+  };
+  if (!paints_raster_pixels(painter)) {
+    draw_box(painter, middle, angle);
+    return;
+  }
+  // On screen the boxed text is prepared once per text, size and whole degree and blitted,
+  // as a busy boundary draws thousands of them; print draws the vector shapes. Each image
+  // is cut to the turned box, since blending its empty corners would cost as much.
+  const double turn = std::nearbyint(angle);
+  const QString key = QString("%1|%2|%3").arg(font_size).arg(turn).arg(length_text);
+  auto found = dimension_boxes_.find(key);
+  if (found == dimension_boxes_.end()) {
+    if (dimension_boxes_.size() > kMaximumDimensionBoxes) dimension_boxes_.clear();
+    QTransform turning;
+    turning.rotate(turn);
+    // Text wider than the box still shows whole.
+    const QRectF reach = turning.mapRect(box.adjusted(-12.0, -3.0, 12.0, 3.0)).toAlignedRect();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage image(static_cast<int>(std::ceil(reach.width() * ratio)), static_cast<int>(std::ceil(reach.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter target(&image);
+    target.setRenderHint(QPainter::Antialiasing, true);
+    draw_box(target, -reach.topLeft(), turn);
+    target.end();
+    found = dimension_boxes_.insert(key, {image, reach.topLeft()});
+  }
+  const QImage image = found->image;
+  const QPointF corner(std::nearbyint(middle.x() + found->offset.x()), std::nearbyint(middle.y() + found->offset.y()));
+  if (batched)
+    dimension_batch_->boxes.emplace_back(corner, image);
+  else
+    painter.drawImage(corner, image);
+}
+
+void FloorFinishSketchCanvas::_begin_dimension_batch() {
+  dimension_batch_.emplace();
+  dimension_batch_->lines.reserve(_segments.size() * 5);
+  dimension_batch_->boxes.reserve(_segments.size());
+}
+
+void FloorFinishSketchCanvas::_flush_dimension_batch(QPainter& painter) {
+  if (!dimension_batch_) return;
+  DimensionBatch batch = std::move(*dimension_batch_);
+  dimension_batch_.reset();
+  if (!batch.lines.empty()) {
+    painter.setPen(QPen(kDimensionLine, std::max(1.0, 1.2 * _annotation_scale())));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
+  }
+  for (const auto& [corner, image] : batch.boxes) painter.drawImage(corner, image);
+}
+
+void FloorFinishSketchCanvas::_paint_segment_handles(QPainter& painter) {
+  const int index = _selected_segment_index;
+  if (index < 0 || index >= static_cast<int>(_screen_segments.size())) return;
+  const double ring = _scaled_radius(7.0, 4.2, 7.5);
+  const double dot = _scaled_radius(3.4, 2.0, 3.6);
+  const double hit = _scaled_radius(12.0, 8.0, 12.0);
+  for (const char* endpoint_name : {"start", "end"}) {
+    const QString endpoint(endpoint_name);
+    const QPointF center = endpoint == "start" ? _screen_segments[static_cast<size_t>(index)].start
+                                               : _screen_segments[static_cast<size_t>(index)].end;
+    const bool detached = _endpoint_detached(index, endpoint);
+    painter.setPen(QPen(kEdge, 1.8));
+    painter.setBrush(detached ? QColor("#ffe0c2") : QColor("#ffffff"));
+    painter.drawEllipse(center, ring, ring);
+    painter.setBrush(detached ? QColor("#d35400") : kSelectedEdge);
+    painter.drawEllipse(center, dot, dot);
+    _segment_handle_hits.push_back({index, endpoint, center, hit});
+  }
+}
+
+void FloorFinishSketchCanvas::_paint_nodes(QPainter& painter) {
+  const double hit = _scaled_radius(10.0, 6.0, 10.0);
+  const double plain = _scaled_radius(5.0, 3.0, 6.5);
+  const double selected = _scaled_radius(6.5, 3.0, 6.5);
+  const QColor outline("#5b7393");
+  const auto nodes = _world_nodes();
+  _screen_nodes.reserve(nodes.size());
+  _node_hits.reserve(nodes.size());
+  for (const auto& [key, world] : nodes) {
+    const QPointF point = _screen_point(world, _last_bounds, _last_rect);
+    _screen_nodes.emplace_back(key, point);
+    _node_hits.push_back({key, point, hit});
+    const bool is_selected = _selected_node_key && *_selected_node_key == key;
+    _draw_node(painter, point, is_selected ? selected : plain, outline,
+               is_selected ? QColor("#ffe9bf") : QColor("#ffffff"), 1.5);
+    if (_snap_target_key && *_snap_target_key == key) {
+      const double ring = _scaled_radius(10.0, 7.0, 10.5);
+      painter.setPen(QPen(QColor("#d35400"), 2.0));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(point, ring, ring);
+    }
+  }
+}
+
+void FloorFinishSketchCanvas::_paint_voids(QPainter& painter) {
+  const double padding = _scaled_radius(6.0, 4.0, 6.0);
+  const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
+  for (int i = 0; i < static_cast<int>(_voids.size()); ++i) {
+    const Json& row = _voids[static_cast<size_t>(i)];
+    const double cx = boundary::_row_float(row, "center_x");
+    const double cy = boundary::_row_float(row, "center_y");
+    const double hw = std::max(kMinimumHalfVoid, boundary::_row_float(row, "width_m") / 2.0);
+    const double hl = std::max(kMinimumHalfVoid, boundary::_row_float(row, "length_m") / 2.0);
+    QPolygonF polygon;
+    for (const QPointF& corner : {QPointF(cx - hw, cy - hl), QPointF(cx + hw, cy - hl), QPointF(cx + hw, cy + hl),
+                                  QPointF(cx - hw, cy + hl)})
+      polygon << _screen_point(corner, _last_bounds, _last_rect);
+    painter.setPen(QPen(kVoid, 2.3));
+    painter.setBrush(QColor(217, 51, 51, i == _selected_void_index ? 80 : 46));
+    painter.drawPolygon(polygon);
+    QPointF mean;
+    for (const QPointF& point : polygon) mean += point;
+    mean /= 4.0;
+    _draw_box_text(painter, QRectF(mean.x() - 28.0, mean.y() - 10.0, 56.0, 20.0), QString("V-%1").arg(i + 1),
+                   font_size, kVoidText);
+    _void_hits.push_back({i, polygon.boundingRect().adjusted(-padding, -padding, padding, padding), cx, cy});
+  }
+}
+
+void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
+  (void)event;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  _paint_background(painter);
+  _screen_segments.clear();
+  _screen_nodes.clear();
+  _node_hits.clear();
+  _void_hits.clear();
+  _segment_handle_hits.clear();
+  if (_segments.empty()) {
+    _paint_empty_message(painter);
+    return;
+  }
+  _last_rect = _drawing_rect();
+  _last_bounds = _fit_bounds(_world_points());
+  _screen_segments.reserve(_segments.size());
+  for (const Json& row : _segments)
+    _screen_segments.push_back({_screen_point(row_point(row, "start_x", "start_y"), _last_bounds, _last_rect),
+                                _screen_point(row_point(row, "end_x", "end_y"), _last_bounds, _last_rect)});
+
+  if (_screen_segments.size() >= 2) {
+    QPolygonF area;
+    area.reserve(static_cast<qsizetype>(_screen_segments.size() + 1));
+    for (const ScreenSegment& segment : _screen_segments) area << segment.start;
+    area << _screen_segments.back().end;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(57, 97, 149, 18));
+    painter.drawPolygon(area);
+  }
+
+  const double a = _annotation_scale();
+  const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
+  // The edges stroked as runs: joined neighbours of one look make one round-joined line,
+  // which draws as the separate round-capped edges do at a fraction of the cost. The
+  // selected edge goes on top.
+  auto look_of = [this](int i) { return i == _selected_segment_index ? 2 : _no_skirting_segments.count(i) ? 1 : 0; };
+  const QColor looks[] = {kEdge, kNoSkirtingEdge, kSelectedEdge};
+  const double widths[] = {3.6, 3.6, 4.4};
+  auto stroke = [&painter](const QPolygonF& run, const QColor& color, double width) {
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(run);
+  };
+  QPolygonF run;
+  int run_look = -1;
+  for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
+    const int look = look_of(i);
+    if (look == 2) continue;
+    const bool joins = look == run_look && !run.isEmpty() && run.back() == segment.start;
+    if (!joins) {
+      if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
+      run.clear();
+      run << segment.start;
+      run_look = look;
+    }
+    run << segment.end;
+  }
+  if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
+  if (_selected_segment_index >= 0 && _selected_segment_index < static_cast<int>(_screen_segments.size())) {
+    const ScreenSegment& segment = _screen_segments[static_cast<size_t>(_selected_segment_index)];
+    stroke(QPolygonF({segment.start, segment.end}), kSelectedEdge, 4.4);
+  }
+  _begin_dimension_batch();
+  for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
+    _draw_segment_dimension(painter, segment.start, segment.end,
+                            QString::fromStdString(boundary::_format_mm_text(
+                                _segments[static_cast<size_t>(i)].value("length_m", Json()))));
+  }
+  _flush_dimension_batch(painter);
+  for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
+    const QPointF n = unit_normal(segment.start, segment.end);
+    const QPointF center =
+        (segment.start + segment.end) / 2.0 + n * (-22.0 * a * _annotation_side(segment.start, segment.end));
+    _draw_box_text(painter, QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0), QString("E-%1").arg(i + 1),
+                   font_size, kLabelText);
+  }
+  _paint_segment_handles(painter);
+  _paint_nodes(painter);
+  _paint_voids(painter);
+}
+
+}  // namespace kalvoro::ui
