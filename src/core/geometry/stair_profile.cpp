@@ -250,10 +250,13 @@ std::string _stair_profile_preview_html(const StairProfile& p, const StairProfil
       slope_line,
       "2R + T: " + bold(mm_unit(2.0 * p.rise + p.tread)) + " | Height Gap: " + bold(mm_unit(p.height_gap)),
   };
-  std::string html = "<div style=\"font-size:12px; color:#203d63; line-height:160%;\">";
-  html += "<div style=\"font-weight:700; margin-bottom:6px;\">" + type_text(p) + " Stair Profile</div>";
-  for (const std::string& line : lines) html += "<div>" + line + "</div>";
-  html += "<div style=\"font-weight:700; margin-top:6px; color:" + review.color + ";\">" +
+  // Rich text takes the line height per block, so every line carries it.
+  const std::string line_style = "line-height:160%;";
+  std::string html = "<div style=\"font-size:12px; color:#203d63;\">";
+  html += "<div style=\"" + line_style + " font-weight:700; margin-bottom:6px;\">" + type_text(p) +
+          " Stair Profile</div>";
+  for (const std::string& line : lines) html += "<div style=\"" + line_style + "\">" + line + "</div>";
+  html += "<div style=\"" + line_style + " font-weight:700; margin-top:6px; color:" + review.color + ";\">" +
           _stair_profile_status_text(review.status) + "</div>";
   html += "</div>";
   return html;

@@ -44,7 +44,6 @@ BeamForm::BeamForm() : PlaceholderElementForm("beam", "Beam", "beamMark", "B-01"
 ColumnForm::ColumnForm() : PlaceholderElementForm("column", "Column", "colMark", "C-01", false) {}
 SlabForm::SlabForm() : PlaceholderElementForm("slab", "Slab", "slabMark", "S-01", false) {}
 WallForm::WallForm() : PlaceholderElementForm("wall", "Wall", "wallMark", "W-01", false) {}
-StairForm::StairForm() : PlaceholderElementForm("stairs", "Stair", "stairsMark", "ST-01", true) {}
 RetWallForm::RetWallForm(QWidget* parent, bool embedded)
     : PlaceholderElementForm("retwall", "Retaining Wall", "retMark", "RW-01", true, parent, embedded) {}
 FootingForm::FootingForm() : PlaceholderElementForm("footing", "Footing", "footMark", "F-01", false) {}

@@ -57,12 +57,6 @@ class WallForm : public PlaceholderElementForm {
   WallForm();
 };
 
-class StairForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  StairForm();
-};
-
 class RetWallForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

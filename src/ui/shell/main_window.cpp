@@ -21,6 +21,7 @@
 #include "ui/forms/base_form.h"
 #include "ui/forms/placeholder_forms.h"
 #include "ui/forms/round_column_form.h"
+#include "ui/forms/stair_form.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/kit/headless.h"
