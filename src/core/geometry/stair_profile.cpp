@@ -173,7 +173,7 @@ Json _stair_profile_start_values() {
               {"waistThickness", start.waist_mm / 1000.0}};
 }
 
-Json _seed_stair_profile_from_manual(const ManualSnapshot& m, double flight2_length) {
+Json _seed_stair_profile_from_manual(const ManualFields& m, double flight2_length) {
   Json values = Json::object();
   if (is_multi_flight_type(m.stair_model)) {
     const double flight2_steps = m.tread > 0.0 ? round_half_even(flight2_length / m.tread, 0) : 0.0;

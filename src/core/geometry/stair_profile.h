@@ -84,9 +84,10 @@ struct LegacySync {
   Json to_json() const;
 };
 
-// What the profile writes into the manual fields (metres; the form's millimetre boxes
-// keep whole millimetres and clamp to their ranges), and the flags it leaves.
-struct ManualSync {
+// The stair form's manual fields in metres: what the profile writes into them (the
+// form's millimetre boxes keep whole millimetres and clamp to their ranges), and the
+// snapshot the form takes of them when it enters profile mode.
+struct ManualFields {
   std::string stair_model = "straight";
   std::string concrete = "K250";
   double width = 0.0;
@@ -97,21 +98,13 @@ struct ManualSync {
   int steps = 0;
   double landing_width = 0.0;
   double landing_thick = 0.0;
-  double landing_length = 0.0;  // at least 1.0 m (a straight profile gives 1.0)
-  LegacySync legacy;
+  double landing_length = 0.0;
 };
 
-// A snapshot of the manual fields (metres), taken when the form enters profile mode.
-struct ManualSnapshot {
-  std::string stair_model = "straight";
-  std::string concrete = "K250";
-  double width = 0.0;
-  double riser = 0.0;
-  double tread = 0.0;
-  double span = 0.0;
-  double thick = 0.0;
-  int steps = 0;
-  double landing_length = 0.0;
+// The manual fields that follow a profile (the landing at least 1.0 m long, so a straight
+// profile gives 1.0), and the flags it leaves for the payload.
+struct ManualSync : ManualFields {
+  LegacySync legacy;
 };
 
 // The profile record of the inputs.
@@ -125,7 +118,7 @@ ManualSync _sync_profile_to_manual_fields(const StairProfile& profile);
 // the values "Seed from Manual" gives for a snapshot and the flight-2 length (m) shown
 // before seeding. The seed leaves out the inputs it does not change.
 Json _stair_profile_start_values();
-Json _seed_stair_profile_from_manual(const ManualSnapshot& manual, double flight2_length);
+Json _seed_stair_profile_from_manual(const ManualFields& manual, double flight2_length);
 
 // Whether steps x tread stays between 0.4 and 1.8 times the span (shown millimetres; the
 // bounds pass).

@@ -1,5 +1,6 @@
 #include "ui/forms/stair_form.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -164,20 +166,13 @@ QGroupBox* StairForm::build_info_group() {
                    {new QLabel("Mode Input:"), stairsInputMode}});
   // The fields keep to the top when the neighbouring section is taller.
   grid->setRowStretch(3, 1);
-  register_field("stairsMark", stairsMark);
-  register_field("stair_model", stair_model);
-  register_field("stairsFloor", stairsFloor);
-  register_field("stairsGrid", stairsGrid);
-  register_field("stairsQty", stairsQty);
-  register_field("stairsInputMode", stairsInputMode);
-
-  const QString text_style = create_input_style(false);
-  for (QWidget* widget : {static_cast<QWidget*>(stairsMark), static_cast<QWidget*>(stairsFloor),
-                          static_cast<QWidget*>(stairsGrid), static_cast<QWidget*>(stairsInputMode)}) {
-    widget->setStyleSheet(text_style);
-  }
-  stair_model->setStyleSheet(text_style + kDisabledComboStyle);
-  stairsQty->setStyleSheet(create_input_style(true));
+  register_styled_fields({{"stairsMark", stairsMark},
+                          {"stair_model", stair_model},
+                          {"stairsFloor", stairsFloor},
+                          {"stairsGrid", stairsGrid},
+                          {"stairsQty", stairsQty},
+                          {"stairsInputMode", stairsInputMode}});
+  stair_model->setStyleSheet(stair_model->styleSheet() + kDisabledComboStyle);
   return group;
 }
 
@@ -235,23 +230,7 @@ QGroupBox* StairForm::build_profile_group() {
   grid->addLayout(buttons, 6, 0, 1, 4);
 
   // Registered under their own names: the concrete combo takes the standard grades.
-  const std::pair<const char*, QWidget*> inputs[] = {
-      {"stairProfileType", stairProfileType},
-      {"stairProfileConcrete", stairProfileConcrete},
-      {"stairProfileFloorHeight", stairProfileFloorHeight},
-      {"stairProfileWidth", stairProfileWidth},
-      {"stairProfileRise", stairProfileRise},
-      {"stairProfileTread", stairProfileTread},
-      {"stairProfileStepCount", stairProfileStepCount},
-      {"stairProfileFlight1Steps", stairProfileFlight1Steps},
-      {"stairProfileFlight2Steps", stairProfileFlight2Steps},
-      {"stairProfileWaistThickness", stairProfileWaistThickness},
-      {"stairProfileLandingLength", stairProfileLandingLength},
-  };
-  for (const auto& [name, widget] : inputs) {
-    register_field(name, widget);
-    widget->setStyleSheet(create_input_style(qobject_cast<QComboBox*>(widget) == nullptr));
-  }
+  for (const ProfileInput& input : profile_inputs()) register_styled_fields({{input.name, input.widget}});
   _stair_profile_widgets = {stairProfileConcrete,     stairProfileFloorHeight,  stairProfileWidth,
                             stairProfileRise,         stairProfileTread,        stairProfileStepCount,
                             stairProfileFlight1Steps, stairProfileFlight2Steps, stairProfileWaistThickness,
@@ -319,15 +298,13 @@ QGroupBox* StairForm::build_manual_group() {
                    {new QLabel("Panjang/Span (mm):"), stairsSpan},
                    {new QLabel("Tebal (mm):"), stairsThick},
                    {new QLabel("Jumlah Step:"), stairsSteps}});
-  const std::pair<const char*, QWidget*> fields[] = {
-      {"stairsConcrete", stairsConcrete}, {"stairsWidth", stairsWidth}, {"stairsRiser", stairsRiser},
-      {"stairsTread", stairsTread},       {"stairsSpan", stairsSpan},   {"stairsThick", stairsThick},
-      {"stairsSteps", stairsSteps},
-  };
-  for (const auto& [name, widget] : fields) {
-    register_field(name, widget);
-    widget->setStyleSheet(create_input_style(widget != stairsConcrete));
-  }
+  register_styled_fields({{"stairsConcrete", stairsConcrete},
+                          {"stairsWidth", stairsWidth},
+                          {"stairsRiser", stairsRiser},
+                          {"stairsTread", stairsTread},
+                          {"stairsSpan", stairsSpan},
+                          {"stairsThick", stairsThick},
+                          {"stairsSteps", stairsSteps}});
   return group;
 }
 
@@ -341,12 +318,9 @@ QGroupBox* StairForm::build_landing_group() {
                    {new QLabel("Lebar (mm):"), stairsLandingWidth},
                    {new QLabel("Tebal (mm):"), stairsLandingThick}});
   grid->setRowStretch(2, 1);
-  register_field("stairsLandingLength", stairsLandingLength);
-  register_field("stairsLandingWidth", stairsLandingWidth);
-  register_field("stairsLandingThick", stairsLandingThick);
-  for (QWidget* box : {stairsLandingLength, stairsLandingWidth, stairsLandingThick}) {
-    box->setStyleSheet(create_input_style(true));
-  }
+  register_styled_fields({{"stairsLandingLength", stairsLandingLength},
+                          {"stairsLandingWidth", stairsLandingWidth},
+                          {"stairsLandingThick", stairsLandingThick}});
   return group;
 }
 
@@ -356,14 +330,33 @@ QGroupBox* StairForm::build_bar_group(const QString& title, const QString& dia_k
   // The diameter list comes from the standard lists by the key's name (_bg: stirrups).
   dia = new QComboBox;
   space = count_spin(space_min, space_max, 25, " mm");
-  dia->setStyleSheet(create_input_style(false));
-  space->setStyleSheet(create_input_style(true));
   auto* grid = new QGridLayout(group);
   add_pairs(grid, {{new QLabel("Diameter:"), dia}, {new QLabel("Jarak (mm):"), space}});
   grid->setRowStretch(1, 1);
-  register_field(dia_key, dia);
-  register_field(space_key, space);
+  register_styled_fields({{dia_key, dia}, {space_key, space}});
   return group;
+}
+
+void StairForm::register_styled_fields(std::initializer_list<std::pair<QString, QWidget*>> fields) {
+  for (const auto& [name, widget] : fields) {
+    register_field(name, widget);
+    const bool number = qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
+    widget->setStyleSheet(create_input_style(number));
+  }
+}
+
+std::vector<StairForm::ProfileInput> StairForm::profile_inputs() const {
+  return {{"stairType", "stairProfileType", stairProfileType},
+          {"concrete", "stairProfileConcrete", stairProfileConcrete},
+          {"floorHeight", "stairProfileFloorHeight", stairProfileFloorHeight},
+          {"stairWidth", "stairProfileWidth", stairProfileWidth},
+          {"rise", "stairProfileRise", stairProfileRise},
+          {"tread", "stairProfileTread", stairProfileTread},
+          {"stepCount", "stairProfileStepCount", stairProfileStepCount},
+          {"flight1StepCount", "stairProfileFlight1Steps", stairProfileFlight1Steps},
+          {"flight2StepCount", "stairProfileFlight2Steps", stairProfileFlight2Steps},
+          {"landingLength", "stairProfileLandingLength", stairProfileLandingLength},
+          {"waistThickness", "stairProfileWaistThickness", stairProfileWaistThickness}};
 }
 
 void StairForm::connect_signals() {
@@ -488,20 +481,7 @@ void StairForm::_update_stair_profile_preview() {
 
 void StairForm::_set_stair_profile_field_values(const Json& values) {
   if (!values.is_object()) return;
-  const std::pair<const char*, QWidget*> inputs[] = {
-      {"stairType", stairProfileType},
-      {"concrete", stairProfileConcrete},
-      {"floorHeight", stairProfileFloorHeight},
-      {"stairWidth", stairProfileWidth},
-      {"rise", stairProfileRise},
-      {"tread", stairProfileTread},
-      {"stepCount", stairProfileStepCount},
-      {"flight1StepCount", stairProfileFlight1Steps},
-      {"flight2StepCount", stairProfileFlight2Steps},
-      {"landingLength", stairProfileLandingLength},
-      {"waistThickness", stairProfileWaistThickness},
-  };
-  for (const auto& [key, widget] : inputs) {
+  for (const auto& [key, name, widget] : profile_inputs()) {
     const Json* value = find_key(values, key);
     if (!value) continue;
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -511,7 +491,9 @@ void StairForm::_set_stair_profile_field_values(const Json& values) {
     }
     try {
       const double shown = _spinbox_display_value(widget, *value);
-      if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(static_cast<int>(shown));
+      if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(static_cast<int>(std::clamp<double>(shown, spin->minimum(), spin->maximum())));
+      }
       else if (auto* real = qobject_cast<QDoubleSpinBox*>(widget)) real->setValue(shown);
     } catch (const std::exception&) {
       // A value that is not a number leaves its input as it was.
@@ -525,8 +507,8 @@ void StairForm::_reset_stair_profile_fields() {
   _update_stair_profile_preview();
 }
 
-ManualSnapshot StairForm::_capture_stair_manual_fields() const {
-  ManualSnapshot snapshot;
+ManualFields StairForm::_capture_stair_manual_fields() const {
+  ManualFields snapshot;
   snapshot.stair_model = combo_text_data(stair_model, "straight");
   snapshot.concrete = combo_text_data(stairsConcrete, "K250");
   snapshot.width = metres(stairsWidth);
@@ -535,12 +517,14 @@ ManualSnapshot StairForm::_capture_stair_manual_fields() const {
   snapshot.span = metres(stairsSpan);
   snapshot.thick = metres(stairsThick);
   snapshot.steps = stairsSteps->value();
+  snapshot.landing_width = metres(stairsLandingWidth);
+  snapshot.landing_thick = metres(stairsLandingThick);
   snapshot.landing_length = metres(stairsLandingLength);
   return snapshot;
 }
 
 void StairForm::_seed_stair_profile_from_manual() {
-  const ManualSnapshot manual = _stairs_manual_seed ? *_stairs_manual_seed : _capture_stair_manual_fields();
+  const ManualFields manual = _stairs_manual_seed ? *_stairs_manual_seed : _capture_stair_manual_fields();
   const double flight2_length = (_profile_legacy_sync && _profile_legacy_sync->flight2_length != 0.0)
                                     ? _profile_legacy_sync->flight2_length
                                     : manual.span;

@@ -6,7 +6,9 @@
 // modes. The profile rules are pure (core/geometry/stair_profile.h); this class only
 // reads its widgets, calls them and shows the result. A stair has no sketch: the form's
 // own INPUT button adds it.
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/stair_profile.h"
@@ -114,7 +116,7 @@ class StairForm : public BaseForm {
   QLabel* stairProfileSummary = nullptr;
 
   // Form state besides the widgets.
-  std::optional<stair_profile::ManualSnapshot> _stairs_manual_seed;
+  std::optional<stair_profile::ManualFields> _stairs_manual_seed;
   bool _last_stair_profile_mode = false;
   std::optional<stair_profile::LegacySync> _profile_legacy_sync;
   std::vector<QWidget*> _stair_profile_widgets;
@@ -126,7 +128,7 @@ class StairForm : public BaseForm {
   void _update_stair_profile_preview();
   void _set_stair_profile_field_values(const Json& values);
   void _reset_stair_profile_fields();
-  stair_profile::ManualSnapshot _capture_stair_manual_fields() const;
+  stair_profile::ManualFields _capture_stair_manual_fields() const;
   void _seed_stair_profile_from_manual();
 
   void _post_build_stair_setup();
@@ -143,6 +145,15 @@ class StairForm : public BaseForm {
   QGroupBox* build_landing_group();
   QGroupBox* build_bar_group(const QString& title, const QString& dia_key, const QString& space_key, int space_min,
                              int space_max, QComboBox*& dia, QSpinBox*& space);
+  // The profile inputs by record key, in the order their values are set.
+  struct ProfileInput {
+    const char* key;
+    const char* name;
+    QWidget* widget;
+  };
+  std::vector<ProfileInput> profile_inputs() const;
+  // Registers each field under its key and gives it the text or number input style.
+  void register_styled_fields(std::initializer_list<std::pair<QString, QWidget*>> fields);
   void connect_signals();
 };
 

@@ -174,8 +174,8 @@ TEST(StairProfile, ReviewRecordAndTextsFollowTheStatus) {
   EXPECT_NE(_stair_profile_preview_html(below, check).find("Height Gap: <b>-40 mm</b>"), std::string::npos);
 }
 
-TEST(StairProfile, SeedFromManualSnapshot) {
-  ManualSnapshot manual;
+TEST(StairProfile, SeedFromManualFields) {
+  ManualFields manual;
   manual.stair_model = "L";
   manual.concrete = "K300";
   manual.width = 1.2;

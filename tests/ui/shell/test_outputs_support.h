@@ -13,6 +13,7 @@
 
 #include "core/engine/constants.h"
 #include "core/store/database.h"
+#include "core/xlsx/workbook.h"
 #include "support/element_payloads.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
@@ -24,6 +25,16 @@ namespace kalvoro::ui::test_outputs {
 
 using payload_fields = std::initializer_list<std::pair<const char*, Json>>;
 inline Json payload(const char* type, payload_fields own) { return ::kalvoro::test::element_payload(type, own); }
+
+// Whether some cell of the sheet holds the text.
+inline bool sheet_has_text(const xlsx::Worksheet& sheet, const std::string& text) {
+  for (int row = 1; row <= sheet.last_row(); ++row) {
+    for (int column = 1; column <= sheet.last_column(); ++column) {
+      if (xlsx::text_of(sheet.value(row, column)) == text) return true;
+    }
+  }
+  return false;
+}
 
 // Links handed to the desktop; answers from `accept` (true when it is shorter).
 struct RecordingOpener {

@@ -20,17 +20,8 @@
 namespace kalvoro::ui {
 namespace {
 
+using test_outputs::sheet_has_text;
 using test_outputs::WindowFixture;
-
-// Whether some cell of the sheet holds the text.
-bool sheet_has_text(const xlsx::Worksheet& sheet, const std::string& text) {
-  for (int row = 1; row <= sheet.last_row(); ++row) {
-    for (int column = 1; column <= sheet.last_column(); ++column) {
-      if (xlsx::text_of(sheet.value(row, column)) == text) return true;
-    }
-  }
-  return false;
-}
 
 TEST_F(WindowFixture, RoundColumnFromTheFormToTheOutputs) {
   const long long id = db->create_project("Kolom Bulat", "Bandung", std::string("2026-03-01"));

@@ -19,16 +19,8 @@
 namespace kalvoro::ui {
 namespace {
 
+using test_outputs::sheet_has_text;
 using test_outputs::WindowFixture;
-
-bool sheet_has_text(const xlsx::Worksheet& sheet, const std::string& text) {
-  for (int row = 1; row <= sheet.last_row(); ++row) {
-    for (int column = 1; column <= sheet.last_column(); ++column) {
-      if (xlsx::text_of(sheet.value(row, column)) == text) return true;
-    }
-  }
-  return false;
-}
 
 const Json* stored_stair(const std::vector<ItemRecord>& items, const char* mark) {
   for (const ItemRecord& item : items) {
