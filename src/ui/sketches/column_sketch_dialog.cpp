@@ -401,7 +401,7 @@ Json ColumnSketchDialog::_summary() {
 
 Json ColumnSketchDialog::_build_payload_columns() { return col::_build_payload_columns(_footings, _axis_segments); }
 
-void ColumnSketchDialog::_apply_to_form() {
+Json ColumnSketchDialog::_build_payload() {
   const auto [xs, ys] = _derived_axes();
   std::string selected_id;
   if (valid_column(_selected_footing_index)) {
@@ -414,7 +414,11 @@ void ColumnSketchDialog::_apply_to_form() {
                {"selected_column_id", selected_id},
                {"template_props", _template_props}};
   payload["summary"] = _summary();
-  emit applied(payload);
+  return payload;
+}
+
+void ColumnSketchDialog::_apply_to_form() {
+  emit applied(_build_payload());
   if (!_commit_workspace_input_to_project()) return;
   if (!is_offscreen_platform()) themed_information(this, "Simpan ke Form", "Data tersimpan");
 }

@@ -108,7 +108,8 @@ class ColumnSketchDialog : public FootingSketchDialog {
   virtual std::pair<QString, QString> _reset_question() const;
 
   // ---- window ------------------------------------------------------------------------
-  bool _column_rebar_widgets_ready() const;
+  // True once every rebar widget of this sketch's panel exists; field edits wait for it.
+  virtual bool _column_rebar_widgets_ready() const;
   void _retitle_ui_for_columns();
   void _ensure_custom_profile_button();
   Json _current_custom_profile();
@@ -127,6 +128,17 @@ class ColumnSketchDialog : public FootingSketchDialog {
   void _match_action_toolbar_width();
   void _connect_widget_change(QWidget* widget);
   QGroupBox* find_group(const QString& title) const;
+  // A card of a rebuilt group: a titled field (or a kept card when the title is empty) at
+  // its grid position.
+  struct PanelCard {
+    QString title;
+    QWidget* widget = nullptr;
+    int row = 0;
+    int column = 0;
+  };
+  // Lays the cards into the group's grid, centred between two stretch columns, and gives
+  // the group its frame and fixed width.
+  void place_cards(QGroupBox* group, int width, const std::vector<PanelCard>& cards);
   void _rebuild_column_group();
   virtual void _rebuild_main_rebar_group();
   virtual void _rebuild_tie_rebar_group();
@@ -161,6 +173,8 @@ class ColumnSketchDialog : public FootingSketchDialog {
   void _reassign_column_base_mark_via_dialog(int index);
   void _reassign_column_base_mark(int index, const Json& target_base_mark);
   virtual Json _build_payload_columns();
+  // The payload INPUT emits: axes, columns, selection, template and summary.
+  Json _build_payload();
   // Sets a size of a column (m), re-fits its stack and spreads it over its family.
   void apply_column_sizes(int index, const Json& sizes);
 

@@ -168,34 +168,23 @@ void ColumnSketchDialog::_connect_widget_change(QWidget* widget) {
   }
 }
 
-namespace {
-
-struct Card {
-  QString title;
-  QWidget* widget;
-  int row;
-  int column;
-};
-
-}  // namespace
-
-// Lays cards into a group's grid, centred between two stretch columns.
-static void place_cards(ColumnSketchDialog& dialog, QGroupBox* group, int width, const std::vector<Card>& cards,
-                        bool wrap_in_card) {
+void ColumnSketchDialog::place_cards(QGroupBox* group, int width, const std::vector<PanelCard>& cards) {
+  if (group == nullptr) return;
   auto* grid_layout = qobject_cast<QGridLayout*>(group->layout());
   if (grid_layout == nullptr) return;
   int last_column = 0;
-  for (const Card& card : cards) {
-    grid_layout->addWidget(wrap_in_card ? dialog._card_field(card.title, card.widget) : card.widget, card.row,
+  for (const PanelCard& card : cards) {
+    grid_layout->addWidget(card.title.isEmpty() ? card.widget : _card_field(card.title, card.widget), card.row,
                            card.column);
+    card.widget->show();
     last_column = std::max(last_column, card.column);
   }
   for (int column = 0; column <= last_column + 1; ++column) {
     grid_layout->setColumnStretch(column, column == 0 || column == last_column + 1 ? 1 : 0);
   }
-  dialog._center_group_layout(grid_layout, 10, 10);
-  dialog._style_frame_group(group, width);
-  dialog._set_group_width(group, width);
+  _center_group_layout(grid_layout, 10, 10);
+  _style_frame_group(group, width);
+  _set_group_width(group, width);
 }
 
 void ColumnSketchDialog::_rebuild_column_group() {
@@ -206,13 +195,13 @@ void ColumnSketchDialog::_rebuild_column_group() {
   for (QComboBox* hidden : {foot_form_type, foot_b0_type}) {
     if (hidden && hidden->parentWidget()) hidden->parentWidget()->hide();
   }
-  std::vector<Card> cards;
+  std::vector<PanelCard> cards;
   const std::pair<QDoubleSpinBox*, std::pair<int, int>> placed[] = {
       {foot_length, {0, 1}}, {foot_width, {0, 2}}, {foot_thick, {1, 1}}, {foot_b0_thick, {1, 2}}};
   for (const auto& [box, at] : placed) {
     if (box && box->parentWidget()) cards.push_back({{}, box->parentWidget(), at.first, at.second});
   }
-  place_cards(*this, _column_group, 256, cards, false);
+  place_cards(_column_group, 256, cards);
 }
 
 void ColumnSketchDialog::_rebuild_main_rebar_group() {
@@ -220,7 +209,7 @@ void ColumnSketchDialog::_rebuild_main_rebar_group() {
   _clear_group_layout(_main_rebar_group->layout());
   col_main_bar = _make_spinbox(4, 128, 88);
   col_main_dia = _make_dia_combo();
-  place_cards(*this, _main_rebar_group, 133, {{"Main", col_main_bar, 0, 1}, {"Dia", col_main_dia, 1, 1}}, true);
+  place_cards(_main_rebar_group, 133, {{"Main", col_main_bar, 0, 1}, {"Dia", col_main_dia, 1, 1}});
   for (QWidget* widget : std::initializer_list<QWidget*>{col_main_bar, col_main_dia}) _connect_widget_change(widget);
 }
 
@@ -231,12 +220,11 @@ void ColumnSketchDialog::_rebuild_tie_rebar_group() {
   col_tie_sup_space = _make_spinbox(50, 500, 92, " mm");
   col_tie_mid_dia = _make_dia_combo();
   col_tie_mid_space = _make_spinbox(50, 500, 92, " mm");
-  place_cards(*this, _tie_rebar_group, 240,
+  place_cards(_tie_rebar_group, 240,
               {{"Stirrup Sup", col_tie_sup_dia, 0, 1},
                {"Jarak", col_tie_sup_space, 0, 2},
                {"Stirrup Mid", col_tie_mid_dia, 1, 1},
-               {"Jarak", col_tie_mid_space, 1, 2}},
-              true);
+               {"Jarak", col_tie_mid_space, 1, 2}});
   for (QWidget* widget :
        std::initializer_list<QWidget*>{col_tie_sup_dia, col_tie_sup_space, col_tie_mid_dia, col_tie_mid_space}) {
     _connect_widget_change(widget);
@@ -253,13 +241,12 @@ void ColumnSketchDialog::_rebuild_hook_group() {
   // Wide enough for "500 mm" whole.
   col_hook_sup_space = _make_spinbox(50, 500, 84, " mm");
   col_hook_mid_space = _make_spinbox(50, 500, 84, " mm");
-  place_cards(*this, _hook_rebar_group, 304,
+  place_cards(_hook_rebar_group, 304,
               {{"Dia", col_hook_dia, 0, 1},
                {"Jumlah X", col_hook_count_x, 0, 2},
                {"Jumlah Y", col_hook_count_y, 0, 3},
                {"Jarak Sup", col_hook_sup_space, 1, 1},
-               {"Jarak Mid", col_hook_mid_space, 1, 2}},
-              true);
+               {"Jarak Mid", col_hook_mid_space, 1, 2}});
   for (QWidget* widget : std::initializer_list<QWidget*>{col_hook_dia, col_hook_count_x, col_hook_count_y,
                                                          col_hook_sup_space, col_hook_mid_space}) {
     _connect_widget_change(widget);

@@ -1,0 +1,178 @@
+#include "core/geometry/column_round_payload.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/geometry/column_marks.h"
+#include "core/geometry/column_round_rows.h"
+#include "core/geometry/column_sketch_rows.h"
+#include "core/geometry/column_values.h"
+#include "core/geometry/footing_sketch_rows.h"
+#include "core/geometry/grid_sketch.h"
+#include "core/geometry/grid_sketch_layout.h"
+
+namespace kalvoro::round_column_sketch {
+namespace {
+
+namespace grid = geometry::grid_sketch;
+using column_values::_safe_float;
+using column_values::_safe_int;
+using column_values::map_entries;
+using column_values::readable_int;
+using column_values::value_as_text;
+
+double positive_or(const Json& row, const char* key, double fallback) {
+  const double value = _safe_float(find_key(row, key), 0.0);
+  return value > 0.0 && std::isfinite(value) ? value : fallback;
+}
+
+std::string text_or(const Json& row, const char* key, std::string_view fallback) {
+  const std::string text = trim(value_as_text(find_key(row, key)));
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// The stack geometry of a row: its diameter and height, the end levels of its stack (its
+// floor and "LT1" without one) and the row as defaults.
+column_sketch::StackGeometry row_geometry(const Json& row, const Json& stack) {
+  column_sketch::StackGeometry geometry;
+  geometry.width = positive_or(row, "footLength", 0.5);
+  geometry.depth = positive_or(row, "footWidth", 0.5);
+  geometry.total_height = positive_or(row, "footThick", 3.0);
+  if (!stack.empty()) {
+    geometry.from_level = trim(value_as_text(find_key(stack.front(), "from_level")));
+    geometry.to_level = trim(value_as_text(find_key(stack.back(), "to_level")));
+  } else {
+    geometry.from_level = text_or(row, "footFloor", "GF");
+    geometry.to_level = "LT1";
+  }
+  geometry.defaults = row;
+  return geometry;
+}
+
+std::optional<long long> axis_index(const std::vector<double>& axes, double position, const Json* stored) {
+  for (std::size_t k = 0; k < axes.size(); ++k) {
+    if (std::fabs(axes[k] - position) <= grid::kAxisPositionTolerance) return static_cast<long long>(k);
+  }
+  if (stored == nullptr || stored->is_null()) return std::nullopt;
+  const auto value = to_optional_double(*stored);
+  if (!value) return std::nullopt;
+  return static_cast<long long>(std::trunc(*value));
+}
+
+// A rebar value of the item: the first level's when it reads as an integer, else the
+// row's, else the default, raised to its floor.
+long long item_rebar(const Json& first_level, const Json& row, const std::string& segment_key,
+                     const std::string& row_key) {
+  if (readable_int(find_key(first_level, segment_key))) return round_rebar_value(first_level, segment_key, true);
+  if (readable_int(find_key(row, row_key))) return round_rebar_value(row, segment_key, false);
+  return round_rebar_value(Json::object(), segment_key, false);
+}
+
+std::string two_digits(long long number) {
+  const std::string digits = std::to_string(number);
+  return (digits.size() < 2 ? "0" : "") + digits;
+}
+
+}  // namespace
+
+Json _sync_row_segments(const Json& row, const Json& previous_segments, bool force_rebar_sync) {
+  const Json previous = map_entries(&previous_segments);
+  Json synced = round_column_sketch::_sync_segments_from_geometry(previous, row_geometry(row, previous));
+  if (force_rebar_sync || round_column_sketch::_segments_have_uniform_rebar(previous))
+    synced = round_column_sketch::_apply_rebar_props_to_segments(synced, row);
+  return synced;
+}
+
+Json build_round_column_sketch_item(const Json& row, long long index, double center_x, double center_y,
+                                    const std::vector<double>& x_axes, const std::vector<double>& y_axes) {
+  const Json stack = map_entries(find_key(row, "segments"));
+  const Json segments = round_column_sketch::_sync_segments_from_geometry(stack, row_geometry(row, stack));
+  const Json first = segments.empty() ? Json::object() : segments[0];
+  const Json* base = find_key(row, "base_mark");
+  if (column_values::is_empty_value(base)) base = find_key(row, "mark");
+  const double diameter = positive_or(row, "footLength", 0.5);
+  const double height = positive_or(row, "footThick", 3.0);
+  std::string mark = text_or(row, "mark", "");
+  if (mark.empty()) mark = column_sketch::_compose_column_mark(Json("CB-01"), index + 1);
+  const std::string id = text_or(row, "column_id", "");
+
+  Json item = Json::object();
+  item["column_id"] = id.empty() ? "round-column-" + two_digits(index + 1) : id;
+  item["roundColBaseMark"] = column_sketch::_normalize_column_base_mark(base ? *base : Json(""), index);
+  item["roundColMark"] = mark;
+  item["roundColFloor"] = text_or(row, "footFloor", "GF");
+  item["roundColGrid"] = text_or(row, "grid", "");
+  item["roundColQty"] = std::max(1LL, _safe_int(find_key(row, "footQty"), 1));
+  item["roundColDirection"] = grid::_normalize_xy_direction(row.value("footDirection", Json()), "x");
+  item["roundColConcrete"] = text_or(row, "footConcrete", "K250");
+  item["roundColDiameter"] = diameter;
+  item["roundColHeight"] = height;
+  item["roundColEmbedDepth"] = std::max(0.0, _safe_float(find_key(row, "footB0Thick"), 0.0));
+  item["diameter"] = diameter;
+  item["total_height"] = height;
+  const auto x = axis_index(x_axes, center_x, find_key(row, "x_index"));
+  const auto y = axis_index(y_axes, center_y, find_key(row, "y_index"));
+  item["x_index"] = x ? Json(*x) : Json(nullptr);
+  item["y_index"] = y ? Json(*y) : Json(nullptr);
+  const Json* key = find_key(row, "node_key");
+  item["node_key"] = key ? *key : Json(nullptr);
+  const Json* axes = find_key(row, "node_axes");
+  item["node_axes"] = axes && axes->is_array() ? *axes : Json::array();
+  item["center_x"] = center_x;
+  item["center_y"] = center_y;
+  item["template_name"] = text_or(row, "template_name", "CB1");
+  for (const char* rebar : {"main_bar", "main_dia", "spiral_dia"}) item[rebar] = item_rebar(first, row, rebar, rebar);
+  item["spiral_pitch"] = item_rebar(first, row, "pitch", "spiral_pitch");
+  const std::pair<const char*, const char*> hooks[] = {{"hook_dia", "roundColHookDia"},
+                                                       {"hook_count_x", "roundColHookCountX"},
+                                                       {"hook_count_y", "roundColHookCountY"},
+                                                       {"hook_support_space", "roundColHookSupportSpace"},
+                                                       {"hook_mid_space", "roundColHookMidSpace"}};
+  for (const auto& [hook, round_key] : hooks) item[round_key] = item_rebar(first, row, hook, hook);
+  for (const auto& [hook, round_key] : hooks) item[hook] = item[round_key];
+  item["segments"] = segments;
+  item["itemShape"] = "round";
+  return item;
+}
+
+Json _build_payload_columns(const Json& rows, const Json& axes) {
+  const auto [xs, ys] = grid::_derived_axes(axes);
+  Json columns = Json::array();
+  if (!rows.is_array()) return columns;
+  long long index = 0;
+  for (const Json& row : rows) {
+    const geometry::PointXY center = grid::_resolve_footing_center(row, axes);
+    columns.push_back(build_round_column_sketch_item(row, index, center.x, center.y, xs, ys));
+    ++index;
+  }
+  return columns;
+}
+
+Json round_column_sketch_summary(const Json& rows, const Json& axes, double min_item_dimension) {
+  const Json footing = grid::footing_sketch_summary(rows, axes, min_item_dimension);
+  double area = 0.0;
+  double height = 0.0;
+  long long count = 0;
+  if (rows.is_array()) {
+    for (const Json& row : rows) {
+      const double diameter = std::max(0.0, _safe_float(find_key(row, "footLength"), 0.0));
+      area += std::numbers::pi * (diameter / 2.0) * (diameter / 2.0);
+      height += _safe_float(find_key(row, "footThick"), 0.0);
+      ++count;
+    }
+  }
+  return Json{{"x_axis_count", footing["x_axis_count"]},
+              {"y_axis_count", footing["y_axis_count"]},
+              {"node_count", footing["node_count"]},
+              {"column_count", count},
+              {"gross_column_area_m2", area},
+              {"total_height_m", height},
+              {"bounding_length_m", footing["bounding_length_m"]},
+              {"bounding_width_m", footing["bounding_width_m"]}};
+}
+
+}  // namespace kalvoro::round_column_sketch
