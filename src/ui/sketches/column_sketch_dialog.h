@@ -186,6 +186,15 @@ class ColumnSketchDialog : public FootingSketchDialog {
   // The minimum b and h the canvas draws and a corner drag keeps, m.
   double minimum_item_dimension() const;
   const ColumnSketchOptions& column_options() const { return column_options_; }
+  // The panel's general values (code, floor, quantity, direction, grade, the four sizes in
+  // metres), the same in both column sketches.
+  Json collect_general_props();
+  // Fills the Mark, Floor, direction and grade fields.
+  void apply_general_props(const Json& props, const QString& mark_text);
+  // A combo's whole-number data, the fallback when it has none; a spin box's value, the
+  // fallback when it is zero.
+  static long long combo_number(QComboBox* combo, long long fallback);
+  static long long spin_number(QSpinBox* box, long long fallback_when_zero);
   // Enables or disables the widgets and tooltips the groups and widgets with the lock text.
   void lock_rebar_widgets(const std::vector<QWidget*>& widgets, const std::vector<QGroupBox*>& groups, bool editable,
                           const QString& locked_tooltip);

@@ -46,17 +46,6 @@ long long shown_rebar(const Json& props, const std::string& key) {
   return col::_rebar_value(Json::object(), key);
 }
 
-long long combo_int(QComboBox* combo, long long fallback) {
-  if (combo == nullptr) return fallback;
-  const long long value = column_values::_safe_int(Json(to_utf8(combo->currentData().toString())), 0);
-  return value > 0 ? value : fallback;
-}
-
-long long spin_int(QSpinBox* box, long long fallback_when_zero) {
-  if (box == nullptr) return fallback_when_zero;
-  return box->value() != 0 ? box->value() : fallback_when_zero;
-}
-
 }  // namespace
 
 // ---- layout helpers -------------------------------------------------------------------------
@@ -433,13 +422,24 @@ void ColumnSketchDialog::_refresh_rebar_edit_state(const Json& props) {
 
 // ---- reading and filling the panel ------------------------------------------------------------------
 
-Json ColumnSketchDialog::_collect_props_from_widgets() {
+long long ColumnSketchDialog::combo_number(QComboBox* combo, long long fallback) {
+  if (combo == nullptr) return fallback;
+  const long long value = column_values::_safe_int(Json(to_utf8(combo->currentData().toString())), 0);
+  return value > 0 ? value : fallback;
+}
+
+long long ColumnSketchDialog::spin_number(QSpinBox* box, long long fallback_when_zero) {
+  if (box == nullptr) return fallback_when_zero;
+  return box->value() != 0 ? box->value() : fallback_when_zero;
+}
+
+Json ColumnSketchDialog::collect_general_props() {
   const long long count = static_cast<long long>(_footings.size());
   const auto metres = [](QDoubleSpinBox* box, double fallback) {
     return box ? std::max(0.0, box->value() / 1000.0) : fallback;
   };
-  const std::string floor = mark_edit && floor_edit ? trim(to_utf8(floor_edit->text())) : std::string();
-  Json props{
+  const std::string floor = floor_edit ? trim(to_utf8(floor_edit->text())) : std::string();
+  return Json{
       {"base_mark", col::_normalize_column_base_mark(Json(mark_edit ? trim(to_utf8(mark_edit->text())) : ""), count)},
       {"footFloor", floor.empty() ? "GF" : floor},
       {"footQty", 1},
@@ -451,18 +451,31 @@ Json ColumnSketchDialog::_collect_props_from_widgets() {
       {"footWidth", metres(foot_width, 0.4)},
       {"footThick", metres(foot_thick, 3.0)},
       {"footB0Thick", metres(foot_b0_thick, 0.0)}};
+}
+
+void ColumnSketchDialog::apply_general_props(const Json& props, const QString& mark_text) {
+  mark_edit->setText(mark_text);
+  const std::string floor = trim(value_text(props, "footFloor"));
+  floor_edit->setText(to_qstring(floor.empty() ? "GF" : floor));
+  _set_combo_data(direction_combo, Json(grid::row_xy_direction(props)));
+  const std::string grade = trim(value_text(props, "footConcrete"));
+  _set_combo_data(concrete_combo, Json(grade.empty() ? "K250" : grade));
+}
+
+Json ColumnSketchDialog::_collect_props_from_widgets() {
+  Json props = collect_general_props();
   if (!_column_rebar_widgets_ready()) return props;
-  props["main_bar"] = spin_int(col_main_bar, 8);
-  props["main_dia"] = combo_int(col_main_dia, 16);
-  props["support_tie_dia"] = combo_int(col_tie_sup_dia, 10);
-  props["support_tie_space"] = spin_int(col_tie_sup_space, 100);
-  props["mid_tie_dia"] = combo_int(col_tie_mid_dia, 10);
-  props["mid_tie_space"] = spin_int(col_tie_mid_space, 150);
-  props["hook_dia"] = combo_int(col_hook_dia, 10);
+  props["main_bar"] = spin_number(col_main_bar, 8);
+  props["main_dia"] = combo_number(col_main_dia, 16);
+  props["support_tie_dia"] = combo_number(col_tie_sup_dia, 10);
+  props["support_tie_space"] = spin_number(col_tie_sup_space, 100);
+  props["mid_tie_dia"] = combo_number(col_tie_mid_dia, 10);
+  props["mid_tie_space"] = spin_number(col_tie_mid_space, 150);
+  props["hook_dia"] = combo_number(col_hook_dia, 10);
   props["hook_count_x"] = col_hook_count_x->value();
   props["hook_count_y"] = col_hook_count_y->value();
-  props["hook_support_space"] = spin_int(col_hook_sup_space, 100);
-  props["hook_mid_space"] = spin_int(col_hook_mid_space, 150);
+  props["hook_support_space"] = spin_number(col_hook_sup_space, 100);
+  props["hook_mid_space"] = spin_number(col_hook_mid_space, 150);
   return props;
 }
 
@@ -470,12 +483,7 @@ void ColumnSketchDialog::_apply_props_to_widgets(const Json& props, const QStrin
   if (mark_edit == nullptr) return;
   const bool previous = _updating_widgets;
   _updating_widgets = true;
-  mark_edit->setText(mark_text);
-  const std::string floor = trim(value_text(props, "footFloor"));
-  floor_edit->setText(to_qstring(floor.empty() ? "GF" : floor));
-  _set_combo_data(direction_combo, Json(grid::row_xy_direction(props)));
-  const std::string grade = trim(value_text(props, "footConcrete"));
-  _set_combo_data(concrete_combo, Json(grade.empty() ? "K250" : grade));
+  apply_general_props(props, mark_text);
   const auto mm = [&](const char* key, double fallback, double minimum) {
     double value = column_values::_safe_float(find_key(props, key), 0.0);
     if (value <= 0.0) value = fallback;

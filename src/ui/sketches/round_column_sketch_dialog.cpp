@@ -41,17 +41,6 @@ double positive(const Json& map, const char* key, double fallback) {
   return value > 0.0 ? value : fallback;
 }
 
-long long combo_value(QComboBox* combo, long long fallback) {
-  if (combo == nullptr) return fallback;
-  const long long value = column_values::_safe_int(Json(to_utf8(combo->currentData().toString())), 0);
-  return value > 0 ? value : fallback;
-}
-
-long long spin_value(QSpinBox* box, long long fallback_when_zero) {
-  if (box == nullptr) return fallback_when_zero;
-  return box->value() != 0 ? box->value() : fallback_when_zero;
-}
-
 }  // namespace
 
 RoundColumnSketchDialog::RoundColumnSketchDialog(const RoundColumnSketchOptions& options)
@@ -217,34 +206,21 @@ void RoundColumnSketchDialog::_retitle_ui_for_round_columns() {
 // ---- reading and filling the panel ------------------------------------------------------------------
 
 Json RoundColumnSketchDialog::_collect_props_from_widgets() {
-  const long long count = static_cast<long long>(_footings.size());
-  const auto metres = [](QDoubleSpinBox* box, double fallback) {
-    return box ? std::max(0.0, box->value() / 1000.0) : fallback;
-  };
-  const std::string floor = floor_edit ? trim(to_utf8(floor_edit->text())) : std::string();
-  const double diameter = metres(foot_length, 0.5);
-  Json props{
-      {"base_mark", col::_normalize_column_base_mark(Json(mark_edit ? trim(to_utf8(mark_edit->text())) : ""), count)},
-      {"footFloor", floor.empty() ? "GF" : floor},
-      {"footQty", 1},
-      {"footDirection",
-       grid::_normalize_xy_direction(Json(direction_combo ? to_utf8(direction_combo->currentData().toString()) : ""),
-                                     "x")},
-      {"footConcrete", concrete_combo ? to_utf8(concrete_combo->currentData().toString()) : std::string("K250")},
-      {"footLength", diameter},
-      {"footWidth", diameter},
-      {"footThick", metres(foot_thick, 3.0)},
-      {"footB0Thick", metres(foot_b0_thick, 0.0)}};
+  Json props = collect_general_props();
+  // One diameter stands for both sizes.
+  const double diameter = foot_length ? std::max(0.0, foot_length->value() / 1000.0) : 0.5;
+  props["footLength"] = diameter;
+  props["footWidth"] = diameter;
   if (!_column_rebar_widgets_ready()) return props;
-  props["main_bar"] = spin_value(col_main_bar, 10);
-  props["main_dia"] = combo_value(col_main_dia, 16);
-  props["spiral_dia"] = combo_value(round_spiral_dia, 10);
-  props["spiral_pitch"] = spin_value(round_pitch, 150);
-  props["hook_dia"] = combo_value(col_hook_dia, 10);
+  props["main_bar"] = spin_number(col_main_bar, 10);
+  props["main_dia"] = combo_number(col_main_dia, 16);
+  props["spiral_dia"] = combo_number(round_spiral_dia, 10);
+  props["spiral_pitch"] = spin_number(round_pitch, 150);
+  props["hook_dia"] = combo_number(col_hook_dia, 10);
   props["hook_count_x"] = col_hook_count_x->value();
   props["hook_count_y"] = col_hook_count_y->value();
-  props["hook_support_space"] = spin_value(col_hook_sup_space, 100);
-  props["hook_mid_space"] = spin_value(col_hook_mid_space, 150);
+  props["hook_support_space"] = spin_number(col_hook_sup_space, 100);
+  props["hook_mid_space"] = spin_number(col_hook_mid_space, 150);
   props["template_name"] = "CB1";
   props["itemShape"] = "round";
   return props;
@@ -262,12 +238,7 @@ void RoundColumnSketchDialog::_apply_props_to_widgets(const Json& props, const Q
       std::max(0.2, positive(props, "footLength", positive(props, "diameter", positive(first, "diameter", 0.5))));
   foot_length->setValue(diameter * 1000.0);
   foot_width->setValue(diameter * 1000.0);
-  mark_edit->setText(mark_text);
-  const std::string floor = trim(value_text(props, "footFloor"));
-  floor_edit->setText(to_qstring(floor.empty() ? "GF" : floor));
-  _set_combo_data(direction_combo, Json(grid::_normalize_xy_direction(props.value("footDirection", Json()), "x")));
-  const std::string grade = trim(value_text(props, "footConcrete"));
-  _set_combo_data(concrete_combo, Json(grade.empty() ? "K250" : grade));
+  apply_general_props(props, mark_text);
   foot_thick->setValue(std::max(0.5, positive(props, "footThick", positive(props, "total_height", 3.0))) * 1000.0);
   foot_b0_thick->setValue(
       std::max(0.0, positive(props, "footB0Thick", positive(props, "roundColEmbedDepth", 0.0))) * 1000.0);
