@@ -72,23 +72,23 @@ Json _rebind_node_host_main_columns(const Json& main_columns, const Json& segmen
   }
   auto node_mode = [](const Json& row) { return row.is_object() && _main_column_host_mode(row) == "node"; };
 
-  // Columns still on a node claim it first; the others then take what is free.
+  // Columns still on a node claim it first, the first of several on one node keeping it;
+  // the others then take what is free.
   std::set<std::string> taken;
   std::vector<size_t> homeless;
   for (size_t i = 0; i < columns.size(); ++i) {
     Json& row = columns[i];
-    if (node_mode(row)) {
-      const std::string key = node_key_of(row);
-      if (node_keys.contains(key)) {
-        taken.insert(key);
-        row["segment_index"] = _segment_index_at_node(segments, key, static_cast<int>(host_of(row)));
-      } else {
-        homeless.push_back(i);
-      }
-    } else if (const std::string key = _main_column_effective_node_key(row, segments); !key.empty()) {
-      taken.insert(key);
+    if (!node_mode(row)) continue;
+    const std::string key = node_key_of(row);
+    if (node_keys.contains(key) && taken.insert(key).second) {
+      row["segment_index"] = _segment_index_at_node(segments, key, static_cast<int>(host_of(row)));
+    } else {
+      homeless.push_back(i);
     }
   }
+  for (const Json& row : columns)
+    if (row.is_object() && !node_mode(row))
+      if (const std::string key = _main_column_effective_node_key(row, segments); !key.empty()) taken.insert(key);
   std::set<size_t> dropped;
   for (const size_t i : homeless) {
     Json& row = columns[i];

@@ -14,8 +14,12 @@
 //
 // The state and construction are in masonry_sketch_dialog.cpp, the widget builders in
 // masonry_sketch_dialog_panels.cpp, the wall type, plaster and finish slots in
-// masonry_sketch_dialog_slots.cpp. The normalising rules live in
-// core/architecture/masonry_sketch_state.h.
+// masonry_sketch_dialog_slots.cpp, the segment commands and canvas slots in
+// masonry_sketch_dialog_commands.cpp, the markers in masonry_sketch_dialog_markers.cpp,
+// ARC, FILLET and the per-segment finish commands in masonry_sketch_dialog_segment_tools.cpp,
+// the segment properties in masonry_sketch_dialog_properties.cpp, the payload, saving and
+// undo in masonry_sketch_dialog_history.cpp. The normalising rules live in
+// core/architecture/masonry_sketch_state.h, the chain and marker rules in core/geometry.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>

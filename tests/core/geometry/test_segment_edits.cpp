@@ -67,6 +67,16 @@ TEST(SegmentEdits, NothingToRemoveChangesNothing) {
   EXPECT_EQ(out.practical_beams[0]["length_m"], 1.0);
 }
 
+TEST(SegmentEdits, TwoColumnsOnOneNodeAreParted) {
+  const Json segments = _normalize_segments(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}));
+  const Json columns = Json::array({node_column("4.0000|0.0000", 0), node_column("4.0000|0.0000", 1)});
+  const Json out = _rebind_node_host_main_columns(columns, segments);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]["node_key"], "4.0000|0.0000");
+  EXPECT_EQ(out[1]["node_key"], "4.0000|3.0000");  // the nearest free node
+  EXPECT_EQ(out[1]["segment_index"], 1);
+}
+
 TEST(SegmentEdits, AColumnFindingEveryNodeTakenStandsOnTheNearestWall) {
   const Json segments = _normalize_segments(Json::array({line(0, 0, 4, 0)}));
   const Json columns = Json::array(
