@@ -4,9 +4,11 @@
 // workbook and the PDF report.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -38,8 +40,11 @@ TEST_F(WindowFixture, ManualAndProfileStairsFromTheFormToTheOutputs) {
   ASSERT_NE(form->btn_add, nullptr);
   EXPECT_FALSE(form->btn_add->isHidden()) << "the stair keeps its own INPUT button";
   EXPECT_EQ(form->btn_add->text(), "INPUT STAIRS KE PROYEK");
-  form->resize(1280, 900);
-  form->show();
+  for (int tab = 0; tab < window->element_tabs->count(); ++tab) {
+    if (window->element_tabs->tabText(tab) == "Stair") window->element_tabs->setCurrentIndex(tab);
+  }
+  window->resize(1600, 1000);
+  window->show();
   auto critical = [&] {
     const auto records = dialogs.records_of(DialogKind::Critical);
     return records.empty() ? std::string() : records[0].text.toStdString();
@@ -60,6 +65,10 @@ TEST_F(WindowFixture, ManualAndProfileStairsFromTheFormToTheOutputs) {
   form->stairProfileType->setCurrentIndex(form->stairProfileType->findData("L"));
   QTest::mouseClick(form->btn_add, Qt::LeftButton);
   ASSERT_EQ(critical(), "");
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    QCoreApplication::processEvents();
+    window->grab().save(QDir(folder).filePath("stair_window_profile.png"));
+  }
 
   auto items = db->get_items(id);
   ASSERT_EQ(items.size(), 2u);
