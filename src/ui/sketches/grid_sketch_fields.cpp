@@ -42,6 +42,7 @@ QString combo_style() {
   return QString(
              "QComboBox { background: #ffffff; color: %1; border: 1px solid %2; border-radius: 8px;"
              " padding: 1px 6px; font-size: %4px; font-weight: 600; }\n"
+             "QComboBox:disabled { background: #eef1f5; color: #8a97ab; }\n"
              "QComboBox QAbstractItemView { background: #ffffff; color: %1; border: 1px solid %2;"
              " selection-background-color: %3; selection-color: #ffffff; }\n"
              "QComboBox::drop-down { width: 14px; border: none; }\n"

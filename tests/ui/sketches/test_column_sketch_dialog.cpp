@@ -208,6 +208,14 @@ TEST(ColumnSketchDialogFamilies, StackWithDifferentRebarLocksTheRebarFields) {
     EXPECT_EQ(widget->toolTip(), tooltip);
   }
   EXPECT_EQ(dialog->_hook_rebar_group->toolTip(), tooltip);
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->resize(1600, 900);
+    dialog->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    dialog->grab().save(folder + "/column_sketch_dialog_locked.png");
+  }
   // A size edit re-fits the levels and keeps each level's bars.
   dialog->foot_length->setValue(600);
   const Json& levels = dialog->_footings[0]["segments"];
@@ -255,6 +263,43 @@ TEST(ColumnSketchDialogMenu, EntriesRotationAndPrompts) {
   EXPECT_EQ(dialog->_history.size(), steps + 1);
 }
 
+TEST(ColumnSketchDialogFamilies, EditPromptsAndCodeChangesReachTheFamily) {
+  ScriptedDialogResponder dialogs;
+  auto dialog = open({.columns = family_of_three()});
+  dialogs.push(ScriptedAnswer::number(450)).push(ScriptedAnswer::number(500)).push(ScriptedAnswer::number(4000));
+  dialog->_edit_footing_via_dialog(2);
+  for (const Json& row : dialog->_footings) {
+    EXPECT_NEAR(row["footLength"].get<double>(), 0.45, 1e-9);
+    EXPECT_NEAR(row["segments"][0]["width"].get<double>(), 0.45, 1e-9);
+    EXPECT_NEAR(row["segments"][0]["height"].get<double>(), 4.0, 1e-9);
+  }
+  EXPECT_EQ(dialog->_selected_footing_index, 2);
+
+  // Moving one column into an existing family puts it behind that family's last member
+  // with the family's values and stack.
+  auto moved = open({.columns = Json::array({Json{{"colBaseMark", "C-01"}, {"width", 0.3}},
+                                             Json{{"colBaseMark", "C-02"}, {"width", 0.6}, {"main_bar", 12}},
+                                             Json{{"colBaseMark", "C-01"}, {"width", 0.3}}})});
+  moved->_reassign_column_base_mark(0, Json("C-02"));
+  EXPECT_EQ(moved->_footings[1]["column_id"], "column-01");
+  EXPECT_EQ(moved->_footings[1]["mark"], "C-02-2");
+  EXPECT_NEAR(moved->_footings[1]["footLength"].get<double>(), 0.6, 1e-9);
+  EXPECT_EQ(moved->_footings[1]["segments"][0]["main_bar"], 12);
+  EXPECT_EQ(moved->_selected_footing_index, 1);
+
+  // With nothing selected, an existing code loads its family into the panel; a new code
+  // only changes the template.
+  moved->_selected_footing_index = -1;
+  moved->mark_edit->setText("C-02");
+  emit moved->mark_edit->editingFinished();
+  EXPECT_EQ(moved->foot_length->value(), 600.0);
+  EXPECT_EQ(moved->col_main_bar->value(), 12);
+  moved->mark_edit->setText("K-5");
+  emit moved->mark_edit->editingFinished();
+  EXPECT_EQ(moved->_template_props["base_mark"], "K-5");
+  EXPECT_EQ(moved->_footings.size(), 3u);
+}
+
 TEST(ColumnSketchDialogInsert, ClearedMarkAndUniqueIds) {
   auto dialog = open({.columns = Json::array({Json{{"x_index", 0}, {"y_index", 0}, {"colBaseMark", "C-01"}},
                                               Json{{"x_index", 1}, {"y_index", 0}, {"colBaseMark", "C-02"}},
@@ -273,6 +318,14 @@ TEST(ColumnSketchDialogInsert, ClearedMarkAndUniqueIds) {
   EXPECT_EQ(added["base_mark"], "C-03");
   EXPECT_EQ(added["column_id"], "column-04");
   EXPECT_EQ(added["rotation_deg"], 0.0);
+
+  // While the direction shows Y a new column stands turned by 90 degrees.
+  auto turned = open();
+  turned->direction_combo->setCurrentIndex(turned->direction_combo->findData("y"));
+  turned->_set_insert_mode(true);
+  turned->_insert_footing_at_node(node);
+  EXPECT_EQ(turned->_footings[0]["rotation_deg"], 90.0);
+  EXPECT_EQ(turned->_footings[0]["footDirection"], "y");
 
   auto three = open({.columns = Json::array({Json{{"x_index", 0}, {"y_index", 0}}, Json{{"x_index", 1}, {"y_index", 0}},
                                              Json{{"x_index", 0}, {"y_index", 1}}})});
@@ -336,6 +389,13 @@ TEST(ColumnSketchDialogInput, PayloadLauncherAndReset) {
   EXPECT_NEAR(item["segments"][0]["height"].get<double>(), 4.5, 1e-9);
   EXPECT_NEAR(item["segments"][0]["width"].get<double>(), item["width"].get<double>(), 1e-12);
   EXPECT_EQ(launcher.calls, 1);
+  EXPECT_TRUE(dialogs.records().empty());
+
+  // Without a launcher INPUT only emits.
+  auto alone = open();
+  QSignalSpy alone_applied(alone.get(), &FootingSketchDialog::applied);
+  alone->_apply_to_form();
+  EXPECT_EQ(alone_applied.count(), 1);
   EXPECT_TRUE(dialogs.records().empty());
 
   dialogs.push(ScriptedAnswer::press(QMessageBox::No));

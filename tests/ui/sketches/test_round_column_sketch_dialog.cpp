@@ -178,6 +178,35 @@ TEST(RoundColumnSketchDialogFamilies, DiameterAndHeightReachTheFamilyAndItsStack
   }
 }
 
+TEST(RoundColumnSketchDialogFamilies, EditPromptsAndMenu) {
+  ScriptedDialogResponder dialogs;
+  auto dialog = open({.columns = family_of_three()});
+  dialogs.push(ScriptedAnswer::number(800)).push(ScriptedAnswer::cancel_any());
+  dialog->_edit_footing_via_dialog(0);
+  EXPECT_EQ(dialogs.last()->title, "Edit Round Column");
+  EXPECT_EQ(dialogs.last()->text, "Tinggi Total (mm):");
+  EXPECT_EQ(dialog->_history.size(), 0u);
+  EXPECT_DOUBLE_EQ(dialog->_footings[0]["footLength"].get<double>(), 0.5);
+
+  dialogs.push(ScriptedAnswer::number(800)).push(ScriptedAnswer::number(3500));
+  dialog->_edit_footing_via_dialog(0);
+  dialogs.push(ScriptedAnswer::number(900));
+  dialog->_edit_dimension_from_hit(Json{{"kind", "round_diameter"}, {"index", 1}});
+  EXPECT_EQ(dialogs.last()->title, "Edit Diameter Column");
+  EXPECT_EQ(dialog->_history.size(), 2u);
+  for (const Json& row : dialog->_footings) {
+    EXPECT_DOUBLE_EQ(row["footLength"].get<double>(), 0.9);
+    EXPECT_DOUBLE_EQ(row["footThick"].get<double>(), 3.5);
+    EXPECT_DOUBLE_EQ(row["segments"][1]["height"].get<double>(), 2.0);
+  }
+
+  // A round column cannot be turned: the rotate entry is offered disabled.
+  dialogs.push(ScriptedAnswer::menu("Rotate Column... (0°)"));
+  dialog->_show_footing_context_menu(0, QPoint());
+  EXPECT_FALSE(dialogs.script_errors().isEmpty());
+  EXPECT_EQ(dialog->_history.size(), 2u);
+}
+
 TEST(RoundColumnSketchDialogFamilies, StoredSpiralAndDifferingBarsStay) {
   Json stack = two_level_stack();
   stack[0]["main_bar"] = 12;
