@@ -12,6 +12,7 @@
 //   masonry_wall_form_finish.cpp  finish panel, templates, catalogue and material table
 //   masonry_wall_form_sketch.cpp  the sketch road: workspace, payload, summary, validation
 //   masonry_wall_form_edit.cpp    edit mode, the stored-item reader, drafts, sketch reset
+//   masonry_wall_form_pdf.cpp     the sketch drawing PDF and its notes
 // The widget-free rules are in masonry_wall_form_rows.h and masonry_wall_form_sketch_rows.h.
 #include <QString>
 
@@ -22,12 +23,14 @@
 #include "core/architecture/item_results.h"
 #include "core/common/json.h"
 #include "core/store/store_records.h"
+#include "ui/architecture/masonry_edit_state.h"
 #include "ui/architecture/masonry_master_data.h"
 #include "ui/architecture/masonry_wall_form_rows.h"
 #include "ui/architecture/masonry_wall_form_sketch_rows.h"
 #include "ui/architecture/saved_sketch_edit.h"
 #include "ui/forms/base_form.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
+#include "ui/sketches/structure_sketch_pdf.h"
 
 class QCheckBox;
 class QComboBox;
@@ -44,7 +47,8 @@ namespace kalvoro::ui {
 class MasonryWallForm : public BaseForm,
                         public MasonryMasterDataReceiver,
                         public SavedSketchEditForm,
-                        public MasonrySketchHold {
+                        public MasonrySketchHold,
+                        public MasonryEditState {
   Q_OBJECT
 
  public:
@@ -64,6 +68,11 @@ class MasonryWallForm : public BaseForm,
   bool validate() override;
   Json export_draft_data() override;
   bool supports_sketch_pdf_export() override;
+  // Asks for the path; nothing without a sketch or when cancelled.
+  std::optional<QString> export_sketch_pdf(QWidget* parent = nullptr) override;
+  // Fails with the user's message when there is no sketch.
+  QString export_sketch_pdf_to_path(const QString& file_path);
+  DrawingNoteRows _masonry_sketch_info_rows();
   // Reads the draft like a stored item and ends outside edit mode, whatever it held.
   void restore_draft_data(const Json& data) override;
 
@@ -130,9 +139,6 @@ class MasonryWallForm : public BaseForm,
   Json _base_wall_finish_material_rows = Json::array();
   WorkspaceMaterialRows _workspace_material_db_rows;
   bool _loading_workspace_material_db_table = false;
-  std::optional<long long> _editing_item_id;
-  QString _editing_item_mark;
-  bool _editing_dirty = false;
   double _legacy_mortar_coeff = 0.0;
   double _current_layer_factor = 1.0;
   bool _layer_factor_applied = false;

@@ -75,41 +75,29 @@ void load_length(QDoubleSpinBox* box, const Json& data, std::string_view key, lo
 
 // ---- the edit protocol -------------------------------------------------------------------------
 
-bool MasonryWallForm::has_pending_edit_changes() const { return _editing_item_id.has_value() && _editing_dirty; }
+bool MasonryWallForm::has_pending_edit_changes() const { return has_pending_changes(); }
 
 void MasonryWallForm::load_saved_item_for_edit(long long item_id, const Json& data) {
-  _editing_item_id = item_id;
-  _editing_item_mark = trimmed(segment::_row_value(data, "mwMark"));
-  _editing_dirty = false;
+  enter_edit(item_id, trimmed(segment::_row_value(data, "mwMark")));
   _load_stored_payload(data.is_object() ? data : Json::object());
 }
 
 void MasonryWallForm::clear_edit_mode() { _cancel_edit_mode(); }
 
 void MasonryWallForm::_cancel_edit_mode() {
-  _editing_item_id.reset();
-  _editing_item_mark.clear();
-  _editing_dirty = false;
+  leave_edit();
   _sketch_segment_prefix = _current_sketch_mark();
   _refresh_edit_ui();
 }
 
 void MasonryWallForm::_refresh_edit_ui() {
-  const bool editing = _editing_item_id.has_value();
-  mwSketchGroup->setFixedHeight(editing ? kSketchGroupEditHeight : kSketchGroupHeight);
-  if (btn_add) btn_add->setText(editing ? "UPDATE MASONRY WALL KE PROYEK" : "TAMBAH MASONRY_WALL KE PROYEK");
-  mwSketchCommitBtn->setVisible(editing);
-  mwSketchCancelEditBtn->setVisible(editing);
-  if (!editing) {
-    mwEditStatusLabel->clear();
-    mwEditStatusLabel->setVisible(false);
-    return;
-  }
-  const QString mark = _editing_item_mark.isEmpty() ? QString("-") : _editing_item_mark;
-  mwEditStatusLabel->setText(_editing_dirty
-                                 ? QString("Perubahan %1 sudah masuk ke form. Klik UPDATE untuk simpan.").arg(mark)
-                                 : QString("Mode edit aktif: %1").arg(mark));
-  mwEditStatusLabel->setVisible(true);
+  const bool is_editing = editing();
+  mwSketchGroup->setFixedHeight(is_editing ? kSketchGroupEditHeight : kSketchGroupHeight);
+  if (btn_add) btn_add->setText(add_button_text());
+  mwSketchCommitBtn->setVisible(is_editing);
+  mwSketchCancelEditBtn->setVisible(is_editing);
+  mwEditStatusLabel->setText(status_text());
+  mwEditStatusLabel->setVisible(is_editing);
 }
 
 // ---- drafts ------------------------------------------------------------------------------------

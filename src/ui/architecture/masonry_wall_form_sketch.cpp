@@ -60,7 +60,7 @@ QString MasonryWallForm::_current_sketch_mark() const {
 }
 
 void MasonryWallForm::_sync_sketch_mark_context() {
-  masonry_sync_mark_context(*this, _current_sketch_mark(), _editing_item_id.has_value());
+  masonry_sync_mark_context(*this, _current_sketch_mark(), editing());
 }
 
 void MasonryWallForm::_handle_mark_context_change() {
@@ -234,7 +234,7 @@ void MasonryWallForm::_apply_sketch_payload(const Json& payload) {
     const Json& defaults = value(key);
     if (defaults.is_object() && !defaults.empty()) *held = defaults;
   }
-  if (_editing_item_id) _editing_dirty = true;
+  sketch_applied();
 
   _refresh_coverage_mode_ui();
   _update_material_info();

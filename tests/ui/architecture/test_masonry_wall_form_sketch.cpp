@@ -8,10 +8,17 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStatusBar>
 
 #include <memory>
+
+#include "core/common/errors.h"
+#include "core/pdf/poppler_probe.h"
+#include "support/test_env.h"
 
 #include "ui/architecture/architecture_main_window.h"
 #include "ui/architecture/masonry_wall_form.h"
@@ -173,6 +180,97 @@ TEST(MasonryWallFormSketch, EditTextsAndDrafts) {
   EXPECT_EQ(form->mwWorkspaceSummaryLabel->text(), "Sketch kosong.");
 }
 
+TEST(MasonryWallFormSketch, StoredItemReader) {
+  ScriptedDialogResponder dialogs;
+  auto form = make_form();
+  // Segments without a family join the stored prefix; stored zeros stay zeros.
+  form->load_saved_item_for_edit(3, Json::parse(R"({"mwMark": "MW-05", "mwSketchSegmentPrefix": "MW-05",
+      "mwSketchSegments": [{"length_m": 2.0}, "no row", {"length_m": 1.0, "segment_prefix": "MW-06"}],
+      "mwWaste": 0, "mwMortarCoeff": 0, "mwCoverageMode": "system_default", "mwCoveragePerBag": 0,
+      "mwWallFinishWaste": 0, "mwThickness": "tebal", "mwHeight": 2.8, "mwPracticalLengthM": 0,
+      "mwPracticalColumnWidthMm": 120.7})"));
+  ASSERT_EQ(form->_sketch_segments.size(), 2u);
+  EXPECT_EQ(form->_sketch_segments[0]["base_mark"], "MW-05");
+  EXPECT_EQ(form->_sketch_segments[1]["base_mark"], "MW-06");
+  EXPECT_DOUBLE_EQ(form->mwWaste->value(), 0.0);
+  EXPECT_DOUBLE_EQ(form->_legacy_mortar_coeff, 0.0);
+  EXPECT_DOUBLE_EQ(form->mwCeramicWaste->value(), 0.0);
+  EXPECT_FALSE(form->mwCoverageManualCheck->isChecked());
+  EXPECT_DOUBLE_EQ(form->mwCoveragePerBag->value(), 10.0);  // outside manual: the default comes back
+  EXPECT_DOUBLE_EQ(form->mwThickness->value(), 50.0);  // an unreadable length: the box's minimum
+  EXPECT_DOUBLE_EQ(form->mwHeight->value(), 2800.0);
+  EXPECT_EQ(form->_practical_column_defaults["length_m"], 3.0);
+  EXPECT_EQ(form->_practical_column_defaults["width_mm"], 120);
+  EXPECT_EQ(form->get_data()["mwMortarCoeff"], 0.0);
+
+  // An older item without sketch rows: its height shows, the sketch is empty and the add is
+  // refused until a sketch is drawn.
+  form->restore_draft_data(Json::parse(R"({"mwMark": "MW-09", "mwLength": 4.0, "mwHeight": 3.0})"));
+  EXPECT_DOUBLE_EQ(form->mwHeight->value(), 3000.0);
+  EXPECT_DOUBLE_EQ(form->mwLength->value(), 0.0);
+  EXPECT_EQ(form->mwWorkspaceSummaryLabel->text(), "Sketch kosong.");
+  EXPECT_FALSE(form->on_add_clicked());
+  EXPECT_EQ(dialogs.records().back().text, "Sketch masonry wall masih kosong. Tambah segmen MW terlebih dahulu.");
+  EXPECT_EQ(form->btn_add->text(), "TAMBAH MASONRY_WALL KE PROYEK");
+
+  // A list is no draft.
+  form->load_saved_item_for_edit(4, form->get_data());
+  form->restore_draft_data(Json::array({1, 2}));
+  EXPECT_TRUE(form->get_data().contains("_edit_item_id"));
+  // A reset keeps the edit as it was.
+  form->_apply_sketch_payload(Json::parse(R"({"segments": [{"length_m": 1.0}]})"));
+  form->mwWorkspaceClearBtn->click();
+  EXPECT_TRUE(form->has_pending_edit_changes());
+}
+
+TEST(MasonryWallFormSketch, SketchPdfPageWithItsNotes) {
+  ScriptedDialogResponder dialogs;
+  auto form = make_form();
+  EXPECT_EQ(form->export_sketch_pdf(), std::nullopt);
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].title, "Export Sketch PDF");
+  EXPECT_EQ(dialogs.records()[0].text, "Belum ada gambar sketch masonry wall yang bisa diexport.");
+  EXPECT_THROW(form->export_sketch_pdf_to_path("/tmp/none.pdf"), InvalidInputError);
+
+  form->_apply_sketch_payload(Json::parse(R"({"segments": [
+      {"start_x": 0, "start_y": 0, "end_x": 4, "end_y": 0, "length_m": 4.0, "height_m": 3.0},
+      {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 2.5, "length_m": 2.5, "height_m": 3.0}],
+    "openings": [{"segment_index": 0, "width_m": 0.9, "height_m": 2.1, "qty": 1, "position_ratio": 0.5}]})"));
+  const DrawingNoteRows notes = form->_masonry_sketch_info_rows();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes[0].first, "Element");
+  EXPECT_EQ(notes[0].second, "MW-01 | AAC 100 | t100 mm | 2 seg | 17.61 m2");
+  const auto row = [&notes](const QString& label) {
+    for (const auto& [key, value] : notes) {
+      if (key == label) return value;
+    }
+    return QString();
+  };
+  EXPECT_EQ(row("Panjang"), "6.50 m");
+  EXPECT_EQ(row("Floor"), "Lantai 1");
+
+  // The proposed names: the mark made safe, else "Masonry"; the page title keeps "MW".
+  const QString date = QDate::currentDate().toString("yyyyMMdd");
+  dialogs.push(ScriptedAnswer::cancel_any());
+  form->mwMark->setText("MW 01/A");
+  EXPECT_EQ(form->export_sketch_pdf(), std::nullopt);
+  EXPECT_EQ(QFileInfo(dialogs.records().back().directory).fileName(), "MW_01_A_Sketch_" + date + ".pdf");
+  form->mwMark->clear();
+  dialogs.push(ScriptedAnswer::cancel_any());
+  form->export_sketch_pdf();
+  EXPECT_EQ(QFileInfo(dialogs.records().back().directory).fileName(), "Masonry_Sketch_" + date + ".pdf");
+
+  const QString path = QString::fromStdString((::kalvoro::test::make_temp_dir("masonry_pdf") / "MW.PDF").string());
+  dialogs.push(ScriptedAnswer::path(path));
+  ASSERT_EQ(form->export_sketch_pdf(), path);
+  const std::string info = ::kalvoro::test::pdfinfo(path.toStdString());
+  EXPECT_EQ(::kalvoro::test::pdfinfo_field(info, "Pages"), "1");
+  EXPECT_EQ(::kalvoro::test::pdfinfo_field(info, "Title"), "MW Sketch");
+  const std::string text = ::kalvoro::test::pdftotext(path.toStdString());
+  EXPECT_NE(text.find("AAC 100 | t100"), std::string::npos) << text;
+  EXPECT_NE(text.find("Lantai 1"), std::string::npos) << text;
+}
+
 using test::WorkspaceTest;
 
 TEST_F(WorkspaceTest, WorkspaceToStoredItemThroughTheArchitectureWindow) {
@@ -215,6 +313,38 @@ TEST_F(WorkspaceTest, WorkspaceToStoredItemThroughTheArchitectureWindow) {
   EXPECT_EQ(get_database().get_items(project).size(), 1u);
   EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Tidak ada perubahan"))
       << window->statusBar()->currentMessage().toStdString();
+}
+
+TEST_F(WorkspaceTest, DraftSurvivesAProjectSwitchAndTheToolbarWritesTheSketchPdf) {
+  const long long first = make_project("Rumah A", "architecture");
+  const long long second = make_project("Rumah B", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(first);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  form->_apply_sketch_payload(Json::parse(R"({"mark": "MW-04", "segments": [
+      {"start_x": 0, "start_y": 0, "end_x": 3, "end_y": 0, "length_m": 3.0, "height_m": 3.0}]})"));
+  form->load_saved_item_for_edit(7, form->get_data());
+  ASSERT_TRUE(form->get_data().contains("_edit_item_id"));
+
+  window->load_project(second);
+  ::kalvoro::test::settle();
+  window->load_project(first);
+  ::kalvoro::test::settle();
+  form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->mwMark->text(), "MW-04");
+  EXPECT_EQ(form->_sketch_segments.size(), 1u);
+  EXPECT_FALSE(form->get_data().contains("_edit_item_id"));  // outside edit mode
+
+  const QString path = QString::fromStdString((::kalvoro::test::make_temp_dir("masonry_toolbar") / "MW-04").string());
+  dialogs.push(ScriptedAnswer::path(path));
+  window->export_sketch_pdf();
+  const QString written = path + ".pdf";
+  ASSERT_TRUE(QFileInfo::exists(written));
+  EXPECT_EQ(::kalvoro::test::pdfinfo_field(::kalvoro::test::pdfinfo(written.toStdString()), "Pages"), "1");
+  const std::string text = ::kalvoro::test::pdftotext(written.toStdString());
+  EXPECT_NE(text.find("MW-04 | AAC 100"), std::string::npos) << text;
 }
 
 }  // namespace
