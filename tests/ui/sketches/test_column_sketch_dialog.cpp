@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "core/common/text.h"
+#include "core/pdf/poppler_probe.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/column_custom_profile_dialog.h"
 #include "ui/sketches/column_sketch_dialog.h"
 #include "ui/sketches/footing_sketch_canvas.h"
 #include "ui/sketches/sketch_launcher.h"
+#include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -409,6 +411,15 @@ TEST(ColumnSketchDialogInput, PayloadLauncherAndReset) {
   EXPECT_TRUE(dialog->_axis_segments.empty());
   EXPECT_EQ(dialog->_template_props["base_mark"], "C-01");
   EXPECT_EQ(dialog->mark_edit->text(), "C-01");
+}
+
+TEST(ColumnSketchDialogLooks, SketchPdfFromTheDialog) {
+  auto dialog = open({.columns = Json::array({Json{{"x_index", 1}, {"y_index", 1}, {"colBaseMark", "K-2"}}})});
+  const auto path = test::make_temp_dir("column_dialog_pdf") / "K-2_Sketch.pdf";
+  export_structure_sketch_pdf_from_dialog(dialog.get(), QString::fromStdString(path.string()), "Sketch Column");
+  EXPECT_EQ(test::pdf_page_count(path), 1);
+  EXPECT_NE(test::pdftotext(path).find("K-2-1"), std::string::npos);
+  EXPECT_FALSE(dialog->canvas->_pdf_export_mode);
 }
 
 TEST(ColumnSketchDialogLooks, Grab) {
