@@ -75,6 +75,8 @@ void FootingSketchDialog::initialise() {
   _sync_selection_to_widgets();
   _refresh_view();
   setWindowState(windowState() | Qt::WindowMaximized);
+  // A sketch whose form is gone has no one to hand its sketch to: it closes.
+  if (_launcher_form) connect(_launcher_form.data(), &QObject::destroyed, this, &QDialog::reject);
 }
 
 Json FootingSketchDialog::_normalize_footings(const Json& rows, const Json& x_axes, const Json& y_axes) {

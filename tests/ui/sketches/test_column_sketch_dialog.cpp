@@ -400,6 +400,17 @@ TEST(ColumnSketchDialogInput, PayloadLauncherAndReset) {
   EXPECT_EQ(alone_applied.count(), 1);
   EXPECT_TRUE(dialogs.records().empty());
 
+  // A sketch whose form is destroyed closes without handing anything over.
+  {
+    auto gone = std::make_unique<FakeLauncher>();
+    auto orphan = open({.launcher_form = gone.get()});
+    QSignalSpy rejected(orphan.get(), &QDialog::rejected);
+    QSignalSpy orphan_applied(orphan.get(), &FootingSketchDialog::applied);
+    gone.reset();
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(orphan_applied.count(), 0);
+  }
+
   dialogs.push(ScriptedAnswer::press(QMessageBox::No));
   dialog->_reset_layout();
   EXPECT_EQ(dialog->_footings.size(), 1u);
