@@ -463,8 +463,9 @@ class MasonrySketchDialog : public QDialog {
   void _set_sketch_model(const geometry::segment::SketchModel& model);
   // The list of a marker kind key; nullptr for any other key.
   Json* _marker_list(const QString& kind);
-  // One new row for the target segment, or nothing after adding its skipped line.
-  using MarkerRule = std::function<std::optional<Json>(int target, const Json& host, QStringList& skipped)>;
+  // One new row for the target segment at the ratio, or nothing after adding its skipped line.
+  using MarkerRule =
+      std::function<std::optional<Json>(int target, const Json& host, double ratio, QStringList& skipped)>;
   // The shared steps of the add commands: targets, rows, one snapshot, refresh, feedback.
   bool _add_markers_to_segments(const QString& label, const std::vector<int>& indexes, Json& list,
                                 const MarkerRule& rule);

@@ -174,11 +174,13 @@ bool MasonrySketchDialog::_add_markers_to_segments(const QString& label, const s
   for (const int index : targets)
     if (index >= 0 && index < static_cast<int>(_segments.size())) valid.push_back(index);
   if (valid.empty()) return false;
+  // Every new marker's ratio is taken against the markers before the command.
+  const geometry::segment::SketchModel before = _sketch_model();
   Json rows = Json::array();
   QStringList skipped;
   for (const int target : valid) {
     const Json& host = _segments[static_cast<size_t>(target)];
-    std::optional<Json> row = rule(target, host, skipped);
+    std::optional<Json> row = rule(target, host, segment::_next_ratio(before, target), skipped);
     if (row) rows.push_back(std::move(*row));
   }
   if (rows.empty()) {
@@ -195,7 +197,7 @@ bool MasonrySketchDialog::_add_markers_to_segments(const QString& label, const s
 bool MasonrySketchDialog::_add_openings_to_segments(const std::vector<int>& indexes) {
   const double width = segment::_length_input_to_m(opening_width->value());
   const double height = segment::_length_input_to_m(opening_height->value());
-  return _add_markers_to_segments("OP", indexes, _openings, [&](int target, const Json& host, QStringList& skipped) {
+  return _add_markers_to_segments("OP", indexes, _openings, [&](int target, const Json& host, double ratio, QStringList& skipped) {
     const double host_length = segment::_row_float(host, "length_m", 0.0);
     double host_height = segment::_row_float(host, "height_m", _default_wall_height_m);
     if (host_height == 0.0) host_height = _default_wall_height_m;
@@ -209,14 +211,14 @@ bool MasonrySketchDialog::_add_openings_to_segments(const std::vector<int>& inde
       return std::optional<Json>();
     }
     return std::optional<Json>(Json{{"segment_index", target}, {"width_m", width}, {"height_m", height}, {"qty", 1},
-                                    {"position_ratio", _next_ratio(target)}});
+                                    {"position_ratio", ratio}});
   });
 }
 
 bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<int>& indexes) {
   const double length = std::max(0.1, segment::_length_input_to_m(kp_length->value()));
   return _add_markers_to_segments("KP", indexes, _practical_columns,
-                                  [&](int target, const Json& host, QStringList& skipped) {
+                                  [&](int target, const Json& host, double ratio, QStringList& skipped) {
     // The engine stands a practical column over its host's whole height.
     const double host_height = std::max(0.1, segment::_row_float(host, "height_m", _default_wall_height_m));
     if (length > host_height + kFitTolerance) {
@@ -224,7 +226,7 @@ bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<i
                      .arg(_segment_code(target)).arg(whole_mm(length)).arg(whole_mm(host_height));
       return std::optional<Json>();
     }
-    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"position_ratio", _next_ratio(target)},
+    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"position_ratio", ratio},
                                     {"length_m", length}, {"width_mm", kp_width->value()},
                                     {"depth_mm", kp_depth->value()}, {"wiremesh", kp_wiremesh->isChecked()}});
   });
@@ -233,14 +235,14 @@ bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<i
 bool MasonrySketchDialog::_add_practical_beams_to_segments(const std::vector<int>& indexes) {
   const double length = std::max(0.1, segment::_length_input_to_m(bp_length->value()));
   return _add_markers_to_segments("BP", indexes, _practical_beams,
-                                  [&](int target, const Json& host, QStringList& skipped) {
+                                  [&](int target, const Json& host, double ratio, QStringList& skipped) {
     const double host_length = segment::_row_float(host, "length_m", 1.0);
     if (length > host_length + kFitTolerance) {
       skipped << QString("- %1: panjang BP %2 mm > panjang host %3 mm")
                      .arg(_segment_code(target)).arg(whole_mm(length)).arg(whole_mm(host_length));
       return std::optional<Json>();
     }
-    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"position_ratio", _next_ratio(target)},
+    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"position_ratio", ratio},
                                     {"length_m", length}, {"width_mm", bp_width->value()},
                                     {"depth_mm", bp_depth->value()}, {"wiremesh", bp_wiremesh->isChecked()}});
   });
@@ -257,7 +259,7 @@ bool MasonrySketchDialog::_add_main_columns_to_segments(const std::vector<int>& 
   if (prefer && _selected_node_explicit && _selected_node_key) preferred = _selected_node_key->toStdString();
   // Nodes this run has given a column count as taken too: never two columns on one node.
   std::set<std::string> taken;
-  return _add_markers_to_segments("K", indexes, _main_columns, [&](int target, const Json&, QStringList& skipped) {
+  return _add_markers_to_segments("K", indexes, _main_columns, [&](int target, const Json&, double, QStringList& skipped) {
     const std::string key = segment::_preferred_main_column_node_key(_segments, _main_columns, target, preferred, taken);
     if (key.empty()) {
       skipped << QString("- %1: node start/end sudah terisi kolom K atau tidak valid.").arg(_segment_code(target));

@@ -300,6 +300,12 @@ TEST(MasonrySketchShapes, FilletInsertsTheArcAndRefusalsTakeNoStep) {
   ASSERT_EQ(dialog->_main_columns.size(), 1u);
   EXPECT_NE(dialog->_main_columns[0]["node_key"], "4.0000|0.0000");
   EXPECT_EQ(dialog->_main_columns[0]["host_mode"], "node");
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->resize(1366, 728);
+    dialog->show();
+    dialog->grab().save(folder + "/masonry_sketch_fillet.png");
+  }
   dialog->undo_btn->click();
   EXPECT_EQ(dialog->_segments.size(), 3u);
   EXPECT_EQ(dialog->_main_columns[0]["node_key"], "4.0000|0.0000");
