@@ -199,9 +199,6 @@ void MasonryWallForm::_build_specification_section() {
   mwCoveragePerBag = decimal_box(2, 0, 100, " m2/sak", 0.0);
   mwCoverageManualCheck = new QCheckBox("Manual");
   mwModuleWidth = mm_box(50, 2000, 600);
-  mwMaterialInfoLabel = new QLabel;
-  mwMaterialInfoLabel->setWordWrap(true);
-  mwMaterialInfoLabel->setStyleSheet(kInfoLabelStyle);
 
   auto* coverage_row = new QWidget;
   auto* coverage_layout = new QHBoxLayout(coverage_row);
@@ -217,7 +214,6 @@ void MasonryWallForm::_build_specification_section() {
                                   {"Module H:", mwModuleHeight},
                                   {"Coverage / sak:", coverage_row},
                                   {"Module W:", mwModuleWidth}}));
-  layout->addWidget(mwMaterialInfoLabel);
 }
 
 void MasonryWallForm::_build_holders() {
@@ -370,20 +366,8 @@ void MasonryWallForm::_sync_masonry_coverage_default() {
   mwCoveragePerBag->setValue(_default_masonry_coverage_per_bag());
 }
 
-void MasonryWallForm::_update_material_info() {
-  const QVariantMap product = _selected_combo_row(mwAdhesiveProduct);
-  if (product.isEmpty()) {
-    mwMaterialInfoLabel->setText("Coverage mengikuti wall type.");
-  } else {
-    QStringList parts;
-    for (const char* key : {"brand", "product_name", "package", "coverage", "thickness"}) {
-      const QString text = product.value(key).toString().trimmed();
-      if (!text.isEmpty()) parts << text;
-    }
-    mwMaterialInfoLabel->setText(parts.join(" | "));
-  }
-  _sync_masonry_coverage_default();
-}
+// A change of the chosen product brings its coverage (unless Manual is ticked).
+void MasonryWallForm::_update_material_info() { _sync_masonry_coverage_default(); }
 
 void MasonryWallForm::_refresh_coverage_mode_ui() {
   const bool manual = mwCoverageManualCheck->isChecked();

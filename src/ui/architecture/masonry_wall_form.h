@@ -157,7 +157,6 @@ class MasonryWallForm : public BaseForm,
   QDoubleSpinBox* mwCoveragePerBag = nullptr;
   QCheckBox* mwCoverageManualCheck = nullptr;
   QDoubleSpinBox* mwModuleWidth = nullptr;
-  QLabel* mwMaterialInfoLabel = nullptr;
 
   // ---- holders without a section ---------------------------------------------------
   QDoubleSpinBox* mwThickness = nullptr;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -107,7 +106,21 @@ TEST(MasonryWallForm, FreshFormHoldsTheDefaults) {
   EXPECT_EQ(form->mwInfoGroup->parentWidget(), form.get());
   EXPECT_EQ(form->mwLength->parentWidget(), form.get());
   EXPECT_EQ(form->field("mwCeramicMaterial"), form->mwCeramicMaterial);
-  form->grab().save(QDir::temp().filePath("masonry-wall-form.png"));
+
+  // Texts whole with a sketch summary and material rows in place.
+  form->_apply_sketch_payload(Json::parse(R"({"segments": [{"length_m": 4.0, "height_m": 2.8}, {"length_m": 2.5}],
+      "openings": [{"segment_index": 0, "width_m": 0.9, "height_m": 2.1}]})"));
+  form->set_workspace_material_database_rows(Json::parse(R"([{"material": "Granit Lantai Premium", "size_label": "600x1200", "waste": 7}])"));
+  QApplication::processEvents();
+  for (QPushButton* button : {form->mwWorkspaceOpenBtn, form->mwWorkspaceClearBtn, form->mwMaterialDbAddBtn,
+                              form->mwMaterialDbRemoveBtn, form->btn_add}) {
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+  }
+  EXPECT_GE(form->mwWorkspaceSummaryLabel->height(),
+            form->mwWorkspaceSummaryLabel->heightForWidth(form->mwWorkspaceSummaryLabel->width()));
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    form->grab().save(folder + "/masonry_wall_form.png");
+  }
 }
 
 TEST(MasonryWallForm, WallTypesAndCoverage) {
