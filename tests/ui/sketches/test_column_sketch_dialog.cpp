@@ -12,6 +12,7 @@
 
 #include "core/common/text.h"
 #include "core/pdf/poppler_probe.h"
+#include "support/fake_sketch_launcher.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/column_custom_profile_dialog.h"
@@ -23,18 +24,7 @@
 namespace kalvoro::ui {
 namespace {
 
-class FakeLauncher : public QObject, public SketchLauncher {
-  Q_OBJECT
-  Q_INTERFACES(kalvoro::ui::SketchLauncher)
-
- public:
-  bool answer = true;
-  int calls = 0;
-  bool on_add_clicked() override {
-    ++calls;
-    return answer;
-  }
-};
+using FakeLauncher = test::FakeSketchLauncher;
 
 std::unique_ptr<ColumnSketchDialog> open(ColumnSketchOptions options = {}) {
   if (!options.x_axes && !options.axis_segments) options.x_axes = Json::array({0, 6});
@@ -453,4 +443,3 @@ TEST(ColumnSketchDialogLooks, Grab) {
 }  // namespace
 }  // namespace kalvoro::ui
 
-#include "test_column_sketch_dialog.moc"

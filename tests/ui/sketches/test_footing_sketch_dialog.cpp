@@ -11,6 +11,7 @@
 #include "core/geometry/grid_sketch.h"
 #include "core/pdf/poppler_probe.h"
 #include "support/sketch_canvas_driver.h"
+#include "support/fake_sketch_launcher.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/footing_sketch_canvas.h"
@@ -23,18 +24,7 @@ namespace {
 
 namespace grid = geometry::grid_sketch;
 
-class FakeLauncher : public QObject, public SketchLauncher {
-  Q_OBJECT
-  Q_INTERFACES(kalvoro::ui::SketchLauncher)
-
- public:
-  bool answer = true;
-  int calls = 0;
-  bool on_add_clicked() override {
-    ++calls;
-    return answer;
-  }
-};
+using FakeLauncher = test::FakeSketchLauncher;
 
 Json node_at(FootingSketchDialog& dialog, const std::string& key) {
   for (const auto& node : dialog._collect_nodes()) {
@@ -446,4 +436,3 @@ TEST(FootingSketchDialogLooks, Grab) {
 }  // namespace
 }  // namespace kalvoro::ui
 
-#include "test_footing_sketch_dialog.moc"

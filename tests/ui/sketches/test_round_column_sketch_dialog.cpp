@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "support/sketch_canvas_driver.h"
+#include "support/fake_sketch_launcher.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/footing_sketch_canvas.h"
@@ -19,17 +20,7 @@
 namespace kalvoro::ui {
 namespace {
 
-class FakeLauncher : public QObject, public SketchLauncher {
-  Q_OBJECT
-  Q_INTERFACES(kalvoro::ui::SketchLauncher)
-
- public:
-  int calls = 0;
-  bool on_add_clicked() override {
-    ++calls;
-    return true;
-  }
-};
+using FakeLauncher = test::FakeSketchLauncher;
 
 std::unique_ptr<RoundColumnSketchDialog> open(RoundColumnSketchOptions options = {}) {
   if (!options.x_axes && !options.axis_segments) options.x_axes = Json::array({0, 6});
@@ -300,4 +291,3 @@ TEST(RoundColumnSketchDialogLooks, Grab) {
 }  // namespace
 }  // namespace kalvoro::ui
 
-#include "test_round_column_sketch_dialog.moc"
