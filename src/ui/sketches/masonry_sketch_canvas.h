@@ -243,9 +243,36 @@ class MasonrySketchCanvas : public QWidget {
     QFont font;
     QHash<QString, QStaticText> texts;
   };
+  const QStaticText& laid_out_text(TextRole role, double point_size, const QString& text);
   void draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box, Qt::Alignment alignment,
                      const QString& text);
   std::array<TextCache, TextRoleCount> text_caches_;
+  // A text in its box (a half-transparent rounded white box behind it when `box_alpha` is
+  // above 0), turned by `angle` degrees around `anchor`, the box given around the anchor. On
+  // screen each text, look and angle is prepared once and blitted, in print drawn as is.
+  struct TextBox {
+    TextRole role;
+    double point_size;
+    QRectF box;
+    Qt::Alignment alignment;
+    QColor colour;
+    int box_alpha = 0;
+    double box_radius = 0.0;
+  };
+  void draw_text_box(QPainter& painter, const QPointF& anchor, double angle, const TextBox& look, const QString& text);
+  // A marker body on screen from a prepared image of its look, keyed by `key` (which holds
+  // every size, angle and colour `draw` uses); drawn around the origin within `area`.
+  void draw_look(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
+                 const std::function<void(QPainter&)>& draw);
+  // Short segments and dimensions, each a small figure of lines.
+  SketchSpriteCache figure_images_{32 * 1024 * 1024};
+  // Thousands of labels on a long chain, each a few kilobytes.
+  SketchSpriteCache text_images_{48 * 1024 * 1024};
+  SketchSpriteCache marker_images_;
+  // The canvas colour with its grid, as the last screen paint drew it.
+  QImage backdrop_;
+  QRectF backdrop_drawing_;
+  void paint_backdrop(QPainter& painter, const QRectF& drawing);
   // A node drawn with an outline and a fill: on screen from a prepared image of its look
   // (a thousand nodes are a thousand blits), in print as vector shapes.
   void draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,

@@ -38,6 +38,25 @@ QPolygonF polyline(const std::vector<QPointF>& points) {
   return line;
 }
 
+// The points of a screen path that its stroke on screen needs: zoomed out, an arc's samples
+// crowd within a fraction of a pixel of each other, and each join costs the stroker without
+// changing a pixel. Print keeps every point.
+std::vector<QPointF> screen_polyline(const std::vector<QPointF>& points) {
+  constexpr double kLeastStepPx = 0.35;
+  std::vector<QPointF> line;
+  line.reserve(points.size());
+  for (const QPointF& point : points) {
+    if (line.empty() || std::fabs(point.x() - line.back().x()) + std::fabs(point.y() - line.back().y()) >= kLeastStepPx) {
+      line.push_back(point);
+    }
+  }
+  if (!points.empty() && line.back() != points.back()) {
+    if (line.size() > 1) line.back() = points.back();
+    else line.push_back(points.back());
+  }
+  return line;
+}
+
 QColor with_alpha(const char* name, int alpha) {
   QColor color(name);
   color.setAlpha(alpha);
@@ -230,8 +249,7 @@ std::optional<QPointF> MasonrySketchCanvas::screen_node(const QString& key) cons
 
 // ---- drawing helpers ------------------------------------------------------------------
 
-void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box,
-                                        Qt::Alignment alignment, const QString& text) {
+const QStaticText& MasonrySketchCanvas::laid_out_text(TextRole role, double point_size, const QString& text) {
   TextCache& cache = text_caches_[role];
   if (cache.point_size != point_size || cache.font.family() != font().family()) {
     cache.point_size = point_size;
@@ -246,10 +264,70 @@ void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double
     laid_out.prepare(QTransform(), cache.font);
     found = cache.texts.insert(text, laid_out);
   }
-  const QSizeF size = found->size();
+  return *found;
+}
+
+void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box,
+                                        Qt::Alignment alignment, const QString& text) {
+  const QStaticText& laid_out = laid_out_text(role, point_size, text);
+  const QSizeF size = laid_out.size();
   const double x = alignment.testFlag(Qt::AlignLeft) ? box.left() : box.center().x() - size.width() / 2.0;
-  painter.setFont(cache.font);
-  painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2.0), *found);
+  painter.setFont(text_caches_[role].font);
+  painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2.0), laid_out);
+}
+
+void MasonrySketchCanvas::draw_text_box(QPainter& painter, const QPointF& anchor, double angle, const TextBox& look,
+                                        const QString& text) {
+  auto draw = [&](QPainter& on) {
+    if (look.box_alpha > 0) fill_text_box(on, look.box, look.box_alpha, look.box_radius);
+    on.setPen(look.colour);
+    on.setBrush(Qt::NoBrush);
+    draw_box_text(on, look.role, look.point_size, look.box, look.alignment, text);
+  };
+  if (!paints_raster_pixels(painter)) {
+    painter.save();
+    painter.translate(anchor);
+    if (angle != 0.0) painter.rotate(angle);
+    draw(painter);
+    painter.restore();
+    return;
+  }
+  // A hundredth of a degree is far below a pixel at the ends of a label.
+  const double turn = std::round(angle * 100.0) / 100.0;
+  const QString key = SpriteKey(text)
+                          .add(look.role)
+                          .add(turn, 0.01)
+                          .add(look.point_size, 0.001)
+                          .add(look.box.left(), 0.001)
+                          .add(look.box.top(), 0.001)
+                          .add(look.box.width(), 0.001)
+                          .add(look.box.height(), 0.001)
+                          .add(look.colour.rgba())
+                          .add(look.box_alpha)
+                          .add(look.box_radius, 0.001)
+                          .add(look.alignment.toInt())
+                          .text();
+  if (text_images_.draw_prepared(painter, anchor, key)) return;
+  const QSizeF size = laid_out_text(look.role, look.point_size, text).size();
+  const double x = look.alignment.testFlag(Qt::AlignLeft) ? look.box.left() : look.box.center().x() - size.width() / 2.0;
+  QRectF area = look.box.united(QRectF(QPointF(x, look.box.center().y() - size.height() / 2.0), size));
+  area = QTransform().rotate(turn).mapRect(area.adjusted(-2.0, -2.0, 2.0, 2.0));
+  text_images_.draw(painter, anchor, key, area, [&](QPainter& on) {
+    if (turn != 0.0) on.rotate(turn);
+    draw(on);
+  });
+}
+
+void MasonrySketchCanvas::draw_look(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
+                                    const std::function<void(QPainter&)>& draw) {
+  if (paints_raster_pixels(painter)) {
+    if (!marker_images_.draw_prepared(painter, anchor, key)) marker_images_.draw(painter, anchor, key, area, draw);
+    return;
+  }
+  painter.save();
+  painter.translate(anchor);
+  draw(painter);
+  painter.restore();
 }
 
 void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
@@ -260,26 +338,31 @@ void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPoin
   const QPointF p = seg::_screen_normal(u);
   const QPointF middle = mid ? *mid : (start + end) / 2.0;
   const double d = _dimension_line_offset() * _annotation_side(start, end);
-  painter.save();
   if (!tangent) {
-    QPen pen(QColor("#8f9fb5"), std::max(1.0, 1.4 * a));
-    painter.setPen(pen);
+    const QColor colour("#8f9fb5");
+    const double width = std::max(1.0, 1.4 * a);
     const QPointF line_start = start + p * d;
     const QPointF line_end = end + p * d;
-    const QLineF lines[] = {{start, line_start},
-                            {end, line_end},
-                            {line_start, line_end},
-                            {line_start - p * (5.0 * a), line_start + p * (5.0 * a)},
-                            {line_end - p * (5.0 * a), line_end + p * (5.0 * a)}};
-    painter.drawLines(lines, 5);
+    const QPointF tick = p * (5.0 * a);
+    // The ends, the dimension line's ends, and its ticks.
+    const std::vector<QPointF> points{start,       end,         line_start,       line_end,
+                                      line_start - tick, line_start + tick, line_end - tick, line_end + tick};
+    auto draw_lines = [](QPainter& on, const std::vector<QPointF>& at) {
+      const QLineF lines[] = {{at[0], at[2]}, {at[1], at[3]}, {at[2], at[3]}, {at[4], at[5]}, {at[6], at[7]}};
+      on.drawLines(lines, 5);
+    };
+    const QPen pen(colour, width);
+    if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+      painter.save();
+      painter.setPen(pen);
+      draw_lines(painter, points);
+      painter.restore();
+    }
   }
-  painter.translate(middle + p * d + p * _dimension_text_offset());
-  painter.rotate(reading_angle(u));
-  const QRectF box = _scaled_text_rect(36.0, 9.0);
-  fill_text_box(painter, box, 225, 7.0);
-  painter.setPen(QColor("#47596f"));
-  draw_box_text(painter, DimensionText, _scaled_font_size(8.5, 7.6, 13.6), box, Qt::AlignCenter, length_text);
-  painter.restore();
+  draw_text_box(painter, middle + p * d + p * _dimension_text_offset(), reading_angle(u),
+                {DimensionText, _scaled_font_size(8.5, 7.6, 13.6), _scaled_text_rect(36.0, 9.0), Qt::AlignCenter,
+                 QColor("#47596f"), 225, 7.0},
+                length_text);
 }
 
 void MasonrySketchCanvas::_draw_segment_label(QPainter& painter, const QPointF& start, const QPointF& end,
@@ -289,14 +372,10 @@ void MasonrySketchCanvas::_draw_segment_label(QPainter& painter, const QPointF& 
   const QPointF p = seg::_screen_normal(u);
   const QPointF middle = mid ? *mid : (start + end) / 2.0;
   const int side = _annotation_side(start, end);
-  painter.save();
-  painter.translate(middle + p * (_segment_label_offset() * -side));
-  painter.rotate(reading_angle(u));
-  const QRectF box = _scaled_text_rect(28.0, 9.0);
-  fill_text_box(painter, box, 220, 8.0);
-  painter.setPen(QColor(selected ? "#a65700" : "#22344c"));
-  draw_box_text(painter, LabelText, _scaled_font_size(8.5, 7.6, 13.0), box, Qt::AlignCenter, text);
-  painter.restore();
+  draw_text_box(painter, middle + p * (_segment_label_offset() * -side), reading_angle(u),
+                {LabelText, _scaled_font_size(8.5, 7.6, 13.0), _scaled_text_rect(28.0, 9.0), Qt::AlignCenter,
+                 QColor(selected ? "#a65700" : "#22344c"), 220, 8.0},
+                text);
 }
 
 QString MasonrySketchCanvas::_node_shape_kind(const QString& node_key) const {
@@ -339,6 +418,9 @@ void MasonrySketchCanvas::_draw_segment_finish_overlay(QPainter& painter, int in
 
 void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  for (SketchSpriteCache* images : {&node_images_, &text_images_, &marker_images_, &figure_images_}) {
+    images->begin(painter);
+  }
   paint_codes_.clear();
   for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix))) {
     paint_codes_.push_back(to_qstring(code));
@@ -358,19 +440,8 @@ void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
 
 void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(rect(), QColor(kBackground));
   const QRectF drawing = seg::_drawing_rect(width(), height(), _pdf_export_mode);
-  if (!_pdf_export_mode) {
-    painter.setPen(QPen(QColor("#eef2f9"), 1.0));
-    QVector<QLineF> grid;
-    for (double x = std::floor(drawing.left()); x <= drawing.right(); x += kGridStepPx) {
-      grid.append(QLineF(x, drawing.top(), x, drawing.bottom()));
-    }
-    for (double y = std::floor(drawing.top()); y <= drawing.bottom(); y += kGridStepPx) {
-      grid.append(QLineF(drawing.left(), y, drawing.right(), y));
-    }
-    painter.drawLines(grid);
-  }
+  paint_backdrop(painter, drawing);
   _screen_segments.clear();
   _screen_segment_paths.clear();
   _screen_nodes.clear();
@@ -396,6 +467,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   take_path_boxes();
 
   const double a = _annotation_scale();
+  const bool raster = paints_raster_pixels(painter);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
     const Json& row = _segments[i];
@@ -407,9 +479,14 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
       if (index == _selected_segment_index) paint_handles(painter, index, false);
       continue;
     }
-    painter.setPen(QPen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(polyline(path));
+    const QPen pen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap);
+    auto stroke = [](QPainter& on, const std::vector<QPointF>& at) { on.drawPolyline(polyline(at)); };
+    const std::vector<QPointF> drawn = raster ? screen_polyline(path) : path;
+    if (!figure_images_.draw_figure(painter, "segment", pen, drawn, stroke)) {
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      stroke(painter, drawn);
+    }
 
     const auto [mid, tangent] = _segment_screen_point_and_tangent(index, 0.5);
     const bool arc = seg::_segment_geometry_type(row) == "arc" && path.size() > 2;
@@ -436,6 +513,38 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   }
   paint_nodes(painter);
   paint_markers(painter);
+}
+
+void MasonrySketchCanvas::paint_backdrop(QPainter& painter, const QRectF& drawing) {
+  auto draw = [&](QPainter& on) {
+    on.fillRect(rect(), QColor(kBackground));
+    if (_pdf_export_mode) return;
+    on.setPen(QPen(QColor("#eef2f9"), 1.0));
+    QVector<QLineF> grid;
+    for (double x = std::floor(drawing.left()); x <= drawing.right(); x += kGridStepPx) {
+      grid.append(QLineF(x, drawing.top(), x, drawing.bottom()));
+    }
+    for (double y = std::floor(drawing.top()); y <= drawing.bottom(); y += kGridStepPx) {
+      grid.append(QLineF(drawing.left(), y, drawing.right(), y));
+    }
+    on.drawLines(grid);
+  };
+  if (_pdf_export_mode || !paints_raster_pixels(painter)) {
+    draw(painter);
+    return;
+  }
+  // The grid depends on the widget's size only: drawn once, then copied.
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != ratio || backdrop_drawing_ != drawing) {
+    backdrop_ = QImage(pixels, QImage::Format_RGB32);
+    backdrop_.setDevicePixelRatio(ratio);
+    QPainter on(&backdrop_);
+    on.setRenderHint(QPainter::Antialiasing, true);
+    draw(on);
+    backdrop_drawing_ = drawing;
+  }
+  painter.drawImage(QPointF(0.0, 0.0), backdrop_);
 }
 
 void MasonrySketchCanvas::paint_empty_hint(QPainter& painter, const QRectF& drawing) {
@@ -528,8 +637,8 @@ void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, do
     return;
   }
   const double half = std::ceil(radius + kOutlineWidth);
-  const QString key = QString("%1|%2|%3|%4").arg(shape).arg(radius, 0, 'f', 3).arg(outline.rgba()).arg(fill.rgba());
-  const QImage& image = node_images_.sprite(painter, key, half, [&](QPainter& sprite, const QPointF& at) {
+  const QString key = SpriteKey(shape).add(radius, 0.001).add(outline.rgba()).add(fill.rgba()).text();
+  const QImage& image = node_images_.sprite(key, half, [&](QPainter& sprite, const QPointF& at) {
     sprite.setPen(QPen(outline, kOutlineWidth));
     sprite.setBrush(fill);
     _draw_node_shape(sprite, at, radius, shape);
@@ -539,9 +648,9 @@ void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, do
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
                                              const QColor& color, Qt::Alignment alignment) {
-  painter.setPen(color);
-  painter.setBrush(Qt::NoBrush);
-  draw_box_text(painter, MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box, alignment, text);
+  const QPointF anchor = box.center();
+  draw_text_box(painter, anchor, 0.0,
+                {MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box.translated(-anchor), alignment, color}, text);
 }
 
 void MasonrySketchCanvas::paint_markers(QPainter& painter) {
@@ -570,9 +679,13 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter) {
       if (type == MARKER_PRACTICAL_COLUMN) {
         const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
         if (shown) {
-          painter.setPen(QPen(QColor("#8f1f1f"), 1.8));
-          painter.setBrush(QColor("#d93333"));
-          painter.drawRect(QRectF(center.x() - side / 2.0, center.y() - side / 2.0, side, side));
+          const QRectF body(-side / 2.0, -side / 2.0, side, side);
+          draw_look(painter, center, SpriteKey("KP").add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
+                    [&](QPainter& on) {
+                      on.setPen(QPen(QColor("#8f1f1f"), 1.8));
+                      on.setBrush(QColor("#d93333"));
+                      on.drawRect(body);
+                    });
           const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
           paint_marker_label(painter,
                              QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
@@ -585,13 +698,16 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter) {
         const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
         const double depth = std::clamp(raw_depth, 8.0, 16.0);
         if (shown) {
-          painter.save();
-          painter.translate(center);
-          painter.rotate(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian);
-          painter.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
-          painter.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
-          painter.drawRect(QRectF(-length / 2.0, -depth / 2.0, length, depth));
-          painter.restore();
+          const double angle = std::round(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian * 100.0) / 100.0;
+          const QRectF body(-length / 2.0, -depth / 2.0, length, depth);
+          const QString key = SpriteKey(type).add(length, 0.001).add(depth, 0.001).add(angle, 0.01).text();
+          draw_look(painter, center, key, QTransform().rotate(angle).mapRect(body).adjusted(-2.0, -2.0, 2.0, 2.0),
+                    [&](QPainter& on) {
+                      on.rotate(angle);
+                      on.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
+                      on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
+                      on.drawRect(body);
+                    });
           const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
           const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
           const QPointF label_center = center + normal * (depth / 2.0 + clearance);
@@ -640,21 +756,30 @@ void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, 
                           std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
   if (!visible(corners.boundingRect())) return;
   painter.save();
-  painter.setPen(QPen(QColor("#385477"), 2.0));
-  painter.setBrush(QColor("#d7dfe9"));
-  painter.drawPolygon(corners);
-  if (turned) {
-    const QPointF axis = seg::_main_column_screen_axis(rotation);
-    const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
-    const QPointF tip = center + axis * arrow;
-    painter.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
-    painter.drawLine(center, tip);
+  const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
+  const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
+  const QPointF axis = turned ? seg::_main_column_screen_axis(rotation) : QPointF();
+  const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
+  const QPointF tip = axis * arrow;
+  QRectF area = local_corners.boundingRect();
+  if (turned) area = area.united(QRectF(QPointF(0.0, 0.0), tip).normalized());
+  const double reach = 2.0 + std::max(1.0, turned ? 5.5 * a + 1.6 * a : 1.0);
+  area.adjust(-reach, -reach, reach, reach);
+  const QString key =
+      SpriteKey("K").add(width, 0.001).add(depth, 0.001).add(turned ? rotation : 0.0, 1e-6).add(a, 1e-4).text();
+  draw_look(painter, center, key, area, [&](QPainter& on) {
+    on.setPen(QPen(QColor("#385477"), 2.0));
+    on.setBrush(QColor("#d7dfe9"));
+    on.drawPolygon(local_corners);
+    if (!turned) return;
+    on.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
+    on.drawLine(QPointF(0.0, 0.0), tip);
     const double heading = std::atan2(axis.y(), axis.x());
     for (double spread : {-24.0, 24.0}) {
       const double angle = heading + spread / kDegreesPerRadian;
-      painter.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
+      on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
     }
-  }
+  });
   const QRectF outline = corners.boundingRect();
   const QRectF label_box(outline.right() + std::max(6.0, 7.0 * t), outline.top() - std::max(2.0, 2.0 * t), 118.0 * t,
                          18.0 * t);

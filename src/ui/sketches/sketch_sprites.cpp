@@ -3,6 +3,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalvoro::ui {
@@ -12,24 +13,123 @@ bool paints_raster_pixels(const QPainter& painter) {
   return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
 }
 
-const QImage& SketchSpriteCache::sprite(const QPainter& painter, const QString& key, double half,
-                                        const std::function<void(QPainter&, const QPointF&)>& draw) {
+SpriteKey& SpriteKey::add(qint64 value) {
+  const auto bits = static_cast<quint64>(value);
+  const char16_t parts[] = {static_cast<char16_t>(bits & 0xffff), static_cast<char16_t>((bits >> 16) & 0xffff),
+                            static_cast<char16_t>((bits >> 32) & 0xffff), static_cast<char16_t>(bits >> 48)};
+  packed_.append(parts, 4);
+  return *this;
+}
+
+QString SpriteKey::text() const {
+  QString key;
+  key.reserve(text_.size() + 1 + packed_.size());
+  key.append(text_);
+  key.append(QChar(0x1f));
+  key.append(reinterpret_cast<const QChar*>(packed_.constData()), packed_.size());
+  return key;
+}
+
+SpriteKey& SpriteKey::add(double value, double step) {
+  return add(std::isfinite(value) ? static_cast<qint64>(std::llround(value / step)) : 0);
+}
+
+SketchSpriteCache::SketchSpriteCache(qsizetype maximum_bytes) : maximum_bytes_(maximum_bytes) {}
+
+void SketchSpriteCache::begin(const QPainter& painter) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QString full_key = key + QString("|%1").arg(ratio);
-  auto found = images_.find(full_key);
-  if (found == images_.end()) {
-    if (images_.size() > kMaximumImages) images_.clear();
-    const int side = static_cast<int>(std::ceil(2.0 * half * ratio));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter sprite(&image);
-    sprite.setRenderHint(QPainter::Antialiasing, true);
-    draw(sprite, QPointF(half, half));
-    sprite.end();
-    found = images_.insert(full_key, image);
+  if (ratio == ratio_) return;
+  images_.clear();
+  bytes_ = 0;
+  ratio_ = ratio;
+}
+
+const SketchSpriteCache::Sprite& SketchSpriteCache::prepare(const QString& key, const QRectF& area,
+                                                            const std::function<void(QPainter&)>& draw) {
+  const double ratio = ratio_;
+  auto found = images_.find(key);
+  if (found != images_.end()) return *found;
+
+  // Whole device pixels around the area, so the look is not cut at a fractional edge.
+  const double left = std::floor(area.left() * ratio);
+  const double top = std::floor(area.top() * ratio);
+  const int width = std::max(1, static_cast<int>(std::ceil(area.right() * ratio) - left));
+  const int height = std::max(1, static_cast<int>(std::ceil(area.bottom() * ratio) - top));
+  const qsizetype bytes = qsizetype(width) * height * 4;
+  if (bytes_ + bytes > maximum_bytes_) {
+    images_.clear();
+    bytes_ = 0;
   }
-  return *found;
+  Sprite sprite{QImage(width, height, QImage::Format_ARGB32_Premultiplied), QPointF(left / ratio, top / ratio)};
+  sprite.image.setDevicePixelRatio(ratio);
+  sprite.image.fill(Qt::transparent);
+  QPainter on_image(&sprite.image);
+  on_image.setRenderHint(QPainter::Antialiasing, true);
+  on_image.translate(-sprite.origin);
+  draw(on_image);
+  on_image.end();
+  bytes_ += bytes;
+  return *images_.insert(key, std::move(sprite));
+}
+
+const QImage& SketchSpriteCache::sprite(const QString& key, double half,
+                                        const std::function<void(QPainter&, const QPointF&)>& draw) {
+  const QPointF centre(half, half);
+  return prepare(key, QRectF(0.0, 0.0, 2.0 * half, 2.0 * half),
+                 [&](QPainter& on_image) { draw(on_image, centre); })
+      .image;
+}
+
+bool SketchSpriteCache::draw_prepared(QPainter& painter, const QPointF& anchor, const QString& key) const {
+  const auto found = images_.constFind(key);
+  if (found == images_.constEnd()) return false;
+  painter.drawImage(anchor + found->origin, found->image);
+  return true;
+}
+
+void SketchSpriteCache::draw(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
+                             const std::function<void(QPainter&)>& draw) {
+  const Sprite& sprite = prepare(key, area, draw);
+  painter.drawImage(anchor + sprite.origin, sprite.image);
+}
+
+bool SketchSpriteCache::draw_figure(QPainter& painter, const QString& kind, const QPen& pen,
+                                    const std::vector<QPointF>& points,
+                                    const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
+  constexpr double kLargestFigurePx = 96.0;
+  constexpr double kStepsPerPx = 16.0;
+  if (points.empty() || !paints_raster_pixels(painter)) return false;
+  double left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+  for (const QPointF& point : points) {
+    if (!std::isfinite(point.x()) || !std::isfinite(point.y())) return false;
+    left = std::min(left, point.x());
+    right = std::max(right, point.x());
+    top = std::min(top, point.y());
+    bottom = std::max(bottom, point.y());
+  }
+  if (right - left > kLargestFigurePx || bottom - top > kLargestFigurePx) return false;
+  const QPointF anchor(std::floor(points.front().x()), std::floor(points.front().y()));
+  SpriteKey key(kind);
+  key.add(pen.color().rgba()).add(pen.widthF(), 0.001).add(pen.capStyle()).add(pen.joinStyle());
+  std::vector<QPointF> local;
+  local.reserve(points.size());
+  for (const QPointF& point : points) {
+    const auto x = std::llround((point.x() - anchor.x()) * kStepsPerPx);
+    const auto y = std::llround((point.y() - anchor.y()) * kStepsPerPx);
+    key.add(x).add(y);
+    local.emplace_back(static_cast<double>(x) / kStepsPerPx, static_cast<double>(y) / kStepsPerPx);
+  }
+  const QString text = key.text();
+  if (draw_prepared(painter, anchor, text)) return true;
+  const double reach = pen.widthF() + 2.0;
+  const QRectF area(QPointF(left - anchor.x() - reach, top - anchor.y() - reach),
+                    QPointF(right - anchor.x() + reach, bottom - anchor.y() + reach));
+  this->draw(painter, anchor, text, area, [&](QPainter& on) {
+    on.setPen(pen);
+    on.setBrush(Qt::NoBrush);
+    draw(on, local);
+  });
+  return true;
 }
 
 }  // namespace kalvoro::ui

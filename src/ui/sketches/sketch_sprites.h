@@ -1,30 +1,81 @@
 #pragma once
-// Small looks a canvas draws many times (node dots, handles) rendered once into images and
-// blitted, because antialiased ellipses drawn one by one dominate a busy paint. Only the
-// raster engine without a transform takes the images; PDF and transformed painters draw
-// the shape itself, so printed sketches stay vector.
+// Small looks a canvas draws many times (node dots, handles, label boxes with their texts,
+// marker bodies) rendered once into images and blitted, because antialiased shapes and
+// rotated texts drawn one by one dominate a busy paint. Only the raster engine without a
+// transform takes the images; PDF and transformed painters draw the shape itself, so
+// printed sketches stay vector.
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
+#include <vector>
 
 namespace kalvoro::ui {
 
 // Whether `painter` draws on a raster device in screen pixels, where prepared images fit.
 bool paints_raster_pixels(const QPainter& painter);
 
-class SketchSpriteCache {
+// The key of a look: a text and the whole numbers its look is drawn from, packed into one
+// string without formatting them, because a busy paint builds thousands of keys.
+class SpriteKey {
  public:
-  // The image for `key`, `half` pixels either side of its centre, drawn once by `draw`
-  // around the point (half, half) at the painter's device pixel ratio.
-  const QImage& sprite(const QPainter& painter, const QString& key, double half,
-                       const std::function<void(QPainter&, const QPointF&)>& draw);
+  explicit SpriteKey(const QString& text = QString()) : text_(text) {}
+  SpriteKey& add(qint64 value);
+  // A real counted in steps of `step` (a hundredth of a degree, a thousandth of a pixel).
+  SpriteKey& add(double value, double step);
+  // The text followed by the numbers.
+  QString text() const;
 
  private:
-  static constexpr qsizetype kMaximumImages = 512;  // looks by zoom step and status: a few dozen in use
-  QHash<QString, QImage> images_;
+  QString text_;
+  QVarLengthArray<char16_t, 64> packed_;
+};
+
+class SketchSpriteCache {
+ public:
+  // The images kept take at most `maximum_bytes`; past it the cache starts again.
+  explicit SketchSpriteCache(qsizetype maximum_bytes = 8 * 1024 * 1024);
+
+  // Takes the device pixel ratio of the paint that `painter` starts (asking a widget for it
+  // is slow, so it is asked once a paint); images of another ratio are dropped.
+  void begin(const QPainter& painter);
+
+  // The image for `key`, `half` pixels either side of its centre, drawn once by `draw`
+  // around the point (half, half) at the device pixel ratio of the paint.
+  const QImage& sprite(const QString& key, double half,
+                       const std::function<void(QPainter&, const QPointF&)>& draw);
+
+  // Draws the look `key` with its own origin at `anchor`: the look is what `draw` paints
+  // around the origin within `area`, prepared once (its angle and size belong in the key).
+  void draw(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
+            const std::function<void(QPainter&)>& draw);
+  // Draws the look `key` when it is prepared already; false when it is not.
+  bool draw_prepared(QPainter& painter, const QPointF& anchor, const QString& key) const;
+
+  // A small figure of lines of the `kind` through `points` (a short segment, a dimension with its ticks)
+  // in `pen`, as `draw` strokes it through the points it is given, drawn from a prepared
+  // image of its shape: a busy sketch strokes thousands of short lines, and the stroker's
+  // set-up per line costs more than their pixels. The shape is keyed by its points in
+  // sixteenths of a pixel from the whole pixel at the first point, so the image lands where
+  // the strokes would. False, and nothing drawn, where the painter takes no images or the
+  // figure is too large to be worth keeping.
+  bool draw_figure(QPainter& painter, const QString& kind, const QPen& pen, const std::vector<QPointF>& points,
+                   const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw);
+
+ private:
+  struct Sprite {
+    QImage image;
+    QPointF origin;  // where the image's top left corner lies around the look's origin
+  };
+  const Sprite& prepare(const QString& key, const QRectF& area, const std::function<void(QPainter&)>& draw);
+
+  qsizetype maximum_bytes_;
+  qsizetype bytes_ = 0;
+  double ratio_ = 1.0;  // the device pixel ratio of the paint in progress
+  QHash<QString, Sprite> images_;
 };
 
 }  // namespace kalvoro::ui

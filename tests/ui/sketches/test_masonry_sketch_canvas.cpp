@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/pdf/poppler_probe.h"
@@ -673,12 +674,17 @@ TEST(MasonrySketchCanvasPrint, PdfPageDrawsInPrintModeAndRestoresTheView) {
   ScriptedDialogResponder dialogs;
   ProbeCanvas canvas;
   canvas.resize(900, 640);
-  canvas.set_sketch_data(room_rows(), Json::array(), Json::array({Json{{"segment_index", 0}}}));
+  canvas.set_sketch_data(room_rows(), Json::array({Json{{"segment_index", 1}}}), Json::array({Json{{"segment_index", 0}}}),
+                         Json::array({Json{{"segment_index", 2}, {"rotation_deg", 30}}}));
   canvas._view_scale = 2.5;
   canvas._view_offset = QPointF(15, -8);
   const auto path = test::make_temp_dir("masonry_canvas_pdf") / "MW-01_Sketch.pdf";
   export_structure_sketch_pdf(&canvas, QString::fromStdString(path.string()), "Sketch MW | MW-01");
   EXPECT_EQ(test::pdf_page_count(path), 1);
+  // Print stays vector: the images a screen paint blits for labels and markers never reach it.
+  const std::string images = test::command_output("pdfimages -list " + test::quoted(path));
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;  // the two header lines only
+  EXPECT_NE(test::pdftotext(path).find("MW-1"), std::string::npos);
   EXPECT_TRUE(canvas.painted_in_print_mode);
   EXPECT_NEAR(canvas.painted_text_scale, 1.3, kTolerance) << "view scale 1 with the print multiplier";
   EXPECT_FALSE(canvas._pdf_export_mode);

@@ -1,0 +1,93 @@
+// The prepared looks of the sketch canvases: a blitted look lands where drawing it would,
+// and print never takes one.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/test_env.h"
+#include "ui/sketches/sketch_sprites.h"
+
+namespace kalvoro::ui {
+namespace {
+
+// The largest difference of a colour channel between two images of one size.
+int largest_difference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y);
+      const QColor q = b.pixelColor(x, y);
+      largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                          std::abs(p.blue() - q.blue())});
+    }
+  }
+  return largest;
+}
+
+QImage blank() {
+  QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor("#fbfdff"));
+  return image;
+}
+
+TEST(SketchSprites, PreparedLooksLandWhereTheirDrawingWould) {
+  const QPen pen(QColor("#284c7a"), 4.2, Qt::SolidLine, Qt::RoundCap);
+  const std::vector<QPointF> points{{20.3, 30.7}, {60.6, 41.2}, {75.1, 70.9}};
+  auto stroke = [](QPainter& on, const std::vector<QPointF>& at) { on.drawPolyline(at.data(), int(at.size())); };
+  auto label = [](QPainter& on) {
+    on.rotate(-20.0);
+    on.setBrush(QColor("#8e44ad"));
+    on.setPen(QPen(QColor("#6f1c8c"), 1.8));
+    on.drawRect(QRectF(-14.0, -4.0, 28.0, 8.0));
+  };
+
+  QImage direct = blank();
+  {
+    QPainter painter(&direct);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(pen);
+    stroke(painter, points);
+    painter.translate(QPointF(40.0, 20.0));
+    label(painter);
+  }
+  SketchSpriteCache cache;
+  for (int paint = 0; paint < 2; ++paint) {  // prepared, then taken from the cache
+    QImage blitted = blank();
+    QPainter painter(&blitted);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    cache.begin(painter);
+    EXPECT_TRUE(cache.draw_figure(painter, "line", pen, points, stroke));
+    cache.draw(painter, QPointF(40.0, 20.0), "label", QRectF(-18.0, -12.0, 36.0, 24.0), label);
+    painter.end();
+    // The figure's points are kept to a sixteenth of a pixel: antialiased edges only.
+    EXPECT_LE(largest_difference(direct, blitted), 24) << paint;
+  }
+
+  // Too large to keep, or not on a raster: the caller draws it itself.
+  QImage wide(400, 60, QImage::Format_ARGB32_Premultiplied);
+  QPainter on_wide(&wide);
+  EXPECT_FALSE(cache.draw_figure(on_wide, "line", pen, {{0.0, 10.0}, {300.0, 10.0}}, stroke));
+  on_wide.end();
+  const auto folder = test::make_temp_dir("sketch_sprites");
+  QPdfWriter pdf(QString::fromStdString((folder / "print.pdf").string()));
+  QPainter on_pdf(&pdf);
+  cache.begin(on_pdf);
+  EXPECT_FALSE(cache.draw_figure(on_pdf, "line", pen, points, stroke));
+  EXPECT_FALSE(paints_raster_pixels(on_pdf));
+}
+
+TEST(SketchSprites, KeysTellTheirNumbersApart) {
+  EXPECT_EQ(SpriteKey("K").add(1).add(2.5, 0.01).text(), SpriteKey("K").add(1).add(2.5, 0.01).text());
+  EXPECT_NE(SpriteKey("K").add(1).add(2).text(), SpriteKey("K").add(2).add(1).text());
+  EXPECT_NE(SpriteKey("K").add(-1).text(), SpriteKey("K").add(65535).text());
+  EXPECT_NE(SpriteKey("K").add(2.5, 0.01).text(), SpriteKey("K").add(2.51, 0.01).text());
+  EXPECT_NE(SpriteKey("K1").text(), SpriteKey("K").add(1).text());
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
