@@ -232,7 +232,6 @@ double FootingSketchCanvas::scaled_font_size(double base, double minimum, double
 
 void FootingSketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  node_images_.begin(painter);
   try {
     paint_canvas(painter);
   } catch (const std::exception& error) {
@@ -401,7 +400,7 @@ const QImage* FootingSketchCanvas::node_image(QPainter& painter, double radius, 
                                               double border_width, const QColor& fill) {
   if (!paints_raster_pixels(painter)) return nullptr;
   const QString key = QString("%1|%2|%3|%4").arg(radius).arg(border.rgba()).arg(border_width).arg(fill.rgba());
-  return &node_images_.sprite(key, std::ceil(radius + border_width), [&](QPainter& sprite, const QPointF& at) {
+  return &node_images_.sprite(painter, key, std::ceil(radius + border_width), [&](QPainter& sprite, const QPointF& at) {
     sprite.setPen(pen(border, border_width));
     sprite.setBrush(fill);
     sprite.drawEllipse(at, radius, radius);

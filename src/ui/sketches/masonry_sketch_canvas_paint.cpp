@@ -638,12 +638,12 @@ void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, do
   }
   const double half = std::ceil(radius + kOutlineWidth);
   const QString key = SpriteKey(shape).add(radius, 0.001).add(outline.rgba()).add(fill.rgba()).text();
-  const QImage& image = node_images_.sprite(key, half, [&](QPainter& sprite, const QPointF& at) {
+  if (node_images_.draw_prepared(painter, center, key)) return;
+  node_images_.draw(painter, center, key, QRectF(-half, -half, 2.0 * half, 2.0 * half), [&](QPainter& sprite) {
     sprite.setPen(QPen(outline, kOutlineWidth));
     sprite.setBrush(fill);
-    _draw_node_shape(sprite, at, radius, shape);
+    _draw_node_shape(sprite, QPointF(0.0, 0.0), radius, shape);
   });
-  painter.drawImage(QPointF(center.x() - half, center.y() - half), image);
 }
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,

@@ -72,8 +72,9 @@ const SketchSpriteCache::Sprite& SketchSpriteCache::prepare(const QString& key, 
   return *images_.insert(key, std::move(sprite));
 }
 
-const QImage& SketchSpriteCache::sprite(const QString& key, double half,
+const QImage& SketchSpriteCache::sprite(const QPainter& painter, const QString& key, double half,
                                         const std::function<void(QPainter&, const QPointF&)>& draw) {
+  begin(painter);
   const QPointF centre(half, half);
   return prepare(key, QRectF(0.0, 0.0, 2.0 * half, 2.0 * half),
                  [&](QPainter& on_image) { draw(on_image, centre); })

@@ -44,8 +44,9 @@ class SketchSpriteCache {
   void begin(const QPainter& painter);
 
   // The image for `key`, `half` pixels either side of its centre, drawn once by `draw`
-  // around the point (half, half) at the device pixel ratio of the paint.
-  const QImage& sprite(const QString& key, double half,
+  // around the point (half, half) at the painter's device pixel ratio (taken as `begin`
+  // takes it).
+  const QImage& sprite(const QPainter& painter, const QString& key, double half,
                        const std::function<void(QPainter&, const QPointF&)>& draw);
 
   // Draws the look `key` with its own origin at `anchor`: the look is what `draw` paints
