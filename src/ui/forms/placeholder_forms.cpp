@@ -41,7 +41,6 @@ Json PlaceholderElementForm::get_data() {
 }
 
 BeamForm::BeamForm() : PlaceholderElementForm("beam", "Beam", "beamMark", "B-01", false) {}
-ColumnForm::ColumnForm() : PlaceholderElementForm("column", "Column", "colMark", "C-01", false) {}
 SlabForm::SlabForm() : PlaceholderElementForm("slab", "Slab", "slabMark", "S-01", false) {}
 WallForm::WallForm() : PlaceholderElementForm("wall", "Wall", "wallMark", "W-01", false) {}
 RetWallForm::RetWallForm(QWidget* parent, bool embedded)

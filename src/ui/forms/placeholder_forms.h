@@ -39,12 +39,6 @@ class BeamForm : public PlaceholderElementForm {
   BeamForm();
 };
 
-class ColumnForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  ColumnForm();
-};
-
 class SlabForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

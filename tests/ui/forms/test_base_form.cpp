@@ -352,7 +352,6 @@ TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
     bool local_button;
   } cases[] = {
       {form_factory<BeamForm>(), "beam", "beamMark", "B-01", false},
-      {form_factory<ColumnForm>(), "column", "colMark", "C-01", false},
       {form_factory<SlabForm>(), "slab", "slabMark", "S-01", false},
       {form_factory<WallForm>(), "wall", "wallMark", "W-01", false},
       {form_factory<RetWallForm>(), "retwall", "retMark", "RW-01", true},

@@ -1,0 +1,382 @@
+// ColumnForm: construction, defaults and the shape switch.
+#include "ui/forms/column_form.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/geometry/column_values.h"
+#include "core/engine/constants.h"
+#include "ui/forms/column_stack_table.h"
+#include "ui/forms/round_column_form.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+constexpr const char* kSketchButtonStyle =
+    "QPushButton { min-height: 34px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #3f6aa8, "
+    "stop:1 #284a79); color: white; font-weight: bold; font-size: 12px; border: 1px solid #28456f; "
+    "border-radius: 10px; padding: 6px 14px; }"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #4875b5, stop:1 #305586); }"
+    "QPushButton:pressed { background: #284a79; }"
+    "QPushButton:disabled { background: #b8c4d6; color: #eef2f8; border-color: #a7b4c8; }";
+
+constexpr const char* kScheduleStyle =
+    "QTableWidget { background: white; border: 1px solid #c7d2e4; border-radius: 12px; gridline-color: #dbe4f0; "
+    "alternate-background-color: #f7fbff; color: #1f3558; font-size: 12px; }"
+    "QHeaderView::section { background: #294f87; color: white; font-weight: bold; font-size: 12px; "
+    "padding: 6px 8px; border: none; border-right: 1px solid #d6deeb; border-bottom: 1px solid #d6deeb; }";
+
+constexpr const char* kRectangularInfo =
+    "Data umum kolom mengikuti Sketch Workspace dan tabel atas. Double click row pada tabel ini untuk membuka editor "
+    "detail pembesian / vertical stack di window terpisah. Perubahan schedule dan sketch wajib sinkron dua arah.";
+constexpr const char* kRoundInfo =
+    "Data kolom bulat mengikuti Sketch Workspace dan tabel atas. Double click row pada tabel ini untuk membuka editor "
+    "detail pembesian / vertical stack kolom bulat di window terpisah. Perubahan schedule dan sketch wajib sinkron "
+    "dua arah.";
+
+QLabel* field_label(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setStyleSheet("font-weight: 600; color: #1f3558;");
+  return label;
+}
+
+}  // namespace
+
+ColumnForm::SketchDialogFactory& ColumnForm::sketch_dialog_factory() {
+  static SketchDialogFactory factory;
+  return factory;
+}
+
+ColumnForm::ColumnForm(QWidget* parent)
+    : BaseForm("column", "Input Data Kolom (Column)", parent, false),
+      _stack_columns(column_stack::_stack_columns()),
+      _schedule_columns({{"MARK", "colMark"},
+                         {"FLOOR", "colFloor"},
+                         {"GRID", "colGrid"},
+                         {"TYPE", "template_name"},
+                         {"FROM", "from_level"},
+                         {"TO", "to_level"},
+                         {"H TOTAL (mm)", "total_height"},
+                         {"b (mm)", "width"},
+                         {"h (mm)", "depth"}}),
+      _round_stack_columns(column_stack::_round_stack_columns()),
+      _round_schedule_columns({{"MARK", "roundColMark"},
+                               {"FLOOR", "roundColFloor"},
+                               {"GRID", "roundColGrid"},
+                               {"FROM", "from_level"},
+                               {"TO", "to_level"},
+                               {"H TOTAL (mm)", "total_height"},
+                               {"DIA (mm)", "diameter"},
+                               {"MAIN", "main_bar"},
+                               {"MAIN DIA", "main_dia"},
+                               {"SPIRAL", "spiral_dia"},
+                               {"PITCH", "pitch"}}) {}
+
+void ColumnForm::build_form(QVBoxLayout* layout) {
+  const QString text_style = create_input_style(false);
+  const QString number_style = create_input_style(true);
+  _column_sketch_payload = column_form::empty_sketch_state();
+  _round_column_sketch_payload = column_form::empty_sketch_state();
+  _column_sync_guard = false;
+  _active_column_id.clear();
+  _active_round_column_id.clear();
+
+  // The active column's general fields: kept, never shown.
+  colInfoGroup = create_group_box("Data Umum", "blue");
+  colInfoGroup->setParent(this);
+  auto* info = new QGridLayout(colInfoGroup);
+  info->setSpacing(12);
+  colMark = new QLineEdit(colInfoGroup);
+  colMark->setPlaceholderText("C-01");
+  colFloor = new QLineEdit(colInfoGroup);
+  colFloor->setPlaceholderText("Lantai 1");
+  colGrid = new QLineEdit(colInfoGroup);
+  colGrid->setPlaceholderText("A-1");
+  colQty = new QSpinBox(colInfoGroup);
+  colQty->setRange(1, 9999);
+  colQty->setValue(1);
+  colQty->setAlignment(Qt::AlignCenter);
+  colQty->setMaximumWidth(80);
+  colConcrete = new QComboBox(colInfoGroup);
+  for (int grade = 175; grade <= 400; grade += 25) colConcrete->addItem(QString("K%1").arg(grade), QString("K%1").arg(grade));
+  colConcrete->setCurrentIndex(colConcrete->findData("K250"));
+  colConcrete->setMaximumWidth(120);
+  colEmbedDepth = new QDoubleSpinBox(colInfoGroup);
+  colEmbedDepth->setRange(0, 10000);
+  colEmbedDepth->setDecimals(0);
+  colEmbedDepth->setSingleStep(10);
+  colEmbedDepth->setValue(0);
+  colEmbedDepth->setSuffix(" mm");
+  colEmbedDepth->setAlignment(Qt::AlignCenter);
+  colEmbedDepth->setMaximumWidth(120);
+  for (QWidget* edit : {static_cast<QWidget*>(colMark), static_cast<QWidget*>(colFloor),
+                        static_cast<QWidget*>(colGrid), static_cast<QWidget*>(colConcrete)}) {
+    edit->setStyleSheet(text_style);
+  }
+  colQty->setStyleSheet(number_style);
+  colEmbedDepth->setStyleSheet(number_style);
+  const std::pair<const char*, QWidget*> info_fields[] = {
+      {"Mark/Group:", colMark},   {"Floor:", colFloor},          {"Grid/Axis:", colGrid},
+      {"Quantity:", colQty},      {"Mutu Beton:", colConcrete},  {"Tanam ke Pilecap (mm):", colEmbedDepth}};
+  for (int i = 0; i < 6; ++i) {
+    info->addWidget(field_label(info_fields[i].first, colInfoGroup), i / 2, (i % 2) * 2);
+    info->addWidget(info_fields[i].second, i / 2, (i % 2) * 2 + 1);
+  }
+  info->setColumnStretch(1, 1);
+  info->setColumnStretch(3, 1);
+  colInfoGroup->hide();
+  register_field("colMark", colMark);
+  register_field("colFloor", colFloor);
+  register_field("colGrid", colGrid);
+  register_field("colQty", colQty);
+  register_field("colConcrete", colConcrete);
+  register_field("colEmbedDepth", colEmbedDepth);
+
+  // Shape.
+  columnShapeType = new QComboBox;
+  columnShapeType->addItem("Persegi / Persegi Panjang", "rectangular");
+  columnShapeType->addItem("Bulat", "round");
+  columnShapeType->setProperty(COMPACT_WIDTH_PROPERTY, 205);
+  columnShapeType->setFixedWidth(205);
+  columnShapeType->setStyleSheet(text_style);
+  columnShapeLabel = new QLabel("Jenis Kolom:");
+  columnShapeLabel->setStyleSheet("font-weight: bold; color: #1f3558;");
+
+  // Sketch box.
+  colSketchGroup = create_group_box("Sketch Workspace", "blue");
+  columnShapeGroup = colSketchGroup;
+  colSketchGroup->setProperty(SECTION_SPAN_PROPERTY, 1);
+  auto* sketch_layout = new QVBoxLayout(colSketchGroup);
+  sketch_layout->setSpacing(10);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  colSketchOpenBtn = new QPushButton("Buka / Edit Sketch Workspace");
+  colSketchResetBtn = new QPushButton("Reset Sketch");
+  for (QPushButton* button : {colSketchOpenBtn, colSketchResetBtn}) {
+    button->setStyleSheet(kSketchButtonStyle);
+    button->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(button);
+  }
+  buttons->addSpacing(10);
+  buttons->addWidget(columnShapeLabel, 0, Qt::AlignVCenter);
+  buttons->addWidget(columnShapeType, 0, Qt::AlignVCenter);
+  buttons->addStretch();
+  sketch_layout->addLayout(buttons);
+  colSketchSummaryLabel = new QLabel("Sketch kolom kosong.");
+  colSketchSummaryLabel->setWordWrap(true);
+  colSketchSummaryLabel->setStyleSheet("font-size: 11px; color: #425d80; font-weight: 600;");
+  sketch_layout->addWidget(colSketchSummaryLabel);
+  layout->addWidget(colSketchGroup);
+
+  // Schedule box.
+  colStackGroup = create_group_box("Pembesian / Vertical Stack Column", "blue");
+  colStackGroup->setProperty(SECTION_SPAN_PROPERTY, 1);
+  colStackGroup->setSizePolicy(QSizePolicy::Expanding, colStackGroup->sizePolicy().verticalPolicy());
+  auto* stack_layout = new QVBoxLayout(colStackGroup);
+  stack_layout->setSpacing(10);
+  colScheduleTable = new QTableWidget(0, static_cast<int>(_schedule_columns.size()));
+  colScheduleTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  colScheduleTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  colScheduleTable->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  colScheduleTable->verticalHeader()->setVisible(true);
+  colScheduleTable->setAlternatingRowColors(true);
+  colScheduleTable->setMinimumHeight(255);
+  _configure_column_schedule_header();
+  colScheduleTable->setStyleSheet(kScheduleStyle);
+  stack_layout->addWidget(colScheduleTable);
+  colStackInfoLabel = new QLabel(kRectangularInfo);
+  colStackInfoLabel->setWordWrap(true);
+  colStackInfoLabel->setStyleSheet("font-size: 13px; font-weight: 600; color: #1f3558;");
+  stack_layout->addWidget(colStackInfoLabel);
+
+  // The active column's own stack table and its side panel: kept, never shown.
+  colStackEditorHost = new QWidget(this);
+  auto* host_layout = new QHBoxLayout(colStackEditorHost);
+  host_layout->setSpacing(10);
+  colStackTable = _create_stack_segments_table(stack_headers(_stack_columns), 220, colStackEditorHost);
+  colStackTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  const StackAuxPanel panel = _create_stack_aux_panel(190, 300, std::nullopt, colStackEditorHost);
+  colStackPreview = panel.preview;
+  colStackSummary = panel.summary;
+  colStackWarnings = panel.warnings;
+  host_layout->addWidget(colStackTable, 3);
+  host_layout->addWidget(panel.panel, 2);
+  colStackEditorHost->hide();
+  layout->addWidget(colStackGroup);
+
+  connect(colStackTable, &QTableWidget::itemChanged, this, [this] { _handle_stack_table_item_changed(); });
+  connect(colScheduleTable, &QTableWidget::itemSelectionChanged, this,
+          [this] { _handle_schedule_selection_changed(); });
+  connect(colScheduleTable, &QTableWidget::itemChanged, this,
+          [this](QTableWidgetItem* item) { _handle_schedule_item_changed(item); });
+  connect(colScheduleTable, &QTableWidget::itemDoubleClicked, this,
+          [this](QTableWidgetItem* item) { _open_stack_editor_from_item(item); });
+  connect(colSketchOpenBtn, &QPushButton::clicked, this, [this] { _open_column_sketch_dialog(); });
+  connect(colSketchResetBtn, &QPushButton::clicked, this, [this] { _reset_column_sketch_payload(); });
+  connect(colMark, &QLineEdit::textChanged, this, [this] { _sync_active_column_form_fields(); });
+  connect(colFloor, &QLineEdit::textChanged, this, [this] { _sync_active_column_form_fields(); });
+  connect(colGrid, &QLineEdit::textChanged, this, [this] { _sync_active_column_form_fields(); });
+  connect(colQty, &QSpinBox::valueChanged, this, [this] { _sync_active_column_form_fields(); });
+  connect(colEmbedDepth, &QDoubleSpinBox::valueChanged, this, [this] { _sync_active_column_form_fields(); });
+  connect(colConcrete, &QComboBox::currentIndexChanged, this, [this] { _sync_active_column_form_fields(); });
+
+  if (_form_scroll_area) _form_scroll_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _section_grid_columns = 1;
+  _refresh_stack_review_views();
+  _update_column_sketch_summary();
+
+  // The embedded round form: its widgets are this form's round fields.
+  _round_column_form = BaseForm::create<RoundColumnForm>(this, true);
+  for (const QString& name : _round_column_form->field_names()) register_field(name, _round_column_form->field(name));
+  layout->addWidget(_round_column_form);
+  _round_column_form->hide();
+
+  connect(columnShapeType, &QComboBox::currentIndexChanged, this, [this] { _sync_column_shape_visibility(); });
+  _sync_column_shape_visibility();
+}
+
+void ColumnForm::_configure_column_schedule_header() {
+  if (!colScheduleTable) return;
+  const auto& columns = _is_round_column_shape() ? _round_schedule_columns : _schedule_columns;
+  {
+    const QSignalBlocker blocker(colScheduleTable);
+    colScheduleTable->setColumnCount(static_cast<int>(columns.size()));
+    colScheduleTable->setHorizontalHeaderLabels(stack_headers(columns));
+  }
+  QHeaderView* header = colScheduleTable->horizontalHeader();
+  header->setDefaultAlignment(Qt::AlignCenter);
+  for (int column = 0; column < colScheduleTable->columnCount(); ++column) {
+    if (column < 3) {
+      header->setSectionResizeMode(column, QHeaderView::Fixed);
+      colScheduleTable->setColumnWidth(column, 150);
+    } else {
+      header->setSectionResizeMode(column, QHeaderView::Stretch);
+    }
+  }
+}
+
+void ColumnForm::apply_defaults() {
+  BaseForm::apply_defaults();
+  _section_grid_columns = 1;
+  set_column_shape("rectangular");
+  _column_sketch_payload = column_form::empty_sketch_state();
+  _round_column_sketch_payload = column_form::empty_sketch_state();
+  _column_sketch_from_project = false;
+  _round_column_sketch_from_project = false;
+  _active_column_id.clear();
+  _active_round_column_id.clear();
+  if (colStackTable) {
+    const QSignalBlocker blocker(colStackTable);
+    colStackTable->setRowCount(0);
+    const Json defaults = engine::element_defaults("column");
+    const Json segments = column_values::map_entries(find_key(defaults, "colSegments"));
+    if (!segments.empty()) {
+      _populate_stack_table(colStackTable, segments);
+    } else {
+      _append_stack_seed_row(colStackTable, _default_stack_seed());
+    }
+    if (colStackTable->rowCount() > 0) colStackTable->selectRow(0);
+  }
+  if (colScheduleTable) {
+    const QSignalBlocker blocker(colScheduleTable);
+    colScheduleTable->setRowCount(0);
+  }
+  if (_round_column_form) {
+    _round_column_form->apply_defaults();
+    _round_column_form->hide();
+  }
+  _refresh_stack_review_views();
+  _update_column_sketch_summary();
+  if (_section_grid_layout) QTimer::singleShot(0, this, [this] { refresh_section_layout(); });
+}
+
+bool ColumnForm::_is_round_column_shape() const {
+  return columnShapeType && columnShapeType->currentData().toString() == "round";
+}
+
+column_form::Shape ColumnForm::current_shape() const {
+  return _is_round_column_shape() ? column_form::Shape::round : column_form::Shape::rectangular;
+}
+
+Json& ColumnForm::state(column_form::Shape shape) {
+  return shape == column_form::Shape::round ? _round_column_sketch_payload : _column_sketch_payload;
+}
+
+void ColumnForm::set_column_shape(const QString& shape) {
+  const QString target = shape.trimmed().toLower() == "round" ? "round" : "rectangular";
+  const int index = columnShapeType ? columnShapeType->findData(target) : -1;
+  if (index >= 0 && index != columnShapeType->currentIndex()) {
+    columnShapeType->setCurrentIndex(index);  // its change runs the switch
+  } else {
+    _sync_column_shape_visibility();
+  }
+}
+
+void ColumnForm::_sync_column_shape_visibility() {
+  if (_round_column_form) _round_column_form->hide();
+  const bool round = _is_round_column_shape();
+  if (colStackInfoLabel) colStackInfoLabel->setText(round ? kRoundInfo : kRectangularInfo);
+  _configure_column_schedule_header();
+  if (round) {
+    _reload_round_schedule_table();
+  } else {
+    _reload_column_schedule_table();
+  }
+  _refresh_stack_review_views();
+  _update_column_sketch_summary();
+  if (_section_grid_layout) QTimer::singleShot(0, this, [this] { refresh_section_layout(); });
+}
+
+std::string ColumnForm::_column_base_mark(const Json& entry, long long fallback) const {
+  return column_form::base_mark(entry, fallback, column_form::Shape::rectangular);
+}
+
+std::string ColumnForm::_round_column_base_mark(const Json& entry, long long fallback) const {
+  return column_form::base_mark(entry, fallback, column_form::Shape::round);
+}
+
+int ColumnForm::_column_group_usage_count(const std::string& base) const {
+  return column_form::family_count(_column_sketch_payload, base, column_form::Shape::rectangular);
+}
+
+int ColumnForm::_round_column_group_usage_count(const std::string& base) const {
+  return column_form::family_count(_round_column_sketch_payload, base, column_form::Shape::round);
+}
+
+// ---- stack table ---------------------------------------------------------------------------
+
+std::vector<ColumnStackSegmentRow> ColumnForm::_collect_stack_segments() const {
+  return _collect_stack_segments_from_table(colStackTable);
+}
+
+void ColumnForm::_refresh_stack_review_views() {
+  if (!colStackTable) return;
+  _update_stack_aux_views(_collect_stack_segments(), colStackPreview, colStackSummary, colStackWarnings);
+}
+
+Json ColumnForm::_default_stack_seed() const {
+  return kalvoro::ui::_default_stack_seed(colFloor ? colFloor->text() : QString());
+}
+
+Json ColumnForm::_default_round_stack_seed() const {
+  return kalvoro::ui::_default_round_stack_seed(_round_column_form ? _round_column_form->roundColFloor->text()
+                                                                   : QString());
+}
+
+}  // namespace kalvoro::ui

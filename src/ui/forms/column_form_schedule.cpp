@@ -1,0 +1,478 @@
+// ColumnForm: the schedule table, the loading of a column into the hidden editor fields,
+// the cell edits that spread over a family, the stack editor round trip and the two
+// hidden-editor handlers. Every handler does nothing while the form's own sync guard is
+// set, and every rebuild after a cell edit runs on the next turn of the event loop, never
+// inside the table's own change notification.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/common/convert.h"
+#include "core/common/form_values.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/column_marks.h"
+#include "core/geometry/column_values.h"
+#include "ui/forms/column_form.h"
+#include "ui/forms/column_stack_editor_dialog.h"
+#include "ui/forms/column_stack_table.h"
+#include "ui/forms/form_values.h"
+#include "ui/forms/round_column_form.h"
+#include "ui/forms/round_column_stack_editor_dialog.h"
+#include "ui/kit/themed_dialogs.h"
+
+namespace kalvoro::ui {
+
+namespace {
+
+using column_form::Shape;
+
+// Sets the flag for the life of the object and restores the earlier value after.
+class GuardScope {
+ public:
+  explicit GuardScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+  ~GuardScope() { flag_ = previous_; }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool previous_;
+};
+
+QString mm_text(const Json& value) { return to_qstring(form_values::_mm_text_from_m(value)); }
+
+QString whole_text(const Json& value) {
+  return QString::number(column_values::_safe_int(value, 0));
+}
+
+QString dia_text(const Json& value) { return QString("D%1").arg(form_values::_parse_dia_value(value)); }
+
+void set_schedule_cell(QTableWidget* table, int row, int column, const QString& text, const QString& id) {
+  auto* item = new QTableWidgetItem(text);
+  item->setData(Qt::UserRole, id);
+  item->setTextAlignment(Qt::AlignCenter);
+  table->setItem(row, column, item);
+}
+
+// The typed number of a cell; an empty cell counts 0, other text is no number.
+std::optional<double> typed_number(const QString& text) {
+  if (text.trimmed().isEmpty()) return 0.0;
+  return parse_number(to_utf8(text.trimmed()));
+}
+
+// Every segment takes the sizes; one segment takes the total height, else the top one
+// takes up the difference to it (never below 0.1 m).
+void fit_segments(Json& segments, const std::vector<std::pair<const char*, double>>& sizes, double total_height) {
+  for (Json& segment : segments) {
+    for (const auto& [key, value] : sizes) segment[key] = value;
+  }
+  if (segments.empty()) return;
+  if (segments.size() == 1) {
+    segments[0]["height"] = total_height;
+    return;
+  }
+  const double sum = column_values::positive_height_sum(segments);
+  Json& top = segments.back();
+  top["height"] = std::max(0.1, to_double(top.value("height", Json(0.0))) + (total_height - sum));
+}
+
+void set_combo_data_if_listed(QComboBox* combo, const QVariant& data) {
+  const int index = combo->findData(data);
+  if (index >= 0) combo->setCurrentIndex(index);
+}
+
+}  // namespace
+
+std::string ColumnForm::_schedule_row_column_id(int row) const {
+  if (!colScheduleTable) return {};
+  const QTableWidgetItem* item = colScheduleTable->item(row, 0);
+  return item ? to_utf8(item->data(Qt::UserRole).toString()) : std::string();
+}
+
+void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
+  if (!colScheduleTable) return;
+  std::string selected_id = selected;
+  if (selected_id.empty()) selected_id = value_text(_column_sketch_payload, "selected_column_id");
+  if (selected_id.empty()) selected_id = _active_column_id;
+  const Json list = column_form::entries(_column_sketch_payload);
+  const Json single = _make_single_segment_from_form();
+  {
+    GuardScope guard(_column_sync_guard);
+    const QSignalBlocker blocker(colScheduleTable);
+    colScheduleTable->setRowCount(0);
+    colScheduleTable->setRowCount(static_cast<int>(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Json seed = column_form::stack_seed(list[i], single);
+      const QString id = to_qstring(value_text(seed, "column_id"));
+      const int row = static_cast<int>(i);
+      const QString texts[] = {
+          to_qstring(value_text(seed, "colMark")),
+          to_qstring(value_text(seed, "colFloor")),
+          to_qstring(column_form::grid_text(_column_sketch_payload, list[i], row, Shape::rectangular)),
+          to_qstring(value_text(seed, "template_name")),
+          to_qstring(value_text(seed, "from_level")),
+          to_qstring(value_text(seed, "to_level")),
+          mm_text(seed["total_height"]),
+          mm_text(seed["width"]),
+          mm_text(seed["depth"])};
+      for (int column = 0; column < 9; ++column) set_schedule_cell(colScheduleTable, row, column, texts[column], id);
+    }
+  }
+  _configure_column_schedule_header();
+  for (int row = 0; row < colScheduleTable->rowCount(); ++row) {
+    if (_schedule_row_column_id(row) == selected_id) {
+      colScheduleTable->selectRow(row);
+      break;
+    }
+  }
+}
+
+void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
+  if (!colScheduleTable) return;
+  std::string selected_id = selected;
+  if (selected_id.empty()) selected_id = value_text(_round_column_sketch_payload, "selected_column_id");
+  if (selected_id.empty()) selected_id = _active_round_column_id;
+  const Json list = column_form::entries(_round_column_sketch_payload);
+  const Json single = _make_single_round_segment_from_form();
+  {
+    GuardScope guard(_column_sync_guard);
+    const QSignalBlocker blocker(colScheduleTable);
+    colScheduleTable->setRowCount(0);
+    colScheduleTable->setRowCount(static_cast<int>(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Json seed = column_form::round_stack_seed(list[i], single);
+      const QString id = to_qstring(value_text(seed, "column_id"));
+      const int row = static_cast<int>(i);
+      const QString texts[] = {
+          to_qstring(value_text(seed, "roundColMark")),
+          to_qstring(value_text(seed, "roundColFloor")),
+          to_qstring(column_form::grid_text(_round_column_sketch_payload, list[i], row, Shape::round)),
+          to_qstring(value_text(seed, "from_level")),
+          to_qstring(value_text(seed, "to_level")),
+          mm_text(seed["total_height"]),
+          mm_text(seed["diameter"]),
+          whole_text(seed["main_bar"]),
+          dia_text(seed["main_dia"]),
+          dia_text(seed["spiral_dia"]),
+          whole_text(seed["pitch"])};
+      for (int column = 0; column < 11; ++column) set_schedule_cell(colScheduleTable, row, column, texts[column], id);
+    }
+  }
+  _configure_column_schedule_header();
+  for (int row = 0; row < colScheduleTable->rowCount(); ++row) {
+    if (_schedule_row_column_id(row) == selected_id) {
+      colScheduleTable->selectRow(row);
+      break;
+    }
+  }
+}
+
+void ColumnForm::_load_active_column_into_editor(const std::string& id) {
+  const std::optional<Json> entry = column_form::entry_by_id(_column_sketch_payload, id);
+  if (!entry) return;
+  {
+    GuardScope guard(_column_sync_guard);
+    _active_column_id = id;
+    _column_sketch_payload["selected_column_id"] = id;
+    const Json seed = column_form::stack_seed(*entry, _make_single_segment_from_form());
+    colMark->setText(to_qstring(value_text(seed, "colMark")));
+    colFloor->setText(to_qstring(value_text(seed, "colFloor")));
+    colGrid->setText(to_qstring(value_text(seed, "colGrid")));
+    colQty->setValue(static_cast<int>(value_int(seed, "colQty", 1)));
+    set_combo_data_if_listed(colConcrete, to_qstring(value_text(seed, "colConcrete")));
+    colEmbedDepth->setValue(_m_to_mm_value(seed["colEmbedDepth"]));
+    _populate_stack_table(colStackTable, seed["segments"]);
+    if (colStackTable->rowCount() > 0) colStackTable->selectRow(0);
+  }
+  _refresh_stack_review_views();
+}
+
+void ColumnForm::_load_active_round_column_into_editor(const std::string& id) {
+  const std::optional<Json> entry = column_form::entry_by_id(_round_column_sketch_payload, id);
+  if (!entry) return;
+  GuardScope guard(_column_sync_guard);
+  _active_round_column_id = id;
+  _round_column_sketch_payload["selected_column_id"] = id;
+  if (!_round_column_form) return;
+  const Json seed = column_form::round_stack_seed(*entry, _make_single_round_segment_from_form());
+  RoundColumnForm& round = *_round_column_form;
+  round.roundColMark->setText(to_qstring(value_text(seed, "roundColMark")));
+  round.roundColFloor->setText(to_qstring(value_text(seed, "roundColFloor")));
+  round.roundColGrid->setText(to_qstring(value_text(seed, "roundColGrid")));
+  round.roundColQty->setValue(static_cast<int>(value_int(seed, "roundColQty", 1)));
+  set_combo_data_if_listed(round.roundColConcrete, to_qstring(value_text(seed, "roundColConcrete")));
+  round.roundColHeight->setValue(_m_to_mm_value(seed["total_height"]));
+  round.roundColDiameter->setValue(_m_to_mm_value(seed["diameter"]));
+  round.roundColEmbedDepth->setValue(_m_to_mm_value(seed["roundColEmbedDepth"]));
+  round.roundColMainBar->setValue(static_cast<int>(value_int(seed, "main_bar", 10)));
+  set_combo_data_if_listed(round.roundColMainDia, form_values::_parse_dia_value(seed["main_dia"]));
+  set_combo_data_if_listed(round.roundColSpiralDia, form_values::_parse_dia_value(seed["spiral_dia"]));
+  round.roundColPitch->setValue(static_cast<int>(value_int(seed, "pitch", 150)));
+  set_combo_data_if_listed(round.roundColHookDia, form_values::_parse_dia_value(seed["hook_dia"]));
+  round.roundColHookCountX->setValue(static_cast<int>(value_int(seed, "hook_count_x", 0)));
+  round.roundColHookCountY->setValue(static_cast<int>(value_int(seed, "hook_count_y", 0)));
+  round.roundColHookSupportSpace->setValue(static_cast<int>(value_int(seed, "hook_support_space", 100)));
+  round.roundColHookMidSpace->setValue(static_cast<int>(value_int(seed, "hook_mid_space", 150)));
+}
+
+void ColumnForm::_handle_schedule_selection_changed() {
+  if (_column_sync_guard || !colScheduleTable) return;
+  const int row = colScheduleTable->currentRow();
+  if (row < 0) return;
+  const std::string id = _schedule_row_column_id(row);
+  if (id.empty()) return;
+  if (_is_round_column_shape()) {
+    _load_active_round_column_into_editor(id);
+  } else {
+    _load_active_column_into_editor(id);
+  }
+}
+
+void ColumnForm::_handle_schedule_item_changed(QTableWidgetItem* item) {
+  if (_column_sync_guard || !item || !colScheduleTable) return;
+  const int row = item->row();
+  const int column = item->column();
+  const bool round = _is_round_column_shape();
+  const auto& columns = round ? _round_schedule_columns : _schedule_columns;
+  if (column < 0 || column >= static_cast<int>(columns.size())) return;
+  if (round) {
+    handle_round_cell_edit(row, columns[column].key, item->text().trimmed());
+  } else {
+    handle_rectangular_cell_edit(row, columns[column].key, item->text().trimmed());
+  }
+}
+
+void ColumnForm::handle_rectangular_cell_edit(int row, const std::string& key, const QString& text) {
+  const std::string id = _schedule_row_column_id(row);
+  std::optional<Json> stored = column_form::entry_by_id(_column_sketch_payload, id);
+  if (!stored) return;
+  Json entry = *stored;
+  const std::string source = _column_base_mark(entry, row);
+  const Json seed = column_form::stack_seed(entry, _make_single_segment_from_form());
+  const std::string typed = to_utf8(text);
+  auto schedule_refresh = [this, id] {
+    QTimer::singleShot(0, this, [this, id] { _refresh_column_schedule_after_edit(id); });
+  };
+
+  if (key == "colMark") {
+    entry["colBaseMark"] = column_sketch::_normalize_column_base_mark(Json(typed), row);
+  } else if (key == "colFloor" || key == "template_name") {
+    entry[key] = typed;
+  } else if (key == "colGrid") {
+    entry["colGrid"] = typed;
+    column_form::replace_entry(_column_sketch_payload, entry, Shape::rectangular);
+    schedule_refresh();
+    return;
+  } else if (key == "from_level" || key == "to_level") {
+    Json segments = seed["segments"];
+    Json& segment = key == "from_level" ? segments.front() : segments.back();
+    const std::string kept = value_text(segment, key);
+    segment[key] = !typed.empty() ? typed : (!kept.empty() ? kept : std::string(key == "from_level" ? "GF" : "LT1"));
+    entry["segments"] = segments;
+  } else if (key == "width" || key == "depth" || key == "total_height") {
+    const std::optional<double> number = typed_number(text);
+    if (!number) {
+      schedule_refresh();  // not a number: the stored value shows again
+      return;
+    }
+    const double metres = std::max(10.0, *number) / 1000.0;
+    double width = value_double(seed, "width");
+    double depth = value_double(seed, "depth");
+    double total = value_double(seed, "total_height");
+    (key == "width" ? width : key == "depth" ? depth : total) = metres;
+    entry[key] = metres;
+    Json segments = seed["segments"];
+    fit_segments(segments, {{"width", width}, {"depth", depth}}, total);
+    entry["segments"] = segments;
+  } else {
+    return;
+  }
+  column_form::apply_shared_entry(_column_sketch_payload, entry, source);
+  schedule_refresh();
+}
+
+void ColumnForm::handle_round_cell_edit(int row, const std::string& key, const QString& text) {
+  const std::string id = _schedule_row_column_id(row);
+  std::optional<Json> stored = column_form::entry_by_id(_round_column_sketch_payload, id);
+  if (!stored) return;
+  Json entry = *stored;
+  const std::string source = _round_column_base_mark(entry, row);
+  const Json seed = column_form::round_stack_seed(entry, _make_single_round_segment_from_form());
+  const std::string typed = to_utf8(text);
+  auto schedule_refresh = [this, id] {
+    QTimer::singleShot(0, this, [this, id] { _refresh_round_schedule_after_edit(id); });
+  };
+  Json segments = seed["segments"];
+  auto set_everywhere = [&](const char* entry_key, const char* segment_key, const Json& value) {
+    entry[entry_key] = value;
+    for (Json& segment : segments) segment[segment_key] = value;
+    entry["segments"] = segments;
+  };
+
+  if (key == "roundColMark") {
+    entry["roundColBaseMark"] = column_sketch::_normalize_column_base_mark(Json(typed), row);
+  } else if (key == "roundColFloor") {
+    entry["roundColFloor"] = typed.empty() ? std::string("GF") : typed;
+  } else if (key == "roundColGrid") {
+    entry["roundColGrid"] = typed;
+    column_form::replace_entry(_round_column_sketch_payload, entry, Shape::round);
+    schedule_refresh();
+    return;
+  } else if (key == "from_level" || key == "to_level") {
+    Json& segment = key == "from_level" ? segments.front() : segments.back();
+    const std::string kept = value_text(segment, key);
+    segment[key] = !typed.empty() ? typed : (!kept.empty() ? kept : std::string(key == "from_level" ? "GF" : "LT1"));
+    entry["segments"] = segments;
+  } else if (key == "diameter" || key == "total_height") {
+    const std::optional<double> number = typed_number(text);
+    if (!number) {
+      schedule_refresh();
+      return;
+    }
+    const double metres = std::max(10.0, *number) / 1000.0;
+    double diameter = value_double(seed, "diameter");
+    double total = value_double(seed, "total_height");
+    (key == "diameter" ? diameter : total) = metres;
+    entry[key] = metres;
+    fit_segments(segments, {{"diameter", diameter}}, total);
+    entry["segments"] = segments;
+  } else if (key == "main_bar" || key == "pitch") {
+    const std::optional<double> number = typed_number(text);
+    if (!number) {
+      schedule_refresh();
+      return;
+    }
+    const long long floor = key == "main_bar" ? 6 : 50;
+    const long long whole = std::max(floor, static_cast<long long>(std::nearbyint(*number)));
+    set_everywhere(key.c_str(), key.c_str(), whole);
+  } else if (key == "main_dia" || key == "spiral_dia") {
+    set_everywhere(key.c_str(), key.c_str(), BaseForm::_parse_dia_value(Json(typed)));
+  } else {
+    return;
+  }
+  column_form::apply_shared_round_entry(_round_column_sketch_payload, entry, source);
+  schedule_refresh();
+}
+
+void ColumnForm::_refresh_column_schedule_after_edit(const std::string& id) {
+  if (!colScheduleTable) return;
+  _reload_column_schedule_table(id);
+  _load_active_column_into_editor(id);
+  _update_column_sketch_summary();
+}
+
+void ColumnForm::_refresh_round_schedule_after_edit(const std::string& id) {
+  if (!colScheduleTable) return;
+  _reload_round_schedule_table(id);
+  _load_active_round_column_into_editor(id);
+  _update_round_column_sketch_summary();
+}
+
+// ---- stack editor ------------------------------------------------------------------------------
+
+ColumnStackEditorDialog* ColumnForm::_create_stack_editor_dialog(const std::string& id, QWidget* parent) {
+  const std::optional<Json> entry = column_form::entry_by_id(_column_sketch_payload, id);
+  if (!entry) return nullptr;
+  return new ColumnStackEditorDialog(this, id, *entry, parent);
+}
+
+RoundColumnStackEditorDialog* ColumnForm::_create_round_stack_editor_dialog(const std::string& id, QWidget* parent) {
+  const std::optional<Json> entry = column_form::entry_by_id(_round_column_sketch_payload, id);
+  if (!entry) return nullptr;
+  return new RoundColumnStackEditorDialog(this, id, *entry, parent);
+}
+
+void ColumnForm::_open_stack_editor_from_item(QTableWidgetItem* item) {
+  if (!item) return;
+  const std::string id = _schedule_row_column_id(item->row());
+  if (id.empty()) return;
+  if (_is_round_column_shape()) {
+    _open_round_stack_editor_for_column(id);
+  } else {
+    _open_stack_editor_for_column(id);
+  }
+}
+
+void ColumnForm::_open_stack_editor_for_column(const std::string& id) {
+  const std::optional<Json> stored = column_form::entry_by_id(_column_sketch_payload, id);
+  if (!stored) return;
+  const std::string source = _column_base_mark(*stored, 0);
+  std::unique_ptr<ColumnStackEditorDialog> dialog(_create_stack_editor_dialog(id, this));
+  if (!dialog || exec_dialog(*dialog) != QDialog::Accepted) return;
+  column_form::apply_shared_entry(_column_sketch_payload, dialog->entry, source);
+  _reload_column_schedule_table(id);
+  _load_active_column_into_editor(id);
+  _update_column_sketch_summary();
+}
+
+void ColumnForm::_open_round_stack_editor_for_column(const std::string& id) {
+  const std::optional<Json> stored = column_form::entry_by_id(_round_column_sketch_payload, id);
+  if (!stored) return;
+  const std::string source = _round_column_base_mark(*stored, 0);
+  std::unique_ptr<RoundColumnStackEditorDialog> dialog(_create_round_stack_editor_dialog(id, this));
+  if (!dialog || exec_dialog(*dialog) != QDialog::Accepted) return;
+  column_form::apply_shared_round_entry(_round_column_sketch_payload, dialog->entry, source);
+  _reload_round_schedule_table(id);
+  _load_active_round_column_into_editor(id);
+  _update_round_column_sketch_summary();
+}
+
+// ---- hidden editor -----------------------------------------------------------------------------
+
+void ColumnForm::_sync_active_column_form_fields() {
+  if (_column_sync_guard || _active_column_id.empty()) return;
+  std::optional<Json> stored = column_form::entry_by_id(_column_sketch_payload, _active_column_id);
+  if (!stored) return;
+  Json entry = *stored;
+  const std::string source = _column_base_mark(entry, 0);
+  entry["colBaseMark"] = column_sketch::_normalize_column_base_mark(Json(to_utf8(colMark->text().trimmed())), 0);
+  const QString floor = colFloor->text().trimmed();
+  entry["colFloor"] = floor.isEmpty() ? std::string("GF") : to_utf8(floor);
+  entry["colQty"] = colQty->value() > 0 ? colQty->value() : 1;
+  const QString grade = colConcrete->currentData().toString();
+  entry["colConcrete"] = grade.isEmpty() ? std::string("K250") : to_utf8(grade);
+  entry["colEmbedDepth"] = _mm_to_m_value(colEmbedDepth->value());
+  // The grid belongs to this column alone, as a GRID cell edit does.
+  Json grid_only = *stored;
+  grid_only["colGrid"] = to_utf8(colGrid->text().trimmed());
+  column_form::replace_entry(_column_sketch_payload, grid_only, Shape::rectangular);
+  entry["colGrid"] = grid_only["colGrid"];
+  column_form::apply_shared_entry(_column_sketch_payload, entry, source);
+  _reload_column_schedule_table(_active_column_id);
+}
+
+void ColumnForm::_handle_stack_table_item_changed() {
+  if (_column_sync_guard) return;
+  _refresh_stack_review_views();
+  if (_active_column_id.empty()) return;
+  std::optional<Json> stored = column_form::entry_by_id(_column_sketch_payload, _active_column_id);
+  if (!stored) return;
+  const std::string source = _column_base_mark(*stored, 0);
+  const std::vector<ColumnStackSegmentRow> rows = _collect_stack_segments();
+  if (rows.empty()) return;
+  Json entry = *stored;
+  const Json segments = stack_segments_json(rows);
+  entry["segments"] = segments;
+  double width = 0.0;
+  double depth = 0.0;
+  for (const ColumnStackSegmentRow& row : rows) {
+    width = std::max(width, row.width);
+    depth = std::max(depth, row.depth);
+  }
+  entry["width"] = width;
+  entry["depth"] = depth;
+  entry["total_height"] = column_values::positive_height_sum(segments);
+  column_form::apply_shared_entry(_column_sketch_payload, entry, source);
+  _reload_column_schedule_table(_active_column_id);
+  _update_column_sketch_summary();
+}
+
+}  // namespace kalvoro::ui
