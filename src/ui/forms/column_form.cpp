@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QAbstractItemView>
+
+#include <algorithm>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -152,9 +156,15 @@ void ColumnForm::build_form(QVBoxLayout* layout) {
   columnShapeType = new QComboBox;
   columnShapeType->addItem("Persegi / Persegi Panjang", "rectangular");
   columnShapeType->addItem("Bulat", "round");
-  columnShapeType->setProperty(COMPACT_WIDTH_PROPERTY, 205);
-  columnShapeType->setFixedWidth(205);
   columnShapeType->setStyleSheet(text_style);
+  // 205 px, or wider where the font needs it for "Persegi / Persegi Panjang" to show whole.
+  QFont shape_font = columnShapeType->font();
+  shape_font.setBold(true);
+  const int shape_width =
+      std::max(205, QFontMetrics(shape_font).horizontalAdvance("Persegi / Persegi Panjang") + 52);
+  columnShapeType->setProperty(COMPACT_WIDTH_PROPERTY, shape_width);
+  columnShapeType->setFixedWidth(shape_width);
+  columnShapeType->view()->setMinimumWidth(shape_width);
   columnShapeLabel = new QLabel("Jenis Kolom:");
   columnShapeLabel->setStyleSheet("font-weight: bold; color: #1f3558;");
 
