@@ -27,6 +27,8 @@
 #include "core/engine/constants.h"
 #include "ui/forms/column_stack_table.h"
 #include "ui/forms/round_column_form.h"
+#include "ui/sketches/column_sketch_dialog.h"
+#include "ui/sketches/round_column_sketch_dialog.h"
 
 namespace kalvoro::ui {
 
@@ -62,8 +64,28 @@ QLabel* field_label(const QString& text, QWidget* parent) {
 
 }  // namespace
 
+namespace {
+
+// The column sketches themselves, built from the form's request, the form as launcher.
+QDialog* make_column_sketch_dialog(ColumnForm& form, const ColumnSketchRequest& request) {
+  ColumnSketchOptions options;
+  // No drawn axes: the sketch lays its grid out from the axis positions.
+  if (request.axis_segments.is_array() && !request.axis_segments.empty()) options.axis_segments = request.axis_segments;
+  options.x_axes = request.x_axes;
+  options.y_axes = request.y_axes;
+  options.columns = request.columns;
+  options.selected_column_id = request.selected_column_id;
+  options.template_props = request.template_props;
+  options.launcher_form = &form;
+  options.parent = request.parent;
+  if (request.round) return RoundColumnSketchDialog::create(options);
+  return ColumnSketchDialog::create(options);
+}
+
+}  // namespace
+
 ColumnForm::SketchDialogFactory& ColumnForm::sketch_dialog_factory() {
-  static SketchDialogFactory factory;
+  static SketchDialogFactory factory = make_column_sketch_dialog;
   return factory;
 }
 

@@ -55,10 +55,10 @@ class ColumnForm : public BaseForm {
   Q_OBJECT
 
  public:
-  // Makes the sketch dialog of a request (launcher: the form), or nullptr when the shape
-  // has no sketch dialog yet. The dialog must offer the signal applied(kalvoro::Json).
+  // Makes the sketch dialog of a request (launcher: the form): the column sketches unless
+  // replaced. The dialog offers the signal applied(kalvoro::Json).
   using SketchDialogFactory = std::function<QDialog*(ColumnForm& form, const ColumnSketchRequest& request)>;
-  // The factory in use; replaceable (tests, and the sketches once they exist).
+  // The factory in use; tests replace it.
   static SketchDialogFactory& sketch_dialog_factory();
 
   explicit ColumnForm(QWidget* parent = nullptr);

@@ -189,10 +189,7 @@ QDialog* ColumnForm::_create_round_column_sketch_dialog(QWidget* parent) {
 
 void ColumnForm::run_sketch_dialog(bool round) {
   std::unique_ptr<QDialog> dialog(round ? _create_round_column_sketch_dialog(this) : _create_column_sketch_dialog(this));
-  if (!dialog) {
-    themed_information(this, "Sketch Workspace", "Sketch workspace kolom belum tersedia.");
-    return;
-  }
+  if (!dialog) return;
   const char* slot = round ? SLOT(_apply_round_column_sketch_payload(kalvoro::Json))
                            : SLOT(_apply_column_sketch_payload(kalvoro::Json));
   connect(dialog.get(), SIGNAL(applied(kalvoro::Json)), this, slot);
@@ -592,7 +589,7 @@ std::optional<QString> ColumnForm::export_sketch_pdf(QWidget* parent) {
 QString ColumnForm::export_sketch_pdf_to_path(const QString& path) {
   const bool round = _is_round_column_shape();
   std::unique_ptr<QDialog> dialog(round ? _create_round_column_sketch_dialog(this) : _create_column_sketch_dialog(this));
-  if (!dialog) throw OperationError("Sketch workspace kolom belum tersedia.");
+  if (!dialog) throw OperationError("Sketch kolom tidak dapat dibuka untuk export.");
   const Json& sketch = state(current_shape());
   QString mark = to_qstring(first_base_mark(sketch, round));
   if (mark.isEmpty()) {
