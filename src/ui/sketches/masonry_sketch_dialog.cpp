@@ -71,7 +71,6 @@ MasonrySketchDialog::MasonrySketchDialog(const MasonrySketchOptions& options) : 
   _finish_assignments = segment::_normalize_finish_assignments(copy_rows(options.finish_assignments));
   _loading_finish_editor = false;
   _initial_mark = QString::fromStdString(arch::sketch_initial_mark(options.mark, _segment_prefix.toStdString()));
-  _forced_canvas_height = arch::sketch_window_sizes(std::nullopt).canvas_height;
   _launcher = options.launcher ? options.launcher : options.parent;
   if (_launcher) connect(_launcher.data(), &QObject::destroyed, this, &QDialog::reject);
 }
@@ -93,7 +92,6 @@ void MasonrySketchDialog::_apply_window_size() {
   const arch::SketchWindowSizes sizes = arch::sketch_window_sizes(area);
   resize(sizes.width, sizes.height);
   setMinimumSize(sizes.minimum_width, sizes.minimum_height);
-  _forced_canvas_height = sizes.canvas_height;
 }
 
 QWidget* MasonrySketchDialog::canvas_widget() const { return canvas; }

@@ -148,7 +148,6 @@ class MasonrySketchDialog : public QDialog {
   Json _finish_assignments = Json::array();
   bool _loading_finish_editor = false;
   QString _initial_mark;
-  int _forced_canvas_height = 0;
   // Reached through launcher_of(); when it goes away the workspace closes, committing nothing.
   QPointer<QObject> _launcher;
   // Keys whose stored value was readable: those are put back over what the lists derived.

@@ -24,6 +24,8 @@ namespace segment = kalvoro::geometry::segment;
 
 const QStringList kConcreteGrades{"K175", "K200", "K225", "K250", "K275", "K300"};
 const std::vector<std::pair<QString, QString>> kSides{{"Side A", "side_a"}, {"Side B", "side_b"}, {"2 Sides", "both"}};
+constexpr int kMinimumCanvasHeight = 240;
+
 const std::vector<std::pair<QString, QString>> kHeightModes{{"Full Wall", "full_wall"},
                                                             {"Custom Height", "custom_height"}};
 
@@ -197,8 +199,10 @@ QWidget* MasonrySketchDialog::_build_canvas_column() {
   layout->addWidget(top_canvas_toolbar, 0);
 
   canvas = new MasonrySketchCanvas(nullptr, _segment_prefix);
-  canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  canvas->setFixedHeight(_forced_canvas_height);
+  // The canvas takes whatever height the toolbar and the bottom strip leave: a fixed height
+  // taller than that space slid its lower part under the strip on a 1366 x 728 screen.
+  canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  canvas->setMinimumHeight(kMinimumCanvasHeight);
   layout->addWidget(canvas, 1);
   return column;
 }

@@ -368,7 +368,6 @@ TEST(MasonrySketchDialog, TheLayoutKeepsTheStructureDerivedSketchesRelyOn) {
   EXPECT_NE(qobject_cast<QHBoxLayout*>(dialog->bottom_strip_body->layout()), nullptr);
   EXPECT_EQ(dialog->add_k_btn->parentWidget(), dialog->tool_panel);
   EXPECT_EQ(dialog->top_canvas_panel_body->parentWidget(), dialog.get());
-  EXPECT_EQ(dialog->canvas->height(), dialog->_forced_canvas_height);
   EXPECT_TRUE(dialog->selection_label->isHidden());
   EXPECT_EQ(dialog->start_node_label->text(), "Titik awal MW berikutnya: node terakhir.");
   EXPECT_EQ(dialog->save_top_btn->text(), "Simpan ke Form");
@@ -394,8 +393,36 @@ TEST(MasonrySketchDialog, TheWindowIsSizedForItsScreen) {
   const auto sizes = kalvoro::architecture::sketch_window_sizes(
       kalvoro::architecture::ScreenArea{area->width(), area->height()});
   EXPECT_EQ(dialog->minimumSize(), QSize(sizes.minimum_width, sizes.minimum_height));
-  EXPECT_EQ(dialog->_forced_canvas_height, sizes.canvas_height);
-  EXPECT_EQ(dialog->canvas->minimumHeight(), sizes.canvas_height);
+}
+
+// The canvas takes the height the toolbar and the bottom strip leave, so its lower part never
+// lies under the strip: at the window a 1366 x 728 screen gives, and larger.
+TEST(MasonrySketchDialog, TheCanvasEndsAboveTheBottomStrip) {
+  MasonrySketchOptions options;
+  options.segments = three_segments();
+  auto dialog = make(options);
+  dialog->setWindowState(Qt::WindowNoState);
+  const auto small = kalvoro::architecture::sketch_window_sizes(kalvoro::architecture::ScreenArea{1366, 728});
+  const auto large = kalvoro::architecture::sketch_window_sizes(kalvoro::architecture::ScreenArea{1920, 1040});
+  // As on that screen, whatever screen the test runs on.
+  dialog->setMinimumSize(small.minimum_width, small.minimum_height);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  for (const QSize size : {QSize(small.width, small.height), QSize(1366, 728), QSize(large.width, large.height),
+                           QSize(1920, 1040)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
+    dialog->resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(dialog->size(), size);
+    const QRect canvas(dialog->canvas->mapTo(dialog.get(), QPoint(0, 0)), dialog->canvas->size());
+    const QRect strip(dialog->bottom_strip->mapTo(dialog.get(), QPoint(0, 0)), dialog->bottom_strip->size());
+    EXPECT_LT(canvas.bottom(), strip.top());
+    EXPECT_LE(strip.bottom(), size.height());
+    // Nearly all of the height left above the strip is the canvas's.
+    EXPECT_GT(canvas.height(), strip.top() - 60);
+    if (const char* keep = std::getenv("KALVORO_KEEP_GRABS"); keep && size == QSize(small.width, small.height))
+      dialog->grab().save(QString(keep) + "/masonry_sketch_dialog_696.png");
+  }
 }
 
 TEST(MasonrySketchDialog, SpecificationFieldsFollowProductAndWallType) {
