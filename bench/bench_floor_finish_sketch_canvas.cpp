@@ -13,7 +13,9 @@
 
 #include "canvas_bench_app.h"
 #include "core/geometry/boundary_chain.h"
+#include "core/geometry/boundary_slab.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
+#include "ui/sketches/slab_sketch_canvas.h"
 
 namespace {
 
@@ -103,5 +105,36 @@ void BM_SnappingDragMove(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SnappingDragMove)->Unit(benchmark::kMillisecond);
+
+// The slab canvas on the same boundary with every tenth edge an arc (24 pieces each) and
+// the 50 voids as rectangles, circles and polygons.
+void BM_SlabPaintTwoThousandEdges(benchmark::State& state) {
+  kalvoro::ui::SlabSketchCanvas canvas;
+  kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
+  Json rows = circle_edges();
+  for (size_t i = 0; i < rows.size(); i += 10) rows[i]["shape"] = "arc";
+  rows = boundary::_normalize_slab_segments(rows);
+  Json holes = voids();
+  for (size_t i = 0; i < holes.size(); ++i) {
+    if (i % 3 == 1) {
+      holes[i]["shape"] = "circle";
+      holes[i]["radius_m"] = 0.8;
+    } else if (i % 3 == 2) {
+      const double x = holes[i]["center_x"].get<double>();
+      const double y = holes[i]["center_y"].get<double>();
+      holes[i]["shape"] = "poly";
+      holes[i]["points"] = Json::array({Json{{"x", x - 1}, {"y", y - 1}}, Json{{"x", x + 1}, {"y", y - 1}},
+                                        Json{{"x", x}, {"y", y + 1}}});
+    }
+  }
+  bench.attach(canvas, 1600, 1000);
+  canvas.set_sketch_data(rows, holes, Json::array(), kEdges / 2 + 5, 2);
+  bench.paint();
+  for (auto _ : state) {
+    bench.paint();
+    benchmark::DoNotOptimize(bench.image.constBits());
+  }
+}
+BENCHMARK(BM_SlabPaintTwoThousandEdges)->Unit(benchmark::kMillisecond);
 
 }  // namespace

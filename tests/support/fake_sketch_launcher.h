@@ -1,7 +1,17 @@
 #pragma once
-// A launcher form for sketch tests: counts the commits it is asked for and answers as set.
+// A launcher form for sketch tests: counts the commits it is asked for and answers as set
+// (the scripted answers first, then `answer`). Connected to a workspace's `applied`, it
+// also records every payload, and notes how many had come when each commit was asked.
+//
+//   FakeSketchLauncher form;
+//   form.answers = {false};
+//   QObject::connect(dialog, &SlabSketchDialog::applied, &form, &FakeSketchLauncher::record);
 #include <QObject>
 
+#include <deque>
+#include <vector>
+
+#include "core/common/json.h"
 #include "ui/sketches/sketch_launcher.h"
 
 namespace kalvoro::test {
@@ -12,11 +22,22 @@ class FakeSketchLauncher : public QObject, public ui::SketchLauncher {
 
  public:
   bool answer = true;
+  std::deque<bool> answers;
   int calls = 0;
+  std::vector<Json> payloads;
+  std::vector<size_t> payloads_at_call;
+
   bool on_add_clicked() override {
     ++calls;
-    return answer;
+    payloads_at_call.push_back(payloads.size());
+    if (answers.empty()) return answer;
+    const bool scripted = answers.front();
+    answers.pop_front();
+    return scripted;
   }
+
+ public slots:
+  void record(const kalvoro::Json& payload) { payloads.push_back(payload); }
 };
 
 }  // namespace kalvoro::test

@@ -247,6 +247,18 @@ Json moved_endpoint_rows(const Json& rows, int segment_index, std::string_view e
 
 Json _normalize_segments(const Json& rows) { return normalize_rows(rows, nullptr); }
 
+PointXY _box_middle(const std::vector<PointXY>& points) {
+  if (points.empty()) return {0.0, 0.0};
+  double min_x = points.front().x, max_x = min_x, min_y = points.front().y, max_y = min_y;
+  for (const PointXY& point : points) {
+    min_x = std::min(min_x, point.x);
+    max_x = std::max(max_x, point.x);
+    min_y = std::min(min_y, point.y);
+    max_y = std::max(max_y, point.y);
+  }
+  return {(min_x + max_x) / 2.0, (min_y + max_y) / 2.0};
+}
+
 std::vector<int> _dropped_segment_indices(const Json& rows) {
   std::vector<int> dropped;
   normalize_rows(rows, &dropped);

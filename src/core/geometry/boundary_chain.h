@@ -53,6 +53,9 @@ PointXY _segment_vector(std::string_view direction, double angle_deg);
 bool _points_match(double x1, double y1, double x2, double y2,
                    double epsilon = kPointMatchTolerance);
 
+// The middle of the box around the points; the origin for none.
+PointXY _box_middle(const std::vector<PointXY>& points);
+
 // One endpoint of an edge: "start", or any other text for the end.
 struct EndpointRef {
   int segment_index = 0;

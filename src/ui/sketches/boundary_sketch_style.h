@@ -17,6 +17,9 @@ using kalvoro::ui::_info_label;
 
 // 28 px high, white bold 11 px text on "#31588b", rounded, a pointing-hand cursor.
 QPushButton* _inline_action_button(const QString& text);
+// The slab workspace's tool and action buttons, 30 px high: accent "yellow" for INPUT,
+// anything else blue.
+QPushButton* _tool_button(const QString& text, const QString& accent = "blue");
 // Fixed width and a 30 px height, the text left and vertically centred.
 void _configure_number_box(QAbstractSpinBox* box, int width = 92);
 

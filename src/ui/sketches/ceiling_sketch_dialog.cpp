@@ -3,28 +3,11 @@
 #include "core/geometry/boundary_chain.h"
 
 namespace kalvoro::ui {
-namespace {
-
-FloorFinishSketchOptions ceiling_options(const CeilingSketchOptions& options) {
-  FloorFinishSketchOptions base;
-  base.segments = options.segments;
-  base.voids = options.voids;
-  base.no_skirting_segments = Json::array();
-  base.selected_segment_index = options.selected_segment_index;
-  base.selected_void_index = options.selected_void_index;
-  base.workspace_title = "Ceiling";
-  base.window_title = "Ceiling Sketch Workspace";
-  base.message_title = "Ceiling Sketch";
-  base.allow_no_skirting = false;
-  base.empty_boundary_text = "Tambah boundary ceiling pertama.";
-  base.parent = options.parent;
-  return base;
-}
-
-}  // namespace
-
 CeilingSketchDialog::CeilingSketchDialog(const CeilingSketchOptions& options)
-    : FloorFinishSketchDialog(ceiling_options(options)) {}
+    : FloorFinishSketchDialog(fixed_boundary_workspace_options(options.segments, options.voids,
+                                                               options.selected_segment_index,
+                                                               options.selected_void_index, "Ceiling",
+                                                               "Tambah boundary ceiling pertama.", options.parent)) {}
 
 void CeilingSketchDialog::initialise() {
   FloorFinishSketchDialog::initialise();

@@ -48,6 +48,11 @@ class FloorFinishSketchCanvas : public QWidget {
     QPointF start;
     QPointF end;
   };
+  struct ScreenNode {
+    QString key;
+    QPointF point;  // on screen
+    QPointF world;  // the exact point where the node was first met
+  };
   struct NodeHit {
     QString key;
     QPointF center;
@@ -137,9 +142,10 @@ class FloorFinishSketchCanvas : public QWidget {
   bool _view_is_valid() const;
 
   // ---- painting helpers (a derived paint draws with these) -----------------------------
-  void _paint_background(QPainter& painter);
-  // The empty message centred in the drawing rectangle.
-  void _paint_empty_message(QPainter& painter);
+  // The background and, when asked, the grid fixed to the widget inside the rectangle.
+  void _paint_background(QPainter& painter, const QRectF& area, bool grid = true);
+  // The empty message centred in the rectangle.
+  void _paint_empty_message(QPainter& painter, const QRectF& area);
   // Centred text in a box, laid out once per text and size.
   void _draw_box_text(QPainter& painter, const QRectF& box, const QString& text, double point_size,
                       const QColor& color);
@@ -149,8 +155,9 @@ class FloorFinishSketchCanvas : public QWidget {
   // at the flush: all their lines in one stroke, then their boxes over them.
   void _begin_dimension_batch();
   void _flush_dimension_batch(QPainter& painter);
-  // Draws the nodes of _world_nodes and records their screen points and hits.
-  void _paint_nodes(QPainter& painter);
+  // Draws the nodes of _world_nodes and records their screen points and hits; the ring
+  // around the snap target when asked.
+  void _paint_nodes(QPainter& painter, bool snap_ring = true);
   // Draws the two handles of the selected edge and records their hits.
   void _paint_segment_handles(QPainter& painter);
   // Draws the voids and records their hits.
@@ -174,7 +181,7 @@ class FloorFinishSketchCanvas : public QWidget {
   QRectF _last_bounds;
   QRectF _last_rect;
   std::vector<ScreenSegment> _screen_segments;
-  std::vector<std::pair<QString, QPointF>> _screen_nodes;
+  std::vector<ScreenNode> _screen_nodes;
   std::vector<NodeHit> _node_hits;
   std::vector<VoidHit> _void_hits;
   std::vector<HandleHit> _segment_handle_hits;
@@ -192,10 +199,18 @@ class FloorFinishSketchCanvas : public QWidget {
   Qt::MouseButton _pan_button = Qt::NoButton;
   QPointF _pan_last_pos;
 
+ protected:
+  void _start_pan(const QPointF& point, Qt::MouseButton button);
+  void _reset_endpoint_drag();
+  // The nearest node of the last paint within the snap distance that is no end of the
+  // dragged edge at the press and not the spot where the dragged end itself lies now.
+  const ScreenNode* _endpoint_snap_node(const QPointF& point) const;
+  // Takes a drag step's edges and dropped positions, selects the dragged edge where it now
+  // stands and the node of the dragged end, and repaints.
+  void _take_endpoint_move(Json rows, std::vector<int> dropped_indices, const QString& new_key);
+
  private:
-  void start_pan(const QPointF& point, Qt::MouseButton button);
   void move_dragged_endpoint(const QPointF& point);
-  void reset_endpoint_drag();
 
   struct TextCache {
     double point_size = -1.0;

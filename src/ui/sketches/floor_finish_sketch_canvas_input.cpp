@@ -82,14 +82,14 @@ bool FloorFinishSketchCanvas::_endpoint_detached(int index, const QString& endpo
 
 // ---- pointer ------------------------------------------------------------------------
 
-void FloorFinishSketchCanvas::start_pan(const QPointF& point, Qt::MouseButton button) {
+void FloorFinishSketchCanvas::_start_pan(const QPointF& point, Qt::MouseButton button) {
   _pan_active = true;
   _pan_button = button;
   _pan_last_pos = point;
   setCursor(Qt::ClosedHandCursor);
 }
 
-void FloorFinishSketchCanvas::reset_endpoint_drag() {
+void FloorFinishSketchCanvas::_reset_endpoint_drag() {
   _drag_segment_index = -1;
   _drag_segment_endpoint = "end";
   _drag_segments_snapshot = Json::array();
@@ -101,7 +101,7 @@ void FloorFinishSketchCanvas::mousePressEvent(QMouseEvent* event) {
   const QPointF point = event->position();
   const Qt::MouseButton button = event->button();
   if (button == Qt::MiddleButton) {
-    start_pan(point, button);
+    _start_pan(point, button);
     return;
   }
   if (button == Qt::LeftButton) {
@@ -158,7 +158,7 @@ void FloorFinishSketchCanvas::mousePressEvent(QMouseEvent* event) {
   }
   const int index = _segment_hit_index(point, kEdgeHitTolerance);
   if (index < 0 && button == Qt::LeftButton && _point_hits_empty_space(point)) {
-    start_pan(point, button);
+    _start_pan(point, button);
     return;
   }
   _selected_segment_index = index;
@@ -168,34 +168,40 @@ void FloorFinishSketchCanvas::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-void FloorFinishSketchCanvas::move_dragged_endpoint(const QPointF& point) {
+const FloorFinishSketchCanvas::ScreenNode* FloorFinishSketchCanvas::_endpoint_snap_node(const QPointF& point) const {
   const int count = static_cast<int>(_drag_segments_snapshot.size());
-  if (_drag_segment_index < 0 || _drag_segment_index >= count) return;
-  const std::string endpoint = _drag_segment_endpoint.toStdString();
+  if (_drag_segment_index < 0 || _drag_segment_index >= count) return nullptr;
   const QString own_start = endpoint_key(_drag_segments_snapshot, _drag_segment_index, "start");
   const QString own_end = endpoint_key(_drag_segments_snapshot, _drag_segment_index, "end");
   // The last paint shows the dragged endpoint where it lay then; that spot is no node of
   // its own, unless it is the node the endpoint is snapped onto.
   const std::optional<QString> own_now =
       _drag_current_key && _drag_current_key != _snap_target_key ? _drag_current_key : std::nullopt;
-  std::optional<std::pair<QString, QPointF>> target;
+  const ScreenNode* target = nullptr;
   double best = kSnapDistance * kSnapDistance;
-  for (const auto& [key, screen] : _screen_nodes) {
-    if (key == own_start || key == own_end || (own_now && key == *own_now)) continue;
-    const double distance = squared_distance(point, screen);
+  for (const ScreenNode& node : _screen_nodes) {
+    if (node.key == own_start || node.key == own_end || (own_now && node.key == *own_now)) continue;
+    const double distance = squared_distance(point, node.point);
     if (distance <= best) {
       best = distance;
-      target = {key, screen};
+      target = &node;
     }
   }
+  return target;
+}
+
+void FloorFinishSketchCanvas::move_dragged_endpoint(const QPointF& point) {
+  const int count = static_cast<int>(_drag_segments_snapshot.size());
+  if (_drag_segment_index < 0 || _drag_segment_index >= count) return;
+  const std::string endpoint = _drag_segment_endpoint.toStdString();
   boundary::EndpointMove move;
   QString new_key;
-  if (target) {
-    _snap_target_key = target->first;
-    const auto node = boundary::_parse_node_key(target->first.toStdString());
+  if (const ScreenNode* target = _endpoint_snap_node(point)) {
+    // The node's own point, not the one its four-decimal key reads back as.
+    _snap_target_key = target->key;
     move = boundary::_connect_endpoint_to_node_tracked(_drag_segments_snapshot, _drag_segment_index, endpoint,
-                                                       node.x, node.y);
-    new_key = target->first;
+                                                       target->world.x(), target->world.y());
+    new_key = target->key;
   } else {
     _snap_target_key.reset();
     const QPointF world = _world_point(point, _last_bounds, _last_rect);
@@ -203,8 +209,13 @@ void FloorFinishSketchCanvas::move_dragged_endpoint(const QPointF& point) {
                                                    world.x(), world.y());
     new_key = to_qstring(boundary::_node_key(world.x(), world.y()));
   }
-  _segments = std::move(move.rows);
-  _drag_dropped_indices = std::move(move.dropped_indices);
+  _take_endpoint_move(std::move(move.rows), std::move(move.dropped_indices), new_key);
+}
+
+void FloorFinishSketchCanvas::_take_endpoint_move(Json rows, std::vector<int> dropped_indices,
+                                                  const QString& new_key) {
+  _segments = std::move(rows);
+  _drag_dropped_indices = std::move(dropped_indices);
   const int selected = boundary::_index_after_drop(_drag_segment_index, _drag_dropped_indices);
   _selected_segment_index = selected < static_cast<int>(_segments.size()) ? selected : -1;
   _selected_node_key = new_key;
@@ -258,7 +269,7 @@ void FloorFinishSketchCanvas::mouseReleaseEvent(QMouseEvent* event) {
     emit voids_changed(boundary::_copy_rows(_voids));
   }
   if (_drag_segment_index >= 0) {
-    reset_endpoint_drag();
+    _reset_endpoint_drag();
     unsetCursor();
     emit segments_changed(boundary::_copy_rows(_segments));
   }

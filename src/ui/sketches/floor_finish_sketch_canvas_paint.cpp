@@ -181,9 +181,9 @@ int FloorFinishSketchCanvas::_annotation_side(const QPointF& start, const QPoint
 
 // ---- painting -----------------------------------------------------------------------
 
-void FloorFinishSketchCanvas::_paint_background(QPainter& painter) {
+void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF& area, bool grid) {
   painter.fillRect(rect(), kBackground);
-  const QRectF area = _drawing_rect();
+  if (!grid) return;
   // Whole-pixel lines need no smoothing, and unsmoothed they are cheap.
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -195,9 +195,9 @@ void FloorFinishSketchCanvas::_paint_background(QPainter& painter) {
   painter.restore();
 }
 
-void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter) {
+void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRectF& area) {
   painter.setPen(kEmptyText);
-  painter.drawText(_drawing_rect(), Qt::AlignCenter, _empty_message);
+  painter.drawText(area, Qt::AlignCenter, _empty_message);
 }
 
 void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& box, const QString& text,
@@ -350,7 +350,7 @@ void FloorFinishSketchCanvas::_paint_segment_handles(QPainter& painter) {
   }
 }
 
-void FloorFinishSketchCanvas::_paint_nodes(QPainter& painter) {
+void FloorFinishSketchCanvas::_paint_nodes(QPainter& painter, bool snap_ring) {
   const double hit = _scaled_radius(10.0, 6.0, 10.0);
   const double plain = _scaled_radius(5.0, 3.0, 6.5);
   const double selected = _scaled_radius(6.5, 3.0, 6.5);
@@ -360,12 +360,12 @@ void FloorFinishSketchCanvas::_paint_nodes(QPainter& painter) {
   _node_hits.reserve(nodes.size());
   for (const auto& [key, world] : nodes) {
     const QPointF point = _screen_point(world, _last_bounds, _last_rect);
-    _screen_nodes.emplace_back(key, point);
+    _screen_nodes.push_back({key, point, world});
     _node_hits.push_back({key, point, hit});
     const bool is_selected = _selected_node_key && *_selected_node_key == key;
     _draw_node(painter, point, is_selected ? selected : plain, outline,
                is_selected ? QColor("#ffe9bf") : QColor("#ffffff"), 1.5);
-    if (_snap_target_key && *_snap_target_key == key) {
+    if (snap_ring && _snap_target_key && *_snap_target_key == key) {
       const double ring = _scaled_radius(10.0, 7.0, 10.5);
       painter.setPen(QPen(QColor("#d35400"), 2.0));
       painter.setBrush(Qt::NoBrush);
@@ -403,14 +403,14 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   (void)event;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  _paint_background(painter);
+  _paint_background(painter, _drawing_rect());
   _screen_segments.clear();
   _screen_nodes.clear();
   _node_hits.clear();
   _void_hits.clear();
   _segment_handle_hits.clear();
   if (_segments.empty()) {
-    _paint_empty_message(painter);
+    _paint_empty_message(painter, _drawing_rect());
     return;
   }
   _last_rect = _drawing_rect();

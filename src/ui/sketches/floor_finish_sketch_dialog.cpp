@@ -30,6 +30,25 @@ QString mm_text(const Json& value_m) { return QString::fromStdString(boundary::_
 
 }  // namespace
 
+FloorFinishSketchOptions fixed_boundary_workspace_options(const Json& segments, const Json& voids,
+                                                          long long selected_segment_index,
+                                                          long long selected_void_index, const QString& workspace_title,
+                                                          const QString& empty_boundary_text, QWidget* parent) {
+  FloorFinishSketchOptions options;
+  options.segments = segments;
+  options.voids = voids;
+  options.no_skirting_segments = Json::array();
+  options.selected_segment_index = selected_segment_index;
+  options.selected_void_index = selected_void_index;
+  options.workspace_title = workspace_title;
+  options.window_title = workspace_title + " Sketch Workspace";
+  options.message_title = workspace_title + " Sketch";
+  options.allow_no_skirting = false;
+  options.empty_boundary_text = empty_boundary_text;
+  options.parent = parent;
+  return options;
+}
+
 FloorFinishSketchDialog::FloorFinishSketchDialog(const FloorFinishSketchOptions& options) : QDialog(options.parent) {
   _segments = boundary::_normalize_segments(boundary::_copy_rows(options.segments));
   _voids = boundary::_copy_rows(options.voids);
@@ -162,7 +181,7 @@ QGroupBox* FloorFinishSketchDialog::build_summary_group() {
   return group;
 }
 
-void FloorFinishSketchDialog::_build_ui() {
+QVBoxLayout* FloorFinishSketchDialog::_build_workspace_root() {
   setStyleSheet(
       "QDialog { background: #f4f8fd; }"
       " QGroupBox { border: 1px solid #d4dceb; border-radius: 14px; margin-top: 8px; padding-top: 8px;"
@@ -171,6 +190,11 @@ void FloorFinishSketchDialog::_build_ui() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(10, 4, 10, 8);
   root->setSpacing(4);
+  return root;
+}
+
+void FloorFinishSketchDialog::_build_ui() {
+  QVBoxLayout* root = _build_workspace_root();
 
   auto* title_row = new QHBoxLayout;
   title_row->setSpacing(8);

@@ -33,8 +33,10 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/boundary_chain.h"
 
 class QGroupBox;
+class QVBoxLayout;
 
 namespace kalvoro::ui {
 
@@ -54,6 +56,12 @@ struct FloorFinishSketchOptions {
   QString empty_boundary_text = "Tambah boundary pertama.";  // empty: the default
   QWidget* parent = nullptr;
 };
+
+// The options of a workspace with fixed titles and no no-skirting edges.
+FloorFinishSketchOptions fixed_boundary_workspace_options(const Json& segments, const Json& voids,
+                                                          long long selected_segment_index,
+                                                          long long selected_void_index, const QString& workspace_title,
+                                                          const QString& empty_boundary_text, QWidget* parent);
 
 // What the edge prompt answered: the direction value, the length in metres, the angle.
 struct BoundaryEdgeAnswer {
@@ -186,6 +194,21 @@ class FloorFinishSketchDialog : public QDialog {
   virtual QString _node_text() const;
   virtual QString _output_status_text(const Json& summary) const;
 
+  // Every edge list the workspace stores passes through this: the floor finish normaliser
+  // here, the slab edge rule (arc lengths along the curve) in the slab workspace.
+  virtual Json _normalized_chain(const Json& rows) const;
+  // The chain rules the edge edits run: the floor finish chain here, the slab's (arcs and
+  // their control points) in the slab workspace.
+  virtual geometry::boundary::ChainEdit _chain_edit(const Json& rows, int index, double length_m, const QString& direction,
+                                          double angle_deg) const;
+  virtual geometry::boundary::ChainEdit _chain_delete(const Json& rows, int index) const;
+  virtual Json _translate_voids(const Json& voids, double delta_x, double delta_y) const;
+  // Records a step, gives the edge the length, direction and angle (the later edges and,
+  // unless the edge is the last, the voids follow the move of its end), selects it and its
+  // new end node, and refreshes.
+  void _apply_segment_edit(int index, double length_m, const QString& direction, double angle_deg);
+  // The root layout with the workspace's look.
+  QVBoxLayout* _build_workspace_root();
   // A length typed into a box or prompt, in metres.
   double _input_to_m(double value) const;
   // A snapshot of the model and the selection.

@@ -50,7 +50,7 @@ Json FloorFinishSketchDialog::_snapshot() const {
 }
 
 void FloorFinishSketchDialog::_restore_snapshot(const Json& snapshot) {
-  _segments = boundary::_normalize_segments(snapshot.value("segments", Json::array()));
+  _segments = _normalized_chain(snapshot.value("segments", Json::array()));
   _voids = boundary::_copy_rows(snapshot.value("voids", Json::array()));
   _no_skirting_segments.clear();
   for (const Json& value : snapshot.value("no_skirting_segments", Json::array()))
@@ -109,8 +109,10 @@ void FloorFinishSketchDialog::_set_voids(const Json& rows) {
   _refresh_view();
 }
 
+Json FloorFinishSketchDialog::_normalized_chain(const Json& rows) const { return boundary::_normalize_segments(rows); }
+
 void FloorFinishSketchDialog::_set_segments(const Json& rows) {
-  _segments = boundary::_normalize_segments(rows);
+  _segments = _normalized_chain(rows);
   // An edge that the drag squeezed to nothing left the chain: the no-skirting marks follow
   // the edges as a deletion renumbers them.
   if (canvas && !canvas->_drag_dropped_indices.empty())
@@ -151,20 +153,44 @@ std::optional<BoundaryEdgeAnswer> FloorFinishSketchDialog::_prompt_segment_edit(
   return BoundaryEdgeAnswer{direction, length, angle};
 }
 
+boundary::ChainEdit FloorFinishSketchDialog::_chain_edit(const Json& rows, int index, double length_m,
+                                                        const QString& direction, double angle_deg) const {
+  return boundary::_edit_segment_rows(rows, index, length_m, direction.toStdString(), angle_deg);
+}
+
+boundary::ChainEdit FloorFinishSketchDialog::_chain_delete(const Json& rows, int index) const {
+  return boundary::_delete_segment_rows(rows, index);
+}
+
+Json FloorFinishSketchDialog::_translate_voids(const Json& voids, double delta_x, double delta_y) const {
+  return boundary::_translate_void_rows(voids, delta_x, delta_y);
+}
+
+void FloorFinishSketchDialog::_apply_segment_edit(int index, double length_m, const QString& direction,
+                                                  double angle_deg) {
+  if (!_is_segment_index(index)) return;
+  _push_history();
+  const bool last = index == static_cast<int>(_segments.size()) - 1;
+  boundary::ChainEdit edit = _chain_edit(_segments, index, length_m, direction, angle_deg);
+  _segments = std::move(edit.rows);
+  if (!last) _voids = _translate_voids(_voids, edit.delta_x, edit.delta_y);
+  _selected_segment_index = _is_segment_index(index) ? index : -1;
+  _selected_node_key = _is_segment_index(index) ? std::optional<QString>(_end_node_key(index)) : std::nullopt;
+  _refresh_view();
+}
+
 void FloorFinishSketchDialog::_edit_selected_segment(std::optional<int> index) {
   const int target = index.value_or(_selected_segment_index);
   if (!_is_segment_index(target)) return;
-  const auto answer = _prompt_segment_edit(_segments[static_cast<size_t>(target)]);
+  // The prompt proposes the chord, the length the edit gives the edge (they differ only for
+  // a slab arc, where proposing the curve would lengthen it on an unchanged OK).
+  Json row = _segments[static_cast<size_t>(target)];
+  const auto start = boundary::_segment_endpoint(_segments, target, "start");
+  const auto end = boundary::_segment_endpoint(_segments, target, "end");
+  row["length_m"] = std::hypot(end.x - start.x, end.y - start.y);
+  const auto answer = _prompt_segment_edit(row);
   if (!answer) return;
-  _push_history();
-  const bool last = target == static_cast<int>(_segments.size()) - 1;
-  boundary::ChainEdit edit =
-      boundary::_edit_segment_rows(_segments, target, answer->length_m, answer->direction.toStdString(), answer->angle_deg);
-  _segments = std::move(edit.rows);
-  if (!last) _voids = boundary::_translate_void_rows(_voids, edit.delta_x, edit.delta_y);
-  _selected_segment_index = _is_segment_index(target) ? target : -1;
-  _selected_node_key = _is_segment_index(target) ? std::optional<QString>(_end_node_key(target)) : std::nullopt;
-  _refresh_view();
+  _apply_segment_edit(target, answer->length_m, answer->direction, answer->angle_deg);
 }
 
 void FloorFinishSketchDialog::_delete_selected_segment(std::optional<int> index) {
@@ -172,9 +198,9 @@ void FloorFinishSketchDialog::_delete_selected_segment(std::optional<int> index)
   if (!_is_segment_index(target)) return;
   _push_history();
   const bool edges_follow = target < static_cast<int>(_segments.size()) - 1;
-  boundary::ChainEdit edit = boundary::_delete_segment_rows(_segments, target);
+  boundary::ChainEdit edit = _chain_delete(_segments, target);
   _segments = std::move(edit.rows);
-  if (edges_follow) _voids = boundary::_translate_void_rows(_voids, edit.delta_x, edit.delta_y);
+  if (edges_follow) _voids = _translate_voids(_voids, edit.delta_x, edit.delta_y);
   _no_skirting_segments = boundary::_index_set_after_drop(_no_skirting_segments, {target});
   _selected_segment_index = std::min(target, static_cast<int>(_segments.size()) - 1);
   if (_selected_node_key) {
@@ -214,7 +240,7 @@ void FloorFinishSketchDialog::_close_boundary() {
   _push_history();
   Json rows = boundary::_copy_rows(_segments);
   rows.push_back(Json{{"start_x", from.x}, {"start_y", from.y}, {"end_x", to.x}, {"end_y", to.y}});
-  _segments = boundary::_normalize_segments(rows);
+  _segments = _normalized_chain(rows);
   _selected_segment_index = static_cast<int>(_segments.size()) - 1;
   _selected_node_key = to_qstring(boundary::_node_key(to.x, to.y));
   _refresh_view();
@@ -253,26 +279,13 @@ void FloorFinishSketchDialog::_show_segment_context_menu(int index, const QPoint
 QPointF FloorFinishSketchDialog::_current_bounds_center() const {
   const Json summary = _summary();
   if (!(boundary::_row_float(summary, "bounding_length_m") > 0.0 &&
-        boundary::_row_float(summary, "bounding_width_m") > 0.0) ||
-      _segments.empty())
+        boundary::_row_float(summary, "bounding_width_m") > 0.0))
     return {0.0, 0.0};
-  double min_x = 0.0, max_x = 0.0, min_y = 0.0, max_y = 0.0;
-  bool first = true;
-  for (int i = 0; i < static_cast<int>(_segments.size()); ++i) {
-    for (const char* endpoint : {"start", "end"}) {
-      const auto point = boundary::_segment_endpoint(_segments, i, endpoint);
-      if (first) {
-        min_x = max_x = point.x;
-        min_y = max_y = point.y;
-        first = false;
-      }
-      min_x = std::min(min_x, point.x);
-      max_x = std::max(max_x, point.x);
-      min_y = std::min(min_y, point.y);
-      max_y = std::max(max_y, point.y);
-    }
-  }
-  return {(min_x + max_x) / 2.0, (min_y + max_y) / 2.0};
+  std::vector<geometry::PointXY> points;
+  for (int i = 0; i < static_cast<int>(_segments.size()); ++i)
+    for (const char* endpoint : {"start", "end"}) points.push_back(boundary::_segment_endpoint(_segments, i, endpoint));
+  const geometry::PointXY middle = boundary::_box_middle(points);
+  return {middle.x, middle.y};
 }
 
 void FloorFinishSketchDialog::_add_void() {

@@ -4,28 +4,11 @@
 #include "core/geometry/boundary_chain.h"
 
 namespace kalvoro::ui {
-namespace {
-
-FloorFinishSketchOptions wall_finish_options(const WallFinishSketchOptions& options) {
-  FloorFinishSketchOptions base;
-  base.segments = options.segments;
-  base.voids = options.voids;
-  base.no_skirting_segments = Json::array();
-  base.selected_segment_index = options.selected_segment_index;
-  base.selected_void_index = options.selected_void_index;
-  base.workspace_title = "Wall Finish";
-  base.window_title = "Wall Finish Sketch Workspace";
-  base.message_title = "Wall Finish Sketch";
-  base.allow_no_skirting = false;
-  base.empty_boundary_text = "Tambah boundary pertama.";
-  base.parent = options.parent;
-  return base;
-}
-
-}  // namespace
-
 WallFinishSketchDialog::WallFinishSketchDialog(const WallFinishSketchOptions& options)
-    : FloorFinishSketchDialog(wall_finish_options(options)) {
+    : FloorFinishSketchDialog(fixed_boundary_workspace_options(options.segments, options.voids,
+                                                               options.selected_segment_index,
+                                                               options.selected_void_index, "Wall Finish",
+                                                               "Tambah boundary pertama.", options.parent)) {
   _texts.metre_inputs = true;
   _texts.boundary_group = "Panel Boundary";
   _texts.void_group = "Opening / Cutout";

@@ -1,0 +1,192 @@
+// The slab workspace's history, canvas slots and edge commands. Each command records one
+// undo step just before its first change and ends with a refresh.
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/boundary_chain.h"
+#include "core/geometry/boundary_slab.h"
+#include "core/geometry/slab_sketch_edits.h"
+#include "ui/kit/themed_dialogs.h"
+#include "ui/sketches/slab_sketch_canvas.h"
+#include "ui/sketches/slab_sketch_dialog.h"
+
+namespace kalvoro::ui {
+namespace {
+
+namespace boundary = kalvoro::geometry::boundary;
+
+QString key_of(double x, double y) { return to_qstring(boundary::_node_key(x, y)); }
+
+std::string value_text_of(const Json& row, const char* key) {
+  const Json value = row.value(key, Json());
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+}  // namespace
+
+// ---- history ------------------------------------------------------------------------
+
+void SlabSketchDialog::_push_history() {
+  Json snapshot = _snapshot();
+  snapshot["no_skirting_segments"] = Json::array();
+  snapshot["void_poly_mode"] = _void_poly_mode;
+  snapshot["draft_void_segments"] = boundary::_copy_rows(_draft_void_segments);
+  if (_history.size() >= kHistoryLimit) _history.erase(_history.begin());
+  _history.push_back(std::move(snapshot));
+}
+
+void SlabSketchDialog::_undo_last_action() {
+  if (_history.empty()) return;
+  const Json snapshot = std::move(_history.back());
+  _history.pop_back();
+  _restore_snapshot(snapshot);
+  _no_skirting_segments.clear();
+  _draft_void_segments = boundary::_normalize_slab_segments(snapshot.value("draft_void_segments", Json::array()));
+  _armed_edge_operation.reset();
+  _set_void_poly_mode(snapshot.value("void_poly_mode", false));
+}
+
+void SlabSketchDialog::_reset_sketch() {
+  if (_segments.empty() && _voids.empty() && _draft_void_segments.empty()) return;
+  _push_history();
+  _segments = Json::array();
+  _voids = Json::array();
+  _selected_segment_index = -1;
+  _selected_void_index = -1;
+  _selected_node_key.reset();
+  _armed_edge_operation.reset();
+  _set_void_poly_mode(false, true);
+}
+
+// ---- canvas slots -------------------------------------------------------------------
+
+void SlabSketchDialog::_void_selected(int index) {
+  _armed_edge_operation.reset();
+  FloorFinishSketchDialog::_void_selected(index);
+}
+
+void SlabSketchDialog::_set_voids(const Json& rows) {
+  _armed_edge_operation.reset();
+  FloorFinishSketchDialog::_set_voids(rows);
+}
+
+Json SlabSketchDialog::_normalized_chain(const Json& rows) const { return boundary::_normalize_slab_segments(rows); }
+
+// ---- drawing ------------------------------------------------------------------------
+
+void SlabSketchDialog::_add_segment() {
+  const double length = segment_length->value() / 1000.0;
+  _push_history();
+  const QPointF start = _void_poly_mode ? _next_void_start_point() : _next_start_point();
+  QString direction = segment_direction->currentData().toString();
+  if (direction.isEmpty()) direction = "right";
+  const double angle = segment_angle->value();
+  const auto unit = boundary::_segment_vector(direction.toStdString(), angle);
+  const QPointF end(start.x() + unit.x * length, start.y() + unit.y * length);
+  const Json row{{"start_x", start.x()},
+                 {"start_y", start.y()},
+                 {"end_x", end.x()},
+                 {"end_y", end.y()},
+                 {"length_m", length},
+                 {"direction", direction.toStdString()},
+                 {"angle_deg", direction == "by_angle" ? angle
+                                                       : boundary::_segment_angle_deg_from_points(
+                                                             start.x(), start.y(), end.x(), end.y())},
+                 {"shape", "line"}};
+  if (_void_poly_mode) {
+    _draft_void_segments.push_back(row);
+    _draft_void_segments = boundary::_normalize_slab_segments(_draft_void_segments);
+    _selected_segment_index = -1;
+  } else {
+    _segments.push_back(row);
+    _segments = boundary::_normalize_slab_segments(_segments);
+    _selected_segment_index = static_cast<int>(_segments.size()) - 1;
+  }
+  _selected_node_key = key_of(end.x(), end.y());
+  _refresh_view();
+}
+
+void SlabSketchDialog::_close_boundary() {
+  if (_void_poly_mode) return;  // closing a void polygon is the drafting tool's own step
+  FloorFinishSketchDialog::_close_boundary();
+}
+
+// ---- edge edits ---------------------------------------------------------------------
+
+boundary::ChainEdit SlabSketchDialog::_chain_edit(const Json& rows, int index, double length_m,
+                                                 const QString& direction, double angle_deg) const {
+  return boundary::_edit_slab_segment(rows, index, length_m, direction.toStdString(), angle_deg);
+}
+
+boundary::ChainEdit SlabSketchDialog::_chain_delete(const Json& rows, int index) const {
+  return boundary::_delete_slab_segment(rows, index);
+}
+
+Json SlabSketchDialog::_translate_voids(const Json& voids, double delta_x, double delta_y) const {
+  return boundary::_translate_slab_void_rows(voids, delta_x, delta_y);
+}
+
+void SlabSketchDialog::_handle_segment_dimension_request(int index) {
+  if (!_is_segment_index(index)) return;
+  const Json& row = _segments[static_cast<size_t>(index)];
+  if (boundary::_slab_shape(row) == "arc") {
+    themed_information(this, _message_title,
+                       "Edit angka dimensi langsung untuk Arc belum diaktifkan. Gunakan drag midpoint Arc.");
+    return;
+  }
+  const double preset = std::max(100.0, boundary::_row_float(row, "length_m", 1.0) * 1000.0);
+  const auto typed = themed_get_double(this, _message_title, "Panjang Edge (mm):", preset, 100.0, 999000.0, 0);
+  if (!typed) return;
+  const auto start = boundary::_segment_endpoint(_segments, index, "start");
+  const auto end = boundary::_segment_endpoint(_segments, index, "end");
+  const std::string direction = row.contains("direction")
+                                    ? boundary::_normalize_direction(value_text_of(row, "direction"))
+                                    : boundary::_segment_direction_from_points(start.x, start.y, end.x, end.y);
+  const double angle = row.contains("angle_deg")
+                           ? boundary::_row_float(row, "angle_deg")
+                           : boundary::_segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
+  _apply_segment_edit(index, *typed / 1000.0, to_qstring(direction), angle);
+}
+
+// ---- voids --------------------------------------------------------------------------
+
+void SlabSketchDialog::_edit_selected_void(std::optional<int> index, const std::optional<QString>& second_label) {
+  const int target = index.value_or(_selected_void_index);
+  if (!_is_void_index(target)) return;
+  const Json& row = _voids[static_cast<size_t>(target)];
+  const Json shape_value = row.value("shape", Json());
+  const QString shape = shape_value.is_string() ? to_qstring(shape_value.get<std::string>()).trimmed().toLower() : "";
+  if (shape == "poly") {
+    themed_information(this, _message_title,
+                       "Void Poly saat ini bisa dipindah atau dihapus. Edit ukuran langsung belum diaktifkan.");
+    return;
+  }
+  auto preset = [&row](const char* key) {
+    return std::max(100.0, boundary::_row_float(row, key, 0.1) * 1000.0);
+  };
+  if (shape == "circle") {
+    const auto radius = themed_get_double(this, _message_title, "Radius Void (mm):", preset("radius_m"), 100.0,
+                                          999000.0, 0);
+    if (!radius) return;
+    _push_history();
+    _voids[static_cast<size_t>(target)]["radius_m"] = *radius / 1000.0;
+  } else {
+    const auto width = themed_get_double(this, _message_title, "Width (mm):", preset("width_m"), 100.0, 999000.0, 0);
+    if (!width) return;
+    const auto length = themed_get_double(this, _message_title, second_label.value_or("Length (mm):"),
+                                          preset("length_m"), 100.0, 999000.0, 0);
+    if (!length) return;
+    _push_history();
+    _voids[static_cast<size_t>(target)]["width_m"] = *width / 1000.0;
+    _voids[static_cast<size_t>(target)]["length_m"] = *length / 1000.0;
+  }
+  _selected_void_index = target;
+  _refresh_view();
+}
+
+}  // namespace kalvoro::ui
