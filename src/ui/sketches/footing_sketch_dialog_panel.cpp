@@ -25,33 +25,8 @@ namespace fields = ui::grid_sketch;
 
 namespace {
 
-// Entries added for a stored value the list lacks carry this flag.
-constexpr int kExtraEntryRole = Qt::UserRole + 7;
 const int kDiameters[] = {10, 12, 13, 16, 19, 22, 25};
 const char* const kGrades[] = {"K175", "K200", "K225", "K250", "K275", "K300"};
-
-QVariant variant_of(const Json& value) {
-  if (value.is_number_integer()) return QVariant::fromValue(value.get<long long>());
-  if (value.is_number()) return QVariant(value.get<double>());
-  return QVariant(to_qstring(to_text(value)));
-}
-
-bool same_value(const QVariant& entry, const Json& value, bool ignore_case) {
-  if (value.is_number()) {
-    bool ok = false;
-    const double number = entry.toDouble(&ok);
-    return ok && number == value.get<double>();
-  }
-  const QString text = to_qstring(to_text(value));
-  return entry.toString().compare(text, ignore_case ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
-}
-
-QLabel* caption(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet("font-size: 11px; color: #406084; font-weight: 600;");
-  return label;
-}
 
 QGridLayout* group_grid(QGroupBox* group) {
   auto* grid_layout = new QGridLayout(group);
@@ -66,35 +41,14 @@ QGridLayout* group_grid(QGroupBox* group) {
 // ---- widget makers ---------------------------------------------------------------------------
 
 void FootingSketchDialog::_style_frame_group(QGroupBox* group, int min_width) {
-  group->setMinimumWidth(min_width);
-  group->setStyleSheet(
-      "QGroupBox { background: #ffffff; border: 1px solid #dfe7f2; border-radius: 14px; margin-top: 9px;"
-      " padding-top: 2px; }\n"
-      "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 6px; background: #f7faff;"
-      " color: #1d4068; font-size: 11px; font-weight: 700; }\n"
-      "QLabel { color: #406084; font-weight: 600; font-size: 11px; }");
+  fields::_style_frame_group(group, min_width);
 }
 
 QWidget* FootingSketchDialog::_card_field(const QString& title, QWidget* widget) {
-  auto* card = new QWidget;
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(6, 0, 6, 0);
-  layout->setSpacing(4);
-  layout->addWidget(caption(title), 0, Qt::AlignHCenter);
-  layout->addWidget(widget, 0, Qt::AlignHCenter);
-  return card;
+  return fields::_card_field(title, widget);
 }
 
-QLineEdit* FootingSketchDialog::_make_text_input(bool read_only) {
-  auto* edit = new QLineEdit;
-  edit->setReadOnly(read_only);
-  edit->setFixedHeight(fields::_FIELD_HEIGHT);
-  edit->setStyleSheet(QString("QLineEdit { background: #ffffff; color: #203d67; border: 1px solid #cfd9e8;"
-                              " border-radius: 8px; padding: 1px 6px; font-size: %1px; font-weight: 600; }\n"
-                              "QLineEdit:focus { border: 1px solid #4d78b8; }")
-                          .arg(fields::_FIELD_FONT_PX));
-  return edit;
-}
+QLineEdit* FootingSketchDialog::_make_text_input(bool read_only) { return fields::_make_text_input(read_only); }
 
 QDoubleSpinBox* FootingSketchDialog::_make_double_spinbox(double minimum, double maximum, int decimals,
                                                           const QString& suffix, int width) {
@@ -122,21 +76,8 @@ QComboBox* FootingSketchDialog::_make_dia_combo() {
 }
 
 void FootingSketchDialog::_set_combo_data(QComboBox* combo, const Json& value) {
-  if (combo == nullptr) return;
-  for (int i = combo->count() - 1; i >= 0; --i) {
-    if (combo->itemData(i, kExtraEntryRole).toBool() && !same_value(combo->itemData(i), value, false)) combo->removeItem(i);
-  }
-  for (int i = 0; i < combo->count(); ++i) {
-    if (same_value(combo->itemData(i), value, false)) {
-      combo->setCurrentIndex(i);
-      return;
-    }
-  }
-  // A stored value the list lacks stays as an extra entry and is handed back unchanged.
   const QString text = value.is_number() ? QString("D%1").arg(to_qstring(to_text(value))) : to_qstring(to_text(value));
-  combo->addItem(combo == concrete_combo ? to_qstring(to_text(value)) : text, variant_of(value));
-  combo->setItemData(combo->count() - 1, true, kExtraEntryRole);
-  combo->setCurrentIndex(combo->count() - 1);
+  fields::_select_combo_value(combo, value, combo == concrete_combo ? to_qstring(to_text(value)) : text);
 }
 
 // ---- the window ------------------------------------------------------------------------------
@@ -398,7 +339,7 @@ void FootingSketchDialog::_apply_props_to_widgets(const Json& props, const QStri
   foot_b0_thick->setValue(mm("footB0Thick", 50.0, 50.0));
   const auto select_ignoring_case = [](QComboBox* combo, const std::string& value) {
     for (int i = 0; i < combo->count(); ++i) {
-      if (same_value(combo->itemData(i), Json(value), true)) {
+      if (combo->itemData(i).toString().compare(to_qstring(value), Qt::CaseInsensitive) == 0) {
         combo->setCurrentIndex(i);
         return;
       }

@@ -2,6 +2,9 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -9,10 +12,15 @@
 
 #include <algorithm>
 
+#include "core/common/convert.h"
+#include "core/common/text.h"
+
 namespace kalvoro::ui::grid_sketch {
 namespace {
 
 constexpr int kMaxVisibleRows = 12;
+// Entries added for a stored value the list lacks carry this flag.
+constexpr int kExtraEntryRole = Qt::UserRole + 7;
 const char* const kFieldText = "#203d67";
 const char* const kFieldBorder = "#cfd9e8";
 const char* const kSelection = "#2f6fd6";
@@ -51,7 +59,48 @@ QString combo_style() {
       .arg(_FIELD_FONT_PX);
 }
 
+QVariant variant_of(const Json& value) {
+  if (value.is_number_integer()) return QVariant::fromValue(value.get<long long>());
+  if (value.is_number()) return QVariant(value.get<double>());
+  return QVariant(to_qstring(to_text(value)));
+}
+
+bool same_value(const QVariant& entry, const Json& value) {
+  if (value.is_number()) {
+    bool ok = false;
+    const double number = entry.toDouble(&ok);
+    return ok && number == value.get<double>();
+  }
+  return entry.toString() == to_qstring(to_text(value));
+}
+
 }  // namespace
+
+void _select_combo_value(QComboBox* combo, const Json& value, const QString& extra_text, bool text_fallback) {
+  if (combo == nullptr) return;
+  for (int i = combo->count() - 1; i >= 0; --i) {
+    if (combo->itemData(i, kExtraEntryRole).toBool() && !same_value(combo->itemData(i), value)) combo->removeItem(i);
+  }
+  for (int i = 0; i < combo->count(); ++i) {
+    if (same_value(combo->itemData(i), value)) {
+      combo->setCurrentIndex(i);
+      return;
+    }
+  }
+  const QString text = to_qstring(trim(to_text(value)));
+  if (text_fallback && !text.isEmpty()) {
+    for (int i = 0; i < combo->count(); ++i) {
+      if (combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+        combo->setCurrentIndex(i);
+        return;
+      }
+    }
+  }
+  if (text_fallback && text.isEmpty() && !value.is_number()) return;
+  combo->addItem(extra_text, variant_of(value));
+  combo->setItemData(combo->count() - 1, true, kExtraEntryRole);
+  combo->setCurrentIndex(combo->count() - 1);
+}
 
 ButtonColors input_button_colors() {
   ButtonColors colors;
@@ -118,6 +167,40 @@ void _configure_number_box(QAbstractSpinBox* box, int width) {
                               .arg(kFieldText)
                               .arg(_FIELD_FONT_PX));
   }
+}
+
+void _style_frame_group(QGroupBox* group, int min_width) {
+  group->setMinimumWidth(min_width);
+  group->setStyleSheet(
+      "QGroupBox { background: #ffffff; border: 1px solid #dfe7f2; border-radius: 14px; margin-top: 9px;"
+      " padding-top: 2px; }\n"
+      "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 6px; background: #f7faff;"
+      " color: #1d4068; font-size: 11px; font-weight: 700; }\n"
+      "QLabel { color: #406084; font-weight: 600; font-size: 11px; }");
+}
+
+QWidget* _card_field(const QString& title, QWidget* widget) {
+  auto* card = new QWidget;
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(6, 0, 6, 0);
+  layout->setSpacing(4);
+  auto* caption = new QLabel(title);
+  caption->setAlignment(Qt::AlignCenter);
+  caption->setStyleSheet("font-size: 11px; color: #406084; font-weight: 600;");
+  layout->addWidget(caption, 0, Qt::AlignHCenter);
+  layout->addWidget(widget, 0, Qt::AlignHCenter);
+  return card;
+}
+
+QLineEdit* _make_text_input(bool read_only) {
+  auto* edit = new QLineEdit;
+  edit->setReadOnly(read_only);
+  edit->setFixedHeight(_FIELD_HEIGHT);
+  edit->setStyleSheet(QString("QLineEdit { background: #ffffff; color: #203d67; border: 1px solid #cfd9e8;"
+                              " border-radius: 8px; padding: 1px 6px; font-size: %1px; font-weight: 600; }\n"
+                              "QLineEdit:focus { border: 1px solid #4d78b8; }")
+                          .arg(_FIELD_FONT_PX));
+  return edit;
 }
 
 }  // namespace kalvoro::ui::grid_sketch

@@ -7,8 +7,13 @@
 // under the same names; these stay in their own namespace.
 #include <QString>
 
+#include "core/common/json.h"
+
 class QAbstractSpinBox;
 class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QWidget;
 
 namespace kalvoro::ui::grid_sketch {
 
@@ -38,5 +43,20 @@ QString _button_style(const ButtonColors& colors = {});
 void _configure_combo_box(QComboBox* box, int width);
 // A fixed width x 24 px spin box with arrows and a borderless left-aligned text field.
 void _configure_number_box(QAbstractSpinBox* box, int width = 100);
+
+// Selects the entry whose data is the value; with text_fallback, else the entry whose text
+// is the value's text in any case. A stored value the list lacks is added as an extra
+// entry with the given text (and removed again once another value is selected), so it is
+// handed back unchanged; with text_fallback an empty value that matches nothing changes
+// nothing.
+void _select_combo_value(QComboBox* combo, const Json& value, const QString& extra_text, bool text_fallback = false);
+
+// A white panel group with a 14 px rounded light border, its title in the top margin and
+// its labels in the caption colour; at least min_width wide.
+void _style_frame_group(QGroupBox* group, int min_width);
+// A caption above a field, both centred, 6 px side margins.
+QWidget* _card_field(const QString& title, QWidget* widget);
+// A 24 px white text field with a rounded border that turns blue on focus.
+QLineEdit* _make_text_input(bool read_only = false);
 
 }  // namespace kalvoro::ui::grid_sketch

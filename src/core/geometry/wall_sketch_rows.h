@@ -1,0 +1,95 @@
+#pragma once
+// The rules of the wall and retaining-wall sketch without a widget: the two wall types,
+// the template props new segments take, the segment rows and their marks, drawing and
+// editing a segment, the panel's reading of its fields and the values it shows, the
+// summary and the payload the sketch hands to its form.
+//
+// Rows and props are Json maps (WallSegmentRow, WallTemplateProps); every operation works
+// on copies and keeps keys it does not handle. Metres, y up, degrees counter-clockwise;
+// bar diameters and spacings in whole millimetres. A value "counts" when it is present and
+// neither null, blank nor zero; otherwise the next source of its chain is taken. The one
+// exception is a B0 thickness: a stored 0 is a choice the user made (no working floor)
+// and stays 0, so only a missing or unreadable B0 takes the next source.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/json.h"
+#include "core/geometry/polygon_ops.h"
+
+namespace kalvoro::geometry::wall_sketch {
+
+inline constexpr std::size_t kWallHistoryLimit = 60;
+inline constexpr double kMinimumDrawLengthM = 0.1;
+
+// One segment: the geometry keys of a SegmentRow, every template key with the row's own
+// value, and its element mark.
+using WallSegmentRow = Json;
+// The data defaults of new segments: the keys of _default_wall_template_props.
+using WallTemplateProps = Json;
+
+// "retwall" for "retwall" in any case with blanks around it, "wall" for anything else.
+std::string _normalize_wall_type(const Json& value);
+std::string _wall_type_label(std::string_view wall_type);       // "Wall" / "RetWall"
+std::string _default_base_mark(std::string_view wall_type);     // "W-01" / "RW-01"
+
+WallTemplateProps _default_wall_template_props(std::string_view wall_type);
+// The type's defaults overlaid with every key of the given props.
+WallTemplateProps _initial_template_props(std::string_view wall_type, const Json& given);
+
+// "{base}-{sequence}": a blank base gives "W-01", a sequence below 1 gives 1.
+std::string _compose_wall_mark(std::string_view base_mark, long long sequence);
+// Every row's mark from its base mark (blank: the template's, then "W-01") and its
+// position among the rows of that base mark.
+Json _renumber_wall_marks(const Json& rows, const WallTemplateProps& template_props);
+// Laid out as a chain (rows without points continue from the last end), zero-length rows
+// dropped, every row the template overlaid with its own keys and its data settled, marks
+// renumbered.
+Json _normalize_wall_segments(const Json& rows, const WallTemplateProps& template_props,
+                              std::string_view wall_type);
+
+// The start of the next segment: the selected node when it reads as a point, else the end
+// of the last row, else the origin.
+PointXY _current_start_point(const Json& rows, const std::string& selected_node_key);
+
+// What the Draw group says: direction ("right", "left", "up", "down", "by_angle"; anything
+// else counts as right), length in mm, angle in degrees (read only for "by_angle").
+struct DrawParams {
+  std::string direction = "right";
+  double length_mm = 1000.0;
+  double angle_deg = 0.0;
+};
+// The panel's props with the segment's points, length, direction and angle; not normalised.
+WallSegmentRow _new_wall_segment_row(const Json& rows, const std::string& selected_node_key,
+                                     const DrawParams& draw, const Json& props);
+// The row at the index keeps its start and takes the new length along its own direction;
+// the other rows stay where they are. Not normalised; an index outside the rows changes
+// nothing.
+Json _with_segment_length(const Json& rows, int index, double length_m);
+// The length shown when asking for a new one: the row's, else 0.1 m.
+double _segment_length_m(const Json& rows, int index);
+
+// The panel's fields as read (texts, combo values, metres, whole millimetres) settled by
+// the type's rules: blanks and zeros take the template's value, then the fixed fallback.
+Json _settle_panel_props(const Json& raw, const WallTemplateProps& template_props,
+                         std::string_view wall_type);
+
+// What the panel shows for props (a row or the template): mark, floor, qty, grid,
+// concrete, length_text (empty for no length), draw_length_mm (only for a length),
+// direction (a Draw entry), angle_deg, the sizes in whole mm (height_mm, thick_mm,
+// embed_mm, base_width_mm, stem_thick_mm, b0_thick_mm), form types, the layer-2 switch of
+// the type and every bar value.
+Json _panel_values(const Json& props, const WallTemplateProps& template_props, std::string_view wall_type);
+
+// wall_type, segment_count, total_length, bounding_length_m, bounding_width_m and, with
+// rows, mark (the mark text trimmed, else the template's base mark, else "").
+Json _wall_sketch_summary(const Json& rows, std::string_view wall_type, const std::string& mark_text,
+                          const WallTemplateProps& template_props);
+// The six keys handed to the form; the rows freshly renumbered. An empty node key stays
+// an empty text, none gives null.
+Json _wall_sketch_payload(std::string_view wall_type, const Json& rows, int selected_segment_index,
+                          const std::optional<std::string>& selected_node_key,
+                          const WallTemplateProps& template_props, const std::string& mark_text);
+
+}  // namespace kalvoro::geometry::wall_sketch
