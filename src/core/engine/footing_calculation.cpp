@@ -1,6 +1,11 @@
 // Pad footings: top bars with a standard hook at both ends, bottom bars turned up into
-// vertical legs as high as the pad less the covers.
+// vertical legs as high as the pad less the covers; and the fast total of the form's
+// preview over the same meshes.
+#include "core/engine/footing_calculation.h"
+
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "core/common/numbers.h"
 #include "core/engine/calculator.h"
@@ -12,69 +17,95 @@ namespace kalvoro::engine {
 
 namespace {
 constexpr ElementHeaderKeys kFootingHeader{"foot", "K250", "F-XX", QtyReading::amount};
+
+FootingPad read_pad(const Json& data, double qty, double cover) {
+  FootingPad pad;
+  pad.length = payload_number(data, "footLength", 0.0);
+  pad.width = payload_number(data, "footWidth", 0.0);
+  pad.thick = payload_number(data, "footThick", 0.0);
+  pad.qty = qty;
+  pad.cover = cover;
+  pad.hook_factor = bend_allowance("mainBarHook").value_or(12.0);
+  return pad;
+}
+
 }  // namespace
+
+FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad, const Json& data) {
+  FootingMeshBars bars;
+  bars.dia = payload_count(data, mesh.dia_key, mesh.default_dia);
+  bars.spacing_mm = payload_number(data, mesh.spacing_key, FOOTING_DEFAULT_SPACING_MM);
+  const bool along_x = std::string_view(mesh.direction) == "X";
+  bars.span = std::max(0.0, (along_x ? pad.length : pad.width) - 2.0 * pad.cover);
+  bars.count = scaled_count(Calculator::calculate_bar_qty(along_x ? pad.width : pad.length, bars.spacing_mm / 1000.0),
+                            pad.qty);
+  if (mesh.top) {
+    bars.hook_per_end = pad.hook_factor * bars.dia / 1000.0;
+    bars.cut_before_laps = bars.span + 2.0 * bars.hook_per_end;
+  } else {
+    bars.leg = std::max(0.0, pad.thick - 2.0 * pad.cover);
+    bars.cut_before_laps = bars.span + 2.0 * bars.leg;
+  }
+  return bars;
+}
+
+FootingPreviewTotals _fast_aggregate_footing_preview(const Calculator& calculator, const std::vector<Json>& payloads) {
+  FootingPreviewTotals totals;
+  const double cover = calculator._default_cover(true, "footing");
+  const double fy = calculator.get_steel_grade();
+  const double stock = calculator.get_standard_bar_length();
+  for (const Json& data : payloads) {
+    const double qty = std::trunc(payload_number(data, "footQty", 1.0));
+    if (!(qty > 0.0)) continue;
+    const FootingPad pad = read_pad(data, qty, cover);
+    if (!(pad.length > 0.0) || !(pad.width > 0.0) || !(pad.thick > 0.0)) continue;
+    const double fc = mix_row(Calculator::safe_concrete_key(payload_text(data, "footConcrete", "K250"))).fc;
+    totals.beton_m3 += pad.length * pad.width * pad.thick * qty;
+    totals.formwork_m2 += 2.0 * (pad.length + pad.width) * pad.thick * qty;
+    totals.b0_m3 += pad.length * pad.width * payload_number(data, "footB0Thick", 0.0) * qty;
+    for (const FootingMesh& mesh : FOOTING_MESHES) {
+      const FootingMeshBars bars = footing_mesh_bars(mesh, pad, data);
+      if (bars.dia <= 0 || bars.count <= 0) continue;
+      const double lap = calculator.get_overlap_length(bars.dia, fc, fy, 1.0, "B", false);
+      const SpliceInfo splice = Calculator::get_splice_info(bars.cut_before_laps, stock, lap);
+      totals.rebar_kg += bars.count * (bars.cut_before_laps + splice.lap) * steel_weight(bars.dia);
+    }
+  }
+  return totals;
+}
 
 CalculationResult Calculator::calculate_footing(const Json& data) const {
   const ElementHeader header = read_element_header(data, kFootingHeader);
   const double qty = header.qty_amount;
   const double fc = header.mix.fc;
   const double fy = steel_grade;
-  const double length = payload_number(data, "footLength", 0.0);
-  const double width = payload_number(data, "footWidth", 0.0);
-  const double thick = payload_number(data, "footThick", 0.0);
-  const double b0_thick = payload_number(data, "footB0Thick", 0.0);
   const double cover = _default_cover(true, "footing");
-  const double hook_factor = bend_allowance("mainBarHook").value_or(12.0);
-
-  const double span_x = std::max(0.0, length - 2.0 * cover);
-  const double span_y = std::max(0.0, width - 2.0 * cover);
-  const double leg = std::max(0.0, thick - 2.0 * cover);
-  const std::string hook_factor_text = number_text(hook_factor);
-
-  struct FootingLine {
-    const char* label;
-    const char* position;
-    const char* direction;
-    const char* dia_key;
-    int default_dia;
-    const char* spacing_key;
-    bool top;
-  };
-  constexpr FootingLine kLines[] = {
-      {"Atas-X", "atas", "X", "foot_d_atas_x", 13, "foot_s_atas_x", true},
-      {"Atas-Y", "atas", "Y", "foot_d_atas_y", 13, "foot_s_atas_y", true},
-      {"Bawah-X", "bawah", "X", "foot_d_bawah_x", 16, "foot_s_bawah_x", false},
-      {"Bawah-Y", "bawah", "Y", "foot_d_bawah_y", 16, "foot_s_bawah_y", false},
-  };
+  const FootingPad pad = read_pad(data, qty, cover);
+  const double b0_thick = payload_number(data, "footB0Thick", 0.0);
+  const std::string hook_factor_text = number_text(pad.hook_factor);
 
   CalculationResult result;
-  for (const FootingLine& line : kLines) {
-    const int dia = payload_count(data, line.dia_key, line.default_dia);
-    const double spacing_mm = payload_number(data, line.spacing_key, 150.0);
-    const bool along_x = std::string_view(line.direction) == "X";
-    const double span = along_x ? span_x : span_y;
-    // Bars along X are counted across the width, bars along Y across the length.
-    const int count = scaled_count(calculate_bar_qty(along_x ? width : length, spacing_mm / 1000.0), qty);
-    const double hook_per_end = hook_factor * dia / 1000.0;
-    const double cut_before_laps = line.top ? span + 2.0 * hook_per_end : span + 2.0 * leg;
+  for (const FootingMesh& line : FOOTING_MESHES) {
+    const FootingMeshBars bars = footing_mesh_bars(line, pad, data);
+    const int dia = bars.dia;
     const std::string type = std::string(line.label) + " (D" + std::to_string(dia) + "-" +
-                             whole_mm_text(spacing_mm) + "mm)";
+                             whole_mm_text(bars.spacing_mm) + "mm)";
 
-    SteelItem item = straight_bar_item({type, dia, count, span, cut_before_laps,
+    SteelItem item = straight_bar_item({type, dia, bars.count, bars.span, bars.cut_before_laps,
                                         get_overlap_length(dia, fc, fy, 1.0, "B", false),
                                         get_lapping_length(dia, fc, fy, 1.0, false)});
     item.position = line.position;
     item.direction = line.direction;
-    const std::string span_note = "bentang bersih " + whole_mm_text_from_m(span) + "mm";
+    const std::string span_note = "bentang bersih " + whole_mm_text_from_m(bars.span) + "mm";
     if (line.top) {
-      item.hook = 2.0 * hook_per_end;
-      item.hook_detail = hook_factor_text + "D (" + whole_mm_text_from_m(hook_per_end) + "mm/ujung)";
+      item.hook = 2.0 * bars.hook_per_end;
+      item.hook_detail = hook_factor_text + "D (" + whole_mm_text_from_m(bars.hook_per_end) + "mm/ujung)";
       item.is_hook_mode = true;
       item.is_top_bar = true;
       item.detail_note = "2 hook @ " + hook_factor_text + "D | " + span_note;
     } else {
       // The legs belong to the cut length only; they are not hooks.
-      item.detail_note = "2 leg vertikal @ " + whole_mm_text_from_m(leg) + "mm | " + span_note;
+      item.detail_note = "2 leg vertikal @ " + whole_mm_text_from_m(bars.leg) + "mm | " + span_note;
     }
     SteelItemPtr record = make_steel_item(std::move(item));
     result.steel.push_back(record);
@@ -83,10 +114,10 @@ CalculationResult Calculator::calculate_footing(const Json& data) const {
 
   header.apply_to(result);
   result.type = "Footing";
-  result.volume = length * width * thick * qty;
-  result.formwork = 2.0 * (length + width) * thick * qty;
+  result.volume = pad.length * pad.width * pad.thick * qty;
+  result.formwork = 2.0 * (pad.length + pad.width) * pad.thick * qty;
   result.formwork_type = payload_text(data, "footFormType", "plywood");
-  result.b0_volume = length * width * b0_thick * qty;
+  result.b0_volume = pad.length * pad.width * b0_thick * qty;
   result.b0_thickness = b0_thick;
   result.unit = "bh";
   result.use_hook = false;

@@ -45,7 +45,6 @@ SlabForm::SlabForm() : PlaceholderElementForm("slab", "Slab", "slabMark", "S-01"
 WallForm::WallForm() : PlaceholderElementForm("wall", "Wall", "wallMark", "W-01", false) {}
 RetWallForm::RetWallForm(QWidget* parent, bool embedded)
     : PlaceholderElementForm("retwall", "Retaining Wall", "retMark", "RW-01", true, parent, embedded) {}
-FootingForm::FootingForm() : PlaceholderElementForm("footing", "Footing", "footMark", "F-01", false) {}
 TieBeamForm::TieBeamForm() : PlaceholderElementForm("tiebeam", "Tie Beam / Sloof", "tieMark", "TB-01", false) {}
 
 }  // namespace kalvoro::ui

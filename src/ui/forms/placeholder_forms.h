@@ -57,12 +57,6 @@ class RetWallForm : public PlaceholderElementForm {
   explicit RetWallForm(QWidget* parent = nullptr, bool embedded = false);
 };
 
-class FootingForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  FootingForm();
-};
-
 class TieBeamForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

@@ -14,11 +14,10 @@ namespace kalvoro::ui {
 namespace {
 
 constexpr const char* kHeaderStyle =
-    "QLabel { color: white; font-weight: bold; font-size: 11px; background: #284c7d; border-radius: 4px;"
-    " padding: 2px 6px; }";
+    "QLabel { color: white; font-weight: bold; font-size: 11px; background: #284c7d; border-radius: 4px; }";
 constexpr const char* kValueStyle =
     "QLabel { color: #23456e; font-weight: bold; font-size: 11px; background: #f9fbff;"
-    " border: 1px solid #d8e1ef; border-radius: 4px; padding: 2px 6px; }";
+    " border: 1px solid #d8e1ef; border-radius: 4px; }";
 constexpr const char* kWorkspaceButtonStyle =
     "QPushButton { color: white; font-weight: bold; font-size: 12px; border: 1px solid #22416b;"
     " border-radius: 8px; padding: 6px 16px;"
@@ -28,15 +27,20 @@ constexpr const char* kWorkspaceButtonStyle =
     "QPushButton:disabled { color: #d5dce8; background: #9aa8bd; border-color: #8795ab; }";
 constexpr const char* kSummaryStyle =
     "QLabel { color: #1f3558; font-size: 12px; font-weight: 600; background: #f9fbff;"
-    " border: 1px solid #d8e1ef; border-radius: 8px; padding: 6px 10px; }";
+    " border: 1px solid #d8e1ef; border-radius: 8px; }";
 constexpr const char* kHintStyle = "QLabel { color: #4a5d7a; font-size: 11px; font-weight: normal; }";
 
-// Narrowest value cell, so short values still make an even strip.
+// Narrowest column, so short values still make an even strip.
 constexpr int kMinimumCellWidth = 96;
+// The inner margins of the cells and labels. Set on the labels, not in their style
+// sheets, so that their size hints count them and no text is clipped.
+constexpr int kCellMargin = 6;
+constexpr QMargins kSummaryMargins{8, 4, 8, 4};
+// The workspace group is at least this wide, so its summary and hint wrap into few lines.
+constexpr int kWorkspaceMinimumWidth = 640;
 
 void make_full_width_section(QGroupBox* group) {
   group->setProperty(BaseForm::SECTION_SPAN_PROPERTY, 2);
-  group->setProperty(BaseForm::SECTION_ALIGNMENT_PROPERTY, int(Qt::AlignLeft));
   group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -54,6 +58,7 @@ OutputGeometryStrip build_output_geometry_strip(BaseForm& form, const std::vecto
   OutputGeometryStrip strip;
   strip.group = form.create_group_box("Output Geometry");
   make_full_width_section(strip.group);
+  strip.group->setProperty(BaseForm::SECTION_ALIGNMENT_PROPERTY, int(Qt::AlignLeft));
   strip.group->setProperty(BaseForm::KEEP_GRID_COLUMNS_PROPERTY, true);
   auto* grid = new QGridLayout(strip.group);
   grid->setHorizontalSpacing(8);
@@ -64,14 +69,19 @@ OutputGeometryStrip build_output_geometry_strip(BaseForm& form, const std::vecto
     header->setAlignment(Qt::AlignCenter);
     header->setMinimumHeight(28);
     header->setStyleSheet(kHeaderStyle);
+    header->setMargin(kCellMargin);
     auto* value = new QLabel(strip.group);
     value->setAlignment(Qt::AlignCenter);
-    value->setMinimumSize(kMinimumCellWidth, 34);
+    // No fixed minimum width: its own text sets its column's least width, so the equal
+    // columns never clip it.
+    value->setMinimumHeight(34);
     value->setStyleSheet(kValueStyle);
+    value->setMargin(kCellMargin);
     value->setObjectName(QString("OutputCell_%1").arg(columns[column].key));
     grid->addWidget(header, 0, column);
     grid->addWidget(value, 1, column);
     grid->setColumnStretch(column, 1);
+    grid->setColumnMinimumWidth(column, kMinimumCellWidth);
     strip.cells[columns[column].key] = value;
   }
   return strip;
@@ -91,7 +101,11 @@ void clear_output_cells(const OutputGeometryCells& cells) {
 SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWorkspaceTexts& texts) {
   SketchWorkspaceGroup workspace;
   workspace.group = form.create_group_box("Sketch Workspace");
+  // It fills its cell instead of aligning left: the grid sizes a row by a section's height
+  // for the cell's width, and the wrapped summary and hint need the height of the width
+  // they really get.
   make_full_width_section(workspace.group);
+  workspace.group->setMinimumWidth(kWorkspaceMinimumWidth);
   auto* layout = new QVBoxLayout(workspace.group);
   layout->setSpacing(8);
   auto* buttons = new QHBoxLayout;
@@ -107,6 +121,7 @@ SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWo
   workspace.summary->setWordWrap(true);
   workspace.summary->setMinimumHeight(44);
   workspace.summary->setStyleSheet(kSummaryStyle);
+  workspace.summary->setContentsMargins(kSummaryMargins);
   layout->addWidget(workspace.summary);
 
   workspace.hint = new QLabel(texts.hint, workspace.group);

@@ -2,8 +2,9 @@
 // The two visible sections of a sketch-first form (beam, tie beam, slab, wall, footing,
 // column): the "Output Geometry" strip, one row of headers over one row of value cells
 // found by key, and the "Sketch Workspace" group with its open and reset buttons, the
-// summary of the kept sketch and a hint. Both span the section grid's two columns,
-// aligned left; the form keeps the returned widgets under its own names.
+// summary of the kept sketch and a hint. Both span the section grid's two columns, the
+// strip aligned left at its own width; the form keeps the returned widgets under its own
+// names.
 #include <QString>
 
 #include <map>

@@ -20,6 +20,7 @@
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/column_form.h"
+#include "ui/forms/footing_form.h"
 #include "ui/forms/placeholder_forms.h"
 #include "ui/forms/round_column_form.h"
 #include "ui/forms/stair_form.h"

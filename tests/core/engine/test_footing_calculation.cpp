@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "core/common/errors.h"
+#include "core/common/numbers.h"
+#include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
+#include "core/engine/footing_calculation.h"
 
 namespace kalvoro::engine {
 namespace {
@@ -124,6 +127,113 @@ TEST(FootingCalculation, EdgeCases) {
   Json bad = pad_2500();
   bad["footThick"] = Json::array();
   EXPECT_THROW(calculator.calculate_footing(bad), InvalidInputError);
+}
+
+// ---- The fast preview total -------------------------------------------------------------
+
+Json sketched_pad(double length, double width) {
+  Json pad = pad_2500();
+  pad["footLength"] = length;
+  pad["footWidth"] = width;
+  pad["footQty"] = 1;
+  pad["footConcrete"] = "K250";
+  return pad;
+}
+
+// The totals the engine gives for the same payloads, summed as the project totals are.
+FootingPreviewTotals engine_totals(const Calculator& calculator, const std::vector<Json>& payloads) {
+  std::vector<CalculationResult> results;
+  for (const Json& payload : payloads) results.push_back(calculator.calculate_footing(payload));
+  const AggregatedTotals totals = aggregate_project_data(results);
+  FootingPreviewTotals expected;
+  for (const auto& [dia, entry] : totals.steel_by_dia) expected.rebar_kg += entry.total_weight;
+  expected.beton_m3 = totals.volume_nett;
+  expected.formwork_m2 = totals.formwork_nett;
+  for (const CalculationResult& result : results) expected.b0_m3 += result.b0_volume;
+  return expected;
+}
+
+TEST(FootingPreviewTotals, WorkedFootings) {
+  Calculator calculator;
+  // 2.0 x 2.0 x 0.3 m: 14 bars each way, cuts of 2.172 m on top and 2.18 m at the bottom.
+  const FootingPreviewTotals one = _fast_aggregate_footing_preview(calculator, {sketched_pad(2.0, 2.0)});
+  EXPECT_NEAR(one.rebar_kg, 2 * 14 * 2.172 * 1.042 + 2 * 14 * 2.18 * 1.578, 1e-9);
+  EXPECT_EQ(format_fixed(one.rebar_kg, 2), "159.69");
+  EXPECT_NEAR(one.beton_m3, 1.2, 1e-12);
+  EXPECT_NEAR(one.formwork_m2, 2.4, 1e-12);
+  EXPECT_NEAR(one.b0_m3, 0.2, 1e-12);
+  const FootingPreviewTotals defaults = _fast_aggregate_footing_preview(calculator, {pad_2500()});
+  EXPECT_EQ(format_fixed(defaults.rebar_kg, 2), "238.45");
+  EXPECT_NEAR(defaults.beton_m3, 1.875, 1e-12);
+  EXPECT_NEAR(defaults.formwork_m2, 3.0, 1e-12);
+
+  // A 14 m pad: the top X cut of 14.172 m takes two stock bars and one lap of about 1.198 m.
+  const FootingPad pad{.length = 14.0, .width = 2.0, .thick = 0.3, .qty = 1.0, .cover = 0.07};
+  const FootingMeshBars top_x = footing_mesh_bars(FOOTING_MESHES[0], pad, sketched_pad(14.0, 2.0));
+  EXPECT_NEAR(top_x.cut_before_laps, 14.172, 1e-12);
+  const double lap = calculator.get_overlap_length(13, 25, 390, 1.0, "B", false);
+  EXPECT_NEAR(lap, 1.198, 5e-4);
+  const SpliceInfo splice = Calculator::get_splice_info(top_x.cut_before_laps, 12.0, lap);
+  EXPECT_EQ(splice.num_bars, 2);
+  EXPECT_EQ(format_fixed(top_x.cut_before_laps + splice.lap, 3), "15.370");
+  const CalculationResult engine = calculator.calculate_footing(sketched_pad(14.0, 2.0));
+  EXPECT_NEAR(engine.steel[0]->len, top_x.cut_before_laps + splice.lap, 1e-12);
+}
+
+TEST(FootingPreviewTotals, MatchTheEngineOverATableOfPayloads) {
+  const auto with = [](Json pad, std::initializer_list<std::pair<const char*, Json>> changes) {
+    for (const auto& [key, value] : changes) pad[key] = value;
+    return pad;
+  };
+  const std::vector<Json> payloads = {
+      sketched_pad(2.0, 2.0),
+      sketched_pad(1.5, 1.5),
+      with(sketched_pad(14.0, 2.0), {{"footConcrete", "K450"}}),  // spliced top and bottom bars
+      with(pad_2500(), {{"footQty", 3}, {"footFormType", "batako"}}),
+      // A sketched D12 weighs with its own 0.888 kg/m.
+      with(sketched_pad(2.0, 1.2), {{"foot_d_atas_x", 12}, {"foot_d_bawah_y", 12}, {"foot_s_atas_y", 100}}),
+      with(sketched_pad(3.0, 2.5), {{"footConcrete", "K999"}, {"footThick", 0.6}, {"footB0Thick", 0.1}}),
+      Json{{"footLength", 2.0}, {"footWidth", 3.0}, {"footThick", 0.4}},  // the engine's defaults
+  };
+  Calculator calculator;
+  Calculator settings;  // the preview follows the calculator it is given
+  settings.set_steel_grade(240);
+  settings.set_cover_defaults(Json(5), Json(5));
+  for (const Calculator* used : {&calculator, &settings}) {
+    const FootingPreviewTotals expected = engine_totals(*used, payloads);
+    const FootingPreviewTotals fast = _fast_aggregate_footing_preview(*used, payloads);
+    EXPECT_NEAR(fast.rebar_kg, expected.rebar_kg, 1e-9 * expected.rebar_kg);
+    EXPECT_NEAR(fast.beton_m3, expected.beton_m3, 1e-12);
+    EXPECT_NEAR(fast.formwork_m2, expected.formwork_m2, 1e-12);
+    EXPECT_NEAR(fast.b0_m3, expected.b0_m3, 1e-12);
+    for (size_t i = 0; i < payloads.size(); ++i) {
+      SCOPED_TRACE(i);
+      const FootingPreviewTotals single = _fast_aggregate_footing_preview(*used, {payloads[i]});
+      EXPECT_NEAR(single.rebar_kg, engine_totals(*used, {payloads[i]}).rebar_kg, 1e-9 * single.rebar_kg);
+    }
+  }
+  const FootingPreviewTotals d12 = _fast_aggregate_footing_preview(calculator, {payloads[4]});
+  const FootingPreviewTotals d13 =
+      _fast_aggregate_footing_preview(calculator, {with(payloads[4], {{"foot_d_atas_x", 13}})});
+  EXPECT_GT(d12.rebar_kg, 0.0);
+  EXPECT_LT(d12.rebar_kg, d13.rebar_kg) << "a D12 mesh weighs, lighter than D13";
+}
+
+TEST(FootingPreviewTotals, SkippedAndUnreadablePayloads) {
+  Calculator calculator;
+  const auto totals = [&](Json pad) { return _fast_aggregate_footing_preview(calculator, {std::move(pad)}); };
+  for (const auto& [key, value] : std::initializer_list<std::pair<const char*, Json>>{
+           {"footQty", 0}, {"footQty", 0.5}, {"footQty", -2}, {"footLength", 0.0}, {"footWidth", -1.0},
+           {"footThick", 0}}) {
+    Json pad = sketched_pad(2.0, 2.0);
+    pad[key] = value;
+    const FootingPreviewTotals skipped = totals(pad);
+    EXPECT_EQ(skipped.rebar_kg + skipped.beton_m3 + skipped.formwork_m2 + skipped.b0_m3, 0.0) << key << value;
+  }
+  EXPECT_EQ(_fast_aggregate_footing_preview(calculator, {}).rebar_kg, 0.0);
+  Json bad = sketched_pad(2.0, 2.0);
+  bad["foot_s_atas_x"] = "rapat";
+  EXPECT_THROW(totals(bad), InvalidInputError);
 }
 
 }  // namespace

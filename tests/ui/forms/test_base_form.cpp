@@ -355,7 +355,6 @@ TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
       {form_factory<SlabForm>(), "slab", "slabMark", "S-01", false},
       {form_factory<WallForm>(), "wall", "wallMark", "W-01", false},
       {form_factory<RetWallForm>(), "retwall", "retMark", "RW-01", true},
-      {form_factory<FootingForm>(), "footing", "footMark", "F-01", false},
       {form_factory<TieBeamForm>(), "tiebeam", "tieMark", "TB-01", false},
   };
   for (const auto& entry : cases) {

@@ -1,0 +1,308 @@
+#include "ui/forms/footing_form_rules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+
+namespace kalvoro::ui::footing_form {
+
+namespace {
+
+// Relative tolerance under which a size range collapses to one size.
+constexpr double kSameSizeTolerance = 1e-9;
+
+Json default_axes() { return Json::array({0.0, 6.0}); }
+
+Json map_rows(const Json& rows) {
+  Json kept = Json::array();
+  if (!rows.is_array()) return kept;
+  for (const Json& row : rows) {
+    if (row.is_object()) kept.push_back(row);
+  }
+  return kept;
+}
+
+Json real_positions(const Json* values) {
+  Json positions = Json::array();
+  if (values && values->is_array()) {
+    for (const Json& value : *values) {
+      if (const auto number = to_optional_double(value)) positions.push_back(*number);
+    }
+  }
+  return positions.empty() ? default_axes() : positions;
+}
+
+Json map_or_empty(const Json* value) { return value && value->is_object() ? *value : Json::object(); }
+
+bool blank(const Json* value) {
+  if (!value || value->is_null()) return true;
+  if (value->is_string()) return trim(value->get_ref<const std::string&>()).empty();
+  return false;
+}
+
+// A whole number of 0 or more, else nothing.
+std::optional<long long> axis_index(const Json* value) {
+  if (blank(value)) return std::nullopt;
+  const auto number = to_optional_double(*value);
+  if (!number || *number < 0.0 || *number != std::trunc(*number)) return std::nullopt;
+  return static_cast<long long>(*number);
+}
+
+// The row's value, else the manual one, where empty texts and zeros count as missing.
+Json chained(const Json& row, const Json& manual, const char* key) {
+  for (const Json* source : {&row, &manual}) {
+    const Json* value = find_key(*source, key);
+    if (blank(value)) continue;
+    if (value->is_number() && value->get<double>() == 0.0) continue;
+    return *value;
+  }
+  return nullptr;
+}
+
+// A size from the row when it holds a number other than 0, else from the manual payload.
+double chained_real(const Json& row, const Json& manual, const char* key) {
+  for (const Json* source : {&row, &manual}) {
+    const Json* value = find_key(*source, key);
+    if (blank(value)) continue;
+    if (const auto number = to_optional_double(*value); number && *number != 0.0) return *number;
+  }
+  return 0.0;
+}
+
+long long chained_whole(const Json& row, const Json& manual, const char* key, long long fallback) {
+  const Json value = chained(row, manual, key);
+  const auto number = to_optional_double(value);
+  return number ? static_cast<long long>(std::trunc(*number)) : fallback;
+}
+
+Json chained_text(const Json& row, const Json& manual, const char* key, const char* fallback) {
+  const Json value = chained(row, manual, key);
+  const std::string text = trim(to_text(value));
+  return text.empty() ? Json(fallback) : Json(text);
+}
+
+QString two_digits(long long number) { return QString("%1").arg(number, 2, 10, QChar('0')); }
+
+QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
+QString whole_mm(double mm) { return to_qstring(format_fixed(std::nearbyint(mm), 0)); }
+
+bool same(double low, double high) {
+  return std::fabs(high - low) <= kSameSizeTolerance * std::max({std::fabs(low), std::fabs(high), 1e-300});
+}
+
+}  // namespace
+
+Json empty_sketch() {
+  return Json{{"axis_segments", Json::array()}, {"x_axes", default_axes()},     {"y_axes", default_axes()},
+              {"footings", Json::array()},      {"selected_footing_index", -1}, {"template_props", Json::object()},
+              {"summary", Json::object()}};
+}
+
+Json kept_sketch(const Json& payload) {
+  Json sketch = empty_sketch();
+  if (!payload.is_object()) return sketch;
+  sketch["axis_segments"] = map_rows(payload.value("axis_segments", Json::array()));
+  sketch["x_axes"] = real_positions(find_key(payload, "x_axes"));
+  sketch["y_axes"] = real_positions(find_key(payload, "y_axes"));
+  sketch["footings"] = map_rows(payload.value("footings", Json::array()));
+  const Json* selected = find_key(payload, "selected_footing_index");
+  const auto index = blank(selected) ? std::nullopt : to_optional_double(*selected);
+  sketch["selected_footing_index"] = index ? static_cast<long long>(std::trunc(*index)) : -1;
+  sketch["template_props"] = map_or_empty(find_key(payload, "template_props"));
+  sketch["summary"] = map_or_empty(find_key(payload, "summary"));
+  return sketch;
+}
+
+bool sketch_has_content(const Json& sketch) {
+  const Json* segments = find_key(sketch, "axis_segments");
+  const Json* footings = find_key(sketch, "footings");
+  const Json* summary = find_key(sketch, "summary");
+  return (segments && segments->is_array() && !segments->empty()) ||
+         (footings && footings->is_array() && !footings->empty()) ||
+         (summary && summary->is_object() && !summary->empty());
+}
+
+int exportable_footing_count(const Json& sketch) {
+  const long long counted = value_int(map_or_empty(find_key(sketch, "summary")), "footing_count", 0);
+  if (counted > 0) return static_cast<int>(std::min<long long>(counted, 1000000000));
+  const Json* footings = find_key(sketch, "footings");
+  return footings && footings->is_array() ? static_cast<int>(footings->size()) : 0;
+}
+
+QString grid_text(const Json& row, int position, const Json& x_axes) {
+  // The footing's own axis positions, when the sketch gave them, name its grid whatever
+  // order the axes were drawn in.
+  const auto x_index = axis_index(find_key(row, "x_index"));
+  const auto y_index = axis_index(find_key(row, "y_index"));
+  if (x_index && y_index) return QString("AS%1/AS%2").arg(*x_index + 1).arg(*y_index + 1);
+  std::vector<long long> axes;
+  if (const Json* node_axes = find_key(row, "node_axes"); node_axes && node_axes->is_array()) {
+    for (const Json& value : *node_axes) {
+      if (const auto index = axis_index(&value)) axes.push_back(*index);
+    }
+  }
+  const long long x_count = x_axes.is_array() ? static_cast<long long>(x_axes.size()) : 0;
+  if (axes.size() >= 2 && x_count > 0) {
+    return QString("AS%1/AS%2").arg(axes[0] + 1).arg(std::max<long long>(0, axes[1] - x_count) + 1);
+  }
+  return "N" + two_digits(position);
+}
+
+std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
+  std::vector<Json> payloads;
+  const Json* rows = find_key(sketch, "footings");
+  if (!rows || !rows->is_array()) return payloads;
+  const Json x_axes = sketch.value("x_axes", Json::array());
+  const long long count = static_cast<long long>(rows->size());
+  payloads.reserve(rows->size());
+  int position = 0;
+  for (const Json& row : *rows) {
+    ++position;
+    const Json source = row.is_object() ? row : Json::object();
+    const std::string mark = trim(value_text(source, "mark"));
+    Json payload = Json::object();
+    payload["footMark"] = mark.empty() ? to_utf8("F-" + two_digits(position)) : mark;
+    payload["footFloor"] = chained_text(source, manual, "footFloor", "-");
+    payload["footGrid"] = to_utf8(grid_text(source, position, x_axes));
+    payload["footQty"] = 1;
+    payload["footConcrete"] = chained_text(source, manual, "footConcrete", "K250");
+    for (const char* key : {"footLength", "footWidth", "footThick"}) payload[key] = chained_real(source, manual, key);
+    for (const char* key : {"foot_d_atas_x", "foot_d_atas_y", "foot_d_bawah_x", "foot_d_bawah_y"}) {
+      payload[key] = chained_whole(source, manual, key, 16);
+    }
+    for (const char* key : {"foot_s_atas_x", "foot_s_atas_y", "foot_s_bawah_x", "foot_s_bawah_y"}) {
+      payload[key] = chained_whole(source, manual, key, 150);
+    }
+    payload["footB0Thick"] = chained_real(source, manual, "footB0Thick");
+    payload["footFormType"] = chained_text(source, manual, "footFormType", "plywood");
+    payload["footB0Type"] = chained_text(source, manual, "footB0Type", "screed_b0");
+    payload["footGeometrySource"] = "interactive_sketch";
+    payload["footNodeXIndex"] = std::max<long long>(0, to_int(source.value("x_index", Json()), 0));
+    payload["footNodeYIndex"] = std::max<long long>(0, to_int(source.value("y_index", Json()), 0));
+    payload["footSketchFootingCount"] = count;
+    payloads.push_back(std::move(payload));
+  }
+  return payloads;
+}
+
+std::optional<QString> sketched_problem(const std::vector<Json>& payloads) {
+  for (const Json& payload : payloads) {
+    const double thick = value_double(payload, "footThick");
+    if (!(value_double(payload, "footLength") > 0.0) || !(value_double(payload, "footWidth") > 0.0)) {
+      return QString("Dimensi footing sketch harus lebih besar dari 0.");
+    }
+    if (!(thick > 0.0)) return QString("Tebal footing sketch harus > 0.");
+    if (value_double(payload, "footB0Thick") >= thick) {
+      return QString("Tebal B0 footing harus lebih kecil dari tebal footing.");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> manual_problem(double length_mm, double width_mm, double thick_mm, double b0_mm) {
+  if (!(length_mm > 0.0)) return QString("Panjang footing harus > 0!");
+  if (!(width_mm > 0.0)) return QString("Lebar footing harus > 0!");
+  if (!(thick_mm > 0.0)) return QString("Tebal footing harus > 0!");
+  if (b0_mm >= thick_mm) return QString("Tebal B0 footing harus lebih kecil dari tebal footing.");
+  return std::nullopt;
+}
+
+std::optional<QString> grid_summary_text(const Json& sketch) {
+  const Json summary = map_or_empty(find_key(sketch, "summary"));
+  const Json* footings = find_key(sketch, "footings");
+  if (summary.empty() || !footings || !footings->is_array() || footings->empty()) return std::nullopt;
+  const auto count = [&](const char* key) { return QString::number(value_int(summary, key, 0)); };
+  return QString("Grid footing: As X %1 | As Y %2 | Node: %3 | Footing: %4\n")
+             .arg(count("x_axis_count"), count("y_axis_count"), count("node_count"), count("footing_count")) +
+         QString("Bentang: %1 x %2 mm | Area total footing: %3 m2")
+             .arg(whole_mm(value_double(summary, "bounding_length_m") * 1000.0),
+                  whole_mm(value_double(summary, "bounding_width_m") * 1000.0),
+                  fixed(value_double(summary, "gross_footing_area_m2"), 2));
+}
+
+QString manual_summary_text(double length_mm, double width_mm, double thick_mm) {
+  return QString("Manual footing: %1 x %2 x %3 mm").arg(whole_mm(length_mm), whole_mm(width_mm), whole_mm(thick_mm));
+}
+
+QString size_range_text(const std::vector<Json>& payloads) {
+  if (payloads.empty()) return {};
+  QStringList parts;
+  bool all_same = true;
+  std::vector<std::pair<double, double>> ranges;
+  for (const char* key : {"footLength", "footWidth", "footThick"}) {
+    double low = value_double(payloads.front(), key);
+    double high = low;
+    for (const Json& payload : payloads) {
+      const double value = value_double(payload, key);
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+    all_same = all_same && same(low, high);
+    ranges.emplace_back(low, high);
+  }
+  for (const auto& [low, high] : ranges) parts << (all_same ? fixed(low, 2) : fixed(low, 2) + "-" + fixed(high, 2));
+  return parts.join(" x ");
+}
+
+StripTexts sketched_strip_texts(const std::vector<Json>& payloads, const Json& summary) {
+  StripTexts texts;
+  QStringList marks;
+  QStringList floors;
+  for (const Json& payload : payloads) {
+    const QString mark = to_qstring(trim(value_text(payload, "footMark")));
+    if (!mark.isEmpty()) marks << mark;
+    QString floor = to_qstring(trim(value_text(payload, "footFloor")));
+    if (floor.isEmpty()) floor = "-";
+    if (!floors.contains(floor)) floors << floor;
+  }
+  texts.mark = marks.isEmpty() ? QString() : marks.size() == 1 ? marks.front() : marks.front() + ".." + marks.back();
+  texts.floor = floors.size() == 1 ? floors.front() : QString("Mixed");
+  texts.grid = summary.is_object() && !summary.empty()
+                   ? QString("AsX %1 / AsY %2")
+                         .arg(value_int(summary, "x_axis_count", 0))
+                         .arg(value_int(summary, "y_axis_count", 0))
+                   : QString("-");
+  texts.footings = QString::number(payloads.size());
+  texts.size = size_range_text(payloads);
+  return texts;
+}
+
+StripTexts manual_strip_texts(const Json& manual) {
+  StripTexts texts;
+  const QString mark = to_qstring(trim(value_text(manual, "footMark")));
+  const QString floor = to_qstring(trim(value_text(manual, "footFloor")));
+  texts.mark = mark.isEmpty() ? QString("-") : mark;
+  texts.floor = floor.isEmpty() ? QString("-") : floor;
+  texts.grid = "-";
+  const long long qty = value_int(manual, "footQty", 0);
+  texts.footings = QString::number(qty == 0 ? 1 : qty);
+  texts.size = QString("%1 x %2 x %3")
+                   .arg(whole_mm(value_double(manual, "footLength") * 1000.0),
+                        whole_mm(value_double(manual, "footWidth") * 1000.0),
+                        whole_mm(value_double(manual, "footThick") * 1000.0));
+  return texts;
+}
+
+QString base_mark(const QString& mark) {
+  const QString trimmed = mark.trimmed();
+  const int dash = static_cast<int>(trimmed.lastIndexOf('-'));
+  return dash < 0 ? trimmed : trimmed.left(dash).trimmed();
+}
+
+std::vector<std::pair<QString, std::vector<Json>>> group_by_base_mark(const std::vector<Json>& payloads) {
+  std::map<QString, std::vector<Json>> groups;
+  for (const Json& payload : payloads) {
+    const QString base = base_mark(to_qstring(value_text(payload, "footMark")));
+    if (!base.isEmpty()) groups[base].push_back(payload);
+  }
+  return {groups.begin(), groups.end()};
+}
+
+}  // namespace kalvoro::ui::footing_form
