@@ -97,6 +97,18 @@ QGroupBox* field_group(BaseForm& form, const QString& title,
   return group;
 }
 
+// Holds the form's refreshes for a scope.
+class HeldRefresh {
+ public:
+  explicit HeldRefresh(int& hold) : hold_(hold) { ++hold_; }
+  ~HeldRefresh() { --hold_; }
+  HeldRefresh(const HeldRefresh&) = delete;
+  HeldRefresh& operator=(const HeldRefresh&) = delete;
+
+ private:
+  int& hold_;
+};
+
 double number_of(const Json& value, double fallback) {
   const auto number = to_optional_double(value);
   return number ? *number : fallback;
@@ -207,12 +219,9 @@ void FootingForm::build_form(QVBoxLayout* layout) {
 
   connect_user_action(footLayoutOpenBtn, this, [this] { _open_foot_sketch_dialog(); });
   connect_user_action(footLayoutResetBtn, this, [this] { _reset_foot_sketch_payload(); });
-  const auto refresh_strip = [this] { _update_foot_output_geometry(); };
+  const auto refresh_strip = [this] { refresh_after_field_change(false); };
   for (QLineEdit* edit : {footMark, footFloor}) {
-    connect(edit, &QLineEdit::textChanged, this, [this] {
-      _update_foot_output_geometry();
-      _update_foot_sketch_summary();
-    });
+    connect(edit, &QLineEdit::textChanged, this, [this] { refresh_after_field_change(true); });
   }
   for (QSpinBox* box : {footQty, foot_s_atas_x, foot_s_atas_y, foot_s_bawah_x, foot_s_bawah_y}) {
     connect(box, &QSpinBox::valueChanged, this, refresh_strip);
@@ -229,6 +238,12 @@ void FootingForm::build_form(QVBoxLayout* layout) {
     _update_foot_output_geometry();
     _update_foot_sketch_summary();
   });
+}
+
+void FootingForm::refresh_after_field_change(bool summary_too) {
+  if (refresh_hold_ > 0) return;
+  _update_foot_output_geometry();
+  if (summary_too) _update_foot_sketch_summary();
 }
 
 // ---- Fields -----------------------------------------------------------------------------------
@@ -373,13 +388,16 @@ void FootingForm::_open_foot_sketch_dialog() {
 
 void FootingForm::_apply_foot_sketch_payload(const Json& payload) {
   _foot_sketch_payload = footing_form::kept_sketch(payload);
-  const Json& props = _foot_sketch_payload["template_props"];
-  if (!props.empty()) apply_template_to_fields(props);
-  const Json& footings = _foot_sketch_payload["footings"];
-  if (!footings.empty()) {
-    const std::string mark = trim(value_text(footings[0], "mark"));
-    footMark->setText(mark.empty() ? QString("F-01") : to_qstring(mark));
-    footQty->setValue(1);
+  {
+    const HeldRefresh held(refresh_hold_);
+    const Json& props = _foot_sketch_payload["template_props"];
+    if (!props.empty()) apply_template_to_fields(props);
+    const Json& footings = _foot_sketch_payload["footings"];
+    if (!footings.empty()) {
+      const std::string mark = trim(value_text(footings[0], "mark"));
+      footMark->setText(mark.empty() ? QString("F-01") : to_qstring(mark));
+      footQty->setValue(1);
+    }
   }
   _update_foot_sketch_summary();
   _update_foot_output_geometry();
@@ -498,8 +516,11 @@ Json FootingForm::export_draft_data() {
 
 void FootingForm::restore_draft_data(const Json& data) {
   if (!data.is_object()) return;
-  BaseForm::restore_draft_data(data);
-  if (footFloor->text() == "-" && footMark->text().isEmpty()) footFloor->clear();
+  {
+    const HeldRefresh held(refresh_hold_);
+    BaseForm::restore_draft_data(data);
+    if (footFloor->text() == "-" && footMark->text().isEmpty()) footFloor->clear();
+  }
   if (const Json* sketch = find_key(data, "footDraftSketchPayload");
       sketch && footing_form::sketch_has_content(footing_form::kept_sketch(*sketch))) {
     _apply_foot_sketch_payload(*sketch);

@@ -101,6 +101,10 @@ class FootingForm : public BaseForm {
   void build_form(QVBoxLayout* layout) override;
 
  private:
+  // While held, field changes do not refresh the summary and the strip; whoever holds
+  // refreshes once at the end (an apply or a restore changes many fields at once).
+  int refresh_hold_ = 0;
+  void refresh_after_field_change(bool summary_too);
   // The hidden fields' values as the sketch's property template.
   Json template_props_from_fields() const;
   void apply_template_to_fields(const Json& props);

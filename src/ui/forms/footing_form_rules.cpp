@@ -165,7 +165,8 @@ std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
   int position = 0;
   for (const Json& row : *rows) {
     ++position;
-    const Json source = row.is_object() ? row : Json::object();
+    static const Json no_row = Json::object();
+    const Json& source = row.is_object() ? row : no_row;
     const std::string mark = trim(value_text(source, "mark"));
     Json payload = Json::object();
     payload["footMark"] = mark.empty() ? to_utf8("F-" + two_digits(position)) : mark;

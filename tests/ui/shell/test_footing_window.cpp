@@ -1,0 +1,176 @@
+// Footings entered through the window's "footing" tab: the modal sketch opened from the
+// form, two x and two y axes drawn, four footings inserted on their nodes and INPUT
+// pressed; the items are stored, recomputed, summarised and written to the workbook and
+// the PDF report with the engine's totals.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "core/common/numbers.h"
+#include "core/engine/aggregation.h"
+#include "core/pdf/poppler_probe.h"
+#include "core/xlsx/workbook.h"
+#include "support/sketch_canvas_driver.h"
+#include "ui/forms/footing_form.h"
+#include "ui/shell/structure_summary_dialog.h"
+#include "ui/shell/test_outputs_support.h"
+#include "ui/sketches/footing_sketch_canvas.h"
+#include "ui/sketches/footing_sketch_dialog.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test_outputs::WindowFixture;
+
+QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The numbers of the first row whose column holds the text.
+std::vector<double> numbers_of_row(const xlsx::Worksheet& sheet, int text_column, const std::string& text) {
+  std::vector<double> numbers;
+  for (int row = 1; row <= sheet.last_row(); ++row) {
+    if (xlsx::text_of(sheet.value(row, text_column)) != text) continue;
+    for (int column = 1; column <= sheet.last_column(); ++column) {
+      if (auto number = xlsx::number_of(sheet.value(row, column))) numbers.push_back(*number);
+    }
+    break;
+  }
+  return numbers;
+}
+
+bool holds_near(const std::vector<double>& numbers, double expected, double tolerance) {
+  for (double number : numbers) {
+    if (std::abs(number - expected) <= tolerance) return true;
+  }
+  return false;
+}
+
+// Draws a 6 m square of axes from the origin, up, right, down and left, so the x and y
+// axes alternate in drawing order, then inserts a footing on each corner and presses INPUT.
+void draw_and_input(FootingSketchDialog& sketch) {
+  for (const char* direction : {"up", "right", "down", "left"}) {
+    sketch.segment_direction->setCurrentIndex(sketch.segment_direction->findData(direction));
+    sketch.segment_length->setValue(6000);
+    sketch.add_axis_btn->click();
+  }
+  sketch.insert_footing_btn->setChecked(true);
+  FootingSketchCanvas& canvas = *sketch.canvas;
+  test::SketchCanvasDriver driver(canvas, [&](QPointF world) { return canvas._screen_point(world); });
+  for (const QPointF corner : {QPointF(0, 0), QPointF(6, 0), QPointF(0, 6), QPointF(6, 6)}) {
+    driver.paint();
+    driver.click(corner);
+  }
+  sketch.input_btn->click();
+}
+
+TEST_F(WindowFixture, FootingsFromTheSketchToTheOutputs) {
+  const long long id = db->create_project("Pondasi Gudang", "Cirebon", std::string("2026-03-04"));
+  window->load_project(id);
+  window->element_tabs->setCurrentIndex(5);
+  auto* form = dynamic_cast<FootingForm*>(window->created_form("footing"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->btn_add->isVisible()) << "the footing tab commits from its sketch";
+
+  // The modal sketch runs its own event loop; a zero-delay timer drives it from inside.
+  int footings_in_sketch = 0;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    auto* sketch = qobject_cast<FootingSketchDialog*>(&shown);
+    if (!sketch) return int(QDialog::Rejected);
+    QTimer::singleShot(0, sketch, [&, sketch] {
+      draw_and_input(*sketch);
+      footings_in_sketch = static_cast<int>(sketch->_footings.size());
+      sketch->cancel_btn->click();
+    });
+    return shown.exec();
+  }));
+  form->footLayoutOpenBtn->click();
+  ASSERT_EQ(footings_in_sketch, 4);
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty()) << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
+
+  // Stored, each with the grid of its own axes although x and y axes were drawn in turns.
+  const auto items = db->get_items(id);
+  ASSERT_EQ(items.size(), 4u);
+  const char* grids[] = {"AS1/AS1", "AS2/AS1", "AS1/AS2", "AS2/AS2"};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(items[i].element_type, "footing");
+    EXPECT_EQ(items[i].data["footMark"], "F-01-" + std::to_string(i + 1));
+    EXPECT_EQ(items[i].data["footGrid"], grids[i]);
+    EXPECT_EQ(items[i].data["footGeometrySource"], "interactive_sketch");
+    EXPECT_EQ(items[i].data["footSketchFootingCount"], 4);
+  }
+
+  // Recomputed; the engine's totals of the stored payloads are what every output shows,
+  // and the form's strip shows the same nett figures.
+  ASSERT_EQ(window->current_items().size(), 4u);
+  engine::Calculator engine_calculator;
+  std::vector<engine::CalculationResult> engine_results;
+  for (const auto& item : items) engine_results.push_back(engine_calculator.calculate_footing(item.data));
+  for (size_t i = 0; i < 4; ++i) {
+    const engine::CalculationResult& result = window->current_items()[i];
+    EXPECT_EQ(result.element_key, "footing");
+    EXPECT_EQ(result.source_item_id, items[i].id);
+    EXPECT_NEAR(result.volume, engine_results[i].volume, 1e-12);
+    EXPECT_EQ(result.grid, grids[i]);
+  }
+  const engine::AggregatedTotals totals = engine::aggregate_project_data(engine_results);
+  double steel_nett = 0.0;
+  for (const auto& [dia, steel] : totals.steel_by_dia) steel_nett += steel.total_weight;
+  EXPECT_NEAR(totals.volume_nett, 4 * 2.5 * 2.5 * 0.3, 1e-9) << "the form's fields are the sketch's template";
+  EXPECT_EQ(form->footOutputCells.at("footings")->text(), "4");
+  EXPECT_EQ(form->footOutputCells.at("beton")->text(), QString::fromStdString(format_fixed(totals.volume_nett, 3)));
+  EXPECT_EQ(form->footOutputCells.at("rebar")->text(), QString::fromStdString(format_fixed(steel_nett, 2)));
+
+  // The structure summary lists all four.
+  QStringList summarised;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    auto* summary = qobject_cast<StructureSummaryDialog*>(&shown);
+    QTableWidget* table = summary ? summary->_tables["footing"] : nullptr;
+    for (int row = 0; table && row < table->rowCount(); ++row) summarised << table->item(row, 0)->text();
+    return int(QDialog::Accepted);
+  }));
+  window->show_summary();
+  EXPECT_EQ(summarised, QStringList({"F-01-1", "F-01-2", "F-01-3", "F-01-4"}));
+
+  // The workbook and the PDF report carry the engine's totals.
+  const auto folder = test::make_temp_dir("footing_window");
+  dialogs.push(ScriptedAnswer::path(q(folder / "pondasi.xlsx")));
+  window->export_excel();
+  dialogs.push(ScriptedAnswer::path(q(folder / "pondasi.pdf")));
+  window->export_pdf();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
+  const xlsx::Workbook workbook = xlsx::Workbook::open(folder / "pondasi.xlsx", xlsx::OpenMode::read_only);
+  EXPECT_TRUE(holds_near(numbers_of_row(workbook.sheet("BETON"), 2, "TOTAL"), round_half_even(totals.volume_nett, 3), 0.0015))
+      << "concrete total " << totals.volume_nett;
+  const std::vector<double> steel_row = numbers_of_row(workbook.sheet("BESI BETON"), 7, "TOTAL BESI NETT / BBS (kg)");
+  ASSERT_FALSE(steel_row.empty());
+  EXPECT_NEAR(steel_row.front(), steel_nett, std::max(0.01, steel_nett * 0.005));
+  const std::string pdf = test::pdftotext(folder / "pondasi.pdf");
+  for (const char* mark : {"F-01-1", "F-01-4"}) EXPECT_NE(pdf.find(mark), std::string::npos) << mark;
+  // The report's summaries: concrete with loss, and each diameter's weight with loss.
+  EXPECT_NE(pdf.find(format_fixed(totals.volume_with_loss, 3)), std::string::npos) << totals.volume_with_loss;
+  for (const auto& [dia, steel] : totals.steel_by_dia) {
+    EXPECT_NE(pdf.find(format_fixed(steel.total_weight_with_loss, 2)), std::string::npos) << dia;
+  }
+
+  // The sketch stays in the form: INPUT again sends every footing, and nothing changes.
+  form->btn_add->click();
+  EXPECT_EQ(db->get_items(id).size(), 4u);
+  EXPECT_TRUE(form->supports_sketch_pdf_export());
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    window->resize(1600, 900);
+    window->show();
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    window->grab().save(shots + "/footing_window.png");
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
