@@ -9,6 +9,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/grid_sketch.h"
 
 namespace kalvoro::ui::footing_form {
 
@@ -18,15 +19,6 @@ namespace {
 constexpr double kSameSizeTolerance = 1e-9;
 
 Json default_axes() { return Json::array({0.0, 6.0}); }
-
-Json map_rows(const Json& rows) {
-  Json kept = Json::array();
-  if (!rows.is_array()) return kept;
-  for (const Json& row : rows) {
-    if (row.is_object()) kept.push_back(row);
-  }
-  return kept;
-}
 
 Json real_positions(const Json* values) {
   Json positions = Json::array();
@@ -108,10 +100,10 @@ Json empty_sketch() {
 Json kept_sketch(const Json& payload) {
   Json sketch = empty_sketch();
   if (!payload.is_object()) return sketch;
-  sketch["axis_segments"] = map_rows(payload.value("axis_segments", Json::array()));
+  sketch["axis_segments"] = geometry::grid_sketch::_copy_rows(payload.value("axis_segments", Json::array()));
   sketch["x_axes"] = real_positions(find_key(payload, "x_axes"));
   sketch["y_axes"] = real_positions(find_key(payload, "y_axes"));
-  sketch["footings"] = map_rows(payload.value("footings", Json::array()));
+  sketch["footings"] = geometry::grid_sketch::_copy_rows(payload.value("footings", Json::array()));
   const Json* selected = find_key(payload, "selected_footing_index");
   const auto index = blank(selected) ? std::nullopt : to_optional_double(*selected);
   sketch["selected_footing_index"] = index ? static_cast<long long>(std::trunc(*index)) : -1;

@@ -27,29 +27,11 @@
 namespace kalvoro::ui {
 namespace {
 
+using test_outputs::holds_near;
+using test_outputs::numbers_of_row;
 using test_outputs::WindowFixture;
 
 QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-
-// The numbers of the first row whose column holds the text.
-std::vector<double> numbers_of_row(const xlsx::Worksheet& sheet, int text_column, const std::string& text) {
-  std::vector<double> numbers;
-  for (int row = 1; row <= sheet.last_row(); ++row) {
-    if (xlsx::text_of(sheet.value(row, text_column)) != text) continue;
-    for (int column = 1; column <= sheet.last_column(); ++column) {
-      if (auto number = xlsx::number_of(sheet.value(row, column))) numbers.push_back(*number);
-    }
-    break;
-  }
-  return numbers;
-}
-
-bool holds_near(const std::vector<double>& numbers, double expected, double tolerance) {
-  for (double number : numbers) {
-    if (std::abs(number - expected) <= tolerance) return true;
-  }
-  return false;
-}
 
 // Draws a 6 m square of axes from the origin, up, right, down and left, so the x and y
 // axes alternate in drawing order, then inserts a footing on each corner and presses INPUT.

@@ -1,13 +1,14 @@
 #pragma once
 // A structure window on a fresh project of the temporary store, with stored items of
 // several element types, a scripted dialog responder and a link opener that records
-// every link instead of starting anything.
+// every link instead of starting anything; and the readers of the workbook's rows.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QStatusBar>
 #include <QUrl>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,26 @@ inline bool sheet_has_text(const xlsx::Worksheet& sheet, const std::string& text
     for (int column = 1; column <= sheet.last_column(); ++column) {
       if (xlsx::text_of(sheet.value(row, column)) == text) return true;
     }
+  }
+  return false;
+}
+
+// The numbers of the first row of a sheet whose column holds the text.
+inline std::vector<double> numbers_of_row(const xlsx::Worksheet& sheet, int text_column, const std::string& text) {
+  std::vector<double> numbers;
+  for (int row = 1; row <= sheet.last_row(); ++row) {
+    if (xlsx::text_of(sheet.value(row, text_column)) != text) continue;
+    for (int column = 1; column <= sheet.last_column(); ++column) {
+      if (auto number = xlsx::number_of(sheet.value(row, column))) numbers.push_back(*number);
+    }
+    break;
+  }
+  return numbers;
+}
+
+inline bool holds_near(const std::vector<double>& numbers, double expected, double tolerance) {
+  for (double number : numbers) {
+    if (std::abs(number - expected) <= tolerance) return true;
   }
   return false;
 }
