@@ -11,6 +11,7 @@
 // column_form_schedule.cpp; sketch round trip, items, drafts, sync and PDF:
 // column_form_sketch.cpp.
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -157,8 +158,9 @@ class ColumnForm : public BaseForm {
   void _update_round_column_sketch_summary();
 
   // ---- items and drafts --------------------------------------------------------------
-  Json _build_column_items_from_sketch() const;
-  Json _build_round_column_items_from_sketch() const;
+  // All items, or the first `limit` of them.
+  Json _build_column_items_from_sketch(std::size_t limit = std::size_t(-1)) const;
+  Json _build_round_column_items_from_sketch(std::size_t limit = std::size_t(-1)) const;
   Json _get_rectangular_data() const;
   Json _round_draft() const;
   void _restore_rectangular_draft(const Json& draft);
@@ -196,6 +198,11 @@ class ColumnForm : public BaseForm {
   void build_form(QVBoxLayout* layout) override;
 
  private:
+  Json own_items_of_current_shape() const;
+  // Rows of (column id, cell texts) into the schedule, then the selected id's row selected.
+  void fill_schedule(const std::vector<std::pair<QString, QStringList>>& rows, const std::string& selected_id);
+  // The shape's sketch emptied (the schedule too when the shape is shown).
+  void reset_sketch(column_form::Shape shape);
   void handle_rectangular_cell_edit(int row, const std::string& key, const QString& text);
   void handle_round_cell_edit(int row, const std::string& key, const QString& text);
   void apply_sketch_state(column_form::Shape shape, const Json& state);

@@ -557,10 +557,10 @@ std::string summary_text(const Json& state, Shape shape) {
          format_fixed(number_or(get(summary, "gross_column_area_m2"), 0.0), 2) + " m2";
 }
 
-Json build_items(const Json& state, const Json& storage, const Json& single_segment) {
+Json build_items(const Json& state, const Json& storage, const Json& single_segment, std::size_t limit) {
   Json items = Json::array();
   const Json list = entries(state);
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  for (std::size_t i = 0; i < list.size() && i < limit; ++i) {
     const Json seed = stack_seed(list[i], single_segment);
     Json item = Json::object();
     for (const char* key : {"column_id", "colBaseMark", "colMark", "colFloor"}) item[key] = seed[key];
@@ -573,10 +573,10 @@ Json build_items(const Json& state, const Json& storage, const Json& single_segm
   return items;
 }
 
-Json build_round_items(const Json& state, const Json& storage, const Json& single_segment) {
+Json build_round_items(const Json& state, const Json& storage, const Json& single_segment, std::size_t limit) {
   Json items = Json::array();
   const Json list = entries(state);
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  for (std::size_t i = 0; i < list.size() && i < limit; ++i) {
     const Json seed = round_stack_seed(list[i], single_segment);
     Json item = Json::object();
     item["__element_type__"] = "roundcolumn";

@@ -63,15 +63,18 @@ Json state_from_saved_data(const Json& data, Shape shape);
 // The sketch summary line (two lines) or the empty text.
 std::string summary_text(const Json& state, Shape shape);
 
-// One item per entry, in entry order, each with the same seven sketch keys.
-Json build_items(const Json& state, const Json& storage, const Json& single_segment);
-Json build_round_items(const Json& state, const Json& storage, const Json& single_segment);
+// One item per entry, in entry order, each with the same seven sketch keys; at most
+// `limit` of them.
+Json build_items(const Json& state, const Json& storage, const Json& single_segment,
+                 std::size_t limit = std::size_t(-1));
+Json build_round_items(const Json& state, const Json& storage, const Json& single_segment,
+                       std::size_t limit = std::size_t(-1));
 
 // The payload of the stored item with the highest id among the results of this shape
 // that hold sketch columns ({element_key, source_item_id, source_data} maps).
 struct SyncCandidate {
   long long item_id = 0;
-  Json payload;
+  const Json* payload = nullptr;  // the stored payload, not copied
 };
 std::optional<SyncCandidate> newest_sketch_item(const std::vector<SyncCandidate>& candidates);
 

@@ -97,6 +97,28 @@ std::string ColumnForm::_schedule_row_column_id(int row) const {
   return item ? to_utf8(item->data(Qt::UserRole).toString()) : std::string();
 }
 
+void ColumnForm::fill_schedule(const std::vector<std::pair<QString, QStringList>>& rows, const std::string& selected_id) {
+  {
+    GuardScope guard(_column_sync_guard);
+    const QSignalBlocker blocker(colScheduleTable);
+    colScheduleTable->setRowCount(0);
+    colScheduleTable->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+      const auto& [id, texts] = rows[row];
+      for (int column = 0; column < texts.size(); ++column) {
+        set_schedule_cell(colScheduleTable, row, column, texts[column], id);
+      }
+    }
+  }
+  _configure_column_schedule_header();
+  for (int row = 0; row < colScheduleTable->rowCount(); ++row) {
+    if (_schedule_row_column_id(row) == selected_id) {
+      colScheduleTable->selectRow(row);  // its selection handler loads the column
+      break;
+    }
+  }
+}
+
 void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
   if (!colScheduleTable) return;
   std::string selected_id = selected;
@@ -104,35 +126,18 @@ void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
   if (selected_id.empty()) selected_id = _active_column_id;
   const Json list = column_form::entries(_column_sketch_payload);
   const Json single = _make_single_segment_from_form();
-  {
-    GuardScope guard(_column_sync_guard);
-    const QSignalBlocker blocker(colScheduleTable);
-    colScheduleTable->setRowCount(0);
-    colScheduleTable->setRowCount(static_cast<int>(list.size()));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const Json seed = column_form::stack_seed(list[i], single);
-      const QString id = to_qstring(value_text(seed, "column_id"));
-      const int row = static_cast<int>(i);
-      const QString texts[] = {
-          to_qstring(value_text(seed, "colMark")),
-          to_qstring(value_text(seed, "colFloor")),
-          to_qstring(column_form::grid_text(_column_sketch_payload, list[i], row, Shape::rectangular)),
-          to_qstring(value_text(seed, "template_name")),
-          to_qstring(value_text(seed, "from_level")),
-          to_qstring(value_text(seed, "to_level")),
-          mm_text(seed["total_height"]),
-          mm_text(seed["width"]),
-          mm_text(seed["depth"])};
-      for (int column = 0; column < 9; ++column) set_schedule_cell(colScheduleTable, row, column, texts[column], id);
-    }
+  std::vector<std::pair<QString, QStringList>> rows;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json seed = column_form::stack_seed(list[i], single);
+    const long long row = static_cast<long long>(i);
+    rows.emplace_back(to_qstring(value_text(seed, "column_id")),
+                      QStringList{to_qstring(value_text(seed, "colMark")), to_qstring(value_text(seed, "colFloor")),
+                                  to_qstring(column_form::grid_text(_column_sketch_payload, list[i], row, Shape::rectangular)),
+                                  to_qstring(value_text(seed, "template_name")),
+                                  to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
+                                  mm_text(seed["total_height"]), mm_text(seed["width"]), mm_text(seed["depth"])});
   }
-  _configure_column_schedule_header();
-  for (int row = 0; row < colScheduleTable->rowCount(); ++row) {
-    if (_schedule_row_column_id(row) == selected_id) {
-      colScheduleTable->selectRow(row);
-      break;
-    }
-  }
+  fill_schedule(rows, selected_id);
 }
 
 void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
@@ -142,37 +147,19 @@ void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
   if (selected_id.empty()) selected_id = _active_round_column_id;
   const Json list = column_form::entries(_round_column_sketch_payload);
   const Json single = _make_single_round_segment_from_form();
-  {
-    GuardScope guard(_column_sync_guard);
-    const QSignalBlocker blocker(colScheduleTable);
-    colScheduleTable->setRowCount(0);
-    colScheduleTable->setRowCount(static_cast<int>(list.size()));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const Json seed = column_form::round_stack_seed(list[i], single);
-      const QString id = to_qstring(value_text(seed, "column_id"));
-      const int row = static_cast<int>(i);
-      const QString texts[] = {
-          to_qstring(value_text(seed, "roundColMark")),
-          to_qstring(value_text(seed, "roundColFloor")),
-          to_qstring(column_form::grid_text(_round_column_sketch_payload, list[i], row, Shape::round)),
-          to_qstring(value_text(seed, "from_level")),
-          to_qstring(value_text(seed, "to_level")),
-          mm_text(seed["total_height"]),
-          mm_text(seed["diameter"]),
-          whole_text(seed["main_bar"]),
-          dia_text(seed["main_dia"]),
-          dia_text(seed["spiral_dia"]),
-          whole_text(seed["pitch"])};
-      for (int column = 0; column < 11; ++column) set_schedule_cell(colScheduleTable, row, column, texts[column], id);
-    }
+  std::vector<std::pair<QString, QStringList>> rows;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json seed = column_form::round_stack_seed(list[i], single);
+    const long long row = static_cast<long long>(i);
+    rows.emplace_back(
+        to_qstring(value_text(seed, "column_id")),
+        QStringList{to_qstring(value_text(seed, "roundColMark")), to_qstring(value_text(seed, "roundColFloor")),
+                    to_qstring(column_form::grid_text(_round_column_sketch_payload, list[i], row, Shape::round)),
+                    to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
+                    mm_text(seed["total_height"]), mm_text(seed["diameter"]), whole_text(seed["main_bar"]),
+                    dia_text(seed["main_dia"]), dia_text(seed["spiral_dia"]), whole_text(seed["pitch"])});
   }
-  _configure_column_schedule_header();
-  for (int row = 0; row < colScheduleTable->rowCount(); ++row) {
-    if (_schedule_row_column_id(row) == selected_id) {
-      colScheduleTable->selectRow(row);
-      break;
-    }
-  }
+  fill_schedule(rows, selected_id);
 }
 
 void ColumnForm::_load_active_column_into_editor(const std::string& id) {

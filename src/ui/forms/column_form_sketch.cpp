@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -248,26 +249,21 @@ void ColumnForm::_reset_column_sketch_payload() {
     _reset_round_column_sketch_payload();
     return;
   }
-  _column_sketch_payload = column_form::empty_sketch_state();
-  _column_sketch_from_project = false;
-  _active_column_id.clear();
-  if (colScheduleTable) {
+  reset_sketch(Shape::rectangular);
+}
+
+void ColumnForm::_reset_round_column_sketch_payload() { reset_sketch(Shape::round); }
+
+void ColumnForm::reset_sketch(Shape shape) {
+  const bool round = shape == Shape::round;
+  state(shape) = column_form::empty_sketch_state();
+  (round ? _round_column_sketch_from_project : _column_sketch_from_project) = false;
+  (round ? _active_round_column_id : _active_column_id).clear();
+  if (colScheduleTable && round == _is_round_column_shape()) {
     const QSignalBlocker blocker(colScheduleTable);
     colScheduleTable->setRowCount(0);
   }
   _update_column_sketch_summary();
-  emit sketch_export_state_changed();
-}
-
-void ColumnForm::_reset_round_column_sketch_payload() {
-  _round_column_sketch_payload = column_form::empty_sketch_state();
-  _round_column_sketch_from_project = false;
-  _active_round_column_id.clear();
-  if (colScheduleTable) {
-    const QSignalBlocker blocker(colScheduleTable);
-    colScheduleTable->setRowCount(0);
-  }
-  _update_round_column_sketch_summary();
   emit sketch_export_state_changed();
 }
 
@@ -289,20 +285,20 @@ void ColumnForm::_update_round_column_sketch_summary() {
 
 // ---- items ---------------------------------------------------------------------------------------
 
-Json ColumnForm::_build_column_items_from_sketch() const {
+Json ColumnForm::_build_column_items_from_sketch(std::size_t limit) const {
   if (column_form::entries(_column_sketch_payload).empty()) return Json::array();
   return column_form::build_items(_column_sketch_payload, _column_sketch_storage_payload(),
-                                  _make_single_segment_from_form());
+                                  _make_single_segment_from_form(), limit);
 }
 
-Json ColumnForm::_build_round_column_items_from_sketch() const {
+Json ColumnForm::_build_round_column_items_from_sketch(std::size_t limit) const {
   if (column_form::entries(_round_column_sketch_payload).empty()) return Json::array();
   return column_form::build_round_items(_round_column_sketch_payload, _round_column_sketch_storage_payload(),
-                                        _make_single_round_segment_from_form());
+                                        _make_single_round_segment_from_form(), limit);
 }
 
 Json ColumnForm::_get_rectangular_data() const {
-  const Json items = _build_column_items_from_sketch();
+  const Json items = _build_column_items_from_sketch(1);
   if (!items.empty()) return items[0];
   Json data = Json::object();
   data["colMark"] = to_utf8(colMark->text());
@@ -321,7 +317,7 @@ Json ColumnForm::_get_rectangular_data() const {
 
 Json ColumnForm::get_data() {
   if (_is_round_column_shape()) {
-    const Json items = _build_round_column_items_from_sketch();
+    const Json items = _build_round_column_items_from_sketch(1);
     if (!items.empty()) return items[0];
     Json data = _round_column_form->get_data();
     data["__element_type__"] = "roundcolumn";
@@ -330,9 +326,21 @@ Json ColumnForm::get_data() {
   return _get_rectangular_data();
 }
 
+// The items of the current shape without the seven sketch keys: what each column carries
+// of its own.
+Json ColumnForm::own_items_of_current_shape() const {
+  if (_is_round_column_shape()) {
+    if (column_form::entries(_round_column_sketch_payload).empty()) return Json::array();
+    return column_form::build_round_items(_round_column_sketch_payload, Json::object(),
+                                          _make_single_round_segment_from_form());
+  }
+  if (column_form::entries(_column_sketch_payload).empty()) return Json::array();
+  return column_form::build_items(_column_sketch_payload, Json::object(), _make_single_segment_from_form());
+}
+
 bool ColumnForm::validate() {
   const bool round = _is_round_column_shape();
-  const Json items = round ? _build_round_column_items_from_sketch() : _build_column_items_from_sketch();
+  const Json items = own_items_of_current_shape();
   std::optional<std::string> fault;
   if (items.empty()) {
     if (round) return _round_column_form->validate();
@@ -353,15 +361,27 @@ bool ColumnForm::validate() {
 bool ColumnForm::on_add_clicked() {
   if (!validate()) return false;
   const bool round = _is_round_column_shape();
-  const Json items = round ? _build_round_column_items_from_sketch() : _build_column_items_from_sketch();
-  if (items.empty()) {
+  // Everything the emissions carry is taken now: the window re-applies the form's draft
+  // between them.
+  const Json own = own_items_of_current_shape();
+  if (own.empty()) {
     emit item_added(get_data());
     return true;
   }
-  // Set while the items go out: the project sync then knows the sketch was committed.
+  const Json storage = round ? _round_column_sketch_storage_payload() : _column_sketch_storage_payload();
+  // One payload, its own keys rewritten for each column: the shared sketch keys (the whole
+  // sketch) are copied once, not once per column. Every column has the same own keys, so
+  // the key order stays that of the first.
+  Json item = Json::object();
   bool& committing = round ? _round_column_sketch_committing : _column_sketch_committing;
-  committing = true;
-  for (const Json& item : items) emit item_added(item);
+  committing = true;  // the project sync then knows the sketch was committed
+  for (const Json& column : own) {
+    for (const auto& [key, value] : column.items()) item[key] = value;
+    if (item.size() == column.size()) {
+      for (const auto& [key, value] : storage.items()) item[key] = value;
+    }
+    emit item_added(item);
+  }
   committing = false;
   return true;
 }
@@ -434,10 +454,12 @@ void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationRe
     const std::string key = ascii_lower(trim(result.element_key));
     const bool is_round = key == "roundcolumn";
     if (key != "column" && !is_round) continue;
-    const Json sketch_columns =
-        column_values::map_entries(find_key(result.source_data, is_round ? "roundColSketchColumns" : "colSketchColumns"));
-    if (sketch_columns.empty()) continue;
-    (is_round ? round : rectangular).push_back({result.source_item_id.value_or(0), result.source_data});
+    const Json* sketch_columns = find_key(result.source_data, is_round ? "roundColSketchColumns" : "colSketchColumns");
+    if (!sketch_columns || !sketch_columns->is_array() ||
+        std::none_of(sketch_columns->begin(), sketch_columns->end(), [](const Json& row) { return row.is_object(); })) {
+      continue;
+    }
+    (is_round ? round : rectangular).push_back({result.source_item_id.value_or(0), &result.source_data});
   }
 
   const struct {
@@ -445,37 +467,20 @@ void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationRe
     std::vector<column_form::SyncCandidate>* candidates;
     bool* from_project;
     bool committing;
-    std::string* active;
-  } sides[] = {
-      {Shape::rectangular, &rectangular, &_column_sketch_from_project, _column_sketch_committing, &_active_column_id},
-      {Shape::round, &round, &_round_column_sketch_from_project, _round_column_sketch_committing,
-       &_active_round_column_id}};
+  } sides[] = {{Shape::rectangular, &rectangular, &_column_sketch_from_project, _column_sketch_committing},
+               {Shape::round, &round, &_round_column_sketch_from_project, _round_column_sketch_committing}};
   for (const auto& side : sides) {
-    Json& sketch = state(side.shape);
-    const bool saved = column_form::has_saved_sketch(sketch);
-    const bool current = (side.shape == Shape::round) == _is_round_column_shape();
+    const bool saved = column_form::has_saved_sketch(state(side.shape));
     if (side.candidates->empty()) {
       // Only a sketch that came from stored items, or was committed, goes with them; the
       // user's own uncommitted work stays.
-      if (saved && *side.from_project) {
-        sketch = column_form::empty_sketch_state();
-        side.active->clear();
-        *side.from_project = false;
-        if (current) {
-          if (colScheduleTable) {
-            const QSignalBlocker blocker(colScheduleTable);
-            colScheduleTable->setRowCount(0);
-          }
-          _update_column_sketch_summary();
-        }
-        emit sketch_export_state_changed();
-      }
+      if (saved && *side.from_project) reset_sketch(side.shape);
       continue;
     }
     if (side.committing) *side.from_project = true;
     if (saved) continue;
     const std::optional<column_form::SyncCandidate> newest = column_form::newest_sketch_item(*side.candidates);
-    const Json restored = column_form::state_from_saved_data(newest->payload, side.shape);
+    const Json restored = column_form::state_from_saved_data(*newest->payload, side.shape);
     if (column_form::entries(restored).empty()) continue;
     apply_sketch_state(side.shape, restored);
     *side.from_project = true;

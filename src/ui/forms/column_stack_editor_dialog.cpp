@@ -21,10 +21,7 @@
 
 namespace kalvoro::ui {
 
-namespace {
-
-// The headers of a column list, some of them on two lines.
-QStringList two_line_headers(const std::vector<column_stack::StackColumn>& columns, bool all_pairs) {
+QStringList StackEditorDialog::two_line_headers(const std::vector<column_stack::StackColumn>& columns, bool all_pairs) {
   QStringList headers = stack_headers(columns);
   for (QString& header : headers) {
     if (header == "Jarak Kait Sup") header = "Jarak Kait\nSupport";
@@ -36,21 +33,6 @@ QStringList two_line_headers(const std::vector<column_stack::StackColumn>& colum
   }
   return headers;
 }
-
-void write_formatted_row(QTableWidget* table, int row, const Json& segment,
-                         const std::vector<column_stack::StackColumn>& columns, bool round) {
-  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
-    const std::string& key = columns[column].key;
-    const Json value = Json(column_stack::_format_stack_cell_value(key, segment.value(key, Json(""))));
-    if (round) {
-      _set_round_stack_cell_on_table(table, row, column, value);
-    } else {
-      _set_stack_cell_on_table(table, row, column, value);
-    }
-  }
-}
-
-}  // namespace
 
 QPushButton* _create_stack_toolbar_button(const QString& text) {
   auto* button = new QPushButton(text);
@@ -145,6 +127,19 @@ void StackEditorDialog::build(const Look& look, const std::string& base_mark, in
   _load_entry(entry);
 }
 
+void StackEditorDialog::write_formatted_row(int row, const Json& segment, bool round) {
+  const auto& columns = round ? column_stack::_round_stack_columns() : column_stack::_stack_columns();
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    const std::string& key = columns[column].key;
+    const Json value = Json(column_stack::_format_stack_cell_value(key, segment.value(key, Json(""))));
+    if (round) {
+      _set_round_stack_cell_on_table(stack_table, row, column, value);
+    } else {
+      _set_stack_cell_on_table(stack_table, row, column, value);
+    }
+  }
+}
+
 void StackEditorDialog::_load_entry(const Json& source) {
   const Json segments = column_values::map_entries(find_key(source, "segments"));
   {
@@ -235,7 +230,7 @@ Json ColumnStackEditorDialog::default_seed() const { return owner->_default_stac
 void ColumnStackEditorDialog::append_seed_row(const Json& seed) { _append_stack_seed_row(stack_table, seed); }
 
 void ColumnStackEditorDialog::write_row(int row, const Json& segment) {
-  write_formatted_row(stack_table, row, segment, column_stack::_stack_columns(), false);
+  write_formatted_row(row, segment, false);
 }
 
 void ColumnStackEditorDialog::update_side_panel() {

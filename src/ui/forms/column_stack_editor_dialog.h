@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/common/json.h"
+#include "core/geometry/column_stack_table.h"
 
 class QLabel;
 class QPushButton;
@@ -75,6 +76,11 @@ class StackEditorDialog : public QDialog {
   virtual std::string mark_key() const = 0;
   // Sets the entry's sizes from the saved segments.
   virtual void set_entry_sizes(const Json& segments) = 0;
+  // The headers of a column list; the cross-tie spacings (and, with all_pairs, the
+  // stirrup pairs) on two lines.
+  static QStringList two_line_headers(const std::vector<column_stack::StackColumn>& columns, bool all_pairs);
+  // Writes a record into a row, each value formatted for its column.
+  void write_formatted_row(int row, const Json& segment, bool round);
 };
 
 class ColumnStackEditorDialog : public StackEditorDialog {

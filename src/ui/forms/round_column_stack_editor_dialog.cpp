@@ -24,11 +24,7 @@ RoundColumnStackEditorDialog::RoundColumnStackEditorDialog(ColumnForm* owner_for
   look.family_note =
       "Template grup aktif: {base} | Dipakai oleh {count} kolom. Perubahan detail di window ini akan diterapkan ke "
       "semua kolom bulat dengan base mark yang sama.";
-  look.headers = stack_headers(owner_form->_round_stack_columns);
-  for (QString& header : look.headers) {
-    if (header == "Jarak Kait Sup") header = "Jarak Kait\nSupport";
-    if (header == "Jarak Kait Mid") header = "Jarak Kait\nMiddle";
-  }
+  look.headers = two_line_headers(owner_form->_round_stack_columns, false);
   look.header_height = 46;
   const std::string base = owner_form->_round_column_base_mark(edited, 0);
   build(look, base, owner_form->_round_column_group_usage_count(base));
@@ -48,14 +44,7 @@ void RoundColumnStackEditorDialog::append_seed_row(const Json& seed) {
   _append_round_stack_seed_row(stack_table, seed);
 }
 
-void RoundColumnStackEditorDialog::write_row(int row, const Json& segment) {
-  const auto& columns = column_stack::_round_stack_columns();
-  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
-    const std::string& key = columns[column].key;
-    _set_round_stack_cell_on_table(stack_table, row, column,
-                                   Json(column_stack::_format_stack_cell_value(key, segment.value(key, Json("")))));
-  }
-}
+void RoundColumnStackEditorDialog::write_row(int row, const Json& segment) { write_formatted_row(row, segment, true); }
 
 void RoundColumnStackEditorDialog::update_side_panel() {
   _update_round_stack_aux_views(_collect_round_stack_segments_from_table(stack_table), preview, summary, warnings);
