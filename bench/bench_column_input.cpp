@@ -1,7 +1,10 @@
-// INPUT of the column tab for 200 sketched columns (50 families of four, three levels
-// each): the form alone (validation and the 200 items, each carrying the whole sketch),
-// and the whole road through the structure window, where every item is committed,
-// recomputed and its draft re-applied before the next one goes out.
+// INPUT of the column tab for sketched columns (families of four, three levels each): the
+// form alone for 200 columns (validation and the 200 items, each carrying the whole
+// sketch), and the whole road through the structure window, where every item is
+// committed, the project reloaded and recomputed and the form's draft re-applied before
+// the next one goes out. Every stored column item carries the whole sketch, so each
+// commit reads all of them again: the road grows with the cube of the column count and
+// is measured at 25 and 50 columns.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -67,18 +70,19 @@ void BM_ColumnFormInputOf200Columns(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnFormInputOf200Columns)->Unit(benchmark::kMillisecond);
 
-void BM_ColumnInputOf200ColumnsThroughTheWindow(benchmark::State& state) {
+void BM_ColumnInputThroughTheWindow(benchmark::State& state) {
   Bench& bench = Bench::get();
+  const int columns = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     const long long project = bench.db->create_project("Kolom " + std::to_string(state.iterations()));
     bench.window->load_project(project);
     auto* form = dynamic_cast<ColumnForm*>(bench.window->get_form("column"));
-    form->_apply_column_sketch_payload(sketch_of(kColumns));
+    form->_apply_column_sketch_payload(sketch_of(columns));
     state.ResumeTiming();
     benchmark::DoNotOptimize(form->on_add_clicked());
   }
 }
-BENCHMARK(BM_ColumnInputOf200ColumnsThroughTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ColumnInputThroughTheWindow)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

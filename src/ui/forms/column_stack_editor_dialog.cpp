@@ -24,8 +24,9 @@ namespace kalvoro::ui {
 QStringList StackEditorDialog::two_line_headers(const std::vector<column_stack::StackColumn>& columns, bool all_pairs) {
   QStringList headers = stack_headers(columns);
   for (QString& header : headers) {
-    if (header == "Jarak Kait Sup") header = "Jarak Kait\nSupport";
-    else if (header == "Jarak Kait Mid") header = "Jarak Kait\nMiddle";
+    // "Jarak Kait" over the zone, itself on two lines where the columns are narrow.
+    if (header == "Jarak Kait Sup") header = "Jarak\nKait\nSupport";
+    else if (header == "Jarak Kait Mid") header = "Jarak\nKait\nMiddle";
     else if (all_pairs && (header == "Stirrup Sup" || header == "Jarak Sup" || header == "Stirrup Mid" ||
                            header == "Jarak Mid")) {
       header.replace(' ', '\n');
@@ -98,7 +99,9 @@ void StackEditorDialog::build(const Look& look, const std::string& base_mark, in
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(10);
   stack_table = _create_stack_segments_table(look.headers, 380, this);
-  stack_table->horizontalHeader()->setMinimumHeight(look.header_height);
+  stack_table->horizontalHeader()->setMinimumHeight(std::max(look.header_height, 58));
+  // Sixteen stretching columns: narrow header padding keeps the texts whole.
+  stack_table->setStyleSheet(stack_table->styleSheet() + " QHeaderView::section:horizontal { padding: 6px 1px; }");
   for (int column = 0; column < stack_table->columnCount(); ++column) {
     stack_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
   }

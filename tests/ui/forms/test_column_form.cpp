@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -354,6 +355,14 @@ TEST_F(ColumnFormTest, StackEditorThroughTheModalSeam) {
   dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
     auto& editor = dynamic_cast<ColumnStackEditorDialog&>(shown);
     maximised = editor.windowState().testFlag(Qt::WindowMaximized);
+    if (const char* folder = std::getenv("KALVORO_SCREENSHOTS")) {
+      editor.setWindowState(Qt::WindowNoState);
+      editor.resize(1280, 820);
+      editor.show();
+      QApplication::processEvents();
+      editor.grab().save(QDir(folder).filePath("column_stack_editor.png"));
+      editor.hide();
+    }
     rows = editor.stack_table->rowCount();
     selected = editor.stack_table->currentRow();
     // Down to two segments: 400 x 400 / 3000 below 300 x 500 / 3500.

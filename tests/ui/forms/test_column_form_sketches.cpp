@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/pdf/poppler_probe.h"
@@ -91,6 +92,10 @@ TEST_F(ColumnFormSketches, SketchPdfIsOnePage) {
   EXPECT_EQ(form->export_sketch_pdf_to_path(QString::fromStdString(path.string())),
             QString::fromStdString(path.string()));
   EXPECT_EQ(::kalvoro::test::pdf_page_count(path), 1);
+  if (const char* shots = std::getenv("KALVORO_SCREENSHOTS")) {
+    std::filesystem::copy_file(path, std::filesystem::path(shots) / "column_sketch.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   EXPECT_NE(::kalvoro::test::pdftotext(path).find("C-01"), std::string::npos);
 }
 
