@@ -280,8 +280,17 @@ TEST(FootingFormLooks, GrabAtARealSize) {
   for (const auto& [key, cell] : form->footOutputCells) {
     EXPECT_LE(cell->fontMetrics().horizontalAdvance(cell->text()) + 12, cell->width()) << key.toStdString();
   }
+  auto empty = make_form();
+  empty->resize(1280, 560);
+  empty->show();
+  QCoreApplication::processEvents();
+  const QImage empty_image = empty->grab().toImage();
+  for (QGroupBox* section : {empty->footOutputGroup, empty->footLayoutGroup}) {
+    EXPECT_LE(section->geometry().right(), empty->width()) << "the empty strip fits the form";
+  }
   if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
     image.save(folder + "/footing_form.png");
+    empty_image.save(folder + "/footing_form_empty.png");
   }
 }
 
