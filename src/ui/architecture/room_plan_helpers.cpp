@@ -72,16 +72,22 @@ QPushButton* _tool_button(const QString& text, bool primary) {
   auto* button = new QPushButton(text);
   button->setCursor(Qt::PointingHandCursor);
   button->setFixedHeight(24);
+  _style_tool_button(button, primary);
+  return button;
+}
+
+void _style_tool_button(QPushButton* button, bool primary, int side_padding) {
   const QString sheet = QString(
                             "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-                            " font-size: 11px; font-weight: 700; padding: 2px 8px; }"
+                            " font-size: 11px; font-weight: 700; padding: 2px %6px; }"
                             "QPushButton:hover { background: %4; }"
-                            "QPushButton:pressed { background: %5; }")
+                            "QPushButton:pressed { background: %5; }"
+                            "QPushButton:disabled { background: #f2f4f8; color: #a3afc0; border-color: #dfe4ec; }")
                             .arg(primary ? "#31588b" : "#edf2fa", primary ? "#ffffff" : "#203a63",
                                  primary ? "#28456f" : "#c9d3e4", primary ? "#3b679f" : "#dfe8f5",
-                                 primary ? "#284a79" : "#d6e1f0");
-  button->setStyleSheet(sheet);
-  return button;
+                                 primary ? "#284a79" : "#d6e1f0")
+                            .arg(side_padding);
+  if (button->styleSheet() != sheet) button->setStyleSheet(sheet);
 }
 
 QGroupBox* _group_title(const QString& text) {

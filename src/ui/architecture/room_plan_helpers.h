@@ -22,6 +22,10 @@ namespace kalvoro::ui::room_plan {
 inline constexpr double kMetreThreshold = 50.0;
 
 QPushButton* _tool_button(const QString& text, bool primary = false);
+// Gives a button the primary (blue) or secondary (light) look of _tool_button; disabled
+// buttons turn grey in both. Narrow columns (the planner's tool rail) pass a smaller side
+// padding so their longest label stays whole.
+void _style_tool_button(QPushButton* button, bool primary, int side_padding = 8);
 QGroupBox* _group_title(const QString& text);
 
 // Commas read as points; blanks around and an exponent allowed; absent unless finite.
