@@ -48,15 +48,6 @@ constexpr double kSizeTolerance = 1e-9;
 const char* const kDiameterKeys[] = {"foot_d_atas_x", "foot_d_atas_y", "foot_d_bawah_x", "foot_d_bawah_y"};
 const char* const kSpacingKeys[] = {"foot_s_atas_x", "foot_s_atas_y", "foot_s_bawah_x", "foot_s_bawah_y"};
 
-QDoubleSpinBox* mm_box(double minimum, double maximum, double step) {
-  auto* box = new QDoubleSpinBox;
-  box->setDecimals(0);
-  box->setRange(minimum, maximum);
-  box->setSingleStep(step);
-  box->setSuffix(" mm");
-  return box;
-}
-
 QSpinBox* spacing_box() {
   auto* box = new QSpinBox;
   box->setRange(50, 500);
@@ -159,12 +150,9 @@ void FootingForm::build_form(QVBoxLayout* layout) {
   footConcrete = new QComboBox;
   for (const QString& grade : CONCRETE_OPTIONS) footConcrete->addItem(grade, grade);
   footConcrete->setCurrentIndex(footConcrete->findData("K250"));
-  footLength = mm_box(500, 10000, 100);
-  footWidth = mm_box(500, 10000, 100);
-  footThick = mm_box(200, 2000, 10);
-  footLength->setValue(2500);
-  footWidth->setValue(2500);
-  footThick->setValue(300);
+  footLength = millimetre_spin_box(500, 10000, 100, 2500);
+  footWidth = millimetre_spin_box(500, 10000, 100, 2500);
+  footThick = millimetre_spin_box(200, 2000, 10, 300);
   foot_d_atas_x = dia_combo(13);
   foot_d_atas_y = dia_combo(13);
   foot_d_bawah_x = dia_combo(16);
@@ -173,8 +161,7 @@ void FootingForm::build_form(QVBoxLayout* layout) {
   foot_s_atas_y = spacing_box();
   foot_s_bawah_x = spacing_box();
   foot_s_bawah_y = spacing_box();
-  footB0Thick = mm_box(50, 300, 1);
-  footB0Thick->setValue(50);
+  footB0Thick = millimetre_spin_box(50, 300, 1, 50);
   footFormType = new QComboBox;
   populate_formwork_combo(footFormType);
   footFormType->setCurrentIndex(footFormType->findData("batako"));

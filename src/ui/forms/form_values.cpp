@@ -130,6 +130,16 @@ bool _SpinBoxButtonEventProxy::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+QDoubleSpinBox* millimetre_spin_box(double minimum, double maximum, double step, double value) {
+  auto* box = new QDoubleSpinBox;
+  box->setDecimals(0);
+  box->setRange(minimum, maximum);
+  box->setSingleStep(step);
+  box->setSuffix(" mm");
+  box->setValue(value);
+  return box;
+}
+
 void configure_spinbox_interaction(QAbstractSpinBox* spinbox) {
   if (!spinbox) return;
   spinbox->setCursor(Qt::ArrowCursor);

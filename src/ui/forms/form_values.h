@@ -12,6 +12,7 @@
 
 class QAbstractSpinBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QWidget;
 
 namespace kalvoro::ui {
@@ -78,6 +79,10 @@ class _SpinBoxButtonEventProxy : public QObject {
 
 // The dynamic property on a spin box that holds its proxy, so it is installed once.
 inline constexpr const char* SPINBOX_MOUSE_PROXY_PROPERTY = "_spinbox_mouse_proxy";
+
+// A spin box of whole millimetres (suffix " mm") for a payload value in metres, set to
+// the value given.
+QDoubleSpinBox* millimetre_spin_box(double minimum, double maximum, double step, double value);
 
 // Arrow cursor and strong focus on the spin box and its editor, and the arrow-click proxy
 // installed once per spin box.

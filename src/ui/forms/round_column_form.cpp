@@ -42,16 +42,6 @@ QSpinBox* whole_box(int minimum, int maximum, int value, int max_width, int step
   return box;
 }
 
-QDoubleSpinBox* mm_box(double minimum, double maximum, double step, double value) {
-  auto* box = new QDoubleSpinBox;
-  box->setDecimals(0);
-  box->setRange(minimum, maximum);
-  box->setSingleStep(step);
-  box->setSuffix(" mm");
-  box->setValue(value);
-  return box;
-}
-
 // The whole millimetres a diameter combo holds as its item data (-1 when none).
 int combo_dia(const QComboBox* combo) {
   bool ok = false;
@@ -90,9 +80,9 @@ void RoundColumnForm::build_form(QVBoxLayout* layout) {
   for (int grade = 175; grade <= 400; grade += 25) roundColConcrete->addItem(QString("K%1").arg(grade), QString("K%1").arg(grade));
   roundColConcrete->setCurrentIndex(roundColConcrete->findData("K250"));
   roundColConcrete->setMaximumWidth(120);
-  roundColHeight = mm_box(100, 50000, 100, 3000);
-  roundColDiameter = mm_box(200, 5000, 10, 400);
-  roundColEmbedDepth = mm_box(0, 10000, 10, 0);
+  roundColHeight = millimetre_spin_box(100, 50000, 100, 3000);
+  roundColDiameter = millimetre_spin_box(200, 5000, 10, 400);
+  roundColEmbedDepth = millimetre_spin_box(0, 10000, 10, 0);
 
   roundColMainBar = whole_box(6, 50, 8, 70);
   roundColMainDia = dia_combo({13, 16, 19, 22, 25, 29, 32}, 16, 80);
