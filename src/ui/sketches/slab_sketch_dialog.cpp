@@ -292,6 +292,13 @@ void SlabSketchDialog::_build_ui() {
   bottom->addWidget(build_rebar_group("Rebar Arah Y", top_y_dia, top_y_spacing, bottom_y_dia, bottom_y_spacing), 1);
   root->addLayout(bottom);
 
+  connect(extend_btn, &QPushButton::clicked, this, [this] { _handle_extend_toolbar_clicked(); });
+  connect(trim_btn, &QPushButton::clicked, this, [this] { _handle_trim_toolbar_clicked(); });
+  connect(arc_btn, &QPushButton::clicked, this, [this] { _handle_arc_toolbar_clicked(); });
+  connect(circle_btn, &QPushButton::clicked, this, [this] { _handle_circle_toolbar_clicked(); });
+  connect(void_btn, &QPushButton::clicked, this, [this] { _handle_void_toolbar_clicked(); });
+  connect(void_circle_btn, &QPushButton::clicked, this, [this] { _handle_void_circle_toolbar_clicked(); });
+  connect(void_poly_btn, &QPushButton::clicked, this, [this] { _handle_void_poly_toolbar_clicked(); });
   connect(add_segment_btn, &QPushButton::clicked, this, [this] { _add_segment(); });
   connect(close_boundary_btn, &QPushButton::clicked, this, [this] { _close_boundary(); });
   connect(input_btn, &QPushButton::clicked, this, [this] { _apply_to_form(); });
@@ -453,6 +460,7 @@ void SlabSketchDialog::_clear_armed_edge_operation(bool refresh) {
 }
 
 void SlabSketchDialog::_set_void_poly_mode(bool active, bool clear_draft) {
+  if (active) _armed_edge_operation.reset();
   _void_poly_mode = active;
   if (clear_draft) _draft_void_segments = Json::array();
   if (void_poly_btn) void_poly_btn->setText(active ? "Void Poly On" : "Void Poly");

@@ -21,6 +21,7 @@
 
 #include <optional>
 
+#include "core/geometry/slab_sketch_edits.h"
 #include "ui/sketches/floor_finish_sketch_dialog.h"
 
 class QGridLayout;
@@ -96,6 +97,8 @@ class SlabSketchDialog : public FloorFinishSketchDialog {
   void _build_ui() override;
   void _push_history() override;
   void _refresh_direction_state() override;
+  void _segment_selected(int index) override;
+  void _show_segment_context_menu(int index, const QPoint& global_position) override;
   void _void_selected(int index) override;
   void _set_voids(const Json& rows) override;
   Json _normalized_chain(const Json& rows) const override;
@@ -127,7 +130,25 @@ class SlabSketchDialog : public FloorFinishSketchDialog {
   void _set_void_poly_mode(bool active, bool clear_draft = false);
   QPointF _next_void_start_point() const;
 
+  // ---- tools --------------------------------------------------------------------------
+  void _arm_edge_operation(const QString& mode, int source_index, const QString& endpoint);
+  void _execute_armed_edge_operation(int target_index);
+  void _arm_toolbar_edge_operation(const QString& mode);
+  void _handle_extend_toolbar_clicked();
+  void _handle_trim_toolbar_clicked();
+  void _handle_arc_toolbar_clicked();
+  void _handle_circle_toolbar_clicked();
+  void _handle_void_toolbar_clicked();
+  void _handle_void_circle_toolbar_clicked();
+  void _add_void_rect();
+  void _add_void_circle();
+  void _handle_void_poly_toolbar_clicked();
+  void _close_void_poly();
+
  private:
+  void show_refusal(const geometry::boundary::SlabToolRefusal& refusal);
+  // Appends the void (its shape and sizes) at the middle of the boundary's box, selected.
+  void add_centred_void(Json row);
   QWidget* build_tools_group();
   QWidget* build_draw_group();
   QWidget* build_action_group();

@@ -112,7 +112,10 @@ void SlabSketchDialog::_add_segment() {
 }
 
 void SlabSketchDialog::_close_boundary() {
-  if (_void_poly_mode) return;  // closing a void polygon is the drafting tool's own step
+  if (_void_poly_mode) {
+    _close_void_poly();
+    return;
+  }
   FloorFinishSketchDialog::_close_boundary();
 }
 
@@ -153,7 +156,194 @@ void SlabSketchDialog::_handle_segment_dimension_request(int index) {
   _apply_segment_edit(index, *typed / 1000.0, to_qstring(direction), angle);
 }
 
+// ---- Trim and Extend ------------------------------------------------------------------
+
+void SlabSketchDialog::show_refusal(const geometry::boundary::SlabToolRefusal& refusal) {
+  if (refusal.warning)
+    themed_warning(this, _message_title, to_qstring(refusal.text));
+  else
+    themed_information(this, _message_title, to_qstring(refusal.text));
+}
+
+void SlabSketchDialog::_segment_selected(int index) {
+  if (_armed_edge_operation && _is_segment_index(index) &&
+      index != _armed_edge_operation->value("source_index", -1)) {
+    _execute_armed_edge_operation(index);
+    return;
+  }
+  FloorFinishSketchDialog::_segment_selected(index);
+}
+
+void SlabSketchDialog::_show_segment_context_menu(int index, const QPoint& global_position) {
+  if (!_is_segment_index(index)) return;
+  QMenu menu(this);
+  QAction* edit = menu.addAction("Edit Edge");
+  QAction* remove = menu.addAction("Hapus Edge");
+  struct Arming {
+    QAction* action;
+    const char* mode;
+    const char* endpoint;
+  };
+  std::vector<Arming> armings;
+  if (boundary::_slab_shape(_segments[static_cast<size_t>(index)]) != "arc" && !_void_poly_mode) {
+    menu.addSeparator();
+    armings = {{menu.addAction("Extend Dari Awal"), "extend", "start"},
+               {menu.addAction("Extend Dari Akhir"), "extend", "end"},
+               {menu.addAction("Trim Dari Awal"), "trim", "start"},
+               {menu.addAction("Trim Dari Akhir"), "trim", "end"}};
+  }
+  QAction* chosen = exec_context_menu(menu, global_position);
+  if (!chosen) return;
+  if (chosen == edit) {
+    _edit_selected_segment(index);
+    return;
+  }
+  if (chosen == remove) {
+    _delete_selected_segment(index);
+    return;
+  }
+  for (const Arming& arming : armings)
+    if (chosen == arming.action) _arm_edge_operation(arming.mode, index, arming.endpoint);
+}
+
+void SlabSketchDialog::_arm_edge_operation(const QString& mode, int source_index, const QString& endpoint) {
+  const boundary::SlabArmCheck check =
+      boundary::_slab_arm_check(_segments, source_index, _void_poly_mode || !_draft_void_segments.empty());
+  if (check.refusal) show_refusal(*check.refusal);
+  if (!check.armable) return;
+  _armed_edge_operation =
+      Json{{"mode", mode.toStdString()}, {"source_index", source_index}, {"endpoint", endpoint.toStdString()}};
+  _selected_segment_index = source_index;
+  _selected_void_index = -1;
+  _refresh_view();
+}
+
+void SlabSketchDialog::_execute_armed_edge_operation(int target_index) {
+  if (!_armed_edge_operation) return;
+  const Json armed = *_armed_edge_operation;
+  _armed_edge_operation.reset();
+  const boundary::SlabTrimExtend result =
+      boundary::_slab_trim_extend(_segments, _voids, armed.value("mode", std::string()), armed.value("source_index", -1),
+                                  armed.value("endpoint", std::string("end")), target_index);
+  if (result.refusal) show_refusal(*result.refusal);
+  if (result.applied) {
+    _push_history();
+    _segments = result.rows;
+    _selected_segment_index = armed.value("source_index", -1);
+    if (!_is_segment_index(_selected_segment_index)) _selected_segment_index = -1;
+    _selected_node_key = key_of(result.x, result.y);
+  }
+  _refresh_view();
+}
+
+void SlabSketchDialog::_arm_toolbar_edge_operation(const QString& mode) {
+  if (!_is_segment_index(_selected_segment_index)) {
+    themed_information(this, _message_title,
+                       "Pilih dulu edge yang ingin diproses, lalu klik node ujungnya jika ingin menentukan Awal/Akhir.");
+    return;
+  }
+  const std::optional<std::string> key =
+      _selected_node_key ? std::optional<std::string>(_selected_node_key->toStdString()) : std::nullopt;
+  const auto endpoint = boundary::_selected_segment_endpoint(_segments, _selected_segment_index, key);
+  _arm_edge_operation(mode, _selected_segment_index, to_qstring(endpoint.value_or("end")));
+}
+
+void SlabSketchDialog::_handle_extend_toolbar_clicked() { _arm_toolbar_edge_operation("extend"); }
+
+void SlabSketchDialog::_handle_trim_toolbar_clicked() { _arm_toolbar_edge_operation("trim"); }
+
+// ---- Arc and Circle -------------------------------------------------------------------
+
+void SlabSketchDialog::_handle_arc_toolbar_clicked() {
+  if (!_is_segment_index(_selected_segment_index)) {
+    themed_information(this, _message_title, "Pilih dulu edge yang ingin diubah menjadi arc.");
+    return;
+  }
+  _push_history();
+  _segments = boundary::_slab_arc_edge(_segments, _selected_segment_index);
+  _refresh_view();
+}
+
+void SlabSketchDialog::_handle_circle_toolbar_clicked() {
+  if (!_segments.empty()) {
+    themed_information(this, _message_title,
+                       "Mode Circle saat ini membuat slab lingkaran penuh. Reset boundary dulu agar circle mudah digambar.");
+    return;
+  }
+  const double radius = std::max(boundary::kSlabSmallestCircleRadius, segment_length->value() / 1000.0);
+  _push_history();
+  _segments = boundary::_slab_circle_boundary(radius);
+  _selected_segment_index = 0;
+  _selected_node_key = key_of(radius, 0.0);
+  _refresh_view();
+}
+
 // ---- voids --------------------------------------------------------------------------
+
+void SlabSketchDialog::_handle_void_toolbar_clicked() { _add_void_rect(); }
+
+void SlabSketchDialog::_handle_void_circle_toolbar_clicked() { _add_void_circle(); }
+
+void SlabSketchDialog::_add_void_rect() {
+  add_centred_void(Json{{"shape", "rect"}, {"width_m", 0.5}, {"length_m", 0.5}});
+}
+
+void SlabSketchDialog::_add_void_circle() { add_centred_void(Json{{"shape", "circle"}, {"radius_m", 0.25}}); }
+
+void SlabSketchDialog::add_centred_void(Json row) {
+  if (!_summary().value("boundary_closed", false)) {
+    themed_warning(this, _message_title, "Boundary harus tertutup sebelum menambah void.");
+    return;
+  }
+  _push_history();
+  const QPointF center = _current_bounds_center();
+  Json placed{{"shape", row["shape"]}, {"center_x", center.x()}, {"center_y", center.y()}};
+  for (const auto& item : row.items())
+    if (item.key() != "shape") placed[item.key()] = item.value();
+  _voids.push_back(std::move(placed));
+  _selected_void_index = static_cast<int>(_voids.size()) - 1;
+  _refresh_view();
+}
+
+void SlabSketchDialog::_handle_void_poly_toolbar_clicked() {
+  if (!_void_poly_mode) {
+    if (!_summary().value("boundary_closed", false)) {
+      themed_warning(this, _message_title, "Boundary harus tertutup sebelum masuk mode Void Poly.");
+      return;
+    }
+    _selected_segment_index = -1;
+    _selected_void_index = -1;
+    _selected_node_key.reset();
+    _set_void_poly_mode(true, true);
+    return;
+  }
+  if (!_draft_void_segments.empty() &&
+      themed_question(this, _message_title, "Batalkan draft Void Poly yang sedang digambar?",
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return;
+  _set_void_poly_mode(false, true);
+}
+
+void SlabSketchDialog::_close_void_poly() {
+  if (_draft_void_segments.size() < 2) {
+    themed_information(this, _message_title, "Void Poly minimal membutuhkan 2 edge sebelum ditutup.");
+    return;
+  }
+  _push_history();
+  const boundary::SlabVoidPolyClose result = boundary::_close_slab_void_poly(_draft_void_segments);
+  if (!result.closed) {
+    if (result.refusal) show_refusal(*result.refusal);
+    _draft_void_segments = result.draft;
+    _refresh_view();
+    return;
+  }
+  _voids.push_back(result.void_row);
+  _selected_void_index = static_cast<int>(_voids.size()) - 1;
+  _selected_node_key.reset();
+  _set_void_poly_mode(false, true);
+}
+
+// ---- void sizes -------------------------------------------------------------------------
 
 void SlabSketchDialog::_edit_selected_void(std::optional<int> index, const std::optional<QString>& second_label) {
   const int target = index.value_or(_selected_void_index);
