@@ -27,20 +27,13 @@
 #include "core/engine/constants.h"
 #include "ui/forms/column_stack_table.h"
 #include "ui/forms/round_column_form.h"
+#include "ui/forms/sketch_form_sections.h"
 #include "ui/sketches/column_sketch_dialog.h"
 #include "ui/sketches/round_column_sketch_dialog.h"
 
 namespace kalvoro::ui {
 
 namespace {
-
-constexpr const char* kSketchButtonStyle =
-    "QPushButton { min-height: 34px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #3f6aa8, "
-    "stop:1 #284a79); color: white; font-weight: bold; font-size: 12px; border: 1px solid #28456f; "
-    "border-radius: 10px; padding: 6px 14px; }"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #4875b5, stop:1 #305586); }"
-    "QPushButton:pressed { background: #284a79; }"
-    "QPushButton:disabled { background: #b8c4d6; color: #eef2f8; border-color: #a7b4c8; }";
 
 constexpr const char* kScheduleStyle =
     "QTableWidget { background: white; border: 1px solid #c7d2e4; border-radius: 12px; gridline-color: #dbe4f0; "
@@ -190,30 +183,21 @@ void ColumnForm::build_form(QVBoxLayout* layout) {
   columnShapeLabel = new QLabel("Jenis Kolom:");
   columnShapeLabel->setStyleSheet("font-weight: bold; color: #1f3558;");
 
-  // Sketch box.
-  colSketchGroup = create_group_box("Sketch Workspace", "blue");
+  // Sketch box: the shared "Sketch Workspace" group, the shape choice beside its buttons.
+  const SketchWorkspaceGroup workspace =
+      build_sketch_workspace_group(*this, {"Buka / Edit Sketch Workspace", "Reset Sketch", "Sketch kolom kosong.", {}});
+  colSketchGroup = workspace.group;
   columnShapeGroup = colSketchGroup;
-  colSketchGroup->setProperty(SECTION_SPAN_PROPERTY, 1);
-  auto* sketch_layout = new QVBoxLayout(colSketchGroup);
-  sketch_layout->setSpacing(10);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
-  colSketchOpenBtn = new QPushButton("Buka / Edit Sketch Workspace");
-  colSketchResetBtn = new QPushButton("Reset Sketch");
-  for (QPushButton* button : {colSketchOpenBtn, colSketchResetBtn}) {
-    button->setStyleSheet(kSketchButtonStyle);
-    button->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(button);
+  colSketchOpenBtn = workspace.open_button;
+  colSketchResetBtn = workspace.reset_button;
+  colSketchSummaryLabel = workspace.summary;
+  workspace.hint->hide();
+  if (auto* buttons = colSketchGroup->findChild<QHBoxLayout*>()) {
+    const int after_buttons = buttons->indexOf(colSketchResetBtn) + 1;
+    buttons->insertSpacing(after_buttons, 10);
+    buttons->insertWidget(after_buttons + 1, columnShapeLabel, 0, Qt::AlignVCenter);
+    buttons->insertWidget(after_buttons + 2, columnShapeType, 0, Qt::AlignVCenter);
   }
-  buttons->addSpacing(10);
-  buttons->addWidget(columnShapeLabel, 0, Qt::AlignVCenter);
-  buttons->addWidget(columnShapeType, 0, Qt::AlignVCenter);
-  buttons->addStretch();
-  sketch_layout->addLayout(buttons);
-  colSketchSummaryLabel = new QLabel("Sketch kolom kosong.");
-  colSketchSummaryLabel->setWordWrap(true);
-  colSketchSummaryLabel->setStyleSheet("font-size: 11px; color: #425d80; font-weight: 600;");
-  sketch_layout->addWidget(colSketchSummaryLabel);
   layout->addWidget(colSketchGroup);
 
   // Schedule box.
@@ -292,7 +276,9 @@ void ColumnForm::_configure_column_schedule_header() {
     colScheduleTable->setHorizontalHeaderLabels(stack_headers(columns));
   }
   QHeaderView* header = colScheduleTable->horizontalHeader();
-  header->setDefaultAlignment(Qt::AlignCenter);
+  // Long headers wrap where eleven round columns leave them too narrow.
+  header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+  header->setMinimumHeight(2 * header->fontMetrics().height() + 16);
   for (int column = 0; column < colScheduleTable->columnCount(); ++column) {
     if (column < 3) {
       header->setSectionResizeMode(column, QHeaderView::Fixed);

@@ -18,6 +18,7 @@
 namespace kalvoro::ui {
 namespace {
 
+using test_outputs::sheet_has_text;
 using test_outputs::WindowFixture;
 
 // Stands in for the column sketches: INPUT emits applied, then calls the launcher back.
@@ -88,15 +89,6 @@ Json column_row(int i, const char* base) {
                                      {"hook_count_y", 0},
                                      {"hook_support_space", 100},
                                      {"hook_mid_space", 150}}})}};
-}
-
-bool sheet_has_text(const xlsx::Worksheet& sheet, const std::string& text) {
-  for (int row = 1; row <= sheet.last_row(); ++row) {
-    for (int column = 1; column <= sheet.last_column(); ++column) {
-      if (xlsx::text_of(sheet.value(row, column)) == text) return true;
-    }
-  }
-  return false;
 }
 
 TEST_F(ColumnWindow, SketchedColumnsFromTheTabToTheOutputs) {
@@ -180,6 +172,13 @@ TEST_F(ColumnWindow, SketchedColumnsFromTheTabToTheOutputs) {
   reloaded->set_column_shape("round");
   ASSERT_TRUE(sketch_input(reloaded, {{"columns", Json::array({{{"roundColBaseMark", "CB-01"}, {"diameter", 0.6}}})}}));
   ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
+  if (const char* folder = std::getenv("KALVORO_SCREENSHOTS")) {
+    reloaded->resize(1280, 720);
+    reloaded->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    reloaded->grab().save(QDir(folder).filePath("column_form_round.png"));
+  }
   bool round_stored = false;
   for (const auto& item : db->get_items(id)) {
     if (item.element_type == "roundcolumn" && item.data["roundColMark"] == "CB-01-1") round_stored = true;
