@@ -316,7 +316,7 @@ bool SmartRoomFloorPlannerForm::_move_void_at_index(int void_index, const PlanPo
   try {
     const RoomPlanVoid& stored = roomplan::update_void_center_in_draft(_draft, void_index, new_center);
     const PlanPoint at{stored.center_x, stored.center_y};
-    _push_undo(std::move(before));
+    if (!(at == start)) _push_undo(std::move(before));
     canvas->set_selected_anchor_point(at, false);
     finish_edit(QString("Void digeser | center (%1, %2)").arg(_format_mm(at.x), _format_mm(at.y)));
     return true;
