@@ -77,6 +77,22 @@ TEST(FloorFinishSketchCanvas, ClickAndDoubleClickOnAnEndHandle) {
   EXPECT_EQ(f.canvas._selected_node_key, QString("4.0000|0.0000"));
 }
 
+TEST(FloorFinishSketchCanvas, ClickOnAVoidReportsUnchangedVoids) {
+  const Json voids = Json::array({Json{{"center_x", 2.0}, {"center_y", 1.5}, {"width_m", 1.0}, {"length_m", 1.0}}});
+  Fixture f(rectangle(), voids, 1);
+  QSignalSpy started(&f.canvas, &FloorFinishSketchCanvas::drag_started);
+  QSignalSpy selected(&f.canvas, &FloorFinishSketchCanvas::void_selected);
+  QSignalSpy changed(&f.canvas, &FloorFinishSketchCanvas::voids_changed);
+  f.driver.click({2.2, 1.4});
+  EXPECT_EQ(started.count(), 1);
+  ASSERT_EQ(selected.count(), 1);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).value<Json>(), voids);
+  EXPECT_EQ(f.canvas._selected_segment_index, 1);  // a void press keeps the edge
+  f.driver.drag({2.2, 1.4}, {3.2, 1.4});
+  EXPECT_NEAR(changed.at(1).at(0).value<Json>()[0]["center_x"].get<double>(), 3.0, 1e-6);
+}
+
 TEST(FloorFinishSketchCanvas, WheelStopsAtTheZoomLimits) {
   struct Case {
     int delta;

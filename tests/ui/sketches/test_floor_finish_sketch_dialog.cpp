@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -326,6 +327,8 @@ TEST(FloorFinishSketchDialogLooks, SketchPdfOfAnUnshownDialog) {
   const std::string text = test::pdftotext(path);
   EXPECT_NE(text.find("E-4"), std::string::npos);
   EXPECT_NE(text.find("4000 mm"), std::string::npos);
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty())
+    QFile::copy(QString::fromStdString(path.string()), folder + "/floor_finish_sketch.pdf");
 }
 
 TEST(FloorFinishSketchDialogLooks, Grab) {

@@ -32,6 +32,7 @@ class ProbeSlab : public SlabSketchDialog {
   using SlabSketchDialog::_reset_sketch;
   using SlabSketchDialog::_set_void_poly_mode;
   using SlabSketchDialog::_show_segment_context_menu;
+  using SlabSketchDialog::_show_void_context_menu;
   using SlabSketchDialog::_undo_last_action;
 
   // The rows the edge prompt was given.
@@ -146,6 +147,13 @@ TEST(SlabSketchDialog, InputHandsThePayloadThenAddsThroughTheForm) {
   EXPECT_EQ(dialogs.records()[0].title, "Simpan ke Form");
   EXPECT_EQ(dialogs.records()[0].text, "Data tersimpan");
 
+  {
+    ScopedPlatform minimal("minimal");
+    form.answers = {false};  // the form refused: no box even where boxes show
+    dialog->input_btn->click();
+  }
+  EXPECT_EQ(dialogs.records().size(), 1u);
+
   // Without a launcher the payload still goes out, and nothing else happens.
   auto alone = open({.segments = chained_rectangle()});
   QSignalSpy applied(alone.get(), &FloorFinishSketchDialog::applied);
@@ -250,6 +258,35 @@ TEST(SlabSketchDialog, EdgeEditsMoveVoidsAndTypedLengths) {
   dialogs.push(ScriptedAnswer::number(0));
   arcs->_handle_segment_dimension_request(0);
   EXPECT_EQ(dialogs.last()->text, "Edit angka dimensi langsung untuk Arc belum diaktifkan. Gunakan drag midpoint Arc.");
+}
+
+TEST(SlabSketchDialog, VoidSizesByShape) {
+  ScriptedDialogResponder dialogs;
+  const Json voids = Json::array(
+      {Json{{"shape", "circle"}, {"center_x", 2.0}, {"center_y", 1.5}, {"radius_m", 0.3}},
+       Json{{"shape", "poly"}, {"points", Json::array({Json{{"x", 1}, {"y", 1}}, Json{{"x", 2}, {"y", 1}}, Json{{"x", 1}, {"y", 2}}})}},
+       Json{{"center_x", 1.0}, {"center_y", 1.0}, {"width_m", 0.5}, {"length_m", 0.5}}});
+  auto dialog = open({.segments = chained_rectangle(), .voids = voids});
+  dialogs.push(ScriptedAnswer::menu("Edit Void")).push(ScriptedAnswer::number(400));
+  dialog->_show_void_context_menu(0, {});
+  EXPECT_EQ(dialogs.records()[1].text, "Radius Void (mm):");
+  EXPECT_NEAR(dialog->_voids[0]["radius_m"].get<double>(), 0.4, kTolerance);
+  const size_t steps = dialog->_history.size();
+  dialogs.push(ScriptedAnswer::menu("Edit Void"));
+  dialog->_show_void_context_menu(1, {});
+  EXPECT_EQ(dialogs.last()->kind, DialogKind::Information);
+  EXPECT_EQ(dialogs.last()->text, "Void Poly saat ini bisa dipindah atau dihapus. Edit ukuran langsung belum diaktifkan.");
+  EXPECT_EQ(dialog->_history.size(), steps);
+  dialogs.push(ScriptedAnswer::menu("Edit Void")).push(ScriptedAnswer::number(100)).push(ScriptedAnswer::number(100));
+  dialog->_show_void_context_menu(2, {});
+  EXPECT_NEAR(dialog->_voids[2]["width_m"].get<double>(), 0.1, kTolerance);
+  EXPECT_NEAR(dialog->_voids[2]["length_m"].get<double>(), 0.1, kTolerance);
+  for (const DialogRecord& record : dialogs.records()) {
+    if (record.kind != DialogKind::ContextMenu) {
+      EXPECT_EQ(record.title, "Sketch Slab");
+    }
+  }
+  EXPECT_TRUE(dialogs.script_errors().isEmpty()) << dialogs.script_errors().join("; ").toStdString();
 }
 
 TEST(SlabSketchDialogLooks, Grab) {
