@@ -22,6 +22,7 @@
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_stack_editor_dialog.h"
 #include "ui/forms/round_column_form.h"
+#include "ui/forms/round_column_stack_editor_dialog.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/kit/scripted_dialog_responder.h"
 
@@ -402,6 +403,31 @@ TEST_F(ColumnFormTest, StackEditorThroughTheModalSeam) {
   form->_open_stack_editor_for_column("column-01");
   EXPECT_EQ(dialogs.records_of(DialogKind::Warning).back().text, "C-01-1 - Schedule vertikal kolom belum diisi.");
   EXPECT_EQ(form->_column_sketch_payload, before);
+}
+
+TEST_F(ColumnFormTest, RoundStackEditorSavesOverTheRoundFamily) {
+  form->set_column_shape("round");
+  form->_apply_round_column_sketch_payload(
+      {{"columns", Json::array({{{"column_id", "r1"}, {"roundColBaseMark", "CB-01"}},
+                                {{"column_id", "r2"}, {"roundColBaseMark", "CB-01"}}})}});
+  QString title;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    auto& editor = dynamic_cast<RoundColumnStackEditorDialog&>(shown);
+    title = editor.windowTitle();
+    QTest::mouseClick(editor.add_row_btn, Qt::LeftButton);  // LT1 to (empty)
+    editor.stack_table->item(1, 1)->setText("LT2");
+    editor.stack_table->item(1, 3)->setText("450");  // Dia (mm)
+    QTest::mouseClick(editor.save_btn, Qt::LeftButton);
+    return editor.result();
+  }));
+  form->_open_round_stack_editor_for_column("r2");
+  EXPECT_EQ(title, "Edit Pembesian / Vertical Stack Round Column");
+  for (const Json& entry : form->_round_column_sketch_payload["columns"]) {
+    EXPECT_DOUBLE_EQ(entry["diameter"].get<double>(), 0.5);
+    EXPECT_DOUBLE_EQ(entry["total_height"].get<double>(), 6.0);
+    EXPECT_EQ(entry["segments"].size(), 2u);
+  }
+  EXPECT_EQ(cell(0, 5), "6000");
 }
 
 TEST_F(ColumnFormTest, SketchPdfNoteRows) {

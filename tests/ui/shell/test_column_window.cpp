@@ -156,17 +156,23 @@ TEST_F(ColumnWindow, SketchedColumnsFromTheTabToTheOutputs) {
   ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
   EXPECT_NE(test::pdftotext(folder / "kolom.pdf").find("C-01-3"), std::string::npos);
 
-  // A refused INPUT, then another commit: the sketched columns stay in the form.
-  Json faulty = payload;
-  faulty["columns"].push_back(column_row(4, "C-02"));
-  faulty["columns"][3]["segments"][0]["to_level"] = "";
-  EXPECT_FALSE(sketch_input(form, faulty));
-  EXPECT_EQ(db->get_items(id).size(), 3u);
-  EXPECT_EQ(form->colScheduleTable->rowCount(), 4);
+  // In a project without column items, a refused INPUT and then another commit (a beam):
+  // the sketched columns stay in the form.
   for (const auto& item : db->get_items(id)) db->delete_item(item.id);
   window->load_project(id);
   auto* reloaded = dynamic_cast<ColumnForm*>(window->get_form("column"));
   ASSERT_NE(reloaded, nullptr);
+  Json faulty = payload;
+  faulty["columns"].push_back(column_row(4, "C-02"));
+  faulty["columns"][3]["segments"][0]["to_level"] = "";
+  EXPECT_FALSE(sketch_input(reloaded, faulty));
+  EXPECT_TRUE(db->get_items(id).empty());
+  Json beam = ::kalvoro::test::beam_b01();
+  beam["__element_type__"] = "beam";
+  window->on_item_added(beam);
+  ASSERT_EQ(db->get_items(id).size(), 1u);
+  EXPECT_EQ(reloaded->colScheduleTable->rowCount(), 4);
+  EXPECT_TRUE(reloaded->_has_saved_column_sketch());
 
   // Round shape: stored as round columns.
   reloaded->set_column_shape("round");
