@@ -18,28 +18,6 @@ constexpr double kDefaultHeightM = 3.0;
 constexpr double kMinimumHeightM = 0.1;
 constexpr long long kMinimumSpacingMm = 50;
 
-// A bar key, its diameter fallback and, for a spacing, true.
-struct BarKey {
-  const char* key;
-  long long fallback;
-  bool spacing;
-};
-
-const BarKey kWallBars[] = {
-    {"wall_d_vert_l1", 10, false}, {"wall_s_vert_l1", 200, true}, {"wall_d_hor_l1", 10, false},
-    {"wall_s_hor_l1", 200, true},  {"wall_d_vert_l2", 10, false}, {"wall_s_vert_l2", 200, true},
-    {"wall_d_hor_l2", 10, false},  {"wall_s_hor_l2", 200, true},
-};
-const BarKey kRetStemBars[] = {
-    {"ret_d_vert_l1", 13, false}, {"ret_s_vert_l1", 150, true}, {"ret_d_hor_l1", 13, false},
-    {"ret_s_hor_l1", 200, true},  {"ret_d_vert_l2", 13, false}, {"ret_s_vert_l2", 150, true},
-    {"ret_d_hor_l2", 10, false},  {"ret_s_hor_l2", 200, true},
-};
-const BarKey kRetHeelBars[] = {
-    {"ret_h_d_ut_atas", 16, false}, {"ret_h_s_ut_atas", 150, true}, {"ret_h_d_ut_bawah", 13, false},
-    {"ret_h_s_ut_bawah", 150, true}, {"ret_h_d_bg_atas", 10, false}, {"ret_h_s_bg_atas", 200, true},
-};
-
 bool is_retwall(std::string_view wall_type) { return wall_type == "retwall"; }
 
 const Json& rows_of(const Json& list) {
@@ -51,19 +29,7 @@ const Json* value_of(const Json& map, std::string_view key) {
   return map.is_object() ? find_key(map, key) : nullptr;
 }
 
-// Present and neither null, blank nor zero.
-bool counts(const Json* value) {
-  if (value == nullptr || value->is_null()) return false;
-  if (value->is_string()) {
-    const std::string text = trim(value->get_ref<const std::string&>());
-    if (text.empty()) return false;
-    const auto number = to_optional_double(Json(text));
-    return !(number && *number == 0.0);
-  }
-  if (value->is_number()) return value->get<double>() != 0.0;
-  if (value->is_boolean()) return value->get<bool>();
-  return true;
-}
+bool counts(const Json* value) { return _value_counts(value); }
 
 // Present and readable as a number, zero included.
 bool readable_number(const Json* value) { return value != nullptr && to_optional_double(*value).has_value(); }
@@ -121,7 +87,39 @@ bool layer2_of(const Json& props, const Json& template_props, std::string_view k
   return false;
 }
 
+const BarKey kWallBars[] = {
+    {"wall_d_vert_l1", 10, false}, {"wall_s_vert_l1", 200, true}, {"wall_d_hor_l1", 10, false},
+    {"wall_s_hor_l1", 200, true},  {"wall_d_vert_l2", 10, false}, {"wall_s_vert_l2", 200, true},
+    {"wall_d_hor_l2", 10, false},  {"wall_s_hor_l2", 200, true},
+};
+const BarKey kRetStemBars[] = {
+    {"ret_d_vert_l1", 13, false}, {"ret_s_vert_l1", 150, true}, {"ret_d_hor_l1", 13, false},
+    {"ret_s_hor_l1", 200, true},  {"ret_d_vert_l2", 13, false}, {"ret_s_vert_l2", 150, true},
+    {"ret_d_hor_l2", 10, false},  {"ret_s_hor_l2", 200, true},
+};
+const BarKey kRetHeelBars[] = {
+    {"ret_h_d_ut_atas", 16, false}, {"ret_h_s_ut_atas", 150, true}, {"ret_h_d_ut_bawah", 13, false},
+    {"ret_h_s_ut_bawah", 150, true}, {"ret_h_d_bg_atas", 10, false}, {"ret_h_s_bg_atas", 200, true},
+};
+
 }  // namespace
+
+std::span<const BarKey> wall_bar_keys() { return kWallBars; }
+std::span<const BarKey> retwall_stem_bar_keys() { return kRetStemBars; }
+std::span<const BarKey> retwall_heel_bar_keys() { return kRetHeelBars; }
+
+bool _value_counts(const Json* value) {
+  if (value == nullptr || value->is_null()) return false;
+  if (value->is_string()) {
+    const std::string text = trim(value->get_ref<const std::string&>());
+    if (text.empty()) return false;
+    const auto number = to_optional_double(Json(text));
+    return !(number && *number == 0.0);
+  }
+  if (value->is_number()) return value->get<double>() != 0.0;
+  if (value->is_boolean()) return value->get<bool>();
+  return true;
+}
 
 std::string _normalize_wall_type(const Json& value) {
   return ascii_lower(trim(to_text(value))) == "retwall" ? "retwall" : "wall";

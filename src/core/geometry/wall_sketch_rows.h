@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "core/common/json.h"
@@ -28,6 +29,20 @@ inline constexpr double kMinimumDrawLengthM = 0.1;
 using WallSegmentRow = Json;
 // The data defaults of new segments: the keys of _default_wall_template_props.
 using WallTemplateProps = Json;
+
+// A bar key of the template, its fallback in whole mm, and whether it is a spacing.
+struct BarKey {
+  const char* key;
+  long long fallback;
+  bool spacing;
+};
+// The eight wall bars; the eight stem bars and the six heel bars of a retaining wall.
+std::span<const BarKey> wall_bar_keys();
+std::span<const BarKey> retwall_stem_bar_keys();
+std::span<const BarKey> retwall_heel_bar_keys();
+
+// Present and neither null, blank nor zero (a numeric text of 0 counts as zero).
+bool _value_counts(const Json* value);
 
 // "retwall" for "retwall" in any case with blanks around it, "wall" for anything else.
 std::string _normalize_wall_type(const Json& value);

@@ -42,9 +42,6 @@ Json PlaceholderElementForm::get_data() {
 
 BeamForm::BeamForm() : PlaceholderElementForm("beam", "Beam", "beamMark", "B-01", false) {}
 SlabForm::SlabForm() : PlaceholderElementForm("slab", "Slab", "slabMark", "S-01", false) {}
-WallForm::WallForm() : PlaceholderElementForm("wall", "Wall", "wallMark", "W-01", false) {}
-RetWallForm::RetWallForm(QWidget* parent, bool embedded)
-    : PlaceholderElementForm("retwall", "Retaining Wall", "retMark", "RW-01", true, parent, embedded) {}
 TieBeamForm::TieBeamForm() : PlaceholderElementForm("tiebeam", "Tie Beam / Sloof", "tieMark", "TB-01", false) {}
 
 }  // namespace kalvoro::ui

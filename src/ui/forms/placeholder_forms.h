@@ -45,18 +45,6 @@ class SlabForm : public PlaceholderElementForm {
   SlabForm();
 };
 
-class WallForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  WallForm();
-};
-
-class RetWallForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  explicit RetWallForm(QWidget* parent = nullptr, bool embedded = false);
-};
-
 class TieBeamForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

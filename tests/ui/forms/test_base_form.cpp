@@ -353,8 +353,6 @@ TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
   } cases[] = {
       {form_factory<BeamForm>(), "beam", "beamMark", "B-01", false},
       {form_factory<SlabForm>(), "slab", "slabMark", "S-01", false},
-      {form_factory<WallForm>(), "wall", "wallMark", "W-01", false},
-      {form_factory<RetWallForm>(), "retwall", "retMark", "RW-01", true},
       {form_factory<TieBeamForm>(), "tiebeam", "tieMark", "TB-01", false},
   };
   for (const auto& entry : cases) {

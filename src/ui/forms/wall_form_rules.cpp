@@ -1,0 +1,331 @@
+#include "ui/forms/wall_form_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/common/convert.h"
+#include "core/common/form_values.h"
+#include "core/common/text.h"
+#include "core/geometry/wall_sketch_rows.h"
+
+namespace kalvoro::ui::wall_form {
+namespace {
+
+using geometry::wall_sketch::BarKey;
+
+// The stem bars, then the heel bars.
+std::vector<BarKey> retwall_bars() {
+  std::vector<BarKey> bars(geometry::wall_sketch::retwall_stem_bar_keys().begin(),
+                           geometry::wall_sketch::retwall_stem_bar_keys().end());
+  for (const BarKey& bar : geometry::wall_sketch::retwall_heel_bar_keys()) bars.push_back(bar);
+  return bars;
+}
+
+const Json* value_of(const Json& map, std::string_view key) { return map.is_object() ? find_key(map, key) : nullptr; }
+
+bool counts(const Json* value) { return geometry::wall_sketch::_value_counts(value); }
+
+std::optional<std::string> text_of(const Json& map, std::string_view key) {
+  const Json* value = value_of(map, key);
+  if (!counts(value)) return std::nullopt;
+  std::string text = trim(to_text(*value));
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+std::optional<double> number_of(const Json& map, std::string_view key) {
+  const Json* value = value_of(map, key);
+  return counts(value) ? to_optional_double(*value) : std::nullopt;
+}
+
+std::optional<long long> whole_of(const Json& map, std::string_view key) {
+  const auto number = number_of(map, key);
+  if (!number) return std::nullopt;
+  const long long whole = static_cast<long long>(std::trunc(*number));
+  return whole != 0 ? std::optional<long long>(whole) : std::nullopt;
+}
+
+std::string text_chain(const Json& row, const Json& fields, std::string_view row_key, std::string_view field_key,
+                       std::string_view fallback) {
+  if (auto text = text_of(row, row_key)) return *text;
+  if (auto text = text_of(fields, field_key)) return *text;
+  return std::string(fallback);
+}
+
+double number_chain(const Json& row, const Json& fields, std::string_view row_key, std::string_view field_key,
+                    double fallback) {
+  if (auto number = number_of(row, row_key)) return *number;
+  if (auto number = number_of(fields, field_key)) return *number;
+  return fallback;
+}
+
+// A B0 thickness the sketch gives, 0 included (no working floor), else the next source.
+double b0_chain(const Json& row, const Json& fields, std::string_view field_key) {
+  if (const Json* value = value_of(row, "b0_thick_m")) {
+    if (const auto number = to_optional_double(*value)) return std::max(0.0, *number);
+  }
+  if (auto number = number_of(fields, field_key)) return *number;
+  return 0.1;
+}
+
+long long whole_chain(const Json& row, const Json& fields, std::string_view key, long long fallback) {
+  if (auto whole = whole_of(row, key)) return *whole;
+  if (auto whole = whole_of(fields, key)) return *whole;
+  return fallback;
+}
+
+bool switch_of(const Json& row, const Json& fields, std::string_view key) {
+  if (const Json* value = value_of(row, key)) return to_bool(*value, false);
+  return value_bool(fields, key, false);
+}
+
+long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, "qty").value_or(1)); }
+
+const Json& rows_of(const Json& slot) {
+  static const Json empty = Json::array();
+  const Json* rows = value_of(slot, "segments");
+  return rows && rows->is_array() ? *rows : empty;
+}
+
+std::vector<Json> map_rows(const Json& slot) {
+  std::vector<Json> out;
+  for (const Json& row : rows_of(slot)) {
+    if (row.is_object()) out.push_back(row);
+  }
+  return out;
+}
+
+// Millimetres from metres for comparisons, to a thousandth of a millimetre.
+double mm(const Json& item, std::string_view key) {
+  return std::nearbyint(value_double(item, key) * 1000.0 * 1000.0) / 1000.0;
+}
+
+std::string mm_text(const Json& value) { return form_values::_mm_text_from_m(value); }
+
+}  // namespace
+
+std::string _wall_type_of(const Json& value) {
+  return ascii_lower(trim(to_text(value))) == "retwall" ? "retwall" : "wall";
+}
+
+Json _empty_wall_sketch_payload(std::string_view wall_type) {
+  return Json{{"wall_type", _wall_type_of(Json(std::string(wall_type)))},
+              {"segments", Json::array()},
+              {"selected_segment_index", -1},
+              {"selected_node_key", nullptr},
+              {"template_props", Json::object()},
+              {"summary", Json::object()}};
+}
+
+Json _normalize_wall_sketch_payload(const Json& payload) {
+  Json slot = _empty_wall_sketch_payload(_wall_type_of(payload.is_object() ? payload.value("wall_type", Json()) : Json()));
+  for (const Json& row : map_rows(payload)) slot["segments"].push_back(row);
+  if (const Json* index = value_of(payload, "selected_segment_index")) slot["selected_segment_index"] = to_int(*index, -1);
+  if (const Json* key = value_of(payload, "selected_node_key")) slot["selected_node_key"] = *key;
+  if (const Json* props = value_of(payload, "template_props"); props && props->is_object()) slot["template_props"] = *props;
+  if (const Json* summary = value_of(payload, "summary"); summary && summary->is_object()) slot["summary"] = *summary;
+  return slot;
+}
+
+Json _wall_sketch_storage_payload(const Json& slot, std::string_view wall_type) {
+  Json copy = _normalize_wall_sketch_payload(slot);
+  if (!value_of(slot, "wall_type") || trim(value_text(slot, "wall_type")).empty()) {
+    copy["wall_type"] = _wall_type_of(Json(std::string(wall_type)));
+  }
+  return copy;
+}
+
+long long _wall_sketch_segment_count(const Json& slot) {
+  if (const Json* summary = value_of(slot, "summary")) {
+    if (const auto count = whole_of(*summary, "segment_count")) return *count;
+  }
+  return static_cast<long long>(map_rows(slot).size());
+}
+
+Json _build_wall_items_from_sketch(const Json& slot, const Json& fields) {
+  Json items = Json::array();
+  const Json storage = _wall_sketch_storage_payload(slot, "wall");
+  for (const Json& row : map_rows(slot)) {
+    Json item = fields.is_object() ? fields : Json::object();
+    item["wallBaseMark"] = text_of(row, "base_mark").value_or("");
+    item["wallMark"] = text_of(row, "mark").value_or(text_of(row, "base_mark").value_or(""));
+    item["wallFloor"] = text_of(row, "floor").value_or("GF");
+    item["wallGrid"] = text_of(row, "grid").value_or("-");
+    item["wallQty"] = qty_of(row);
+    item["wallConcrete"] = text_chain(row, fields, "concrete", "wallConcrete", "K250");
+    item["wallLength"] = number_of(row, "length_m").value_or(0.0);
+    item["wallHeight"] = number_chain(row, fields, "height_m", "wallHeight", 3.0);
+    item["wallThick"] = number_chain(row, fields, "thick_m", "wallThick", 0.2);
+    item["wallEmbedDepth"] = number_chain(row, fields, "wallEmbedDepth", "wallEmbedDepth", 0.0);
+    item["wallLayer2Enabled"] = switch_of(row, fields, "wallLayer2Enabled");
+    for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) item[bar.key] = whole_chain(row, fields, bar.key, bar.fallback);
+    item["wallSketchPayload"] = storage;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Json _build_retwall_items_from_sketch(const Json& slot, const Json& fields) {
+  Json items = Json::array();
+  const Json storage = _wall_sketch_storage_payload(slot, "retwall");
+  for (const Json& row : map_rows(slot)) {
+    Json item = fields.is_object() ? fields : Json::object();
+    item["retBaseMark"] = text_of(row, "base_mark").value_or("");
+    item["retMark"] = text_of(row, "mark").value_or(text_of(row, "base_mark").value_or(""));
+    item["retFloor"] = text_of(row, "floor").value_or("Basement");
+    item["retGrid"] = text_of(row, "grid").value_or("-");
+    item["retQty"] = qty_of(row);
+    item["retConcrete"] = text_chain(row, fields, "concrete", "retConcrete", "K300");
+    item["retLength"] = number_of(row, "length_m").value_or(0.0);
+    item["retHeight"] = number_chain(row, fields, "height_m", "retHeight", 3.0);
+    item["retBaseWidth"] = number_chain(row, fields, "base_width_m", "retBaseWidth", 2.0);
+    item["retStemThick"] = number_chain(row, fields, "stem_thick_m", "retStemThick", 0.3);
+    item["retB0Thick"] = b0_chain(row, fields, "retB0Thick");
+    item["retFormType"] = text_chain(row, fields, "retFormType", "retFormType", "plywood");
+    item["retB0Type"] = text_chain(row, fields, "retB0Type", "retB0Type", "screed_b0");
+    item["retLayer2Enabled"] = switch_of(row, fields, "retLayer2Enabled");
+    for (const BarKey& bar : retwall_bars()) item[bar.key] = whole_chain(row, fields, bar.key, bar.fallback);
+    const auto bottom = [&](const char* bottom_key, const char* top_key, long long fallback) {
+      if (auto v = whole_of(row, bottom_key)) return *v;
+      if (auto v = whole_of(row, top_key)) return *v;
+      if (auto v = whole_of(fields, bottom_key)) return *v;
+      if (auto v = whole_of(fields, top_key)) return *v;
+      return fallback;
+    };
+    item["ret_h_d_bg_bawah"] = bottom("ret_h_d_bg_bawah", "ret_h_d_bg_atas", 10);
+    item["ret_h_s_bg_bawah"] = bottom("ret_h_s_bg_bawah", "ret_h_s_bg_atas", 200);
+    item["retThick"] = number_chain(row, fields, "stem_thick_m", "retThick", 0.3);
+    item["retHeelLen"] = number_chain(row, fields, "base_width_m", "retHeelLen", 2.0);
+    item["retHeelThick"] = number_chain(row, fields, "stem_thick_m", "retHeelThick", 0.3);
+    item["retHeelB0Thick"] = b0_chain(row, fields, "retHeelB0Thick");
+    item["retHeelFormType"] = text_chain(row, fields, "retFormType", "retHeelFormType", "plywood");
+    item["retwallSketchPayload"] = storage;
+    item["__element_type__"] = "retwall";
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+Json _selected_wall_sketch_row(const Json& slot) {
+  const std::vector<Json> rows = map_rows(slot);
+  if (rows.empty()) return nullptr;
+  const long long index = value_int(slot, "selected_segment_index", -1);
+  return index >= 0 && index < static_cast<long long>(rows.size()) ? rows[index] : rows.front();
+}
+
+Json _wall_segment_field_values(const Json& row) {
+  Json values{{"wallMark", text_of(row, "base_mark").value_or("W-01")},
+              {"wallFloor", text_of(row, "floor").value_or("GF")},
+              {"wallQty", qty_of(row)},
+              {"wallConcrete", text_of(row, "concrete").value_or("K250")},
+              {"wallLength", std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+              {"wallHeight", std::max(0.1, number_of(row, "height_m").value_or(3.0))},
+              {"wallThick", std::max(0.05, number_of(row, "thick_m").value_or(0.2))}};
+  for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) {
+    const long long value = whole_of(row, bar.key).value_or(bar.fallback);
+    values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;
+  }
+  values["wallLayer2Enabled"] = value_bool(row, "wallLayer2Enabled", false);
+  return values;
+}
+
+Json _retwall_segment_field_values(const Json& row) {
+  Json values{{"retMark", text_of(row, "base_mark").value_or("RW-01")},
+              {"retFloor", text_of(row, "floor").value_or("Basement")},
+              {"retQty", qty_of(row)},
+              {"retConcrete", text_of(row, "concrete").value_or("K300")},
+              {"retLength", std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+              {"retHeight", std::max(0.1, number_of(row, "height_m").value_or(3.0))},
+              {"retBaseWidth", std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
+              {"retStemThick", std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
+              {"retB0Thick", std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
+              {"retFormType", text_of(row, "retFormType").value_or("plywood")},
+              {"retB0Type", text_of(row, "retB0Type").value_or("screed_b0")}};
+  for (const BarKey& bar : retwall_bars()) {
+    const long long value = whole_of(row, bar.key).value_or(bar.fallback);
+    values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;
+  }
+  values["retLayer2Enabled"] = value_bool(row, "retLayer2Enabled", false);
+  return values;
+}
+
+Json _compose_wall_sketch_template_props(std::string_view wall_type, const Json& fields) {
+  const auto trimmed_or = [&](const char* key, const char* fallback) {
+    const std::string text = trim(value_text(fields, key));
+    return text.empty() ? std::string(fallback) : text;
+  };
+  if (_wall_type_of(Json(std::string(wall_type))) == "retwall") {
+    Json props{{"base_mark", trimmed_or("retMark", "RW-01")},
+               {"floor", trimmed_or("retFloor", "Basement")},
+               {"qty", value_int(fields, "retQty", 1)},
+               {"concrete", value_text(fields, "retConcrete", "K250")},
+               {"grid", "-"},
+               {"height_m", value_double(fields, "retHeight")},
+               {"base_width_m", value_double(fields, "retBaseWidth")},
+               {"stem_thick_m", value_double(fields, "retStemThick")},
+               {"b0_thick_m", value_double(fields, "retB0Thick")},
+               {"retFormType", value_text(fields, "retFormType", "plywood")},
+               {"retB0Type", value_text(fields, "retB0Type", "screed_b0")},
+               {"retLayer2Enabled", value_bool(fields, "retLayer2Enabled")}};
+    for (const BarKey& bar : retwall_bars()) props[bar.key] = value_int(fields, bar.key, bar.fallback);
+    props["ret_h_d_bg_bawah"] = props["ret_h_d_bg_atas"];
+    props["ret_h_s_bg_bawah"] = props["ret_h_s_bg_atas"];
+    return props;
+  }
+  Json props{{"base_mark", trimmed_or("wallMark", "W-01")},
+             {"floor", trimmed_or("wallFloor", "GF")},
+             {"qty", value_int(fields, "wallQty", 1)},
+             {"concrete", value_text(fields, "wallConcrete", "K250")},
+             {"grid", "-"},
+             {"height_m", value_double(fields, "wallHeight")},
+             {"thick_m", value_double(fields, "wallThick")},
+             {"wallEmbedDepth", 0.0},
+             {"wallLayer2Enabled", value_bool(fields, "wallLayer2Enabled")}};
+  for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) props[bar.key] = value_int(fields, bar.key, bar.fallback);
+  return props;
+}
+
+std::optional<std::string> _wall_item_problem(const Json& item) {
+  const double length = mm(item, "wallLength");
+  const double height = mm(item, "wallHeight");
+  const double thick = mm(item, "wallThick");
+  if (length <= 0.0) return "Panjang dinding harus > 0!";
+  if (height <= 0.0) return "Tinggi dinding harus > 0!";
+  if (thick <= 0.0) return "Tebal dinding harus > 0!";
+  if (thick >= height) return "Tebal dinding harus lebih kecil dari tinggi dinding.";
+  if (value_bool(item, "wallLayer2Enabled") &&
+      value_double(item, "wall_s_vert_l2") > 2.0 * value_double(item, "wall_s_vert_l1")) {
+    return "Spacing layer-2 vertikal terlalu jarang dibanding layer-1.";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> _retwall_item_problem(const Json& item) {
+  const double stem = mm(item, "retStemThick");
+  if (mm(item, "retLength") <= 0.0) return "Panjang retaining wall harus > 0!";
+  if (mm(item, "retHeight") <= 0.0) return "Tinggi retaining wall harus > 0!";
+  if (mm(item, "retBaseWidth") <= stem) return "Lebar base harus lebih besar dari tebal stem.";
+  if (mm(item, "retB0Thick") >= stem) return "Tebal B0 harus lebih kecil dari tebal stem.";
+  return std::nullopt;
+}
+
+std::string _wall_sketch_summary_text(const Json& slot) {
+  const bool ret = _wall_type_of(slot.is_object() ? slot.value("wall_type", Json()) : Json()) == "retwall";
+  const std::string label = ret ? "RetWall" : "Wall";
+  const long long count = _wall_sketch_segment_count(slot);
+  if (count <= 0) return "Sketch " + ascii_lower(label) + " kosong.";
+  const Json* found = value_of(slot, "summary");
+  const Json summary = found && found->is_object() ? *found : Json::object();
+  std::vector<std::string> parts;
+  if (const std::string mark = trim(value_text(summary, "mark")); !mark.empty()) parts.push_back("Mark " + mark);
+  parts.push_back(label + ": " + std::to_string(count) + " segmen");
+  parts.push_back("L total " + mm_text(summary.value("total_length", Json(0.0))) + " mm");
+  const double length = value_double(summary, "bounding_length_m");
+  const double width = value_double(summary, "bounding_width_m");
+  if (length > 0.0 || width > 0.0) {
+    parts.push_back("Bentang " + mm_text(Json(length)) + " x " + mm_text(Json(width)) + " mm");
+  }
+  return join(parts, " | ");
+}
+
+}  // namespace kalvoro::ui::wall_form
