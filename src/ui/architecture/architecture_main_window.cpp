@@ -2,6 +2,7 @@
 
 #include "ui/architecture/architecture_placeholder_forms.h"
 #include "ui/architecture/architecture_workspace.h"
+#include "ui/architecture/ceiling_form.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/forms/base_form.h"
 #include "ui/shell/workspace_registry.h"

@@ -4,6 +4,5 @@ namespace kalvoro::ui {
 
 SmartRoomFloorPlannerLauncherForm::SmartRoomFloorPlannerLauncherForm()
     : PlaceholderElementForm("smart_room_floor_planner", "Floor Finish", "ffMark", "FF-01", false) {}
-CeilingForm::CeilingForm() : PlaceholderElementForm("ceiling", "Ceiling", "ceilMark", "CL-01", true) {}
 
 }  // namespace kalvoro::ui

@@ -11,10 +11,4 @@ class SmartRoomFloorPlannerLauncherForm : public PlaceholderElementForm {
   SmartRoomFloorPlannerLauncherForm();
 };
 
-class CeilingForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  CeilingForm();
-};
-
 }  // namespace kalvoro::ui

@@ -1,0 +1,117 @@
+#include "ui/architecture/ceiling_form_rows.h"
+
+#include "core/architecture/architecture_libraries.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_rows.h"
+
+namespace kalvoro::ui {
+
+namespace segment = geometry::segment;
+
+const std::vector<CeilingBoardSize>& _board_size_options() {
+  static const std::vector<CeilingBoardSize> options{
+      {"1200 x 2400 mm", 1.2, 2.4},
+      {"1200 x 3000 mm", 1.2, 3.0},
+  };
+  return options;
+}
+
+std::vector<std::pair<QString, QString>> ceiling_system_options() {
+  std::vector<std::pair<QString, QString>> options;
+  for (const auto& [key, row] : architecture::ceiling_system_library()) {
+    if (row.alias_to.empty()) options.emplace_back(to_qstring(row.label), to_qstring(key));
+  }
+  return options;
+}
+
+CeilingSystemFields ceiling_system_fields(const QString& system_key, double board_thickness_mm) {
+  const architecture::CeilingSystem row = architecture::ceiling_system_defaults(to_utf8(system_key), board_thickness_mm);
+  const auto whole = [](double value) { return static_cast<int>(round_half_even(value, 0)); };
+  return CeilingSystemFields{
+      .main_profile = to_qstring(row.main_profile),
+      .secondary_profile = to_qstring(row.secondary_profile),
+      .perimeter_profile = to_qstring(row.perimeter_profile),
+      .profile_length_mm = whole(row.profile_length_m * 1000.0),
+      .main_spacing_mm = whole(row.main_spacing_mm),
+      .secondary_spacing_mm = whole(row.secondary_spacing_mm),
+      .hanger_spacing_mm = whole(row.hanger_spacing_mm),
+      .first_hanger_offset_mm = whole(row.first_hanger_offset_mm),
+  };
+}
+
+architecture::BoundarySketchSummary ceiling_sketch_summary(const Json& segments, const Json& voids) {
+  static const Json no_skirting = Json::array();
+  return architecture::floor_finish_sketch_summary(Json::object(), {&segments, &voids, &no_skirting});
+}
+
+QString ceiling_sketch_summary_text(const architecture::BoundarySketchSummary& summary, bool has_edges) {
+  if (!has_edges) return "Sketch kosong.";
+  return QString("Boundary: %1 edge | Void: %2 | Closed: %3")
+      .arg(summary.segment_count)
+      .arg(summary.void_count)
+      .arg(summary.boundary_closed ? "Ya" : "Belum");
+}
+
+Json build_ceiling_payload(const CeilingFormValues& values, const Json& segments, const Json& voids,
+                           const architecture::BoundarySketchSummary& summary, std::optional<long long> edit_item_id) {
+  const auto text = [](const QString& value) { return to_utf8(value); };
+  Json payload = Json::object();
+  payload["ceilMark"] = text(values.mark.trimmed());
+  payload["ceilFloor"] = text(values.floor.trimmed());
+  payload["ceilZone"] = "";
+  payload["ceilQty"] = 1;
+  payload["ceilGeometrySource"] = "interactive_sketch";
+  payload["ceilSketchSegments"] = segment::_copy_rows(segments);
+  payload["ceilSketchVoids"] = segment::_copy_rows(voids);
+  payload["ceilSketchGrossAreaM2"] = summary.gross_area_m2;
+  payload["ceilSketchVoidAreaM2"] = summary.void_area_m2;
+  payload["ceilSketchNetAreaM2"] = summary.net_area_base_m2;
+  payload["ceilSketchPerimeterM"] = summary.perimeter_m;
+  payload["ceilSketchBoundaryClosed"] = summary.boundary_closed;
+  payload["ceilLength"] = summary.bounding_length_m;
+  payload["ceilWidth"] = summary.bounding_width_m;
+  payload["ceilSystemType"] = text(values.system_type);
+  payload["ceilSystemLabel"] = text(values.system_label.trimmed());
+  payload["ceilType"] = text(values.ceiling_type);
+  payload["ceilBoardType"] = text(values.board_type);
+  payload["ceilBoardLengthM"] = values.board_length_m;
+  payload["ceilBoardWidthM"] = values.board_width_m;
+  payload["ceilBoardThicknessMm"] = values.board_thickness_mm;
+  payload["ceilMainProfile"] = text(values.main_profile);
+  payload["ceilSecondaryProfile"] = text(values.secondary_profile);
+  payload["ceilPerimeterProfile"] = text(values.perimeter_profile.trimmed());
+  payload["ceilProfileLengthM"] = segment::_length_input_to_m(Json(values.profile_length_mm));
+  payload["ceilDrop"] = segment::_length_input_to_m(Json(values.drop_mm));
+  payload["ceilWaste"] = values.waste;
+  payload["ceilMainSpacingMm"] = values.main_spacing_mm;
+  payload["ceilSecondarySpacingMm"] = values.secondary_spacing_mm;
+  payload["ceilHangerSpacingMm"] = values.hanger_spacing_mm;
+  payload["ceilFirstHangerOffsetMm"] = values.first_hanger_offset_mm;
+  payload["ceilScrewBoardFactor"] = values.screw_board_factor;
+  payload["ceilScrewFrameFactor"] = values.screw_frame_factor;
+  payload["ceilJointTapeFactor"] = values.joint_tape_factor;
+  payload["ceilJointCompoundFactor"] = values.joint_compound_factor;
+  if (edit_item_id) payload["_edit_item_id"] = *edit_item_id;
+  return payload;
+}
+
+std::optional<QString> ceiling_validation_error(const CeilingFormValues& values, const Json& segments,
+                                                const architecture::BoundarySketchSummary& summary) {
+  if (!segments.is_array() || segments.empty()) return "Sketch ceiling masih kosong. Tambah boundary terlebih dahulu.";
+  if (!summary.boundary_closed) return "Boundary ceiling harus tertutup sebelum disimpan.";
+  if (summary.net_area_base_m2 <= 0.0) return "Luas netto ceiling harus > 0.";
+  if (values.main_spacing_mm <= 0 || values.secondary_spacing_mm <= 0) return "Spacing rangka ceiling harus > 0.";
+  if (values.hanger_spacing_mm <= 0) return "Hanger spacing ceiling harus > 0.";
+  if (segment::_length_input_to_m(Json(values.profile_length_mm)) <= 0.0) return "Panjang profil ceiling harus > 0.";
+  return std::nullopt;
+}
+
+Json ceiling_rectangle_rows(double length_m, double width_m) {
+  return Json::array({Json{{"direction", "right"}, {"length_m", length_m}},
+                      Json{{"direction", "up"}, {"length_m", width_m}},
+                      Json{{"direction", "left"}, {"length_m", length_m}},
+                      Json{{"direction", "down"}, {"length_m", width_m}}});
+}
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,217 @@
+// The ceiling form's widget-free rules: board sizes, the system fields, the summary line,
+// the payload keys in order and the checks in order.
+#include <gtest/gtest.h>
+
+#include "ui/architecture/ceiling_form_rows.h"
+
+namespace kalvoro::ui {
+namespace {
+
+TEST(CeilingFormRows, BoardSizesAndSystems) {
+  const std::vector<CeilingBoardSize>& sizes = _board_size_options();
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0].label, "1200 x 2400 mm");
+  EXPECT_DOUBLE_EQ(sizes[0].length_m, 2.4);
+  EXPECT_EQ(sizes[1].label, "1200 x 3000 mm");
+  EXPECT_DOUBLE_EQ(sizes[1].length_m, 3.0);
+  const auto systems = ceiling_system_options();
+  ASSERT_EQ(systems.size(), 2u);
+  EXPECT_EQ(systems[0], std::make_pair(QString("Engineered Furring System"), QString("engineered_furring_system")));
+  EXPECT_EQ(systems[1], std::make_pair(QString("Conventional Hollow System"), QString("conventional_hollow_system")));
+
+  struct Case {
+    QString key;
+    double thickness;
+    QString main;
+    QString secondary;
+    QString perimeter;
+    int profile_length;
+    int secondary_spacing;
+  };
+  const Case cases[] = {
+      {"engineered_furring_system", 9.0, "Main Frame / Top Cross Rail x 3 m", "Furring / Secondary Frame x 3 m",
+       "Wall Angle / Perimeter", 3000, 406},
+      {" Engineered_Furring_System ", 12.0, "Main Frame / Top Cross Rail x 3 m", "Furring / Secondary Frame x 3 m",
+       "Wall Angle / Perimeter", 3000, 610},
+      {"conventional_hollow_system", 9.5, "Hollow 20x40 x 4 m", "Hollow 35x35 x 4 m", "Wall Angle / Hollow Perimeter",
+       4000, 406},
+      {"conventional_hollow_system", 12.0, "Hollow 20x40 x 4 m", "Hollow 35x35 x 4 m",
+       "Wall Angle / Hollow Perimeter", 4000, 600},
+      {"", 0.0, "Hollow 20x40 x 4 m", "Hollow 35x35 x 4 m", "Wall Angle / Hollow Perimeter", 4000, 406},
+      {"unknown_system", 12.0, "Hollow 20x40 x 4 m", "Hollow 35x35 x 4 m", "Wall Angle / Hollow Perimeter", 4000, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.toStdString() + " " + std::to_string(c.thickness));
+    const CeilingSystemFields fields = ceiling_system_fields(c.key, c.thickness);
+    EXPECT_EQ(fields.main_profile, c.main);
+    EXPECT_EQ(fields.secondary_profile, c.secondary);
+    EXPECT_EQ(fields.perimeter_profile, c.perimeter);
+    EXPECT_EQ(fields.profile_length_mm, c.profile_length);
+    EXPECT_EQ(fields.main_spacing_mm, 1200);
+    EXPECT_EQ(fields.secondary_spacing_mm, c.secondary_spacing);
+    EXPECT_EQ(fields.hanger_spacing_mm, 1200);
+    EXPECT_EQ(fields.first_hanger_offset_mm, 300);
+  }
+}
+
+TEST(CeilingFormRows, SummaryLineAndRectangle) {
+  const Json rectangle = ceiling_rectangle_rows(4.0, 5.0);
+  const Json voids = Json::parse(R"([{"x": 1, "y": 1, "width_m": 1.0, "length_m": 2.0}])");
+  const architecture::BoundarySketchSummary summary = ceiling_sketch_summary(rectangle, voids);
+  EXPECT_TRUE(summary.boundary_closed);
+  EXPECT_DOUBLE_EQ(summary.gross_area_m2, 20.0);
+  EXPECT_DOUBLE_EQ(summary.net_area_base_m2, 18.0);
+  EXPECT_DOUBLE_EQ(summary.bounding_length_m, 4.0);
+  EXPECT_DOUBLE_EQ(summary.bounding_width_m, 5.0);
+  EXPECT_EQ(ceiling_sketch_summary_text(summary, true), "Boundary: 4 edge | Void: 1 | Closed: Ya");
+  Json open = rectangle;
+  open.erase(3);
+  EXPECT_EQ(ceiling_sketch_summary_text(ceiling_sketch_summary(open, Json::array()), true),
+            "Boundary: 3 edge | Void: 0 | Closed: Belum");
+  EXPECT_EQ(ceiling_sketch_summary_text({}, false), "Sketch kosong.");
+}
+
+CeilingFormValues valid_values() {
+  CeilingFormValues v;
+  v.mark = " CL-02 ";
+  v.floor = "Lantai 2 ";
+  v.system_type = "engineered_furring_system";
+  v.system_label = " Engineered Furring System";
+  v.ceiling_type = "Gypsum Board Ceiling";
+  v.board_type = "Gypsum Board";
+  v.main_profile = "Main";
+  v.secondary_profile = "Secondary";
+  v.perimeter_profile = " Wall Angle ";
+  v.profile_length_mm = 3000;
+  v.drop_mm = 30;
+  v.waste = 5.0;
+  v.main_spacing_mm = 1200;
+  v.secondary_spacing_mm = 406;
+  v.hanger_spacing_mm = 1200;
+  v.first_hanger_offset_mm = 300;
+  v.screw_board_factor = 20.0;
+  v.screw_frame_factor = 12.0;
+  v.joint_tape_factor = 1.0;
+  v.joint_compound_factor = 0.35;
+  return v;
+}
+
+TEST(CeilingFormRows, PayloadKeysInOrder) {
+  const Json rectangle = ceiling_rectangle_rows(4.0, 5.0);
+  const Json payload =
+      build_ceiling_payload(valid_values(), rectangle, Json::array(), ceiling_sketch_summary(rectangle, Json::array()));
+  const std::vector<std::pair<std::string, Json>> expected{
+      {"ceilMark", "CL-02"},
+      {"ceilFloor", "Lantai 2"},
+      {"ceilZone", ""},
+      {"ceilQty", 1},
+      {"ceilGeometrySource", "interactive_sketch"},
+      {"ceilSketchSegments", rectangle},
+      {"ceilSketchVoids", Json::array()},
+      {"ceilSketchGrossAreaM2", 20.0},
+      {"ceilSketchVoidAreaM2", 0.0},
+      {"ceilSketchNetAreaM2", 20.0},
+      {"ceilSketchPerimeterM", 18.0},
+      {"ceilSketchBoundaryClosed", true},
+      {"ceilLength", 4.0},
+      {"ceilWidth", 5.0},
+      {"ceilSystemType", "engineered_furring_system"},
+      {"ceilSystemLabel", "Engineered Furring System"},
+      {"ceilType", "Gypsum Board Ceiling"},
+      {"ceilBoardType", "Gypsum Board"},
+      {"ceilBoardLengthM", 2.4},
+      {"ceilBoardWidthM", 1.2},
+      {"ceilBoardThicknessMm", 9.0},
+      {"ceilMainProfile", "Main"},
+      {"ceilSecondaryProfile", "Secondary"},
+      {"ceilPerimeterProfile", "Wall Angle"},
+      {"ceilProfileLengthM", 3.0},
+      {"ceilDrop", 0.03},
+      {"ceilWaste", 5.0},
+      {"ceilMainSpacingMm", 1200},
+      {"ceilSecondarySpacingMm", 406},
+      {"ceilHangerSpacingMm", 1200},
+      {"ceilFirstHangerOffsetMm", 300},
+      {"ceilScrewBoardFactor", 20.0},
+      {"ceilScrewFrameFactor", 12.0},
+      {"ceilJointTapeFactor", 1.0},
+      {"ceilJointCompoundFactor", 0.35},
+  };
+  ASSERT_EQ(payload.size(), 35u);
+  size_t index = 0;
+  for (const auto& [key, value] : payload.items()) {
+    SCOPED_TRACE(key);
+    ASSERT_LT(index, expected.size());
+    EXPECT_EQ(key, expected[index].first);
+    EXPECT_EQ(value, expected[index].second);
+    ++index;
+  }
+  EXPECT_TRUE(payload["ceilDrop"].is_number_float());
+  // An open boundary has no bounding box; the edit id comes last, 0 included.
+  Json open = rectangle;
+  open.erase(3);
+  CeilingFormValues zero_drop = valid_values();
+  zero_drop.drop_mm = 0;
+  const Json edited = build_ceiling_payload(zero_drop, open, Json::array(), ceiling_sketch_summary(open, Json::array()), 0);
+  EXPECT_EQ(edited["ceilLength"], 0.0);
+  EXPECT_EQ(edited["ceilDrop"], 0.0);
+  EXPECT_TRUE(edited["ceilDrop"].is_number_float());
+  EXPECT_EQ(edited.size(), 36u);
+  EXPECT_EQ(edited.items().begin().key(), "ceilMark");
+  EXPECT_EQ(std::prev(edited.end()).key(), "_edit_item_id");
+  EXPECT_EQ(edited["_edit_item_id"], 0);
+}
+
+TEST(CeilingFormRows, ChecksInOrder) {
+  const Json rectangle = ceiling_rectangle_rows(4.0, 5.0);
+  Json open = rectangle;
+  open.erase(3);
+  const Json swallowing_void = Json::parse(R"([{"x": 2, "y": 2.5, "width_m": 4.0, "length_m": 5.0}])");
+  struct Case {
+    const char* name;
+    Json segments;
+    Json voids;
+    std::function<void(CeilingFormValues&)> change;
+    std::optional<QString> expected;
+  };
+  const std::vector<Case> cases{
+      {"no sketch", Json::array(), Json::array(), [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+       "Sketch ceiling masih kosong. Tambah boundary terlebih dahulu."},
+      {"open", open, Json::array(), [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+       "Boundary ceiling harus tertutup sebelum disimpan."},
+      {"no net area", rectangle, swallowing_void, [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+       "Luas netto ceiling harus > 0."},
+      {"secondary spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.secondary_spacing_mm = 0; v.hanger_spacing_mm = 0; },
+       "Spacing rangka ceiling harus > 0."},
+      {"hanger spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.hanger_spacing_mm = 0; v.profile_length_mm = 0; },
+       "Hanger spacing ceiling harus > 0."},
+      {"profile length", rectangle, Json::array(), [](CeilingFormValues& v) { v.profile_length_mm = 0; },
+       "Panjang profil ceiling harus > 0."},
+      {"valid", rectangle, Json::array(), [](CeilingFormValues&) {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CeilingFormValues values = valid_values();
+    c.change(values);
+    EXPECT_EQ(ceiling_validation_error(values, c.segments, ceiling_sketch_summary(c.segments, c.voids)), c.expected);
+  }
+}
+
+TEST(CeilingFormRows, EditTexts) {
+  CeilingEditState state;
+  EXPECT_EQ(state.add_button_text(), "TAMBAH CEILING KE PROYEK");
+  EXPECT_TRUE(state.status_text().isEmpty());
+  state.enter_edit(4, " ");
+  EXPECT_EQ(state.add_button_text(), "UPDATE CEILING KE PROYEK");
+  EXPECT_EQ(state.status_text(), "Mode edit aktif: -");
+  state.enter_edit(4, " CL-03 ");
+  state.sketch_applied();
+  EXPECT_EQ(state.status_text(), "Perubahan CL-03 siap diupdate.");
+  state.leave_edit();
+  EXPECT_FALSE(state.has_pending_changes());
+  state.sketch_applied();  // outside edit mode nothing changes
+  EXPECT_FALSE(state._editing_dirty);
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
