@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <limits>
 
 #include "core/common/text.h"
+#include "core/geometry/segment_rows.h"
+#include "ui/forms/form_values.h"
 #include "ui/forms/base_form.h"
 
 namespace kalvoro::ui::architecture_ui {
@@ -328,6 +331,26 @@ void _select_material_product(QComboBox* box, const QString& product_name, const
   int index = find(true);
   if (index < 0) index = find(false);
   if (index >= 0) box->setCurrentIndex(index);
+}
+
+QDoubleSpinBox* _decimal_box(int decimals, double minimum, double maximum, const QString& suffix, double value) {
+  auto* box = new QDoubleSpinBox;
+  box->setDecimals(decimals);
+  box->setRange(minimum, maximum);
+  box->setSuffix(suffix);
+  box->setValue(value);
+  configure_spinbox_interaction(box);
+  return box;
+}
+
+Json _object_rows_of(const Json& data, std::string_view key) {
+  Json rows = Json::array();
+  const Json& source = geometry::segment::_row_value(data, key);
+  if (!source.is_array()) return rows;
+  for (const Json& row : source) {
+    if (row.is_object()) rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace kalvoro::ui::architecture_ui

@@ -9,13 +9,16 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "core/common/json.h"
 #include "core/store/store_records.h"
 #include "ui/sketches/structure_sketch_pdf.h"
 
 class QAbstractSpinBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -51,6 +54,10 @@ QString export_architecture_sketch_pdf(QWidget* widget, const QString& file_path
 void _refresh_sketch_pdf_toolbar_state(BaseForm* form);
 
 void _configure_number_box(QAbstractSpinBox* box, int width = 120);
+// A decimal box with the form's spin-box interaction.
+QDoubleSpinBox* _decimal_box(int decimals, double minimum, double maximum, const QString& suffix, double value);
+// Copies of the map rows of a stored list; anything else in it, or no list, gives none.
+Json _object_rows_of(const Json& data, std::string_view key);
 // Appends the architecture combo rules once; repeated calls change nothing.
 void _apply_architecture_combo_style(QComboBox* box);
 void _configure_wide_combo(QComboBox* box, int width = 300);

@@ -41,16 +41,6 @@ constexpr int kSketchActionStackHeight = 36;
 // The perimeter profile names are longer than the framework's standard input.
 constexpr int kPerimeterProfileWidth = 250;
 
-QDoubleSpinBox* decimal_box(int decimals, double minimum, double maximum, const QString& suffix, double value) {
-  auto* box = new QDoubleSpinBox;
-  box->setDecimals(decimals);
-  box->setRange(minimum, maximum);
-  box->setSuffix(suffix);
-  box->setValue(value);
-  configure_spinbox_interaction(box);
-  return box;
-}
-
 QSpinBox* whole_box(int minimum, int maximum) {
   auto* box = new QSpinBox;
   box->setRange(minimum, maximum);
@@ -157,20 +147,20 @@ void CeilingForm::_build_specification_section() {
   }
   ceilBoardSize = combo_of(sizes, 180);
   ceilBoardThicknessMm = combo_of({{"9 mm", 9.0}, {"12 mm", 12.0}}, 92);
-  ceilDrop = decimal_box(0, 0.0, 5000.0, " mm", 100.0);
+  ceilDrop = _decimal_box(0, 0.0, 5000.0, " mm", 100.0);
   ceilMainProfile = combo_of({}, 280);
   ceilSecondaryProfile = combo_of({}, 280);
   ceilPerimeterProfile = new QLineEdit;
-  ceilProfileLengthM = decimal_box(0, 1000.0, 12000.0, " mm", 3000.0);
+  ceilProfileLengthM = _decimal_box(0, 1000.0, 12000.0, " mm", 3000.0);
   ceilMainSpacingMm = whole_box(100, 3000);
   ceilSecondarySpacingMm = whole_box(100, 2000);
   ceilHangerSpacingMm = whole_box(100, 3000);
   ceilFirstHangerOffsetMm = whole_box(0, 1000);
-  ceilScrewBoardFactor = decimal_box(1, 0.0, 100.0, " pcs/m2", 20.0);
-  ceilScrewFrameFactor = decimal_box(1, 0.0, 100.0, " pcs/m2", 12.0);
-  ceilJointTapeFactor = decimal_box(2, 0.0, 10.0, " m/m2", 1.0);
-  ceilJointCompoundFactor = decimal_box(2, 0.0, 10.0, " kg/m2", 0.35);
-  ceilWaste = decimal_box(1, 0.0, 50.0, " %", 5.0);
+  ceilScrewBoardFactor = _decimal_box(1, 0.0, 100.0, " pcs/m2", 20.0);
+  ceilScrewFrameFactor = _decimal_box(1, 0.0, 100.0, " pcs/m2", 12.0);
+  ceilJointTapeFactor = _decimal_box(2, 0.0, 10.0, " m/m2", 1.0);
+  ceilJointCompoundFactor = _decimal_box(2, 0.0, 10.0, " kg/m2", 0.35);
+  ceilWaste = _decimal_box(1, 0.0, 50.0, " %", 5.0);
 
   const std::vector<std::pair<QString, QWidget*>> rows{
       {"System Type:", ceilSystemType},

@@ -44,16 +44,6 @@ QString trimmed(const Json& value) { return to_qstring(to_text(value)).trimmed()
 
 QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
 
-Json object_rows_of(const Json& data, std::string_view key) {
-  Json rows = Json::array();
-  const Json& source = segment::_row_value(data, key);
-  if (!source.is_array()) return rows;
-  for (const Json& row : source) {
-    if (row.is_object()) rows.push_back(row);
-  }
-  return rows;
-}
-
 // A stored number: nothing when missing, blank or unreadable; 0 stays 0.
 std::optional<double> stored_number(const Json& data, std::string_view key) {
   const Json& value = segment::_row_value(data, key);
@@ -153,7 +143,7 @@ void CeilingForm::load_saved_item_for_edit(long long item_id, const Json& stored
   load_number(ceilJointTapeFactor, data, "ceilJointTapeFactor");
   load_number(ceilJointCompoundFactor, data, "ceilJointCompoundFactor");
 
-  _sketch_segments = object_rows_of(data, "ceilSketchSegments");
+  _sketch_segments = _object_rows_of(data, "ceilSketchSegments");
   if (_sketch_segments.empty()) {
     const double ceiling_length = segment::_row_float(data, "ceilLength", 0.0);
     const double ceiling_width = segment::_row_float(data, "ceilWidth", 0.0);
@@ -161,7 +151,7 @@ void CeilingForm::load_saved_item_for_edit(long long item_id, const Json& stored
       _sketch_segments = ceiling_rectangle_rows(ceiling_length, ceiling_width);
     }
   }
-  _sketch_voids = object_rows_of(data, "ceilSketchVoids");
+  _sketch_voids = _object_rows_of(data, "ceilSketchVoids");
   _selected_sketch_segment_index = -1;
   _selected_sketch_void_index = -1;
 

@@ -31,18 +31,8 @@ namespace segment = geometry::segment;
 
 namespace {
 
-QDoubleSpinBox* decimal_box(int decimals, double minimum, double maximum, const QString& suffix, double value) {
-  auto* box = new QDoubleSpinBox;
-  box->setDecimals(decimals);
-  box->setRange(minimum, maximum);
-  box->setSuffix(suffix);
-  box->setValue(value);
-  configure_spinbox_interaction(box);
-  return box;
-}
-
 QDoubleSpinBox* mm_box(double minimum, double maximum, double value) {
-  return decimal_box(0, minimum, maximum, " mm", value);
+  return _decimal_box(0, minimum, maximum, " mm", value);
 }
 
 QComboBox* data_combo(const std::vector<std::pair<QString, QString>>& entries, const QString& current) {
@@ -196,7 +186,7 @@ void MasonryWallForm::_build_specification_section() {
   _set_material_product_combo_options(mwAdhesiveProduct, {}, PRODUCT_PLACEHOLDER);
   _configure_wide_combo(mwAdhesiveProduct, 300);
   mwModuleHeight = mm_box(50, 1000, 200);
-  mwCoveragePerBag = decimal_box(2, 0, 100, " m2/sak", 0.0);
+  mwCoveragePerBag = _decimal_box(2, 0, 100, " m2/sak", 0.0);
   mwCoverageManualCheck = new QCheckBox("Manual");
   mwModuleWidth = mm_box(50, 2000, 600);
 
@@ -218,7 +208,7 @@ void MasonryWallForm::_build_specification_section() {
 
 void MasonryWallForm::_build_holders() {
   mwThickness = mm_box(50, 1000, 100);
-  mwWaste = decimal_box(1, 0, 50, " %", 5.0);
+  mwWaste = _decimal_box(1, 0, 50, " %", 5.0);
   mwHeight = mm_box(100, 20000, 3000);
   mwLength = mm_box(0, 999000, 0);
   mwGeometrySource = data_combo({{"Interactive Sketch", "interactive_sketch"}}, "interactive_sketch");

@@ -23,16 +23,6 @@ namespace {
 constexpr int kSketchGroupHeight = 114;
 constexpr int kSketchGroupEditHeight = 154;
 
-Json object_rows_of(const Json& data, std::string_view key) {
-  Json rows = Json::array();
-  const Json& source = segment::_row_value(data, key);
-  if (!source.is_array()) return rows;
-  for (const Json& row : source) {
-    if (row.is_object()) rows.push_back(row);
-  }
-  return rows;
-}
-
 // One entry of a member's defaults: the stored key, else the held entry, else the fixed
 // default when that leaves nothing, an empty text or 0.
 Json member_number(const Json& data, std::string_view key, const Json& held, std::string_view entry, double fixed,
@@ -188,12 +178,12 @@ void MasonryWallForm::_load_stored_payload(const Json& data) {
   if (context.isEmpty()) context = _current_sketch_mark();
   if (context.isEmpty()) context = "MW";
   _sketch_segment_prefix = context;
-  _sketch_segments = segment::_backfill_segment_base_marks(object_rows_of(data, "mwSketchSegments"), to_utf8(context));
-  _sketch_openings = object_rows_of(data, "mwSketchOpenings");
-  _sketch_practical_columns = object_rows_of(data, "mwSketchPracticalColumns");
-  _sketch_practical_beams = object_rows_of(data, "mwSketchPracticalBeams");
-  _sketch_main_columns = object_rows_of(data, "mwSketchMainColumns");
-  _sketch_finish_assignments = object_rows_of(data, "mwSketchFinishAssignments");
+  _sketch_segments = segment::_backfill_segment_base_marks(_object_rows_of(data, "mwSketchSegments"), to_utf8(context));
+  _sketch_openings = _object_rows_of(data, "mwSketchOpenings");
+  _sketch_practical_columns = _object_rows_of(data, "mwSketchPracticalColumns");
+  _sketch_practical_beams = _object_rows_of(data, "mwSketchPracticalBeams");
+  _sketch_main_columns = _object_rows_of(data, "mwSketchMainColumns");
+  _sketch_finish_assignments = _object_rows_of(data, "mwSketchFinishAssignments");
 
   set_workspace_material_database_rows(value("mwWorkspaceMaterialDatabaseRows"));
   WorkspaceMaterialRows inferred = _workspace_material_database_rows_from_assignments();
