@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -619,12 +620,18 @@ void SmartRoomFloorPlannerForm::_load_selected_segment() {
 
 void SmartRoomFloorPlannerForm::_populate_schedule() {
   _updating_schedule_selection = true;
-  room_schedule_table->clearSelection();
-  room_schedule_table->setRowCount(0);
-  room_schedule_table->setRowCount(static_cast<int>(_draft.rooms.size()));
+  // Rows of the same count are rewritten in place, so a drag or Ctrl+click selection that
+  // is under way in the table keeps its pressed row.
+  const int count = static_cast<int>(_draft.rooms.size());
+  if (room_schedule_table->rowCount() != count) {
+    room_schedule_table->clearSelection();
+    room_schedule_table->setRowCount(0);
+    room_schedule_table->setRowCount(count);
+  }
   const std::string default_stack = to_utf8(_default_layer_stack_code());
   const QStringList selection =
       _selected_room_codes.isEmpty() ? QStringList{_selected_room_code} : _selected_room_codes;
+  QItemSelection wanted;
   int row = 0;
   for (const RoomPlanRoom& room : _draft.rooms) {
     std::string layer = trim(room.layer_stack_code);
@@ -641,14 +648,24 @@ void SmartRoomFloorPlannerForm::_populate_schedule() {
                             room.finish_template_code.empty() ? QString("-") : to_qstring(room.finish_template_code),
                             screed, area_text(room.net_area_m2), joined_or_dash(room.connected_room_codes)};
     for (int column = 0; column < cells.size(); ++column) {
-      room_schedule_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+      if (QTableWidgetItem* item = room_schedule_table->item(row, column)) {
+        item->setText(cells[column]);
+      } else {
+        room_schedule_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+      }
     }
     if (!room.room_code.empty() && selection.contains(to_qstring(room.room_code))) {
-      room_schedule_table->selectionModel()->select(room_schedule_table->model()->index(row, 0),
-                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      const QAbstractItemModel* model = room_schedule_table->model();
+      wanted.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
     }
     ++row;
   }
+  QItemSelectionModel* selected = room_schedule_table->selectionModel();
+  QSet<int> current_rows;
+  for (const QModelIndex& index : selected->selectedIndexes()) current_rows.insert(index.row());
+  QSet<int> wanted_rows;
+  for (const QModelIndex& index : wanted.indexes()) wanted_rows.insert(index.row());
+  if (current_rows != wanted_rows) selected->select(wanted, QItemSelectionModel::ClearAndSelect);
   _updating_schedule_selection = false;
 }
 

@@ -300,6 +300,15 @@ TEST(RoomPlanForm, SelectionCommandsInspectorsAndButtonStates) {
          EXPECT_EQ(form._selected_room_codes, QStringList({"R-05"}));
          EXPECT_EQ(form.canvas->_selected_room_code, "R-05");
          EXPECT_EQ(form.selection_info_label->text(), "Selection Info\nSelected Rooms: R-05");
+         // A row added to the selection joins it; the refresh keeps the table's own cells.
+         QTableWidgetItem* cell = form.room_schedule_table->item(1, 0);
+         form.room_schedule_table->selectionModel()->select(form.room_schedule_table->model()->index(1, 0),
+                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+         QStringList codes = form._selected_room_codes;
+         codes.sort();
+         EXPECT_EQ(codes, QStringList({"R-02", "R-05"}));
+         EXPECT_EQ(form.room_schedule_table->item(1, 0), cell);
+         EXPECT_EQ(form.room_schedule_table->selectionModel()->selectedRows().size(), 2);
        }},
   };
   for (const SelectionCase& test_case : cases) {
@@ -527,6 +536,11 @@ TEST(RoomPlanForm, CompactLayoutLooksWhole) {
   EXPECT_LE(tray.height(), 210);
   if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
     image.save(folder + "/room_plan_form_compact.png");
+    for (const char* key : {"plan", "finish", "warnings"}) {
+      form->open_workspace_panel(key);
+      QCoreApplication::processEvents();
+      form->_planner_panel_dialogs.at(key)->grab().save(folder + "/room_plan_form_panel_" + key + ".png");
+    }
   }
 }
 
