@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -162,17 +163,15 @@ std::string _compose_wall_mark(std::string_view base_mark, long long sequence) {
   return base + "-" + std::to_string(std::max<long long>(1, sequence));
 }
 
-Json _renumber_wall_marks(const Json& rows, const WallTemplateProps& template_props) {
+Json _renumber_wall_marks(Json rows, const WallTemplateProps& template_props) {
+  if (!rows.is_array()) return Json::array();
   const std::string fallback = text_chain(template_props, Json::object(), "base_mark", "W-01");
-  Json out = Json::array();
   std::map<std::string, long long> seen;
-  for (const Json& row : rows_of(rows)) {
-    Json copy = row;
+  for (Json& row : rows) {
     const std::string base = text_chain(row, Json::object(), "base_mark", fallback);
-    copy["mark"] = _compose_wall_mark(base, ++seen[base]);
-    out.push_back(std::move(copy));
+    row["mark"] = _compose_wall_mark(base, ++seen[base]);
   }
-  return out;
+  return rows;
 }
 
 Json _normalize_wall_segments(const Json& rows, const WallTemplateProps& template_props,
@@ -180,36 +179,45 @@ Json _normalize_wall_segments(const Json& rows, const WallTemplateProps& templat
   const bool ret = is_retwall(wall_type);
   const double default_height =
       std::max(kMinimumHeightM, number_chain(template_props, Json::object(), "height_m", kDefaultHeightM));
-  const Json chained = segment::_normalize_segments(rows_of(rows), default_height);
-  Json out = Json::array();
-  for (const Json& row : chained) {
-    Json settled = template_props.is_object() ? template_props : Json::object();
-    for (const auto& [key, value] : row.items()) settled[key] = value;
-    settled["base_mark"] = text_chain(row, template_props, "base_mark", _default_base_mark(wall_type));
-    settled["floor"] = text_chain(row, template_props, "floor", "GF");
-    settled["grid"] = text_chain(row, Json::object(), "grid", "");
-    settled["qty"] = qty_of(value_of(row, "qty"));
-    settled["concrete"] = text_chain(row, template_props, "concrete", "K250");
-    settled["height_m"] = std::max(kMinimumHeightM, number_chain(row, template_props, "height_m", kDefaultHeightM));
+  Json out = segment::_normalize_segments(rows_of(rows), default_height);
+  for (Json& settled : out) {
+    // Settled from the row's own values and the template, before the template's other
+    // keys are added under the row's.
+    const Json& row = settled;
+    Json data = Json::object();
+    data["base_mark"] = text_chain(row, template_props, "base_mark", _default_base_mark(wall_type));
+    data["floor"] = text_chain(row, template_props, "floor", "GF");
+    data["grid"] = text_chain(row, Json::object(), "grid", "");
+    data["qty"] = qty_of(value_of(row, "qty"));
+    data["concrete"] = text_chain(row, template_props, "concrete", "K250");
+    data["height_m"] = std::max(kMinimumHeightM, number_chain(row, template_props, "height_m", kDefaultHeightM));
     if (ret) {
-      settled["base_width_m"] = std::max(0.2, number_chain(row, template_props, "base_width_m", 2.0));
-      settled["stem_thick_m"] = std::max(0.1, number_chain(row, template_props, "stem_thick_m", 0.3));
-      settled["b0_thick_m"] = std::max(0.0, b0_chain(row, template_props, 0.1));
+      data["base_width_m"] = std::max(0.2, number_chain(row, template_props, "base_width_m", 2.0));
+      data["stem_thick_m"] = std::max(0.1, number_chain(row, template_props, "stem_thick_m", 0.3));
+      data["b0_thick_m"] = std::max(0.0, b0_chain(row, template_props, 0.1));
       for (const auto& bar : kRetHeelBars) {
         const long long value = whole_chain(row, template_props, bar.key, bar.fallback);
-        settled[bar.key] = bar.spacing ? std::max(kMinimumSpacingMm, value) : value;
+        data[bar.key] = bar.spacing ? std::max(kMinimumSpacingMm, value) : value;
       }
-      settled["ret_h_d_bg_bawah"] =
-          whole_chain(row, Json::object(), "ret_h_d_bg_bawah", settled["ret_h_d_bg_atas"].get<long long>());
-      settled["ret_h_s_bg_bawah"] = std::max(
+      data["ret_h_d_bg_bawah"] =
+          whole_chain(row, Json::object(), "ret_h_d_bg_bawah", data["ret_h_d_bg_atas"].get<long long>());
+      data["ret_h_s_bg_bawah"] = std::max(
           kMinimumSpacingMm,
-          whole_chain(row, Json::object(), "ret_h_s_bg_bawah", settled["ret_h_s_bg_atas"].get<long long>()));
+          whole_chain(row, Json::object(), "ret_h_s_bg_bawah", data["ret_h_s_bg_atas"].get<long long>()));
     } else {
-      settled["thick_m"] = std::max(0.05, number_chain(row, template_props, "thick_m", 0.2));
+      data["thick_m"] = std::max(0.05, number_chain(row, template_props, "thick_m", 0.2));
     }
-    out.push_back(std::move(settled));
+    if (template_props.is_object()) {
+      std::unordered_set<std::string_view> own;
+      for (const auto& entry : settled.get_ref<const Json::object_t&>()) own.insert(entry.first);
+      Json::object_t& keys = settled.get_ref<Json::object_t&>();
+      for (const auto& [key, value] : template_props.items()) {
+        if (!own.count(key)) keys.emplace_back(key, value);
+      }
+    }
+    for (auto& [key, value] : data.items()) settled[key] = std::move(value);
   }
-  return _renumber_wall_marks(out, template_props);
+  return _renumber_wall_marks(std::move(out), template_props);
 }
 
 PointXY _current_start_point(const Json& rows, const std::string& selected_node_key) {
@@ -387,13 +395,14 @@ Json _wall_sketch_summary(const Json& rows, std::string_view wall_type, const st
 Json _wall_sketch_payload(std::string_view wall_type, const Json& rows, int selected_segment_index,
                           const std::optional<std::string>& selected_node_key,
                           const WallTemplateProps& template_props, const std::string& mark_text) {
-  const Json renumbered = _renumber_wall_marks(rows, template_props);
-  return Json{{"wall_type", std::string(wall_type)},
-              {"segments", renumbered},
-              {"selected_segment_index", selected_segment_index},
-              {"selected_node_key", selected_node_key ? Json(*selected_node_key) : Json(nullptr)},
-              {"template_props", template_props},
-              {"summary", _wall_sketch_summary(renumbered, wall_type, mark_text, template_props)}};
+  Json payload = Json::object();
+  payload["wall_type"] = std::string(wall_type);
+  payload["segments"] = _renumber_wall_marks(rows, template_props);
+  payload["selected_segment_index"] = selected_segment_index;
+  payload["selected_node_key"] = selected_node_key ? Json(*selected_node_key) : Json(nullptr);
+  payload["template_props"] = template_props;
+  payload["summary"] = _wall_sketch_summary(payload["segments"], wall_type, mark_text, template_props);
+  return payload;
 }
 
 }  // namespace kalvoro::geometry::wall_sketch

@@ -57,7 +57,7 @@ WallTemplateProps _initial_template_props(std::string_view wall_type, const Json
 std::string _compose_wall_mark(std::string_view base_mark, long long sequence);
 // Every row's mark from its base mark (blank: the template's, then "W-01") and its
 // position among the rows of that base mark.
-Json _renumber_wall_marks(const Json& rows, const WallTemplateProps& template_props);
+Json _renumber_wall_marks(Json rows, const WallTemplateProps& template_props);
 // Laid out as a chain (rows without points continue from the last end), zero-length rows
 // dropped, every row the template overlaid with its own keys and its data settled, marks
 // renumbered.

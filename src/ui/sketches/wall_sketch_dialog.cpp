@@ -59,7 +59,7 @@ void WallSketchDialog::renormalize(const Json& rows) {
 }
 
 Json WallSketchDialog::get_sketch_payload() {
-  _segments = wall::_renumber_wall_marks(_segments, _wall_template_defaults);
+  _segments = wall::_renumber_wall_marks(std::move(_segments), _wall_template_defaults);
   return wall::_wall_sketch_payload(_wall_type, _segments, _selected_segment_index, _selected_node_key,
                                     _wall_template_defaults, to_utf8(mark_edit ? mark_edit->text() : QString()));
 }
@@ -136,7 +136,7 @@ void WallSketchDialog::_apply_current_props_to_selected_segment() {
   _push_history();
   Json& row = _segments[_selected_segment_index];
   row.update(_collect_props_from_widgets());
-  _segments = wall::_renumber_wall_marks(_segments, _wall_template_defaults);
+  _segments = wall::_renumber_wall_marks(std::move(_segments), _wall_template_defaults);
   _load_panel_from_selection();
   _refresh_view();
 }
@@ -208,7 +208,7 @@ void WallSketchDialog::_handle_widget_change() {
   _wall_template_defaults.update(props);
   if (valid_index(_selected_segment_index)) {
     _segments[_selected_segment_index].update(props);
-    _segments = wall::_renumber_wall_marks(_segments, _wall_template_defaults);
+    _segments = wall::_renumber_wall_marks(std::move(_segments), _wall_template_defaults);
   }
   _refresh_view();
 }
