@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -391,6 +392,18 @@ TEST(RoomPlanForm, TemplateManagerAndPanels) {
   EXPECT_EQ(form.plan_code_input->text(), "L-1");
   EXPECT_EQ(form.plan_code_input->window(), panel);
   form.open_workspace_panel("layers");  // no such panel
+
+  // The host's menu buttons follow the two plan fields; its actions close the top bar.
+  auto* panels = new QPushButton("Panels");
+  auto* managers = new QPushButton("Managers");
+  auto* keep = new QPushButton("Simpan ke Form");
+  form.attach_workspace_menu_buttons({panels, nullptr, managers});
+  form.attach_workspace_dialog_actions({keep});
+  EXPECT_EQ(form.top_bar_layout->indexOf(panels), 2);
+  EXPECT_EQ(form.top_bar_layout->indexOf(managers), 3);
+  EXPECT_EQ(form.top_bar_layout->indexOf(form.save_btn) + 1, form.top_bar_layout->indexOf(keep));
+  EXPECT_EQ(form.top_bar_layout->indexOf(keep), form.top_bar_layout->count() - 1);
+  EXPECT_EQ(form._workspace_menu_buttons.size(), 3u);
 }
 
 // Records every operation a connection reaches instead of running it.
