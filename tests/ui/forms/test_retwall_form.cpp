@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -62,6 +63,12 @@ TEST(RetWallForm, PayloadRestoresAndLayerTwoFollowsItsSwitch) {
   EXPECT_EQ(target->get_data(), payload);
   EXPECT_TRUE(target->ret_layer2_widget->isEnabled());
   EXPECT_TRUE(target->ret_s_vert_l2->isEnabled());
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    target->resize(1200, 560);
+    target->show();
+    QCoreApplication::processEvents();
+    target->grab().save(shots + "/retwall_form.png");
+  }
 }
 
 }  // namespace
