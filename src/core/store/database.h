@@ -107,6 +107,8 @@ class Database {
 
   // --- items ----------------------------------------------------------------------
   std::vector<ItemRecord> get_items(long long project_id) const;
+  // One item as get_items reads it; nothing when there is no such item.
+  std::optional<ItemRecord> get_item(long long item_id) const;
   long long get_item_count(long long project_id) const;
   long long add_item(long long project_id, std::string_view element_type, const Json& payload);
   // Throws InvalidInputError "Item tidak ditemukan: {id}" for a missing item.

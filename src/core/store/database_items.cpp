@@ -28,6 +28,17 @@ Json object_or_empty(std::optional<Json> parsed) {
   return Json::object();
 }
 
+// A row of SELECT id, element_type, data, created_at.
+ItemRecord item_of_row(SQLite::Statement& statement) {
+  ItemRecord item;
+  item.id = statement.getColumn(0).getInt64();
+  item.element_type = store::text_or_empty(statement.getColumn(1));
+  // A payload that is not a JSON object reads as an empty one: callers index it by key.
+  item.data = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(2))));
+  item.created_at = store::text_or_empty(statement.getColumn(3));
+  return item;
+}
+
 }  // namespace
 
 std::vector<ItemRecord> Database::get_items(long long project_id) const {
@@ -37,16 +48,17 @@ std::vector<ItemRecord> Database::get_items(long long project_id) const {
                                 "ORDER BY created_at ASC, id ASC");
     statement.bind(1, static_cast<int64_t>(project_id));
     std::vector<ItemRecord> items;
-    while (statement.executeStep()) {
-      ItemRecord item;
-      item.id = statement.getColumn(0).getInt64();
-      item.element_type = store::text_or_empty(statement.getColumn(1));
-      // A payload that is not a JSON object reads as an empty one: callers index it by key.
-      item.data = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(2))));
-      item.created_at = store::text_or_empty(statement.getColumn(3));
-      items.push_back(std::move(item));
-    }
+    while (statement.executeStep()) items.push_back(item_of_row(statement));
     return items;
+  });
+}
+
+std::optional<ItemRecord> Database::get_item(long long item_id) const {
+  return read_op(*this, [&](SQLite::Database& db) -> std::optional<ItemRecord> {
+    SQLite::Statement statement(db, "SELECT id, element_type, data, created_at FROM items WHERE id = ?");
+    statement.bind(1, static_cast<int64_t>(item_id));
+    if (!statement.executeStep()) return std::nullopt;
+    return item_of_row(statement);
   });
 }
 

@@ -259,6 +259,10 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   OutputFactors _output_factors() const;
 
   ProjectSession session_;
+  // The project's stored items as a commit has just read and written them, so that the
+  // reload after it starts from them instead of reading every item again; taken by the
+  // next load_items.
+  std::optional<std::vector<ItemRecord>> stored_items_of_commit_;
   ProjectDrafts drafts_;
   FamilyTemplates family_templates_;
   ProjectOutputs outputs_;

@@ -10,6 +10,8 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
@@ -109,6 +111,7 @@ void MainWindow::_warn_item_load_failures(const QStringList& issues) {
 }
 
 QStringList MainWindow::load_items() {
+  std::optional<std::vector<ItemRecord>> stored = std::exchange(stored_items_of_commit_, std::nullopt);
   try {
     session_.set_items({});
     _apply_bex_settings_to_calculator();
@@ -118,8 +121,9 @@ QStringList MainWindow::load_items() {
       return {};
     }
     if (!calculator) throw OperationError("Kalkulator belum siap.");
-    const QStringList issues = session_.recompute_items(
-        *calculator, [this](const std::vector<ItemRecord>& items) { _sync_family_templates_from_items(items); });
+    const auto learn = [this](const std::vector<ItemRecord>& items) { _sync_family_templates_from_items(items); };
+    const QStringList issues = stored ? session_.recompute_items(*calculator, std::move(*stored), learn)
+                                      : session_.recompute_items(*calculator, learn);
 
     if (session_.issues_are_new(issues)) {
       _warn_item_load_failures(issues);
@@ -186,7 +190,7 @@ void MainWindow::on_item_added(const Json& payload) {
   const QString name = element_display_name(element_type);
 
   run_user_action(this, [&] {
-    const std::vector<ItemRecord> stored_items = db->get_items(*current_project_id());
+    std::vector<ItemRecord> stored_items = db->get_items(*current_project_id());
     const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
     const Json clean = sanitize_payload(data);
     BaseForm* target = sender_form && !sender_form->element_type.trimmed().isEmpty() ? sender_form.data()
@@ -202,10 +206,22 @@ void MainWindow::on_item_added(const Json& payload) {
       return;
     }
     const bool updated = action == "update" && plan.item_id.has_value();
+    long long written_id = 0;
     if (updated) {
       db->update_item(*plan.item_id, type, clean);
+      written_id = *plan.item_id;
     } else {
-      db->add_item(*current_project_id(), type, clean);
+      written_id = db->add_item(*current_project_id(), type, clean);
+    }
+    // The reload starts from the items just read with the written one read back, in the
+    // store's order, rather than reading all of them again.
+    if (std::optional<ItemRecord> written = db->get_item(written_id)) {
+      std::erase_if(stored_items, [&](const ItemRecord& item) { return item.id == written->id; });
+      const auto later = std::find_if(stored_items.begin(), stored_items.end(), [&](const ItemRecord& item) {
+        return std::tie(item.created_at, item.id) > std::tie(written->created_at, written->id);
+      });
+      stored_items.insert(later, std::move(*written));
+      stored_items_of_commit_ = std::move(stored_items);
     }
 
     const QStringList issues = load_items();

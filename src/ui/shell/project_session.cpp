@@ -42,10 +42,16 @@ void ProjectSession::clear() {
 QStringList ProjectSession::recompute_items(
     const engine::Calculator& calculator, const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
   items_.clear();
+  if (!project_id_ || !store_) return {};
+  return recompute_items(calculator, store_->get_items(*project_id_), before_calculation);
+}
+
+QStringList ProjectSession::recompute_items(
+    const engine::Calculator& calculator, std::vector<ItemRecord> items,
+    const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
+  items_.clear();
   QStringList issues;
   if (!project_id_ || !store_) return issues;
-
-  std::vector<ItemRecord> items = store_->get_items(*project_id_);
   if (before_calculation) before_calculation(items);
 
   // A column family is computed from one template member, so all columns are
