@@ -158,8 +158,9 @@ class Database {
   Json get_bex_settings() const;
   void save_bex_settings(const Json& settings);
   // Stores the value's JSON text; throws InvalidInputError when it has no JSON form. A
-  // text equal to the stored one is not written again.
-  void set_setting(std::string_view key, const Json& value);
+  // text equal to the stored one is not written again. A value handed over (moved) is kept
+  // for the next read without a copy.
+  void set_setting(std::string_view key, Json value);
   // The stored value parsed (raw text when it is not JSON), else the fallback.
   Json get_setting(std::string_view key, const Json& fallback = nullptr) const;
   Json get_all_settings() const;

@@ -135,7 +135,7 @@ void Database::save_bex_settings(const Json& settings) {
   });
 }
 
-void Database::set_setting(std::string_view key, const Json& value) {
+void Database::set_setting(std::string_view key, Json value) {
   std::string text;
   try {
     text = value.dump(-1, ' ', true);
@@ -156,11 +156,10 @@ void Database::set_setting(std::string_view key, const Json& value) {
     statement.exec();
   });
   // The next read of the text just stored needs no parse.
-  Json back = value;
-  const bool exact = make_read_back(back);
+  const bool exact = make_read_back(value);
   std::lock_guard lock(parsed_settings_mutex_);
   if (exact) {
-    parsed_settings_.insert_or_assign(std::string(key), std::pair{std::move(text), std::move(back)});
+    parsed_settings_.insert_or_assign(std::string(key), std::pair{std::move(text), std::move(value)});
   } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
     parsed_settings_.erase(known);
   }

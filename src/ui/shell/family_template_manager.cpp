@@ -104,9 +104,9 @@ Json read_object_setting(Database* store, const char* key) {
   return value.is_object() ? value : Json::object();
 }
 
-QString now_iso() { return QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss"); }
-
 }  // namespace
+
+QString family_template_time() { return QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss"); }
 
 QString family_element_label(const QString& element_type) {
   const FamilyElementInfo* info = element_info(element_type);
@@ -160,18 +160,19 @@ QString normalize_family_mark(const Json& mark) {
 
 QString element_family_mark(const QString& element_type, const Json& payload) {
   if (!payload.is_object()) return {};
-  QStringList keys;
-  const FamilyElementInfo* info = element_info(element_type);
-  if (info) {
-    if (*info->base_mark_key) keys << info->base_mark_key;
-    keys << info->mark_key;
-  }
-  for (const char* key : FALLBACK_MARK_KEYS) keys << key;
-  for (const QString& key : keys) {
-    if (const Json* value = find_key(payload, to_utf8(key))) {
-      const QString family = normalize_family_mark(*value);
-      if (!family.isEmpty()) return family;
+  // The type's own mark keys first (base mark, then mark), then the fallbacks.
+  const auto family_at = [&](const char* key) -> QString {
+    const Json* value = find_key(payload, key);
+    return value ? normalize_family_mark(*value) : QString();
+  };
+  if (const FamilyElementInfo* info = element_info(element_type)) {
+    if (*info->base_mark_key) {
+      if (QString family = family_at(info->base_mark_key); !family.isEmpty()) return family;
     }
+    if (QString family = family_at(info->mark_key); !family.isEmpty()) return family;
+  }
+  for (const char* key : FALLBACK_MARK_KEYS) {
+    if (QString family = family_at(key); !family.isEmpty()) return family;
   }
   return {};
 }
@@ -202,7 +203,7 @@ Json extract_family_template_payload(const QString& element_type, const Json& pa
   }
   template_payload[FAMILY_BASE_MARK_FIELD] = to_utf8(family);
   template_payload[FAMILY_ELEMENT_TYPE_FIELD] = to_utf8(clean_type(element_type));
-  template_payload[FAMILY_UPDATED_AT_FIELD] = to_utf8(now_iso());
+  template_payload[FAMILY_UPDATED_AT_FIELD] = to_utf8(family_template_time());
   return template_payload;
 }
 
@@ -230,10 +231,13 @@ Json get_all_family_templates(Database* store) {
   return normalized.take();
 }
 
-FamilyTemplateTable::FamilyTemplateTable(const Json& all) {
-  for (const auto& [type, families] : all.items()) {
+FamilyTemplateTable::FamilyTemplateTable(Json all) {
+  if (!all.is_object()) return;
+  for (auto& [type, families] : all.get_ref<Json::object_t&>()) {
     if (!families.is_object()) continue;
-    for (const auto& [family, template_payload] : families.items()) set(type, family, template_payload);
+    for (auto& [family, template_payload] : families.get_ref<Json::object_t&>()) {
+      set(type, family, std::move(template_payload));
+    }
   }
 }
 
@@ -301,9 +305,18 @@ bool delete_family_template(Database* store, const QString& element_type, const 
 }
 
 void save_last_used_family(Database* store, const QString& element_type, const QString& family_mark) {
-  const std::string type = to_utf8(clean_type(element_type));
-  const std::string family = to_utf8(normalize_family_mark(family_mark));
-  if (!store || type.empty() || family.empty()) return;
+  save_last_used_families(store, {{element_type, family_mark}});
+}
+
+void save_last_used_families(Database* store, const std::vector<std::pair<QString, QString>>& families) {
+  if (!store) return;
+  std::vector<std::pair<std::string, std::string>> updates;
+  for (const auto& [element_type, family_mark] : families) {
+    std::string type = to_utf8(clean_type(element_type));
+    std::string family = to_utf8(normalize_family_mark(family_mark));
+    if (!type.empty() && !family.empty()) updates.emplace_back(std::move(type), std::move(family));
+  }
+  if (updates.empty()) return;
   const Json stored = read_object_setting(store, LAST_USED_FAMILY_KEY);
   Json normalized = Json::object();
   for (const auto& [type_key, mark] : stored.items()) {
@@ -311,7 +324,7 @@ void save_last_used_family(Database* store, const QString& element_type, const Q
     const std::string clean_mark = to_utf8(normalize_family_mark(mark));
     if (!clean.empty() && !clean_mark.empty()) normalized[clean] = clean_mark;
   }
-  normalized[type] = family;
+  for (auto& [type, family] : updates) normalized[type] = std::move(family);
   store->set_setting(LAST_USED_FAMILY_KEY, normalized);
 }
 
@@ -333,8 +346,13 @@ QString get_last_used_family(Database* store, const QString& element_type) {
 bool apply_family_template_to_form(Database* store, BaseForm* form, const QString& element_type,
                                    const QString& family_mark) {
   if (!form) return false;
-  const Json template_payload = get_family_template(store, element_type, family_mark);
-  if (template_payload.empty()) return false;
+  return apply_family_template_payload_to_form(form, element_type, family_mark,
+                                               get_family_template(store, element_type, family_mark));
+}
+
+bool apply_family_template_payload_to_form(BaseForm* form, const QString& element_type, const QString& family_mark,
+                                           const Json& template_payload) {
+  if (!form || !template_payload.is_object() || template_payload.empty()) return false;
   Json merged = form->export_draft_data();
   if (!merged.is_object()) merged = Json::object();
   for (const auto& [key, value] : template_payload.items()) {

@@ -76,6 +76,8 @@ QString element_family_mark(const QString& element_type, const Json& payload);
 // The payload without its place (floor, grid, zone, host, qty), transient keys and its own
 // mark keys, plus the three "__" fields; empty when the payload has no family mark.
 Json extract_family_template_payload(const QString& element_type, const Json& payload);
+// The time a template is stamped with when it is taken: local time, "yyyy-MM-ddTHH:mm:ss".
+QString family_template_time();
 
 // The family mark the template was saved under, or empty text when nothing was saved.
 QString save_family_template(Database* store, const QString& element_type, const Json& payload);
@@ -93,7 +95,7 @@ class FamilyTemplateTable {
  public:
   FamilyTemplateTable() = default;
   // Starts from a normalised template store (get_all_family_templates).
-  explicit FamilyTemplateTable(const Json& all);
+  explicit FamilyTemplateTable(Json all);
   void set(const std::string& type, const std::string& family, Json value);
   // The templates as one map, in first-seen order.
   Json take();
@@ -108,6 +110,8 @@ class FamilyTemplateTable {
   std::unordered_map<std::string, std::size_t> type_index_;
 };
 void save_last_used_family(Database* store, const QString& element_type, const QString& family_mark);
+// The same for several (element type, family mark) pairs in turn, in one read and one write.
+void save_last_used_families(Database* store, const std::vector<std::pair<QString, QString>>& families);
 QString get_last_used_family(Database* store, const QString& element_type);
 
 // Restores the template into the form over its current state; the form's mark (and base
@@ -115,6 +119,9 @@ QString get_last_used_family(Database* store, const QString& element_type);
 // for the restore only. A failure of the restore passes on to the caller.
 bool apply_family_template_to_form(Database* store, BaseForm* form, const QString& element_type,
                                    const QString& family_mark);
+// The same with the family's template as the store holds it, already at hand.
+bool apply_family_template_payload_to_form(BaseForm* form, const QString& element_type, const QString& family_mark,
+                                           const Json& template_payload);
 // Applies the type's last-used family when the form has no mark and no sketch yet.
 bool apply_last_used_family_if_blank(Database* store, BaseForm* form, const QString& element_type);
 

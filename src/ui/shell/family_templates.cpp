@@ -3,6 +3,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "core/common/convert.h"
@@ -33,29 +35,95 @@ bool is_round_column_form(BaseForm* form) {
 }  // namespace
 
 void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
+  std::optional<std::pair<QString, Json>> commit = std::exchange(pending_commit_, std::nullopt);
+  saved_commit_.reset();
   if (!store_) return;
   // Saving every item in turn would read and rewrite the whole template store once per
   // item, which grows with the square of the project. The same final store (each family
   // holding its last item's template, in first-seen order) is built in memory and written
-  // once; each type's last family is recorded once.
+  // once; each type's last family is recorded once. Only a family's last item gives its
+  // template, so only that one is extracted.
   FamilyTemplateTable templates(get_all_family_templates(store_));
+  struct Family {
+    QString type;
+    QString family;
+    std::size_t last = 0;  // the family's last item
+  };
+  std::vector<Family> families;  // first-seen order
+  std::unordered_map<std::string, std::size_t> family_at;
   std::vector<std::pair<QString, QString>> last_used;  // type -> family, first-seen order
-  bool changed = false;
-  for (const ItemRecord& item : items) {
-    const QString type = to_qstring(item.element_type).trimmed().toLower();
-    if (type.isEmpty()) continue;
-    Json template_payload = extract_family_template_payload(type, item.data);
-    const Json* family_field = find_key(template_payload, FAMILY_BASE_MARK_FIELD);
-    const QString family = family_field ? to_qstring(to_text(*family_field)) : QString();
-    if (family.isEmpty()) continue;
-    templates.set(to_utf8(type), to_utf8(family), std::move(template_payload));
-    changed = true;
+  auto use = [&](const QString& type, const QString& family) {
     auto used = std::find_if(last_used.begin(), last_used.end(), [&](const auto& entry) { return entry.first == type; });
     if (used == last_used.end()) last_used.emplace_back(type, family);
     else used->second = family;
+  };
+  std::unordered_map<long long, Learned> learned;
+  std::vector<const Learned*> learned_of(items.size(), nullptr);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ItemRecord& item = items[i];
+    const QString type = to_qstring(item.element_type).trimmed().toLower();
+    if (type.isEmpty()) continue;
+    QString family;
+    if (auto known = learned_.find(item.id);
+        item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
+        known->second.data == item.data) {
+      family = known->second.family;
+      learned_of[i] = &learned.insert_or_assign(item.id, std::move(known->second)).first->second;
+    } else {
+      family = element_family_mark(type, item.data);
+      if (item.id != 0) {
+        Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
+        learned_of[i] = &learned
+                             .insert_or_assign(item.id, Learned{item.element_type, item.data, family,
+                                                                std::move(template_payload)})
+                             .first->second;
+      }
+    }
+    if (family.isEmpty()) continue;
+    const auto [at, added] = family_at.try_emplace(to_utf8(type) + '\x1f' + to_utf8(family), families.size());
+    if (added) families.push_back({type, family, i});
+    else families[at->second].last = i;
+    use(type, family);
+  }
+  // A template kept from the last learning is stamped with this learning's time, as taking
+  // it again would.
+  const std::string now = to_utf8(family_template_time());
+  for (const Family& family : families) {
+    const Learned* known = learned_of[family.last];
+    Json template_payload =
+        known ? known->template_payload : extract_family_template_payload(family.type, items[family.last].data);
+    if (known) template_payload[FAMILY_UPDATED_AT_FIELD] = now;
+    templates.set(to_utf8(family.type), to_utf8(family.family), std::move(template_payload));
+  }
+  learned_ = std::move(learned);
+  bool changed = !families.empty();
+  if (commit) {
+    // As the commit's own save after the reload: the payload's template under its family,
+    // and the family as the type's last used.
+    SavedTemplate saved;
+    const QString type = commit->first.trimmed().toLower();
+    Json template_payload = extract_family_template_payload(type, commit->second);
+    if (!type.isEmpty() && !template_payload.empty()) {
+      saved.family = to_qstring(to_text(template_payload[FAMILY_BASE_MARK_FIELD]));
+      saved.template_payload = template_payload;
+      templates.set(to_utf8(type), to_utf8(saved.family), std::move(template_payload));
+      changed = true;
+      last_used.emplace_back(type, saved.family);
+    }
+    saved_commit_ = std::move(saved);
   }
   if (changed) store_->set_setting(FAMILY_TEMPLATES_KEY, templates.take());
-  for (const auto& [type, family] : last_used) save_last_used_family(store_, type, family);
+  save_last_used_families(store_, last_used);
+}
+
+void FamilyTemplates::save_with_next_learning(const QString& element_type, const Json& payload) {
+  pending_commit_.emplace(element_type, payload);
+  saved_commit_.reset();
+}
+
+std::optional<FamilyTemplates::SavedTemplate> FamilyTemplates::take_commit() {
+  pending_commit_.reset();
+  return std::exchange(saved_commit_, std::nullopt);
 }
 
 bool FamilyTemplates::apply(BaseForm* form, const QString& element_type, const QString& family_mark) {

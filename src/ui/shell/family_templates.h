@@ -5,6 +5,9 @@
 // names the element type a form's templates belong to.
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/engine/records.h"
@@ -24,6 +27,18 @@ class FamilyTemplates {
   // Each family's template from its last stored item, each type's last family, written
   // once for the whole list (in first-seen order).
   void learn_from_items(const std::vector<ItemRecord>& items);
+
+  // A commit saves its payload's template after the reload that learns from the items; the
+  // reload's learning takes it along instead, saving it after the items' own in the same
+  // write, where the two saves would write the whole template store twice. `take_commit`
+  // then tells what was saved: the family mark (empty when the payload has none) and its
+  // template; nothing when no learning ran since (the commit then saves it itself).
+  struct SavedTemplate {
+    QString family;
+    Json template_payload;
+  };
+  void save_with_next_learning(const QString& element_type, const Json& payload);
+  std::optional<SavedTemplate> take_commit();
   // Restores a family's template into a form; true when it did. Failures pass on.
   bool apply(BaseForm* form, const QString& element_type, const QString& family_mark);
   // The type's last-used family, when the form has no mark and no sketch yet.
@@ -34,6 +49,18 @@ class FamilyTemplates {
 
  private:
   Database* store_ = nullptr;
+  std::optional<std::pair<QString, Json>> pending_commit_;  // element type, payload
+  std::optional<SavedTemplate> saved_commit_;
+  // What the last learning took from each stored item, by id: the reload after a commit
+  // meets all items but one as they were, and comparing a payload costs less than taking
+  // its template again.
+  struct Learned {
+    std::string element_type;
+    Json data;
+    QString family;
+    Json template_payload;
+  };
+  std::unordered_map<long long, Learned> learned_;
 };
 
 }  // namespace kalvoro::ui

@@ -224,10 +224,16 @@ void MainWindow::on_item_added(const Json& payload) {
       stored_items_of_commit_ = std::move(stored_items);
     }
 
+    family_templates_.save_with_next_learning(element_type, clean);
     const QStringList issues = load_items();
     if (target_form) target_form->after_item_added(clean);
-    const QString family = save_family_template(db, element_type, clean);
-    if (!family.isEmpty()) {
+    // The reload's learning saved the payload's template and its family as the last used,
+    // in its own write; a reload that did not get as far leaves that to this commit.
+    if (const std::optional<FamilyTemplates::SavedTemplate> saved = family_templates_.take_commit()) {
+      if (!saved->family.isEmpty() && target_form) {
+        apply_family_template_payload_to_form(target_form, element_type, saved->family, saved->template_payload);
+      }
+    } else if (const QString family = save_family_template(db, element_type, clean); !family.isEmpty()) {
       save_last_used_family(db, element_type, family);
       if (target_form) apply_family_template_to_form(db, target_form, element_type, family);
     }

@@ -42,6 +42,15 @@ TEST_F(ItemsTest, OrderFollowsInsertionAndSurvivesUpdates) {
   EXPECT_EQ(items[0].element_type, "tiebeam");
   EXPECT_EQ(items[0].data, (Json{{"tieMark", "TB-01"}}));
   EXPECT_EQ(db().get_item_count(project_), 3);
+  // One item reads back as the whole list has it.
+  for (const ItemRecord& listed : items) {
+    const std::optional<ItemRecord> one = db().get_item(listed.id);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->element_type, listed.element_type);
+    EXPECT_EQ(one->data, listed.data);
+    EXPECT_EQ(one->created_at, listed.created_at);
+  }
+  EXPECT_FALSE(db().get_item(999999).has_value());
 
   db().delete_item(ids[1]);
   db().delete_item(999999);  // missing: nothing happens

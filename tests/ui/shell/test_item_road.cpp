@@ -352,6 +352,18 @@ TEST_F(ItemRoadTest, FamilyTemplatesFollowCommitsAndReloads) {
   EXPECT_EQ(get_family_template(db, "beam", "FU-01")["beamWidth"], 0.2);
   EXPECT_EQ(get_last_used_family(db, "beam"), "FU-01");
   EXPECT_EQ(get_last_used_family(db, "slab"), "FS-01");
+
+  // A commit saves its payload's template after the reload's: the committed member wins
+  // over the family's last stored one, until the next reload.
+  beam->submit(beam_payload("FT-01-2", 0.35));
+  EXPECT_EQ(items().size(), 4u) << "an update";
+  EXPECT_EQ(get_family_template(db, "beam", "FT-01")["beamWidth"], 0.35);
+  EXPECT_EQ(get_family_template(db, "beam", "FU-01")["beamWidth"], 0.2);
+  EXPECT_EQ(get_last_used_family(db, "beam"), "FT-01");
+  EXPECT_EQ(beam->restored.back()["beamWidth"], 0.35);
+  window->load_items();
+  EXPECT_EQ(get_family_template(db, "beam", "FT-01")["beamWidth"], 0.45);
+  EXPECT_EQ(get_last_used_family(db, "beam"), "FU-01");
 }
 
 TEST_F(ItemRoadTest, SettingsDialogOfTheWindow) {
@@ -410,19 +422,27 @@ TEST_F(ItemRoadTest, FamilySyncEqualsSavingEveryItemInTurn) {
   };
   const Json earlier = Json{{"beam", {{"SQ-OLD", {{"beamWidth", 0.1}}}}}};
 
-  db->set_setting(FAMILY_TEMPLATES_KEY, earlier);
-  db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
-  for (const ItemRecord& record : items) {
-    const QString type = to_qstring(record.element_type).trimmed().toLower();
-    const QString family = save_family_template(db, type, record.data);
-    if (!family.isEmpty()) save_last_used_family(db, type, family);
-  }
-  const std::string one_by_one = stored_state();
-
-  db->set_setting(FAMILY_TEMPLATES_KEY, earlier);
-  db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
-  window->_sync_family_templates_from_items(items);
-  EXPECT_EQ(stored_state(), one_by_one);
+  const auto sync_both_ways = [&] {
+    db->set_setting(FAMILY_TEMPLATES_KEY, earlier);
+    db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
+    for (const ItemRecord& record : items) {
+      const QString type = to_qstring(record.element_type).trimmed().toLower();
+      const QString family = save_family_template(db, type, record.data);
+      if (!family.isEmpty()) save_last_used_family(db, type, family);
+    }
+    const std::string one_by_one = stored_state();
+    db->set_setting(FAMILY_TEMPLATES_KEY, earlier);
+    db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
+    window->_sync_family_templates_from_items(items);
+    EXPECT_EQ(stored_state(), one_by_one);
+  };
+  sync_both_ways();
+  // Again with items changed in place, their marks and types too, as a later reload meets them.
+  items[3].data["beamWidth"] = 0.45;
+  items[1].data["slabMark"] = "SQ-T-1";
+  items[6].element_type = "slab";
+  items[6].data = slab_payload("SQ-01-1");
+  sync_both_ways();
 }
 
 }  // namespace
