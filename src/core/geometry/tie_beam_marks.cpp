@@ -1,0 +1,336 @@
+#include "core/geometry/tie_beam_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "core/geometry/segment_rows.h"
+
+namespace kalvoro::beam_sketch {
+namespace {
+
+namespace segment = kalvoro::geometry::segment;
+
+enum class KeyKind { Count, Dia, Spacing };
+
+struct BarKey {
+  const char* key;
+  KeyKind kind;
+  long long fallback;  // the argument default and the value for zero or missing
+};
+
+// In the order of tie_bar_zone_keys().
+const BarKey kBarKeys[] = {
+    {"tie_support_top_bar", KeyKind::Count, 4},        {"tie_support_top_dia", KeyKind::Dia, 13},
+    {"tie_support_bot_bar", KeyKind::Count, 4},        {"tie_support_bot_dia", KeyKind::Dia, 13},
+    {"tie_support_stirrup_dia", KeyKind::Dia, 10},     {"tie_support_stirrup_space", KeyKind::Spacing, 100},
+    {"tie_mid_top_bar", KeyKind::Count, 2},            {"tie_mid_top_dia", KeyKind::Dia, 13},
+    {"tie_mid_bot_bar", KeyKind::Count, 4},            {"tie_mid_bot_dia", KeyKind::Dia, 13},
+    {"tie_mid_stirrup_dia", KeyKind::Dia, 10},         {"tie_mid_stirrup_space", KeyKind::Spacing, 150},
+};
+
+constexpr long long kMinimumSpacingMm = 50;
+
+const Json& value_of(const Json& record, std::string_view key) { return segment::_row_value(record, key); }
+
+std::optional<double> real_of(const Json& record, std::string_view key) {
+  return segment::_safe_float(value_of(record, key), std::optional<double>());
+}
+
+// A real that is there and not 0.
+std::optional<double> nonzero_real(const Json& record, std::string_view key) {
+  const std::optional<double> value = real_of(record, key);
+  if (!value || *value == 0.0) return std::nullopt;
+  return value;
+}
+
+long long whole(double value) { return static_cast<long long>(std::trunc(value)); }
+
+std::string text_of(const Json& record, std::string_view key) {
+  const Json& value = value_of(record, key);
+  return value.is_string() ? trim(value.get<std::string>()) : std::string();
+}
+
+std::string text_or(const Json& record, std::string_view key, std::string_view fallback) {
+  std::string text = text_of(record, key);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+long long mm_of(double value_m) { return static_cast<long long>(round_half_even(value_m * 1000.0, 0)); }
+
+std::string mm_text(double value_m) { return std::to_string(mm_of(value_m)); }
+
+}  // namespace
+
+const std::vector<std::string>& tie_bar_zone_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> out;
+    for (const BarKey& key : kBarKeys) out.emplace_back(key.key);
+    return out;
+  }();
+  return keys;
+}
+
+Json _normalize_tie_detail_defaults(const Json& arguments) {
+  Json out = Json::object();
+  const std::optional<double> b0 = nonzero_real(arguments, "tie_b0_thick_m");
+  out["tie_b0_thick_m"] = std::max(0.01, b0.value_or(0.05));
+  out["tie_form_type"] = text_or(arguments, "tie_form_type", "batako");
+  out["tie_b0_type"] = text_or(arguments, "tie_b0_type", "screed_b0");
+  for (const BarKey& key : kBarKeys) {
+    switch (key.kind) {
+      case KeyKind::Count:
+        out[key.key] = std::max(0LL, whole(real_of(arguments, key.key).value_or(0.0)));
+        break;
+      case KeyKind::Dia: {
+        const std::optional<double> value = nonzero_real(arguments, key.key);
+        out[key.key] = value ? whole(*value) : key.fallback;
+        break;
+      }
+      case KeyKind::Spacing: {
+        const std::optional<double> value = nonzero_real(arguments, key.key);
+        out[key.key] = std::max(kMinimumSpacingMm, value ? whole(*value) : key.fallback);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+Json _normalize_mark_props(const Json& record, const MarkPropsContext& context) {
+  const Json& defaults = context.detail_defaults;
+  Json out = Json::object();
+  out["beam_floor"] = text_or(record, "beam_floor", trim(context.floor));
+  out["beam_grid"] = text_or(record, "beam_grid", trim(context.grid));
+  std::string concrete = text_of(record, "beam_concrete");
+  if (concrete.empty()) concrete = text_of(record, "tie_concrete");
+  if (concrete.empty()) concrete = trim(context.concrete);
+  out["beam_concrete"] = concrete.empty() ? std::string("K250") : concrete;
+  out["beam_width_m"] = std::max(0.1, nonzero_real(record, "beam_width_m").value_or(context.width_m));
+  out["beam_height_m"] = std::max(0.1, nonzero_real(record, "beam_height_m").value_or(context.height_m));
+  const std::optional<double> qty = nonzero_real(record, "beam_qty");
+  out["beam_qty"] = std::max(1LL, qty ? whole(*qty) : context.qty);
+  const std::optional<double> b0 = nonzero_real(record, "tie_b0_thick_m");
+  out["tie_b0_thick_m"] = std::max(0.01, b0 ? *b0 : segment::_safe_float(value_of(defaults, "tie_b0_thick_m"), 0.05));
+  for (const char* key : {"tie_form_type", "tie_b0_type"}) {
+    const std::string fallback = text_of(defaults, key);
+    std::string text = text_or(record, key, fallback);
+    if (text.empty()) text = std::string(key) == "tie_form_type" ? "batako" : "screed_b0";
+    out[key] = text;
+  }
+  for (const BarKey& key : kBarKeys) {
+    const long long fallback = whole(segment::_safe_float(value_of(defaults, key.key), static_cast<double>(key.fallback)));
+    switch (key.kind) {
+      case KeyKind::Count: {
+        // A count the user set to 0 is a real answer: only an absent or unreadable one falls back.
+        const std::optional<double> value = real_of(record, key.key);
+        out[key.key] = std::max(0LL, value ? whole(*value) : fallback);
+        break;
+      }
+      case KeyKind::Dia: {
+        const std::optional<double> value = nonzero_real(record, key.key);
+        out[key.key] = value ? whole(*value) : fallback;
+        break;
+      }
+      case KeyKind::Spacing: {
+        const std::optional<double> value = nonzero_real(record, key.key);
+        out[key.key] = std::max(kMinimumSpacingMm, value ? whole(*value) : fallback);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string _segment_mark_text(const Json& row, std::string_view current_mark) {
+  std::string mark = text_of(row, "beam_mark");
+  return mark.empty() ? std::string(current_mark) : mark;
+}
+
+std::string _segment_code(const Json& rows, long long index, std::string_view current_mark, const Json& row) {
+  const bool valid = rows.is_array() && index >= 0 && index < static_cast<long long>(rows.size());
+  const Json empty = Json::object();
+  const Json& source = row.is_object() && !row.empty() ? row : valid ? rows[static_cast<size_t>(index)] : empty;
+  const std::string mark = _segment_mark_text(source, current_mark);
+  long long n = 0;
+  if (valid)
+    for (long long i = 0; i <= index; ++i)
+      if (_segment_mark_text(rows[static_cast<size_t>(i)], current_mark) == mark) ++n;
+  return mark + "-" + std::to_string(std::max(1LL, n));
+}
+
+std::vector<int> _segment_indexes_for_mark(const Json& rows, std::string_view mark, std::string_view current_mark) {
+  std::vector<int> out;
+  const std::string wanted = trim(mark);
+  if (wanted.empty() || !rows.is_array()) return out;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (_segment_mark_text(rows[i], current_mark) == wanted) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+bool _ensure_segment_marks(Json& rows, std::string_view current_mark) {
+  if (!rows.is_array()) return false;
+  bool changed = false;
+  for (Json& row : rows) {
+    if (!row.is_object() || !text_of(row, "beam_mark").empty()) continue;
+    row["beam_mark"] = std::string(current_mark);
+    changed = true;
+  }
+  return changed;
+}
+
+std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& rows, const std::vector<int>& indexes) {
+  std::vector<SupportOrderEntry> entries;
+  if (indexes.empty() || !rows.is_array()) return entries;
+  const std::set<int> kept(indexes.begin(), indexes.end());
+  std::map<std::string, size_t> position;  // node key -> entry
+  double distance = 0.0;
+  auto meet = [&](int index, double x, double y, double at) {
+    const std::string key = _node_key(x, y);
+    const auto found = position.find(key);
+    if (found == position.end()) {
+      position.emplace(key, entries.size());
+      entries.push_back({index, Json{{"node_key", key}, {"x", x}, {"y", y}, {"kind", "endpoint"}}, at});
+    } else if (at < entries[found->second].distance_m) {
+      SupportOrderEntry& entry = entries[found->second];
+      entry.segment_index = index;
+      entry.node = Json{{"node_key", key}, {"x", x}, {"y", y}, {"kind", "endpoint"}};
+      entry.distance_m = at;
+    }
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!kept.count(static_cast<int>(i))) continue;
+    const Json& row = rows[i];
+    const double length = std::max(0.0, segment::_row_float(row, "length_m"));
+    meet(static_cast<int>(i), segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"), distance);
+    meet(static_cast<int>(i), segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"), distance + length);
+    distance += length;
+  }
+  // Entries stand in first-met order, so a stable sort keeps it among equal distances.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const SupportOrderEntry& a, const SupportOrderEntry& b) { return a.distance_m < b.distance_m; });
+  return entries;
+}
+
+int _segment_support_count(const Json& rows, long long index) {
+  if (!rows.is_array() || index < 0 || index >= static_cast<long long>(rows.size())) return 0;
+  const Json& row = rows[static_cast<size_t>(index)];
+  const std::string start = _node_key(segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"));
+  const std::string end = _node_key(segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"));
+  return start == end ? 1 : 2;
+}
+
+MarkReassignment _reassign_row_to_mark(const Json& rows, int index, std::string_view target_mark,
+                                       std::string_view current_mark) {
+  MarkReassignment out{segment::_copy_rows(rows), -1};
+  if (index < 0 || index >= static_cast<int>(out.rows.size())) return out;
+  Json moved = out.rows[static_cast<size_t>(index)];
+  out.rows.erase(out.rows.begin() + index);
+  const std::string target(target_mark);
+  if (!moved.is_object()) moved = Json::object();
+  moved["beam_mark"] = target;
+  int insert_at = static_cast<int>(out.rows.size());
+  for (int i = static_cast<int>(out.rows.size()) - 1; i >= 0; --i)
+    if (_segment_mark_text(out.rows[static_cast<size_t>(i)], current_mark) == target) {
+      insert_at = i + 1;
+      break;
+    }
+  out.rows.insert(out.rows.begin() + insert_at, std::move(moved));
+  out.index = insert_at;
+  return out;
+}
+
+std::string _segment_properties_bar_zone_text(long long top_count, long long top_dia, long long bottom_count,
+                                              long long bottom_dia) {
+  top_count = std::max(0LL, top_count);
+  bottom_count = std::max(0LL, bottom_count);
+  if (top_count == 0 && bottom_count == 0) return "-";
+  if (top_dia > 0 && top_dia == bottom_dia)
+    return "D" + std::to_string(top_dia) + " " + std::to_string(top_count) + "/" + std::to_string(bottom_count);
+  const std::string top =
+      top_count > 0 && top_dia > 0 ? "Atas D" + std::to_string(top_dia) + " " + std::to_string(top_count) : "Atas -";
+  const std::string bottom = bottom_count > 0 && bottom_dia > 0
+                                 ? "Bawah D" + std::to_string(bottom_dia) + " " + std::to_string(bottom_count)
+                                 : "Bawah -";
+  return top + " | " + bottom;
+}
+
+std::string _segment_properties_stirrup_text(long long dia, long long spacing) {
+  if (dia <= 0 || spacing <= 0) return "-";
+  return "D" + std::to_string(dia) + "-" + std::to_string(spacing);
+}
+
+std::string _segment_properties_stirrup_size_text(long long support_dia, long long midspan_dia) {
+  if (support_dia > 0 && support_dia == midspan_dia) return "D" + std::to_string(support_dia);
+  std::vector<std::string> parts;
+  if (support_dia > 0) parts.push_back("Sup D" + std::to_string(support_dia));
+  if (midspan_dia > 0) parts.push_back("Lap D" + std::to_string(midspan_dia));
+  return parts.empty() ? "-" : join(parts, " / ");
+}
+
+std::string _segment_properties_stirrup_cutting_text(double support_length_m, double midspan_length_m) {
+  const long long support = std::isfinite(support_length_m) ? mm_of(support_length_m) : 0;
+  const long long midspan = std::isfinite(midspan_length_m) ? mm_of(midspan_length_m) : 0;
+  if (support > 0 && support == midspan) return std::to_string(support);
+  std::vector<std::string> parts;
+  if (support > 0) parts.push_back("Sup " + std::to_string(support));
+  if (midspan > 0) parts.push_back("Lap " + std::to_string(midspan));
+  return parts.empty() ? "-" : join(parts, " / ");
+}
+
+std::string _properties_decimal_text(double value, int decimals) {
+  return format_fixed(std::isfinite(value) ? value : 0.0, decimals);
+}
+
+std::string _properties_mm_text(double value_m) {
+  return (std::isfinite(value_m) ? mm_text(value_m) : std::string("0")) + " mm";
+}
+
+std::string _workspace_input_summary_text(const Json& payload, std::string_view current_mark) {
+  const Json& summary = value_of(payload, "summary");
+  auto value = [&](std::string_view key, std::string_view alternate) -> const Json& {
+    const Json& own = value_of(summary, key);
+    return own.is_null() ? value_of(payload, alternate) : own;
+  };
+  auto real = [&](std::string_view key, std::string_view alternate) {
+    return std::max(0.0, segment::_safe_float(value(key, alternate), 0.0));
+  };
+  auto text = [&](std::string_view key, std::string_view alternate) {
+    const Json& found = value(key, alternate);
+    return found.is_string() ? trim(found.get<std::string>()) : std::string();
+  };
+  std::string mark = text("beamMark", "beam_mark");
+  if (mark.empty()) mark = trim(current_mark);
+  std::vector<std::string> parts{"Input terakhir: " + mark};
+  const double width = real("beamWidthM", "beam_width_m");
+  const double height = real("beamHeightM", "beam_height_m");
+  if (width > 0 && height > 0) parts.push_back(mm_text(width) + "x" + mm_text(height));
+  parts.push_back("L " + mm_text(real("totalLength", "totalLength")) + " mm");
+  if (std::string grade = text("beamConcrete", "beam_concrete"); !grade.empty()) parts.push_back(grade);
+  if (const double supports = real("supportCount", "supportCount"); supports > 0)
+    parts.push_back("Support " + std::to_string(static_cast<long long>(supports)));
+  if (const double b0 = real("tieB0ThickM", "tie_b0_thick_m"); b0 > 0) parts.push_back("B0 " + mm_text(b0) + " mm");
+  if (std::string form = text("tieFormType", "tie_form_type"); !form.empty()) {
+    form = replace_all(form, "_", " ");
+    bool start = true;
+    for (char& c : form) {
+      if (c == ' ') {
+        start = true;
+      } else if (start) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        start = false;
+      } else {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
+    parts.push_back(form);
+  }
+  return join(parts, " | ");
+}
+
+}  // namespace kalvoro::beam_sketch
