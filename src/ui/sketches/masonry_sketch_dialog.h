@@ -456,6 +456,10 @@ class MasonrySketchDialog : public QDialog {
   virtual void _show_save_button_feedback();
   virtual void _reset_save_button_feedback();
 
+  // Selects the stored value; a value the list lacks is added as an extra entry first, so
+  // it is kept and sent back unchanged.
+  void _select_or_keep(QComboBox* combo, const QString& value);
+
  private:
   // The lists that name their host segment by index, as one model for the core rules.
   geometry::segment::SketchModel _sketch_model() const;
@@ -492,9 +496,6 @@ class MasonrySketchDialog : public QDialog {
   void _connect_ui();
   void _closing_synchronisation();
   void _apply_window_size();
-  // Selects the stored value; a value the list lacks is added as an extra entry first, so
-  // it is kept and sent back unchanged.
-  void _select_or_keep(QComboBox* combo, const QString& value);
   void _append_history(Json snapshot);
   void _restore_member_inputs(const Json& stored, double fallback_length_m, QDoubleSpinBox* length, QSpinBox* width,
                               QSpinBox* depth, QComboBox* concrete, QSpinBox* main_bar_count, QSpinBox* main_dia,

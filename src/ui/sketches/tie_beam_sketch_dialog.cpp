@@ -1,0 +1,495 @@
+#include "ui/sketches/tie_beam_sketch_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_chain.h"
+#include "core/geometry/segment_rows.h"
+#include "ui/kit/themed_dialogs.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
+#include "ui/sketches/sketch_launcher.h"
+#include "ui/sketches/sketch_widget_style.h"
+
+namespace kalvoro::ui {
+namespace {
+
+namespace segment = kalvoro::geometry::segment;
+namespace bs = kalvoro::beam_sketch;
+
+QString text_arg(const Json& value, const QString& fallback = {}) {
+  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
+  return text.isEmpty() ? fallback : text;
+}
+
+Json detail_arguments(const Json& given) {
+  // The argument defaults of the fifteen fallbacks; a key the caller gives replaces its own.
+  Json arguments{{"tie_b0_thick_m", 0.05},      {"tie_form_type", "batako"},     {"tie_b0_type", "screed_b0"},
+                 {"tie_support_top_bar", 4},    {"tie_support_top_dia", 13},     {"tie_support_bot_bar", 4},
+                 {"tie_support_bot_dia", 13},   {"tie_support_stirrup_dia", 10}, {"tie_support_stirrup_space", 100},
+                 {"tie_mid_top_bar", 2},        {"tie_mid_top_dia", 13},         {"tie_mid_bot_bar", 4},
+                 {"tie_mid_bot_dia", 13},       {"tie_mid_stirrup_dia", 10},     {"tie_mid_stirrup_space", 150}};
+  if (given.is_object())
+    for (auto it = given.begin(); it != given.end(); ++it) arguments[it.key()] = it.value();
+  return bs::_normalize_tie_detail_defaults(arguments);
+}
+
+MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
+  MasonrySketchOptions base;
+  base.segments = options.segments;
+  base.main_columns = options.main_columns;
+  base.selected_segment_index = options.selected_segment_index;
+  base.main_column_defaults = options.main_column_defaults;
+  base.default_wall_height_m = options.default_beam_height_m;
+  base.wall_thickness_m = options.beam_width_m;
+  base.segment_prefix = "TB";
+  base.mark = options.beam_mark;
+  base.floor = options.beam_floor;
+  base.parent = options.parent;
+  base.launcher = options.launcher;
+  return base;
+}
+
+long long mm_of(double value_m) { return static_cast<long long>(round_half_even(value_m * 1000.0, 0)); }
+
+constexpr const char* kCountKeys[] = {"tie_support_top_bar", "tie_support_bot_bar", "tie_support_stirrup_space",
+                                      "tie_mid_top_bar",     "tie_mid_bot_bar",     "tie_mid_stirrup_space"};
+constexpr const char* kDiaKeys[] = {"tie_support_top_dia", "tie_support_bot_dia", "tie_support_stirrup_dia",
+                                    "tie_mid_top_dia",     "tie_mid_bot_dia",     "tie_mid_stirrup_dia"};
+
+}  // namespace
+
+const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
+  static const QStringList grades{"K175", "K200", "K225", "K250", "K275", "K300", "K325",
+                                  "K350", "K375", "K400", "K425", "K475", "K500"};
+  return grades;
+}
+
+LegacyTieBeamSketchDialog::LegacyTieBeamSketchDialog(const TieBeamSketchOptions& options)
+    : MasonrySketchDialog(base_options(options)) {
+  _beam_mark = text_arg(options.beam_mark, "TB");
+  _beam_floor = text_arg(options.beam_floor);
+  _beam_grid = text_arg(options.beam_grid);
+  _beam_concrete = text_arg(options.beam_concrete, "K250");
+  _beam_qty = std::max(1LL, static_cast<long long>(segment::_safe_float(options.beam_qty, 1.0)));
+  if (options.committed_marks.is_array())
+    for (const Json& mark : options.committed_marks)
+      if (const QString text = text_arg(mark); !text.isEmpty()) _committed_marks.insert(text);
+  _detail_defaults = detail_arguments(options.detail);
+  _initial_width_m = std::max(0.1, segment::_safe_float(options.beam_width_m, 0.25));
+  _initial_height_m = std::max(0.1, segment::_safe_float(options.default_beam_height_m, 0.4));
+  // Records come in before any width or height is set up: those without take 0.25 m and 0.4 m.
+  bs::MarkPropsContext context = _mark_context();
+  context.width_m = 0.25;
+  context.height_m = 0.4;
+  if (options.mark_props_map.is_object())
+    for (auto it = options.mark_props_map.begin(); it != options.mark_props_map.end(); ++it)
+      if (const QString mark = QString::fromStdString(it.key()).trimmed(); !mark.isEmpty())
+        _mark_props_map[mark] = bs::_normalize_mark_props(it.value(), context);
+  _main_columns = Json::array();
+}
+
+LegacyTieBeamSketchDialog::~LegacyTieBeamSketchDialog() = default;
+
+void LegacyTieBeamSketchDialog::initialise() {
+  MasonrySketchDialog::initialise();
+  setWindowTitle("Tie Beam Sketch Workspace");
+  segment_length->setRange(100, 999000);
+  segment_length->setDecimals(0);
+  segment_length->setSingleStep(100);
+  segment_length->setSuffix(" mm");
+  if (segment_length->value() < 100) segment_length->setValue(1000);
+  canvas->_segment_prefix = "TB";
+  canvas->_empty_hint_text = "Tambah TB pertama.";
+  canvas->_segment_label_resolver = [this](int index, const Json& row) { return _segment_code(index, row); };
+  segment_group->setTitle("Segmen TB");
+  add_segment_btn->setText("Tambah TB");
+  remove_segment_btn->setText("Hapus TB");
+  // Openings, practical members, wall types, plaster and finishes are the masonry wall's;
+  // supports come from the joints of the spans, so the main-column commands go too.
+  for (QWidget* widget : {static_cast<QWidget*>(opening_group), static_cast<QWidget*>(kp_group),
+                          static_cast<QWidget*>(bp_group), static_cast<QWidget*>(segment_height),
+                          static_cast<QWidget*>(segment_height_label), static_cast<QWidget*>(k_group),
+                          static_cast<QWidget*>(add_opening_btn), static_cast<QWidget*>(add_kp_btn),
+                          static_cast<QWidget*>(add_bp_btn), static_cast<QWidget*>(add_k_btn),
+                          static_cast<QWidget*>(arc_btn), static_cast<QWidget*>(fillet_btn),
+                          static_cast<QWidget*>(specification_group), static_cast<QWidget*>(plaster_toolbar_btn),
+                          static_cast<QWidget*>(finish_toolbar_btn)})
+    if (widget) widget->hide();
+  if (mark_edit && mark_edit->parentWidget()) mark_edit->parentWidget()->hide();
+  bottom_strip->hide();
+  _create_tie_fields();
+  _build_detail_groups();
+  _rebuild_segment_group_layout();
+  _rebuild_k_group_layout();
+  _main_columns = Json::array();
+  _move_detail_groups_to_bottom();
+  _remove_bottom_info_labels();
+  _move_action_buttons_to_top_bar();
+  _compact_field_heights();
+  _layer_ready = true;
+  _ensure_segment_marks();
+  _initialize_mark_props_state();
+  _refresh_view();
+}
+
+void LegacyTieBeamSketchDialog::_create_tie_fields() {
+  tie_group = new QGroupBox("Data Tie Beam");
+  auto* grid = new QGridLayout(tie_group);
+  grid->setContentsMargins(8, 14, 8, 8);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(6);
+  tie_mark_input = new QLineEdit(_beam_mark);
+  tie_mark_input->setPlaceholderText("TB-01");
+  tie_floor_input = new QLineEdit(_beam_floor);
+  tie_floor_input->setPlaceholderText("Lantai 1");
+  tie_grid_input = new QLineEdit(_beam_grid);
+  tie_grid_input->setPlaceholderText("A/1-4");
+  for (QLineEdit* edit : {tie_mark_input, tie_floor_input, tie_grid_input}) _configure_line_box(edit, 110);
+  tie_concrete_input = new QComboBox;
+  for (const QString& grade : concrete_options()) tie_concrete_input->addItem(grade, grade);
+  _configure_combo_box(tie_concrete_input, 110);
+  // A stored grade the list lacks stays as an extra entry, so a K450 tie beam comes back K450.
+  _select_or_keep(tie_concrete_input, _beam_concrete);
+  tie_qty_input = new QSpinBox;
+  tie_qty_input->setRange(1, 9999);
+  tie_qty_input->setValue(static_cast<int>(std::min(9999LL, _beam_qty)));
+  tie_qty_input->hide();
+  auto mm_box = [](double minimum, double maximum, double value_m) {
+    auto* box = new QDoubleSpinBox;
+    box->setDecimals(0);
+    box->setSingleStep(10);
+    box->setSuffix(" mm");
+    box->setRange(minimum, maximum);
+    box->setValue(1000.0 * std::max(0.1, value_m));
+    _configure_number_box(box, 110);
+    return box;
+  };
+  tie_width_input = mm_box(100, 2000, _initial_width_m);
+  tie_height_input = mm_box(100, 3000, _initial_height_m);
+  const std::pair<QString, QWidget*> rows[] = {{"Mark:", tie_mark_input},     {"Floor:", tie_floor_input},
+                                               {"Grid:", tie_grid_input},     {"Mutu:", tie_concrete_input},
+                                               {"Lebar B:", tie_width_input}, {"Tinggi H:", tie_height_input}};
+  int row = 0;
+  for (const auto& [caption, field] : rows) {
+    grid->addWidget(_field_label(caption), row, 0);
+    grid->addWidget(field, row++, 1);
+  }
+  grid->addWidget(tie_qty_input, row, 1);
+  if (auto* layout = qobject_cast<QVBoxLayout*>(right_panel->widget()->layout())) layout->insertWidget(0, tie_group);
+  connect(tie_mark_input, &QLineEdit::editingFinished, this, [this] { _handle_mark_changed(); });
+  connect(tie_height_input, &QDoubleSpinBox::valueChanged, this, [this](double value) { _handle_height_changed(value); });
+  connect(tie_width_input, &QDoubleSpinBox::valueChanged, this, [this](double value) { _handle_width_changed(value); });
+}
+
+void LegacyTieBeamSketchDialog::_remove_bottom_info_labels() {
+  for (QLabel* label : {selection_label, start_node_label, summary_label}) {
+    if (!label) continue;
+    label->hide();
+    label->setFixedHeight(0);
+  }
+}
+
+// ---- marks and records --------------------------------------------------------------------
+
+bs::MarkPropsContext LegacyTieBeamSketchDialog::_mark_context() const {
+  bs::MarkPropsContext context;
+  context.floor = _beam_floor.toStdString();
+  context.grid = _beam_grid.toStdString();
+  context.concrete = _beam_concrete.toStdString();
+  context.width_m = _wall_thickness_m;
+  context.height_m = _default_wall_height_m;
+  context.qty = _beam_qty;
+  context.detail_defaults = _detail_defaults;
+  return context;
+}
+
+QString LegacyTieBeamSketchDialog::_beam_mark_text() const {
+  const QString text = tie_mark_input ? tie_mark_input->text().trimmed() : _beam_mark.trimmed();
+  return text.isEmpty() ? QStringLiteral("TB") : text;
+}
+
+Json LegacyTieBeamSketchDialog::_normalize_mark_props(const Json& record) const {
+  return bs::_normalize_mark_props(record, _mark_context());
+}
+
+Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
+  // A detail the workspace shows no field for keeps the current mark's own stored value, so
+  // a count of 0 the mark carries is not replaced by the fallback of other marks.
+  const auto stored = _mark_props_map.find(_beam_mark_text());
+  auto fallback = [&](const char* key) -> Json {
+    if (stored != _mark_props_map.end() && stored->second.contains(key)) return stored->second[key];
+    return _detail_defaults[key];
+  };
+  Json record = Json::object();
+  record["beam_floor"] = (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
+  record["beam_grid"] = (tie_grid_input ? tie_grid_input->text().trimmed() : _beam_grid).toStdString();
+  const QString grade = tie_concrete_input ? tie_concrete_input->currentData().toString() : _beam_concrete;
+  record["beam_concrete"] = (grade.isEmpty() ? QStringLiteral("K250") : grade).toStdString();
+  record["beam_width_m"] = tie_width_input ? tie_width_input->value() / 1000.0 : _wall_thickness_m;
+  record["beam_height_m"] = tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
+  record["beam_qty"] = tie_qty_input ? static_cast<long long>(tie_qty_input->value()) : _beam_qty;
+  record["tie_b0_thick_m"] =
+      tie_b0_thick_input ? Json(tie_b0_thick_input->value() / 1000.0) : fallback("tie_b0_thick_m");
+  record["tie_form_type"] = tie_form_type_input ? Json(tie_form_type_input->currentData().toString().toStdString())
+                                                : fallback("tie_form_type");
+  record["tie_b0_type"] = tie_b0_type_input ? Json(tie_b0_type_input->currentData().toString().toStdString())
+                                            : fallback("tie_b0_type");
+  for (const char* key : kCountKeys) {
+    const auto found = tie_count_inputs.find(key);
+    record[key] = found != tie_count_inputs.end() && found->second ? Json(found->second->value()) : fallback(key);
+  }
+  for (const char* key : kDiaKeys) {
+    const auto found = tie_dia_inputs.find(key);
+    record[key] =
+        found != tie_dia_inputs.end() && found->second ? Json(found->second->currentData().toInt()) : fallback(key);
+  }
+  return _normalize_mark_props(record);
+}
+
+Json LegacyTieBeamSketchDialog::_remember_current_mark_props(const QString& mark) {
+  const QString key = mark.trimmed().isEmpty() ? _beam_mark_text() : mark.trimmed();
+  Json props = _collect_mark_props_from_widgets();
+  _mark_props_map[key] = props;
+  return props;
+}
+
+void LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
+  const Json props = _normalize_mark_props(given);
+  auto select_value = [](QComboBox* combo, const QVariant& value) {
+    if (!combo) return;
+    if (const int index = combo->findData(value); index >= 0) combo->setCurrentIndex(index);
+  };
+  {
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* field : std::initializer_list<QObject*>{tie_floor_input, tie_grid_input, tie_concrete_input,
+                                                          tie_width_input, tie_height_input, tie_qty_input,
+                                                          tie_b0_thick_input, tie_form_type_input, tie_b0_type_input})
+      if (field) blockers.push_back(std::make_unique<QSignalBlocker>(field));
+    for (auto& [key, box] : tie_count_inputs)
+      if (box) blockers.push_back(std::make_unique<QSignalBlocker>(box));
+    for (auto& [key, combo] : tie_dia_inputs)
+      if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
+
+    if (tie_floor_input) tie_floor_input->setText(QString::fromStdString(props["beam_floor"].get<std::string>()));
+    if (tie_grid_input) tie_grid_input->setText(QString::fromStdString(props["beam_grid"].get<std::string>()));
+    select_value(tie_concrete_input, QString::fromStdString(props["beam_concrete"].get<std::string>()));
+    if (tie_width_input) tie_width_input->setValue(props["beam_width_m"].get<double>() * 1000.0);
+    if (tie_height_input) tie_height_input->setValue(props["beam_height_m"].get<double>() * 1000.0);
+    if (tie_b0_thick_input) tie_b0_thick_input->setValue(props["tie_b0_thick_m"].get<double>() * 1000.0);
+    if (tie_qty_input) tie_qty_input->setValue(static_cast<int>(std::max(1LL, props["beam_qty"].get<long long>())));
+    select_value(tie_form_type_input, QString::fromStdString(props["tie_form_type"].get<std::string>()));
+    select_value(tie_b0_type_input, QString::fromStdString(props["tie_b0_type"].get<std::string>()));
+    for (auto& [key, box] : tie_count_inputs)
+      if (box) box->setValue(static_cast<int>(props[key].get<long long>()));
+    for (auto& [key, combo] : tie_dia_inputs) select_value(combo, static_cast<int>(props[key].get<long long>()));
+  }
+  _beam_floor = QString::fromStdString(props["beam_floor"].get<std::string>());
+  _beam_grid = QString::fromStdString(props["beam_grid"].get<std::string>());
+  _beam_concrete = QString::fromStdString(props["beam_concrete"].get<std::string>());
+  if (_beam_concrete.isEmpty()) _beam_concrete = "K250";
+  _beam_qty = std::max(1LL, props["beam_qty"].get<long long>());
+  // The last applied mark's values become the fallbacks of marks without their own.
+  for (auto it = _detail_defaults.begin(); it != _detail_defaults.end(); ++it) {
+    const Json& value = props[it.key()];
+    const bool usable = value.is_string() ? !value.get<std::string>().empty() : value.is_number() && value != 0;
+    if (usable) it.value() = value;
+  }
+}
+
+void LegacyTieBeamSketchDialog::_initialize_mark_props_state() {
+  const auto found = _mark_props_map.find(_beam_mark_text());
+  if (found != _mark_props_map.end() && !found->second.empty()) _apply_mark_props_to_widgets(found->second);
+  _remember_current_mark_props();
+}
+
+QString LegacyTieBeamSketchDialog::_segment_mark_text(const Json& row) const {
+  return QString::fromStdString(bs::_segment_mark_text(row, _beam_mark_text().toStdString()));
+}
+
+QString LegacyTieBeamSketchDialog::_segment_code(int index) const { return _segment_code(index, Json()); }
+
+QString LegacyTieBeamSketchDialog::_segment_code(int index, const Json& row) const {
+  return QString::fromStdString(bs::_segment_code(_segments, index, _beam_mark_text().toStdString(), row));
+}
+
+void LegacyTieBeamSketchDialog::_ensure_segment_marks() {
+  if (bs::_ensure_segment_marks(_segments, _beam_mark_text().toStdString()))
+    _segments = _normalize_beam_segments(_segments);
+}
+
+bool LegacyTieBeamSketchDialog::_has_uncommitted_segments_for_mark(const QString& mark) const {
+  const QString key = mark.trimmed();
+  if (key.isEmpty() || _committed_marks.count(key)) return false;
+  return !_segment_indexes_for_mark(key).empty();
+}
+
+std::vector<int> LegacyTieBeamSketchDialog::_segment_indexes_for_mark(const QString& mark) const {
+  return bs::_segment_indexes_for_mark(_segments, mark.toStdString(), _beam_mark_text().toStdString());
+}
+
+Json LegacyTieBeamSketchDialog::_normalize_beam_segments(const Json& rows) const {
+  return segment::_normalize_segments(rows, _default_wall_height_m);
+}
+
+void LegacyTieBeamSketchDialog::_set_current_mark(const QString& mark) {
+  _beam_mark = mark;
+  if (tie_mark_input) {
+    const QSignalBlocker blocker(tie_mark_input);
+    tie_mark_input->setText(mark);
+  }
+}
+
+void LegacyTieBeamSketchDialog::_handle_mark_changed() {
+  const QString next = _beam_mark_text();
+  if (next == _beam_mark) return;
+  // The fields still show the mark being left: keep them under it before switching.
+  _remember_current_mark_props(_beam_mark);
+  _set_current_mark(next);
+  if (const auto found = _mark_props_map.find(next); found != _mark_props_map.end())
+    _apply_mark_props_to_widgets(found->second);
+  _remember_current_mark_props(next);
+  _refresh_view();
+}
+
+// ---- INPUT ------------------------------------------------------------------------------
+
+QString LegacyTieBeamSketchDialog::_workspace_input_summary_text(const Json& payload) const {
+  return QString::fromStdString(bs::_workspace_input_summary_text(payload, _beam_mark_text().toStdString()));
+}
+
+void LegacyTieBeamSketchDialog::_store_workspace_input_summary(const Json& payload) {
+  _last_input_summary_text = _workspace_input_summary_text(payload);
+  _refresh_view();
+}
+
+bool LegacyTieBeamSketchDialog::_commit_workspace_input_to_project() { return commit_through_launcher(_launcher); }
+
+void LegacyTieBeamSketchDialog::_mark_workspace_input_committed(const Json& payload) {
+  QString mark = text_arg(segment::_row_value(segment::_row_value(payload, "summary"), "beamMark"));
+  if (mark.isEmpty()) mark = text_arg(segment::_row_value(payload, "beam_mark"));
+  if (mark.isEmpty()) mark = _beam_mark_text();
+  _committed_marks.insert(mark);
+  _remember_current_mark_props(mark);
+  _refresh_view();
+}
+
+void LegacyTieBeamSketchDialog::_sync_workspace_state_to_launcher() {
+  if (SketchLauncher* form = launcher_of(_launcher)) form->_apply_tie_layout_payload(get_sketch_payload());
+}
+
+void LegacyTieBeamSketchDialog::_apply_to_form() {
+  const Json payload = get_sketch_payload();
+  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, "summary"), "totalLength"), 0.0) <= 0.0) {
+    themed_warning(this, "Sketch TB", "Sketch tie beam belum dibuat atau masih kosong.");
+    return;
+  }
+  // The form that opened the workspace may be gone (a project load drops every form): never
+  // hand the spans to whatever form stands there now.
+  if (!launcher_of(_launcher)) {
+    themed_warning(this, "Sketch TB", "Form yang membuka sketch ini sudah ditutup. Data tidak disimpan ke project.");
+    return;
+  }
+  emit applied(payload);
+  _store_workspace_input_summary(payload);
+  if (!_commit_workspace_input_to_project()) return;
+  _mark_workspace_input_committed(payload);
+  _sync_workspace_state_to_launcher();
+  themed_information(this, "Simpan ke Form", "Data tersimpan");
+}
+
+Json LegacyTieBeamSketchDialog::get_sketch_payload() const {
+  const QString mark = _beam_mark_text();
+  const Json props = _collect_mark_props_from_widgets();
+  const std::vector<int> indexes = _segment_indexes_for_mark(mark);
+  double total = 0.0;
+  for (const int index : indexes) total += std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], "length_m"));
+  Json payload = props;
+  payload["beam_mark"] = mark.toStdString();
+  payload["segments"] = segment::_copy_rows(_segments);
+  payload["selected_segment_index"] = _selected_segment_index;
+  Json committed = Json::array();
+  for (const QString& entry : _committed_marks) committed.push_back(entry.toStdString());
+  payload["committed_marks"] = std::move(committed);
+  Json map = Json::object();
+  for (const auto& [key, record] : _mark_props_map) map[key.toStdString()] = record;
+  map[mark.toStdString()] = props;
+  payload["mark_props_map"] = std::move(map);
+  payload["summary"] = Json{{"beamMark", mark.toStdString()},
+                            {"segmentCount", indexes.size()},
+                            {"totalLength", total},
+                            {"supportCount", _support_order_for_segment_indexes(indexes).size()},
+                            {"beamWidthM", props["beam_width_m"]},
+                            {"beamHeightM", props["beam_height_m"]},
+                            {"beamConcrete", props["beam_concrete"]},
+                            {"tieB0ThickM", props["tie_b0_thick_m"]},
+                            {"tieFormType", props["tie_form_type"]}};
+  return payload;
+}
+
+// ---- refresh ------------------------------------------------------------------------------
+
+QString LegacyTieBeamSketchDialog::_mm_point_text(double x, double y) {
+  return QStringLiteral("(%1, %2) mm").arg(mm_of(x)).arg(mm_of(y));
+}
+
+void LegacyTieBeamSketchDialog::_refresh_view() {
+  if (!_layer_ready) {
+    // While the base builds: only the canvas, with the layer's codes not yet wired.
+    MasonrySketchDialog::_refresh_view();
+    return;
+  }
+  const Json none = Json::array();
+  if (canvas)
+    canvas->set_sketch_data(_segments, none, none, none, none, none, _selected_segment_index,
+                            _selected_segment_host() >= 0 ? std::set<int>{_selected_segment_index} : std::set<int>{},
+                            _selected_node_key.value_or(QString()));
+  const int selected = _selected_segment_host();
+  if (selected >= 0) {
+    const Json& row = _segments[static_cast<size_t>(selected)];
+    QString direction = text_arg(segment::_row_value(row, "direction"));
+    if (!direction.isEmpty()) direction[0] = direction[0].toUpper();
+    selection_label->setText(QStringLiteral("Segmen terpilih: %1 | %2 mm | %3 | Support %4")
+                                 .arg(_segment_code(selected))
+                                 .arg(mm_of(segment::_row_float(row, "length_m")))
+                                 .arg(direction)
+                                 .arg(_segment_support_count(selected)));
+  } else {
+    selection_label->setText("Segmen terpilih: belum ada.");
+  }
+  if (const std::optional<QPointF> node = _selected_node_coords()) {
+    start_node_label->setText("Titik awal TB berikutnya: " + _mm_point_text(node->x(), node->y()));
+  } else if (!_segments.empty()) {
+    const Json& last = _segments.back();
+    start_node_label->setText("Titik awal TB berikutnya: node terakhir " +
+                              _mm_point_text(segment::_row_float(last, "end_x"), segment::_row_float(last, "end_y")));
+  } else {
+    start_node_label->setText("Titik awal TB berikutnya: origin (0, 0) mm");
+  }
+  const QString mark = _beam_mark_text();
+  const std::vector<int> indexes = _segment_indexes_for_mark(mark);
+  double length = 0.0;
+  for (const int index : indexes) length += segment::_row_float(_segments[static_cast<size_t>(index)], "length_m");
+  const auto order = _support_order_for_segment_indexes(indexes);
+  QStringList chain;
+  for (size_t i = 0; i < order.size() && i < 4; ++i) chain << QStringLiteral("S-%1").arg(i + 1);
+  QString chain_text = order.empty() ? QStringLiteral("-") : chain.join(", ");
+  if (order.size() > 4) chain_text += ", ...";
+  QString summary = QStringLiteral("%1: %2 seg | Length: %3 mm | Support: %4 | Chain: %5")
+                        .arg(mark)
+                        .arg(indexes.size())
+                        .arg(mm_of(length))
+                        .arg(order.size())
+                        .arg(chain_text);
+  if (!_last_input_summary_text.isEmpty()) summary += "\n" + _last_input_summary_text;
+  summary_label->setText(summary);
+}
+
+}  // namespace kalvoro::ui
