@@ -54,10 +54,12 @@ WallSketchDialog* WallForm::_create_wall_sketch_dialog(QWidget* parent) {
 }
 
 void WallForm::_open_wall_sketch_dialog() {
-  std::unique_ptr<WallSketchDialog> dialog(_create_wall_sketch_dialog(this));
-  connect(dialog.get(), &WallSketchDialog::applied, this,
+  // The dialog is the form's child: should the form go while it runs, it goes with it.
+  const QPointer<WallSketchDialog> dialog = _create_wall_sketch_dialog(this);
+  connect(dialog.data(), &WallSketchDialog::applied, this,
           [this](const Json& payload) { _apply_wall_sketch_payload(payload); });
   exec_dialog(*dialog);
+  delete dialog.data();
 }
 
 void WallForm::_apply_wall_sketch_payload(const Json& payload) {

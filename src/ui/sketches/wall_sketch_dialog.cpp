@@ -30,6 +30,8 @@ WallSketchDialog::~WallSketchDialog() = default;
 void WallSketchDialog::initialise() {
   // 1-2: the launcher, the type and its template; an empty model.
   _launcher_form = options_.launcher_form;
+  // A sketch whose form is gone closes and commits nothing.
+  if (_launcher_form) connect(_launcher_form.data(), &QObject::destroyed, this, &QDialog::reject);
   _wall_type = wall::_normalize_wall_type(options_.wall_type);
   _wall_template_defaults = wall::_initial_template_props(_wall_type, options_.template_props);
   // 3: the window, built whole without being shown.

@@ -317,6 +317,20 @@ TEST(WallSketchDialog, InputHandsTheSketchToTheLauncher) {
   EXPECT_FALSE(reopened->_selected_node_key.has_value());
 }
 
+TEST(WallSketchDialog, ClosesWithoutCommittingWhenItsFormIsGone) {
+  auto* form = new FakeSketchLauncher;
+  WallSketchOptions options;
+  options.launcher_form = form;
+  const auto dialog = open("wall", options);
+  add(*dialog);
+  dialog->setResult(QDialog::Accepted);
+  delete form;
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  QSignalSpy applied(dialog.get(), &WallSketchDialog::applied);
+  QTest::mouseClick(dialog->input_btn, Qt::LeftButton);  // hands over, commits nowhere
+  EXPECT_EQ(applied.count(), 1);
+}
+
 TEST(WallSketchDialog, TheCanvasRendersForThePdfWithoutAWindow) {
   WallSketchOptions options;
   options.segments = Json::array({Json{{"direction", "right"}, {"length_m", 4.0}},
