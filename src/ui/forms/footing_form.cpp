@@ -48,58 +48,6 @@ constexpr double kSizeTolerance = 1e-9;
 const char* const kDiameterKeys[] = {"foot_d_atas_x", "foot_d_atas_y", "foot_d_bawah_x", "foot_d_bawah_y"};
 const char* const kSpacingKeys[] = {"foot_s_atas_x", "foot_s_atas_y", "foot_s_bawah_x", "foot_s_bawah_y"};
 
-QSpinBox* spacing_box() {
-  auto* box = new QSpinBox;
-  box->setRange(50, 500);
-  box->setSingleStep(25);
-  box->setSuffix(" mm");
-  box->setValue(150);
-  return box;
-}
-
-QComboBox* dia_combo(int current) {
-  auto* combo = new QComboBox;
-  for (int dia : option_lists::main_dia_options()) combo->addItem(QString("D%1").arg(dia), dia);
-  combo->setCurrentIndex(std::max(0, combo->findData(current)));
-  return combo;
-}
-
-// The whole millimetres a diameter combo stands for (its datum, else its text), -1 when none.
-int combo_dia(const QComboBox* combo) {
-  const int dia = option_lists::parse_dia_value(variant_to_json(combo->currentData()));
-  return dia > 0 ? dia : option_lists::parse_dia_value(Json(to_utf8(combo->currentText())));
-}
-
-Json combo_datum(const QComboBox* combo) {
-  const Json datum = variant_to_json(combo->currentData());
-  return datum.is_null() ? Json(to_utf8(combo->currentText())) : datum;
-}
-
-QGroupBox* field_group(BaseForm& form, const QString& title,
-                       std::initializer_list<std::pair<const char*, QWidget*>> fields) {
-  QGroupBox* group = form.create_group_box(title);
-  auto* grid = new QGridLayout(group);
-  int row = 0;
-  for (const auto& [label, widget] : fields) {
-    grid->addWidget(new QLabel(label, group), row, 0);
-    grid->addWidget(widget, row, 1);
-    ++row;
-  }
-  return group;
-}
-
-// Holds the form's refreshes for a scope.
-class HeldRefresh {
- public:
-  explicit HeldRefresh(int& hold) : hold_(hold) { ++hold_; }
-  ~HeldRefresh() { --hold_; }
-  HeldRefresh(const HeldRefresh&) = delete;
-  HeldRefresh& operator=(const HeldRefresh&) = delete;
-
- private:
-  int& hold_;
-};
-
 double number_of(const Json& value, double fallback) {
   const auto number = to_optional_double(value);
   return number ? *number : fallback;
@@ -153,14 +101,14 @@ void FootingForm::build_form(QVBoxLayout* layout) {
   footLength = millimetre_spin_box(500, 10000, 100, 2500);
   footWidth = millimetre_spin_box(500, 10000, 100, 2500);
   footThick = millimetre_spin_box(200, 2000, 10, 300);
-  foot_d_atas_x = dia_combo(13);
-  foot_d_atas_y = dia_combo(13);
-  foot_d_bawah_x = dia_combo(16);
-  foot_d_bawah_y = dia_combo(16);
-  foot_s_atas_x = spacing_box();
-  foot_s_atas_y = spacing_box();
-  foot_s_bawah_x = spacing_box();
-  foot_s_bawah_y = spacing_box();
+  foot_d_atas_x = diameter_combo(13);
+  foot_d_atas_y = diameter_combo(13);
+  foot_d_bawah_x = diameter_combo(16);
+  foot_d_bawah_y = diameter_combo(16);
+  foot_s_atas_x = spacing_spin_box();
+  foot_s_atas_y = spacing_spin_box();
+  foot_s_bawah_x = spacing_spin_box();
+  foot_s_bawah_y = spacing_spin_box();
   footB0Thick = millimetre_spin_box(50, 300, 1, 50);
   footFormType = new QComboBox;
   populate_formwork_combo(footFormType);
@@ -178,15 +126,15 @@ void FootingForm::build_form(QVBoxLayout* layout) {
   }
 
   footFieldGroups = {
-      field_group(*this, "Data Umum",
+      build_field_group(*this, "Data Umum",
                   {{"Mark/Group:", footMark}, {"Floor:", footFloor}, {"Quantity:", footQty}, {"Mutu Beton:", footConcrete}}),
-      field_group(*this, "Dimensi Footing",
+      build_field_group(*this, "Dimensi Footing",
                   {{"Panjang X (mm):", footLength}, {"Lebar Y (mm):", footWidth}, {"Tebal (mm):", footThick}}),
-      field_group(*this, "Tulangan Atas Arah X", {{"Diameter:", foot_d_atas_x}, {"Jarak (mm):", foot_s_atas_x}}),
-      field_group(*this, "Tulangan Atas Arah Y", {{"Diameter:", foot_d_atas_y}, {"Jarak (mm):", foot_s_atas_y}}),
-      field_group(*this, "Tulangan Bawah Arah X", {{"Diameter:", foot_d_bawah_x}, {"Jarak (mm):", foot_s_bawah_x}}),
-      field_group(*this, "Tulangan Bawah Arah Y", {{"Diameter:", foot_d_bawah_y}, {"Jarak (mm):", foot_s_bawah_y}}),
-      field_group(*this, "Lantai Kerja (B0)",
+      build_field_group(*this, "Tulangan Atas Arah X", {{"Diameter:", foot_d_atas_x}, {"Jarak (mm):", foot_s_atas_x}}),
+      build_field_group(*this, "Tulangan Atas Arah Y", {{"Diameter:", foot_d_atas_y}, {"Jarak (mm):", foot_s_atas_y}}),
+      build_field_group(*this, "Tulangan Bawah Arah X", {{"Diameter:", foot_d_bawah_x}, {"Jarak (mm):", foot_s_bawah_x}}),
+      build_field_group(*this, "Tulangan Bawah Arah Y", {{"Diameter:", foot_d_bawah_y}, {"Jarak (mm):", foot_s_bawah_y}}),
+      build_field_group(*this, "Lantai Kerja (B0)",
                   {{"Tebal B0 (mm):", footB0Thick}, {"Tipe Formwork:", footFormType}, {"Tipe Lantai Kerja:", footB0Type}}),
   };
   for (QGroupBox* group : footFieldGroups) {
@@ -249,7 +197,7 @@ Json FootingForm::_manual_foot_data() const {
   const QComboBox* diameters[] = {foot_d_atas_x, foot_d_atas_y, foot_d_bawah_x, foot_d_bawah_y};
   const QSpinBox* spacings[] = {foot_s_atas_x, foot_s_atas_y, foot_s_bawah_x, foot_s_bawah_y};
   for (int i = 0; i < 4; ++i) {
-    data[kDiameterKeys[i]] = combo_dia(diameters[i]);
+    data[kDiameterKeys[i]] = combo_diameter(diameters[i]);
     data[kSpacingKeys[i]] = spacings[i]->value();
   }
   data["footB0Thick"] = _mm_to_m_value(footB0Thick->value());
@@ -279,7 +227,7 @@ bool FootingForm::_has_foot_manual_input() const {
   const QComboBox* diameters[] = {foot_d_atas_x, foot_d_atas_y, foot_d_bawah_x, foot_d_bawah_y};
   const QSpinBox* spacings[] = {foot_s_atas_x, foot_s_atas_y, foot_s_bawah_x, foot_s_bawah_y};
   for (int i = 0; i < 4; ++i) {
-    if (combo_dia(diameters[i]) != value_int(defaults, kDiameterKeys[i], 0)) return true;
+    if (combo_diameter(diameters[i]) != value_int(defaults, kDiameterKeys[i], 0)) return true;
     if (spacings[i]->value() != value_int(defaults, kSpacingKeys[i], 0)) return true;
   }
   return false;
@@ -376,7 +324,7 @@ void FootingForm::_open_foot_sketch_dialog() {
 void FootingForm::_apply_foot_sketch_payload(const Json& payload) {
   _foot_sketch_payload = footing_form::kept_sketch(payload);
   {
-    const HeldRefresh held(refresh_hold_);
+    const RefreshHold held(refresh_hold_);
     const Json& props = _foot_sketch_payload["template_props"];
     if (!props.empty()) apply_template_to_fields(props);
     const Json& footings = _foot_sketch_payload["footings"];
@@ -504,7 +452,7 @@ Json FootingForm::export_draft_data() {
 void FootingForm::restore_draft_data(const Json& data) {
   if (!data.is_object()) return;
   {
-    const HeldRefresh held(refresh_hold_);
+    const RefreshHold held(refresh_hold_);
     BaseForm::restore_draft_data(data);
     if (footFloor->text() == "-" && footMark->text().isEmpty()) footFloor->clear();
   }

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/common/convert.h"
@@ -138,6 +139,32 @@ QDoubleSpinBox* millimetre_spin_box(double minimum, double maximum, double step,
   box->setSuffix(" mm");
   box->setValue(value);
   return box;
+}
+
+QSpinBox* spacing_spin_box(int value) {
+  auto* box = new QSpinBox;
+  box->setRange(50, 500);
+  box->setSingleStep(25);
+  box->setSuffix(" mm");
+  box->setValue(value);
+  return box;
+}
+
+QComboBox* diameter_combo(int current) {
+  auto* combo = new QComboBox;
+  for (int dia : option_lists::main_dia_options()) combo->addItem(QString("D%1").arg(dia), dia);
+  combo->setCurrentIndex(std::max(0, combo->findData(current)));
+  return combo;
+}
+
+int combo_diameter(const QComboBox* combo) {
+  const int dia = option_lists::parse_dia_value(variant_to_json(combo->currentData()));
+  return dia > 0 ? dia : option_lists::parse_dia_value(Json(to_utf8(combo->currentText())));
+}
+
+Json combo_datum(const QComboBox* combo) {
+  const Json datum = variant_to_json(combo->currentData());
+  return datum.is_null() ? Json(to_utf8(combo->currentText())) : datum;
 }
 
 void configure_spinbox_interaction(QAbstractSpinBox* spinbox) {

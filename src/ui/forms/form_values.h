@@ -13,6 +13,7 @@
 class QAbstractSpinBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QSpinBox;
 class QWidget;
 
 namespace kalvoro::ui {
@@ -83,6 +84,15 @@ inline constexpr const char* SPINBOX_MOUSE_PROXY_PROPERTY = "_spinbox_mouse_prox
 // A spin box of whole millimetres (suffix " mm") for a payload value in metres, set to
 // the value given.
 QDoubleSpinBox* millimetre_spin_box(double minimum, double maximum, double step, double value);
+
+// A spin box of whole-millimetre bar spacings: 50 to 500 in steps of 25, suffix " mm".
+QSpinBox* spacing_spin_box(int value = 150);
+// A combo of the main bar diameters ("D8" .. "D32", the diameter as datum) at the given one.
+QComboBox* diameter_combo(int current);
+// The whole millimetres a diameter combo stands for (its datum, else its text), -1 when none.
+int combo_diameter(const QComboBox* combo);
+// The current entry's datum as a payload value, else its text.
+Json combo_datum(const QComboBox* combo);
 
 // Arrow cursor and strong focus on the spin box and its editor, and the arrow-click proxy
 // installed once per spin box.

@@ -41,7 +41,6 @@ Json PlaceholderElementForm::get_data() {
 }
 
 BeamForm::BeamForm() : PlaceholderElementForm("beam", "Beam", "beamMark", "B-01", false) {}
-SlabForm::SlabForm() : PlaceholderElementForm("slab", "Slab", "slabMark", "S-01", false) {}
 TieBeamForm::TieBeamForm() : PlaceholderElementForm("tiebeam", "Tie Beam / Sloof", "tieMark", "TB-01", false) {}
 
 }  // namespace kalvoro::ui

@@ -39,12 +39,6 @@ class BeamForm : public PlaceholderElementForm {
   BeamForm();
 };
 
-class SlabForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  SlabForm();
-};
-
 class TieBeamForm : public PlaceholderElementForm {
   Q_OBJECT
  public:

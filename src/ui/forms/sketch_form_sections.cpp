@@ -131,4 +131,17 @@ SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWo
   return workspace;
 }
 
+QGroupBox* build_field_group(BaseForm& form, const QString& title,
+                             std::initializer_list<std::pair<const char*, QWidget*>> fields) {
+  QGroupBox* group = form.create_group_box(title);
+  auto* grid = new QGridLayout(group);
+  int row = 0;
+  for (const auto& [label, widget] : fields) {
+    grid->addWidget(new QLabel(label, group), row, 0);
+    grid->addWidget(widget, row, 1);
+    ++row;
+  }
+  return group;
+}
+
 }  // namespace kalvoro::ui

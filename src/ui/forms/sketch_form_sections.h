@@ -7,12 +7,15 @@
 // names.
 #include <QString>
 
+#include <initializer_list>
 #include <map>
+#include <utility>
 #include <vector>
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QWidget;
 
 namespace kalvoro::ui {
 
@@ -56,5 +59,22 @@ struct SketchWorkspaceGroup {
 // The group titled "Sketch Workspace": the two buttons at the left of their row, then the
 // summary and the hint. It connects nothing.
 SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWorkspaceTexts& texts);
+
+// A group of the hidden input fields: one "label: field" row per field, in order.
+QGroupBox* build_field_group(BaseForm& form, const QString& title,
+                             std::initializer_list<std::pair<const char*, QWidget*>> fields);
+
+// Holds a form's field-change refreshes for a scope: an apply or a restore changes many
+// fields at once, and whoever holds refreshes once at the end.
+class RefreshHold {
+ public:
+  explicit RefreshHold(int& hold) : hold_(hold) { ++hold_; }
+  ~RefreshHold() { --hold_; }
+  RefreshHold(const RefreshHold&) = delete;
+  RefreshHold& operator=(const RefreshHold&) = delete;
+
+ private:
+  int& hold_;
+};
 
 }  // namespace kalvoro::ui

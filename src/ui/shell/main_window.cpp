@@ -24,6 +24,7 @@
 #include "ui/forms/placeholder_forms.h"
 #include "ui/forms/retwall_form.h"
 #include "ui/forms/round_column_form.h"
+#include "ui/forms/slab_form.h"
 #include "ui/forms/stair_form.h"
 #include "ui/forms/wall_form.h"
 #include "ui/kit/action_guard.h"

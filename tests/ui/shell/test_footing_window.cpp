@@ -11,12 +11,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <filesystem>
-
 #include "core/common/numbers.h"
 #include "core/engine/aggregation.h"
-#include "core/pdf/poppler_probe.h"
-#include "core/xlsx/workbook.h"
 #include "support/sketch_canvas_driver.h"
 #include "ui/forms/footing_form.h"
 #include "ui/shell/structure_summary_dialog.h"
@@ -27,11 +23,8 @@
 namespace kalvoro::ui {
 namespace {
 
-using test_outputs::holds_near;
-using test_outputs::numbers_of_row;
+using test_outputs::expect_outputs_carry;
 using test_outputs::WindowFixture;
-
-QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // Draws a 6 m square of axes from the origin, up, right, down and left, so the x and y
 // axes alternate in drawing order, then inserts a footing on each corner and presses INPUT.
@@ -122,25 +115,7 @@ TEST_F(WindowFixture, FootingsFromTheSketchToTheOutputs) {
   EXPECT_EQ(summarised, QStringList({"F-01-1", "F-01-2", "F-01-3", "F-01-4"}));
 
   // The workbook and the PDF report carry the engine's totals.
-  const auto folder = test::make_temp_dir("footing_window");
-  dialogs.push(ScriptedAnswer::path(q(folder / "pondasi.xlsx")));
-  window->export_excel();
-  dialogs.push(ScriptedAnswer::path(q(folder / "pondasi.pdf")));
-  window->export_pdf();
-  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
-  const xlsx::Workbook workbook = xlsx::Workbook::open(folder / "pondasi.xlsx", xlsx::OpenMode::read_only);
-  EXPECT_TRUE(holds_near(numbers_of_row(workbook.sheet("BETON"), 2, "TOTAL"), round_half_even(totals.volume_nett, 3), 0.0015))
-      << "concrete total " << totals.volume_nett;
-  const std::vector<double> steel_row = numbers_of_row(workbook.sheet("BESI BETON"), 7, "TOTAL BESI NETT / BBS (kg)");
-  ASSERT_FALSE(steel_row.empty());
-  EXPECT_NEAR(steel_row.front(), steel_nett, std::max(0.01, steel_nett * 0.005));
-  const std::string pdf = test::pdftotext(folder / "pondasi.pdf");
-  for (const char* mark : {"F-01-1", "F-01-4"}) EXPECT_NE(pdf.find(mark), std::string::npos) << mark;
-  // The report's summaries: concrete with loss, and each diameter's weight with loss.
-  EXPECT_NE(pdf.find(format_fixed(totals.volume_with_loss, 3)), std::string::npos) << totals.volume_with_loss;
-  for (const auto& [dia, steel] : totals.steel_by_dia) {
-    EXPECT_NE(pdf.find(format_fixed(steel.total_weight_with_loss, 2)), std::string::npos) << dia;
-  }
+  expect_outputs_carry(*window, dialogs, test::make_temp_dir("footing_window"), "pondasi", totals, {"F-01-1", "F-01-4"});
 
   // The sketch stays in the form: INPUT again sends every footing, and nothing changes.
   form->btn_add->click();

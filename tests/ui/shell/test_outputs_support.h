@@ -1,18 +1,23 @@
 #pragma once
 // A structure window on a fresh project of the temporary store, with stored items of
 // several element types, a scripted dialog responder and a link opener that records
-// every link instead of starting anything; and the readers of the workbook's rows.
+// every link instead of starting anything; the readers of the workbook's rows, and the
+// check that the exported workbook and PDF report carry a set of totals.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QStatusBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/common/numbers.h"
 #include "core/engine/constants.h"
+#include "core/pdf/poppler_probe.h"
 #include "core/store/database.h"
 #include "core/xlsx/workbook.h"
 #include "support/element_payloads.h"
@@ -55,6 +60,34 @@ inline bool holds_near(const std::vector<double>& numbers, double expected, doub
     if (std::abs(number - expected) <= tolerance) return true;
   }
   return false;
+}
+
+// Exports the window's workbook and PDF report into the folder (named after the stem) and
+// checks that they carry the totals: the workbook's concrete total and nett steel, the
+// report's marks, its concrete with loss and each diameter's weight with loss.
+inline void expect_outputs_carry(MainWindow& window, ScriptedDialogResponder& dialogs,
+                                 const std::filesystem::path& folder, const std::string& stem,
+                                 const engine::AggregatedTotals& totals, const std::vector<std::string>& marks) {
+  const auto file = [&](const char* suffix) { return QString::fromStdString((folder / (stem + suffix)).string()); };
+  dialogs.push(ScriptedAnswer::path(file(".xlsx")));
+  window.export_excel();
+  dialogs.push(ScriptedAnswer::path(file(".pdf")));
+  window.export_pdf();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
+  double steel_nett = 0.0;
+  for (const auto& [dia, steel] : totals.steel_by_dia) steel_nett += steel.total_weight;
+  const xlsx::Workbook workbook = xlsx::Workbook::open(folder / (stem + ".xlsx"), xlsx::OpenMode::read_only);
+  EXPECT_TRUE(holds_near(numbers_of_row(workbook.sheet("BETON"), 2, "TOTAL"), round_half_even(totals.volume_nett, 3), 0.0015))
+      << "concrete total " << totals.volume_nett;
+  const std::vector<double> steel_row = numbers_of_row(workbook.sheet("BESI BETON"), 7, "TOTAL BESI NETT / BBS (kg)");
+  ASSERT_FALSE(steel_row.empty());
+  EXPECT_NEAR(steel_row.front(), steel_nett, std::max(0.01, steel_nett * 0.005));
+  const std::string pdf = ::kalvoro::test::pdftotext(folder / (stem + ".pdf"));
+  for (const std::string& mark : marks) EXPECT_NE(pdf.find(mark), std::string::npos) << mark;
+  EXPECT_NE(pdf.find(format_fixed(totals.volume_with_loss, 3)), std::string::npos) << totals.volume_with_loss;
+  for (const auto& [dia, steel] : totals.steel_by_dia) {
+    EXPECT_NE(pdf.find(format_fixed(steel.total_weight_with_loss, 2)), std::string::npos) << dia;
+  }
 }
 
 // Links handed to the desktop; answers from `accept` (true when it is shorter).

@@ -1,0 +1,290 @@
+#include "ui/forms/slab_form_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/engine/aggregation.h"
+#include "core/engine/calculator.h"
+#include "core/geometry/boundary_chain.h"
+#include "ui/forms/form_values.h"
+
+namespace kalvoro::ui::slab_form {
+
+namespace {
+
+namespace boundary = kalvoro::geometry::boundary;
+
+// Sizes differing by less than this from the defaults count as unchanged (mm).
+constexpr double kSizeTolerance = 1e-9;
+// Above this the slab's bars are refused (mm).
+constexpr long long kMaximumSpacingMm = 300;
+
+Json map_rows(const Json* rows) {
+  Json copies = Json::array();
+  if (!rows || !rows->is_array()) return copies;
+  for (const Json& row : *rows) {
+    if (row.is_object()) copies.push_back(row);
+  }
+  return copies;
+}
+
+const Json& summary_of(const Json& kept) {
+  static const Json empty = Json::object();
+  const Json* summary = find_key(kept, "summary");
+  return summary && summary->is_object() ? *summary : empty;
+}
+
+QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
+QString whole_mm(double mm) { return to_qstring(format_fixed(std::nearbyint(mm), 0)); }
+
+QString mm_of(const Json& summary, const char* key) { return _mm_text_from_m(Json(summary_number(summary, key))); }
+
+long long summary_count(const Json& summary, const char* key) {
+  return static_cast<long long>(std::trunc(summary_number(summary, key)));
+}
+
+// The net area, or the gross area while the net one is 0.
+double net_or_gross(const Json& summary) {
+  const double net = summary_number(summary, "net_area_base_m2");
+  return net != 0.0 ? net : summary_number(summary, "gross_area_m2");
+}
+
+bool closed(const Json& summary) { return to_bool(summary.value("boundary_closed", Json()), false); }
+
+}  // namespace
+
+// ---- The kept sketch ---------------------------------------------------------------------
+
+Json empty_sketch() {
+  return Json{{"segments", Json::array()},
+              {"voids", Json::array()},
+              {"summary", Json::object()},
+              {"selected_segment_index", -1},
+              {"selected_void_index", -1}};
+}
+
+Json kept_sketch(const Json& payload) {
+  Json kept = empty_sketch();
+  if (!payload.is_object()) return kept;
+  kept["segments"] = map_rows(find_key(payload, "segments"));
+  kept["voids"] = map_rows(find_key(payload, "voids"));
+  if (const Json* summary = find_key(payload, "summary"); summary && summary->is_object()) kept["summary"] = *summary;
+  for (const char* key : {"selected_segment_index", "selected_void_index"}) {
+    kept[key] = boundary::_safe_index(payload.value(key, Json()), -1);
+  }
+  return kept;
+}
+
+bool has_sketch(const Json& kept) { return !summary_of(kept).empty(); }
+
+double summary_number(const Json& summary, const char* key) {
+  const Json* value = find_key(summary, key);
+  return value ? to_double(*value, 0.0) : 0.0;
+}
+
+Json seed_segments(const Json& kept, double length_m, double width_m) {
+  Json rows = map_rows(find_key(kept, "segments"));
+  if (!rows.empty() || !(length_m > 0.0 && width_m > 0.0)) return rows;
+  for (const auto& [direction, length] : {std::pair{"right", length_m}, std::pair{"up", width_m},
+                                          std::pair{"left", length_m}, std::pair{"down", width_m}}) {
+    rows.push_back(Json{{"direction", direction}, {"length_m", length}});
+  }
+  return rows;
+}
+
+bool has_exportable_sketch(const Json& kept) {
+  const long long counted = summary_count(summary_of(kept), "segment_count");
+  if (counted != 0) return counted > 0;
+  return !map_rows(find_key(kept, "segments")).empty();
+}
+
+// ---- From the fields ---------------------------------------------------------------------
+
+Json sketch_props(const SlabFields& fields) {
+  Json props{{"slabMark", fields.mark},
+             {"slabFloor", fields.floor},
+             {"slabQty", fields.qty},
+             {"slabConcrete", fields.concrete},
+             {"slabThick", fields.thick_mm / 1000.0},
+             {"slabB0Thick", fields.b0_mm / 1000.0},
+             {"slabOnGround", fields.on_ground}};
+  // The sketch's own order: X top, X bottom, Y top, Y bottom.
+  for (const size_t layer : {0u, 2u, 1u, 3u}) {
+    props[DIAMETER_KEYS[layer]] = fields.diameters[layer];
+    props[SPACING_KEYS[layer]] = fields.spacings[layer];
+  }
+  return props;
+}
+
+Json payload(const SlabFields& fields, const Json& kept) {
+  const Json& summary = summary_of(kept);
+  const bool sketched = !summary.empty();
+  const double bounding_length = summary_number(summary, "bounding_length_m");
+  const double bounding_width = summary_number(summary, "bounding_width_m");
+  Json data = Json::object();
+  data["slabMark"] = fields.mark;
+  data["slabFloor"] = fields.floor;
+  data["slabGrid"] = "-";
+  data["slabQty"] = fields.qty;
+  data["slabConcrete"] = fields.concrete;
+  data["slabLength"] = bounding_length > 0.0 ? bounding_length : fields.length_mm / 1000.0;
+  data["slabWidth"] = bounding_width > 0.0 ? bounding_width : fields.width_mm / 1000.0;
+  data["slabThick"] = fields.thick_mm / 1000.0;
+  data["slabB0Thick"] = fields.b0_mm / 1000.0;
+  data["slabOnGround"] = fields.on_ground;
+  for (size_t layer = 0; layer < 4; ++layer) {
+    data[DIAMETER_KEYS[layer]] = fields.diameters[layer];
+    data[SPACING_KEYS[layer]] = fields.spacings[layer];
+  }
+  data["slabHostBeamMarks"] = fields.host_beam_marks;
+  data["slabGeometrySource"] = sketched ? "interactive_sketch" : "manual";
+  data["slabSketchSegments"] = map_rows(find_key(kept, "segments"));
+  data["slabSketchVoids"] = map_rows(find_key(kept, "voids"));
+  data["slabSketchSummary"] = summary;
+  data["slabSketchBoundaryClosed"] = sketched && closed(summary);
+  const std::pair<const char*, const char*> figures[] = {
+      {"slabSketchGrossAreaM2", "gross_area_m2"},         {"slabSketchVoidAreaM2", "void_area_m2"},
+      {"slabSketchNetAreaM2", "net_area_base_m2"},        {"slabSketchPerimeterM", "perimeter_m"},
+      {"slabSketchBoundingLengthM", "bounding_length_m"}, {"slabSketchBoundingWidthM", "bounding_width_m"}};
+  for (const auto& [key, source] : figures) data[key] = summary_number(summary, source);
+  return data;
+}
+
+bool has_manual_input(const SlabFields& fields, const Json& defaults) {
+  for (const std::string* text : {&fields.mark, &fields.floor, &fields.host_beam_marks}) {
+    if (!trim(*text).empty()) return true;
+  }
+  if (fields.qty != value_int(defaults, "slabQty", 1)) return true;
+  if (to_text(fields.concrete) != to_text(defaults.value("slabConcrete", Json()))) return true;
+  const std::pair<const char*, double> sizes[] = {{"slabLength", fields.length_mm},
+                                                  {"slabWidth", fields.width_mm},
+                                                  {"slabThick", fields.thick_mm},
+                                                  {"slabB0Thick", fields.b0_mm}};
+  for (const auto& [key, mm] : sizes) {
+    if (std::fabs(mm - value_double(defaults, key, 0.0) * 1000.0) > kSizeTolerance) return true;
+  }
+  if (fields.on_ground != value_bool(defaults, "slabOnGround", false)) return true;
+  for (size_t layer = 0; layer < 4; ++layer) {
+    if (fields.diameters[layer] != value_int(defaults, DIAMETER_KEYS[layer], 0)) return true;
+    if (fields.spacings[layer] != value_int(defaults, SPACING_KEYS[layer], 0)) return true;
+  }
+  return false;
+}
+
+std::optional<QString> problem(const SlabFields& fields, const Json& kept) {
+  const Json& summary = summary_of(kept);
+  if (!summary.empty()) {
+    if (!closed(summary)) return QString("Boundary slab pada Sketch Workspace harus tertutup sebelum disimpan.");
+    if (summary_count(summary, "segment_count") < 3) return QString("Boundary slab minimal membutuhkan 3 edge.");
+    if (!(summary_number(summary, "gross_area_m2") > 0.0)) return QString("Area sketch slab harus lebih besar dari 0.");
+  }
+  const Json data = payload(fields, kept);
+  if (!(data["slabLength"].get<double>() > 0.0)) return QString("Panjang pelat harus > 0!");
+  if (!(data["slabWidth"].get<double>() > 0.0)) return QString("Lebar pelat harus > 0!");
+  if (!(fields.thick_mm > 0.0)) return QString("Tebal pelat harus > 0!");
+  if (fields.on_ground && !(fields.b0_mm > 0.0)) return QString("Slab on ground membutuhkan tebal B0 > 0.");
+  if (*std::max_element(fields.spacings.begin(), fields.spacings.end()) > kMaximumSpacingMm) {
+    return QString("Spacing tulangan slab disarankan <= 300 mm.");
+  }
+  return std::nullopt;
+}
+
+std::optional<double> props_size_mm(const Json& props, const char* key, double minimum_mm) {
+  const Json* value = find_key(props, key);
+  const auto metres = value ? to_optional_double(*value) : std::nullopt;
+  if (!metres || *metres == 0.0) return std::nullopt;
+  return std::max(minimum_mm, *metres * 1000.0);
+}
+
+// ---- Texts and figures -------------------------------------------------------------------
+
+QString summary_text(const Json& kept, const SlabFields& fields, bool manual_input) {
+  const Json& summary = summary_of(kept);
+  if (!summary.empty()) {
+    return QString("Sketch slab: %1 edge | Void: %2 | Closed: %3\nSize: %4 x %5 mm | Gross: %6 m2 | Void: %7 m2 | Net: %8 m2")
+        .arg(summary_count(summary, "segment_count"))
+        .arg(summary_count(summary, "void_count"))
+        .arg(closed(summary) ? "Ya" : "Belum", mm_of(summary, "bounding_length_m"),
+             mm_of(summary, "bounding_width_m"), fixed(summary_number(summary, "gross_area_m2"), 2),
+             fixed(summary_number(summary, "void_area_m2"), 2), fixed(net_or_gross(summary), 2));
+  }
+  if (!manual_input) return EMPTY_SUMMARY_TEXT;
+  return QString("Manual panel: %1 x %2 mm | Area: %3 m2")
+      .arg(whole_mm(fields.length_mm), whole_mm(fields.width_mm),
+           fixed((fields.length_mm / 1000.0) * (fields.width_mm / 1000.0), 2));
+}
+
+PreviewQuantities preview_quantities(const engine::Calculator& calculator, const Json& payload) {
+  PreviewQuantities quantities;
+  try {
+    const engine::CalculationResult result = calculator.calculate_slab(payload);
+    const engine::AggregatedTotals totals = engine::aggregate_project_data({result}, engine::LossFactors{});
+    for (const auto& [dia, steel] : totals.steel_by_dia) quantities.rebar_kg += steel.total_weight;
+    quantities.beton_m3 = totals.volume_nett;
+    quantities.formwork_m2 = totals.formwork_nett;
+    quantities.b0_m3 = result.b0_volume;
+  } catch (const std::exception&) {
+    // The strip only previews: the quantities read zero and the commit reports the fault.
+    quantities = {};
+  }
+  return quantities;
+}
+
+std::vector<std::pair<QString, QString>> strip_texts(const Json& payload, const Json& kept,
+                                                     const PreviewQuantities& quantities) {
+  const Json& summary = summary_of(kept);
+  const QString mark = to_qstring(trim(value_text(payload, "slabMark")));
+  const QString floor = to_qstring(trim(value_text(payload, "slabFloor")));
+  const double length = value_double(payload, "slabLength", 0.0);
+  const double width = value_double(payload, "slabWidth", 0.0);
+  const double copies = static_cast<double>(std::max<long long>(1, value_int(payload, "slabQty", 1)));
+  const double area = (summary.empty() ? length * width : net_or_gross(summary)) * copies;
+  const QString host = summary.empty() ? QString("Manual")
+                                       : QString("Sketch-%1E/%2V")
+                                             .arg(summary_count(summary, "segment_count"))
+                                             .arg(summary_count(summary, "void_count"));
+  return {{"mark", mark.isEmpty() ? QString("-") : mark},
+          {"floor", floor.isEmpty() ? QString("-") : floor},
+          {"host", host},
+          {"size", _mm_text_from_m(Json(length)) + " x " + _mm_text_from_m(Json(width)) + " x " +
+                       _mm_text_from_m(payload.value("slabThick", Json()))},
+          {"area", fixed(area, 2)},
+          {"rebar", fixed(quantities.rebar_kg, 2)},
+          {"beton", fixed(quantities.beton_m3, 3)},
+          {"formwork", fixed(quantities.formwork_m2, 2)},
+          {"b0", fixed(quantities.b0_m3, 3)}};
+}
+
+DrawingNoteRows note_rows(const engine::Calculator& calculator, const Json& payload, const Json& kept,
+                          double thick_mm) {
+  const Json& summary = summary_of(kept);
+  const QString mark = to_qstring(trim(value_text(payload, "slabMark")));
+  const QString floor = to_qstring(trim(value_text(payload, "slabFloor")));
+  const QString grade = to_qstring(trim(to_text(payload.value("slabConcrete", Json()))));
+  const DrawingNoteRows details = {
+      {"Floor", floor.isEmpty() ? QString("-") : floor},
+      {"Area", QString("Gross %1 m2 | Void %2 m2 | Net %3 m2")
+                   .arg(fixed(summary_number(summary, "gross_area_m2"), 2),
+                        fixed(summary_number(summary, "void_area_m2"), 2),
+                        fixed(summary_number(summary, "net_area_base_m2"), 2))},
+      {"Perimeter", mm_of(summary, "perimeter_m") + " mm"},
+      {"Mutu Beton", QString("%1 | Qty %2")
+                         .arg(grade.isEmpty() ? QString("-") : grade)
+                         .arg(value_int(payload, "slabQty", 1))},
+      {"On Ground", value_bool(payload, "slabOnGround", false) ? "Ya" : "Tidak"},
+  };
+  return compose_structure_drawing_note_rows(mark.isEmpty() ? QString("S-01") : mark, "t" + whole_mm(thick_mm),
+                                             "1 area", {calculator.calculate_slab(payload)}, details);
+}
+
+QString pdf_title(const std::string& mark) {
+  const std::string trimmed = trim(mark);
+  return "Sketch Slab | " + (trimmed.empty() ? QString("Slab") : to_qstring(trimmed));
+}
+
+}  // namespace kalvoro::ui::slab_form
