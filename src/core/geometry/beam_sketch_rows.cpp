@@ -415,4 +415,28 @@ SupportNodeRow SupportNodeRow::from_json(const Json& row) {
   return out;
 }
 
+Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& context,
+                                const BeamMarkDefaults& defaults) {
+  Json out = _normalize_mark_props(record, context);
+  const Json* type = _member(record, "beam_support_type");
+  if (!type || (type->is_string() && trim(type->get<std::string>()).empty())) type = _member(record, "support_type");
+  out["beam_support_type"] = _normalize_support_type_value(type ? *type : Json(), "column");
+  const std::optional<double> slab = _read_real(_member(record, "beam_slab_thick_m"));
+  out["beam_slab_thick_m"] = std::max(0.0, slab && *slab != 0.0 ? *slab : defaults.slab_thick_m);
+  for (auto it = defaults.bars.begin(); it != defaults.bars.end(); ++it) {
+    const std::string& name = it.key();
+    const std::string key = "beam_" + name;
+    const long long fallback = static_cast<long long>(std::trunc(_safe_float(&it.value(), 0.0)));
+    const std::optional<double> value = _read_real(_member(record, key));
+    const bool is_count = name.ends_with("_bar");
+    long long whole = fallback;
+    // A count of 0 is the user's answer; a zero size or spacing means "not given".
+    if (value && (is_count || *value != 0.0)) whole = static_cast<long long>(std::trunc(*value));
+    if (is_count) whole = std::max(0LL, whole);
+    if (name.ends_with("_space")) whole = std::max(50LL, whole);
+    out[key] = whole;
+  }
+  return out;
+}
+
 }  // namespace kalvoro::beam_sketch

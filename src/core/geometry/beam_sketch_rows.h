@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/tie_beam_marks.h"
 
 namespace kalvoro::beam_sketch {
 
@@ -112,6 +113,26 @@ Json _linearize_segment_row(const Json& row);
 // else "diagonal".
 std::string _segment_direction_from_points(double start_x, double start_y, double end_x,
                                            double end_y);
+
+// ---- mark props ----------------------------------------------------------------------
+
+// The beam workspace's fallbacks of a mark's beam keys: the twelve bar values under their
+// names without "beam_" (support_top_bar .. mid_stirrup_space) and the slab thickness.
+struct BeamMarkDefaults {
+  Json bars = Json{{"support_top_bar", 4}, {"support_top_dia", 16},      {"support_bot_bar", 2},
+                   {"support_bot_dia", 16}, {"support_stirrup_dia", 10}, {"support_stirrup_space", 100},
+                   {"mid_top_bar", 2},      {"mid_top_dia", 16},         {"mid_bot_bar", 4},
+                   {"mid_bot_dia", 16},     {"mid_stirrup_dia", 10},     {"mid_stirrup_space", 150}};
+  double slab_thick_m = 0.12;
+};
+
+// BeamMarkProps: the tie layer's MarkProps plus beam_support_type (the alias of
+// beam_support_type, else support_type, "column" by default), beam_slab_thick_m and the
+// twelve beam_* bar keys. A size, diameter, spacing or thickness of 0 takes the default; a
+// bar count takes the default only when absent or unreadable, so a count of 0 stays 0.
+// Counts at least 0, spacings at least 50 mm, the slab thickness at least 0.
+Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& context,
+                                const BeamMarkDefaults& defaults = {});
 
 // ---- typed views ---------------------------------------------------------------------
 

@@ -205,5 +205,41 @@ TEST(BeamSketchSegments, TypedViewReadsTolerantly) {
   EXPECT_EQ(row.beam_mark, "B1");
 }
 
+TEST(BeamMarkProps, BeamKeysTakeTheWorkspaceDefaultsButCountsOfZeroStay) {
+  MarkPropsContext context;
+  context.detail_defaults = _normalize_tie_detail_defaults(Json{{"tie_form_type", "plywood"}});
+  BeamMarkDefaults defaults;
+  defaults.slab_thick_m = 0.13;
+  const Json empty = _normalize_beam_mark_props(Json(), context, defaults);
+  EXPECT_EQ(empty.size(), 21u + 14u);
+  EXPECT_EQ(empty["beam_support_type"], "column");
+  EXPECT_DOUBLE_EQ(empty["beam_slab_thick_m"].get<double>(), 0.13);
+  EXPECT_EQ(empty["beam_support_top_bar"], 4);
+  EXPECT_EQ(empty["beam_mid_stirrup_space"], 150);
+  EXPECT_EQ(empty["tie_form_type"], "plywood");
+
+  const Json stored = _normalize_beam_mark_props(Json{{"beam_support_top_bar", 0},
+                                                      {"beam_mid_bot_bar", "x"},
+                                                      {"beam_support_stirrup_space", 30},
+                                                      {"beam_mid_stirrup_space", 0},
+                                                      {"beam_support_top_dia", 0},
+                                                      {"beam_mid_top_dia", 19},
+                                                      {"beam_slab_thick_m", 0},
+                                                      {"support_type", " Kolom Bulat "}},
+                                                 context, defaults);
+  // A stored count of 0 stays 0 (the steel of a span without top bars); others as described.
+  EXPECT_EQ(stored["beam_support_top_bar"], 0);
+  EXPECT_EQ(stored["beam_mid_bot_bar"], 4);
+  EXPECT_EQ(stored["beam_support_stirrup_space"], 50);
+  EXPECT_EQ(stored["beam_mid_stirrup_space"], 150);
+  EXPECT_EQ(stored["beam_support_top_dia"], 16);
+  EXPECT_EQ(stored["beam_mid_top_dia"], 19);
+  EXPECT_DOUBLE_EQ(stored["beam_slab_thick_m"].get<double>(), 0.13);
+  EXPECT_EQ(stored["beam_support_type"], "column_round");
+  EXPECT_EQ(_normalize_beam_mark_props(Json{{"beam_support_type", "beam"}, {"support_type", "round"}}, context)
+                ["beam_support_type"],
+            "beam");
+}
+
 }  // namespace
 }  // namespace kalvoro::beam_sketch

@@ -1,0 +1,82 @@
+// The beam canvas at scale: one paint of 2,000 spans (every fifth an arc, every tenth a
+// circle) with their nodes into a 1600 x 1000 image, every hit cache rebuilt, and hit tests
+// of spans and nodes at 1,000 pointer positions on the caches of that paint.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "canvas_bench_app.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "ui/sketches/beam_sketch_canvas.h"
+
+namespace {
+
+using kalvoro::Json;
+using kalvoro::ui::BeamSketchCanvas;
+
+constexpr int kSpans = 2000;
+
+// A grid of spans, 40 per row, 4 m each, alternating along x and y.
+Json span_rows(int count) {
+  Json rows = Json::array();
+  for (int i = 0; i < count; ++i) {
+    const double x = (i % 40) * 4.0;
+    const double y = (i / 40) * 3.0;
+    const bool along_y = i % 2 == 1;
+    Json row{{"start_x", x}, {"start_y", y}, {"end_x", along_y ? x : x + 4.0}, {"end_y", along_y ? y + 3.0 : y},
+             {"beam_mark", "B-" + std::to_string(i % 25)}};
+    if (i % 10 == 0) row["shape"] = "circle";
+    else if (i % 5 == 0) row["shape"] = "arc";
+    rows.push_back(std::move(row));
+  }
+  return kalvoro::beam_sketch::_normalize_beam_segments(rows, 0.5);
+}
+
+class BenchCanvas : public BeamSketchCanvas {
+ public:
+  using BeamSketchCanvas::_screen_segments;
+};
+
+struct Scene {
+  Scene() {
+    canvas = std::make_unique<BenchCanvas>();
+    app.attach(*canvas, 1600, 1000);
+    canvas->set_sketch_data(span_rows(kSpans), Json::array(), Json::array(), Json::array(), Json::array(),
+                            Json::array(), kSpans / 2);
+    for (int i = 0; i < 200; ++i)
+      canvas->_node_status_map[QString::fromStdString(kalvoro::beam_sketch::_node_key((i % 40) * 4.0, 0.0))] =
+          i % 2 ? "applied" : "missing";
+    app.paint();
+  }
+  static Scene& get() {
+    static Scene scene;
+    return scene;
+  }
+  kalvoro::bench::CanvasBenchApp app;
+  std::unique_ptr<BenchCanvas> canvas;
+};
+
+void BM_PaintTwoThousandSpans(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  for (auto _ : state) {
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.constBits());
+  }
+}
+BENCHMARK(BM_PaintTwoThousandSpans)->Unit(benchmark::kMillisecond);
+
+void BM_HitTestThousandPointsOnTwoThousandSpans(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  scene.app.paint();
+  std::vector<QPointF> points;
+  for (int i = 0; i < 1000; ++i) points.emplace_back(40.0 + (i * 37) % 1520, 30.0 + (i * 53) % 940);
+  for (auto _ : state) {
+    int hits = 0;
+    for (const QPointF& point : points) hits += scene.canvas->_segment_hit_index(point) >= 0 ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK(BM_HitTestThousandPointsOnTwoThousandSpans)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,159 @@
+#pragma once
+// BeamSketchCanvas: the drawing surface of the beam and tie-beam workspaces. It shows the
+// spans of every mark as lines, quadratic arcs or circles with their support nodes, and
+// turns the pointer into selections and edit requests. It never changes the rows: a
+// stretch, an arc reshape, a circle resize or a move leaves as a signal, the workspace
+// applies it and hands the rows back through set_sketch_data.
+//
+// Every paint empties and rebuilds the hit caches (screen segments and paths, nodes,
+// handles, dimension labels); the pointer rules read only those, so they follow what was
+// drawn. Painting is in beam_sketch_canvas_paint.cpp, the pointer rules in
+// beam_sketch_canvas_input.cpp; the texts are in core/geometry/beam_sketch_texts.h.
+#include <QRectF>
+
+#include <optional>
+#include <set>
+
+#include "ui/sketches/masonry_sketch_canvas.h"
+
+namespace kalvoro::ui {
+
+class BeamSketchCanvas : public MasonrySketchCanvas {
+  Q_OBJECT
+
+ public:
+  struct DimensionHit {
+    int index = -1;
+    QString kind;  // "length" (line) or "radius" (circle)
+    QRectF rect;
+  };
+  struct CenterHit {
+    int index = -1;
+    QPointF center;
+    double radius = 12.0;
+  };
+  // The look of one node: "column" (a rectangle), "column_round" or "beam" (ellipses).
+  struct NodeVisualSpec {
+    QString kind = "column";
+    double width = 10.0;
+    double height = 10.0;
+    QString axis = "x";
+  };
+
+  explicit BeamSketchCanvas(QWidget* parent = nullptr);
+
+  void set_ortho_enabled(bool enabled);
+  void set_move_enabled(bool enabled);
+  // A map (segment_index, x, y, ratio) or anything else to clear it.
+  void set_line_anchor(const Json& anchor);
+  void set_line_anchor_capture_enabled(bool enabled);
+  // Arms a segment end for stretching, selecting the segment and the end's node.
+  void _activate_endpoint_stretch_handle(int segment_index, const QString& endpoint);
+
+  // ---- configuration, set by the workspace -------------------------------------------
+  std::map<QString, Json> _node_support_props_map;
+  std::map<QString, Json> _virtual_support_nodes;
+  std::set<int> _movable_segment_indexes;
+  bool _ortho_enabled = true;
+  bool _move_enabled = false;
+  Json _line_anchor;  // null for none
+  bool _line_anchor_capture_enabled = false;
+  double _drag_activation_threshold_px = 7.0;
+
+  // ---- right-press context, read by the workspace's menu -----------------------------
+  int _segment_context_previous_selection = -1;
+  double _segment_context_click_ratio = 0.5;
+  std::optional<QPointF> _segment_context_world_point;
+
+  // ---- hit caches of the last paint (besides the inherited ones) --------------------
+  std::vector<DimensionHit> _dimension_hits;
+  std::vector<CenterHit> _circle_radius_hits;
+  std::vector<CenterHit> _segment_mid_hits;
+
+  // ---- geometry and look, public for the workspace and tests -------------------------
+  static QString _segment_shape(const Json& row);
+  static QPointF _arc_control_world(const Json& row);
+  // Centre and radius (at least 0.05 m) of a circle row.
+  static std::pair<QPointF, double> _circle_world_geometry(const Json& row);
+  NodeVisualSpec _node_visual_spec(const QString& key, double base_radius) const;
+  // The screen path of a row under the given view; arcs also give their screen control point.
+  std::pair<std::vector<QPointF>, std::optional<QPointF>> _segment_screen_path(const Json& row, const QRectF& bounds,
+                                                                               const QRectF& rect,
+                                                                               int samples = 30) const;
+  // Projection of a screen point onto a segment's screen chord, 0..1; 0.5 outside.
+  double _segment_click_ratio(int index, const QPointF& point) const;
+  int _segment_hit_index(const QPointF& point, double tolerance = 12.0) const override;
+  // The stretch request (x, y and, when snapped, snap_key) for a pointer on the screen.
+  Json _stretch_payload_for_point(const QPointF& point, int segment_index) const;
+
+ signals:
+  void line_anchor_selected(const kalvoro::Json& anchor);
+  void endpoint_stretch_requested(int index, const QString& endpoint, const kalvoro::Json& request);
+  void endpoint_release_requested(int index, const kalvoro::Json& request);
+  void node_context_requested(const QString& node_key, const QPoint& global_position);
+  void segment_double_clicked(int index);
+  void segment_dimension_requested(int index, const kalvoro::Json& request);
+  void segment_midpoint_drag_requested(int index, const kalvoro::Json& request);
+  void segment_radius_drag_requested(int index, const kalvoro::Json& request);
+  void segment_move_requested(int index, const kalvoro::Json& request);
+
+ protected:
+  std::vector<QPointF> _world_points() const override;
+  std::vector<std::pair<QString, QPointF>> _world_nodes() const override;
+  void _draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end, const QString& length_text,
+                               const std::optional<QPointF>& mid = std::nullopt,
+                               const std::optional<QPointF>& tangent = std::nullopt) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  struct PendingDrag {
+    int index = -1;
+    QString endpoint;
+    QPointF origin;
+  };
+  std::optional<PendingDrag> _pending_endpoint_drag_state;
+  std::optional<PendingDrag> _pending_midpoint_drag_state;
+  std::optional<PendingDrag> _pending_circle_radius_drag_state;
+  std::optional<PendingDrag> _pending_segment_move_drag_state;
+  std::optional<PendingDrag> _endpoint_drag_state;
+  std::optional<PendingDrag> _midpoint_drag_state;
+  std::optional<PendingDrag> _circle_radius_drag_state;
+  std::optional<PendingDrag> _segment_move_drag_state;
+
+  // The screen box of each cached path, taken by the paint: a hit test measures only the
+  // paths whose box comes within the tolerance of the pointer.
+  std::vector<QRectF> _path_boxes;
+
+  bool painted() const;
+  bool valid_index(int index) const;
+  void clear_pending_drags();
+  QString end_node_key(int index, const QString& endpoint) const;
+  std::optional<std::pair<int, QString>> armed_endpoint() const;
+  bool armed_handle_hit_at(const QPointF& point) const;
+  // Node hit entries: nearest within a radius (own radii without one), or the first found.
+  std::optional<NodeHit> node_hit_at_point(const QPointF& point, std::optional<double> radius) const;
+  std::optional<NodeHit> first_node_under(const QPointF& point) const;
+  const HandleHit* endpoint_handle_at(const QPointF& point) const;
+  void select_segment_and_node(int index, const std::optional<QString>& node);
+  Json drag_request(const QString& mode, const QPointF& point) const;
+
+  void paint_segment(QPainter& painter, int index, const std::vector<QPointF>& path,
+                     const std::optional<QPointF>& control);
+  void paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
+                    const QColor& outer_fill, const QColor& inner_fill, double outer, double inner);
+  void paint_node(QPainter& painter, const QString& key, const QPointF& point);
+  void paint_floating_text(QPainter& painter, const QPointF& center, const QString& text, double width,
+                           bool selected);
+  void paint_axis_guide(QPainter& painter, const QRectF& rect);
+  void paint_stretch_overlays(QPainter& painter);
+  static void draw_node_visual(QPainter& painter, const QPointF& center, const NodeVisualSpec& spec,
+                               double enlargement = 0.0);
+  QRectF line_dimension_rect(const QPointF& start, const QPointF& end, double width = 72.0,
+                             double height = 18.0) const;
+};
+
+}  // namespace kalvoro::ui

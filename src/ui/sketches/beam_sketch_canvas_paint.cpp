@@ -1,0 +1,571 @@
+// What the beam canvas draws on every paint and the hit caches the paint leaves behind.
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/common/text.h"
+#include "core/geometry/beam_sketch_geometry.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "core/geometry/beam_sketch_texts.h"
+#include "core/geometry/segment_rows.h"
+#include "ui/sketches/beam_sketch_canvas.h"
+
+namespace kalvoro::ui {
+namespace {
+
+namespace seg = kalvoro::geometry::segment;
+namespace bs = kalvoro::beam_sketch;
+
+double row_real(const Json& row, const char* key) { return seg::_row_float(row, key, 0.0); }
+
+QPointF row_point(const Json& row, const char* x, const char* y) { return {row_real(row, x), row_real(row, y)}; }
+
+QPointF unit(const QPointF& vector) {
+  const double length = std::max(0.0001, std::hypot(vector.x(), vector.y()));
+  return vector / length;
+}
+
+double chord_text_angle(const QPointF& start, const QPointF& end) {
+  double angle = qRadiansToDegrees(std::atan2(end.y() - start.y(), end.x() - start.x()));
+  if (angle < -90.0 || angle > 90.0) angle += 180.0;
+  return angle;
+}
+
+}  // namespace
+
+BeamSketchCanvas::BeamSketchCanvas(QWidget* parent) : MasonrySketchCanvas(parent, "B", "Tambah Beam pertama.") {
+  _empty_hint_color = "#97a7ba";
+  _empty_hint_bg_alpha = 232;
+  _empty_hint_font_scale = 0.96;
+  setStyleSheet("background:#fcfdff;border:1px solid #e7edf6;border-radius:16px;");
+}
+
+void BeamSketchCanvas::set_ortho_enabled(bool enabled) {
+  _ortho_enabled = enabled;
+  update();
+}
+
+void BeamSketchCanvas::set_move_enabled(bool enabled) {
+  _move_enabled = enabled;
+  if (!enabled) _segment_move_drag_state.reset();
+  update();
+}
+
+void BeamSketchCanvas::set_line_anchor(const Json& anchor) {
+  const Json next = anchor.is_object() ? anchor : Json();
+  if (next == _line_anchor) return;
+  _line_anchor = next;
+  update();
+}
+
+void BeamSketchCanvas::set_line_anchor_capture_enabled(bool enabled) {
+  if (enabled == _line_anchor_capture_enabled) return;
+  _line_anchor_capture_enabled = enabled;
+  update();
+}
+
+// ---- geometry ----------------------------------------------------------------------------
+
+QString BeamSketchCanvas::_segment_shape(const Json& row) {
+  const Json& value = seg::_row_value(row, "shape");
+  const QString shape = value.is_string() ? to_qstring(value.get<std::string>()).trimmed().toLower() : QString();
+  return shape == "arc" || shape == "circle" ? shape : QStringLiteral("line");
+}
+
+QPointF BeamSketchCanvas::_arc_control_world(const Json& row) {
+  if (row.is_object() && row.contains("control_x") && row.contains("control_y"))
+    return row_point(row, "control_x", "control_y");
+  const auto control = bs::_default_arc_control(row_real(row, "start_x"), row_real(row, "start_y"),
+                                                row_real(row, "end_x"), row_real(row, "end_y"));
+  return {control.x, control.y};
+}
+
+std::pair<QPointF, double> BeamSketchCanvas::_circle_world_geometry(const Json& row) {
+  const QPointF start = row_point(row, "start_x", "start_y");
+  const QPointF end = row_point(row, "end_x", "end_y");
+  return {(start + end) / 2.0, std::max(0.05, std::hypot(end.x() - start.x(), end.y() - start.y()) / 2.0)};
+}
+
+std::vector<QPointF> BeamSketchCanvas::_world_points() const {
+  std::vector<QPointF> points = MasonrySketchCanvas::_world_points();
+  if (points.size() == 1 && points[0] == QPointF(0, 0) && !_segments.empty()) points.clear();
+  for (const Json& row : _segments) {
+    const QString shape = _segment_shape(row);
+    if (shape == "arc") points.push_back(_arc_control_world(row));
+    if (shape == "circle") {
+      const auto [centre, radius] = _circle_world_geometry(row);
+      for (const QPointF& offset : {QPointF(radius, 0), QPointF(-radius, 0), QPointF(0, radius), QPointF(0, -radius)})
+        points.push_back(centre + offset);
+    }
+  }
+  if (points.empty()) points.emplace_back(0.0, 0.0);
+  return points;
+}
+
+std::vector<std::pair<QString, QPointF>> BeamSketchCanvas::_world_nodes() const {
+  std::vector<std::pair<QString, QPointF>> nodes = MasonrySketchCanvas::_world_nodes();
+  std::set<QString> present;
+  for (const auto& [key, point] : nodes) present.insert(key);
+  for (const auto& [raw_key, node] : _virtual_support_nodes) {
+    const QString key = raw_key.trimmed();
+    if (key.isEmpty() || present.count(key)) continue;
+    present.insert(key);
+    nodes.emplace_back(key, QPointF(row_real(node, "x"), row_real(node, "y")));
+  }
+  return nodes;
+}
+
+std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::_segment_screen_path(
+    const Json& row, const QRectF& bounds, const QRectF& rect, int samples) const {
+  const QPointF start = row_point(row, "start_x", "start_y");
+  const QPointF end = row_point(row, "end_x", "end_y");
+  const QString shape = _segment_shape(row);
+  std::vector<QPointF> path;
+  if (shape == "arc") {
+    const QPointF control = _arc_control_world(row);
+    const int n = std::max(10, samples);
+    for (int k = 0; k <= n; ++k) {
+      const auto point = bs::_quadratic_point(start.x(), start.y(), control.x(), control.y(), end.x(), end.y(),
+                                              static_cast<double>(k) / n);
+      path.push_back(_screen_point({point.x, point.y}, bounds, rect));
+    }
+    return {path, _screen_point(control, bounds, rect)};
+  }
+  if (shape == "circle") {
+    const auto [centre, radius] = _circle_world_geometry(row);
+    const int n = std::max(24, 2 * samples);
+    for (int k = 0; k <= n; ++k) {
+      const double angle = 2.0 * std::numbers::pi * k / n;
+      path.push_back(_screen_point(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), bounds, rect));
+    }
+    return {path, std::nullopt};
+  }
+  return {{_screen_point(start, bounds, rect), _screen_point(end, bounds, rect)}, std::nullopt};
+}
+
+BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QString& key, double r) const {
+  const auto found = _node_support_props_map.find(key);
+  const Json given = found != _node_support_props_map.end() ? found->second : Json::object();
+  const Json props = bs::_normalize_support_props_value(given, &bs::default_support_node_props());
+  const std::string type = bs::_normalize_support_type_value(props.value("support_type", Json("column")), "column");
+  const double minimum = std::max(8.0, 2.0 * r);
+  if (type == "column") {
+    const auto [width_mm, depth_mm] = bs::_support_dimensions_mm_value(props, &bs::default_support_node_props());
+    auto [w, h] = _column_screen_size(Json{{"width_mm", width_mm}, {"depth_mm", depth_mm}}, 300.0, 600.0);
+    w = std::max(w, minimum);
+    h = std::max(h, minimum);
+    if (std::abs(width_mm - depth_mm) > 0.000001 && std::abs(w - h) <= 0.01) {
+      // Both sides clamped to the same size: keep the column's proportion visible.
+      const double longer = std::min(54.0, std::max({w, h, minimum + 4.0}));
+      const double shorter = std::max(minimum, longer * std::min(width_mm, depth_mm) / std::max(width_mm, depth_mm));
+      w = width_mm > depth_mm ? longer : shorter;
+      h = width_mm > depth_mm ? shorter : longer;
+    }
+    const Json& axis_value = seg::_row_value(props, "axis");
+    const bool axis_y =
+        axis_value.is_string() && to_qstring(axis_value.get<std::string>()).trimmed().toLower() == "y";
+    if (axis_y) std::swap(w, h);
+    return {"column", w, h, axis_y ? "y" : "x"};
+  }
+  if (type == "column_round") {
+    const double diameter = std::max(100.0, seg::_safe_float(seg::_row_value(props, "diameter_mm"), 300.0));
+    const double size = std::max(8.0, _column_screen_size(Json{{"width_mm", diameter}}, diameter, diameter).first);
+    return {"column_round", size, size, "x"};
+  }
+  const double diameter = std::max(8.0, 2.0 * r);
+  return {"beam", diameter, diameter, {}};
+}
+
+void BeamSketchCanvas::draw_node_visual(QPainter& painter, const QPointF& center, const NodeVisualSpec& spec,
+                                        double enlargement) {
+  const double w = std::max(2.0, (spec.width > 0 ? spec.width : 10.0) + 2.0 * enlargement);
+  const double h = std::max(2.0, (spec.height > 0 ? spec.height : 10.0) + 2.0 * enlargement);
+  const QRectF box(center.x() - w / 2.0, center.y() - h / 2.0, w, h);
+  if (spec.kind == "column")
+    painter.drawRect(box);
+  else
+    painter.drawEllipse(box);
+}
+
+QRectF BeamSketchCanvas::line_dimension_rect(const QPointF& start, const QPointF& end, double width,
+                                             double height) const {
+  const QPointF u = unit(end - start);
+  const QPointF p(-u.y(), u.x());
+  const double a = _annotation_scale();
+  const QPointF centre = (start + end) / 2.0 + p * (24.0 * a * _annotation_side(start, end) + 10.0 * a);
+  return {centre.x() - width / 2.0, centre.y() - height / 2.0, width, height};
+}
+
+// ---- painting ------------------------------------------------------------------------------
+
+void BeamSketchCanvas::paint_floating_text(QPainter& painter, const QPointF& center, const QString& text, double width,
+                                           bool selected) {
+  const QRectF box(center.x() - width / 2.0, center.y() - 9.0, width, 18.0);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 255, 255, 228));
+  painter.drawRoundedRect(box, 8, 8);
+  QFont font = painter.font();
+  font.setBold(false);
+  font.setPointSizeF(_scaled_font_size(8.4, 7.4, 12.48));
+  painter.setFont(font);
+  painter.setPen(QColor(selected ? "#a65700" : "#22344c"));
+  painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void BeamSketchCanvas::paint_axis_guide(QPainter& painter, const QRectF& rect) {
+  const QPointF origin(rect.left() + 34.0, rect.top() + 34.0);
+  painter.setPen(QPen(QColor("#8da4c0"), 1.4));
+  painter.setBrush(Qt::NoBrush);
+  const QPointF x_tip = origin + QPointF(22, 0);
+  const QPointF y_tip = origin + QPointF(0, -22);
+  painter.drawLine(origin, x_tip);
+  painter.drawLine(x_tip, x_tip + QPointF(-5, -3));
+  painter.drawLine(x_tip, x_tip + QPointF(-5, 3));
+  painter.drawLine(origin, y_tip);
+  painter.drawLine(y_tip, y_tip + QPointF(-3, 5));
+  painter.drawLine(y_tip, y_tip + QPointF(3, 5));
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPointSizeF(_scaled_font_size(7.6, 7.0, 10.92));
+  painter.setFont(font);
+  painter.drawText(QRectF(origin.x() + 24, origin.y() - 8, 14, 14), Qt::AlignCenter, "X");
+  painter.drawText(QRectF(origin.x() - 7, origin.y() - 36, 14, 14), Qt::AlignCenter, "Y");
+}
+
+void BeamSketchCanvas::paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
+                                    const QColor& outer_fill, const QColor& inner_fill, double outer, double inner) {
+  painter.setPen(QPen(pen, pen_width));
+  painter.setBrush(outer_fill);
+  painter.drawEllipse(center, outer, outer);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(inner_fill);
+  painter.drawEllipse(center, inner, inner);
+}
+
+void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
+                                               const QString& length_text, const std::optional<QPointF>& mid,
+                                               const std::optional<QPointF>& tangent) {
+  if (mid || tangent) {
+    MasonrySketchCanvas::_draw_segment_dimension(painter, start, end, length_text, mid, tangent);
+    return;
+  }
+  const QPointF u = unit(end - start);
+  const QPointF p(-u.y(), u.x());
+  const double a = _annotation_scale();
+  const int side = _annotation_side(start, end);
+  const QPointF offset = p * _dimension_line_offset() * side;
+  const QPointF a_point = start + offset;
+  const QPointF b_point = end + offset;
+  painter.setPen(QPen(QColor("#8f9fb5"), std::max(1.0, 1.4 * a)));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawLine(a_point, b_point);
+  painter.drawLine(start, a_point);
+  painter.drawLine(end, b_point);
+  for (const QPointF& tick : {a_point, b_point}) painter.drawLine(tick - p * 5.0 * a, tick + p * 5.0 * a);
+  const QPointF centre = (a_point + b_point) / 2.0 + p * _dimension_text_offset();
+  const double half_width = std::max(36.0, std::min(58.0, 10.0 + 4.2 * length_text.size()));
+  const QRectF box = _scaled_text_rect(half_width, 9.0);
+  painter.save();
+  painter.translate(centre);
+  painter.rotate(chord_text_angle(start, end));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 255, 255, 225));
+  painter.drawRoundedRect(box, 7, 7);
+  QFont font = painter.font();
+  font.setBold(false);
+  font.setPointSizeF(_scaled_font_size(8.5, 7.6, 13.6));
+  painter.setFont(font);
+  painter.setPen(QColor("#47596f"));
+  painter.drawText(box, Qt::AlignCenter, length_text);
+  painter.restore();
+}
+
+void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::vector<QPointF>& path,
+                                     const std::optional<QPointF>& control) {
+  const Json& row = _segments[static_cast<size_t>(index)];
+  const bool selected = index == _selected_segment_index;
+  const QString shape = _segment_shape(row);
+  const QPointF start = path.front();
+  const QPointF end = shape == "circle" ? path.front() : path.back();
+  const ScreenSegment& chord = _screen_segments[static_cast<size_t>(index)];
+  QPen pen(QColor(selected ? "#d97b00" : "#284c7a"), selected ? 5.2 : 4.2);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const double hit_radius = _scaled_radius(12.0, 8.0, 12.0);
+  const QString label = _segment_label_text(index);
+  if (shape == "line") {
+    painter.drawLine(start, end);
+    _draw_segment_dimension(painter, start, end, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))));
+    _dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
+    _draw_segment_label(painter, chord.start, chord.end, label, selected);
+  } else if (shape == "arc") {
+    QPainterPath curve(start);
+    curve.quadTo(*control, end);
+    painter.drawPath(curve);
+    const size_t n = path.size();
+    const QPointF middle = path[std::min(n - 1, n / 2)];
+    paint_floating_text(painter, middle, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))), 102.0,
+                        false);
+    _draw_segment_label(painter, chord.start, chord.end, label, selected);
+    if (selected) {
+      const double outer = _scaled_radius(6.2, 4.0, 6.6);
+      paint_handle(painter, *control, "#2f6fd6", 1.8, "#dbe9ff", "#2f6fd6", outer, std::max(2.2, 0.46 * outer));
+      _segment_mid_hits.push_back({index, *control, hit_radius});
+    }
+  } else {
+    const auto [centre_world, radius] = _circle_world_geometry(row);
+    const QPointF centre = _screen_point(centre_world, _last_bounds, _last_rect);
+    const double screen_radius =
+        std::abs(_screen_point(centre_world + QPointF(radius, 0), _last_bounds, _last_rect).x() - centre.x());
+    painter.drawEllipse(centre, screen_radius, screen_radius);
+    const QPointF text_centre(centre.x(), centre.y() - screen_radius - 14.0);
+    paint_floating_text(painter, text_centre, "R " + to_qstring(bs::_length_text_mm(radius)), 106.0, false);
+    _dimension_hits.push_back({index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
+    paint_floating_text(painter, centre, label, 62.0, selected);
+    if (selected && _movable_segment_indexes.count(index)) {
+      const QPointF handle(centre.x() + screen_radius, centre.y());
+      const double outer = _scaled_radius(6.2, 4.0, 6.6);
+      paint_handle(painter, handle, "#2f6fd6", 1.8, "#dbe9ff", "#2f6fd6", outer, std::max(2.2, 0.46 * outer));
+      _circle_radius_hits.push_back({index, handle, hit_radius});
+    }
+  }
+  if (!selected || shape == "circle") return;
+  const std::optional<std::pair<int, QString>> armed = armed_endpoint();
+  for (const QString& endpoint : {QStringLiteral("start"), QStringLiteral("end")}) {
+    const QPointF centre = endpoint == "start" ? chord.start : chord.end;
+    const bool is_armed = armed && armed->first == index && armed->second == endpoint;
+    const Json& detached = seg::_row_value(row, endpoint == "start" ? "start_detached" : "end_detached");
+    const bool is_detached = detached.is_boolean() && detached.get<bool>();
+    const double outer = _scaled_radius(7.2, 4.2, 7.4);
+    const double inner = _scaled_radius(3.6, 2.0, 3.6);
+    if (is_armed)
+      paint_handle(painter, centre, "#d63b3b", 2.4, "#ffe2e2", "#d63b3b", outer, inner);
+    else if (is_detached)
+      paint_handle(painter, centre, "#284c7a", 2.0, "#ffe0c2", "#d35400", outer, inner);
+    else
+      paint_handle(painter, centre, "#284c7a", 2.0, "#ffffff", "#d97b00", outer, inner);
+    _segment_handle_hits.push_back({index, endpoint, centre, hit_radius});
+  }
+}
+
+void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const QPointF& point) {
+  _screen_nodes.push_back({key, point});
+  const bool selected = _selected_node_key && *_selected_node_key == key;
+  const auto status_found = _node_status_map.find(key);
+  const QString status = status_found != _node_status_map.end() ? status_found->second.trimmed().toLower() : QString();
+  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
+  const NodeVisualSpec spec = _node_visual_spec(key, r);
+  QColor outline("#5b7393");
+  QColor fill("#ffffff");
+  if (status == "applied") {
+    outline = QColor("#2f8f4f");
+    fill = QColor("#dff6e6");
+  } else if (status == "missing") {
+    outline = QColor(_missing_node_blink_on ? "#dc4c4c" : "#f3a7a7");
+    fill = QColor(_missing_node_blink_on ? "#ffd6d6" : "#fff8f8");
+  }
+  if (selected) {
+    painter.setPen(QPen(QColor("#d97b00"), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    draw_node_visual(painter, point, spec, _scaled_radius(3.2, 2.2, 3.8));
+  }
+  painter.setPen(QPen(outline, 1.5));
+  painter.setBrush(fill);
+  draw_node_visual(painter, point, spec);
+  if (selected && spec.kind == "column") {
+    painter.setPen(QPen(QColor("#6f88a8"), 1.0));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSizeF(_scaled_font_size(7.0, 6.6, 10.4));
+    painter.setFont(font);
+    const double line_y = point.y() + spec.height / 2.0 + 5.0;
+    painter.drawLine(QPointF(point.x() - spec.width / 2.0, line_y), QPointF(point.x() + spec.width / 2.0, line_y));
+    painter.drawText(QRectF(point.x() - 8.0, line_y + 1.0, 16.0, 10.0), Qt::AlignCenter, "X");
+    const double line_x = point.x() + spec.width / 2.0 + 5.0;
+    painter.drawLine(QPointF(line_x, point.y() - spec.height / 2.0), QPointF(line_x, point.y() + spec.height / 2.0));
+    painter.drawText(QRectF(line_x + 1.0, point.y() - 6.0, 12.0, 12.0), Qt::AlignCenter, "Y");
+  }
+  const double radius = std::max(_scaled_radius(10.0, 6.0, 10.0), std::max(spec.width, spec.height) / 2.0 + 3.0);
+  _node_hits.push_back({key, point, radius});
+}
+
+void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
+  if (!_endpoint_drag_state || !valid_index(_endpoint_drag_state->index) ||
+      _endpoint_drag_state->index >= static_cast<int>(_screen_segments.size()))
+    return;
+  const int index = _endpoint_drag_state->index;
+  const Json& row = _segments[static_cast<size_t>(index)];
+  const ScreenSegment& chord = _screen_segments[static_cast<size_t>(index)];
+  const bool moving_start = _endpoint_drag_state->endpoint == "start";
+  const QPointF moving = moving_start ? chord.start : chord.end;
+  const QPointF fixed = moving_start ? chord.end : chord.start;
+  const double a = _annotation_scale();
+
+  // Dimension along the chord.
+  const QString length_text = to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m")));
+  const QPointF u = unit(chord.end - chord.start);
+  const QPointF p(-u.y(), u.x());
+  const int side = _annotation_side(chord.start, chord.end);
+  const QPointF offset = p * 30.0 * a * side;
+  painter.setPen(QPen(QColor("#2f6fd6"), std::max(1.4, 1.9 * a)));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawLine(chord.start + offset, chord.end + offset);
+  painter.drawLine(chord.start, chord.start + offset);
+  painter.drawLine(chord.end, chord.end + offset);
+  for (const QPointF& tick : {chord.start + offset, chord.end + offset})
+    painter.drawLine(tick - p * 5.5 * a, tick + p * 5.5 * a);
+  const QPointF label_centre = (chord.start + chord.end) / 2.0 + offset + p * 11.0 * a;
+  const double box_width = std::max(100.0, std::min(136.0, 18.0 + 7.2 * length_text.size()));
+  painter.save();
+  painter.translate(label_centre);
+  painter.rotate(chord_text_angle(chord.start, chord.end));
+  const QRectF box(-box_width / 2.0, -10.0, box_width, 20.0);
+  painter.setPen(QPen(QColor("#bfd2f6"), 1.0));
+  painter.setBrush(QColor(235, 243, 255, 242));
+  painter.drawRoundedRect(box, 8, 8);
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPointSizeF(_scaled_font_size(9.2, 8.0, 13.65));
+  painter.setFont(font);
+  painter.setPen(QColor("#214f97"));
+  painter.drawText(box, Qt::AlignCenter, length_text);
+  painter.restore();
+
+  // Angle gauge at the fixed end.
+  const QPointF d = moving - fixed;
+  const QPointF du = unit(d);
+  const double g = std::max(18.0, std::min(30.0, 0.18 * std::hypot(d.x(), d.y())));
+  const double reference = d.x() >= 0 ? 1.0 : -1.0;
+  const QPointF box_centre = fixed + QPointF((reference + du.x()) * 0.44 * g, du.y() * 0.44 * g - 14.0 * a);
+  const QRectF angle_box(box_centre.x() - 30.0, box_centre.y() - 9.0, 60.0, 18.0);
+  painter.setPen(QPen(QColor("#bed1f2"), 1.2));
+  painter.setBrush(QColor(236, 244, 255, 244));
+  painter.drawRoundedRect(angle_box, 8, 8);
+  QPen dotted(QColor("#90a3bf"), std::max(1.0, 1.1 * a));
+  dotted.setStyle(Qt::DotLine);
+  painter.setPen(dotted);
+  painter.drawLine(fixed, fixed + QPointF(reference * g, 0));
+  painter.setPen(QPen(QColor("#2f6fd6"), std::max(1.2, 1.7 * a)));
+  painter.drawLine(fixed, fixed + du * g);
+  const double ring = std::max(8.0, std::min(12.0, 9.0 * a));
+  painter.setPen(QPen(QColor("#2f6fd6"), std::max(1.0, 1.3 * a)));
+  painter.setBrush(QColor(255, 255, 255, 220));
+  painter.drawEllipse(fixed, ring, ring);
+  font.setPointSizeF(_scaled_font_size(8.4, 7.4, 12.35));
+  painter.setFont(font);
+  painter.setPen(QColor("#214f97"));
+  painter.drawText(angle_box, Qt::AlignCenter,
+                   to_qstring(bs::_stretch_angle_text(seg::_row_float(row, "angle_deg", 0.0))));
+
+  if (!_ortho_enabled) return;
+  const Json& start_x = seg::_row_value(row, moving_start ? "start_x" : "end_x");
+  const Json& start_y = seg::_row_value(row, moving_start ? "start_y" : "end_y");
+  const double dx = seg::_safe_float(start_x, 0.0) - row_real(row, moving_start ? "end_x" : "start_x");
+  const double dy = seg::_safe_float(start_y, 0.0) - row_real(row, moving_start ? "end_y" : "start_y");
+  const QString delta = to_qstring(bs::_delta_text_mm(dx, dy));
+  const double delta_width = std::max(164.0, std::min(236.0, 22.0 + 5.8 * delta.size()));
+  const QPointF middle = (fixed + moving) / 2.0;
+  const QRectF delta_box(middle.x() - delta_width / 2.0, middle.y() + 16.0, delta_width, 18.0);
+  painter.setPen(QPen(QColor("#bfd2f6"), 1.0));
+  painter.setBrush(QColor(240, 246, 255, 240));
+  painter.drawRoundedRect(delta_box, 8, 8);
+  font.setPointSizeF(_scaled_font_size(8.1, 7.2, 11.96));
+  painter.setFont(font);
+  painter.setPen(QColor("#214f97"));
+  painter.drawText(delta_box, Qt::AlignCenter, delta);
+}
+
+void BeamSketchCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillRect(QRectF(0, 0, width(), height()), QColor("#fbfdff"));
+  const QRectF rect(24.0, 20.0, std::max(40.0, width() - 48.0), std::max(40.0, height() - 40.0));
+  painter.setPen(QPen(QColor("#eef2f9"), 1.0));
+  for (double x = std::floor(rect.left()); x <= rect.right(); x += 28.0)
+    painter.drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
+  for (double y = std::floor(rect.top()); y <= rect.bottom(); y += 28.0)
+    painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+  paint_axis_guide(painter, rect);
+
+  _screen_segments.clear();
+  _screen_segment_paths.clear();
+  _screen_nodes.clear();
+  _node_hits.clear();
+  _marker_hits.clear();
+  _segment_handle_hits.clear();
+  _segment_mid_hits.clear();
+  _circle_radius_hits.clear();
+  _dimension_hits.clear();
+  _path_boxes.clear();
+
+  if (_segments.empty()) {
+    const double base = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
+    QFont hint = painter.font();
+    hint.setPointSizeF(std::max(8.0, base * _empty_hint_font_scale * _drawing_text_multiplier()));
+    painter.setFont(hint);
+    if (_empty_hint_bg_alpha > 0) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(255, 255, 255, _empty_hint_bg_alpha));
+      painter.drawRoundedRect(QRectF(rect.center().x() - 118.0, rect.center().y() - 15.0, 236.0, 30.0), 12, 12);
+    }
+    painter.setPen(QPen(QColor(_empty_hint_color), 1.0));
+    painter.drawText(rect, Qt::AlignCenter, _empty_hint_text);
+    return;
+  }
+
+  double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  bool first = true;
+  for (const QPointF& point : _world_points()) {
+    min_x = first ? point.x() : std::min(min_x, point.x());
+    max_x = first ? point.x() : std::max(max_x, point.x());
+    min_y = first ? point.y() : std::min(min_y, point.y());
+    max_y = first ? point.y() : std::max(max_y, point.y());
+    first = false;
+  }
+  const double w = std::max(0.1, max_x - min_x);
+  const double h = std::max(0.1, max_y - min_y);
+  const QRectF bounds(min_x - 0.8, min_y - 0.8, w + 1.6, h + 1.6);
+  _last_bounds = bounds;
+  _last_rect = rect;
+
+  std::vector<std::optional<QPointF>> controls;
+  for (const Json& row : _segments) {
+    auto [path, control] = _segment_screen_path(row, bounds, rect);
+    _screen_segments.push_back({_screen_point(row_point(row, "start_x", "start_y"), bounds, rect),
+                                _screen_point(row_point(row, "end_x", "end_y"), bounds, rect)});
+    double left = path.front().x(), right = left, top = path.front().y(), bottom = top;
+    for (const QPointF& point : path) {
+      left = std::min(left, point.x());
+      right = std::max(right, point.x());
+      top = std::min(top, point.y());
+      bottom = std::max(bottom, point.y());
+    }
+    _path_boxes.emplace_back(QPointF(left, top), QPointF(right, bottom));
+    _screen_segment_paths.push_back(std::move(path));
+    controls.push_back(control);
+  }
+  for (int index = 0; index < static_cast<int>(_segments.size()); ++index)
+    paint_segment(painter, index, _screen_segment_paths[static_cast<size_t>(index)],
+                  controls[static_cast<size_t>(index)]);
+  for (const auto& [key, world] : _world_nodes()) paint_node(painter, key, _screen_point(world, bounds, rect));
+
+  if (_line_anchor.is_object()) {
+    const QPointF anchor = _screen_point(QPointF(row_real(_line_anchor, "x"), row_real(_line_anchor, "y")), bounds, rect);
+    const double outer = _scaled_radius(9.0, 5.0, 9.0);
+    const double inner = _scaled_radius(4.6, 2.6, 4.8);
+    painter.setPen(QPen(QColor("#d97b00"), 2.0));
+    painter.setBrush(QColor("#fff1de"));
+    painter.drawEllipse(anchor, outer, outer);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor("#d97b00"));
+    painter.drawEllipse(anchor, inner, inner);
+  }
+  paint_stretch_overlays(painter);
+}
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,221 @@
+// The beam canvas offscreen: what one paint leaves in its hit caches and node looks, and
+// the pointer rules driven at the screen points of world points, with signal spies.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include "support/sketch_canvas_driver.h"
+#include "ui/sketches/beam_sketch_canvas.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::SketchCanvasDriver;
+
+class ProbeCanvas : public BeamSketchCanvas {
+ public:
+  using BeamSketchCanvas::_armed_stretch_handle;
+  using BeamSketchCanvas::_node_hits;
+  using BeamSketchCanvas::_screen_nodes;
+  using BeamSketchCanvas::_screen_segment_paths;
+  using BeamSketchCanvas::_screen_segments;
+  using BeamSketchCanvas::_segment_handle_hits;
+};
+
+Json line(double x1, double y1, double x2, double y2) {
+  return Json{{"start_x", x1}, {"start_y", y1}, {"end_x", x2}, {"end_y", y2},
+              {"length_m", std::hypot(x2 - x1, y2 - y1)}, {"shape", "line"}};
+}
+
+struct Fixture {
+  explicit Fixture(const Json& rows, int selected = -1, QSize size = QSize(1000, 700))
+      : driver(canvas, [this](const QPointF& w) { return canvas._screen_point_of_last_paint(w); }, size) {
+    canvas.set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), selected);
+    driver.paint();
+  }
+  QPointF screen(double x, double y) { return canvas._screen_point_of_last_paint({x, y}); }
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver;
+};
+
+TEST(BeamSketchCanvasPaint, AnEmptyCanvasShowsItsHintAndKeepsNoHits) {
+  ProbeCanvas canvas;
+  EXPECT_EQ(canvas._empty_hint_text, "Tambah Beam pertama.");
+  SketchCanvasDriver driver(canvas, [](const QPointF& w) { return w; });
+  const QImage image = driver.paint();
+  EXPECT_TRUE(canvas._screen_segments.empty());
+  EXPECT_TRUE(canvas._node_hits.empty());
+  EXPECT_TRUE(canvas._dimension_hits.empty());
+  // The hint's white box sits on the grid-lined canvas at the drawing rectangle's centre.
+  EXPECT_GE(image.pixelColor(500 - 100, 350).red(), 254);
+  EXPECT_EQ(image.pixelColor(500 - 100, 350 - 40).name(), "#fbfdff");
+}
+
+TEST(BeamSketchCanvasPaint, CachesFollowTheShapes) {
+  Json arc = line(0, 3, 4, 3);
+  arc["shape"] = "arc";
+  Json circle = line(6, 0, 6.06, 0);
+  circle["shape"] = "circle";
+  Fixture f(Json::array({line(0, 0, 4, 0), arc, circle}), 1);
+  ASSERT_EQ(f.canvas._screen_segment_paths.size(), 3u);
+  EXPECT_EQ(f.canvas._screen_segment_paths[0].size(), 2u);
+  EXPECT_EQ(f.canvas._screen_segment_paths[1].size(), 31u);
+  EXPECT_EQ(f.canvas._screen_segment_paths[2].size(), 61u);
+  ASSERT_EQ(f.canvas._segment_mid_hits.size(), 1u);  // the selected arc's control handle
+  const QPointF control = f.screen(2.0, 3.72);        // the default control point
+  EXPECT_NEAR(f.canvas._segment_mid_hits[0].center.x(), control.x(), 1e-6);
+  EXPECT_NEAR(f.canvas._segment_mid_hits[0].center.y(), control.y(), 1e-6);
+  EXPECT_EQ(f.canvas._segment_handle_hits.size(), 2u);
+  ASSERT_EQ(f.canvas._dimension_hits.size(), 2u);
+  EXPECT_EQ(f.canvas._dimension_hits[0].kind, "length");
+  EXPECT_EQ(f.canvas._dimension_hits[1].kind, "radius");
+  const auto [centre, radius] = BeamSketchCanvas::_circle_world_geometry(circle);
+  EXPECT_DOUBLE_EQ(radius, 0.05);
+  EXPECT_DOUBLE_EQ(centre.x(), 6.03);
+  EXPECT_EQ(BeamSketchCanvas::_segment_shape(Json{{"shape", " Arc "}}), "arc");
+  EXPECT_EQ(BeamSketchCanvas::_segment_shape(Json{{"shape", "spline"}}), "line");
+  if (const char* keep = std::getenv("KALVORO_KEEP_GRABS")) {
+    f.canvas._node_status_map["4.0000|0.0000"] = "missing";
+    f.canvas._node_status_map["0.0000|0.0000"] = "applied";
+    f.canvas._node_support_props_map["0.0000|3.0000"] = Json{{"support_type", "round"}, {"diameter_mm", 400}};
+    f.driver.paint().save(QString(keep) + "/beam_sketch_canvas.png");
+  }
+}
+
+TEST(BeamSketchCanvasPaint, ClampedColumnsKeepTheirProportionAndMissingNodesBlink) {
+  // A 10 cm span on a large canvas: a 300 x 600 column clamps to 54 px both ways.
+  Fixture f(Json::array({line(0, 0, 0.1, 0)}), -1, QSize(1200, 800));
+  const QString key = "0.0000|0.0000";
+  BeamSketchCanvas::NodeVisualSpec spec = f.canvas._node_visual_spec(key, 5.0);
+  EXPECT_EQ(spec.kind, "column");
+  EXPECT_DOUBLE_EQ(spec.width, 27.0);
+  EXPECT_DOUBLE_EQ(spec.height, 54.0);
+  f.canvas._node_support_props_map[key] = Json{{"support_type", "column"}, {"width_mm", 300}, {"depth_mm", 600},
+                                               {"axis", "Y"}};
+  spec = f.canvas._node_visual_spec(key, 5.0);
+  EXPECT_DOUBLE_EQ(spec.width, 54.0);
+  EXPECT_DOUBLE_EQ(spec.height, 27.0);
+  EXPECT_EQ(spec.axis, "y");
+  f.canvas._node_support_props_map[key] = Json{{"support_type", "round"}, {"diameter_mm", 400}};
+  EXPECT_EQ(f.canvas._node_visual_spec(key, 5.0).kind, "column_round");
+
+  f.canvas._node_support_props_map.clear();
+  f.canvas._node_status_map[key] = "missing";
+  const QPoint at = f.screen(0, 0).toPoint();
+  EXPECT_EQ(f.driver.paint().pixelColor(at).name(), "#ffd6d6");
+  f.canvas._missing_node_blink_on = false;
+  EXPECT_EQ(f.driver.paint().pixelColor(at).name(), "#fff8f8");
+  f.canvas._node_status_map[key] = "applied";
+  EXPECT_EQ(f.driver.paint().pixelColor(at).name(), "#dff6e6");
+}
+
+TEST(BeamSketchCanvasInput, AnArmedEndStretchesOnlyPastTheThreshold) {
+  Fixture f(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}), 0);
+  QSignalSpy stretch(&f.canvas, &BeamSketchCanvas::endpoint_stretch_requested);
+  f.canvas._activate_endpoint_stretch_handle(0, "end");
+  f.driver.paint();
+  const QPointF end = f.screen(4, 0);
+  f.driver.press_at(end);
+  f.driver.move_at(end + QPointF(6.9, 0), Qt::LeftButton);
+  EXPECT_EQ(stretch.count(), 0);
+  f.driver.release_at(end + QPointF(6.9, 0));
+  EXPECT_EQ(stretch.count(), 0);
+  ASSERT_TRUE(f.canvas._armed_stretch_handle.has_value());  // a click keeps the arm
+
+  f.driver.press_at(end);
+  f.driver.move_at(end + QPointF(7.0, 0), Qt::LeftButton);
+  ASSERT_EQ(stretch.count(), 1);
+  const Json request = stretch[0][2].value<Json>();
+  EXPECT_EQ(request["mode"], "begin");
+  EXPECT_NEAR(f.screen(request["x"].get<double>(), request["y"].get<double>()).x(), end.x() + 7.0, 1e-6);
+  EXPECT_DOUBLE_EQ(request["y"].get<double>(), 0.0);
+  f.driver.release_at(end + QPointF(9.0, 0));
+  ASSERT_EQ(stretch.count(), 2);
+  EXPECT_EQ(stretch[1][2].value<Json>()["mode"], "end");
+  EXPECT_FALSE(f.canvas._armed_stretch_handle.has_value());
+}
+
+TEST(BeamSketchCanvasInput, PressesWhileArmed) {
+  Fixture f(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}), 0);
+  QSignalSpy context(&f.canvas, &BeamSketchCanvas::node_context_requested);
+  QSignalSpy selected(&f.canvas, &MasonrySketchCanvas::segment_selected);
+  f.canvas._activate_endpoint_stretch_handle(0, "end");
+  f.driver.paint();
+  // A right press on a node opens its menu and keeps the arm.
+  f.driver.press_at(f.screen(4, 3), Qt::RightButton);
+  ASSERT_EQ(context.count(), 1);
+  EXPECT_EQ(context[0][0].toString(), "4.0000|3.0000");
+  EXPECT_TRUE(f.canvas._armed_stretch_handle.has_value());
+  // A left press elsewhere disarms and acts as an ordinary press: here it selects span 1.
+  selected.clear();
+  f.driver.press_at(f.screen(4, 1.5));
+  EXPECT_FALSE(f.canvas._armed_stretch_handle.has_value());
+  ASSERT_EQ(selected.count(), 1);
+  EXPECT_EQ(selected[0][0].toInt(), 1);
+}
+
+TEST(BeamSketchCanvasInput, OrthoLockAndSnapTargets) {
+  // Span 0 from (0,0) to (4,0); a free node at (6, 0.05) just off the locked line y = 0.
+  Fixture f(Json::array({line(0, 0, 4, 0), line(6, 0.05, 6, 3)}), 0);
+  f.canvas._activate_endpoint_stretch_handle(0, "end");
+  const QPointF fixed = f.screen(0, 0);
+  // |dx| = |dy| on screen and in the world: horizontal, so the fixed end's y is kept.
+  const Json tie = f.canvas._stretch_payload_for_point(fixed + QPointF(100, -100), 0);
+  EXPECT_DOUBLE_EQ(tie["y"].get<double>(), 0.0);
+  const QPointF node = f.screen(6, 0.05);
+  const double pixels = node.y() - f.screen(6, 0).y();
+  ASSERT_LT(std::abs(pixels), 14.0);
+  const QPointF near_node = node;
+  const Json locked = f.canvas._stretch_payload_for_point(near_node + QPointF(3, 4), 0);
+  EXPECT_FALSE(locked.contains("snap_key"));
+  f.canvas.set_ortho_enabled(false);
+  const Json free = f.canvas._stretch_payload_for_point(near_node + QPointF(3, 4), 0);
+  EXPECT_EQ(free.value("snap_key", ""), "6.0000|0.0500");
+  // A snap on the locked line still carries the ortho-constrained point.
+  f.canvas.set_ortho_enabled(true);
+  Fixture g(Json::array({line(0, 0, 4, 0), line(6, 0, 6, 3)}), 0);
+  g.canvas._activate_endpoint_stretch_handle(0, "end");
+  const Json snapped = g.canvas._stretch_payload_for_point(g.screen(6, 0) + QPointF(3, 4), 0);
+  EXPECT_EQ(snapped.value("snap_key", ""), "6.0000|0.0000");
+  EXPECT_DOUBLE_EQ(snapped["y"].get<double>(), 0.0);
+  EXPECT_NE(snapped["x"].get<double>(), 6.0);
+  // The span's own ends are never targets.
+  EXPECT_FALSE(g.canvas._stretch_payload_for_point(g.screen(0, 0) + QPointF(2, 0), 0).contains("snap_key"));
+}
+
+TEST(BeamSketchCanvasInput, NodeFirstSelectionTiesAndAnchors) {
+  Fixture f(Json::array({line(0, 0, 4, 0), line(0, 1, 4, 1)}), 1);
+  f.canvas._prefer_node_core_selection = true;
+  f.canvas._node_selection_priority_radius = 9.0;
+  QSignalSpy nodes(&f.canvas, &MasonrySketchCanvas::node_selected);
+  QSignalSpy segments(&f.canvas, &MasonrySketchCanvas::segment_selected);
+  f.driver.press_at(f.screen(4, 0) + QPointF(-8.0, 0));
+  ASSERT_EQ(nodes.count(), 1);
+  EXPECT_EQ(nodes[0][0].toString(), "4.0000|0.0000");
+  EXPECT_EQ(segments.count(), 0);
+  EXPECT_EQ(f.canvas._selected_segment_index, 1);
+  f.driver.release_at(f.screen(4, 0) + QPointF(-8.0, 0));
+
+  // Two spans equally near the pointer: the later one is hit.
+  const QPointF between = (f.screen(2, 0) + f.screen(2, 1)) / 2.0;
+  const double gap = f.screen(2, 0).y() - f.screen(2, 1).y();
+  EXPECT_EQ(f.canvas._segment_hit_index(between, gap / 2.0 + 0.5), 1);
+
+  f.canvas._prefer_node_core_selection = false;
+  f.canvas.set_line_anchor_capture_enabled(true);
+  QSignalSpy anchors(&f.canvas, &BeamSketchCanvas::line_anchor_selected);
+  f.driver.press_at(f.screen(2.003, 0));
+  ASSERT_EQ(anchors.count(), 1);
+  const Json anchor = anchors[0][0].value<Json>();
+  EXPECT_EQ(anchor["segment_index"], 0);
+  EXPECT_DOUBLE_EQ(anchor["x"].get<double>(), 2.0);
+  EXPECT_DOUBLE_EQ(anchor["y"].get<double>(), 0.0);
+  f.driver.release_at(f.screen(2.003, 0));
+  f.driver.press_at(f.screen(0.2, 0));  // chord ratio 0.05: no anchor
+  EXPECT_EQ(anchors.count(), 1);
+  EXPECT_EQ(f.canvas._selected_segment_index, 0);
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
