@@ -1,9 +1,9 @@
 #include "ui/architecture/architecture_main_window.h"
 
-#include "ui/architecture/architecture_placeholder_forms.h"
 #include "ui/architecture/architecture_workspace.h"
 #include "ui/architecture/ceiling_form.h"
 #include "ui/architecture/masonry_wall_form.h"
+#include "ui/architecture/room_plan_launcher_form.h"
 #include "ui/forms/base_form.h"
 #include "ui/shell/workspace_registry.h"
 

@@ -13,6 +13,7 @@
 #include "core/roomplan/room_plan_bridge.h"
 #include "core/roomplan/room_plan_detection.h"
 #include "core/roomplan/room_plan_export.h"
+#include "core/roomplan/room_plan_project_draft.h"
 #include "core/roomplan/room_plan_validation.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/architecture/room_plan_canvas.h"
@@ -167,17 +168,7 @@ void SmartRoomFloorPlannerForm::_reset_plan() {
 
 // ---- workbook -------------------------------------------------------------------------------
 
-QString SmartRoomFloorPlannerForm::_suggested_workbook_name() const {
-  const QString plan = to_qstring(_draft.plan_code).trimmed();
-  const QString floor = to_qstring(_draft.floor_name).trimmed();
-  QString name = (plan.isEmpty() ? QString("smart_room_plan") : plan) + "_" + (floor.isEmpty() ? QString("floor") : floor);
-  for (QChar& character : name) {
-    if (character.isSpace() || QStringLiteral("/\\:*?\"<>|").contains(character) || character.unicode() < 0x20) {
-      character = '_';
-    }
-  }
-  return name;
-}
+QString SmartRoomFloorPlannerForm::_suggested_workbook_name() const { return room_plan::_suggested_workbook_name(_draft); }
 
 void SmartRoomFloorPlannerForm::_show_export_message() {
   const QString title = QString("Export ") + TITLE;
@@ -198,9 +189,7 @@ void SmartRoomFloorPlannerForm::_show_export_message() {
                        .arg(status.assignment_issue_count));
     return;
   }
-  const QString proposed = QDir(QDir::home().filePath("Documents")).filePath(_suggested_workbook_name() + ".xlsx");
-  const QString path =
-      themed_get_save_file_name(this, QString("Export Excel - ") + TITLE, proposed, "Excel Files (*.xlsx)").first;
+  const QString path = room_plan::_prompt_room_plan_workbook_path(this, _draft);
   if (path.isEmpty()) return;
   std::filesystem::path written;
   try {
@@ -271,25 +260,15 @@ Json SmartRoomFloorPlannerForm::export_draft_data() {
   _draft.floor_name = to_utf8(plan_floor_input->text().trimmed());
   _draft.snap_mm = leading_whole_number(snap_combo->currentText());
   _draft.tolerance_mm = leading_whole_number(tolerance_combo->currentText());
-  Json document = roomplan::export_room_plan_draft_dict(_draft);
-  document["finish_templates"] = roomplan::export_room_finish_templates_dict(_finish_templates);
-  document["layer_stacks"] = roomplan::export_room_layer_stacks_dict(_layer_stacks);
-  return document;
+  return roomplan::export_planner_project_draft({_draft, _finish_templates, _layer_stacks});
 }
 
 void SmartRoomFloorPlannerForm::restore_draft_data(const Json& document) {
-  RoomPlanDraft draft = roomplan::restore_room_plan_draft_dict(document);
-  const Json none;
-  const auto part = [&](const char* key) -> const Json& {
-    return document.is_object() && document.contains(key) ? document[key] : none;
-  };
-  // Both lists are read before anything changes, so a failing restore leaves the form as it was.
-  auto templates = roomplan::restore_room_finish_templates_dict(part("finish_templates"));
-  auto stacks = roomplan::restore_room_layer_stacks_dict(part("layer_stacks"));
-  _draft = std::move(draft);
-  _finish_templates = roomplan::clone_room_finish_templates(
-      templates.empty() ? roomplan::default_room_finish_templates() : templates);
-  _layer_stacks = roomplan::clone_room_layer_stacks(stacks.empty() ? roomplan::default_room_layer_stacks() : stacks);
+  // Read whole before anything changes, so a failing restore leaves the form as it was.
+  roomplan::PlannerProjectDraft restored = roomplan::restore_planner_project_draft(document);
+  _draft = std::move(restored.draft);
+  _finish_templates = std::move(restored.finish_templates);
+  _layer_stacks = std::move(restored.layer_stacks);
   _selected_room_codes.clear();
   _selected_room_code.clear();
   _selected_segment_type.clear();

@@ -1,6 +1,7 @@
 #include "ui/architecture/room_plan_helpers.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "ui/architecture/room_plan_form.h"
 #include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui::room_plan {
@@ -134,6 +136,25 @@ QString _segment_display_name(const QString& segment_type) {
 }
 
 std::string _item_element_type(const Json& item) { return ascii_lower(trim(value_text(item, "element_type"))); }
+
+QString _suggested_workbook_name(const roomplan::RoomPlanDraft& draft) {
+  const QString plan = to_qstring(draft.plan_code).trimmed();
+  const QString floor = to_qstring(draft.floor_name).trimmed();
+  QString name = (plan.isEmpty() ? QString("smart_room_plan") : plan) + "_" + (floor.isEmpty() ? QString("floor") : floor);
+  for (QChar& character : name) {
+    if (character.isSpace() || QStringLiteral("/\\:*?\"<>|").contains(character) || character.unicode() < 0x20) {
+      character = '_';
+    }
+  }
+  return name;
+}
+
+QString _prompt_room_plan_workbook_path(QWidget* parent, const roomplan::RoomPlanDraft& draft) {
+  const QString proposed = QDir(QDir::home().filePath("Documents")).filePath(_suggested_workbook_name(draft) + ".xlsx");
+  return themed_get_save_file_name(parent, QString("Export Excel - ") + SmartRoomFloorPlannerForm::TITLE, proposed,
+                                   "Excel Files (*.xlsx)")
+      .first;
+}
 
 // ---- Finish Template Manager -------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/roomplan/room_plan_draft.h"
 #include "core/roomplan/room_plan_templates.h"
 
 class QGroupBox;
@@ -46,6 +47,14 @@ template <class Record>
 std::string _item_element_type(const Record& record) {
   return _item_element_type(Json{{"element_type", record.element_type}});
 }
+
+// The workbook name the planner's exports propose, without suffix: plan code and floor
+// ("smart_room_plan" and "floor" when empty) joined by "_", blanks and characters no file
+// name may hold turned into "_".
+QString _suggested_workbook_name(const roomplan::RoomPlanDraft& draft);
+// Asks where to write the room plan workbook, proposing the suggested name in the home
+// folder's "Documents"; empty when cancelled.
+QString _prompt_room_plan_workbook_path(QWidget* parent, const roomplan::RoomPlanDraft& draft);
 
 // The planner's list of floor finish templates as one editable table. The table is the
 // state: templates() reads it, and OK accepts only when it reads.
