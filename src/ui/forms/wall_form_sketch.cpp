@@ -19,6 +19,7 @@
 #include "ui/forms/wall_form_legacy.h"
 #include "ui/forms/wall_form_rules.h"
 #include "ui/kit/themed_dialogs.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/wall_sketch_dialog.h"
 
 namespace kalvoro::ui {
@@ -200,6 +201,8 @@ QString WallForm::export_sketch_pdf_to_path(const QString& path) {
   // Built for the page only: never shown, released once written or failed.
   std::unique_ptr<WallSketchDialog, void (*)(WallSketchDialog*)> dialog(_create_wall_sketch_dialog(this),
                                                                           [](WallSketchDialog* d) { d->deleteLater(); });
+  // On the page the canvas takes the whole drawing frame, not the window's strip.
+  dialog->canvas->setMaximumHeight(QWIDGETSIZE_MAX);
   return export_structure_sketch_pdf_from_dialog(dialog.get(), path, QString("Sketch %1 | %2").arg(word, mark),
                                                  _wall_sketch_info_rows());
 }

@@ -536,8 +536,9 @@ void WallSketchDialog::_sync_bottom_cluster_alignment() {
     _bottom_gap = target;
     _rebuild_bottom_cluster_host();
   }
+  // Re-laid on the layout's next turn: activating here would also put back the canvas's
+  // geometry while the sketch PDF export has it resized to the page.
   bottom_row_->invalidate();
-  bottom_row_->activate();
 }
 
 }  // namespace kalvoro::ui

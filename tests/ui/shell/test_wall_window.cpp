@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -93,6 +94,20 @@ TEST_F(WindowFixture, WallsAndRetainingWallsFromTheSketchToTheOutputs) {
   if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
     QCoreApplication::processEvents();
     window->grab().save(QDir(folder).filePath("wall_window.png"));
+  }
+
+  // The toolbar's Sketch PDF draws the retaining-wall sketch with its notes.
+  const auto sketch_folder = test::make_temp_dir("wall_window_sketch");
+  const auto sketch_pdf = sketch_folder / "rw.pdf";
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString(sketch_pdf.string())));
+  window->export_sketch_pdf();
+  ASSERT_EQ(critical(), "");
+  const std::string sketch_text = test::pdftotext(sketch_pdf);
+  EXPECT_NE(sketch_text.find("RW-01 | Base 2000 x"), std::string::npos) << sketch_text;
+  EXPECT_NE(sketch_text.find("Retaining Wall"), std::string::npos);
+  EXPECT_NE(sketch_text.find("RW-01-2 (1000 mm)"), std::string::npos);
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    QFile::copy(QString::fromStdString(sketch_pdf.string()), QDir(shots).filePath("retwall_sketch.pdf"));
   }
 
   // Recomputed as walls and retaining walls.
