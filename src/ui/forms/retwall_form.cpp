@@ -45,9 +45,9 @@ void RetWallForm::build_form(QVBoxLayout* layout) {
 
   QGroupBox* layer1 = create_group_box("Stem Wall Layer 1 (Utama)");
   ret_d_vert_l1 = new QComboBox;
-  ret_s_vert_l1 = spacing_box(150);
+  ret_s_vert_l1 = spacing_spin_box(150);
   ret_d_hor_l1 = new QComboBox;
-  ret_s_hor_l1 = spacing_box(200);
+  ret_s_hor_l1 = spacing_spin_box(200);
   QGridLayout* l1 = rebar_grid(*this, layer1);
   add_rebar_row(*this, l1, 0, "Vertikal:", ret_d_vert_l1, ret_s_vert_l1);
   add_rebar_row(*this, l1, 1, "Horizontal:", ret_d_hor_l1, ret_s_hor_l1);
@@ -58,9 +58,9 @@ void RetWallForm::build_form(QVBoxLayout* layout) {
   layer2_column->addWidget(retLayer2Enabled);
   ret_layer2_widget = new QWidget;
   ret_d_vert_l2 = new QComboBox;
-  ret_s_vert_l2 = spacing_box(150);
+  ret_s_vert_l2 = spacing_spin_box(150);
   ret_d_hor_l2 = new QComboBox;
-  ret_s_hor_l2 = spacing_box(200);
+  ret_s_hor_l2 = spacing_spin_box(200);
   QGridLayout* l2 = rebar_grid(*this, ret_layer2_widget);
   add_rebar_row(*this, l2, 0, "Vertikal:", ret_d_vert_l2, ret_s_vert_l2);
   add_rebar_row(*this, l2, 1, "Horizontal:", ret_d_hor_l2, ret_s_hor_l2);
@@ -68,11 +68,11 @@ void RetWallForm::build_form(QVBoxLayout* layout) {
 
   QGroupBox* heel = create_group_box("Heel Reinforcement (Tulangan Heel)");
   ret_h_d_ut_atas = new QComboBox;
-  ret_h_s_ut_atas = spacing_box(150);
+  ret_h_s_ut_atas = spacing_spin_box(150);
   ret_h_d_ut_bawah = new QComboBox;
-  ret_h_s_ut_bawah = spacing_box(150);
+  ret_h_s_ut_bawah = spacing_spin_box(150);
   ret_h_d_bg_atas = new QComboBox;
-  ret_h_s_bg_atas = spacing_box(200);
+  ret_h_s_bg_atas = spacing_spin_box(200);
   QGridLayout* heel_grid = rebar_grid(*this, heel);
   add_rebar_row(*this, heel_grid, 0, "Tul. Atas:", ret_h_d_ut_atas, ret_h_s_ut_atas);
   add_rebar_row(*this, heel_grid, 1, "Tul. Bawah:", ret_h_d_ut_bawah, ret_h_s_ut_bawah);

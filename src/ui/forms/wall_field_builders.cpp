@@ -9,15 +9,6 @@
 
 namespace kalvoro::ui::wall_fields {
 
-QSpinBox* spacing_box(int value) {
-  auto* box = new QSpinBox;
-  box->setRange(50, 500);
-  box->setSingleStep(25);
-  box->setSuffix(" mm");
-  box->setValue(value);
-  return box;
-}
-
 QSpinBox* count_box(int minimum, int maximum) {
   auto* box = new QSpinBox;
   box->setRange(minimum, maximum);

@@ -1,5 +1,5 @@
 #pragma once
-// The field makers of the two wall field forms (wall and retaining wall): spacing boxes, label and field pairs two to a row, and reinforcement rows of a side
+// The field makers of the two wall field forms (wall and retaining wall): count boxes, label and field pairs two to a row, and reinforcement rows of a side
 // label, a diameter combo and a spacing box.
 #include <QString>
 
@@ -19,8 +19,7 @@ class BaseForm;
 
 namespace wall_fields {
 
-// A whole-number box: 50 to 500 mm in steps of 25, or the given range.
-QSpinBox* spacing_box(int value);
+// A whole-number box over the given range.
 QSpinBox* count_box(int minimum, int maximum);
 // Pairs of label text and field, two pairs to a row, from the first row on.
 void add_pairs(QGridLayout* grid, const std::vector<std::pair<QString, QWidget*>>& pairs);

@@ -49,9 +49,9 @@ void WallFormLegacy::build_form(QVBoxLayout* layout) {
 
   QGroupBox* layer1 = create_group_box("Layer 1 (Utama)");
   wall_d_vert_l1 = new QComboBox;
-  wall_s_vert_l1 = spacing_box(200);
+  wall_s_vert_l1 = spacing_spin_box(200);
   wall_d_hor_l1 = new QComboBox;
-  wall_s_hor_l1 = spacing_box(200);
+  wall_s_hor_l1 = spacing_spin_box(200);
   QGridLayout* l1 = rebar_grid(*this, layer1);
   add_rebar_row(*this, l1, 0, "Vertikal:", wall_d_vert_l1, wall_s_vert_l1);
   add_rebar_row(*this, l1, 1, "Horizontal:", wall_d_hor_l1, wall_s_hor_l1);
@@ -62,9 +62,9 @@ void WallFormLegacy::build_form(QVBoxLayout* layout) {
   layer2_column->addWidget(wallLayer2Enabled);
   layer2_widget = new QWidget;
   wall_d_vert_l2 = new QComboBox;
-  wall_s_vert_l2 = spacing_box(200);
+  wall_s_vert_l2 = spacing_spin_box(200);
   wall_d_hor_l2 = new QComboBox;
-  wall_s_hor_l2 = spacing_box(200);
+  wall_s_hor_l2 = spacing_spin_box(200);
   QGridLayout* l2 = rebar_grid(*this, layer2_widget);
   add_rebar_row(*this, l2, 0, "Vertikal:", wall_d_vert_l2, wall_s_vert_l2);
   add_rebar_row(*this, l2, 1, "Horizontal:", wall_d_hor_l2, wall_s_hor_l2);
