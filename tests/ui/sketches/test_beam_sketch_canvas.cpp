@@ -217,5 +217,67 @@ TEST(BeamSketchCanvasInput, NodeFirstSelectionTiesAndAnchors) {
   EXPECT_EQ(f.canvas._selected_segment_index, 0);
 }
 
+TEST(BeamSketchCanvasInput, DoubleClicksArmEndsOrReportTheSpan) {
+  Fixture f(Json::array({line(0, 0, 4, 0), line(0, 2, 4, 2)}), 0);
+  QSignalSpy doubled(&f.canvas, &BeamSketchCanvas::segment_double_clicked);
+  // On an endpoint handle of the selected span: that end is armed.
+  f.driver.double_click(QPointF(4, 0));
+  ASSERT_TRUE(f.canvas._armed_stretch_handle.has_value());
+  EXPECT_EQ(f.canvas._armed_stretch_handle->endpoint, "end");
+  EXPECT_EQ(doubled.count(), 0);
+  f.canvas.clear_stretch_handle();
+  // On another span: it becomes selected and is reported.
+  f.driver.paint();
+  f.driver.double_click(QPointF(2, 2));
+  ASSERT_EQ(doubled.count(), 1);
+  EXPECT_EQ(doubled[0][0].toInt(), 1);
+  EXPECT_EQ(f.canvas._selected_segment_index, 1);
+  EXPECT_FALSE(f.canvas._armed_stretch_handle.has_value());
+}
+
+TEST(BeamSketchCanvasInput, HandleAndMoveDragsSendBeginUpdateEnd) {
+  Json arc = line(0, 0, 4, 0);
+  arc["shape"] = "arc";
+  Json circle = line(6, 0, 8, 0);
+  circle["shape"] = "circle";
+  Fixture f(Json::array({arc, circle}), 0);
+  QSignalSpy control(&f.canvas, &BeamSketchCanvas::segment_midpoint_drag_requested);
+  ASSERT_EQ(f.canvas._segment_mid_hits.size(), 1u);
+  const QPointF handle = f.canvas._segment_mid_hits[0].center;
+  f.driver.drag_at(handle, handle + QPointF(0, -30), 3);
+  // Three 10 px steps: begin past the threshold, update, update, end at the release.
+  ASSERT_EQ(control.count(), 4);
+  EXPECT_EQ(control[0][1].value<Json>()["mode"], "begin");
+  EXPECT_EQ(control[1][1].value<Json>()["mode"], "update");
+  EXPECT_EQ(control[3][1].value<Json>()["mode"], "end");
+
+  // The radius handle shows only on a movable selected circle.
+  f.canvas._selected_segment_index = 1;
+  f.driver.paint();
+  EXPECT_TRUE(f.canvas._circle_radius_hits.empty());
+  f.canvas._movable_segment_indexes = {1};
+  f.driver.paint();
+  ASSERT_EQ(f.canvas._circle_radius_hits.size(), 1u);
+  QSignalSpy radius(&f.canvas, &BeamSketchCanvas::segment_radius_drag_requested);
+  const QPointF grip = f.canvas._circle_radius_hits[0].center;
+  f.driver.drag_at(grip, grip + QPointF(20, 0), 2);
+  ASSERT_EQ(radius.count(), 3);
+  EXPECT_EQ(radius[0][1].value<Json>()["mode"], "begin");
+  EXPECT_EQ(radius[2][1].value<Json>()["mode"], "end");
+
+  // Move mode drags only movable spans.
+  QSignalSpy moved(&f.canvas, &BeamSketchCanvas::segment_move_requested);
+  f.canvas.set_move_enabled(true);
+  f.driver.paint();
+  f.driver.drag(QPointF(2, 0.36), QPointF(2, 1.36), 3);  // on the arc's curve
+  EXPECT_EQ(moved.count(), 0);
+  f.canvas._movable_segment_indexes = {0, 1};
+  f.driver.paint();
+  f.driver.drag(QPointF(2, 0.36), QPointF(2, 1.36), 3);  // on the arc's curve
+  ASSERT_GE(moved.count(), 2);
+  EXPECT_EQ(moved[0][0].toInt(), 0);
+  EXPECT_EQ(moved.back()[1].value<Json>()["mode"], "end");
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
