@@ -164,6 +164,17 @@ std::string _segment_code(const Json& rows, long long index, std::string_view cu
   return mark + "-" + std::to_string(std::max(1LL, n));
 }
 
+std::vector<std::string> _segment_codes(const Json& rows, std::string_view current_mark) {
+  std::vector<std::string> codes;
+  if (!rows.is_array()) return codes;
+  std::map<std::string, long long> counts;
+  for (const Json& row : rows) {
+    const std::string mark = _segment_mark_text(row, current_mark);
+    codes.push_back(mark + "-" + std::to_string(++counts[mark]));
+  }
+  return codes;
+}
+
 std::vector<int> _segment_indexes_for_mark(const Json& rows, std::string_view mark, std::string_view current_mark) {
   std::vector<int> out;
   const std::string wanted = trim(mark);

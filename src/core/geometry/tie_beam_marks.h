@@ -54,6 +54,8 @@ std::string _segment_mark_text(const Json& row, std::string_view current_mark);
 // An index outside the rows gives n = 1.
 std::string _segment_code(const Json& rows, long long index, std::string_view current_mark,
                           const Json& row = Json());
+// The codes of every row in one pass, as _segment_code gives them one by one.
+std::vector<std::string> _segment_codes(const Json& rows, std::string_view current_mark);
 // The indexes of the rows whose mark is the trimmed mark, in list order; none for "".
 std::vector<int> _segment_indexes_for_mark(const Json& rows, std::string_view mark,
                                            std::string_view current_mark);

@@ -108,8 +108,11 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The workspace's label when it resolves one, else the code counted once per paint.
+  QString _segment_label_text(int index) const override;
 
  private:
+  std::vector<QString> _paint_codes;
   struct PendingDrag {
     int index = -1;
     QString endpoint;

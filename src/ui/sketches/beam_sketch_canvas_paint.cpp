@@ -202,6 +202,12 @@ QRectF BeamSketchCanvas::line_dimension_rect(const QPointF& start, const QPointF
 
 // ---- painting ------------------------------------------------------------------------------
 
+QString BeamSketchCanvas::_segment_label_text(int index) const {
+  if (_segment_label_resolver || index < 0 || index >= static_cast<int>(_paint_codes.size()))
+    return MasonrySketchCanvas::_segment_label_text(index);
+  return _paint_codes[static_cast<size_t>(index)];
+}
+
 void BeamSketchCanvas::paint_floating_text(QPainter& painter, const QPointF& center, const QString& text, double width,
                                            bool selected) {
   const QRectF box(center.x() - width / 2.0, center.y() - 9.0, width, 18.0);
@@ -502,6 +508,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _circle_radius_hits.clear();
   _dimension_hits.clear();
   _path_boxes.clear();
+  _paint_codes.clear();
 
   if (_segments.empty()) {
     const double base = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
@@ -533,6 +540,9 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _last_bounds = bounds;
   _last_rect = rect;
 
+  if (!_segment_label_resolver)
+    for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix)))
+      _paint_codes.push_back(to_qstring(code));
   std::vector<std::optional<QPointF>> controls;
   for (const Json& row : _segments) {
     auto [path, control] = _segment_screen_path(row, bounds, rect);

@@ -108,7 +108,11 @@ void LegacyTieBeamSketchDialog::initialise() {
   if (segment_length->value() < 100) segment_length->setValue(1000);
   canvas->_segment_prefix = "TB";
   canvas->_empty_hint_text = "Tambah TB pertama.";
-  canvas->_segment_label_resolver = [this](int index, const Json& row) { return _segment_code(index, row); };
+  canvas->_segment_label_resolver = [this](int index, const Json& row) {
+    // The canvas asks once per span and paint: the refresh's codes, else one count.
+    if (index >= 0 && index < static_cast<int>(_refresh_codes.size())) return _refresh_codes[static_cast<size_t>(index)];
+    return _segment_code(index, row);
+  };
   segment_group->setTitle("Segmen TB");
   add_segment_btn->setText("Tambah TB");
   remove_segment_btn->setText("Hapus TB");
@@ -447,6 +451,9 @@ void LegacyTieBeamSketchDialog::_refresh_view() {
     return;
   }
   const Json none = Json::array();
+  _refresh_codes.clear();
+  for (const std::string& code : bs::_segment_codes(_segments, _beam_mark_text().toStdString()))
+    _refresh_codes.push_back(QString::fromStdString(code));
   if (canvas)
     canvas->set_sketch_data(_segments, none, none, none, none, none, _selected_segment_index,
                             _selected_segment_host() >= 0 ? std::set<int>{_selected_segment_index} : std::set<int>{},

@@ -174,6 +174,8 @@ class LegacyTieBeamSketchDialog : public MasonrySketchDialog {
   void _set_current_mark(const QString& mark);
   // "x|y" of a point in whole millimetres, "(x, y) mm".
   static QString _mm_point_text(double x, double y);
+  // The codes of the rows as the last refresh handed them to the canvas, one pass per refresh.
+  std::vector<QString> _refresh_codes;
   // False while the base builds: the layer's fields are not there yet.
   bool _layer_ready = false;
   // Constructor values the fields start from.

@@ -94,6 +94,7 @@ TEST(TieBeamMarks, CodesCountTheRowsOfEachMark) {
   for (const auto& c : cases) EXPECT_EQ(_segment_code(rows, c.index, "TB-03"), c.code) << c.index;
   // A row without a mark counts as the current mark.
   EXPECT_EQ(_segment_code(rows, 3, "TB-01"), "TB-01-3");
+  EXPECT_EQ(_segment_codes(rows, "TB-01"), (std::vector<std::string>{"TB-01-1", "TB-02-1", "TB-01-2", "TB-01-3"}));
   EXPECT_EQ(_segment_code(rows, 1, "TB-01", span(0, 0, 1, 0, "TB-01")), "TB-01-1");
   EXPECT_EQ(_segment_indexes_for_mark(rows, " TB-01 ", "TB-01"), (std::vector<int>{0, 2, 3}));
   EXPECT_TRUE(_segment_indexes_for_mark(rows, "", "TB-01").empty());
