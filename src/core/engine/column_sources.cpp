@@ -364,26 +364,36 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     if (members[i].family_size > 1) is_template[members[i].template_index] = true;
   }
 
-  // Templates are read from their own copies, so every payload can be moved into its result.
+  // Templates are read from their own copies, so every payload can be moved into its
+  // result; their sketch values, which hold the whole sketch, are not copied but read from
+  // the template itself, which keeps them as they were wherever it stands by then.
   std::vector<Json> template_copies(resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i) {
-    if (is_template[i]) template_copies[i] = resolved[i];
+    if (!is_template[i]) continue;
+    Json& copy = template_copies[i] = Json::object();
+    for (const auto& [key, value] : resolved[i].items()) {
+      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) == std::end(kSketchKeys)) copy[key] = value;
+    }
   }
   std::vector<Json> result(resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     const Member& member = members[i];
-    Json out = std::move(resolved[i]);
     if (member.family.empty() || member.family_size <= 1) {
-      result[i] = std::move(out);
+      result[i] = std::move(resolved[i]);
       continue;
     }
+    Json out = std::move(resolved[i]);
     const Json& source = template_copies[member.template_index];
+    // The template's own sketch values are its own already.
+    const std::size_t t = member.template_index;
+    const Json* template_sketch = t == i ? nullptr : t < i ? &result[t] : &resolved[t];
     SketchSetAside aside(out);
     for (const char* key : kFamilySharedKeys) {
       if (const Json* value = find_key(source, key)) out[key] = *value;
     }
     for (const char* key : kSketchKeys) {
-      const Json* value = find_key(source, key);
+      if (template_sketch == nullptr) break;
+      const Json* value = find_key(*template_sketch, key);
       if (value == nullptr) continue;
       // Members of one sketch already hold the same sketch; comparing spares a copy, and
       // the rows, known equal from the first pass, need not be compared again.
