@@ -445,6 +445,12 @@ TEST_F(WorkspaceTest, FloorFinishRoadThroughTheArchitectureWindow) {
   ASSERT_TRUE(dialogs.script_errors().empty()) << dialogs.script_errors().join("; ").toStdString();
   EXPECT_EQ(launcher->summary_label->text(), "Room terdeteksi: 2 | Material lokal: 4 | Planner item di project: 0");
   EXPECT_TRUE(window->export_sketch_pdf_action->isEnabled());
+  if (const char* keep = std::getenv("KALVORO_KEEP_GRABS")) {
+    window->resize(1440, 900);
+    window->show();
+    ::kalvoro::test::settle();
+    window->grab().save(QString(keep) + "/floor_finish_window.png");
+  }
 
   window->load_project(second);
   ::kalvoro::test::settle();
