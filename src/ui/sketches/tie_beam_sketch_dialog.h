@@ -149,6 +149,9 @@ class LegacyTieBeamSketchDialog : public MasonrySketchDialog {
   void _remove_selected_segment() override;
   void _reset_sketch() override;
   void _handle_segments_changed(const Json& segments) override;
+  // The Delete key removes nothing: the masonry removal closes gaps and would keep the
+  // marks committed; spans go through "Hapus TB".
+  void _handle_canvas_delete_segments(const QList<int>& indices) override;
   void _show_marker_context_menu(const QString& kind, int index, const QPoint& global_pos) override;
   void _handle_marker_moved(const Json& openings, const Json& practical_columns, const Json& main_columns,
                             const Json& practical_beams) override;

@@ -209,6 +209,8 @@ void LegacyTieBeamSketchDialog::_handle_segments_changed(const Json& segments) {
   _refresh_view();
 }
 
+void LegacyTieBeamSketchDialog::_handle_canvas_delete_segments(const QList<int>&) {}
+
 void LegacyTieBeamSketchDialog::_show_marker_context_menu(const QString&, int, const QPoint&) {}
 
 void LegacyTieBeamSketchDialog::_handle_marker_moved(const Json&, const Json&, const Json&, const Json&) {

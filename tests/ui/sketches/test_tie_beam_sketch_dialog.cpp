@@ -242,6 +242,12 @@ TEST(TieBeamSketchDialog, ReassigningRemovingAndHeights) {
   ASSERT_EQ(dialogs.records().size(), 1u);
   EXPECT_EQ(dialogs.records()[0].text, "Pilih segmen TB yang ingin dihapus terlebih dahulu.");
   EXPECT_EQ(dialog->_segments.size(), 3u);
+
+  // The Delete key on the canvas removes nothing (the masonry removal would close the gap).
+  dialog->canvas->set_sketch_data(dialog->_segments, Json::array(), Json::array(), Json::array(), Json::array(),
+                                  Json::array(), 0, {0});
+  emit dialog->canvas->delete_segments_requested({0});
+  EXPECT_EQ(dialog->_segments.size(), 3u);
 }
 
 TEST(TieBeamSketchDialog, SupportChainAndSpanProperties) {
