@@ -1,0 +1,119 @@
+#include "ui/architecture/architecture_forms_rows.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/common/errors.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_rows.h"
+
+namespace kalvoro::ui {
+
+std::optional<double> stored_finish_number(const Json& payload, std::string_view key) {
+  if (!payload.is_object() || !payload.contains(std::string(key))) return std::nullopt;
+  const Json& value = payload[std::string(key)];
+  if (value.is_null()) return std::nullopt;
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    const QString text = to_qstring(value.get<std::string>()).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number)) return number;
+  }
+  throw InvalidInputError(to_utf8(QString("Nilai %1 bukan angka: %2")
+                              .arg(to_qstring(key), to_qstring(value.is_string() ? value.get<std::string>() : value.dump()))));
+}
+
+Json stored_map_rows(const Json& payload, std::string_view key) {
+  Json rows = Json::array();
+  const Json& source = geometry::segment::_row_value(payload, key);
+  if (!source.is_array()) return rows;
+  for (const Json& row : source) {
+    if (row.is_object()) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<int> stored_index_list(const Json& value) {
+  std::vector<int> indexes;
+  if (!value.is_array()) return indexes;
+  for (const Json& entry : value) {
+    const long long index = geometry::segment::_safe_index(entry, -1);
+    if (index >= 0 && index <= std::numeric_limits<int>::max()) indexes.push_back(static_cast<int>(index));
+  }
+  return indexes;
+}
+
+FloorFinishQuantities floor_finish_quantities(double net_area_m2, double waste_percent, double coverage_per_bag,
+                                              double screed_thickness_cm, const QString& mix_ratio) {
+  FloorFinishQuantities quantities;
+  quantities.order_area_m2 = net_area_m2 * (1.0 + waste_percent / 100.0);
+  quantities.adhesive_bags = coverage_per_bag > 0.0 ? quantities.order_area_m2 / coverage_per_bag : 0.0;
+  const QString mix = mix_ratio.trimmed().isEmpty() ? QString("1:4") : mix_ratio.trimmed();
+  quantities.screed = architecture::floor_screed_breakdown(net_area_m2, screed_thickness_cm, to_utf8(mix));
+  return quantities;
+}
+
+std::optional<QString> floor_finish_validation_problem(const QString& finish_type,
+                                                       const architecture::BoundarySketchSummary& summary) {
+  if (finish_type.trimmed().isEmpty()) {
+    return QString("Floor Finish Type belum tersedia. Isi dulu di Architecture Master Data.");
+  }
+  if (summary.segment_count <= 0) return QString("Sketch floor finish masih kosong. Tambah boundary terlebih dahulu.");
+  if (!summary.boundary_closed) return QString("Boundary floor finish harus tertutup sebelum disimpan.");
+  if (summary.net_area_base_m2 <= 0.0) return QString("Luas netto floor finish harus > 0.");
+  return std::nullopt;
+}
+
+Json floor_finish_rectangle_segments(double length_m, double width_m) {
+  if (!(length_m > 0.0) || !(width_m > 0.0)) return Json::array();
+  const Json rows = Json::array({Json{{"direction", "right"}, {"length_m", length_m}},
+                                 Json{{"direction", "up"}, {"length_m", width_m}},
+                                 Json{{"direction", "left"}, {"length_m", length_m}},
+                                 Json{{"direction", "down"}, {"length_m", width_m}}});
+  return architecture::_normalize_floor_finish_sketch_segments(rows);
+}
+
+std::optional<QString> wall_finish_type_material_group(const QString& type_name) {
+  struct WordGroup {
+    std::initializer_list<const char*> words;
+    const char* group;
+  };
+  static const WordGroup groups[] = {
+      {{"keramik", "tile", "ht", "homogeneous", "porcelain"}, "ht_adhesive"},
+      {{"granit", "granite"}, "granite_adhesive"},
+      {{"marmer", "marble", "stone", "batu alam"}, "stone_adhesive"},
+  };
+  const QString name = type_name.trimmed().toLower();
+  if (name.isEmpty()) return std::nullopt;
+  for (const WordGroup& entry : groups) {
+    for (const char* word : entry.words) {
+      if (name.contains(QString::fromUtf8(word))) return QString(entry.group);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> wall_finish_validation_problem(const WallFinishCheckValues& values) {
+  if (values.finish_type.trimmed().isEmpty()) {
+    return QString("Wall Finish Type belum tersedia. Isi dulu di Architecture Master Data.");
+  }
+  if (values.segment_count <= 0) return QString("Sketch wall finish masih kosong. Tambah boundary terlebih dahulu.");
+  if (!values.boundary_closed) return QString("Boundary wall finish harus tertutup sebelum disimpan.");
+  if (values.net_area_m2 <= 0.0) return QString("Luas netto wall finish harus > 0.");
+  if (values.plaster_mode == "conventional_plaster" && values.plaster_thickness_cm <= 0.0) {
+    return QString("Thickness plaster harus > 0 cm.");
+  }
+  if (values.plaster_mode == "instant_plaster" && values.plaster_coverage_per_bag <= 0.0) {
+    return QString("Coverage plaster mortar harus > 0 m2/sak.");
+  }
+  if (values.acian_enabled && values.acian_coverage_per_bag <= 0.0) return QString("Coverage acian harus > 0 m2/sak.");
+  if (values.finish_enabled && values.finish_coverage_per_bag <= 0.0) {
+    return QString("Coverage perekat finish harus > 0 m2/sak.");
+  }
+  return std::nullopt;
+}
+
+}  // namespace kalvoro::ui
