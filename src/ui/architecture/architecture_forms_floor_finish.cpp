@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -293,12 +294,12 @@ FloorFinishSketchOptions FloorFinishForm::_sketch_workspace_options() {
 }
 
 void FloorFinishForm::_open_sketch_workspace() {
-  FloorFinishSketchDialog* dialog = FloorFinishSketchDialog::create(_sketch_workspace_options());
-  const auto release = std::unique_ptr<FloorFinishSketchDialog, void (*)(FloorFinishSketchDialog*)>(
-      dialog, [](FloorFinishSketchDialog* d) { d->deleteLater(); });
-  connect(dialog, &FloorFinishSketchDialog::applied, this,
+  // The dialog is the form's child: should the form go while it runs, it goes with it.
+  const QPointer<FloorFinishSketchDialog> dialog = FloorFinishSketchDialog::create(_sketch_workspace_options());
+  connect(dialog.data(), &FloorFinishSketchDialog::applied, this,
           [this](const Json& payload) { run_user_action(this, [&] { _apply_sketch_payload(payload); }); });
   exec_dialog(*dialog);
+  delete dialog.data();
 }
 
 void FloorFinishForm::_apply_sketch_payload(const Json& payload) {
