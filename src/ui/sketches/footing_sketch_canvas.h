@@ -236,7 +236,18 @@ class FootingSketchCanvas : public QWidget {
   void on_blink_tick();
 
   SketchSpriteCache node_images_;
+  // Marks and small rotation markers, thousands on a large grid, on screen from images
+  // prepared once per text and look.
+  SketchSpriteCache mark_images_{16 * 1024 * 1024};
   QFont mark_font_;
+  QString mark_font_key_;
+  // The canvas colour, the grid and the axis indicator as the last screen paint drew them,
+  // with the grid lines they were drawn for: a repaint of the same view copies them.
+  QImage backdrop_;
+  std::vector<QLineF> backdrop_lines_;
+  QFont backdrop_font_;
+  std::vector<QLineF> grid_lines() const;
+  void draw_backdrop(QPainter& painter);
   QHash<QString, QStaticText> mark_texts_;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
   bool painted_ = false;

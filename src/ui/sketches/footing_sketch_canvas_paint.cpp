@@ -232,6 +232,7 @@ double FootingSketchCanvas::scaled_font_size(double base, double minimum, double
 
 void FootingSketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  mark_images_.begin(painter);
   try {
     paint_canvas(painter);
   } catch (const std::exception& error) {
@@ -243,14 +244,18 @@ void FootingSketchCanvas::paintEvent(QPaintEvent*) {
 
 void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(rect(), kBackground);
   paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
   _last_bounds = _pdf_export_mode ? grid::pdf_content_bounds_rect(_axis_segments, paint_items_)
                                   : grid::bounds_rect(_axis_segments, paint_items_, false);
   _last_rect = grid::_view_rect(QRectF(rect()), _pdf_export_mode);
   last_view_ = view_transform(_last_bounds, _last_rect);
   painted_ = true;
-  if (!_pdf_export_mode) {
+  if (_pdf_export_mode) {
+    painter.fillRect(rect(), kBackground);
+  } else if (paints_raster_pixels(painter)) {
+    draw_backdrop(painter);
+  } else {
+    painter.fillRect(rect(), kBackground);
     draw_grid(painter);
     draw_axis_indicator(painter);
   }
@@ -259,28 +264,55 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   draw_footings(painter);
 }
 
-void FootingSketchCanvas::draw_grid(QPainter& painter) {
+std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
   const QRectF& b = _last_bounds;
   const double step = std::max(b.width(), b.height()) <= 20.0 ? 0.5 : 1.0;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(pen(kGridLine, 1.0));
-  const auto lines = [&](double from, double to, auto&& draw) {
+  std::vector<QLineF> out;
+  const auto lines = [&](double from, double to, auto&& add) {
     const long long first = static_cast<long long>(std::floor(from / step));
     const long long last = static_cast<long long>(std::ceil(to / step));
     for (long long k = first; k <= last; ++k) {
       const double value = k * step;
       if (value > last * step + 1e-9) break;
-      draw(value);
+      add(value);
     }
   };
   lines(b.left(), b.right(), [&](double x) {
-    painter.drawLine(last_view_.to_screen({x, b.top()}), last_view_.to_screen({x, b.bottom()}));
+    out.emplace_back(last_view_.to_screen({x, b.top()}), last_view_.to_screen({x, b.bottom()}));
   });
   lines(b.top(), b.bottom(), [&](double y) {
-    painter.drawLine(last_view_.to_screen({b.left(), y}), last_view_.to_screen({b.right(), y}));
+    out.emplace_back(last_view_.to_screen({b.left(), y}), last_view_.to_screen({b.right(), y}));
   });
+  return out;
+}
+
+void FootingSketchCanvas::draw_grid(QPainter& painter) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(pen(kGridLine, 1.0));
+  for (const QLineF& line : grid_lines()) painter.drawLine(line);
   painter.restore();
+}
+
+void FootingSketchCanvas::draw_backdrop(QPainter& painter) {
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  std::vector<QLineF> lines = grid_lines();
+  if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != ratio || backdrop_lines_ != lines ||
+      backdrop_font_ != painter.font()) {
+    backdrop_ = QImage(pixels, QImage::Format_RGB32);
+    backdrop_.setDevicePixelRatio(ratio);
+    QPainter on(&backdrop_);
+    on.setFont(painter.font());
+    on.setRenderHint(QPainter::Antialiasing, true);
+    on.fillRect(rect(), kBackground);
+    draw_grid(on);
+    draw_axis_indicator(on);
+    on.end();
+    backdrop_lines_ = std::move(lines);
+    backdrop_font_ = painter.font();
+  }
+  painter.drawImage(QPointF(0.0, 0.0), backdrop_);
 }
 
 void FootingSketchCanvas::draw_axis_indicator(QPainter& painter) {
@@ -414,6 +446,7 @@ void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, c
   }
   if (mark_font_ != painter.font()) {
     mark_font_ = painter.font();
+    mark_font_key_ = mark_font_.key();
     mark_texts_.clear();
   }
   auto found = mark_texts_.find(text);
@@ -423,9 +456,18 @@ void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, c
     laid_out.prepare(QTransform(), mark_font_);
     found = mark_texts_.insert(text, laid_out);
   }
-  const QSizeF size = found->size();
-  painter.drawStaticText(QPointF(box.center().x() - size.width() / 2.0, box.center().y() - size.height() / 2.0),
-                         *found);
+  const QStaticText& laid_out = *found;
+  const QSizeF size = laid_out.size();
+  const QColor colour = painter.pen().color();
+  const QString key = SpriteKey(text + QChar(0x1e) + mark_font_key_).add(colour.rgba()).text();
+  const QPointF anchor = box.center();
+  if (mark_images_.draw_prepared(painter, anchor, key)) return;
+  const QRectF area(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0, size.width() + 4.0, size.height() + 4.0);
+  mark_images_.draw(painter, anchor, key, area, [&](QPainter& on) {
+    on.setFont(mark_font_);
+    on.setPen(colour);
+    on.drawStaticText(QPointF(-size.width() / 2.0, -size.height() / 2.0), laid_out);
+  });
 }
 
 void FootingSketchCanvas::draw_rotation_marker(QPainter& painter, const QPointF& center, double rotation_deg,
@@ -434,6 +476,19 @@ void FootingSketchCanvas::draw_rotation_marker(QPainter& painter, const QPointF&
   const double length = full ? 34.0 : 15.0;
   const QPointF tip = center + QPointF(length * std::cos(r), -length * std::sin(r));
   const double shaft = std::atan2(tip.y() - center.y(), tip.x() - center.x());
+  if (!full) {
+    // The small marker on every turned item: on screen from a prepared image of its shape.
+    const QPen line = pen(kRotation, 1.4);
+    auto draw_small = [&](QPainter& on, const std::vector<QPointF>& at) {
+      on.setPen(line);
+      on.drawLine(at[0], at[1]);
+      draw_head(on, at[1], shaft, 4.5);
+      on.setPen(Qt::NoPen);
+      on.setBrush(kRotation);
+      on.drawEllipse(at[0], 2.2, 2.2);
+    };
+    if (mark_images_.draw_figure(painter, "rotation", line, {center, tip}, draw_small)) return;
+  }
   painter.save();
   painter.setPen(pen(kRotation, full ? 1.6 : 1.4));
   painter.drawLine(center, tip);
