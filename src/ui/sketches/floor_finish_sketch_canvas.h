@@ -151,6 +151,13 @@ class FloorFinishSketchCanvas : public QWidget {
                       const QColor& color);
   void _draw_node(QPainter& painter, const QPointF& center, double radius, const QColor& outline, const QColor& fill,
                   double pen_width);
+  // Takes the device pixel ratio of the paint for the prepared looks; each paint calls it first.
+  void _begin_sprites(const QPainter& painter);
+  // Strokes an edge's screen polyline in `pen`, on screen from a prepared image of its
+  // shape where it is short; false, and nothing drawn, where it must be stroked instead.
+  bool _draw_edge_figure(QPainter& painter, const QPen& pen, const std::vector<QPointF>& points);
+  // Whether a look reaching `reach` pixels around `point` can show on the widget.
+  bool _shows_on_screen(const QPointF& point, double reach) const;
   // While a batch is open, the dimensions of a raster paint are gathered and drawn together
   // at the flush: all their lines in one stroke, then their boxes over them.
   void _begin_dimension_batch();
@@ -229,6 +236,7 @@ class FloorFinishSketchCanvas : public QWidget {
   NodeLook node_look_;
   struct DimensionBatch {
     std::vector<QLineF> lines;
+    std::vector<std::vector<QPointF>> figures;  // a dimension's eight points, blitted whole
     std::vector<std::pair<QPointF, QImage>> boxes;
   };
   std::optional<DimensionBatch> dimension_batch_;
@@ -241,6 +249,12 @@ class FloorFinishSketchCanvas : public QWidget {
   static constexpr qsizetype kMaximumDimensionBoxes = 4096;
   QHash<QString, DimensionBox> dimension_boxes_;
   SketchSpriteCache node_images_;
+  // Dimension lines and short edges, thousands of distinct shapes on a busy boundary.
+  SketchSpriteCache figure_images_{32 * 1024 * 1024};
+  SketchSpriteCache text_images_;
+  // The background with its grid, as the last screen paint drew it, and its drawing rectangle.
+  QImage backdrop_;
+  QRectF backdrop_area_;
 };
 
 }  // namespace kalvoro::ui

@@ -1,4 +1,5 @@
 // The boundary canvas's state, view transform, scales and painting.
+#include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -182,17 +183,34 @@ int FloorFinishSketchCanvas::_annotation_side(const QPointF& start, const QPoint
 // ---- painting -----------------------------------------------------------------------
 
 void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF& area, bool grid) {
-  painter.fillRect(rect(), kBackground);
-  if (!grid) return;
-  // Whole-pixel lines need no smoothing, and unsmoothed they are cheap.
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(kGridLine, 1.0));
-  for (double x = std::floor(area.left()); x <= area.right(); x += kGridStep)
-    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-  for (double y = std::floor(area.top()); y <= area.bottom(); y += kGridStep)
-    painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-  painter.restore();
+  auto draw = [&](QPainter& on) {
+    on.fillRect(rect(), kBackground);
+    if (!grid) return;
+    // Whole-pixel lines need no smoothing, and unsmoothed they are cheap.
+    on.save();
+    on.setRenderHint(QPainter::Antialiasing, false);
+    on.setPen(QPen(kGridLine, 1.0));
+    for (double x = std::floor(area.left()); x <= area.right(); x += kGridStep)
+      on.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    for (double y = std::floor(area.top()); y <= area.bottom(); y += kGridStep)
+      on.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    on.restore();
+  };
+  if (!grid || !paints_raster_pixels(painter)) {
+    draw(painter);
+    return;
+  }
+  // The grid depends on the widget's size only: drawn once, then copied.
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != ratio || backdrop_area_ != area) {
+    backdrop_ = QImage(pixels, QImage::Format_RGB32);
+    backdrop_.setDevicePixelRatio(ratio);
+    QPainter on(&backdrop_);
+    draw(on);
+    backdrop_area_ = area;
+  }
+  painter.drawImage(QPointF(0.0, 0.0), backdrop_);
 }
 
 void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRectF& area) {
@@ -207,6 +225,8 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     text_cache_.font = font();
     text_cache_.font.setPointSizeF(point_size);
     text_cache_.texts.clear();
+    text_images_ = SketchSpriteCache();
+    text_images_.begin(painter);
   }
   auto found = text_cache_.texts.find(text);
   if (found == text_cache_.texts.end()) {
@@ -216,10 +236,46 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     found = text_cache_.texts.insert(text, laid_out);
   }
   const QSizeF size = found->size();
+  const QPointF corner(box.center().x() - size.width() / 2.0, box.center().y() - size.height() / 2.0);
+  if (paints_raster_pixels(painter)) {
+    // On screen each text is an image laid out once and blitted at the whole pixel, as a
+    // busy boundary labels thousands of edges; glyph by glyph costs several times more.
+    if (!_shows_on_screen(box.center(), std::max(size.width(), size.height()))) return;
+    const QStaticText& laid_out = *found;
+    const QString key = SpriteKey(text).add(static_cast<qint64>(color.rgba())).text();
+    text_images_.draw(painter, QPointF(std::nearbyint(corner.x()), std::nearbyint(corner.y())), key,
+                      QRectF(QPointF(-1.0, -1.0), size + QSizeF(2.0, 2.0)), [&](QPainter& on) {
+                        on.setFont(text_cache_.font);
+                        on.setPen(color);
+                        on.drawStaticText(QPointF(0.0, 0.0), laid_out);
+                      });
+    return;
+  }
   if (painter.font() != text_cache_.font) painter.setFont(text_cache_.font);
   if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine) painter.setPen(color);
-  painter.drawStaticText(QPointF(box.center().x() - size.width() / 2.0, box.center().y() - size.height() / 2.0),
-                         *found);
+  painter.drawStaticText(corner, *found);
+}
+
+void FloorFinishSketchCanvas::_begin_sprites(const QPainter& painter) {
+  node_images_.begin(painter);
+  figure_images_.begin(painter);
+  text_images_.begin(painter);
+}
+
+bool FloorFinishSketchCanvas::_shows_on_screen(const QPointF& point, double reach) const {
+  return point.x() + reach >= 0.0 && point.y() + reach >= 0.0 && point.x() - reach <= width() &&
+         point.y() - reach <= height();
+}
+
+bool FloorFinishSketchCanvas::_draw_edge_figure(QPainter& painter, const QPen& pen, const std::vector<QPointF>& points) {
+  if (points.size() < 2 || !paints_raster_pixels(painter)) return false;
+  QRectF reach(points.front(), QSizeF(0.0, 0.0));
+  for (const QPointF& point : points) reach |= QRectF(point, QSizeF(0.0, 0.0));
+  const double margin = pen.widthF() + 1.0;
+  if (!reach.adjusted(-margin, -margin, margin, margin).intersects(QRectF(rect()))) return true;
+  return figure_images_.draw_figure(painter, "edge", pen, points, [](QPainter& on, const std::vector<QPointF>& local) {
+    on.drawPolyline(local.data(), static_cast<int>(local.size()));
+  });
 }
 
 void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& center, double radius,
@@ -234,6 +290,7 @@ void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& cente
     return;
   }
   const double half = radius + pen_width + 1.0;
+  if (!_shows_on_screen(center, half)) return;
   NodeLook& look = node_look_;
   if (look.radius != radius || look.outline != outline || look.fill != fill || look.pen_width != pen_width) {
     look = {radius, outline, fill, pen_width,
@@ -253,9 +310,16 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   const QPointF tick = n * (5.0 * a);
   const QLineF lines[] = {{start, dim_start}, {end, dim_end}, {dim_start, dim_end},
                           {dim_start - tick, dim_start + tick}, {dim_end - tick, dim_end + tick}};
-  const bool batched = dimension_batch_ && paints_raster_pixels(painter);
+  const bool raster = paints_raster_pixels(painter);
+  const bool batched = dimension_batch_ && raster;
+  // The boxed text reaches at most this far from the dimension's middle.
+  constexpr double kBoxReach = 48.0;
+  if (raster && !_shows_on_screen((dim_start + dim_end) / 2.0,
+                                  kBoxReach + std::hypot(dim_end.x() - dim_start.x(), dim_end.y() - dim_start.y())))
+    return;
   if (batched) {
-    dimension_batch_->lines.insert(dimension_batch_->lines.end(), std::begin(lines), std::end(lines));
+    dimension_batch_->figures.push_back({start, end, dim_start, dim_end, dim_start - tick, dim_start + tick,
+                                         dim_end - tick, dim_end + tick});
   } else {
     painter.setPen(QPen(kDimensionLine, std::max(1.0, 1.2 * a)));
     painter.setBrush(Qt::NoBrush);
@@ -314,7 +378,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
 
 void FloorFinishSketchCanvas::_begin_dimension_batch() {
   dimension_batch_.emplace();
-  dimension_batch_->lines.reserve(_segments.size() * 5);
+  dimension_batch_->figures.reserve(_segments.size());
   dimension_batch_->boxes.reserve(_segments.size());
 }
 
@@ -322,8 +386,22 @@ void FloorFinishSketchCanvas::_flush_dimension_batch(QPainter& painter) {
   if (!dimension_batch_) return;
   DimensionBatch batch = std::move(*dimension_batch_);
   dimension_batch_.reset();
+  const QPen pen(kDimensionLine, std::max(1.0, 1.2 * _annotation_scale()));
+  // Short dimensions are blitted from prepared images of their five lines; long ones are
+  // stroked together in one go.
+  for (const std::vector<QPointF>& figure : batch.figures) {
+    const bool blitted =
+        figure_images_.draw_figure(painter, "dimension", pen, figure, [](QPainter& on, const std::vector<QPointF>& p) {
+          const QLineF local[] = {{p[0], p[2]}, {p[1], p[3]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};
+          on.drawLines(local, 5);
+        });
+    if (!blitted)
+      batch.lines.insert(batch.lines.end(), {QLineF(figure[0], figure[2]), QLineF(figure[1], figure[3]),
+                                             QLineF(figure[2], figure[3]), QLineF(figure[4], figure[5]),
+                                             QLineF(figure[6], figure[7])});
+  }
   if (!batch.lines.empty()) {
-    painter.setPen(QPen(kDimensionLine, std::max(1.0, 1.2 * _annotation_scale())));
+    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
   }
@@ -403,6 +481,7 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   (void)event;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
+  _begin_sprites(painter);
   _paint_background(painter, _drawing_rect());
   _screen_segments.clear();
   _screen_nodes.clear();
@@ -438,20 +517,29 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   auto look_of = [this](int i) { return i == _selected_segment_index ? 2 : _no_skirting_segments.count(i) ? 1 : 0; };
   const QColor looks[] = {kEdge, kNoSkirtingEdge, kSelectedEdge};
   const double widths[] = {3.6, 3.6, 4.4};
-  auto stroke = [&painter](const QPolygonF& run, const QColor& color, double width) {
+  auto edge_pen = [](const QColor& color, double width) {
     QPen pen(color, width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
+    return pen;
+  };
+  auto stroke = [&](const QPolygonF& run, const QColor& color, double width) {
+    painter.setPen(edge_pen(color, width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(run);
   };
+  // On screen short edges are blitted one by one, which draws as the runs do.
+  const QPen figure_pens[] = {edge_pen(looks[0], widths[0]), edge_pen(looks[1], widths[1])};
+  std::vector<QPointF> figure(2);
   QPolygonF run;
   int run_look = -1;
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
     const int look = look_of(i);
     if (look == 2) continue;
+    figure[0] = segment.start;
+    figure[1] = segment.end;
+    if (_draw_edge_figure(painter, figure_pens[look], figure)) continue;
     const bool joins = look == run_look && !run.isEmpty() && run.back() == segment.start;
     if (!joins) {
       if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
@@ -464,7 +552,8 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
   if (_selected_segment_index >= 0 && _selected_segment_index < static_cast<int>(_screen_segments.size())) {
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(_selected_segment_index)];
-    stroke(QPolygonF({segment.start, segment.end}), kSelectedEdge, 4.4);
+    if (!_draw_edge_figure(painter, edge_pen(kSelectedEdge, 4.4), {segment.start, segment.end}))
+      stroke(QPolygonF({segment.start, segment.end}), kSelectedEdge, 4.4);
   }
   _begin_dimension_batch();
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {

@@ -161,15 +161,21 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
   QPen pen(kEdge, 3.6);
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
+  // On screen short edges are blitted from prepared images of their shapes.
+  std::vector<QPointF> figure;
+  auto stroke = [&](const QPolygonF& line) {
+    figure.assign(line.begin(), line.end());
+    if (_draw_edge_figure(painter, pen, figure)) return;
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(line);
+  };
   for (int i = 0; i < count; ++i)
-    if (i != selected) painter.drawPolyline(polylines[static_cast<size_t>(i)]);
+    if (i != selected) stroke(polylines[static_cast<size_t>(i)]);
   if (selected >= 0 && selected < count) {
     pen.setColor(kSelectedEdge);
     pen.setWidthF(4.4);
-    painter.setPen(pen);
-    painter.drawPolyline(polylines[static_cast<size_t>(selected)]);
+    stroke(polylines[static_cast<size_t>(selected)]);
   }
   const double a = _annotation_scale();
   const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
@@ -294,6 +300,7 @@ void SlabSketchCanvas::paintEvent(QPaintEvent* event) {
   (void)event;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
+  _begin_sprites(painter);
   const QRectF area = _pdf_export_mode ? QRectF(6.0, 6.0, std::max(40.0, width() - 12.0), std::max(40.0, height() - 12.0))
                                        : _drawing_rect();
   _paint_background(painter, area, !_pdf_export_mode);
