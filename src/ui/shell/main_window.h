@@ -85,6 +85,9 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   const std::optional<long long>& current_project_id() const { return session_.project_id(); }
   const std::optional<ProjectRecord>& current_project() const { return session_.project(); }
   const std::vector<engine::CalculationResult>& current_items() const { return session_.items(); }
+  // How many stored items the last load computed. A workspace that keeps results of its
+  // own answers from them, so every "has results" test of the shell follows it.
+  virtual std::size_t item_result_count() const { return current_items().size(); }
   const std::vector<ReferenceRecord>& current_references() const { return session_.references(); }
 
   // ---- State (all set before any set-up step runs) ------------------------------------
@@ -205,6 +208,9 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   // Outputs.
   void export_sketch_pdf();
   ExcelLinkInfo _get_excel_link_info() const;
+  // The Update and Open Excel tooltip: the linked path and a note when its file is gone;
+  // empty without a link.
+  static QString _linked_workbook_tooltip(const ExcelLinkInfo& info);
   void _update_excel_sidebar_state(bool has_project, const ExcelLinkInfo& info);
   QString _build_default_excel_path() const;
   std::optional<QString> _prompt_excel_save_path(const QString& title, const QString& default_path = {});

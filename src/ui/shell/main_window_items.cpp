@@ -156,7 +156,7 @@ void MainWindow::recalculate_all_existing_items() {
   }
   run_user_action(this, [&] {
     const QStringList issues = load_items();
-    if (status_bar) status_bar->showMessage(project_status_text(current_project(), current_items().size(), issues.size()));
+    if (status_bar) status_bar->showMessage(project_status_text(current_project(), item_result_count(), issues.size()));
     show_success_toast("Semua item existing berhasil dihitung ulang", 2200);
   }, "Recalculate Existing Items", "Gagal menghitung ulang item existing:\n");
 }
@@ -238,7 +238,7 @@ void MainWindow::on_item_added(const Json& payload) {
       if (target_form) apply_family_template_to_form(db, target_form, element_type, family);
     }
     _save_project_drafts();
-    if (status_bar) status_bar->showMessage(project_status_text(current_project(), current_items().size(), issues.size()));
+    if (status_bar) status_bar->showMessage(project_status_text(current_project(), item_result_count(), issues.size()));
     if (updated) {
       show_success_toast(name + " berhasil diupdate", 2200);
     } else {

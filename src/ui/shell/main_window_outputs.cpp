@@ -51,16 +51,6 @@ QString q_path(const std::filesystem::path& path) { return QString::fromStdU16St
 
 QString documents_folder() { return QDir(QDir::homePath()).filePath("Documents"); }
 
-void set_enabled(QAction* action, QPushButton* button, bool enabled) {
-  if (action) action->setEnabled(enabled);
-  if (button) button->setEnabled(enabled);
-}
-
-void set_tooltip(QAction* action, QPushButton* button, const QString& tooltip) {
-  if (action) action->setToolTip(tooltip);
-  if (button) button->setToolTip(tooltip);
-}
-
 bool has_xlsx_suffix(const QString& path) { return path.toLower().endsWith(".xlsx"); }
 
 // Calls a form's invokable text operation when the form offers it.
@@ -202,30 +192,34 @@ void MainWindow::_update_excel_sidebar_state(bool has_project, const ExcelLinkIn
   }
 }
 
+QString MainWindow::_linked_workbook_tooltip(const ExcelLinkInfo& info) {
+  QString tooltip;
+  if (info.linked()) {
+    tooltip = "Workbook linked:\n" + info.path;
+    if (!info.exists) tooltip += "\n\nCatatan: file linked saat ini tidak ditemukan.";
+  }
+  return _format_tooltip_text(tooltip);
+}
+
 void MainWindow::_sync_excel_ui_state() {
   const bool has_project = current_project_id().has_value() && current_project().has_value();
-  const bool has_items = !current_items().empty();
+  const bool has_items = item_result_count() > 0;
   const ExcelLinkInfo info = has_project ? _get_excel_link_info() : ExcelLinkInfo{};
   const bool valid_link = info.valid();
 
-  set_enabled(export_excel_action, export_excel_btn, has_project && has_items);
-  set_enabled(export_whatsapp_action, export_whatsapp_btn, has_project && has_items);
-  set_enabled(update_excel_action, update_excel_btn, has_project && has_items && valid_link);
-  set_enabled(open_excel_action, open_excel_btn, has_project && valid_link);
-  set_enabled(change_excel_link_action, change_excel_link_btn, has_project);
+  set_command_enabled(export_excel_action, export_excel_btn, has_project && has_items);
+  set_command_enabled(export_whatsapp_action, export_whatsapp_btn, has_project && has_items);
+  set_command_enabled(update_excel_action, update_excel_btn, has_project && has_items && valid_link);
+  set_command_enabled(open_excel_action, open_excel_btn, has_project && valid_link);
+  set_command_enabled(change_excel_link_action, change_excel_link_btn, has_project);
 
-  QString link_tooltip;
-  if (info.linked()) {
-    link_tooltip = "Workbook linked:\n" + info.path;
-    if (!info.exists) link_tooltip += "\n\nCatatan: file linked saat ini tidak ditemukan.";
-  }
-  link_tooltip = _format_tooltip_text(link_tooltip);
-  set_tooltip(update_excel_action, update_excel_btn, link_tooltip);
-  set_tooltip(open_excel_action, open_excel_btn, link_tooltip);
+  const QString link_tooltip = _linked_workbook_tooltip(info);
+  set_command_tooltip(update_excel_action, update_excel_btn, link_tooltip);
+  set_command_tooltip(open_excel_action, open_excel_btn, link_tooltip);
   const QString change_tooltip = info.linked()
                                      ? "Ganti linked workbook.\nSaat ini: " + info.path
                                      : QString("Pilih workbook Excel existing untuk dijadikan file linked project ini.");
-  set_tooltip(change_excel_link_action, change_excel_link_btn, _format_tooltip_text(change_tooltip));
+  set_command_tooltip(change_excel_link_action, change_excel_link_btn, _format_tooltip_text(change_tooltip));
 
   _update_excel_sidebar_state(has_project, info);
 }

@@ -57,7 +57,7 @@ void MainWindow::load_project(long long project_id) {
     if (element_tabs) load_tab_form(element_tabs->currentIndex());
     QString status = QString("Project: %1 | Scope: %2 | Items: %3")
                          .arg(to_qstring(project->name), scope_name)
-                         .arg(current_items().size());
+                         .arg(item_result_count());
     if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
     if (status_bar) status_bar->showMessage(status);
   }, "Error", "Failed to load project: ");
@@ -209,7 +209,7 @@ void MainWindow::delete_project() {
                                "Arsipkan project '%1'?\n\nProject tidak akan dihapus permanen. Semua %2 item tetap "
                                "aman dan bisa dipulihkan dari menu arsip.")
                                .arg(name)
-                               .arg(current_items().size());
+                               .arg(item_result_count());
   if (themed_warning(this, "Delete Project", question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
     return;
   }

@@ -109,10 +109,10 @@ bool MainWindow::_route_project_to_workspace(const QString& scope, long long pro
 }
 
 void MainWindow::clear_all_items() {
-  if (!current_project_id() || current_items().empty()) return;
+  if (!current_project_id() || item_result_count() == 0) return;
   // Every stored item goes, including those that failed to compute, so the question
   // counts what the store holds rather than the computed results.
-  long long count = static_cast<long long>(current_items().size());
+  long long count = static_cast<long long>(item_result_count());
   try {
     count = std::max(count, db->get_item_count(*current_project_id()));
   } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "ui/shell/workspace_helpers.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -93,6 +95,16 @@ bool confirm_reference_opening(QWidget* parent, const QString& title, const QStr
                        "\n\nTetap buka file ini?";
   return themed_question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+void set_command_enabled(QAction* action, QAbstractButton* button, bool enabled) {
+  if (action) action->setEnabled(enabled);
+  if (button) button->setEnabled(enabled);
+}
+
+void set_command_tooltip(QAction* action, QWidget* button, const QString& tooltip) {
+  if (action) action->setToolTip(tooltip);
+  if (button) button->setToolTip(tooltip);
 }
 
 }  // namespace kalvoro::ui

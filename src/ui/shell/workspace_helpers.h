@@ -6,6 +6,8 @@
 
 #include "core/common/json.h"
 
+class QAbstractButton;
+class QAction;
 class QWidget;
 
 namespace kalvoro::ui {
@@ -36,5 +38,9 @@ void open_external_file(const QString& path);
 // project file points at, is opened only when the user agrees to a question naming the
 // real path, with No as the default. Returns whether to open.
 bool confirm_reference_opening(QWidget* parent, const QString& title, const QString& path);
+
+// A command's menu action and toolbar button together; either may be absent.
+void set_command_enabled(QAction* action, QAbstractButton* button, bool enabled);
+void set_command_tooltip(QAction* action, QWidget* button, const QString& tooltip);
 
 }  // namespace kalvoro::ui

@@ -1,0 +1,302 @@
+// The architecture window: its shell and workbook sidebar, the commit cases of its item
+// road, the load warnings, and the road of a masonry wall and a ceiling from their forms
+// to the store, the Calculation Bank and the saved-sketch edit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <functional>
+
+#include "core/common/text.h"
+#include "support/test_env.h"
+#include "ui/architecture/architecture_calculation_bank_dialog.h"
+#include "ui/architecture/architecture_main_window.h"
+#include "ui/architecture/ceiling_form.h"
+#include "ui/architecture/masonry_wall_form.h"
+#include "ui/architecture/saved_item_picker_dialogs.h"
+#include "ui/kit/qt_printers.h"
+#include "ui/shell/main_window_test_support.h"
+#include "ui/shell/success_toast.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::WorkspaceTest;
+
+const Json kWall = Json::parse(R"({"segments": [
+    {"start_x": 0, "start_y": 0, "end_x": 4, "end_y": 0, "length_m": 4.0, "height_m": 3.0},
+    {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 2.5, "length_m": 2.5, "height_m": 3.0}]})");
+
+Json rectangle(double length, double width) {
+  return Json{{"segments", Json::array({Json{{"direction", "right"}, {"length_m", length}},
+                                        Json{{"direction", "up"}, {"length_m", width}},
+                                        Json{{"direction", "left"}, {"length_m", length}},
+                                        Json{{"direction", "down"}, {"length_m", width}}})}};
+}
+
+QString toast_text(MainWindow* window) {
+  return window->success_toast ? window->success_toast->message_label->text() : QString();
+}
+
+TEST_F(WorkspaceTest, ShellAndWorkbookSidebarStates) {
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  EXPECT_EQ(window->windowTitle(), "Kalvoro - Architecture Workspace");
+  ASSERT_EQ(window->element_tabs->count(), 3);
+  EXPECT_EQ(window->element_tabs->tabText(0), "Masonry Wall Finish");
+  EXPECT_EQ(window->element_tabs->tabText(1), "Floor Finish");
+  EXPECT_EQ(window->element_tabs->tabText(2), "Ceiling");
+  for (QAction* action : {window->rules_action, window->bex_setting_action}) {
+    ASSERT_NE(action, nullptr);
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(action->toolTip(), ArchitectureMainWindow::STRUCTURE_ONLY_TOOLTIP);
+  }
+  EXPECT_EQ(window->excel_link_display->title(), "Architecture Workbook");
+  EXPECT_EQ(window->change_excel_link_btn->text(), "Ganti Link Workbook");
+  EXPECT_EQ(window->excel_link_name_label->height(), 18);
+
+  const auto folder = ::kalvoro::test::make_temp_dir("architecture_links");
+  const QString present = QString::fromStdString((folder / "Rumah.xlsx").string());
+  QFile file(present);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString missing = QString::fromStdString((folder / "Hilang.xlsx").string());
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    QString status;
+    QString colour;
+    QString file;
+    QString location_prefix;
+    bool open_enabled;
+    bool change_enabled;
+  };
+  long long project = 0;
+  const std::vector<Case> cases{
+      {"no project", [] {}, "-", "#9a6f12", "-", "Belum ada project architecture aktif.", false, false},
+      {"not linked",
+       [&] {
+         project = make_project("Rumah Arsitek", "architecture");
+         window->load_project(project);
+       },
+       "Belum linked", "#9a6f12", "-", "Gunakan Export Excel atau Ganti Link Workbook.", false, true},
+      {"linked", [&] { window->_store_excel_link(present, QString("2026-01-05 10:11:12")); }, "Linked aktif",
+       "#1f5f3d", "Rumah.xlsx", "", true, true},
+      {"linked, missing", [&] { window->_store_excel_link(missing, std::nullopt); }, "Linked tidak ditemukan",
+       "#a25018", "Hilang.xlsx", "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    ::kalvoro::test::settle();
+    EXPECT_EQ(window->excel_link_status_label->text(), c.status);
+    EXPECT_TRUE(window->excel_link_status_label->styleSheet().contains(c.colour));
+    EXPECT_EQ(window->_architecture_excel_link_full_name, c.file);
+    if (!c.location_prefix.isEmpty()) {
+      EXPECT_EQ(window->excel_link_path_label->text(), c.location_prefix);
+    }
+    EXPECT_EQ(window->open_excel_btn->isEnabled(), c.open_enabled);
+    EXPECT_EQ(window->change_excel_link_btn->isEnabled(), c.change_enabled);
+    EXPECT_FALSE(window->update_excel_btn->isEnabled());  // no results yet
+    EXPECT_FALSE(window->export_excel_btn->isEnabled());
+    EXPECT_FALSE(window->export_pdf_btn->isEnabled());
+    EXPECT_EQ(window->export_pdf_btn->toolTip(), "Belum ada output architecture untuk diexport ke PDF.");
+  }
+  EXPECT_TRUE(window->open_excel_btn->toolTip().endsWith("Catatan: file linked saat ini tidak ditemukan."));
+  EXPECT_TRUE(window->update_excel_btn->toolTip().endsWith("Catatan: file linked saat ini tidak ditemukan."));
+  // The stored last export stays one line, date and time together.
+  EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$)")
+                  .match(window->excel_link_last_export_label->text())
+                  .hasMatch())
+      << window->excel_link_last_export_label->text().toStdString();
+
+  // A long file name: one elided 18 px line, the whole name as its tooltip, re-elided on resize.
+  const QString long_name = QString("Rekap_Volume_Pekerjaan_Arsitektur_Rumah_Tinggal_Dua_Lantai_Revisi_Ketiga_Final.xlsx");
+  window->_store_excel_link(QString::fromStdString((folder / long_name.toStdString()).string()), std::nullopt);
+  window->resize(1400, 900);
+  window->show();
+  ::kalvoro::test::settle();
+  QLabel* label = window->excel_link_name_label;
+  EXPECT_NE(label->text(), long_name);
+  EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  EXPECT_EQ(label->toolTip(), long_name);
+  EXPECT_FALSE(label->wordWrap());
+  EXPECT_EQ(label->height(), 18);
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    window->grab().save(shots + "/architecture_window_sidebar.png");
+  }
+}
+
+TEST_F(WorkspaceTest, CommitCases) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  const auto stored = [&] { return get_database().get_items(project); };
+
+  form->_apply_sketch_payload(kWall);
+  form->btn_add->click();
+  ASSERT_EQ(stored().size(), 1u);
+  const long long id = stored()[0].id;
+  EXPECT_EQ(stored()[0].element_type, "masonry_wall");
+  EXPECT_EQ(toast_text(window), "Masonry Wall Finish berhasil ditambahkan");
+  EXPECT_EQ(window->architecture_items().size(), 1u);
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Project: Rumah Arsitek | Items: 1");
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    size_t items;
+    QString toast;
+    QString mark_of_first;
+  };
+  const std::vector<Case> cases{
+      {"edit, unchanged", [&] { form->load_saved_item_for_edit(id, form->get_data()); }, 1,
+       "Masonry Wall Finish tidak berubah, sistem tidak input ulang", "MW-01"},
+      {"edit, new mark",
+       [&] {
+         form->load_saved_item_for_edit(id, form->get_data());
+         form->mwMark->setText("MW-09");
+       },
+       1, "Masonry Wall Finish berhasil diupdate", "MW-09"},
+      {"edit of a removed item: the business key",
+       [&] {
+         form->load_saved_item_for_edit(id + 100, form->get_data());
+         form->mwWaste->setValue(7.0);
+       },
+       1, "Masonry Wall Finish berhasil diupdate", "MW-09"},
+      {"masonry sent while the Ceiling tab is current",
+       [&] {
+         window->element_tabs->setCurrentIndex(2);
+         form->mwMark->setText("MW-10");
+       },
+       2, "Masonry Wall Finish berhasil ditambahkan", "MW-09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    form->btn_add->click();
+    ASSERT_EQ(stored().size(), c.items);
+    EXPECT_EQ(stored()[0].id, id);
+    EXPECT_EQ(stored()[0].data["mwMark"], to_utf8(c.mark_of_first));
+    EXPECT_EQ(toast_text(window), c.toast);
+    EXPECT_FALSE(form->editing());  // every commit leaves edit mode
+    for (const ItemRecord& item : stored()) EXPECT_EQ(item.element_type, "masonry_wall");
+  }
+  EXPECT_DOUBLE_EQ(stored()[0].data["mwWaste"].get<double>(), 7.0);
+  form->load_saved_item_for_edit(id, stored()[0].data);
+  form->btn_add->click();
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Tidak ada perubahan pada Masonry Wall Finish. Input tidak diulang.");
+  EXPECT_FALSE(form->editing());
+
+  // Without a project nothing is stored.
+  auto* other = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  other->on_item_added(form->get_data());
+  EXPECT_EQ(dialogs.records().back().text, "Tidak ada proyek aktif!");
+}
+
+TEST_F(WorkspaceTest, LoadWarningsOnceThenOnTheStatusLine) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  const auto add_unreadable = [&] {
+    get_database().add_item(project, "mystery", Json::object());
+    get_database().add_item(project, "puzzle", Json::object());
+  };
+  const auto warnings = [&] { return dialogs.records_of(DialogKind::Warning).size(); };
+  add_unreadable();
+  EXPECT_EQ(window->load_items().size(), 2);
+  EXPECT_EQ(warnings(), 1u);
+  EXPECT_EQ(dialogs.records().back().title, "Peringatan Project");
+  EXPECT_EQ(window->load_items().size(), 2);
+  EXPECT_EQ(warnings(), 1u);
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Peringatan: 2 item architecture gagal dimuat.");
+
+  get_database().delete_all_items(project);
+  EXPECT_TRUE(window->load_items().isEmpty());
+  add_unreadable();
+  window->load_items();
+  EXPECT_EQ(warnings(), 2u);  // a clean load in between: warned in full again
+}
+
+TEST_F(WorkspaceTest, MasonryAndCeilingFromTheFormsToTheCalculationBank) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  window->show_summary();
+  ArchitectureCalculationBankDialog* bank = window->_calc_bank_dialog;
+  ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(bank->tabs->tabText(0), "Masonry Wall && Wall Finish (0)");
+
+  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(masonry, nullptr);
+  masonry->_apply_sketch_payload(kWall);
+  masonry->btn_add->click();
+  std::vector<ItemRecord> items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].element_type, "masonry_wall");
+  EXPECT_EQ(bank->tabs->tabText(0), "Masonry Wall && Wall Finish (2)");  // refilled while open
+  const ArchitectureCalculationBankDialog::Tab& masonry_tab = bank->_tabs.at("masonry_wall");
+  EXPECT_EQ(masonry_tab.table->item(0, 1)->text(), "Lantai 1");
+  EXPECT_FALSE(masonry_tab.card.first_line->text().isEmpty());
+  EXPECT_TRUE(window->export_excel_btn->isEnabled());
+  EXPECT_TRUE(window->export_pdf_btn->isEnabled());
+
+  window->element_tabs->setCurrentIndex(2);
+  auto* ceiling = dynamic_cast<CeilingForm*>(window->get_form("ceiling"));
+  ASSERT_NE(ceiling, nullptr);
+  ceiling->_apply_sketch_payload(rectangle(4.0, 5.0));
+  ceiling->btn_add->click();
+  items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].element_type, "ceiling");
+  EXPECT_EQ(toast_text(window), "Ceiling berhasil ditambahkan");
+  const ArchitectureCalculationBankDialog::Tab& ceiling_tab = bank->_tabs.at("ceiling");
+  EXPECT_EQ(bank->tabs->tabText(ceiling_tab.index), "Ceiling (1)");
+  EXPECT_EQ(ceiling_tab.table->item(0, 0)->text(), "CL-01");
+  EXPECT_EQ(ceiling_tab.table->item(0, 2)->text(), "21.00");  // 20 m2 with the 5 % waste
+
+  // The saved ceiling back in its form through the picker, revised and updated in place.
+  dialogs.push(ScriptedAnswer::dialog([](QDialog& dialog) {
+    auto& picker = dynamic_cast<CeilingSavedItemPickerDialog&>(dialog);
+    EXPECT_EQ(picker.table->item(0, 2)->text(), "4 edge");
+    picker.load_button->click();
+    return picker.result();
+  }));
+  ceiling->ceilSketchEditBtn->click();
+  ASSERT_TRUE(ceiling->editing());
+  EXPECT_EQ(*ceiling->_editing_item_id, items[1].id);
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Item Ceiling dimuat ke form untuk direvisi.");
+  ceiling->_apply_sketch_payload(rectangle(5.0, 5.0));
+  ceiling->ceilSketchEditBtn->click();  // a pending revision is never overwritten
+  EXPECT_EQ(dialogs.records().back().title, "Edit Ceiling Sketch");
+  EXPECT_TRUE(dialogs.records().back().text.startsWith("Perubahan sketch terbaru sudah masuk ke form"));
+  ceiling->ceilSketchCommitBtn->click();
+  items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1].data["ceilSketchNetAreaM2"], 25.0);
+  EXPECT_EQ(ceiling_tab.table->item(0, 2)->text(), "26.25");
+  EXPECT_EQ(toast_text(window), "Ceiling berhasil diupdate");
+  EXPECT_FALSE(ceiling->editing());
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    window->showNormal();
+    window->resize(1400, 900);
+    ::kalvoro::test::settle();
+    window->grab().save(shots + "/architecture_window_ceiling.png");
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
