@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -296,6 +297,27 @@ TEST_F(WorkspaceTest, MasonryAndCeilingFromTheFormsToTheCalculationBank) {
     ::kalvoro::test::settle();
     window->grab().save(shots + "/architecture_window_ceiling.png");
   }
+}
+
+TEST_F(WorkspaceTest, HapusAndRecalculateCountTheWindowsResults) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  form->_apply_sketch_payload(kWall);
+  form->btn_add->click();
+  ASSERT_EQ(window->item_result_count(), 1u);
+  window->recalculate_all_existing_items();
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Project: Rumah Arsitek | Items: 1");
+
+  // Hapus asks for the stored items and empties the store and the results.
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
+  window->clear_all_items();
+  EXPECT_EQ(dialogs.records().back().text, "Hapus semua 1 items?");
+  EXPECT_TRUE(get_database().get_items(project).empty());
+  EXPECT_EQ(window->item_result_count(), 0u);
+  EXPECT_FALSE(window->export_excel_btn->isEnabled());
 }
 
 }  // namespace
