@@ -203,8 +203,8 @@ bool MainWindow::_refresh_items_before_output() {
   _save_project_drafts();
   const QStringList issues = load_items();
   _apply_live_column_draft_overlay();
-  if (item_result_count() == 0) return false;
-  QString status = QString("Project: %1 | Items: %2").arg(to_qstring(current_project()->name)).arg(item_result_count());
+  if (current_items().empty()) return false;
+  QString status = QString("Project: %1 | Items: %2").arg(to_qstring(current_project()->name)).arg(current_items().size());
   if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
   if (status_bar) status_bar->showMessage(status, 5000);
   return true;
