@@ -113,7 +113,6 @@ void SlabForm::build_form(QVBoxLayout* layout) {
   slabHostGroup = build_field_group(*this, "Host / Connection", {{"Beam Host Marks:", slabHostBeamMarks}});
   auto* host_hint = new QLabel("Pisahkan beberapa host balok dengan koma.", slabHostGroup);
   host_hint->setStyleSheet(kHostHintStyle);
-  host_hint->setWordWrap(true);
   static_cast<QGridLayout*>(slabHostGroup->layout())->addWidget(host_hint, 0, 2);
   slabHostGroup->setProperty(SECTION_SPAN_PROPERTY, 2);
   slabHostGroup->setProperty(SECTION_ALIGNMENT_PROPERTY, int(Qt::AlignLeft));

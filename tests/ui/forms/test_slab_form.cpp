@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,18 +298,21 @@ TEST(SlabFormSketchPdf, NotesAndThePage) {
   form->_apply_slab_sketch_payload(sketch_payload(
       6.0, 4.0, Json::array({Json{{"shape", "rect"}, {"center_x", 3.0}, {"center_y", 2.0}, {"width_m", 1.0},
                                   {"length_m", 1.0}}}),
-      {{"slabQty", 3}, {"slabConcrete", "K300"}, {"slabThick", 0.15}}));
+      {{"slabQty", 3}, {"slabConcrete", "K300"}, {"slabThick", 0.15}, {"slabFloor", " Lantai 3 "}}));
   const DrawingNoteRows rows = form->_slab_sketch_info_rows();
-  ASSERT_GE(rows.size(), 6u);
+  ASSERT_GE(rows.size(), 7u);
   EXPECT_EQ(rows[0].first, "Element");
   EXPECT_TRUE(rows[0].second.startsWith("S-01 | t150 | 1 area | 10.35 m3")) << rows[0].second.toStdString();
-  const DrawingNoteRows details(rows.begin() + 1, rows.begin() + 5);
-  EXPECT_EQ(details, (DrawingNoteRows{{"Area", "Gross 24.00 m2 | Void 1.00 m2 | Net 23.00 m2"},
+  const DrawingNoteRows details(rows.begin() + 1, rows.begin() + 6);
+  EXPECT_EQ(details, (DrawingNoteRows{{"Floor", "Lantai 3"},
+                                      {"Area", "Gross 24.00 m2 | Void 1.00 m2 | Net 23.00 m2"},
                                       {"Perimeter", "20000 mm"},
                                       {"Mutu Beton", "K300 | Qty 3"},
-                                      {"On Ground", "Tidak"}}))
-      << "a blank floor leaves its row out";
-  EXPECT_TRUE(rows[5].first.startsWith("D")) << rows[5].first.toStdString();
+                                      {"On Ground", "Tidak"}}));
+  EXPECT_TRUE(rows[6].first.startsWith("D")) << rows[6].first.toStdString();
+  // A blank floor leaves its row out.
+  form->slabFloor->clear();
+  EXPECT_EQ(form->_slab_sketch_info_rows()[1].first, "Area");
 
   const auto folder = test::make_temp_dir("slab_form_pdf");
   const QString path = QString::fromStdString((folder / "slab.pdf").string());
@@ -317,6 +321,9 @@ TEST(SlabFormSketchPdf, NotesAndThePage) {
   EXPECT_EQ(test::pdf_page_count(folder / "slab.pdf"), 1);
   EXPECT_EQ(test::pdfinfo_field(test::pdfinfo(folder / "slab.pdf"), "Title"), "Sketch Slab | Slab");
   EXPECT_NE(test::pdftotext(folder / "slab.pdf").find("S-01"), std::string::npos);
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    QFile::copy(path, shots + "/slab_sketch.pdf");
+  }
 }
 
 TEST(SlabFormLooks, GrabAtARealSize) {
