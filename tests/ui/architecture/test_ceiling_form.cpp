@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,7 +42,7 @@ const Json kRectangleWithVoid = Json::parse(R"({
     {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 5, "length_m": 5.0},
     {"start_x": 4, "start_y": 5, "end_x": 0, "end_y": 5, "length_m": 4.0},
     {"start_x": 0, "start_y": 5, "end_x": 0, "end_y": 0, "length_m": 5.0}],
-  "voids": [{"x": 2, "y": 2.5, "width_m": 1.0, "length_m": 1.0}],
+  "voids": [{"center_x": 2, "center_y": 2.5, "width_m": 1.0, "length_m": 1.0}],
   "selected_segment_index": 0, "selected_void_index": "", "summary": {"gross_area_m2": 99}})");
 
 void maybe_grab(QWidget* widget, const QString& name) {
@@ -317,6 +318,10 @@ TEST(CeilingForm, SketchPdfNamesNotesAndPage) {
   const std::string info = ::kalvoro::test::pdfinfo((path + ".pdf").toStdString());
   EXPECT_EQ(::kalvoro::test::pdfinfo_field(info, "Pages"), "1");
   EXPECT_EQ(::kalvoro::test::pdfinfo_field(info, "Title"), "Ceiling Sketch");
+  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    QFile::remove(folder + "/ceiling_sketch.pdf");
+    QFile::copy(path + ".pdf", folder + "/ceiling_sketch.pdf");
+  }
   const std::string text = ::kalvoro::test::pdftotext((path + ".pdf").toStdString());
   EXPECT_NE(text.find("Furring System"), std::string::npos) << text;
   EXPECT_NE(text.find("24.00 m | 8 btg"), std::string::npos) << text;

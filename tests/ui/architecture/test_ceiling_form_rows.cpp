@@ -56,7 +56,7 @@ TEST(CeilingFormRows, BoardSizesAndSystems) {
 
 TEST(CeilingFormRows, SummaryLineAndRectangle) {
   const Json rectangle = ceiling_rectangle_rows(4.0, 5.0);
-  const Json voids = Json::parse(R"([{"x": 1, "y": 1, "width_m": 1.0, "length_m": 2.0}])");
+  const Json voids = Json::parse(R"([{"center_x": 1, "center_y": 1, "width_m": 1.0, "length_m": 2.0}])");
   const architecture::BoundarySketchSummary summary = ceiling_sketch_summary(rectangle, voids);
   EXPECT_TRUE(summary.boundary_closed);
   EXPECT_DOUBLE_EQ(summary.gross_area_m2, 20.0);
@@ -166,7 +166,7 @@ TEST(CeilingFormRows, ChecksInOrder) {
   const Json rectangle = ceiling_rectangle_rows(4.0, 5.0);
   Json open = rectangle;
   open.erase(3);
-  const Json swallowing_void = Json::parse(R"([{"x": 2, "y": 2.5, "width_m": 4.0, "length_m": 5.0}])");
+  const Json swallowing_void = Json::parse(R"([{"center_x": 2, "center_y": 2.5, "width_m": 4.0, "length_m": 5.0}])");
   struct Case {
     const char* name;
     Json segments;
