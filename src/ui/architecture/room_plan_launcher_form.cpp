@@ -52,7 +52,11 @@ RoomFinishTemplate _edited_material_template(const RoomFinishTemplate& old, cons
   const QString size = size_label.trimmed();
   if (!material.isEmpty()) edited.material_name = to_utf8(material);
   edited.size_label = to_utf8(size);
-  if (const std::optional<double> waste = _float_or_none(waste_text)) edited.waste_percent = *waste;
+  // The cell shows one decimal: its unchanged text keeps the stored value (7.25 stays 7.25
+  // when only the name is edited).
+  if (waste_text.trimmed() != to_qstring(format_fixed(old.waste_percent, 1))) {
+    if (const std::optional<double> waste = _float_or_none(waste_text)) edited.waste_percent = *waste;
+  }
   QStringList parts;
   for (const QString& part : {to_qstring(edited.material_name).trimmed(), size}) {
     if (!part.isEmpty()) parts << part;

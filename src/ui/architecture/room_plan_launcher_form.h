@@ -38,7 +38,8 @@ std::string _next_material_code(const std::vector<roomplan::RoomFinishTemplate>&
 // the first template (or the default FF-01 when there is none).
 roomplan::RoomFinishTemplate _new_material_template(const std::vector<roomplan::RoomFinishTemplate>& templates);
 // The template after the user edited its row: an empty name keeps the old one, a waste
-// that does not read keeps the old one; the template name follows name and size.
+// that does not read, or the old one's one-decimal text, keeps the old one; the template
+// name follows name and size.
 roomplan::RoomFinishTemplate _edited_material_template(const roomplan::RoomFinishTemplate& old,
                                                        const QString& material_name, const QString& size_label,
                                                        const QString& waste_text);

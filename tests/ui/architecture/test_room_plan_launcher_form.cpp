@@ -221,6 +221,17 @@ TEST(RoomPlanLauncherForm, MaterialTable) {
          EXPECT_EQ(l._finish_templates[0].template_name, "Homogeneous Tile 60x60");
          EXPECT_EQ(l._finish_templates[0].template_code, "FF-01");
        }},
+      {"a waste finer than the cell shows survives an edit of the name",
+       [](Launcher& l) {
+         l._finish_templates[1].waste_percent = 7.25;
+         l._refresh();
+         edit_cell(l, 1, 0, "Granit Lokal");
+       },
+       [](Launcher& l) {
+         EXPECT_EQ(l._finish_templates[1].waste_percent, 7.25);
+         EXPECT_EQ(table_row(l, 1), QStringList({"Granit Lokal", "800x800", "7.2"}));
+         EXPECT_EQ(l._finish_templates[1].template_name, "Granit Lokal 800x800");
+       }},
       {"a cleared size leaves the name alone in the template name", [](Launcher& l) { edit_cell(l, 2, 1, ""); },
        [](Launcher& l) { EXPECT_EQ(l._finish_templates[2].template_name, "Vinyl"); }},
   };
