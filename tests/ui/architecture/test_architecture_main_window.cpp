@@ -17,13 +17,17 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <memory>
 
 #include "core/common/text.h"
+#include "support/room_plan_documents.h"
 #include "support/test_env.h"
 #include "ui/architecture/architecture_calculation_bank_dialog.h"
 #include "ui/architecture/architecture_main_window.h"
 #include "ui/architecture/ceiling_form.h"
 #include "ui/architecture/masonry_wall_form.h"
+#include "ui/architecture/room_plan_form.h"
+#include "ui/architecture/room_plan_launcher_form.h"
 #include "ui/architecture/saved_item_picker_dialogs.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/main_window_test_support.h"
@@ -318,6 +322,30 @@ TEST_F(WorkspaceTest, HapusAndRecalculateCountTheWindowsResults) {
   EXPECT_TRUE(get_database().get_items(project).empty());
   EXPECT_EQ(window->item_result_count(), 0u);
   EXPECT_FALSE(window->export_excel_btn->isEnabled());
+}
+
+TEST_F(WorkspaceTest, ExportExcelFollowsTheCurrentTabsOwnWorkbook) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  window->element_tabs->setCurrentIndex(1);  // "Floor Finish"
+  auto* launcher = dynamic_cast<SmartRoomFloorPlannerLauncherForm*>(window->get_form("smart_room_floor_planner"));
+  ASSERT_NE(launcher, nullptr);
+  EXPECT_FALSE(window->export_excel_btn->isEnabled());
+  std::unique_ptr<SmartRoomFloorPlannerForm> planner(SmartRoomFloorPlannerForm::create());
+  planner->restore_draft_data(::kalvoro::test::two_room_plan());
+  planner->_detect_rooms();
+  launcher->restore_draft_data(planner->export_draft_data());
+  ASSERT_TRUE(launcher->supports_custom_excel_export());
+
+  // Without items: the tab with detected rooms exports, the others do not, at each change.
+  window->element_tabs->setCurrentIndex(0);
+  EXPECT_FALSE(window->export_excel_btn->isEnabled());
+  window->element_tabs->setCurrentIndex(1);
+  EXPECT_TRUE(window->export_excel_btn->isEnabled());
+  EXPECT_TRUE(window->export_pdf_btn->isEnabled());
+  EXPECT_TRUE(window->export_whatsapp_btn->isEnabled());
+  EXPECT_FALSE(window->update_excel_btn->isEnabled());
 }
 
 }  // namespace
