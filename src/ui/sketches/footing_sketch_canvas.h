@@ -250,6 +250,18 @@ class FootingSketchCanvas : public QWidget {
   void draw_backdrop(QPainter& painter);
   QHash<QString, QStaticText> mark_texts_;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
+  // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
+  // rows (hover, selection, blink) reuses them instead of reading every row again.
+  struct PaintRows {
+    Json axes;
+    Json footings;
+    double min_item_dimension = -1.0;
+    bool items_valid = false;
+    Json node_axes;
+    std::vector<GridNode> nodes;
+    bool nodes_valid = false;
+  };
+  PaintRows paint_rows_;
   bool painted_ = false;
   geometry::grid_sketch::GridViewTransform last_view_;  // of the paint in progress
 };

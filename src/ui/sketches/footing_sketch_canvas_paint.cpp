@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPolygonF>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,10 @@ void draw_head(QPainter& painter, const QPointF& tip, double shaft_angle, double
 // A dashed line in the pen's dash pattern (Qt's dash line: 4 on, 2 off, in pen widths).
 // On the raster engine a line along the screen's axes is laid as solid dash boxes, which
 // costs a fraction of stroking thousands of dashes; slanted lines and print use the pen.
-void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, const QPen& dashed) {
+// Given `images`, a long line is blitted from a prepared image of its dashes, which lands
+// on the same pixels since it is keyed by the line's length and its fraction of a pixel.
+void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, const QPen& dashed,
+                      SketchSpriteCache* images = nullptr) {
   const bool horizontal = std::fabs(a.y() - b.y()) < 0.5;
   const bool vertical = std::fabs(a.x() - b.x()) < 0.5;
   if (!paints_raster_pixels(painter) || (!horizontal && !vertical)) {
@@ -90,21 +94,58 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
   const double on = 4.0 * width;
   const double period = 6.0 * width;
   const QColor color = dashed.color();
+  auto lay = [&](QPainter& target, const QPointF& from, const QPointF& to) {
+    // Along the line's own axis (x for a horizontal line, y for a vertical one), from `from`.
+    const double start = horizontal ? from.x() : from.y();
+    const double stop = horizontal ? to.x() : to.y();
+    const double across = (horizontal ? (from.y() + to.y()) : (from.x() + to.x())) / 2.0 - width / 2.0;
+    const double length = std::fabs(stop - start);
+    const double step = start <= stop ? 1.0 : -1.0;
+    // All the dashes of the line in one call: the set-up per call costs more than a dash.
+    QVarLengthArray<QRectF, 256> dashes;
+    for (double t = 0.0; t < length; t += period) {
+      const double p0 = start + step * t;
+      const double p1 = start + step * std::min(t + on, length);
+      const double low = std::min(p0, p1);
+      const double extent = std::fabs(p1 - p0);
+      dashes.append(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent));
+    }
+    target.setPen(Qt::NoPen);
+    target.setBrush(color);
+    target.drawRects(dashes.constData(), static_cast<int>(dashes.size()));
+  };
+  constexpr double kShortestBlittedLinePx = 48.0;
+  constexpr double kStepsPerPx = 16.0;
+  const double length = horizontal ? std::fabs(b.x() - a.x()) : std::fabs(b.y() - a.y());
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  const QPen saved_pen = painter.pen();
+  const QBrush saved_brush = painter.brush();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  // Along the line's own axis (x for a horizontal line, y for a vertical one), from a.
-  const double start = horizontal ? a.x() : a.y();
-  const double stop = horizontal ? b.x() : b.y();
-  const double across = (horizontal ? (a.y() + b.y()) : (a.x() + b.x())) / 2.0 - width / 2.0;
-  const double length = std::fabs(stop - start);
-  const double step = start <= stop ? 1.0 : -1.0;
-  for (double t = 0.0; t < length; t += period) {
-    const double p0 = start + step * t;
-    const double p1 = start + step * std::min(t + on, length);
-    const double low = std::min(p0, p1);
-    const double extent = std::fabs(p1 - p0);
-    painter.fillRect(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent), color);
+  if (images && length >= kShortestBlittedLinePx && std::isfinite(length) && length < 1e5) {
+    const QPointF anchor(std::floor(a.x()), std::floor(a.y()));
+    const QPointF from(std::nearbyint((a.x() - anchor.x()) * kStepsPerPx) / kStepsPerPx,
+                       std::nearbyint((a.y() - anchor.y()) * kStepsPerPx) / kStepsPerPx);
+    const QPointF to(std::nearbyint((b.x() - anchor.x()) * kStepsPerPx) / kStepsPerPx,
+                     std::nearbyint((b.y() - anchor.y()) * kStepsPerPx) / kStepsPerPx);
+    const QString key = SpriteKey("dashes")
+                            .add(static_cast<qint64>(color.rgba()))
+                            .add(width, 0.001)
+                            .add(horizontal ? 1 : 0)
+                            .add(from.x(), 1.0 / kStepsPerPx)
+                            .add(from.y(), 1.0 / kStepsPerPx)
+                            .add(to.x(), 1.0 / kStepsPerPx)
+                            .add(to.y(), 1.0 / kStepsPerPx)
+                            .text();
+    const QRectF area = QRectF(from, to).normalized().adjusted(-width - 1.0, -width - 1.0, width + 1.0, width + 1.0);
+    images->draw(painter, anchor, key, area, [&](QPainter& on_image) {
+      on_image.setRenderHint(QPainter::Antialiasing, false);
+      lay(on_image, from, to);
+    });
+  } else {
+    lay(painter, a, b);
   }
+  painter.setPen(saved_pen);
+  painter.setBrush(saved_brush);
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
@@ -244,7 +285,14 @@ void FootingSketchCanvas::paintEvent(QPaintEvent*) {
 
 void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
-  paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
+  if (!paint_rows_.items_valid || paint_rows_.min_item_dimension != _min_item_dimension ||
+      paint_rows_.axes != _axis_segments || paint_rows_.footings != _footings) {
+    paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
+    paint_rows_.axes = _axis_segments;
+    paint_rows_.footings = _footings;
+    paint_rows_.min_item_dimension = _min_item_dimension;
+    paint_rows_.items_valid = true;
+  }
   _last_bounds = _pdf_export_mode ? grid::pdf_content_bounds_rect(_axis_segments, paint_items_)
                                   : grid::bounds_rect(_axis_segments, paint_items_, false);
   _last_rect = grid::_view_rect(QRectF(rect()), _pdf_export_mode);
@@ -349,11 +397,35 @@ QRectF FootingSketchCanvas::_draw_dimension_label(QPainter& painter, const QStri
   const double width = QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 2.0 * 8.0 * m;
   const double height = 24.0 * m;
   const QRectF box(center.x() - width / 2.0, center.y() - height / 2.0, width, height);
-  painter.setPen(pen(border, 1.0));
-  painter.setBrush(fill);
-  painter.drawRoundedRect(box, 8.0, 8.0);
-  painter.setPen(text_color);
-  painter.drawText(box, Qt::AlignCenter, text);
+  auto draw = [&](QPainter& on, const QRectF& at) {
+    on.setPen(pen(border, 1.0));
+    on.setBrush(fill);
+    on.drawRoundedRect(at, 8.0, 8.0);
+    on.setPen(text_color);
+    on.drawText(at, Qt::AlignCenter, text);
+  };
+  if (!paints_raster_pixels(painter)) {
+    draw(painter, box);
+  } else if (box.adjusted(-2.0, -2.0, 2.0, 2.0).intersects(QRectF(rect()))) {
+    // On screen a label is prepared once per text, look and quarter pixel of its corner:
+    // laying out and stroking a hundred axis labels costs a frame.
+    const QPointF anchor(std::floor(box.left()), std::floor(box.top()));
+    const QRectF local(std::nearbyint((box.left() - anchor.x()) * 4.0) / 4.0,
+                       std::nearbyint((box.top() - anchor.y()) * 4.0) / 4.0, width, height);
+    const QString key = SpriteKey(text + QChar(0x1e) + font.key())
+                            .add(static_cast<qint64>(fill.rgba()))
+                            .add(static_cast<qint64>(text_color.rgba()))
+                            .add(static_cast<qint64>(border.rgba()))
+                            .add(local.left(), 0.25)
+                            .add(local.top(), 0.25)
+                            .add(width, 0.001)
+                            .add(height, 0.001)
+                            .text();
+    mark_images_.draw(painter, anchor, key, local.adjusted(-2.0, -2.0, 2.0, 2.0), [&](QPainter& on) {
+      on.setFont(font);
+      draw(on, local);
+    });
+  }
   painter.setFont(saved);
   return box;
 }
@@ -389,7 +461,7 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     }
     const QPointF a = last_view_.to_screen(point_of(start));
     const QPointF b = last_view_.to_screen(point_of(end));
-    draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain);
+    draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain, &mark_images_);
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
     const QRectF box = _draw_dimension_label(painter, text, (a + b) / 2.0);
@@ -411,7 +483,12 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
                             node_image(painter, 6.0, border, border_width, fill)};
   painter.setPen(pen(border, border_width));
   painter.setBrush(fill);
-  std::vector<GridNode> nodes = _collect_nodes();
+  if (!paint_rows_.nodes_valid || paint_rows_.node_axes != _axis_segments) {
+    paint_rows_.nodes = _collect_nodes();
+    paint_rows_.node_axes = _axis_segments;
+    paint_rows_.nodes_valid = true;
+  }
+  std::vector<GridNode> nodes = paint_rows_.nodes;
   _node_hits.reserve(nodes.size());
   const std::string selected_key = _selected_node_key ? to_utf8(*_selected_node_key) : std::string();
   for (GridNode& node : nodes) {
@@ -550,18 +627,38 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     }
 
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
-    painter.setPen(selected ? selected_outline : outline);
-    painter.setBrush(kItemFill);
-    if (round) painter.drawEllipse(box);
-    else if (custom || rotated) painter.drawPolygon(polygon);
-    else {
-      // An upright box needs no antialiasing, which would cost a stroke per item.
-      painter.setRenderHint(QPainter::Antialiasing, false);
-      painter.drawRect(box);
-      painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPen& body_pen = selected ? selected_outline : outline;
+    const bool raster = paints_raster_pixels(painter);
+    // On screen an item off the widget draws nothing; its hits still count.
+    const bool shows = !raster || box.adjusted(-4.0, -4.0, 4.0, 4.0).intersects(QRectF(rect()));
+    const int body = round ? 0 : custom || rotated ? 1 : 2;
+    auto draw_body = [body](QPainter& on, const std::vector<QPointF>& p) {
+      if (body == 0) {
+        on.drawEllipse(QRectF(p[0], p[1]));
+      } else if (body == 1) {
+        on.drawPolygon(p.data(), static_cast<int>(p.size()));
+      } else {
+        // An upright box needs no antialiasing, which would cost a stroke per item.
+        on.setRenderHint(QPainter::Antialiasing, false);
+        on.drawRect(QRectF(p[0], p[1]));
+        on.setRenderHint(QPainter::Antialiasing, true);
+      }
+    };
+    std::vector<QPointF> body_points;
+    if (body == 1) body_points.assign(polygon.begin(), polygon.end());
+    else body_points = {box.topLeft(), box.bottomRight()};
+    // On screen each body is blitted from a prepared image of its shape; items of one size
+    // share a few images.
+    static const QString kBodyKinds[] = {"round", "outline", "box"};
+    if (shows && !(raster && !body_points.empty() &&
+                   mark_images_.draw_figure(painter, kBodyKinds[body], body_pen, body_points, draw_body, kItemFill))) {
+      painter.setPen(body_pen);
+      painter.setBrush(kItemFill);
+      if (body == 1) painter.drawPolygon(polygon);
+      else draw_body(painter, body_points);
     }
 
-    if (round || (!custom && !rotated)) {
+    if (shows && (round || (!custom && !rotated))) {
       draw_dashed_line(painter, QPointF(box.left(), screen_center.y()), QPointF(box.right(), screen_center.y()), cross);
       draw_dashed_line(painter, QPointF(screen_center.x(), box.top()), QPointF(screen_center.x(), box.bottom()), cross);
     }
@@ -569,7 +666,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     QString mark = to_qstring(trim(value_text(row, "mark")));
     if (mark.isEmpty()) mark = to_qstring(grid::_format_footing_mark(item_index));
 
-    if (!_pdf_export_mode) {
+    if (!_pdf_export_mode && shows) {
       painter.setPen(kMarkText);
       draw_mark_text(painter, box, mark);
       if (!round && rotated) draw_rotation_marker(painter, screen_center, rotation, false, false);

@@ -96,7 +96,8 @@ void SketchSpriteCache::draw(QPainter& painter, const QPointF& anchor, const QSt
 
 bool SketchSpriteCache::draw_figure(QPainter& painter, const QString& kind, const QPen& pen,
                                     const std::vector<QPointF>& points,
-                                    const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
+                                    const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw,
+                                    const QBrush& brush) {
   constexpr double kLargestFigurePx = 96.0;
   constexpr double kStepsPerPx = 16.0;
   if (points.empty() || !paints_raster_pixels(painter)) return false;
@@ -111,7 +112,8 @@ bool SketchSpriteCache::draw_figure(QPainter& painter, const QString& kind, cons
   if (right - left > kLargestFigurePx || bottom - top > kLargestFigurePx) return false;
   const QPointF anchor(std::floor(points.front().x()), std::floor(points.front().y()));
   SpriteKey key(kind);
-  key.add(pen.color().rgba()).add(pen.widthF(), 0.001).add(pen.capStyle()).add(pen.joinStyle());
+  key.add(pen.color().rgba()).add(pen.widthF(), 0.001).add(pen.capStyle()).add(pen.joinStyle()).add(pen.style());
+  key.add(brush.style()).add(brush.color().rgba());
   std::vector<QPointF> local;
   local.reserve(points.size());
   for (const QPointF& point : points) {
@@ -127,7 +129,7 @@ bool SketchSpriteCache::draw_figure(QPainter& painter, const QString& kind, cons
                     QPointF(right - anchor.x() + reach, bottom - anchor.y() + reach));
   this->draw(painter, anchor, text, area, [&](QPainter& on) {
     on.setPen(pen);
-    on.setBrush(Qt::NoBrush);
+    on.setBrush(brush);
     draw(on, local);
   });
   return true;

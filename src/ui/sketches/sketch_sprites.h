@@ -63,8 +63,10 @@ class SketchSpriteCache {
   // sixteenths of a pixel from the whole pixel at the first point, so the image lands where
   // the strokes would. False, and nothing drawn, where the painter takes no images or the
   // figure is too large to be worth keeping.
+  // A filled figure (a footing's body) takes its `brush` too.
   bool draw_figure(QPainter& painter, const QString& kind, const QPen& pen, const std::vector<QPointF>& points,
-                   const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw);
+                   const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw,
+                   const QBrush& brush = Qt::NoBrush);
 
  private:
   struct Sprite {
