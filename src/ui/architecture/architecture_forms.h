@@ -1,5 +1,8 @@
 #pragma once
-// The architecture element forms that no window tab offers but any host can.
+// The architecture element forms that no window tab offers but any host can: the floor
+// finish form, the host-linked wall finish form, the manual ceiling form, the paint and
+// opening forms, and the sketch-based wall finish form (architecture_wall_finish_form.h),
+// which this header also names WallFinishForm.
 //
 // FloorFinishForm: a floor area drawn as a closed boundary with rectangular voids in the
 // floor finish workspace, a finish type, an adhesive product with its coverage per bag,
@@ -29,6 +32,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace kalvoro::ui {
 
@@ -117,5 +121,171 @@ class FloorFinishForm : public BaseForm, public SavedSketchEditForm {
   void build_form(QVBoxLayout* layout) override;
 };
 
+// HostLinkedWallFinishForm: a wall finish tied to a masonry wall by its mark (or to a
+// manual area), with the side it covers, the plaster material basis and a product of the
+// material library. Older projects hold its payloads; the sketch-based form reads them.
+class HostLinkedWallFinishForm : public BaseForm {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* TYPE_PLACEHOLDER = "Belum ada Wall Finish Type - buka Architecture Master Data";
+  static constexpr const char* PRODUCT_PLACEHOLDER = "Belum ada material wall finish di database";
+  static constexpr const char* NO_PRODUCT_INFO =
+      "Pilih produk plaster / acian / skim coat / perekat finish dari database material arsitektur.";
+
+  explicit HostLinkedWallFinishForm(QWidget* parent = nullptr);
+
+  void set_finish_type_options(const QStringList& type_names);
+  void set_finish_type_rows(const std::vector<WallFinishTypeRecord>& rows);
+  void set_material_product_rows(const std::vector<MaterialLibraryRecord>& rows);
+
+  Json get_data() override;
+  bool validate() override;
+  // The generic restore, with the thickness in millimetres as stored and the stored product
+  // chosen again with its thickness and coverage.
+  void restore_draft_data(const Json& data) override;
+
+  void _apply_finish_type_defaults();
+  void _apply_instant_product_defaults();
+  void _refresh_plaster_mode_ui();
+  void _refresh_material_product_options();
+  void _update_material_product_info();
+  QString _instant_product_key() const;
+
+  std::vector<std::pair<QString, WallFinishTypeRecord>> _finish_type_rows_by_name;
+  std::vector<MaterialLibraryRecord> _material_rows;
+
+  QLineEdit* wfMark = nullptr;
+  QLineEdit* wfFloor = nullptr;
+  QLineEdit* wfZone = nullptr;
+  QSpinBox* wfQty = nullptr;
+  QLineEdit* wfHostMark = nullptr;
+  QComboBox* wfType = nullptr;
+  QComboBox* wfApplySide = nullptr;
+  QDoubleSpinBox* wfManualArea = nullptr;
+  QDoubleSpinBox* wfWaste = nullptr;
+  QComboBox* wfProductGroup = nullptr;
+  QComboBox* wfMaterialProduct = nullptr;
+  QLabel* wfMaterialInfo = nullptr;
+  QComboBox* wfMaterialMode = nullptr;
+  QDoubleSpinBox* wfThicknessMm = nullptr;
+  QComboBox* wfMixRatio = nullptr;
+  QComboBox* wfInstantProduct = nullptr;
+  QDoubleSpinBox* wfInstantCoveragePerBag = nullptr;
+  QLabel* wfInstantBasisLabel = nullptr;
+
+ protected:
+  void build_form(QVBoxLayout* layout) override;
+};
+
+// ManualCeilingForm: a rectangular ceiling by its length and width, with its system,
+// board, frame profiles and spacings, hanger layout and accessory factors.
+class ManualCeilingForm : public BaseForm {
+  Q_OBJECT
+
+ public:
+  explicit ManualCeilingForm(QWidget* parent = nullptr);
+
+  Json get_data() override;
+  bool validate() override;
+  // The system's profiles, profile length, spacings and hanger offset for the chosen board.
+  void _apply_system_defaults();
+
+  QLineEdit* ceilMark = nullptr;
+  QLineEdit* ceilFloor = nullptr;
+  QLineEdit* ceilZone = nullptr;
+  QSpinBox* ceilQty = nullptr;
+  QComboBox* ceilSystemType = nullptr;
+  QComboBox* ceilType = nullptr;
+  QComboBox* ceilBoardType = nullptr;
+  QComboBox* ceilBoardSize = nullptr;
+  QComboBox* ceilBoardThicknessMm = nullptr;
+  QComboBox* ceilMainProfile = nullptr;
+  QComboBox* ceilSecondaryProfile = nullptr;
+  QLineEdit* ceilPerimeterProfile = nullptr;
+  QDoubleSpinBox* ceilProfileLengthM = nullptr;
+  QDoubleSpinBox* ceilLength = nullptr;
+  QDoubleSpinBox* ceilWidth = nullptr;
+  QDoubleSpinBox* ceilDrop = nullptr;
+  QDoubleSpinBox* ceilWaste = nullptr;
+  QSpinBox* ceilMainSpacingMm = nullptr;
+  QSpinBox* ceilSecondarySpacingMm = nullptr;
+  QSpinBox* ceilHangerSpacingMm = nullptr;
+  QSpinBox* ceilFirstHangerOffsetMm = nullptr;
+  QDoubleSpinBox* ceilScrewBoardFactor = nullptr;
+  QDoubleSpinBox* ceilScrewFrameFactor = nullptr;
+  QDoubleSpinBox* ceilJointTapeFactor = nullptr;
+  QDoubleSpinBox* ceilJointCompoundFactor = nullptr;
+
+ protected:
+  void initialise() override;
+  void build_form(QVBoxLayout* layout) override;
+};
+
+// PaintForm: a paint item on a host element (by category and mark) or on a manual area.
+class PaintForm : public BaseForm {
+  Q_OBJECT
+
+ public:
+  explicit PaintForm(QWidget* parent = nullptr);
+
+  Json get_data() override;
+  bool validate() override;
+
+  QLineEdit* paintMark = nullptr;
+  QLineEdit* paintFloor = nullptr;
+  QLineEdit* paintZone = nullptr;
+  QSpinBox* paintQty = nullptr;
+  QComboBox* paintHostSource = nullptr;
+  QLineEdit* paintHostMark = nullptr;
+  QComboBox* paintType = nullptr;
+  QDoubleSpinBox* paintCoverage = nullptr;
+  QSpinBox* paintCoats = nullptr;
+  QDoubleSpinBox* paintManualArea = nullptr;
+  QDoubleSpinBox* paintWaste = nullptr;
+
+ protected:
+  void build_form(QVBoxLayout* layout) override;
+};
+
+// OpeningForm: an opening of a size and quantity on a host element, with the flags that
+// say which of the host's areas it is deducted from.
+class OpeningForm : public BaseForm {
+  Q_OBJECT
+
+ public:
+  explicit OpeningForm(QWidget* parent = nullptr);
+
+  Json get_data() override;
+  bool validate() override;
+
+  QLineEdit* opMark = nullptr;
+  QLineEdit* opFloor = nullptr;
+  QComboBox* opType = nullptr;
+  QComboBox* opHostCategory = nullptr;
+  QLineEdit* opHostMark = nullptr;
+  QSpinBox* opQty = nullptr;
+  QDoubleSpinBox* opWidth = nullptr;
+  QDoubleSpinBox* opHeight = nullptr;
+  QDoubleSpinBox* opSillHeight = nullptr;
+  QCheckBox* opDeductWall = nullptr;
+  QCheckBox* opDeductFinish = nullptr;
+  QCheckBox* opDeductPaint = nullptr;
+  QLineEdit* opNotes = nullptr;
+
+ protected:
+  void initialise() override;
+  void build_form(QVBoxLayout* layout) override;
+};
+
 }  // namespace kalvoro::ui
 
+
+#include "ui/architecture/architecture_wall_finish_form.h"
+
+namespace kalvoro::ui {
+
+// Whoever asks for the wall finish form gets the sketch-based one.
+using WallFinishForm = HybridWallFinishForm;
+
+}  // namespace kalvoro::ui

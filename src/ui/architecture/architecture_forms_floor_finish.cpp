@@ -19,6 +19,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
+#include "ui/architecture/architecture_form_widgets.h"
 #include "ui/architecture/architecture_forms.h"
 #include "ui/architecture/architecture_section_helpers.h"
 #include "ui/architecture/architecture_ui_helpers.h"
@@ -43,17 +44,6 @@ QString fixed(double value, int decimals) { return to_qstring(format_fixed(value
 
 QString text_of(const Json& payload, std::string_view key) {
   return to_qstring(to_text(segment::_row_value(payload, key))).trimmed();
-}
-
-QDoubleSpinBox* number_box(int decimals, double minimum, double maximum, const QString& suffix, double value) {
-  auto* box = new QDoubleSpinBox;
-  box->setDecimals(decimals);
-  box->setRange(minimum, maximum);
-  box->setSuffix(suffix);
-  box->setValue(value);
-  configure_spinbox_interaction(box);
-  _configure_number_box(box);
-  return box;
 }
 
 QWidget* with_manual(QWidget* field, QCheckBox* manual) {
@@ -103,17 +93,17 @@ void FloorFinishForm::build_form(QVBoxLayout* layout) {
   ffType = new QComboBox;
   _set_master_type_combo_options(ffType, {}, TYPE_PLACEHOLDER);
   _configure_wide_combo(ffType, 280);
-  ffWaste = number_box(1, 0.0, 50.0, " %", 7.0);
+  ffWaste = _real_box(1, 0.0, 50.0, " %", 7.0);
   ffMaterialProduct = new QComboBox;
   _set_material_product_combo_options(ffMaterialProduct, {}, PRODUCT_PLACEHOLDER);
   _configure_wide_combo(ffMaterialProduct, 300);
-  ffCoveragePerBag = number_box(2, 0.0, 100.0, " m2/sak", 0.0);
+  ffCoveragePerBag = _real_box(2, 0.0, 100.0, " m2/sak", 0.0);
   ffCoverageManualCheck = new QCheckBox("Manual");
   ffScreedMixRatio = new QComboBox;
   for (const char* ratio : {"1:3", "1:4", "1:5", "1:6"}) {
     ffScreedMixRatio->addItem(QString(ratio).replace(":", " : "), QString(ratio));
   }
-  ffScreedThicknessCm = number_box(1, 0.0, 30.0, " cm", DEFAULT_SCREED_THICKNESS_CM);
+  ffScreedThicknessCm = _real_box(1, 0.0, 30.0, " cm", DEFAULT_SCREED_THICKNESS_CM);
   ffScreedManualCheck = new QCheckBox("Manual");
   ffMaterialInfo = new QLabel(NO_PRODUCT_INFO);
   ffMaterialInfo->setWordWrap(true);
@@ -209,19 +199,7 @@ double FloorFinishForm::_default_coverage_per_bag() const {
 }
 
 void FloorFinishForm::_update_material_info() {
-  const QVariantMap row = _selected_combo_row(ffMaterialProduct);
-  if (row.isEmpty()) {
-    ffMaterialInfo->setText(NO_PRODUCT_INFO);
-  } else {
-    QStringList parts;
-    const QString package = row.value("package").toString().trimmed();
-    const QString coverage = row.value("coverage").toString().trimmed();
-    const QString thickness = row.value("thickness").toString().trimmed();
-    if (!package.isEmpty()) parts << package;
-    if (!coverage.isEmpty()) parts << QString("Coverage: %1").arg(coverage);
-    if (!thickness.isEmpty()) parts << QString("Ketebalan referensi: %1").arg(thickness);
-    ffMaterialInfo->setText(parts.isEmpty() ? QString("Produk terpilih.") : parts.join(" | "));
-  }
+  ffMaterialInfo->setText(material_product_info_text(_selected_combo_row(ffMaterialProduct), NO_PRODUCT_INFO));
   if (!ffCoverageManualCheck->isChecked()) ffCoveragePerBag->setValue(_default_coverage_per_bag());
   _update_sketch_visuals();
 }

@@ -1,5 +1,6 @@
 #include "ui/architecture/architecture_forms_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -112,6 +113,72 @@ std::optional<QString> wall_finish_validation_problem(const WallFinishCheckValue
   if (values.acian_enabled && values.acian_coverage_per_bag <= 0.0) return QString("Coverage acian harus > 0 m2/sak.");
   if (values.finish_enabled && values.finish_coverage_per_bag <= 0.0) {
     return QString("Coverage perekat finish harus > 0 m2/sak.");
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> paint_validation_problem(const QString& host_mark, double manual_area_m2) {
+  if (host_mark.trimmed().isEmpty() && manual_area_m2 <= 0.0) return QString("Isi host mark atau manual area untuk paint.");
+  return std::nullopt;
+}
+
+std::optional<QString> opening_validation_problem(double width_m, double height_m, const QString& host_mark) {
+  if (width_m <= 0.0 || height_m <= 0.0) return QString("Width dan height opening harus > 0.");
+  if (host_mark.trimmed().isEmpty()) return QString("Host mark opening wajib diisi.");
+  return std::nullopt;
+}
+
+QString material_product_info_text(const QVariantMap& row, const QString& prompt) {
+  if (row.isEmpty()) return prompt;
+  QStringList parts;
+  const QString package = row.value("package").toString().trimmed();
+  const QString coverage = row.value("coverage").toString().trimmed();
+  const QString thickness = row.value("thickness").toString().trimmed();
+  if (!package.isEmpty()) parts << package;
+  if (!coverage.isEmpty()) parts << QString("Coverage: %1").arg(coverage);
+  if (!thickness.isEmpty()) parts << QString("Ketebalan referensi: %1").arg(thickness);
+  return parts.isEmpty() ? QString("Produk terpilih.") : parts.join(" | ");
+}
+
+std::vector<std::pair<QString, WallFinishTypeRecord>> wall_finish_type_rows_by_name(
+    const std::vector<WallFinishTypeRecord>& rows) {
+  std::vector<std::pair<QString, WallFinishTypeRecord>> by_name;
+  for (const WallFinishTypeRecord& row : rows) {
+    const QString name = to_qstring(row.type_name).trimmed();
+    if (name.isEmpty()) continue;
+    const auto same = std::find_if(by_name.begin(), by_name.end(), [&name](const auto& entry) { return entry.first == name; });
+    if (same != by_name.end()) {
+      same->second = row;
+    } else {
+      by_name.emplace_back(name, row);
+    }
+  }
+  return by_name;
+}
+
+std::optional<QString> wall_finish_apply_side(const QString& apply_default) {
+  const QString text = apply_default.trimmed().toLower();
+  if (text == "side a" || text == "side_a") return QString("side_a");
+  if (text == "side b" || text == "side_b") return QString("side_b");
+  if (text == "both sides" || text == "both" || text == "2 sisi") return QString("both");
+  return std::nullopt;
+}
+
+std::optional<QString> host_linked_wall_finish_validation_problem(const HostLinkedWallFinishCheckValues& values) {
+  if (values.finish_type.trimmed().isEmpty()) {
+    return QString("Wall Finish Type belum tersedia. Isi dulu di Architecture Master Data.");
+  }
+  if (values.host_mark.trimmed().isEmpty() && values.manual_area_m2 <= 0.0) {
+    return QString("Isi host wall mark atau manual area untuk wall finish.");
+  }
+  if (values.material_mode == "conventional_plaster" && values.thickness_mm <= 0.0) {
+    return QString("Thickness plaster harus > 0 mm untuk adukan semen-pasir.");
+  }
+  if (values.material_mode == "instant_plaster" && values.thickness_mm <= 0.0) {
+    return QString("Thickness plaster harus > 0 mm untuk mortar instant.");
+  }
+  if (values.material_mode == "instant_plaster" && values.instant_coverage_per_bag <= 0.0) {
+    return QString("Coverage area per sak mortar instant harus > 0.");
   }
   return std::nullopt;
 }

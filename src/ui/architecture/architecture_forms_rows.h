@@ -1,16 +1,19 @@
 #pragma once
-// The widget-free rules of the floor finish and sketch-based wall finish forms: their
-// quantities, their checks in the order the user meets them, the finish-type word groups
-// and the rectangle an older floor finish item stands for.
+// The widget-free rules of the architecture finish, paint and opening forms: quantities,
+// checks in the order the user meets them, the finish-type word groups and sides, the
+// product information line and the rectangle an older floor finish item stands for.
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/boundary_summaries.h"
 #include "core/common/json.h"
+#include "core/store/store_records.h"
 
 namespace kalvoro::ui {
 
@@ -66,5 +69,35 @@ struct WallFinishCheckValues {
 };
 
 std::optional<QString> wall_finish_validation_problem(const WallFinishCheckValues& values);
+
+// A paint item needs a host mark or a manual area above 0.
+std::optional<QString> paint_validation_problem(const QString& host_mark, double manual_area_m2);
+// An opening needs a size and a host mark, checked in that order.
+std::optional<QString> opening_validation_problem(double width_m, double height_m, const QString& host_mark);
+
+// The information line of a chosen material product: its package, "Coverage: ..." and
+// "Ketebalan referensi: ..." where present, joined with " | "; "Produk terpilih." with none
+// of them; the prompt without a product.
+QString material_product_info_text(const QVariantMap& row, const QString& prompt);
+
+// The wall finish types by trimmed name, in first-seen order; a later row with the same name
+// replaces the earlier row's values; rows without a name are dropped.
+std::vector<std::pair<QString, WallFinishTypeRecord>> wall_finish_type_rows_by_name(
+    const std::vector<WallFinishTypeRecord>& rows);
+
+// The side a type's apply_default names ("side_a", "side_b", "both"); nothing for any
+// other text.
+std::optional<QString> wall_finish_apply_side(const QString& apply_default);
+
+struct HostLinkedWallFinishCheckValues {
+  QString finish_type;
+  QString host_mark;
+  double manual_area_m2 = 0.0;
+  QString material_mode;  // "none", "conventional_plaster", "instant_plaster"
+  double thickness_mm = 0.0;
+  double instant_coverage_per_bag = 0.0;
+};
+
+std::optional<QString> host_linked_wall_finish_validation_problem(const HostLinkedWallFinishCheckValues& values);
 
 }  // namespace kalvoro::ui

@@ -2,14 +2,13 @@
 // checks, stored and older payloads, edit mode, drafts and the sketch PDF's figures.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QImage>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -17,6 +16,7 @@
 
 #include "core/common/errors.h"
 #include "core/pdf/poppler_probe.h"
+#include "support/form_grab.h"
 #include "support/test_env.h"
 #include "ui/architecture/architecture_forms.h"
 #include "ui/kit/scripted_dialog_responder.h"
@@ -274,6 +274,19 @@ TEST(FloorFinishForm, SketchPdfPrintsTheFormsFigures) {
   }
 }
 
+TEST(FloorFinishForm, WorkspaceGoesWithAFormDestroyedWhileItRuns) {
+  ScriptedDialogResponder dialogs;
+  auto* form = BaseForm::create<FloorFinishForm>();
+  QPointer<QDialog> seen;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& dialog) {
+    seen = &dialog;
+    delete form;
+    return int(QDialog::Rejected);
+  }));
+  form->_open_sketch_workspace();
+  EXPECT_TRUE(seen.isNull());
+}
+
 // Saved for looking at: the form at the size a user sees it, editing a sketched item.
 TEST(FloorFinishForm, ScreenGrab) {
   ScriptedDialogResponder dialogs;
@@ -282,15 +295,8 @@ TEST(FloorFinishForm, ScreenGrab) {
   form->set_material_product_rows({product("Perekat Granit Super", "4 m2/sak")});
   form->load_saved_item_for_edit(3, Json{{"ffMark", "FF-02"}, {"ffLength", 4}, {"ffWidth", 5}});
   form->_apply_sketch_payload(rectangle_payload());
-  form->resize(1100, 700);
-  form->show();
-  QApplication::processEvents();
-  const QImage image = form->grab().toImage();
-  EXPECT_EQ(image.width(), 1100);
+  test::save_grab(*form, "floor_finish_form", 1100, 700);
   EXPECT_FALSE(form->ffScreedThicknessCm->isEnabled());
-  if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-    image.save(folder + "/floor_finish_form.png");
-  }
 }
 
 }  // namespace
