@@ -109,8 +109,9 @@ BENCHMARK(BM_SnappingDragMove)->Unit(benchmark::kMillisecond);
 // The slab canvas on the same boundary with every tenth edge an arc (24 pieces each) and
 // the 50 voids as rectangles, circles and polygons.
 void BM_SlabPaintTwoThousandEdges(benchmark::State& state) {
-  kalvoro::ui::SlabSketchCanvas canvas;
+  // The scene's application first: a widget needs one.
   kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
+  kalvoro::ui::SlabSketchCanvas canvas;
   Json rows = circle_edges();
   for (size_t i = 0; i < rows.size(); i += 10) rows[i]["shape"] = "arc";
   rows = boundary::_normalize_slab_segments(rows);

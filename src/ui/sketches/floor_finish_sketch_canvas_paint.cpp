@@ -349,7 +349,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   // as a busy boundary draws thousands of them; print draws the vector shapes. Each image
   // is cut to the turned box, since blending its empty corners would cost as much.
   const double turn = std::nearbyint(angle);
-  const QString key = QString("%1|%2|%3").arg(font_size).arg(turn).arg(length_text);
+  const QString key = SpriteKey(length_text).add(font_size, 0.001).add(turn, 1.0).text();
   auto found = dimension_boxes_.find(key);
   if (found == dimension_boxes_.end()) {
     if (dimension_boxes_.size() > kMaximumDimensionBoxes) dimension_boxes_.clear();
