@@ -113,6 +113,9 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
 
  private:
   std::vector<QString> _paint_codes;
+  // The look of nodes without support properties of their own, by their radius, taken once
+  // a paint: a plan of a thousand nodes mostly shares the default.
+  std::vector<std::pair<double, NodeVisualSpec>> _paint_default_node_specs;
   struct PendingDrag {
     int index = -1;
     QString endpoint;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "core/common/text.h"
@@ -210,16 +211,11 @@ QString BeamSketchCanvas::_segment_label_text(int index) const {
 
 void BeamSketchCanvas::paint_floating_text(QPainter& painter, const QPointF& center, const QString& text, double width,
                                            bool selected) {
-  const QRectF box(center.x() - width / 2.0, center.y() - 9.0, width, 18.0);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 228));
-  painter.drawRoundedRect(box, 8, 8);
-  QFont font = painter.font();
-  font.setBold(false);
-  font.setPointSizeF(_scaled_font_size(8.4, 7.4, 12.48));
-  painter.setFont(font);
-  painter.setPen(QColor(selected ? "#a65700" : "#22344c"));
-  painter.drawText(box, Qt::AlignCenter, text);
+  // This canvas draws no markers, so the marker texts' font is free for these.
+  draw_text_box(painter, center, 0.0,
+                {MarkerText, _scaled_font_size(8.4, 7.4, 12.48), QRectF(-width / 2.0, -9.0, width, 18.0),
+                 Qt::AlignCenter, QColor(selected ? "#a65700" : "#22344c"), 228, 8.0},
+                text);
 }
 
 void BeamSketchCanvas::paint_axis_guide(QPainter& painter, const QRectF& rect) {
@@ -266,28 +262,28 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
   const QPointF offset = p * _dimension_line_offset() * side;
   const QPointF a_point = start + offset;
   const QPointF b_point = end + offset;
-  painter.setPen(QPen(QColor("#8f9fb5"), std::max(1.0, 1.4 * a)));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawLine(a_point, b_point);
-  painter.drawLine(start, a_point);
-  painter.drawLine(end, b_point);
-  for (const QPointF& tick : {a_point, b_point}) painter.drawLine(tick - p * 5.0 * a, tick + p * 5.0 * a);
+  const QPen pen(QColor("#8f9fb5"), std::max(1.0, 1.4 * a));
+  const QPointF tick = p * 5.0 * a;
+  // The ends, the dimension line's ends, and its ticks.
+  const std::vector<QPointF> points{start,        end,          a_point,      b_point,
+                                    a_point - tick, a_point + tick, b_point - tick, b_point + tick};
+  auto draw_lines = [](QPainter& on, const std::vector<QPointF>& at) {
+    const QLineF lines[] = {{at[2], at[3]}, {at[0], at[2]}, {at[1], at[3]}, {at[4], at[5]}, {at[6], at[7]}};
+    on.drawLines(lines, 5);
+  };
+  if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    draw_lines(painter, points);
+    painter.restore();
+  }
   const QPointF centre = (a_point + b_point) / 2.0 + p * _dimension_text_offset();
   const double half_width = std::max(36.0, std::min(58.0, 10.0 + 4.2 * length_text.size()));
-  const QRectF box = _scaled_text_rect(half_width, 9.0);
-  painter.save();
-  painter.translate(centre);
-  painter.rotate(chord_text_angle(start, end));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 225));
-  painter.drawRoundedRect(box, 7, 7);
-  QFont font = painter.font();
-  font.setBold(false);
-  font.setPointSizeF(_scaled_font_size(8.5, 7.6, 13.6));
-  painter.setFont(font);
-  painter.setPen(QColor("#47596f"));
-  painter.drawText(box, Qt::AlignCenter, length_text);
-  painter.restore();
+  draw_text_box(painter, centre, chord_text_angle(start, end),
+                {DimensionText, _scaled_font_size(8.5, 7.6, 13.6), _scaled_text_rect(half_width, 9.0),
+                 Qt::AlignCenter, QColor("#47596f"), 225, 7.0},
+                length_text);
 }
 
 void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::vector<QPointF>& path,
@@ -300,24 +296,38 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::ve
   const ScreenSegment& chord = _screen_segments[static_cast<size_t>(index)];
   QPen pen(QColor(selected ? "#d97b00" : "#284c7a"), selected ? 5.2 : 4.2);
   pen.setCapStyle(Qt::RoundCap);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
+  // On screen a span well off the widget keeps its hit entries but is not drawn.
+  const bool shown = !paints_raster_pixels(painter) || visible(_path_boxes[static_cast<size_t>(index)]);
+  // A span's stroke on screen comes from a prepared image of its shape.
+  auto stroke = [&](const char* kind, const std::vector<QPointF>& points,
+                    const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
+    if (figure_images_.draw_figure(painter, kind, pen, points, draw)) return;
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    draw(painter, points);
+  };
   const double hit_radius = _scaled_radius(12.0, 8.0, 12.0);
-  const QString label = _segment_label_text(index);
+  const QString label = shown ? _segment_label_text(index) : QString();
   if (shape == "line") {
-    painter.drawLine(start, end);
-    _draw_segment_dimension(painter, start, end, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))));
+    if (shown) {
+      stroke("segment", {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
+      _draw_segment_dimension(painter, start, end, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))));
+      _draw_segment_label(painter, chord.start, chord.end, label, selected);
+    }
     _dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
-    _draw_segment_label(painter, chord.start, chord.end, label, selected);
   } else if (shape == "arc") {
-    QPainterPath curve(start);
-    curve.quadTo(*control, end);
-    painter.drawPath(curve);
-    const size_t n = path.size();
-    const QPointF middle = path[std::min(n - 1, n / 2)];
-    paint_floating_text(painter, middle, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))), 102.0,
-                        false);
-    _draw_segment_label(painter, chord.start, chord.end, label, selected);
+    if (shown) {
+      stroke("beam_arc", {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
+        QPainterPath curve(at[0]);
+        curve.quadTo(at[1], at[2]);
+        on.drawPath(curve);
+      });
+      const size_t n = path.size();
+      const QPointF middle = path[std::min(n - 1, n / 2)];
+      paint_floating_text(painter, middle, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))), 102.0,
+                          false);
+      _draw_segment_label(painter, chord.start, chord.end, label, selected);
+    }
     if (selected) {
       const double outer = _scaled_radius(6.2, 4.0, 6.6);
       paint_handle(painter, *control, "#2f6fd6", 1.8, "#dbe9ff", "#2f6fd6", outer, std::max(2.2, 0.46 * outer));
@@ -328,11 +338,15 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::ve
     const QPointF centre = _screen_point(centre_world, _last_bounds, _last_rect);
     const double screen_radius =
         std::abs(_screen_point(centre_world + QPointF(radius, 0), _last_bounds, _last_rect).x() - centre.x());
-    painter.drawEllipse(centre, screen_radius, screen_radius);
     const QPointF text_centre(centre.x(), centre.y() - screen_radius - 14.0);
-    paint_floating_text(painter, text_centre, "R " + to_qstring(bs::_length_text_mm(radius)), 106.0, false);
+    if (shown) {
+      const QPointF corner(screen_radius, screen_radius);
+      stroke("beam_circle", {centre - corner, centre + corner},
+             [](QPainter& on, const std::vector<QPointF>& at) { on.drawEllipse(QRectF(at[0], at[1])); });
+      paint_floating_text(painter, text_centre, "R " + to_qstring(bs::_length_text_mm(radius)), 106.0, false);
+      paint_floating_text(painter, centre, label, 62.0, selected);
+    }
     _dimension_hits.push_back({index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
-    paint_floating_text(painter, centre, label, 62.0, selected);
     if (selected && _movable_segment_indexes.count(index)) {
       const QPointF handle(centre.x() + screen_radius, centre.y());
       const double outer = _scaled_radius(6.2, 4.0, 6.6);
@@ -365,7 +379,16 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
   const auto status_found = _node_status_map.find(key);
   const QString status = status_found != _node_status_map.end() ? status_found->second.trimmed().toLower() : QString();
   const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
-  const NodeVisualSpec spec = _node_visual_spec(key, r);
+  NodeVisualSpec spec;
+  if (_node_support_props_map.count(key)) {
+    spec = _node_visual_spec(key, r);
+  } else {
+    auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
+                              [&](const auto& entry) { return entry.first == r; });
+    if (known == _paint_default_node_specs.end())
+      known = _paint_default_node_specs.insert(_paint_default_node_specs.end(), {r, _node_visual_spec(key, r)});
+    spec = known->second;
+  }
   QColor outline("#5b7393");
   QColor fill("#ffffff");
   if (status == "applied") {
@@ -375,14 +398,28 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
     outline = QColor(_missing_node_blink_on ? "#dc4c4c" : "#f3a7a7");
     fill = QColor(_missing_node_blink_on ? "#ffd6d6" : "#fff8f8");
   }
-  if (selected) {
-    painter.setPen(QPen(QColor("#d97b00"), 2.0));
-    painter.setBrush(Qt::NoBrush);
-    draw_node_visual(painter, point, spec, _scaled_radius(3.2, 2.2, 3.8));
-  }
-  painter.setPen(QPen(outline, 1.5));
-  painter.setBrush(fill);
-  draw_node_visual(painter, point, spec);
+  const double radius = std::max(_scaled_radius(10.0, 6.0, 10.0), std::max(spec.width, spec.height) / 2.0 + 3.0);
+  _node_hits.push_back({key, point, radius});
+  if (paints_raster_pixels(painter) && !visible(QRectF(point, point))) return;
+  const double ring = selected ? _scaled_radius(3.2, 2.2, 3.8) : 0.0;
+  const QString look = SpriteKey(spec.kind)
+                           .add(spec.width, 0.001)
+                           .add(spec.height, 0.001)
+                           .add(ring, 0.001)
+                           .add(outline.rgba())
+                           .add(fill.rgba())
+                           .text();
+  const double half = std::max(spec.width, spec.height) / 2.0 + ring + 4.0;
+  draw_look(painter, point, look, QRectF(-half, -half, 2.0 * half, 2.0 * half), [&](QPainter& on) {
+    if (selected) {
+      on.setPen(QPen(QColor("#d97b00"), 2.0));
+      on.setBrush(Qt::NoBrush);
+      draw_node_visual(on, QPointF(0.0, 0.0), spec, ring);
+    }
+    on.setPen(QPen(outline, 1.5));
+    on.setBrush(fill);
+    draw_node_visual(on, QPointF(0.0, 0.0), spec);
+  });
   if (selected && spec.kind == "column") {
     painter.setPen(QPen(QColor("#6f88a8"), 1.0));
     QFont font = painter.font();
@@ -396,8 +433,6 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
     painter.drawLine(QPointF(line_x, point.y() - spec.height / 2.0), QPointF(line_x, point.y() + spec.height / 2.0));
     painter.drawText(QRectF(line_x + 1.0, point.y() - 6.0, 12.0, 12.0), Qt::AlignCenter, "Y");
   }
-  const double radius = std::max(_scaled_radius(10.0, 6.0, 10.0), std::max(spec.width, spec.height) / 2.0 + 3.0);
-  _node_hits.push_back({key, point, radius});
 }
 
 void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
@@ -489,13 +524,18 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
 void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.fillRect(QRectF(0, 0, width(), height()), QColor("#fbfdff"));
   const QRectF rect(24.0, 20.0, std::max(40.0, width() - 48.0), std::max(40.0, height() - 40.0));
-  painter.setPen(QPen(QColor("#eef2f9"), 1.0));
-  for (double x = std::floor(rect.left()); x <= rect.right(); x += 28.0)
-    painter.drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
-  for (double y = std::floor(rect.top()); y <= rect.bottom(); y += 28.0)
-    painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+  if (_pdf_export_mode) {
+    // The shared backdrop leaves the grid out of print; this sketch has always kept it.
+    painter.fillRect(QRectF(0, 0, width(), height()), QColor("#fbfdff"));
+    painter.setPen(QPen(QColor("#eef2f9"), 1.0));
+    for (double x = std::floor(rect.left()); x <= rect.right(); x += 28.0)
+      painter.drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
+    for (double y = std::floor(rect.top()); y <= rect.bottom(); y += 28.0)
+      painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+  } else {
+    paint_backdrop(painter, rect);
+  }
   paint_axis_guide(painter, rect);
 
   _screen_segments.clear();
@@ -509,6 +549,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _dimension_hits.clear();
   _path_boxes.clear();
   _paint_codes.clear();
+  _paint_default_node_specs.clear();
 
   if (_segments.empty()) {
     const double base = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;

@@ -234,7 +234,8 @@ class MasonrySketchCanvas : public QWidget {
   std::optional<QString> _blocked_main_column_node_key;
   std::optional<ArmedHandle> _armed_stretch_handle;
 
- private:
+ protected:
+  // The screen-paint helpers shared with the canvases built on this one.
   // The texts of a paint come in three fonts; each keeps its laid-out texts while its size
   // holds, so a repaint lays out only texts it has not drawn before.
   enum TextRole { DimensionText, LabelText, MarkerText, TextRoleCount };
@@ -273,6 +274,10 @@ class MasonrySketchCanvas : public QWidget {
   QImage backdrop_;
   QRectF backdrop_drawing_;
   void paint_backdrop(QPainter& painter, const QRectF& drawing);
+  // Whether a screen box comes near enough to the widget to be drawn.
+  bool visible(const QRectF& box) const;
+
+ private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look
   // (a thousand nodes are a thousand blits), in print as vector shapes.
   void draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
@@ -303,8 +308,6 @@ class MasonrySketchCanvas : public QWidget {
   void paint_empty_hint(QPainter& painter, const QRectF& rect);
   // The primary segment's handle hit entries, and its handles when drawn.
   void paint_handles(QPainter& painter, int index, bool draw);
-  // Whether a screen box comes near enough to the widget to be drawn.
-  bool visible(const QRectF& box) const;
   void paint_nodes(QPainter& painter);
   void paint_markers(QPainter& painter);
   void paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
