@@ -218,6 +218,11 @@ class FloorFinishSketchCanvas : public QWidget {
 
  private:
   void move_dragged_endpoint(const QPointF& point);
+  std::vector<std::pair<QString, QPointF>> world_nodes_of_rows() const;
+  // The nodes of the edges they were worked out from.
+  mutable Json world_nodes_rows_;
+  mutable std::vector<std::pair<QString, QPointF>> world_nodes_;
+  mutable bool world_nodes_valid_ = false;
 
   struct TextCache {
     double point_size = -1.0;

@@ -1,4 +1,5 @@
 // The boundary canvas's state, view transform, scales and painting.
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
@@ -96,6 +97,15 @@ std::vector<QPointF> FloorFinishSketchCanvas::_world_points() const {
 }
 
 std::vector<std::pair<QString, QPointF>> FloorFinishSketchCanvas::_world_nodes() const {
+  // Every paint asks; the keys are worked out again only when the edges changed.
+  if (world_nodes_valid_ && world_nodes_rows_ == _segments) return world_nodes_;
+  world_nodes_ = world_nodes_of_rows();
+  world_nodes_rows_ = _segments;
+  world_nodes_valid_ = true;
+  return world_nodes_;
+}
+
+std::vector<std::pair<QString, QPointF>> FloorFinishSketchCanvas::world_nodes_of_rows() const {
   std::vector<std::pair<QString, QPointF>> nodes;
   QHash<QString, bool> seen;
   seen.reserve(static_cast<qsizetype>(_segments.size() * 2));
@@ -355,8 +365,16 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
     if (dimension_boxes_.size() > kMaximumDimensionBoxes) dimension_boxes_.clear();
     QTransform turning;
     turning.rotate(turn);
-    // Text wider than the box still shows whole.
-    const QRectF reach = turning.mapRect(box.adjusted(-12.0, -3.0, 12.0, 3.0)).toAlignedRect();
+    // The image holds the box and its text (text wider than the box still shows whole) and
+    // no more, since every empty pixel of it is blended on each paint.
+    QFont text_font = font();
+    text_font.setPointSizeF(font_size);
+    const QFontMetricsF metrics(text_font);
+    const double text_width = metrics.horizontalAdvance(length_text) + 2.0;
+    const double text_height = metrics.height() + 2.0;
+    const QRectF content =
+        box.united(QRectF(-text_width / 2.0, -text_height / 2.0, text_width, text_height)).adjusted(-1.0, -1.0, 1.0, 1.0);
+    const QRectF reach = turning.mapRect(content).toAlignedRect();
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QImage image(static_cast<int>(std::ceil(reach.width() * ratio)), static_cast<int>(std::ceil(reach.height() * ratio)),
                  QImage::Format_ARGB32_Premultiplied);
