@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -151,6 +152,11 @@ class FloorFinishSketchCanvas : public QWidget {
                       const QColor& color);
   void _draw_node(QPainter& painter, const QPointF& center, double radius, const QColor& outline, const QColor& fill,
                   double pen_width);
+  // An edge or void label ("E-" or "V-" and its number), made once per number: a busy
+  // boundary labels thousands of edges on every paint.
+  const QString& _numbered_label(const QString& prefix, int number);
+  // The text `format` makes of a stored length, made once per value and form.
+  const QString& _length_text(const Json& length, int form, const std::function<QString(const Json&)>& format);
   // Takes the device pixel ratio of the paint for the prepared looks; each paint calls it first.
   void _begin_sprites(const QPainter& painter);
   // Strokes an edge's screen polyline in `pen`, on screen from a prepared image of its
@@ -223,6 +229,9 @@ class FloorFinishSketchCanvas : public QWidget {
   mutable Json world_nodes_rows_;
   mutable std::vector<std::pair<QString, QPointF>> world_nodes_;
   mutable bool world_nodes_valid_ = false;
+  QHash<QString, std::vector<QString>> numbered_labels_;
+  QHash<std::pair<int, quint64>, QString> length_texts_;
+  QString length_text_;  // of a length that is no number
 
   struct TextCache {
     double point_size = -1.0;

@@ -7,6 +7,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -36,6 +37,7 @@ const QColor kDimensionLine("#8f9fb5");
 const QColor kDimensionText("#47596f");
 const QColor kVoid("#d93333");
 const QColor kVoidText("#1f2937");
+const Json kNoLength;
 
 QPointF row_point(const Json& row, const char* x_key, const char* y_key) {
   return {boundary::_row_float(row, x_key), boundary::_row_float(row, y_key)};
@@ -266,6 +268,29 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
   painter.drawStaticText(corner, *found);
 }
 
+const QString& FloorFinishSketchCanvas::_numbered_label(const QString& prefix, int number) {
+  std::vector<QString>& labels = numbered_labels_[prefix];
+  const size_t index = static_cast<size_t>(std::max(0, number));
+  if (labels.size() <= index) labels.resize(index + 1);
+  if (labels[index].isEmpty()) labels[index] = prefix + QString::number(number);
+  return labels[index];
+}
+
+const QString& FloorFinishSketchCanvas::_length_text(const Json& length, int form,
+                                                     const std::function<QString(const Json&)>& format) {
+  if (!length.is_number_float()) {
+    length_text_ = format(length);
+    return length_text_;
+  }
+  const std::pair<int, quint64> key{form, std::bit_cast<quint64>(length.get<double>())};
+  auto found = length_texts_.find(key);
+  if (found == length_texts_.end()) {
+    if (length_texts_.size() > 65536) length_texts_.clear();
+    found = length_texts_.insert(key, format(length));
+  }
+  return *found;
+}
+
 void FloorFinishSketchCanvas::_begin_sprites(const QPainter& painter) {
   node_images_.begin(painter);
   figure_images_.begin(painter);
@@ -489,7 +514,7 @@ void FloorFinishSketchCanvas::_paint_voids(QPainter& painter) {
     QPointF mean;
     for (const QPointF& point : polygon) mean += point;
     mean /= 4.0;
-    _draw_box_text(painter, QRectF(mean.x() - 28.0, mean.y() - 10.0, 56.0, 20.0), QString("V-%1").arg(i + 1),
+    _draw_box_text(painter, QRectF(mean.x() - 28.0, mean.y() - 10.0, 56.0, 20.0), _numbered_label("V-", i + 1),
                    font_size, kVoidText);
     _void_hits.push_back({i, polygon.boundingRect().adjusted(-padding, -padding, padding, padding), cx, cy});
   }
@@ -576,9 +601,11 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   _begin_dimension_batch();
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
-    _draw_segment_dimension(painter, segment.start, segment.end,
-                            QString::fromStdString(boundary::_format_mm_text(
-                                _segments[static_cast<size_t>(i)].value("length_m", Json()))));
+    const auto found = _segments[static_cast<size_t>(i)].find("length_m");
+    const Json& length = found != _segments[static_cast<size_t>(i)].end() ? *found : kNoLength;
+    _draw_segment_dimension(painter, segment.start, segment.end, _length_text(length, 0, [](const Json& value) {
+                              return QString::fromStdString(boundary::_format_mm_text(value));
+                            }));
   }
   _flush_dimension_batch(painter);
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
@@ -586,7 +613,7 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
     const QPointF n = unit_normal(segment.start, segment.end);
     const QPointF center =
         (segment.start + segment.end) / 2.0 + n * (-22.0 * a * _annotation_side(segment.start, segment.end));
-    _draw_box_text(painter, QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0), QString("E-%1").arg(i + 1),
+    _draw_box_text(painter, QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0), _numbered_label("E-", i + 1),
                    font_size, kLabelText);
   }
   _paint_segment_handles(painter);

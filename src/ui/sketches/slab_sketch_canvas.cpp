@@ -183,8 +183,9 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
   for (int i = 0; i < count; ++i) {
     const ScreenSegment& chord = _screen_segments[static_cast<size_t>(i)];
     const Json length = _segments[static_cast<size_t>(i)].value("length_m", Json(0.0));
-    _draw_segment_dimension(painter, chord.start, chord.end,
-                            QString::fromStdString(boundary::_mm_text_from_m(length)) + " mm");
+    _draw_segment_dimension(painter, chord.start, chord.end, _length_text(length, 1, [](const Json& value) {
+                              return QString::fromStdString(boundary::_mm_text_from_m(value)) + " mm";
+                            }));
     _dimension_hits.push_back({i, _line_dimension_rect(chord.start, chord.end)});
   }
   _flush_dimension_batch(painter);
@@ -192,7 +193,7 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
     const ScreenSegment& chord = _screen_segments[static_cast<size_t>(i)];
     const QPointF p = unit_normal(chord.start, chord.end);
     const QPointF center = (chord.start + chord.end) / 2.0 + p * (-22.0 * a * _annotation_side(chord.start, chord.end));
-    _draw_box_text(painter, QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0), QString("E-%1").arg(i + 1),
+    _draw_box_text(painter, QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0), _numbered_label("E-", i + 1),
                    font_size, kLabelText);
   }
 
@@ -272,7 +273,7 @@ void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
         }
       }
     }
-    _draw_box_text(painter, QRectF(label.x() - 28.0, label.y() - 10.0, 56.0, 20.0), QString("V-%1").arg(i + 1),
+    _draw_box_text(painter, QRectF(label.x() - 28.0, label.y() - 10.0, 56.0, 20.0), _numbered_label("V-", i + 1),
                    font_size, kVoidText);
     _void_hits.push_back({i, hit.adjusted(-6.0, -6.0, 6.0, 6.0), world_center.x, world_center.y});
   }
