@@ -53,7 +53,7 @@ void register_architecture_workspace() {
   });
 }
 
-ArchitectureMainWindow::ArchitectureMainWindow() : MainWindow() {}
+ArchitectureMainWindow::ArchitectureMainWindow() : MainWindow() { outputs().set_writers(_architecture_writers()); }
 
 std::vector<TabDefinition> ArchitectureMainWindow::get_tab_definitions() const {
   return {

@@ -8,7 +8,8 @@
 // Calculation Bank, hands the masonry form its material library and lets the masonry and
 // ceiling forms reopen a stored item for revision through the saved-sketch pickers.
 // architecture_main_window.cpp holds the shell, the workbook sidebar and the Excel state;
-// architecture_main_window_items.cpp the item road, the master data and the edit flow.
+// architecture_main_window_items.cpp the item road, the master data and the edit flow;
+// architecture_window_outputs.cpp the output commands.
 #include <QPointer>
 #include <QString>
 
@@ -61,6 +62,22 @@ class ArchitectureMainWindow : public MainWindow {
   void show_summary() override;
   void _sync_excel_ui_state() override;
 
+  // ---- outputs: the architecture report, workbook and share text of the last load ----------
+  void export_pdf() override;
+  void export_excel() override;
+  void update_excel() override;
+  void open_excel() override;
+  void change_linked_excel_file() override;
+  void export_whatsapp() override;
+  // Drafts saved, items reloaded, the status line; whether results exist.
+  bool _refresh_architecture_items_before_output();
+  // The base's linked-path check, then (when asked) the architecture marker check.
+  std::optional<QString> _get_valid_architecture_linked_excel_path(const QString& action_title,
+                                                                   bool validate_marker = true);
+  QString _run_architecture_excel_export_to_path(const QString& file_path, const QString& toast_text,
+                                                 const QString& extra_details = {});
+  QString _run_architecture_excel_update(const QString& file_path, const QString& toast_text);
+
   // ---- shell and workbook sidebar ----------------------------------------------------------
   void _configure_architecture_shell();
   void _apply_architecture_workbook_sidebar_typography();
@@ -89,6 +106,8 @@ class ArchitectureMainWindow : public MainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The architecture writers over this window's own results (the session's are unused).
+  ProjectOutputs::Writers _architecture_writers();
   std::vector<ItemRecord> _list_saved_items(const std::string& element_type) const;
   // The tab's form key and title the payload of the sending form belongs to, else the
   // current tab's; nothing when neither names a tab.

@@ -217,6 +217,13 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   void _store_excel_link(const QString& workbook_path, const std::optional<QString>& last_export = std::nullopt);
   std::optional<QString> _get_valid_linked_excel_path(const QString& action_title, bool validate_structure = false);
   std::optional<QString> _backup_linked_excel_before_relink(const QString& linked_path);
+  // Before a new workbook replaces the project's link: the three-button question when the
+  // linked file is present, Yes/No when it is missing, nothing asked when not linked.
+  enum class LinkedExportChoice { new_export, update_linked, cancel };
+  LinkedExportChoice _ask_export_over_link(const ExcelLinkInfo& info, const QString& title,
+                                           const QString& linked_question);
+  // Whether the chosen workbook may replace the link: asks only when the resolved paths differ.
+  bool _confirm_relink(const ExcelLinkInfo& info, const QString& chosen, const QString& title, const QString& question);
   std::optional<QString> _run_excel_export_to_path(const QString& file_path, const QString& toast_text,
                                                    const QString& extra_details = {});
   std::optional<QString> _run_excel_update(const QString& file_path, const QString& toast_text);

@@ -282,6 +282,48 @@ std::optional<QString> MainWindow::_backup_linked_excel_before_relink(const QStr
   return backup;
 }
 
+MainWindow::LinkedExportChoice MainWindow::_ask_export_over_link(const ExcelLinkInfo& info, const QString& title,
+                                                                 const QString& linked_question) {
+  if (info.linked() && info.exists) {
+    auto box = themed_message_box(this);
+    box->setWindowTitle(title);
+    box->setIcon(QMessageBox::Question);
+    box->setText(linked_question);
+    box->setInformativeText("Workbook aktif:\n" + _wrap_long_display_line(info.path, 38) +
+                            "\n\nPilih 'Update Linked' untuk refresh workbook yang sama, atau 'Export Baru' untuk "
+                            "membuat workbook baru dan mengganti link project.");
+    QPushButton* update_button = box->addButton("Update Linked", QMessageBox::AcceptRole);
+    QPushButton* new_button = box->addButton("Export Baru", QMessageBox::ActionRole);
+    QPushButton* cancel_button = box->addButton("Batal", QMessageBox::RejectRole);
+    box->setDefaultButton(update_button);
+    box->setEscapeButton(cancel_button);
+    QAbstractButton* clicked = run_message_box(*box);
+    if (clicked == update_button) return LinkedExportChoice::update_linked;
+    return clicked == new_button ? LinkedExportChoice::new_export : LinkedExportChoice::cancel;
+  }
+  if (info.linked()) {
+    const auto answer =
+        themed_warning(this, title,
+                       "Workbook linked project tidak ditemukan:\n" + _wrap_long_display_line(info.path, 38) +
+                           "\n\nPilih 'Yes' untuk membuat workbook baru dan mengganti link project.",
+                       QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes ? LinkedExportChoice::new_export : LinkedExportChoice::cancel;
+  }
+  return LinkedExportChoice::new_export;
+}
+
+bool MainWindow::_confirm_relink(const ExcelLinkInfo& info, const QString& chosen, const QString& title,
+                                 const QString& question) {
+  if (info.path.isEmpty()) return true;
+  const QFileInfo old_file(info.path);
+  const QFileInfo new_file(chosen);
+  const QString old_resolved = old_file.exists() ? old_file.canonicalFilePath() : old_file.absoluteFilePath();
+  const QString new_resolved = new_file.exists() ? new_file.canonicalFilePath() : new_file.absoluteFilePath();
+  if (old_resolved == new_resolved) return true;
+  return themed_question(this, title, question + chosen, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
 OutputFactors MainWindow::_output_factors() const {
   if (!bex_settings) return {};
   return OutputFactors{bex_settings->get_loss_factors(), bex_settings->get_reuse_factors()};
@@ -353,33 +395,13 @@ void MainWindow::export_excel() {
   }
   const ExcelLinkInfo info = _get_excel_link_info();
   run_user_action(this, [&] {
-    if (info.linked() && info.exists) {
-      auto box = themed_message_box(this);
-      box->setWindowTitle("Export Excel");
-      box->setIcon(QMessageBox::Question);
-      box->setText("Project ini sudah memiliki workbook Excel linked.");
-      box->setInformativeText("Workbook aktif:\n" + _wrap_long_display_line(info.path, 38) +
-                              "\n\nPilih 'Update Linked' untuk refresh workbook yang sama, atau 'Export Baru' untuk "
-                              "membuat workbook baru dan mengganti link project.");
-      QPushButton* update_button = box->addButton("Update Linked", QMessageBox::AcceptRole);
-      QPushButton* new_button = box->addButton("Export Baru", QMessageBox::ActionRole);
-      QPushButton* cancel_button = box->addButton("Batal", QMessageBox::RejectRole);
-      box->setDefaultButton(update_button);
-      box->setEscapeButton(cancel_button);
-      QAbstractButton* clicked = run_message_box(*box);
-      if (clicked == update_button) {
-        update_excel();
-        return;
-      }
-      if (clicked != new_button) return;
-    } else if (info.linked()) {
-      const auto answer = themed_warning(
-          this, "Export Excel",
-          "Workbook linked project tidak ditemukan:\n" + _wrap_long_display_line(info.path, 38) +
-              "\n\nPilih 'Yes' untuk membuat workbook baru dan mengganti link project.",
-          QMessageBox::Yes | QMessageBox::No);
-      if (answer != QMessageBox::Yes) return;
+    const LinkedExportChoice choice =
+        _ask_export_over_link(info, "Export Excel", "Project ini sudah memiliki workbook Excel linked.");
+    if (choice == LinkedExportChoice::update_linked) {
+      update_excel();
+      return;
     }
+    if (choice == LinkedExportChoice::cancel) return;
     const std::optional<QString> chosen = _prompt_excel_save_path("Export Excel (Compact)", _build_default_excel_path());
     if (!chosen) return;
     std::optional<QString> backup;
@@ -425,17 +447,9 @@ void MainWindow::change_linked_excel_file() {
     const auto [chosen, filter] = themed_get_open_file_name(this, "Change Linked Excel File", start, "Excel Files (*.xlsx)");
     if (chosen.isEmpty()) return;
     const QString validated = q_path(reports::validate_project_excel_workbook(fs_path(chosen)));
-    if (!info.path.isEmpty()) {
-      const QFileInfo old_file(info.path);
-      const QFileInfo new_file(validated);
-      const QString old_resolved = old_file.exists() ? old_file.canonicalFilePath() : old_file.absoluteFilePath();
-      const QString new_resolved = new_file.exists() ? new_file.canonicalFilePath() : new_file.absoluteFilePath();
-      if (old_resolved != new_resolved) {
-        const auto answer = themed_question(this, "Change Linked Excel File",
-                                            "Ganti linked workbook project ini?\n\nWorkbook baru:\n" + validated,
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes) return;
-      }
+    if (!_confirm_relink(info, validated, "Change Linked Excel File",
+                         "Ganti linked workbook project ini?\n\nWorkbook baru:\n")) {
+      return;
     }
     const QString modified = QFileInfo(validated).lastModified().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
     _store_excel_link(validated, modified);

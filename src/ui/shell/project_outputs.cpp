@@ -63,9 +63,9 @@ QString ProjectOutputs::output_name() const {
   return safe.isEmpty() ? QString("Project") : safe;
 }
 
-QString ProjectOutputs::default_output_path(const QString& suffix) const {
+QString ProjectOutputs::default_output_path(const QString& suffix, const QString& kind) const {
   return QDir(QDir(QDir::homePath()).filePath("Documents"))
-      .filePath(QString("%1_Output_%2%3").arg(output_name(), QDate::currentDate().toString("yyyyMMdd"), suffix));
+      .filePath(QString("%1_%2_%3%4").arg(output_name(), kind, QDate::currentDate().toString("yyyyMMdd"), suffix));
 }
 
 namespace {

@@ -45,12 +45,14 @@ class ProjectOutputs {
                  Writers writers = structure_writers());
 
   OutputFactors factors() const { return factors_ ? factors_() : OutputFactors{}; }
+  // A window with results of its own replaces the structural writers once, at construction.
+  void set_writers(Writers writers) { writers_ = std::move(writers); }
 
   // The project name as a file name part: letters, digits, "-" and "_" kept, outer "_"
   // removed, at most 60; "Project" when nothing is left or there is no project.
   QString output_name() const;
-  // "{name}_Output_{yyyyMMdd}{suffix}" in "Documents" under the home folder.
-  QString default_output_path(const QString& suffix) const;
+  // "{name}_{kind}_{yyyyMMdd}{suffix}" in "Documents" under the home folder.
+  QString default_output_path(const QString& suffix, const QString& kind = "Output") const;
 
   // Each writes from the session's project and results and answers the written path.
   // The workbook ones then link the workbook to the project with the time of writing.

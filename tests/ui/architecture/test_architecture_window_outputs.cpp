@@ -1,0 +1,219 @@
+// The architecture window's output commands through the real window on the temporary
+// store: the refusal boxes of the six commands, and a stored masonry wall through Export
+// Excel (new, then over the link with its backup), Update Excel, Export PDF and WhatsApp,
+// each read back; the Floor Finish tab's own workbook leaves the link alone.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/common/text.h"
+#include "core/pdf/poppler_probe.h"
+#include "core/xlsx/workbook.h"
+#include "support/room_plan_documents.h"
+#include "support/test_env.h"
+#include "ui/architecture/architecture_main_window.h"
+#include "ui/architecture/masonry_wall_form.h"
+#include "ui/architecture/room_plan_form.h"
+#include "ui/architecture/room_plan_launcher_form.h"
+#include "ui/shell/external_links.h"
+#include "ui/shell/main_window_test_support.h"
+#include "ui/shell/success_toast.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test::WorkspaceTest;
+
+const Json kWall = Json::parse(R"({"segments": [
+    {"start_x": 0, "start_y": 0, "end_x": 4, "end_y": 0, "length_m": 4.0, "height_m": 3.0},
+    {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 2.5, "length_m": 2.5, "height_m": 3.0}]})");
+
+QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+QString toast_text(MainWindow* window) {
+  return window->success_toast ? window->success_toast->message_label->text() : QString();
+}
+
+class OutputsTest : public WorkspaceTest {
+ protected:
+  std::vector<QUrl> urls;
+  ScopedDesktopUrlOpener opener_guard{[this](const QUrl& url) {
+    urls.push_back(url);
+    return true;
+  }};
+};
+
+TEST_F(OutputsTest, RefusalsWithoutProjectOrResults) {
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  using Command = void (ArchitectureMainWindow::*)();
+  const struct {
+    Command command;
+    QString title;
+    QString without_project;
+    QString without_results;  // empty: the command needs no results
+  } cases[] = {
+      {&ArchitectureMainWindow::export_pdf, "Export PDF", "Belum ada proyek architecture aktif.",
+       "Belum ada output architecture untuk diexport."},
+      {&ArchitectureMainWindow::export_excel, "Export Excel", "Belum ada output architecture untuk diexport.",
+       "Belum ada output architecture untuk diexport."},
+      {&ArchitectureMainWindow::update_excel, "Update Excel", "Belum ada output architecture untuk diupdate.",
+       "Belum ada output architecture untuk diupdate."},
+      {&ArchitectureMainWindow::open_excel, "Open Excel", "Belum ada project aktif.",
+       "Project aktif belum memiliki workbook Excel linked. Gunakan Export Excel terlebih dahulu."},
+      {&ArchitectureMainWindow::change_linked_excel_file, "Change Linked Excel File", "Belum ada project aktif.", ""},
+      {&ArchitectureMainWindow::export_whatsapp, "Export WhatsApp", "Belum ada proyek architecture aktif.",
+       "Belum ada output architecture untuk dibagikan."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    dialogs.clear();
+    (window->*c.command)();
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].title, c.title);
+    EXPECT_EQ(dialogs.records()[0].text, c.without_project);
+  }
+  window->load_project(make_project("Rumah Kosong", "architecture"));
+  for (const auto& c : cases) {
+    if (c.without_results.isEmpty()) continue;
+    SCOPED_TRACE(c.title.toStdString());
+    dialogs.clear();
+    (window->*c.command)();
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].title, c.title);
+    EXPECT_EQ(dialogs.records()[0].text, c.without_results);
+  }
+}
+
+TEST_F(OutputsTest, AStoredWallThroughEveryOutput) {
+  const long long project = make_project("Rumah A/B", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(masonry, nullptr);
+  masonry->_apply_sketch_payload(kWall);
+  masonry->btn_add->click();
+  const std::vector<ItemRecord> items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 1u);
+  const std::string mark = items[0].data.value("mwMark", std::string());
+  ASSERT_FALSE(mark.empty());
+  const auto folder = ::kalvoro::test::make_temp_dir("architecture_outputs");
+  const auto no_failure = [&] {
+    const auto failures = dialogs.records_of(DialogKind::Critical);
+    return failures.empty() ? std::string() : failures[0].text.toStdString();
+  };
+
+  // A new workbook, linked to the project.
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::path(q(folder / "arsitek")));
+  window->export_excel();
+  EXPECT_EQ(no_failure(), "");
+  ASSERT_EQ(dialogs.records_of(DialogKind::SaveFile).size(), 1u);
+  EXPECT_EQ(dialogs.records_of(DialogKind::SaveFile)[0].title, "Export Excel - Architecture");
+  const auto workbook = folder / "arsitek.xlsx";
+  ASSERT_TRUE(std::filesystem::exists(workbook));
+  {
+    const xlsx::Workbook book = xlsx::Workbook::open(workbook, xlsx::OpenMode::read_only);
+    EXPECT_EQ(xlsx::text_of(book.sheet("SUMMARY").value(1, 1)), "DRAVIK_ARCHITECTURE_WORKBOOK_V1");
+    // One row per segment: "{mark}-{n}", its floor, type and length.
+    const xlsx::Worksheet& sheet = book.sheet("MASONRY WALL & WALL FINISH");
+    std::vector<std::string> rows;
+    for (int row = 1; row <= sheet.last_row(); ++row) {
+      if (!xlsx::text_of(sheet.value(row, 2)).starts_with(mark + "-")) continue;
+      rows.push_back(xlsx::text_of(sheet.value(row, 2)) + "|" + xlsx::text_of(sheet.value(row, 3)) + "|" +
+                     xlsx::text_of(sheet.value(row, 5)));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{mark + "-1|Lantai 1|4.0", mark + "-2|Lantai 1|2.5"}));
+  }
+  EXPECT_EQ(toast_text(window), "Workbook architecture berhasil dibuat");
+  EXPECT_EQ(QFileInfo(window->_get_excel_link_info().path).absoluteFilePath(), QFileInfo(q(workbook)).absoluteFilePath());
+  EXPECT_TRUE(window->update_excel_btn->isEnabled());
+
+  // Over the present link: "Export Baru" backs the old workbook up before writing.
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::click("Export Baru"));
+  dialogs.push(ScriptedAnswer::path(q(folder / "arsitek_baru.xlsx")));
+  window->export_excel();
+  EXPECT_EQ(no_failure(), "");
+  EXPECT_EQ(dialogs.records()[0].title, "Export Excel - Architecture");
+  EXPECT_EQ(dialogs.records()[0].text, "Project ini sudah memiliki workbook Excel architecture linked.");
+  EXPECT_TRUE(std::filesystem::exists(folder / "arsitek_baru.xlsx"));
+  ASSERT_TRUE(std::filesystem::is_directory(folder / "excel_backups"));
+  EXPECT_FALSE(std::filesystem::is_empty(folder / "excel_backups"));
+
+  // Update rewrites the linked workbook; one without the marker is refused untouched.
+  std::filesystem::remove(folder / "arsitek_baru.xlsx");
+  std::filesystem::copy_file(workbook, folder / "arsitek_baru.xlsx");
+  dialogs.clear();
+  window->update_excel();
+  EXPECT_EQ(no_failure(), "");
+  EXPECT_EQ(toast_text(window), "Workbook architecture berhasil diupdate");
+  {
+    xlsx::Workbook book = xlsx::Workbook::open(folder / "arsitek_baru.xlsx", xlsx::OpenMode::edit);
+    book.sheet("SUMMARY").set_value(1, 1, std::string("lain"));
+    book.save(folder / "arsitek_baru.xlsx");
+  }
+  dialogs.clear();
+  window->update_excel();
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Warning);
+  EXPECT_TRUE(dialogs.records()[0].text.startsWith("Workbook linked tidak valid untuk workspace Architecture:\n\n"));
+
+  // The PDF report under its own default name, holding the wall's mark.
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::path(q(folder / "laporan")));
+  window->export_pdf();
+  EXPECT_EQ(no_failure(), "");
+  const auto save = dialogs.records_of(DialogKind::SaveFile);
+  ASSERT_EQ(save.size(), 1u);
+  EXPECT_EQ(save[0].title, "Export PDF - Architecture");
+  EXPECT_TRUE(save[0].directory.endsWith("Rumah_A_B_Architecture_" + QDate::currentDate().toString("yyyyMMdd") + ".pdf"))
+      << save[0].directory.toStdString();
+  ASSERT_TRUE(std::filesystem::exists(folder / "laporan.pdf"));
+  EXPECT_NE(::kalvoro::test::pdftotext(folder / "laporan.pdf").find(mark), std::string::npos);
+  EXPECT_EQ(toast_text(window), "PDF architecture berhasil dibuat");
+
+  // The share text on the clipboard and in the share link.
+  dialogs.clear();
+  window->export_whatsapp();
+  EXPECT_EQ(no_failure(), "");
+  const QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith("*DRAVIK ESTIMATOR*")) << text.toStdString();
+  ASSERT_FALSE(urls.empty());
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            "Ringkasan WhatsApp architecture siap dibagikan. Teks juga sudah disalin ke clipboard.");
+}
+
+TEST_F(OutputsTest, FloorFinishTabWritesItsOwnWorkbookAndKeepsTheLink) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  window->element_tabs->setCurrentIndex(1);  // "Floor Finish"
+  auto* launcher = dynamic_cast<SmartRoomFloorPlannerLauncherForm*>(window->get_form("smart_room_floor_planner"));
+  ASSERT_NE(launcher, nullptr);
+  std::unique_ptr<SmartRoomFloorPlannerForm> planner(SmartRoomFloorPlannerForm::create());
+  planner->restore_draft_data(::kalvoro::test::two_room_plan());
+  planner->_detect_rooms();
+  launcher->restore_draft_data(planner->export_draft_data());
+  const auto folder = ::kalvoro::test::make_temp_dir("architecture_floor_outputs");
+  dialogs.push(ScriptedAnswer::path(q(folder / "ruang.xlsx")));
+  window->export_excel();
+  EXPECT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  EXPECT_TRUE(std::filesystem::exists(folder / "ruang.xlsx"));
+  EXPECT_EQ(toast_text(window), "Workbook Deziv Adev Ozazi Rirevud berhasil dibuat");
+  EXPECT_FALSE(window->_get_excel_link_info().linked());
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
