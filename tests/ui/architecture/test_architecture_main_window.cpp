@@ -24,6 +24,7 @@
 #include "support/test_env.h"
 #include "ui/architecture/architecture_calculation_bank_dialog.h"
 #include "ui/architecture/architecture_main_window.h"
+#include "ui/architecture/architecture_window_test_support.h"
 #include "ui/architecture/ceiling_form.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/architecture/room_plan_form.h"
@@ -36,21 +37,15 @@
 namespace kalvoro::ui {
 namespace {
 
+using test::kWall;
+using test::toast_text;
 using test::WorkspaceTest;
-
-const Json kWall = Json::parse(R"({"segments": [
-    {"start_x": 0, "start_y": 0, "end_x": 4, "end_y": 0, "length_m": 4.0, "height_m": 3.0},
-    {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 2.5, "length_m": 2.5, "height_m": 3.0}]})");
 
 Json rectangle(double length, double width) {
   return Json{{"segments", Json::array({Json{{"direction", "right"}, {"length_m", length}},
                                         Json{{"direction", "up"}, {"length_m", width}},
                                         Json{{"direction", "left"}, {"length_m", length}},
                                         Json{{"direction", "down"}, {"length_m", width}}})}};
-}
-
-QString toast_text(MainWindow* window) {
-  return window->success_toast ? window->success_toast->message_label->text() : QString();
 }
 
 TEST_F(WorkspaceTest, ShellAndWorkbookSidebarStates) {

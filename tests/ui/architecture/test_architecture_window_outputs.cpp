@@ -24,6 +24,7 @@
 #include "support/room_plan_documents.h"
 #include "support/test_env.h"
 #include "ui/architecture/architecture_main_window.h"
+#include "ui/architecture/architecture_window_test_support.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/architecture/room_plan_form.h"
 #include "ui/architecture/room_plan_launcher_form.h"
@@ -34,17 +35,11 @@
 namespace kalvoro::ui {
 namespace {
 
+using test::kWall;
+using test::toast_text;
 using test::WorkspaceTest;
 
-const Json kWall = Json::parse(R"({"segments": [
-    {"start_x": 0, "start_y": 0, "end_x": 4, "end_y": 0, "length_m": 4.0, "height_m": 3.0},
-    {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 2.5, "length_m": 2.5, "height_m": 3.0}]})");
-
 QString q(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
-
-QString toast_text(MainWindow* window) {
-  return window->success_toast ? window->success_toast->message_label->text() : QString();
-}
 
 class OutputsTest : public WorkspaceTest {
  protected:
