@@ -266,9 +266,8 @@ class FloorFinishSketchCanvas : public QWidget {
   // Dimension lines and short edges, thousands of distinct shapes on a busy boundary.
   SketchSpriteCache figure_images_{32 * 1024 * 1024};
   SketchSpriteCache text_images_;
-  // The background with its grid, as the last screen paint drew it, and its drawing rectangle.
-  QImage backdrop_;
-  QRectF backdrop_area_;
+  // The background with its grid, as the last screen paint drew it.
+  SketchBackdrop backdrop_;
 };
 
 }  // namespace kalvoro::ui

@@ -213,16 +213,7 @@ void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF&
     return;
   }
   // The grid depends on the widget's size only: drawn once, then copied.
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != ratio || backdrop_area_ != area) {
-    backdrop_ = QImage(pixels, QImage::Format_RGB32);
-    backdrop_.setDevicePixelRatio(ratio);
-    QPainter on(&backdrop_);
-    draw(on);
-    backdrop_area_ = area;
-  }
-  painter.drawImage(QPointF(0.0, 0.0), backdrop_);
+  backdrop_.draw(painter, size(), area, draw);
 }
 
 void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRectF& area) {

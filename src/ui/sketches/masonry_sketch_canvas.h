@@ -271,8 +271,7 @@ class MasonrySketchCanvas : public QWidget {
   SketchSpriteCache text_images_{48 * 1024 * 1024};
   SketchSpriteCache marker_images_;
   // The canvas colour with its grid, as the last screen paint drew it.
-  QImage backdrop_;
-  QRectF backdrop_drawing_;
+  SketchBackdrop backdrop_;
   void paint_backdrop(QPainter& painter, const QRectF& drawing);
   // Whether a screen box comes near enough to the widget to be drawn.
   bool visible(const QRectF& box) const;

@@ -534,17 +534,7 @@ void MasonrySketchCanvas::paint_backdrop(QPainter& painter, const QRectF& drawin
     return;
   }
   // The grid depends on the widget's size only: drawn once, then copied.
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != ratio || backdrop_drawing_ != drawing) {
-    backdrop_ = QImage(pixels, QImage::Format_RGB32);
-    backdrop_.setDevicePixelRatio(ratio);
-    QPainter on(&backdrop_);
-    on.setRenderHint(QPainter::Antialiasing, true);
-    draw(on);
-    backdrop_drawing_ = drawing;
-  }
-  painter.drawImage(QPointF(0.0, 0.0), backdrop_);
+  backdrop_.draw(painter, size(), drawing, draw);
 }
 
 void MasonrySketchCanvas::paint_empty_hint(QPainter& painter, const QRectF& drawing) {

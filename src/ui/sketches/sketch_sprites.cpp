@@ -34,6 +34,21 @@ SpriteKey& SpriteKey::add(double value, double step) {
   return add(std::isfinite(value) ? static_cast<qint64>(std::llround(value / step)) : 0);
 }
 
+void SketchBackdrop::draw(QPainter& painter, const QSize& widget_size, const QRectF& drawing,
+                          const std::function<void(QPainter&)>& draw) {
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(widget_size) * ratio).toSize();
+  if (image_.size() != pixels || image_.devicePixelRatio() != ratio || drawing_ != drawing) {
+    image_ = QImage(pixels, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
+    QPainter on(&image_);
+    on.setRenderHint(QPainter::Antialiasing, true);
+    draw(on);
+    drawing_ = drawing;
+  }
+  painter.drawImage(QPointF(0.0, 0.0), image_);
+}
+
 SketchSpriteCache::SketchSpriteCache(qsizetype maximum_bytes) : maximum_bytes_(maximum_bytes) {}
 
 void SketchSpriteCache::begin(const QPainter& painter) {

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QVarLengthArray>
 
@@ -32,6 +34,19 @@ class SpriteKey {
  private:
   QString text_;
   QVarLengthArray<char16_t, 64> packed_;
+};
+
+// The canvas colour with its grid, drawn once into an image of the widget's size and then
+// copied by every paint until the widget's size, the pixel ratio or the drawing rectangle
+// the grid fills changes.
+class SketchBackdrop {
+ public:
+  void draw(QPainter& painter, const QSize& widget_size, const QRectF& drawing,
+            const std::function<void(QPainter&)>& draw);
+
+ private:
+  QImage image_;
+  QRectF drawing_;
 };
 
 class SketchSpriteCache {
