@@ -9,7 +9,8 @@
 // ceiling forms reopen a stored item for revision through the saved-sketch pickers.
 // architecture_main_window.cpp holds the shell, the workbook sidebar and the Excel state;
 // architecture_main_window_items.cpp the item road, the master data and the edit flow;
-// architecture_window_outputs.cpp the output commands.
+// architecture_window_outputs.cpp the output commands; architecture_window_master_data.cpp
+// the masonry form's wall-finish templates and materials.
 #include <QPointer>
 #include <QString>
 
@@ -93,6 +94,12 @@ class ArchitectureMainWindow : public MainWindow {
   void _load_architecture_material_library();
   void _refresh_master_data_forms();
   void _apply_master_data_to_form(const QString& form_key, BaseForm* form);
+  // Wall-finish templates merged from the enabled masonry family templates, the legacy
+  // "wall_finish" ones and the project's stored items (first source of a mark wins),
+  // sorted by mark; the stored items' rows alone; the distinct materials of the templates.
+  Json _list_masonry_wall_finish_family_templates() const;
+  Json _list_saved_wall_finish_sources() const;
+  Json _list_masonry_wall_finish_material_rows() const;
   std::vector<ItemRecord> _list_saved_masonry_wall_items() const;
   std::vector<ItemRecord> _list_saved_ceiling_items() const;
 

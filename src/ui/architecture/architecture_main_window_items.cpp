@@ -256,6 +256,9 @@ void ArchitectureMainWindow::_apply_master_data_to_form(const QString& form_key,
   if (form_key != "masonry_wall") return;
   if (auto* receiver = dynamic_cast<MasonryMasterDataReceiver*>(form)) {
     receiver->set_material_product_rows(_masonry_material_rows);
+    const Json templates = _list_masonry_wall_finish_family_templates();
+    receiver->set_wall_finish_template_rows(templates);
+    receiver->set_wall_finish_material_rows(_list_masonry_wall_finish_material_rows());
   }
 }
 
