@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -208,6 +209,52 @@ TEST_F(OutputsTest, FloorFinishTabWritesItsOwnWorkbookAndKeepsTheLink) {
   EXPECT_TRUE(std::filesystem::exists(folder / "ruang.xlsx"));
   EXPECT_EQ(toast_text(window), "Workbook Deziv Adev Ozazi Rirevud berhasil dibuat");
   EXPECT_FALSE(window->_get_excel_link_info().linked());
+}
+
+TEST_F(OutputsTest, MissingLinkAndChangeLinked) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(masonry, nullptr);
+  masonry->_apply_sketch_payload(kWall);
+  masonry->btn_add->click();
+  const auto folder = ::kalvoro::test::make_temp_dir("architecture_relink");
+  dialogs.push(ScriptedAnswer::path(q(folder / "pertama.xlsx")));
+  window->export_excel();
+  ASSERT_TRUE(std::filesystem::exists(folder / "pertama.xlsx"));
+  std::filesystem::copy_file(folder / "pertama.xlsx", folder / "kedua.xlsx");
+
+  // Change Linked: the same file asks nothing, another one asks; the file's time is stored.
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::path(q(folder / "pertama.xlsx")));
+  window->change_linked_excel_file();
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].title, "Change Linked Architecture Excel File");
+  EXPECT_EQ(toast_text(window), "Linked workbook architecture diperbarui");
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::path(q(folder / "kedua.xlsx")));
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
+  window->change_linked_excel_file();
+  ASSERT_EQ(dialogs.records().size(), 2u);
+  EXPECT_TRUE(dialogs.records()[1].text.startsWith("Ganti linked workbook architecture project ini?\n\nWorkbook baru:\n"));
+  const ExcelLinkInfo link = window->_get_excel_link_info();
+  EXPECT_EQ(QFileInfo(link.path).fileName(), "kedua.xlsx");
+  EXPECT_EQ(to_qstring(link.last_export.value_or("")),
+            QFileInfo(q(folder / "kedua.xlsx")).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
+
+  // A missing linked file asks Yes/No and makes no backup.
+  std::filesystem::remove(folder / "kedua.xlsx");
+  window->_refresh_current_project_metadata();
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
+  dialogs.push(ScriptedAnswer::path(q(folder / "ketiga.xlsx")));
+  window->export_excel();
+  ASSERT_FALSE(dialogs.records().empty());
+  EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Warning);
+  EXPECT_TRUE(dialogs.records()[0].text.startsWith("Workbook linked project tidak ditemukan:\n"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "ketiga.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "excel_backups"));
 }
 
 }  // namespace
