@@ -1,6 +1,6 @@
 // The road of the finish, ceiling, paint and opening forms' payloads through the
 // architecture window: stored as older projects hold them, loaded, computed (or, for the
-// finish types, passed over) and shown in the Calculation Bank.
+// finish types, passed over), shown in the Calculation Bank and offered to the masonry form.
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
@@ -14,12 +14,14 @@
 #include "ui/architecture/architecture_calculation_bank_dialog.h"
 #include "ui/architecture/architecture_forms.h"
 #include "ui/architecture/architecture_main_window.h"
+#include "ui/architecture/architecture_window_test_support.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/shell/main_window_test_support.h"
 
 namespace kalvoro::ui {
 namespace {
 
+using test::kWall;
 using test::WorkspaceTest;
 
 template <class T>
@@ -30,10 +32,6 @@ Json payload_of(const std::function<void(T&)>& fill = {}) {
   data.erase("_edit_item_id");
   return data;
 }
-
-const Json kWall = Json::parse(R"({"segments": [
-    {"start_x": 0, "start_y": 0, "end_x": 4, "end_y": 0, "length_m": 4.0, "height_m": 3.0},
-    {"start_x": 4, "start_y": 0, "end_x": 4, "end_y": 2.5, "length_m": 2.5, "height_m": 3.0}]})");
 
 const Json kRectangle = Json::parse(R"({"segments": [
     {"direction": "right", "length_m": 4}, {"direction": "up", "length_m": 5},
@@ -58,6 +56,23 @@ TEST_F(WorkspaceTest, FinishPayloadsLoadWithoutWarningAndGiveNoBankRow) {
   window->show_summary();
   ASSERT_NE(window->_calc_bank_dialog, nullptr);
   for (const auto& [key, tab] : window->_calc_bank_dialog->_tabs) EXPECT_EQ(tab.table->rowCount(), 0) << key;
+}
+
+TEST_F(WorkspaceTest, StoredWallFinishItemIsOfferedAsAMasonryWallFinishTemplate) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  get_database().add_item(project, "wall_finish", payload_of<WallFinishForm>([](WallFinishForm& form) {
+                            form.set_finish_type_options({"Keramik 30x60", "Granit 60x60"});
+                            form.wfMark->setText("WF-07");
+                            form.wfType->setCurrentIndex(form.wfType->findData("Granit 60x60"));
+                            form._apply_sketch_payload(kRectangle);
+                          }));
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(masonry, nullptr);
+  const int index = masonry->mwWallFinishTemplate->findData("WF-07");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(masonry->mwWallFinishTemplate->itemText(index), "WF-07 | Granit 60x60");
 }
 
 TEST_F(WorkspaceTest, CeilingOpeningAndPaintBesideAMasonryWall) {
