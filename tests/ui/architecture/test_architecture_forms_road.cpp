@@ -1,21 +1,31 @@
 // The road of the finish, ceiling, paint and opening forms' payloads through the
 // architecture window: stored as older projects hold them, loaded, computed (or, for the
-// finish types, passed over), shown in the Calculation Bank and offered to the masonry form.
+// finish types, passed over), shown in the Calculation Bank, offered to the masonry form
+// and carried into the workbook, the PDF report and the share text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QUrl>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/pdf/poppler_probe.h"
+#include "core/xlsx/workbook.h"
 #include "support/test_env.h"
 #include "ui/architecture/architecture_calculation_bank_dialog.h"
 #include "ui/architecture/architecture_forms.h"
 #include "ui/architecture/architecture_main_window.h"
 #include "ui/architecture/architecture_window_test_support.h"
 #include "ui/architecture/masonry_wall_form.h"
+#include "ui/shell/external_links.h"
 #include "ui/shell/main_window_test_support.h"
 
 namespace kalvoro::ui {
@@ -75,26 +85,39 @@ TEST_F(WorkspaceTest, StoredWallFinishItemIsOfferedAsAMasonryWallFinishTemplate)
   EXPECT_EQ(masonry->mwWallFinishTemplate->itemText(index), "WF-07 | Granit 60x60");
 }
 
-TEST_F(WorkspaceTest, CeilingOpeningAndPaintBesideAMasonryWall) {
-  const long long project = make_project("Rumah Arsitek", "architecture");
-  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
-  window->load_project(project);
+// A masonry wall MW-01 entered in the masonry form, then a manual ceiling, an opening on
+// MW-01 (deducted from the wall and its paint, not its finish) and a paint on MW-01 stored
+// beside it; the window holds them loaded. Gives the wall's nett area before the opening.
+double store_wall_ceiling_opening_and_paint(ArchitectureMainWindow* window, long long project) {
   auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
-  ASSERT_NE(masonry, nullptr);
+  EXPECT_NE(masonry, nullptr);
+  if (!masonry) return 0.0;
   masonry->_apply_sketch_payload(kWall);
   masonry->btn_add->click();
-  ASSERT_EQ(get_database().get_items(project).size(), 1u);
+  EXPECT_EQ(get_database().get_items(project).size(), 1u);
   window->load_items();
-  ASSERT_EQ(window->architecture_items().size(), 1u);
-  const double wall_net = window->architecture_items()[0].area_net;
+  EXPECT_EQ(window->architecture_items().size(), 1u);
+  const double wall_net = window->architecture_items().empty() ? 0.0 : window->architecture_items()[0].area_net;
 
   get_database().add_item(project, "ceiling", payload_of<ManualCeilingForm>());
-  get_database().add_item(project, "opening", payload_of<OpeningForm>());
+  get_database().add_item(project, "opening", payload_of<OpeningForm>([](OpeningForm& form) {
+                            form.opHostMark->setText("MW-01");
+                            form.opDeductFinish->setChecked(false);
+                          }));
   get_database().add_item(project, "paint", payload_of<PaintForm>([](PaintForm& form) {
                             form.paintHostSource->setCurrentIndex(form.paintHostSource->findData("masonry_wall"));
                             form.paintHostMark->setText("MW-01");
                           }));
   EXPECT_TRUE(window->load_items().isEmpty());
+  return wall_net;
+}
+
+TEST_F(WorkspaceTest, CeilingOpeningAndPaintBesideAMasonryWall) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  const double wall_net = store_wall_ceiling_opening_and_paint(window, project);
+  ASSERT_FALSE(HasFailure());
   window->show_summary();
   ArchitectureCalculationBankDialog* bank = window->_calc_bank_dialog;
   ASSERT_NE(bank, nullptr);
@@ -118,6 +141,64 @@ TEST_F(WorkspaceTest, CeilingOpeningAndPaintBesideAMasonryWall) {
   EXPECT_EQ(paint.unit, "liter");
   EXPECT_NEAR(paint.area_gross, result_of("masonry_wall").area_net - 0.9 * 2.1, 1e-9);
   EXPECT_NEAR(paint.primary_qty, paint.area_gross * 2 * 1.1 / 10.0, 1e-9);
+}
+
+TEST_F(WorkspaceTest, OpeningAndPaintReachTheWorkbookThePdfAndTheShareText) {
+  std::vector<QUrl> urls;
+  ScopedDesktopUrlOpener opener_guard([&](const QUrl& url) {
+    urls.push_back(url);
+    return true;
+  });
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  store_wall_ceiling_opening_and_paint(window, project);
+  ASSERT_FALSE(HasFailure());
+  const auto folder = ::kalvoro::test::make_temp_dir("architecture_road_outputs");
+  const auto q = [](const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); };
+
+  dialogs.push(ScriptedAnswer::path(q(folder / "arsitek.xlsx")));
+  window->export_excel();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  ASSERT_TRUE(std::filesystem::exists(folder / "arsitek.xlsx"));
+  {
+    const xlsx::Workbook book = xlsx::Workbook::open(folder / "arsitek.xlsx", xlsx::OpenMode::read_only);
+    // The item's row (found by its mark in the first written column), its cells as text.
+    const auto row_of = [&](const std::string& sheet_name, const std::string& mark, int columns) {
+      const xlsx::Worksheet& sheet = book.sheet(sheet_name);
+      std::vector<std::string> cells;
+      for (int row = 1; row <= sheet.last_row(); ++row) {
+        if (xlsx::text_of(sheet.value(row, 2)) != mark) continue;
+        for (int column = 2; column < 2 + columns; ++column) cells.push_back(xlsx::text_of(sheet.value(row, column)));
+      }
+      return cells;
+    };
+    const std::vector<std::string> opening = row_of("OPENING", "OP-01", 11);
+    ASSERT_EQ(opening.size(), 11u);
+    EXPECT_EQ(opening[2], "Door");
+    EXPECT_EQ(opening[3], "masonry_wall");
+    EXPECT_EQ(opening[4], "MW-01");
+    EXPECT_EQ(std::vector<std::string>(opening.begin() + 8, opening.end()), (std::vector<std::string>{"Yes", "No", "Yes"}));
+    const std::vector<std::string> paint = row_of("PAINT", "PT-01", 10);
+    ASSERT_EQ(paint.size(), 10u);
+    EXPECT_EQ(paint[3], "masonry_wall");
+    EXPECT_EQ(paint[4], "MW-01");
+    EXPECT_EQ(paint[5], "2");
+  }
+
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::path(q(folder / "laporan.pdf")));
+  window->export_pdf();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  const std::string pdf = ::kalvoro::test::pdftotext(folder / "laporan.pdf");
+  for (const char* mark : {"MW-01", "OP-01", "PT-01"}) EXPECT_NE(pdf.find(mark), std::string::npos) << mark;
+
+  dialogs.clear();
+  window->export_whatsapp();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  const std::string share = QApplication::clipboard()->text().toStdString();
+  for (const char* mark : {"MW-01", "OP-01", "PT-01"}) EXPECT_NE(share.find(mark), std::string::npos) << mark << "\n" << share;
+  EXPECT_FALSE(urls.empty());
 }
 
 }  // namespace
