@@ -1,7 +1,7 @@
 // The road of the finish, ceiling, paint and opening forms' payloads through the
 // architecture window: stored as older projects hold them, loaded, computed (or, for the
-// finish types, passed over), shown in the Calculation Bank, offered to the masonry form
-// and carried into the workbook, the PDF report and the share text.
+// finish types, passed over), shown in the Calculation Bank, offered to the masonry form,
+// updated in place and carried into the workbook, the PDF report and the share text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -83,6 +83,48 @@ TEST_F(WorkspaceTest, StoredWallFinishItemIsOfferedAsAMasonryWallFinishTemplate)
   const int index = masonry->mwWallFinishTemplate->findData("WF-07");
   ASSERT_GE(index, 0);
   EXPECT_EQ(masonry->mwWallFinishTemplate->itemText(index), "WF-07 | Granit 60x60");
+}
+
+// No tab of the window offers the floor finish form; this host gives it one so that its
+// commit runs the window's own insert-or-update path.
+class FloorFinishHostWindow : public ArchitectureMainWindow {
+ public:
+  std::vector<TabDefinition> get_tab_definitions() const override {
+    std::vector<TabDefinition> tabs = ArchitectureMainWindow::get_tab_definitions();
+    tabs.push_back({"floor_finish", "Floor Finish Manual"});
+    return tabs;
+  }
+  std::map<QString, FormFactory> get_form_definitions() const override {
+    std::map<QString, FormFactory> forms = ArchitectureMainWindow::get_form_definitions();
+    forms.emplace("floor_finish", form_factory<FloorFinishForm>());
+    return forms;
+  }
+};
+
+TEST_F(WorkspaceTest, FloorFinishEditCommitThroughAWindowHostUpdatesTheStoredItem) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  const long long id = get_database().add_item(project, "floor_finish",
+                                               payload_of<FloorFinishForm>([](FloorFinishForm& form) {
+                                                 form.set_finish_type_options({"Granit 60x60"});
+                                                 form._apply_sketch_payload(kRectangle);
+                                               }));
+  auto* window = open_window<FloorFinishHostWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<FloorFinishForm*>(window->get_form("floor_finish"));
+  ASSERT_NE(form, nullptr);
+  form->set_finish_type_options({"Granit 60x60"});
+  form->load_saved_item_for_edit(id, get_database().get_items(project)[0].data);
+  form->ffFloor->setText("Lantai 2");
+  form->btn_add->click();
+
+  const std::vector<ItemRecord> items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].id, id);
+  EXPECT_EQ(items[0].data["ffFloor"], "Lantai 2");
+  EXPECT_EQ(items[0].data["ffLength"], 4.0);
+  EXPECT_FALSE(items[0].data.contains("_edit_item_id"));
+  EXPECT_TRUE(dialogs.records_of(DialogKind::Warning).empty());
+  EXPECT_EQ(test::toast_text(window), "Floor Finish Manual berhasil diupdate");
 }
 
 // A masonry wall MW-01 entered in the masonry form, then a manual ceiling, an opening on
