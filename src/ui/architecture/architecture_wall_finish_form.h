@@ -38,7 +38,7 @@ class QStackedWidget;
 
 namespace kalvoro::ui {
 
-// A titled sub-box of the wall finish specification.
+// A titled sub-box of the wall finish layers group (plaster, skim coat, finish layer).
 QGroupBox* _create_spec_subgroup(const QString& title);
 // The widgets left to right, 8 px apart, no margins, a stretch after the last.
 QWidget* _row_holder(std::initializer_list<QWidget*> widgets);

@@ -1,7 +1,7 @@
 #pragma once
 // CeilingForm: the ceiling form of the architecture workspace. The geometry comes only from
 // the closed boundary with voids drawn in the ceiling sketch; the form holds the system,
-// board and frame specification, shows a line on the kept sketch, commits through its own
+// board and frame choices, shows a line on the kept sketch, commits through its own
 // add button and can load a stored ceiling back for revision (edit mode).
 //
 // ceiling_form.cpp holds the construction, the system defaults, the sketch road, the

@@ -4,7 +4,7 @@
 // It is sketch-first: the tab shows only "Workspace & Materials" (the workspace buttons,
 // the sketch summary and the item's wall-finish material table) and the add button. Every
 // other value lives in hidden holder widgets registered under their payload keys: the
-// specification, the base finish panel, the sketch section and the never-placed "Data
+// wall type and adhesive group, the base finish panel, the sketch section and the never-placed "Data
 // Umum" group. The masonry sketch workspace edits them and hands them back.
 //
 // The form is split by concern:
