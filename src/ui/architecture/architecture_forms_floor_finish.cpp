@@ -436,17 +436,7 @@ Json FloorFinishForm::export_draft_data() {
   return data;
 }
 
-void FloorFinishForm::restore_draft_data(const Json& data) {
-  if (!data.is_object()) return;
-  // A draft never leaves an edit behind, also when its reading stops on a value.
-  try {
-    load_saved_item_for_edit(0, data);
-  } catch (...) {
-    _cancel_edit_mode();
-    throw;
-  }
-  _cancel_edit_mode();
-}
+void FloorFinishForm::restore_draft_data(const Json& data) { restore_draft_through_item_reader(*this, data); }
 
 // ---- sketch PDF --------------------------------------------------------------------------------
 

@@ -342,16 +342,7 @@ void HybridWallFinishForm::_refresh_edit_ui() {
 
 Json HybridWallFinishForm::export_draft_data() { return _build_payload(); }
 
-void HybridWallFinishForm::restore_draft_data(const Json& data) {
-  if (!data.is_object()) return;
-  try {
-    load_saved_item_for_edit(0, data);
-  } catch (...) {
-    _cancel_edit_mode();
-    throw;
-  }
-  _cancel_edit_mode();
-}
+void HybridWallFinishForm::restore_draft_data(const Json& data) { restore_draft_through_item_reader(*this, data); }
 
 // ---- sketch PDF --------------------------------------------------------------------------------
 

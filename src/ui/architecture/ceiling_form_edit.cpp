@@ -162,16 +162,7 @@ void CeilingForm::load_saved_item_for_edit(long long item_id, const Json& stored
 
 // ---- drafts ------------------------------------------------------------------------------------
 
-void CeilingForm::restore_draft_data(const Json& data) {
-  if (!data.is_object()) return;
-  // A draft never restores an edit: a form left editing item 0 would commit the next add
-  // as an update of an item that does not exist.
-  struct EndEdit {
-    CeilingForm* form;
-    ~EndEdit() { form->_cancel_edit_mode(); }
-  } end_edit{this};
-  load_saved_item_for_edit(0, data);
-}
+void CeilingForm::restore_draft_data(const Json& data) { restore_draft_through_item_reader(*this, data); }
 
 // ---- the sketch drawing PDF ---------------------------------------------------------------------
 

@@ -98,18 +98,7 @@ Json MasonryWallForm::export_draft_data() {
   return data;
 }
 
-void MasonryWallForm::restore_draft_data(const Json& data) {
-  if (!data.is_object()) return;
-  // A draft never restores an edit, also when its reading stops on a value: a form left
-  // editing item 0 would commit the next add as an update of an item that does not exist.
-  try {
-    load_saved_item_for_edit(0, data);
-  } catch (...) {
-    _cancel_edit_mode();
-    throw;
-  }
-  _cancel_edit_mode();
-}
+void MasonryWallForm::restore_draft_data(const Json& data) { restore_draft_through_item_reader(*this, data); }
 
 // ---- the stored-item reader --------------------------------------------------------------------
 

@@ -22,6 +22,20 @@ class SavedSketchEditForm {
   virtual void clear_edit_mode() = 0;
 };
 
+// A draft is read through the form's stored-item reader and never restores an edit, also
+// when the reading stops on a value: a form left editing item 0 would commit the next add
+// as an update of an item that does not exist.
+inline void restore_draft_through_item_reader(SavedSketchEditForm& form, const Json& data) {
+  if (!data.is_object()) return;
+  try {
+    form.load_saved_item_for_edit(0, data);
+  } catch (...) {
+    form.clear_edit_mode();
+    throw;
+  }
+  form.clear_edit_mode();
+}
+
 // The edit state of such a form: outside edit mode, or editing a stored item, clean or
 // dirty (a sketch change reached the form since the load). A load enters edit mode clean
 // from any state, a sketch change makes an edit dirty and changes nothing outside one,
