@@ -133,8 +133,9 @@ void WallSketchDialog::_build_ui() {
   if (ret) canvas_host->addSpacing(20);
   canvas = new MasonrySketchCanvas(nullptr, ret ? "RW" : "W",
                                    ret ? "Tambah RetWall pertama." : "Tambah Wall pertama.");
+  // The canvas takes the height the bottom strip leaves, so a maximised window shows no
+  // empty band under the drawing.
   canvas->setMinimumHeight(ret ? 474 : 527);
-  canvas->setMaximumHeight(ret ? 486 : 540);
   canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   canvas->_prefer_node_core_selection = true;
   canvas_host->addWidget(canvas);
