@@ -1,0 +1,666 @@
+#include "ui/forms/beam_sketch_link.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/engine/calculator.h"
+#include "core/engine/records.h"
+#include "ui/forms/form_values.h"
+
+namespace kalvoro::ui::sketch_link {
+
+const SketchLinkNames BEAM_LINK_NAMES = {
+    .family = Family::beam,
+    .element_key = "beam",
+    .fallback_mark = "B",
+    .mark = "beamMark",
+    .floor = "beamFloor",
+    .grid = "beamGrid",
+    .concrete = "beamConcrete",
+    .length = "beamLength",
+    .width = "beamWidth",
+    .height = "beamHeight",
+    .qty = "beamQty",
+    .support_count = "beamSupportCount",
+    .bar_length = "beamBarLength",
+    .start_host = "beamLeftHostMark",
+    .end_host = "beamRightHostMark",
+    .internal_hosts = "beamInternalHostMarks",
+    .slab_thick = "beamSlabThick",
+    .b0_thick = nullptr,
+    .form_type = nullptr,
+    .b0_type = nullptr,
+    .bar_fields = {"beamSupportTopBar", "beamSupportTopDia", "beamSupportBotBar", "beamSupportBotDia",
+                   "beamSupportStirrupDia", "beamSupportStirrupSpace", "beamMidTopBar", "beamMidTopDia",
+                   "beamMidBotBar", "beamMidBotDia", "beamMidStirrupDia", "beamMidStirrupSpace"},
+    .bar_keys = {"beam_support_top_bar", "beam_support_top_dia", "beam_support_bot_bar", "beam_support_bot_dia",
+                 "beam_support_stirrup_dia", "beam_support_stirrup_space", "beam_mid_top_bar", "beam_mid_top_dia",
+                 "beam_mid_bot_bar", "beam_mid_bot_dia", "beam_mid_stirrup_dia", "beam_mid_stirrup_space"},
+    .sketch_segments = "beamSketchSegments",
+    .sketch_workspace_segments = "beamSketchWorkspaceSegments",
+    .sketch_support_nodes = "beamSketchSupportNodes",
+    .sketch_main_columns = nullptr,
+    .sketch_summary = "beamSketchSummary",
+    .sketch_committed_marks = "beamSketchCommittedMarks",
+    .sketch_mark_props = "beamSketchMarkProps",
+};
+
+const SketchLinkNames TIE_BEAM_LINK_NAMES = {
+    .family = Family::tie_beam,
+    .element_key = "tiebeam",
+    .fallback_mark = "TB",
+    .mark = "tieMark",
+    .floor = "tieFloor",
+    .grid = "tieGrid",
+    .concrete = "tieConcrete",
+    .length = "tieLength",
+    .width = "tieWidth",
+    .height = "tieHeight",
+    .qty = "tieQty",
+    .support_count = "tieSupportCount",
+    .bar_length = "tieBarLength",
+    .start_host = "tieStartHostMark",
+    .end_host = "tieEndHostMark",
+    .internal_hosts = "tieInternalHostMarks",
+    .slab_thick = nullptr,
+    .b0_thick = "tieB0Thick",
+    .form_type = "tieFormType",
+    .b0_type = "tieB0Type",
+    .bar_fields = {"tieSupportTopBar", "tieSupportTopDia", "tieSupportBotBar", "tieSupportBotDia",
+                   "tieSupportStirrupDia", "tieSupportStirrupSpace", "tieMidTopBar", "tieMidTopDia", "tieMidBotBar",
+                   "tieMidBotDia", "tieMidStirrupDia", "tieMidStirrupSpace"},
+    .bar_keys = {"tie_support_top_bar", "tie_support_top_dia", "tie_support_bot_bar", "tie_support_bot_dia",
+                 "tie_support_stirrup_dia", "tie_support_stirrup_space", "tie_mid_top_bar", "tie_mid_top_dia",
+                 "tie_mid_bot_bar", "tie_mid_bot_dia", "tie_mid_stirrup_dia", "tie_mid_stirrup_space"},
+    .sketch_segments = "tieSketchSegments",
+    .sketch_workspace_segments = "tieSketchWorkspaceSegments",
+    .sketch_support_nodes = "tieSketchSupportNodes",
+    .sketch_main_columns = "tieSketchMainColumns",
+    .sketch_summary = "tieSketchSummary",
+    .sketch_committed_marks = "tieSketchCommittedMarks",
+    .sketch_mark_props = "tieSketchMarkProps",
+};
+
+namespace {
+
+const Json& empty_object() {
+  static const Json empty = Json::object();
+  return empty;
+}
+
+bool is_tie(const SketchLinkNames& names) { return names.family == Family::tie_beam; }
+
+// A value that is present and neither null nor an empty text.
+bool filled(const Json* value) {
+  if (!value || value->is_null()) return false;
+  return !(value->is_string() && value->get_ref<const std::string&>().empty());
+}
+
+// The text under key, or the fallback when it is missing or empty.
+Json text_or(const Json& obj, const char* key, const char* fallback) {
+  const Json* value = find_key(obj, key);
+  if (!filled(value)) return fallback;
+  if (value->is_string()) return *value;
+  const std::string text = to_text(*value);
+  return text.empty() ? Json(fallback) : Json(text);
+}
+
+std::string trimmed_text(const Json& obj, const char* key) { return trim(value_text(obj, key)); }
+
+const Json& object_at(const Json& obj, const char* key) {
+  const Json* value = find_key(obj, key);
+  return value && value->is_object() ? *value : empty_object();
+}
+
+// The first non-empty trimmed text of the two sources.
+std::string first_text(const Json& first, const char* first_key, const Json& second, const char* second_key) {
+  std::string text = trimmed_text(first, first_key);
+  return text.empty() ? trimmed_text(second, second_key) : text;
+}
+
+// The first number above 0 of the two sources, else 0.
+double first_positive(const Json& first, const char* first_key, const Json& second, const char* second_key) {
+  const double value = value_double(first, first_key, 0.0);
+  if (value > 0.0) return value;
+  return std::max(0.0, value_double(second, second_key, 0.0));
+}
+
+// A count that the source really carries, 0 included; nothing when it is missing or
+// unreadable.
+std::optional<long long> carried_count(const Json& obj, const char* key) {
+  const Json* value = find_key(obj, key);
+  if (!value) return std::nullopt;
+  const std::optional<double> number = to_optional_double(*value);
+  if (!number || *number < 0.0) return std::nullopt;
+  return static_cast<long long>(std::trunc(*number));
+}
+
+// The bar value of a source: counts as carried, the others when above 0.
+std::optional<long long> bar_value(BarKind kind, const Json& obj, const char* key) {
+  if (kind == BarKind::count) return carried_count(obj, key);
+  const long long value = value_int(obj, key, 0);
+  if (value > 0) return value;
+  return std::nullopt;
+}
+
+Json text_list(const Json& list) {
+  Json texts = Json::array();
+  if (!list.is_array()) return texts;
+  for (const Json& item : list) {
+    const std::string text = to_text(item);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
+}  // namespace
+
+// ---- Reading the kept payload ------------------------------------------------------------
+
+const Json& kept_summary(const Json& kept) { return object_at(kept, "summary"); }
+
+double summary_number(const Json& summary, const char* key) { return value_double(summary, key, 0.0); }
+
+std::string summary_text(const Json& summary, const char* key) { return trimmed_text(summary, key); }
+
+bool holds_sketch(const Json& kept) { return summary_number(kept_summary(kept), "totalLength") > 0.0; }
+
+std::string active_mark(const Json& kept, const std::string& field_mark) {
+  const std::string mark = summary_text(kept_summary(kept), "beamMark");
+  return mark.empty() ? trim(field_mark) : mark;
+}
+
+Json object_rows(const Json* rows) {
+  Json copies = Json::array();
+  if (!rows || !rows->is_array()) return copies;
+  for (const Json& row : *rows) {
+    if (row.is_object()) copies.push_back(row);
+  }
+  return copies;
+}
+
+Json trimmed_marks(const Json* marks) {
+  Json texts = Json::array();
+  if (!marks || !marks->is_array()) return texts;
+  for (const Json& mark : *marks) {
+    std::string text = trim(to_text(mark));
+    if (!text.empty()) texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+Json trimmed_mark_props(const Json* props) {
+  Json map = Json::object();
+  if (!props || !props->is_object()) return map;
+  for (const auto& [mark, record] : props->items()) {
+    const std::string key = trim(mark);
+    if (key.empty() || !record.is_object()) continue;
+    map[key] = record;
+  }
+  return map;
+}
+
+// ---- The kept payload ----------------------------------------------------------------------
+
+Json kept_sketch_payload(const SketchLinkNames& names, const Json& incoming) {
+  const Json& source = incoming.is_object() ? incoming : empty_object();
+  Json kept = Json::object();
+  for (const char* key : {"beam_mark", "beam_floor", "beam_grid", "beam_concrete"}) kept[key] = text_or(source, key, "");
+  kept["beam_width_m"] = value_double(source, "beam_width_m", 0.0);
+  kept["beam_height_m"] = value_double(source, "beam_height_m", 0.0);
+  if (!is_tie(names)) kept["beam_slab_thick_m"] = value_double(source, "beam_slab_thick_m", 0.0);
+  kept["beam_qty"] = value_int(source, "beam_qty", 0);
+  if (is_tie(names)) {
+    kept["tie_b0_thick_m"] = value_double(source, "tie_b0_thick_m", 0.0);
+    kept["tie_form_type"] = text_or(source, "tie_form_type", "");
+    kept["tie_b0_type"] = text_or(source, "tie_b0_type", "");
+  }
+  for (const char* key : names.bar_keys) kept[key] = value_int(source, key, 0);
+  kept["segments"] = object_rows(find_key(source, "segments"));
+  kept["support_nodes"] = object_rows(find_key(source, "support_nodes"));
+  if (is_tie(names)) kept["main_columns"] = Json::array();
+  kept["committed_marks"] = trimmed_marks(find_key(source, "committed_marks"));
+  kept["mark_props_map"] = trimmed_mark_props(find_key(source, "mark_props_map"));
+  kept["selected_segment_index"] = value_int(source, "selected_segment_index", -1);
+  if (is_tie(names)) kept["main_column_defaults"] = object_at(source, "main_column_defaults");
+  kept["summary"] = object_at(source, "summary");
+  return kept;
+}
+
+Json mirrored_field_values(const SketchLinkNames& names, const Json& incoming) {
+  const Json& payload = incoming.is_object() ? incoming : empty_object();
+  const Json& summary = object_at(payload, "summary");
+  Json values = Json::object();
+  const std::pair<const char*, const char*> headers[] = {
+      {"beamMark", "beam_mark"}, {"beamFloor", "beam_floor"}, {"beamGrid", "beam_grid"}};
+  const char* header_fields[] = {names.mark, names.floor, names.grid};
+  for (size_t index = 0; index < 3; ++index) {
+    const std::string text = first_text(summary, headers[index].first, payload, headers[index].second);
+    if (!text.empty()) values[header_fields[index]] = text;
+  }
+  if (const std::string grade = first_text(summary, "beamConcrete", payload, "beam_concrete"); !grade.empty()) {
+    values[names.concrete] = grade;
+  }
+  if (const double length = summary_number(summary, "totalLength"); length > 0.0) values[names.length] = length;
+  if (const double width = first_positive(summary, "beamWidthM", payload, "beam_width_m"); width > 0.0) {
+    values[names.width] = width;
+  }
+  if (const double height = first_positive(summary, "beamHeightM", payload, "beam_height_m"); height > 0.0) {
+    values[names.height] = height;
+  }
+  long long qty = value_int(summary, "beamQty", 0);
+  if (qty <= 0) qty = value_int(payload, "beam_qty", 0);
+  if (qty > 0) values[names.qty] = qty;
+  if (!is_tie(names)) {
+    // Always written: a sketch without a slab carries none.
+    values[names.slab_thick] = first_positive(summary, "beamSlabThickM", payload, "beam_slab_thick_m");
+  } else {
+    if (const double b0 = value_double(payload, "tie_b0_thick_m", 0.0); b0 > 0.0) values[names.b0_thick] = b0;
+    if (const std::string type = trimmed_text(payload, "tie_form_type"); !type.empty()) values[names.form_type] = type;
+    if (const std::string type = trimmed_text(payload, "tie_b0_type"); !type.empty()) values[names.b0_type] = type;
+  }
+  for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
+    if (const auto value = bar_value(BAR_KINDS[index], payload, names.bar_keys[index])) {
+      values[names.bar_fields[index]] = *value;
+    }
+  }
+  values[names.start_host] = summary_text(summary, "startSupportMark");
+  values[names.end_host] = summary_text(summary, "endSupportMark");
+  QStringList inner;
+  for (const Json& mark : text_list(summary.value("internalSupportMarks", Json::array()))) {
+    inner << to_qstring(mark.get_ref<const std::string&>());
+  }
+  values[names.internal_hosts] = to_utf8(inner.join(", "));
+  if (const long long supports = value_int(summary, "supportCount", 0); supports >= 2) {
+    values[names.support_count] = supports;
+  }
+  return values;
+}
+
+// ---- Drafts --------------------------------------------------------------------------------
+
+std::optional<Json> draft_sketch_payload(const SketchLinkNames& names, const Json& draft) {
+  if (!draft.is_object()) return std::nullopt;
+  Json rows = object_rows(find_key(draft, names.sketch_workspace_segments));
+  if (rows.empty()) rows = object_rows(find_key(draft, names.sketch_segments));
+  const Json& summary = object_at(draft, names.sketch_summary);
+  if (rows.empty() && summary.empty()) return std::nullopt;
+
+  Json payload = Json::object();
+  payload["beam_mark"] = text_or(draft, names.mark, "");
+  payload["beam_floor"] = text_or(draft, names.floor, "");
+  payload["beam_grid"] = text_or(draft, names.grid, "");
+  payload["beam_concrete"] = text_or(draft, names.concrete, "K250");
+  payload["beam_width_m"] = value_double(draft, names.width, 0.0);
+  payload["beam_height_m"] = value_double(draft, names.height, 0.0);
+  if (!is_tie(names)) payload["beam_slab_thick_m"] = value_double(draft, names.slab_thick, 0.0);
+  payload["beam_qty"] = value_int(draft, names.qty, 1);
+  if (is_tie(names)) {
+    payload["tie_b0_thick_m"] = value_double(draft, names.b0_thick, 0.0);
+    payload["tie_form_type"] = text_or(draft, names.form_type, "");
+    payload["tie_b0_type"] = text_or(draft, names.b0_type, "");
+  }
+  // A count the draft lacks stays absent, so the field keeps its value; a 0 it carries is 0.
+  for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
+    if (const Json* value = find_key(draft, names.bar_fields[index]); filled(value)) {
+      payload[names.bar_keys[index]] = value_int(draft, names.bar_fields[index], 0);
+    }
+  }
+  payload["segments"] = std::move(rows);
+  payload["support_nodes"] = object_rows(find_key(draft, names.sketch_support_nodes));
+  if (is_tie(names)) payload["main_columns"] = Json::array();
+  payload["committed_marks"] = trimmed_marks(find_key(draft, names.sketch_committed_marks));
+  payload["mark_props_map"] = trimmed_mark_props(find_key(draft, names.sketch_mark_props));
+  payload["selected_segment_index"] = -1;
+  if (is_tie(names)) payload["main_column_defaults"] = Json::object();
+  payload["summary"] = summary;
+  return payload;
+}
+
+Json draft_size_values(const SketchLinkNames& names, const Json& draft) {
+  Json values = Json::object();
+  if (!draft.is_object()) return values;
+  const char* beam_keys[] = {names.length, names.width, names.height, names.slab_thick, names.bar_length};
+  const char* tie_keys[] = {names.length, names.width, names.height, names.bar_length, names.b0_thick};
+  for (const char* key : is_tie(names) ? tie_keys : beam_keys) {
+    if (const Json* value = find_key(draft, key)) values[key] = to_double(*value, 0.0);
+  }
+  return values;
+}
+
+// ---- Merging the project's stored items ----------------------------------------------------
+
+std::vector<SketchEntry> collect_sketch_entries(const SketchLinkNames& names,
+                                                const std::vector<engine::CalculationResult>& results) {
+  std::vector<SketchEntry> entries;
+  for (const engine::CalculationResult& result : results) {
+    if (ascii_lower(trim(result.element_key)) != names.element_key) continue;
+    const Json& data = result.source_data.is_object() ? result.source_data : empty_object();
+    const Json* rows = find_key(data, names.sketch_workspace_segments);
+    if (!rows || !rows->is_array() || rows->empty()) rows = find_key(data, names.sketch_segments);
+    if (!rows || !rows->is_array()) continue;
+    if (std::none_of(rows->begin(), rows->end(), [](const Json& row) { return row.is_object(); })) continue;
+    entries.push_back({&data, rows, result.source_item_id.value_or(0)});
+  }
+  return entries;
+}
+
+namespace {
+
+std::string row_mark(const Json& row) { return trimmed_text(row, "beam_mark"); }
+
+}  // namespace
+
+Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<SketchEntry>& entries) {
+  if (entries.empty()) return Json::object();
+  const SketchEntry* base = &entries.front();
+  for (const SketchEntry& entry : entries) {
+    if (entry.id > base->id) base = &entry;
+  }
+  const Json& base_data = *base->data;
+  const Json& summary = object_at(base_data, names.sketch_summary);
+
+  Json mark_props = trimmed_mark_props(find_key(base_data, names.sketch_mark_props));
+  std::set<std::string> committed;
+  for (const Json& mark : trimmed_marks(find_key(base_data, names.sketch_committed_marks))) {
+    committed.insert(mark.get<std::string>());
+  }
+  Json rows = object_rows(base->rows);
+  std::set<std::string> present;
+  for (const Json& row : rows) {
+    if (std::string mark = row_mark(row); !mark.empty()) present.insert(std::move(mark));
+  }
+  // The node map keeps the first place of a key; a later row of the base replaces it there.
+  std::vector<Json> nodes;
+  std::map<std::string, size_t> node_places;
+  const auto take_node = [&](const Json& node, bool replace) {
+    const std::string key = trimmed_text(node, "node_key");
+    if (key.empty()) return;
+    const auto [place, inserted] = node_places.try_emplace(key, nodes.size());
+    if (inserted) {
+      nodes.push_back(node);
+    } else if (replace) {
+      nodes[place->second] = node;
+    }
+  };
+  for (const Json& node : object_rows(find_key(base_data, names.sketch_support_nodes))) take_node(node, true);
+
+  for (const SketchEntry& entry : entries) {
+    const Json& data = *entry.data;
+    if (std::string mark = trimmed_text(data, names.mark); !mark.empty()) committed.insert(std::move(mark));
+    const Json entry_props = trimmed_mark_props(find_key(data, names.sketch_mark_props));
+    for (const auto& [mark, record] : entry_props.items()) {
+      if (!mark_props.contains(mark)) mark_props[mark] = record;
+    }
+    if (const Json* active = find_key(data, names.sketch_segments); active && active->is_array()) {
+      for (const Json& row : *active) {
+        if (!row.is_object()) continue;
+        if (std::string mark = row_mark(row); !mark.empty()) committed.insert(std::move(mark));
+      }
+    }
+    if (const Json* entry_nodes = find_key(data, names.sketch_support_nodes); entry_nodes && entry_nodes->is_array()) {
+      for (const Json& node : *entry_nodes) {
+        if (node.is_object()) take_node(node, false);
+      }
+    }
+  }
+
+  // Newest first; equal ids keep list order.
+  std::vector<const SketchEntry*> newest_first;
+  newest_first.reserve(entries.size());
+  for (const SketchEntry& entry : entries) newest_first.push_back(&entry);
+  std::stable_sort(newest_first.begin(), newest_first.end(),
+                   [](const SketchEntry* a, const SketchEntry* b) { return a->id > b->id; });
+  for (const SketchEntry* entry : newest_first) {
+    std::set<std::string> missing;
+    for (const Json& row : *entry->rows) {
+      if (!row.is_object()) continue;
+      if (std::string mark = row_mark(row); !mark.empty() && !present.contains(mark)) missing.insert(std::move(mark));
+    }
+    if (missing.empty()) continue;
+    for (const Json& row : *entry->rows) {
+      if (row.is_object() && missing.contains(row_mark(row))) rows.push_back(row);
+    }
+    present.merge(missing);
+  }
+
+  Json payload = Json::object();
+  const auto header_text = [&](const char* summary_key, const char* base_key, const char* fallback) {
+    std::string text = summary_text(summary, summary_key);
+    if (text.empty()) text = trimmed_text(base_data, base_key);
+    return text.empty() ? std::string(fallback) : text;
+  };
+  payload["beam_mark"] = header_text("beamMark", names.mark, "");
+  payload["beam_floor"] = header_text("beamFloor", names.floor, "");
+  payload["beam_grid"] = header_text("beamGrid", names.grid, "");
+  payload["beam_concrete"] = header_text("beamConcrete", names.concrete, "K250");
+  payload["beam_width_m"] = first_positive(summary, "beamWidthM", base_data, names.width);
+  payload["beam_height_m"] = first_positive(summary, "beamHeightM", base_data, names.height);
+  long long qty = value_int(summary, "beamQty", 0);
+  if (qty <= 0) qty = value_int(base_data, names.qty, 0);
+  payload["beam_qty"] = qty > 0 ? qty : 1;
+  if (!is_tie(names)) {
+    payload["beam_slab_thick_m"] = first_positive(base_data, names.slab_thick, summary, "beamSlabThickM");
+  } else {
+    payload["tie_b0_thick_m"] = first_positive(base_data, names.b0_thick, summary, "tieB0ThickM");
+    payload["tie_form_type"] = first_text(base_data, names.form_type, summary, "tieFormType");
+    payload["tie_b0_type"] = first_text(base_data, names.b0_type, summary, "tieB0Type");
+  }
+  // A value the base lacks stays absent, so the field keeps its own.
+  for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
+    if (const auto value = bar_value(BAR_KINDS[index], base_data, names.bar_fields[index])) {
+      payload[names.bar_keys[index]] = *value;
+    }
+  }
+  payload["segments"] = std::move(rows);
+  payload["support_nodes"] = Json(std::move(nodes));
+  if (is_tie(names)) payload["main_columns"] = Json::array();
+  payload["committed_marks"] = Json(std::vector<std::string>(committed.begin(), committed.end()));
+  payload["mark_props_map"] = std::move(mark_props);
+  payload["selected_segment_index"] = -1;
+  if (is_tie(names)) payload["main_column_defaults"] = Json::object();
+  payload["summary"] = summary;
+  return payload;
+}
+
+// ---- Committed marks and the element payload -------------------------------------------------
+
+void add_committed_mark(Json& kept, const std::string& mark) {
+  if (!kept.is_object() || kept.empty()) return;
+  std::set<std::string> committed;
+  for (const Json& text : trimmed_marks(find_key(kept, "committed_marks"))) committed.insert(text.get<std::string>());
+  if (const std::string trimmed = trim(mark); !trimmed.empty()) committed.insert(trimmed);
+  kept["committed_marks"] = Json(std::vector<std::string>(committed.begin(), committed.end()));
+}
+
+void append_sketch_keys(const SketchLinkNames& names, const Json& kept, const std::string& mark, Json& payload) {
+  const Json all_rows = object_rows(find_key(kept, "segments"));
+  const std::string active = trim(mark);
+  Json active_rows = Json::array();
+  for (const Json& row : all_rows) {
+    if (active.empty() || row_mark(row) == active) active_rows.push_back(row);
+  }
+  payload[names.sketch_segments] = std::move(active_rows);
+  payload[names.sketch_workspace_segments] = all_rows;
+  payload[names.sketch_support_nodes] = object_rows(find_key(kept, "support_nodes"));
+  if (is_tie(names)) payload[names.sketch_main_columns] = Json::array();
+  payload[names.sketch_summary] = kept_summary(kept);
+  payload[names.sketch_committed_marks] = trimmed_marks(find_key(kept, "committed_marks"));
+  payload[names.sketch_mark_props] = trimmed_mark_props(find_key(kept, "mark_props_map"));
+}
+
+// ---- Drawing notes -------------------------------------------------------------------------
+
+std::vector<std::string> note_marks(const SketchLinkNames& names, const Json& kept, const std::string& field_mark) {
+  std::vector<std::string> marks;
+  for (const Json& mark : trimmed_marks(find_key(kept, "committed_marks"))) marks.push_back(mark.get<std::string>());
+  if (!marks.empty()) return marks;
+  std::set<std::string> row_marks;
+  for (const Json& row : object_rows(find_key(kept, "segments"))) {
+    if (std::string mark = row_mark(row); !mark.empty()) row_marks.insert(std::move(mark));
+  }
+  if (!row_marks.empty()) return {row_marks.begin(), row_marks.end()};
+  std::string mark = active_mark(kept, field_mark);
+  return {mark.empty() ? std::string(names.fallback_mark) : mark};
+}
+
+Json note_mark_rows(const Json& kept, const std::string& mark) {
+  const Json all_rows = object_rows(find_key(kept, "segments"));
+  Json rows = Json::array();
+  for (const Json& row : all_rows) {
+    const std::string row_text = row_mark(row);
+    if (row_text.empty() || row_text == mark) rows.push_back(row);
+  }
+  return rows.empty() ? all_rows : rows;
+}
+
+double rows_length(const Json& rows) {
+  double total = 0.0;
+  if (!rows.is_array()) return total;
+  for (const Json& row : rows) total += std::max(0.0, value_double(row, "length_m", 0.0));
+  return total;
+}
+
+Json note_calculation_data(const SketchLinkNames& names, const Json& element_payload, const Json& kept,
+                           const std::string& mark, const Json& rows) {
+  const Json& summary = kept_summary(kept);
+  const Json& props = object_at(object_at(kept, "mark_props_map"), mark.c_str());
+  const double length = rows_length(rows);
+  const long long supports = std::max<long long>(2, static_cast<long long>(rows.size()) + 1);
+
+  Json data = element_payload.is_object() ? element_payload : Json::object();
+  data[names.mark] = mark;
+  data[names.length] = length;
+  if (!is_tie(names)) {
+    // The notes measure concrete and formwork on the centreline.
+    data["beamConcreteLength"] = length;
+    data["beamFormworkLength"] = length;
+  }
+  data[names.support_count] = supports;
+  {
+    std::string grade = trimmed_text(props, "beam_concrete");
+    data[names.concrete] = grade.empty() ? element_payload.value(names.concrete, Json("")) : Json(grade);
+  }
+  const auto size = [&](const char* props_key, const char* summary_key, const char* field) {
+    double value = value_double(props, props_key, 0.0);
+    if (value <= 0.0) value = summary_number(summary, summary_key);
+    if (value <= 0.0) value = value_double(element_payload, field, 0.0);
+    return std::max(0.0, value);
+  };
+  data[names.width] = size("beam_width_m", "beamWidthM", names.width);
+  data[names.height] = size("beam_height_m", "beamHeightM", names.height);
+  const auto props_or_field = [&](const char* props_key, const char* field) {
+    const double value = value_double(props, props_key, 0.0);
+    return value > 0.0 ? value : std::max(0.0, value_double(element_payload, field, 0.0));
+  };
+  if (!is_tie(names)) {
+    data[names.slab_thick] = props_or_field("beam_slab_thick_m", names.slab_thick);
+  } else {
+    data[names.b0_thick] = props_or_field("tie_b0_thick_m", names.b0_thick);
+    for (const auto& [props_key, field] : {std::pair{"tie_form_type", names.form_type},
+                                           std::pair{"tie_b0_type", names.b0_type}}) {
+      const std::string type = trimmed_text(props, props_key);
+      data[field] = type.empty() ? element_payload.value(field, Json("")) : Json(type);
+    }
+  }
+  for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
+    std::optional<long long> value = bar_value(BAR_KINDS[index], props, names.bar_keys[index]);
+    if (!value) value = bar_value(BAR_KINDS[index], element_payload, names.bar_fields[index]);
+    data[names.bar_fields[index]] = value.value_or(0);
+  }
+  data[names.sketch_segments] = rows;
+  Json note_summary = Json::object();
+  note_summary["beamMark"] = mark;
+  note_summary["totalLength"] = length;
+  if (!is_tie(names)) note_summary["concreteClearLength"] = length;
+  note_summary["supportCount"] = supports;
+  data[names.sketch_summary] = std::move(note_summary);
+  return data;
+}
+
+namespace {
+
+QString trimmed_or_dash(const Json& value) {
+  const QString text = to_qstring(trim(to_text(value)));
+  return text.isEmpty() ? QString("-") : text;
+}
+
+QString whole_mm(double metres) { return _mm_text_from_m(Json(metres)); }
+
+// "{mark}-{k} ({length})" for each row, k from 1.
+QStringList segment_names(const std::string& mark, const Json& rows, bool millimetres) {
+  QStringList names;
+  int number = 0;
+  for (const Json& row : rows) {
+    const double length = std::max(0.0, value_double(row, "length_m", 0.0));
+    const QString text = millimetres ? whole_mm(length) + " mm" : fixed(length, 2) + " m";
+    names << QString("%1-%2 (%3)").arg(to_qstring(mark)).arg(++number).arg(text);
+  }
+  return names;
+}
+
+}  // namespace
+
+DrawingNoteRows beam_note_rows(const engine::Calculator& calculator, const Json& element_payload,
+                               const Json& kept) {
+  const SketchLinkNames& names = BEAM_LINK_NAMES;
+  DrawingNoteRows notes;
+  for (const std::string& mark : note_marks(names, kept, value_text(element_payload, names.mark))) {
+    const Json rows = note_mark_rows(kept, mark);
+    const Json data = note_calculation_data(names, element_payload, kept, mark, rows);
+    const QString size = whole_mm(value_double(data, names.width, 0.0)) + " x " +
+                         whole_mm(value_double(data, names.height, 0.0)) + " mm";
+    const DrawingNoteRows details = {
+        {"Floor", trimmed_or_dash(element_payload.value(names.floor, Json("")))},
+        {"Mutu Beton", trimmed_or_dash(data.value(names.concrete, Json("")))},
+        {"Panjang", fixed(rows_length(rows), 2) + " m"},
+        {"Segment", _preview_join(segment_names(mark, rows, false), 5)},
+    };
+    const DrawingNoteRows block = compose_structure_drawing_note_rows(
+        to_qstring(mark), size, QString("%1 seg").arg(rows.size()), {calculator.calculate_beam(data)}, details);
+    notes.insert(notes.end(), block.begin(), block.end());
+  }
+  return notes;
+}
+
+DrawingNoteRows tie_beam_note_rows(const engine::Calculator& calculator, const Json& element_payload,
+                                   const Json& kept, const TieNoteTexts& texts) {
+  const SketchLinkNames& names = TIE_BEAM_LINK_NAMES;
+  DrawingNoteRows notes;
+  for (const std::string& mark : note_marks(names, kept, value_text(element_payload, names.mark))) {
+    const Json rows = note_mark_rows(kept, mark);
+    const Json data = note_calculation_data(names, element_payload, kept, mark, rows);
+    const QString size =
+        whole_mm(value_double(data, names.width, 0.0)) + "x" + whole_mm(value_double(data, names.height, 0.0));
+    const auto key_or_text = [](const Json& key, const QString& shown) {
+      const QString text = to_qstring(trim(to_text(key)));
+      if (!text.isEmpty()) return text;
+      return shown.trimmed().isEmpty() ? QString("-") : shown.trimmed();
+    };
+    const QString b0 = key_or_text(data.value(names.b0_type, Json("")), texts.b0_type) + " | " +
+                       whole_mm(value_double(data, names.b0_thick, 0.0)) + " mm";
+    const DrawingNoteRows details = {
+        {"Floor", trimmed_or_dash(element_payload.value(names.floor, Json("")))},
+        {"Mutu Beton", trimmed_or_dash(data.value(names.concrete, Json("")))},
+        {"Lantai Kerja", b0},
+        {"Form Type", key_or_text(data.value(names.form_type, Json("")), texts.form_type)},
+        {"Panjang", whole_mm(rows_length(rows)) + " mm"},
+        {"Segment", _preview_join(segment_names(mark, rows, true), 6)},
+    };
+    const DrawingNoteRows block = compose_structure_drawing_note_rows(
+        to_qstring(mark), size, QString("%1 seg").arg(rows.size()), {calculator.calculate_tiebeam(data)}, details);
+    notes.insert(notes.end(), block.begin(), block.end());
+  }
+  return notes;
+}
+
+}  // namespace kalvoro::ui::sketch_link
