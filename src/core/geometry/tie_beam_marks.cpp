@@ -195,31 +195,35 @@ bool _ensure_segment_marks(Json& rows, std::string_view current_mark) {
   return changed;
 }
 
-std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& rows, const std::vector<int>& indexes) {
+std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& rows, const std::vector<int>& indexes,
+                                                                  const SpanInnerNodes& inner_nodes) {
   std::vector<SupportOrderEntry> entries;
   if (indexes.empty() || !rows.is_array()) return entries;
   const std::set<int> kept(indexes.begin(), indexes.end());
   std::map<std::string, size_t> position;  // node key -> entry
   double distance = 0.0;
-  auto meet = [&](int index, double x, double y, double at) {
-    const std::string key = _node_key(x, y);
+  auto meet = [&](int index, const std::string& key, double x, double y, const char* kind, double at) {
+    Json node{{"node_key", key}, {"x", x}, {"y", y}, {"kind", kind}};
     const auto found = position.find(key);
     if (found == position.end()) {
       position.emplace(key, entries.size());
-      entries.push_back({index, Json{{"node_key", key}, {"x", x}, {"y", y}, {"kind", "endpoint"}}, at});
+      entries.push_back({index, std::move(node), at});
     } else if (at < entries[found->second].distance_m) {
-      SupportOrderEntry& entry = entries[found->second];
-      entry.segment_index = index;
-      entry.node = Json{{"node_key", key}, {"x", x}, {"y", y}, {"kind", "endpoint"}};
-      entry.distance_m = at;
+      entries[found->second] = {index, std::move(node), at};
     }
   };
+  auto meet_point = [&](int index, double x, double y, double at) { meet(index, _node_key(x, y), x, y, "endpoint", at); };
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!kept.count(static_cast<int>(i))) continue;
+    const int index = static_cast<int>(i);
+    if (!kept.count(index)) continue;
     const Json& row = rows[i];
     const double length = std::max(0.0, segment::_row_float(row, "length_m"));
-    meet(static_cast<int>(i), segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"), distance);
-    meet(static_cast<int>(i), segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"), distance + length);
+    meet_point(index, segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"), distance);
+    meet_point(index, segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"), distance + length);
+    if (inner_nodes) {
+      for (const SpanInnerNode& node : inner_nodes(index))
+        meet(index, node.node_key, node.x, node.y, node.kind.c_str(), distance + length * node.ratio);
+    }
     distance += length;
   }
   // Entries stand in first-met order, so a stable sort keeps it among equal distances.

@@ -6,6 +6,7 @@
 //
 // Span rows are Json maps (SegmentRow plus `beam_mark`); a row without a non-empty mark
 // belongs to the current mark. Lengths are metres, diameters and spacings whole millimetres.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,18 @@ struct SupportOrderEntry {
 // The supports of the given spans, nearest first: each span's start at the running distance
 // and its end at distance + length, in list order; a node keeps the entry where it was met
 // first unless a later one is strictly nearer; equal distances keep first-met order.
-std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& rows, const std::vector<int>& indexes);
+// A node met inside a kept span, at the span's start distance + length x ratio.
+struct SpanInnerNode {
+  std::string node_key;
+  double x = 0.0;
+  double y = 0.0;
+  double ratio = 0.0;
+  std::string kind;
+};
+using SpanInnerNodes = std::function<std::vector<SpanInnerNode>(int segment_index)>;
+// Inner nodes of a span, when given, are met right after its end.
+std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& rows, const std::vector<int>& indexes,
+                                                                  const SpanInnerNodes& inner_nodes = {});
 // Distinct end nodes of a span: 2, 1 when its ends coincide, 0 for an index outside.
 int _segment_support_count(const Json& rows, long long index);
 
