@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <set>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
 #include "core/engine/records.h"
 #include "ui/forms/form_values.h"
@@ -496,6 +498,23 @@ void append_sketch_keys(const SketchLinkNames& names, const Json& kept, const st
   payload[names.sketch_summary] = kept_summary(kept);
   payload[names.sketch_committed_marks] = trimmed_marks(find_key(kept, "committed_marks"));
   payload[names.sketch_mark_props] = trimmed_mark_props(find_key(kept, "mark_props_map"));
+}
+
+// ---- The output strip ----------------------------------------------------------------------
+
+StripQuantities strip_quantities(const std::function<engine::CalculationResult()>& calculate) {
+  StripQuantities quantities;
+  try {
+    const engine::CalculationResult result = calculate();
+    const engine::AggregatedTotals totals = engine::aggregate_project_data({result}, engine::LossFactors{});
+    for (const auto& [dia, steel] : totals.steel_by_dia) quantities.rebar_kg += steel.total_weight;
+    quantities.beton_m3 = totals.volume_nett;
+    quantities.formwork_m2 = totals.formwork_nett;
+    quantities.b0_m3 = result.b0_volume;
+  } catch (const std::exception&) {
+    quantities = {};
+  }
+  return quantities;
 }
 
 // ---- Drawing notes -------------------------------------------------------------------------

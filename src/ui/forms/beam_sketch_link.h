@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +138,18 @@ void add_committed_mark(Json& kept, const std::string& mark);
 // (every row when the mark is empty), all rows, the support nodes, (tie beam: the empty
 // main columns,) the summary, the committed marks and the mark properties, all copies.
 void append_sketch_keys(const SketchLinkNames& names, const Json& kept, const std::string& mark, Json& payload);
+
+// ---- The output strip ----------------------------------------------------------------------
+// The nett figures of one previewed element (the default loss factors change none of them).
+struct StripQuantities {
+  double rebar_kg = 0.0;
+  double beton_m3 = 0.0;
+  double formwork_m2 = 0.0;
+  double b0_m3 = 0.0;
+};
+// Calculates the element alone and sums it; a failing calculation gives zeros, as the
+// strip only previews and the commit reports the fault.
+StripQuantities strip_quantities(const std::function<engine::CalculationResult()>& calculate);
 
 // ---- Drawing notes -------------------------------------------------------------------------
 // The marks that get a block: the committed marks; else the rows' distinct marks, sorted;
