@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <map>
+#include <deque>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -360,6 +363,21 @@ namespace {
 
 std::string row_mark(const Json& row) { return trimmed_text(row, "beam_mark"); }
 
+// Trimmed texts of the stored items as views: a text value is viewed in place (the items
+// outlive the merge), anything else is converted once into the arena.
+class TextViews {
+ public:
+  std::string_view operator()(const Json& obj, const char* key) {
+    const Json* value = find_key(obj, key);
+    if (!value || value->is_null()) return {};
+    if (value->is_string()) return trim_view(value->get_ref<const std::string&>());
+    return trim_view(arena_.emplace_back(to_text(*value)));
+  }
+
+ private:
+  std::deque<std::string> arena_;
+};
+
 }  // namespace
 
 Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<SketchEntry>& entries) {
@@ -370,43 +388,59 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
   }
   const Json& base_data = *base->data;
   const Json& summary = object_at(base_data, names.sketch_summary);
+  TextViews text;
 
+  // The ordered map looks keys up one by one; the set keeps the merge linear.
   Json mark_props = trimmed_mark_props(find_key(base_data, names.sketch_mark_props));
-  std::set<std::string> committed;
+  std::unordered_set<std::string> prop_marks;
+  for (const auto& item : mark_props.items()) prop_marks.insert(item.key());
+  std::set<std::string, std::less<>> committed;
+  const auto commit = [&committed](std::string_view mark) {
+    if (!mark.empty() && committed.find(mark) == committed.end()) committed.emplace(mark);
+  };
   for (const Json& mark : trimmed_marks(find_key(base_data, names.sketch_committed_marks))) {
-    committed.insert(mark.get<std::string>());
+    commit(mark.get_ref<const std::string&>());
   }
   Json rows = object_rows(base->rows);
-  std::set<std::string> present;
-  for (const Json& row : rows) {
-    if (std::string mark = row_mark(row); !mark.empty()) present.insert(std::move(mark));
+  std::unordered_set<std::string_view> present;
+  for (const Json& row : *base->rows) {
+    if (!row.is_object()) continue;
+    if (const std::string_view mark = text(row, "beam_mark"); !mark.empty()) present.insert(mark);
   }
   // The node map keeps the first place of a key; a later row of the base replaces it there.
-  std::vector<Json> nodes;
-  std::map<std::string, size_t> node_places;
+  std::vector<const Json*> nodes;
+  std::unordered_map<std::string_view, size_t> node_places;
   const auto take_node = [&](const Json& node, bool replace) {
-    const std::string key = trimmed_text(node, "node_key");
+    const std::string_view key = text(node, "node_key");
     if (key.empty()) return;
     const auto [place, inserted] = node_places.try_emplace(key, nodes.size());
     if (inserted) {
-      nodes.push_back(node);
+      nodes.push_back(&node);
     } else if (replace) {
-      nodes[place->second] = node;
+      nodes[place->second] = &node;
     }
   };
-  for (const Json& node : object_rows(find_key(base_data, names.sketch_support_nodes))) take_node(node, true);
+  if (const Json* base_nodes = find_key(base_data, names.sketch_support_nodes); base_nodes && base_nodes->is_array()) {
+    for (const Json& node : *base_nodes) {
+      if (node.is_object()) take_node(node, true);
+    }
+  }
 
   for (const SketchEntry& entry : entries) {
     const Json& data = *entry.data;
-    if (std::string mark = trimmed_text(data, names.mark); !mark.empty()) committed.insert(std::move(mark));
-    const Json entry_props = trimmed_mark_props(find_key(data, names.sketch_mark_props));
-    for (const auto& [mark, record] : entry_props.items()) {
-      if (!mark_props.contains(mark)) mark_props[mark] = record;
+    commit(text(data, names.mark));
+    if (const Json* props = find_key(data, names.sketch_mark_props); props && props->is_object()) {
+      for (const auto& [mark, record] : props->items()) {
+        std::string key = trim(mark);
+        if (key.empty() || !record.is_object() || prop_marks.contains(key)) continue;
+        // The set has told the key is new: append without the map's own search.
+        mark_props.get_ref<Json::object_t&>().emplace_back(key, record);
+        prop_marks.insert(std::move(key));
+      }
     }
     if (const Json* active = find_key(data, names.sketch_segments); active && active->is_array()) {
       for (const Json& row : *active) {
-        if (!row.is_object()) continue;
-        if (std::string mark = row_mark(row); !mark.empty()) committed.insert(std::move(mark));
+        if (row.is_object()) commit(text(row, "beam_mark"));
       }
     }
     if (const Json* entry_nodes = find_key(data, names.sketch_support_nodes); entry_nodes && entry_nodes->is_array()) {
@@ -422,24 +456,28 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
   for (const SketchEntry& entry : entries) newest_first.push_back(&entry);
   std::stable_sort(newest_first.begin(), newest_first.end(),
                    [](const SketchEntry* a, const SketchEntry* b) { return a->id > b->id; });
+  std::unordered_set<std::string_view> missing;
   for (const SketchEntry* entry : newest_first) {
-    std::set<std::string> missing;
+    missing.clear();
     for (const Json& row : *entry->rows) {
       if (!row.is_object()) continue;
-      if (std::string mark = row_mark(row); !mark.empty() && !present.contains(mark)) missing.insert(std::move(mark));
+      const std::string_view mark = text(row, "beam_mark");
+      if (!mark.empty() && !present.contains(mark)) missing.insert(mark);
     }
     if (missing.empty()) continue;
     for (const Json& row : *entry->rows) {
-      if (row.is_object() && missing.contains(row_mark(row))) rows.push_back(row);
+      if (row.is_object() && missing.contains(text(row, "beam_mark"))) rows.push_back(row);
     }
-    present.merge(missing);
+    present.insert(missing.begin(), missing.end());
   }
+  Json node_rows = Json::array();
+  for (const Json* node : nodes) node_rows.push_back(*node);
 
   Json payload = Json::object();
   const auto header_text = [&](const char* summary_key, const char* base_key, const char* fallback) {
-    std::string text = summary_text(summary, summary_key);
-    if (text.empty()) text = trimmed_text(base_data, base_key);
-    return text.empty() ? std::string(fallback) : text;
+    std::string value = summary_text(summary, summary_key);
+    if (value.empty()) value = trimmed_text(base_data, base_key);
+    return value.empty() ? std::string(fallback) : value;
   };
   payload["beam_mark"] = header_text("beamMark", names.mark, "");
   payload["beam_floor"] = header_text("beamFloor", names.floor, "");
@@ -464,7 +502,7 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
     }
   }
   payload["segments"] = std::move(rows);
-  payload["support_nodes"] = Json(std::move(nodes));
+  payload["support_nodes"] = std::move(node_rows);
   if (is_tie(names)) payload["main_columns"] = Json::array();
   payload["committed_marks"] = Json(std::vector<std::string>(committed.begin(), committed.end()));
   payload["mark_props_map"] = std::move(mark_props);
