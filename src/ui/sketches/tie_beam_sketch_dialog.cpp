@@ -284,7 +284,8 @@ void LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) 
 
     if (tie_floor_input) tie_floor_input->setText(QString::fromStdString(props["beam_floor"].get<std::string>()));
     if (tie_grid_input) tie_grid_input->setText(QString::fromStdString(props["beam_grid"].get<std::string>()));
-    select_value(tie_concrete_input, QString::fromStdString(props["beam_concrete"].get<std::string>()));
+    // A stored grade the list lacks stays as an extra entry: a mark entered as K450 comes back K450.
+    _select_or_keep(tie_concrete_input, QString::fromStdString(props["beam_concrete"].get<std::string>()));
     if (tie_width_input) tie_width_input->setValue(props["beam_width_m"].get<double>() * 1000.0);
     if (tie_height_input) tie_height_input->setValue(props["beam_height_m"].get<double>() * 1000.0);
     if (tie_b0_thick_input) tie_b0_thick_input->setValue(props["tie_b0_thick_m"].get<double>() * 1000.0);

@@ -171,10 +171,14 @@ class LegacyTieBeamSketchDialog : public MasonrySketchDialog {
   virtual engine::CalculationResult _segment_properties_calculate_result(const Json& calc_data) const;
   virtual double _segment_properties_total_main_rebar_weight(const engine::CalculationResult& result) const;
 
- private:
+ protected:
+  // What a record without values of its own falls back to.
   beam_sketch::MarkPropsContext _mark_context() const;
-  void _create_tie_fields();
+  // The mark becomes current and the mark box shows it (signals blocked).
   void _set_current_mark(const QString& mark);
+
+ private:
+  void _create_tie_fields();
   // "x|y" of a point in whole millimetres, "(x, y) mm".
   static QString _mm_point_text(double x, double y);
   // The codes of the rows as the last refresh handed them to the canvas, one pass per refresh.

@@ -1,0 +1,406 @@
+#include "ui/sketches/beam_sketch_dialog.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/segment_rows.h"
+#include "ui/kit/action_guard.h"
+#include "ui/kit/themed_dialogs.h"
+#include "ui/sketches/beam_sketch_canvas.h"
+
+namespace kalvoro::ui {
+namespace {
+
+namespace segment = kalvoro::geometry::segment;
+namespace bs = kalvoro::beam_sketch;
+
+QString text_arg(const Json& value, const QString& fallback = {}) {
+  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
+  return text.isEmpty() ? fallback : text;
+}
+
+// A whole value: the argument read tolerantly, else the fallback; a zero takes the fallback
+// where zero means "not given".
+long long whole_arg(const Json& value, long long fallback, bool zero_is_missing) {
+  const std::optional<double> number = bs::_read_real(&value);
+  if (!number) return fallback;
+  const auto whole = static_cast<long long>(std::trunc(*number));
+  return whole == 0 && zero_is_missing ? fallback : whole;
+}
+
+// The bar arguments as the twelve defaults under their names without "beam_": counts at
+// least 0, diameters 16 (bars) and 10 (stirrups) when missing, spacings at least 50.
+Json bar_defaults(const BeamSketchOptions& o) {
+  const std::pair<const char*, const Json*> args[] = {
+      {"support_top_bar", &o.beam_support_top_bar},         {"support_top_dia", &o.beam_support_top_dia},
+      {"support_bot_bar", &o.beam_support_bot_bar},         {"support_bot_dia", &o.beam_support_bot_dia},
+      {"support_stirrup_dia", &o.beam_support_stirrup_dia}, {"support_stirrup_space", &o.beam_support_stirrup_space},
+      {"mid_top_bar", &o.beam_mid_top_bar},                 {"mid_top_dia", &o.beam_mid_top_dia},
+      {"mid_bot_bar", &o.beam_mid_bot_bar},                 {"mid_bot_dia", &o.beam_mid_bot_dia},
+      {"mid_stirrup_dia", &o.beam_mid_stirrup_dia},         {"mid_stirrup_space", &o.beam_mid_stirrup_space}};
+  Json defaults = Json::object();
+  for (const auto& [name, value] : args) {
+    const std::string key = name;
+    if (key.ends_with("_bar")) {
+      defaults[key] = std::max(0LL, whole_arg(*value, 0, false));
+    } else if (key.ends_with("_space")) {
+      defaults[key] = std::max(50LL, whole_arg(*value, key.starts_with("support") ? 100 : 150, true));
+    } else {
+      defaults[key] = whole_arg(*value, key.find("stirrup") != std::string::npos ? 10 : 16, true);
+    }
+  }
+  return defaults;
+}
+
+// The multi-mark layer's arguments: the beam bars as its tie bars, B0 0.05 m, plywood, screed.
+TieBeamSketchOptions tie_options(const BeamSketchOptions& o, const QString& mark) {
+  TieBeamSketchOptions tie;
+  tie.segments = o.segments;
+  tie.main_columns = Json::array();
+  tie.selected_segment_index = o.selected_segment_index;
+  tie.main_column_defaults = Json::object();
+  tie.default_beam_height_m = o.default_beam_height_m;
+  tie.beam_width_m = o.beam_width_m;
+  tie.beam_mark = mark.toStdString();
+  tie.beam_floor = o.beam_floor;
+  tie.beam_grid = o.beam_grid;
+  tie.beam_concrete = o.beam_concrete;
+  tie.beam_qty = o.beam_qty;
+  Json detail{{"tie_b0_thick_m", 0.05}, {"tie_form_type", "plywood"}, {"tie_b0_type", "screed_b0"}};
+  const Json bars = bar_defaults(o);
+  for (auto it = bars.begin(); it != bars.end(); ++it) detail["tie_" + it.key()] = it.value();
+  tie.detail = std::move(detail);
+  tie.mark_props_map = o.mark_props_map;
+  tie.committed_marks = o.committed_marks;
+  tie.parent = o.parent;
+  tie.launcher = o.launcher;
+  return tie;
+}
+
+}  // namespace
+
+const std::map<QString, int>& BeamSketchDialog::beam_bottom_panel_widths() {
+  static const std::map<QString, int> widths{
+      {"segment", 537}, {"support_node", 205}, {"support_zone", 262}, {"mid_zone", 262}};
+  return widths;
+}
+
+const std::vector<int>& BeamSketchDialog::dia_options() {
+  static const std::vector<int> diameters{8, 10, 13, 16, 19, 22, 25, 29, 32};
+  return diameters;
+}
+
+BeamSketchDialog::BeamSketchDialog(const BeamSketchOptions& options)
+    : LegacyTieBeamSketchDialog(tie_options(options, text_arg(options.beam_mark, "B"))) {
+  _support_default = bs::default_support_node_props();
+  _support_node_props = bs::_support_props_table(options.support_nodes);
+  _last_support_form_props = _support_default;
+  if (options.support_nodes.is_array())
+    for (const Json& row : options.support_nodes)
+      if (row.is_object() && !text_arg(row.value("node_key", Json())).isEmpty()) {
+        Json props = bs::_normalize_support_props_value(row, &_support_default);
+        for (const char* key : {"node_key", "kind", "x", "y", "host_segment_index", "host_ratio"}) props.erase(key);
+        _last_support_form_props = std::move(props);
+      }
+  _beam_slab_thick_m = std::max(0.0, segment::_safe_float(options.beam_slab_thick_m, 0.12));
+  _beam_defaults = bar_defaults(options);
+  // The layers below laid the rows out as a plain chain; arcs and circles need the beam rule.
+  _segments = bs::_normalize_beam_segments(options.segments.is_array() ? options.segments : Json::array(),
+                                           _default_wall_height_m);
+  _selected_segment_indices.clear();
+  if (_selected_segment_index >= 0 && _selected_segment_index < static_cast<int>(_segments.size()))
+    _selected_segment_indices.insert(_selected_segment_index);
+  // The mark table again, now with the beam keys and this workspace's bar defaults.
+  _mark_props_map.clear();
+  if (options.mark_props_map.is_object())
+    for (auto it = options.mark_props_map.begin(); it != options.mark_props_map.end(); ++it)
+      if (const QString mark = QString::fromStdString(it.key()).trimmed(); !mark.isEmpty())
+        _mark_props_map[mark] = bs::_normalize_beam_mark_props(it.value(), _mark_context(), _beam_mark_defaults());
+}
+
+BeamSketchDialog::~BeamSketchDialog() = default;
+
+void BeamSketchDialog::initialise() {
+  LegacyTieBeamSketchDialog::initialise();
+  setModal(false);
+  setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+  setWindowTitle("Beam Sketch Workspace");
+  canvas->_segment_prefix = "B";
+  canvas->_empty_hint_text = "Tambah Beam pertama.";
+  canvas->_prefer_node_core_selection = true;
+  canvas->_node_selection_priority_radius = 9.0;
+  canvas->_missing_node_blink_on = _missing_node_blink_on;
+  segment_group->setTitle("Segmen Beam");
+  add_segment_btn->setText("Tambah Beam");
+  add_segment_btn->setToolTip("Tambah Beam");
+  remove_segment_btn->setText("Hapus Beam");
+  remove_segment_btn->setToolTip("Hapus Beam");
+  {
+    const QSignalBlocker blocker(tie_mark_input);
+    tie_mark_input->setPlaceholderText(_default_beam_mark() + "-01");
+    tie_mark_input->setText(_beam_mark);
+  }
+  _missing_node_blink_timer = new QTimer(this);
+  _missing_node_blink_timer->setInterval(420);
+  connect(_missing_node_blink_timer, &QTimer::timeout, this, [this] { _toggle_missing_node_blink(); });
+  _missing_node_blink_timer->start();
+  _install_beam_canvas();
+  _segments = _normalize_beam_segments(_segments);
+  _refresh_support_node_editor();
+  _initialize_mark_props_state();
+  _refresh_view();
+}
+
+BeamSketchCanvas* BeamSketchDialog::beam_canvas() const { return qobject_cast<BeamSketchCanvas*>(canvas); }
+
+// ---- marks and per-mark details ---------------------------------------------------------
+
+QString BeamSketchDialog::_default_beam_mark() const { return QStringLiteral("B"); }
+
+QString BeamSketchDialog::_beam_mark_text() const {
+  const QString text = tie_mark_input ? tie_mark_input->text().trimmed() : _beam_mark.trimmed();
+  return text.isEmpty() ? _default_beam_mark() : text;
+}
+
+bs::BeamMarkDefaults BeamSketchDialog::_beam_mark_defaults() const {
+  bs::BeamMarkDefaults defaults;
+  defaults.bars = _beam_defaults;
+  defaults.slab_thick_m = _beam_slab_thick_m;
+  return defaults;
+}
+
+Json BeamSketchDialog::_normalize_mark_props(const Json& record) const {
+  return bs::_normalize_beam_mark_props(record, _mark_context(), _beam_mark_defaults());
+}
+
+std::vector<std::pair<std::string, QSpinBox*>> BeamSketchDialog::_beam_count_boxes() const {
+  return {{"beam_support_top_bar", beam_support_top_bar_input}, {"beam_support_bot_bar", beam_support_bot_bar_input},
+          {"beam_mid_top_bar", beam_mid_top_bar_input},         {"beam_mid_bot_bar", beam_mid_bot_bar_input},
+          {"beam_support_stirrup_space", beam_support_stirrup_space_input},
+          {"beam_mid_stirrup_space", beam_mid_stirrup_space_input}};
+}
+
+std::vector<std::pair<std::string, QComboBox*>> BeamSketchDialog::_beam_dia_boxes() const {
+  return {{"beam_support_top_dia", beam_support_top_dia_input},
+          {"beam_support_bot_dia", beam_support_bot_dia_input},
+          {"beam_mid_top_dia", beam_mid_top_dia_input},
+          {"beam_mid_bot_dia", beam_mid_bot_dia_input},
+          {"beam_support_stirrup_dia", beam_support_stirrup_dia_input},
+          {"beam_mid_stirrup_dia", beam_mid_stirrup_dia_input}};
+}
+
+Json BeamSketchDialog::_collect_mark_props_from_widgets() const {
+  Json record = LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets();
+  if (!_beam_panel_ready()) return record;
+  if (beam_slab_thick_input) record["beam_slab_thick_m"] = beam_slab_thick_input->value() / 1000.0;
+  if (beam_support_type_input)
+    record["beam_support_type"] = beam_support_type_input->currentData().toString().toStdString();
+  for (const auto& [key, box] : _beam_count_boxes())
+    if (box) record[key] = box->value();
+  for (const auto& [key, combo] : _beam_dia_boxes()) {
+    if (!combo) continue;
+    const int value = combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+    record[key] = value > 0 ? value : (key.find("stirrup") != std::string::npos ? 10 : 16);
+  }
+  return _normalize_mark_props(record);
+}
+
+void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
+  LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(given);
+  if (!_beam_panel_ready()) return;
+  const Json props = _normalize_mark_props(given);
+  {
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* field : std::initializer_list<QObject*>{beam_slab_thick_input, beam_support_type_input})
+      if (field) blockers.push_back(std::make_unique<QSignalBlocker>(field));
+    for (const auto& [key, box] : _beam_count_boxes())
+      if (box) blockers.push_back(std::make_unique<QSignalBlocker>(box));
+    for (const auto& [key, combo] : _beam_dia_boxes())
+      if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
+    if (beam_slab_thick_input) beam_slab_thick_input->setValue(props["beam_slab_thick_m"].get<double>() * 1000.0);
+    if (beam_support_type_input)
+      if (const int index = beam_support_type_input->findData(
+              QString::fromStdString(props["beam_support_type"].get<std::string>()));
+          index >= 0)
+        beam_support_type_input->setCurrentIndex(index);
+    for (const auto& [key, box] : _beam_count_boxes())
+      if (box) box->setValue(static_cast<int>(props[key].get<long long>()));
+    for (const auto& [key, combo] : _beam_dia_boxes()) {
+      const int value = static_cast<int>(props[key].get<long long>());
+      // A diameter the list lacks stays as an extra entry, as every stored combo value does.
+      if (!combo || value <= 0) continue;
+      if (combo->findData(value) < 0) combo->addItem(QStringLiteral("D%1").arg(value), value);
+      combo->setCurrentIndex(combo->findData(value));
+    }
+  }
+  _sync_support_node_field_visibility();
+  _remember_support_form_props();
+  // The details just shown become the fallbacks of marks without their own; a 0 keeps the old.
+  if (const double slab = props["beam_slab_thick_m"].get<double>(); slab != 0.0) _beam_slab_thick_m = slab;
+  for (auto it = _beam_defaults.begin(); it != _beam_defaults.end(); ++it) {
+    const Json& value = props["beam_" + it.key()];
+    if (value.is_number() && value != 0) it.value() = value;
+  }
+}
+
+void BeamSketchDialog::_handle_mark_changed() {
+  const QString next = _beam_mark_text();
+  const QString current = _beam_mark.trimmed().isEmpty() ? _default_beam_mark() : _beam_mark.trimmed();
+  if (next == current) {
+    // Blanks around the same mark: the box shows the mark as stored.
+    _set_current_mark(current);
+    return;
+  }
+  if (_has_uncommitted_segments_for_mark(current)) {
+    _set_current_mark(current);
+    themed_warning(this, "Sketch Beam",
+                   current +
+                       " belum diinput ke proyek. Klik tombol INPUT di workspace beam dulu sebelum lanjut ke mark "
+                       "berikutnya.");
+    return;
+  }
+  // The panel still shows the mark being left: keep it under that mark before switching.
+  _remember_current_mark_props(current);
+  _set_current_mark(next);
+  if (const auto found = _mark_props_map.find(next); found != _mark_props_map.end() && !found->second.empty())
+    _apply_mark_props_to_widgets(found->second);
+  else
+    _remember_current_mark_props(next);
+  _refresh_view();
+}
+
+Json BeamSketchDialog::_normalize_beam_segments(const Json& rows) const {
+  return bs::_normalize_beam_segments(rows, _default_wall_height_m);
+}
+
+void BeamSketchDialog::_withdraw_current_mark_commit() { _committed_marks.erase(_beam_mark_text()); }
+
+void BeamSketchDialog::_beam_warning(const QString& text) { themed_warning(this, "Sketch Beam", text); }
+
+const std::map<QString, int>& BeamSketchDialog::_bottom_panel_widths() const { return beam_bottom_panel_widths(); }
+
+// ---- canvas swap and restore ----------------------------------------------------------------
+
+void BeamSketchDialog::_install_beam_canvas() {
+  if (!canvas || beam_canvas()) return;
+  QWidget* holder = canvas->parentWidget();
+  if (!holder || !holder->layout()) return;
+  MasonrySketchCanvas* old = canvas;
+  auto* beam = new BeamSketchCanvas;
+  beam->_segment_prefix = old->_segment_prefix;
+  beam->_segment_label_resolver = old->_segment_label_resolver;
+  beam->_empty_hint_text = old->_empty_hint_text;
+  beam->_prefer_node_core_selection = old->_prefer_node_core_selection;
+  beam->_node_selection_priority_radius = old->_node_selection_priority_radius;
+  beam->_node_status_map = old->_node_status_map;
+  beam->_node_support_type_map = old->_node_support_type_map;
+  beam->_missing_node_blink_on = _missing_node_blink_on;
+  beam->set_ortho_enabled(_ortho_enabled);
+  beam->setMinimumHeight(0);
+  beam->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  holder->layout()->removeWidget(old);
+  old->hide();
+  old->setParent(nullptr);
+  old->deleteLater();
+  canvas = beam;
+  _connect_beam_canvas(beam);
+  _install_canvas_left_toolbar();
+  // The masonry canvas column is left with its hidden toolbar only.
+  holder->hide();
+}
+
+void BeamSketchDialog::_connect_beam_canvas(BeamSketchCanvas* beam) {
+  auto guarded = [this](auto&& action) { run_user_action(this, action); };
+  connect(beam, &MasonrySketchCanvas::segment_selected, this,
+          [this, guarded](int index) { guarded([&] { _handle_canvas_selection(index); }); });
+  connect(beam, &MasonrySketchCanvas::segment_context_requested, this,
+          [this, guarded](int index, const QPoint& pos) { guarded([&] { _show_segment_context_menu(index, pos); }); });
+  connect(beam, &MasonrySketchCanvas::segment_handle_context_requested, this,
+          [this, guarded](int index, const QString& endpoint, const QPoint& pos) {
+            guarded([&] { _show_segment_handle_context_menu(index, endpoint, pos); });
+          });
+  connect(beam, &MasonrySketchCanvas::marker_context_requested, this,
+          [this, guarded](const QString& kind, int index, const QPoint& pos) {
+            guarded([&] { _show_marker_context_menu(kind, index, pos); });
+          });
+  connect(beam, &MasonrySketchCanvas::node_selected, this,
+          [this, guarded](const QString& key) { guarded([&] { _handle_node_selection(key); }); });
+  connect(beam, &BeamSketchCanvas::node_context_requested, this,
+          [this, guarded](const QString& key, const QPoint& pos) { guarded([&] { _show_node_context_menu(key, pos); }); });
+  connect(beam, &BeamSketchCanvas::endpoint_stretch_requested, this,
+          [this, guarded](int index, const QString& endpoint, const Json& request) {
+            guarded([&] { _handle_endpoint_stretch_request(index, endpoint, request); });
+          });
+  connect(beam, &BeamSketchCanvas::segment_midpoint_drag_requested, this,
+          [this, guarded](int index, const Json& request) {
+            guarded([&] { _handle_segment_midpoint_drag_request(index, request); });
+          });
+  connect(beam, &BeamSketchCanvas::segment_radius_drag_requested, this,
+          [this, guarded](int index, const Json& request) {
+            guarded([&] { _handle_segment_radius_drag_request(index, request); });
+          });
+  connect(beam, &BeamSketchCanvas::segment_move_requested, this, [this, guarded](int index, const Json& request) {
+    guarded([&] { _handle_segment_move_request(index, request); });
+  });
+  connect(beam, &BeamSketchCanvas::segment_double_clicked, this,
+          [this, guarded](int index) { guarded([&] { _handle_segment_double_clicked(index); }); });
+  connect(beam, &MasonrySketchCanvas::drag_started, this, [this] { _push_history(); });
+  connect(beam, &MasonrySketchCanvas::marker_moved, this,
+          [this](const Json& openings, const Json& practical_columns, const Json& main_columns,
+                 const Json& practical_beams) {
+            _handle_marker_moved(openings, practical_columns, main_columns, practical_beams);
+          });
+  connect(beam, &MasonrySketchCanvas::segments_changed, this,
+          [this, guarded](const Json& rows) { guarded([&] { _handle_segments_changed(rows); }); });
+  // The release and dimension requests are never raised, and the Delete key deletes nothing
+  // here: its request stays unconnected.
+}
+
+void BeamSketchDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && !_restore_pending) {
+    _restore_pending = true;
+    QTimer::singleShot(0, this, [this] {
+      _restore_pending = false;
+      _restore_after_minimize();
+    });
+  }
+}
+
+void BeamSketchDialog::_restore_after_minimize() {
+  if (windowState() & Qt::WindowMinimized) return;
+  showMaximized();
+  if (layout()) layout()->activate();
+  if (bottom_panels_scroll) bottom_panels_scroll->updateGeometry();
+  if (canvas) {
+    canvas->updateGeometry();
+    canvas->update();
+  }
+  update();
+}
+
+// ---- refresh ---------------------------------------------------------------------------------
+
+void BeamSketchDialog::_refresh_view() {
+  if (BeamSketchCanvas* beam = beam_canvas()) {
+    _sync_canvas_support_maps();
+    beam->set_ortho_enabled(_ortho_enabled);
+    beam->set_move_enabled(_move_enabled);
+    beam->set_line_anchor(Json());
+    beam->set_line_anchor_capture_enabled(false);
+    _sync_ortho_button();
+    _sync_left_canvas_toolbar();
+  }
+  LegacyTieBeamSketchDialog::_refresh_view();
+}
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,324 @@
+#pragma once
+// BeamSketchDialog: the beam layout workspace. A maximised, non-modal, parentless window
+// the beam form opens and keeps beside the main window while the user draws a floor's
+// beams mark by mark on a BeamSketchCanvas, gives the nodes their supports and each mark
+// its bar and stirrup details, and inputs one mark at a time to the project.
+//
+// It stands on the multi-mark layer (LegacyTieBeamSketchDialog) over the masonry
+// workspace. Construction follows their two phases: the constructor stores this layer's
+// state (support table, bar defaults, slab thickness, modes), initialise() lets the layers
+// below build the window, whose panel hooks are this class's, then swaps in the beam canvas,
+// re-normalises the rows as beam rows and seeds the current mark's details.
+//
+// Files: the model (state, marks, per-mark details, canvas swap, restore) in
+// beam_sketch_dialog.cpp; the panel builders and styles in beam_sketch_dialog_panels.cpp;
+// the commands (span menu, INPUT, payload, span properties) in
+// beam_sketch_dialog_commands.cpp; the resting bodies of the support-editor, tool and
+// edit hooks in beam_sketch_dialog_hooks.cpp (each moves to its own file when it gets its
+// real body). The rules without widgets are in core/geometry/beam_sketch_rows.h and
+// beam_sketch_payload.h.
+#include <QGroupBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/geometry/beam_sketch_payload.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "ui/sketches/tie_beam_sketch_dialog.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace kalvoro::ui {
+
+class BeamSketchCanvas;
+
+// Every argument of the workspace with its default; all optional. Lengths in metres,
+// sizes and spacings in millimetres.
+struct BeamSketchOptions {
+  Json segments = Json::array();
+  long long selected_segment_index = -1;
+  Json default_beam_height_m = 0.5;
+  Json beam_width_m = 0.3;
+  Json beam_mark = "";
+  Json beam_floor = "";
+  Json beam_grid = "";
+  Json beam_concrete = "K250";
+  Json beam_qty = 1;
+  Json beam_slab_thick_m = 0.12;
+  Json beam_support_top_bar = 4;
+  Json beam_support_top_dia = 16;
+  Json beam_support_bot_bar = 2;
+  Json beam_support_bot_dia = 16;
+  Json beam_support_stirrup_dia = 10;
+  Json beam_support_stirrup_space = 100;
+  Json beam_mid_top_bar = 2;
+  Json beam_mid_top_dia = 16;
+  Json beam_mid_bot_bar = 4;
+  Json beam_mid_bot_dia = 16;
+  Json beam_mid_stirrup_dia = 10;
+  Json beam_mid_stirrup_space = 150;
+  Json support_nodes = Json::array();
+  Json mark_props_map = Json::object();
+  Json committed_marks = Json::array();
+  QWidget* parent = nullptr;
+  // The form behind the workspace (a SketchLauncher).
+  QObject* launcher = nullptr;
+};
+
+class BeamSketchDialog : public LegacyTieBeamSketchDialog {
+  Q_OBJECT
+
+ public:
+  // Layout sizes in pixels.
+  static constexpr int _FIELD_HEIGHT = 22;
+  static constexpr int _FIELD_FONT_PX = 11;
+  static constexpr int _LINE_FIELD_WIDTH = 91;
+  static constexpr int _SMALL_NUM_WIDTH = 79;
+  static constexpr int _SMALL_COMBO_WIDTH = 91;
+  static constexpr int _MEDIUM_COMBO_WIDTH = 91;
+  static constexpr int _DIA_WIDTH = 62;
+  static constexpr int _SUPPORT_COMBO_WIDTH = 91;
+  static constexpr int _SUPPORT_NUM_WIDTH = 79;
+  static constexpr int _SUPPORT_TYPE_COMBO_WIDTH = 110;
+  static constexpr int _JARAK_WIDTH = 90;
+  static constexpr int _FRAME_HEIGHT = 130;
+  static constexpr int _BOTTOM_STRIP_HEIGHT = 139;
+  static constexpr int _SIDE_PANEL_WIDTH = 112;
+  static constexpr int _DETAIL_GRID_H_SPACING = 8;
+  static constexpr int _DETAIL_GRID_V_SPACING = 6;
+  static constexpr int _BOTTOM_ROW_SPACING = 6;
+  static constexpr int _SIDE_PANEL_SPACING = 6;
+  // Fixed widths of the bottom groups by key; a group not listed takes 230.
+  static const std::map<QString, int>& beam_bottom_panel_widths();
+  // The bar diameters the diameter combos offer, mm.
+  static const std::vector<int>& dia_options();
+
+  explicit BeamSketchDialog(const BeamSketchOptions& options = {});
+  ~BeamSketchDialog() override;
+
+  // True only in the tie-beam workspace built on this one.
+  virtual bool _is_workspace_tiebeam_variant() const { return false; }
+
+  BeamSketchCanvas* beam_canvas() const;
+  void _refresh_view() override;
+  // The beam payload of the current mark (keys and order in beam_sketch_payload.h).
+  Json get_sketch_payload() const override;
+
+  // ---- state --------------------------------------------------------------------------
+  // Node key -> SupportProps of every applied support node of all marks.
+  std::map<std::string, Json> _support_node_props;
+  Json _support_default;
+  Json _last_support_form_props;
+  double _beam_slab_thick_m = 0.12;
+  // The twelve bar defaults under their names without "beam_".
+  Json _beam_defaults = Json::object();
+  // Stays empty here: line-anchor capture is always off in this workspace.
+  Json _selected_line_anchor;
+  bool _anchor_editor_sync = false;
+  std::optional<std::pair<int, double>> _armed_trim_source;  // span index, click ratio
+  std::optional<QPointF> _armed_trim_point;
+  int _armed_extend_target_index = -1;
+  bool _move_enabled = false;
+  bool _ortho_enabled = true;
+  bool _missing_node_blink_on = true;
+  QTimer* _missing_node_blink_timer = nullptr;
+
+  // ---- widgets --------------------------------------------------------------------------
+  QDoubleSpinBox* beam_slab_thick_input = nullptr;
+  QGroupBox* beam_slab_group = nullptr;  // stays empty: the slab box sits in the span group
+
+  QGroupBox* beam_support_node_group = nullptr;
+  QComboBox* beam_support_type_input = nullptr;
+  QComboBox* beam_support_axis_input = nullptr;
+  QSpinBox* beam_support_width_input = nullptr;
+  QSpinBox* beam_support_depth_input = nullptr;
+  QSpinBox* beam_support_diameter_input = nullptr;
+  QWidget* beam_support_type_card = nullptr;
+  QWidget* beam_support_axis_card = nullptr;
+  QWidget* beam_support_width_card = nullptr;
+  QWidget* beam_support_depth_card = nullptr;
+  QWidget* beam_support_diameter_card = nullptr;
+  QLabel* beam_selected_node_label = nullptr;
+  QPushButton* beam_support_apply_btn = nullptr;
+
+  QGroupBox* beam_support_group = nullptr;  // "Zona Tumpuan"
+  QGroupBox* beam_mid_group = nullptr;      // "Zona Lapangan"
+  QSpinBox* beam_support_top_bar_input = nullptr;
+  QComboBox* beam_support_top_dia_input = nullptr;
+  QSpinBox* beam_support_bot_bar_input = nullptr;
+  QComboBox* beam_support_bot_dia_input = nullptr;
+  QComboBox* beam_support_stirrup_dia_input = nullptr;
+  QSpinBox* beam_support_stirrup_space_input = nullptr;
+  QSpinBox* beam_mid_top_bar_input = nullptr;
+  QComboBox* beam_mid_top_dia_input = nullptr;
+  QSpinBox* beam_mid_bot_bar_input = nullptr;
+  QComboBox* beam_mid_bot_dia_input = nullptr;
+  QComboBox* beam_mid_stirrup_dia_input = nullptr;
+  QSpinBox* beam_mid_stirrup_space_input = nullptr;
+
+  QGroupBox* beam_actions_group = nullptr;  // "Draw"
+  QPushButton* beam_ortho_toggle_btn = nullptr;
+  // "Tools": made by _ensure_canvas_tool_group(), placed above "Draw".
+  QGroupBox* beam_canvas_tool_group = nullptr;
+  QPushButton* beam_left_ortho_btn = nullptr;
+  QPushButton* beam_left_extend_btn = nullptr;
+  QPushButton* beam_left_trim_btn = nullptr;
+  QPushButton* beam_left_explode_btn = nullptr;
+  QPushButton* beam_left_arc_btn = nullptr;
+  QPushButton* beam_left_circle_btn = nullptr;
+  QPushButton* beam_left_move_btn = nullptr;
+
+  QWidget* beam_canvas_row_host = nullptr;
+  QWidget* beam_canvas_side_panel = nullptr;
+  QScrollArea* bottom_panels_scroll = nullptr;
+  QWidget* bottom_panels_host = nullptr;
+
+ protected:
+  void initialise() override;
+  void changeEvent(QEvent* event) override;
+
+  // ---- marks and per-mark details (beam_sketch_dialog.cpp) --------------------------------
+  // What an empty mark box means: "B" here.
+  virtual QString _default_beam_mark() const;
+  QString _beam_mark_text() const override;
+  Json _normalize_mark_props(const Json& record) const override;
+  Json _collect_mark_props_from_widgets() const override;
+  void _apply_mark_props_to_widgets(const Json& props) override;
+  // The mark guard: leaving a mark with uncommitted spans is refused with a warning.
+  void _handle_mark_changed() override;
+  Json _normalize_beam_segments(const Json& rows) const override;
+  beam_sketch::BeamMarkDefaults _beam_mark_defaults() const;
+  // The current mark leaves the committed marks (an edit changed its spans or supports).
+  void _withdraw_current_mark_commit();
+  // A refusal of the workspace's tools: a warning titled "Sketch Beam" through the dialog seam.
+  virtual void _beam_warning(const QString& text);
+  // The bottom groups' widths of this workspace.
+  virtual const std::map<QString, int>& _bottom_panel_widths() const;
+
+  // ---- canvas swap and restore ---------------------------------------------------------
+  virtual void _install_beam_canvas();
+  virtual void _connect_beam_canvas(BeamSketchCanvas* beam);
+  virtual void _restore_after_minimize();
+
+  // ---- panels (beam_sketch_dialog_panels.cpp) ---------------------------------------------
+  // One item per bar diameter ("D8" .. "D32", data the mm); the value selected, else D16.
+  virtual QComboBox* _dia_combo(int value, bool compact = false);
+  void _build_detail_groups() override;
+  void _rebuild_segment_group_layout() override;
+  void _rebuild_k_group_layout() override {}
+  void _move_detail_groups_to_bottom() override;
+  void _move_action_buttons_to_top_bar() override;
+  void _compact_field_heights() override;
+  // The groups of the bottom strip in order, with their width keys.
+  virtual std::vector<std::pair<QGroupBox*, QString>> _bottom_strip_groups() const;
+  // Places "Tools", "Draw" and the canvas in the canvas row above the bottom strip.
+  virtual void _install_canvas_left_toolbar();
+  QWidget* _card_field(const QString& caption, QWidget* field);
+  void _apply_compact_line_edit_style(QLineEdit* widget);
+  void _apply_compact_box_style(QWidget* widget);
+  void _apply_direction_combo_style();
+  void _clear_layout(QLayout* layout);
+  void _style_bottom_frame_group(QGroupBox* group, int minimum_width = 240);
+  void _set_fixed_group_width(QGroupBox* group, int width);
+  void _configure_detail_grid(QGridLayout* grid);
+  void _hide_legacy_masonry_workspace_widgets();
+  void _style_tool_button(QPushButton* button);
+
+  // ---- support-node editor fields (beam_sketch_dialog_panels.cpp) --------------------------
+  // W, D and axis cards only for "column", the diameter card only for "column_round".
+  virtual void _sync_support_node_field_visibility();
+  // The editor's current props for the type given (or the combo's).
+  virtual Json _current_support_form_props(const std::optional<QString>& support_type = std::nullopt) const;
+  virtual void _remember_support_form_props(const std::optional<Json>& props = std::nullopt);
+  virtual bool _support_apply_mode_enabled() const;
+  virtual void _sync_support_apply_button();
+
+  // ---- commands (beam_sketch_dialog_commands.cpp) -------------------------------------------
+  // The span menu, built without running it; `chosen` runs one of its entries.
+  struct SegmentMenu {
+    std::unique_ptr<QMenu> menu;
+    int index = -1;
+    int previous_selection = -1;
+    double click_ratio = 0.5;
+    std::optional<QPointF> world_point;
+    QAction* properties = nullptr;
+    QAction* edit = nullptr;
+    QAction* insert_child = nullptr;
+    QAction* reassign = nullptr;
+    QAction* extend = nullptr;
+    QAction* trim = nullptr;
+    QAction* explode = nullptr;
+    QMenu* stretch_menu = nullptr;
+    QAction* stretch_start = nullptr;
+    QAction* stretch_end = nullptr;
+    QMenu* joint_menu = nullptr;
+    QAction* joint_start = nullptr;
+    QAction* joint_end = nullptr;
+    QAction* remove = nullptr;
+  };
+  virtual SegmentMenu _build_segment_context_menu(int index);
+  virtual void _run_segment_menu_choice(const SegmentMenu& menu, QAction* chosen);
+  void _show_segment_context_menu(int index, const QPoint& global_pos) override;
+  void _apply_to_form() override;
+  // Header and bar keys of the payload, from the current mark's details.
+  virtual Json _beam_payload_header(const Json& props) const;
+  double _support_face_size_m(const QString& node_key, const Json& row) const;
+  double _segment_clear_length_m(const Json& row) const;
+  double _segment_properties_clear_length_m(const Json& row) const override;
+  Json _segment_properties_calc_data(int index, const Json& row, const Json& props,
+                                     double clear_length_m) const override;
+  engine::CalculationResult _segment_properties_calculate_result(const Json& calc_data) const override;
+  void _show_segment_properties(int index) override;
+  // Anchor points by table key, for the anchors whose host exists.
+  beam_sketch::AnchorPoints _active_anchor_points() const;
+
+  // ---- hooks with resting bodies (beam_sketch_dialog_hooks.cpp) ------------------------------
+  // Support-node model and editor.
+  virtual std::optional<std::pair<double, double>> _anchor_support_point(const Json& props) const;
+  virtual void _refresh_support_node_editor();
+  virtual void _handle_support_form_widget_change();
+  virtual void _handle_support_apply_toggle(bool checked);
+  virtual void _toggle_missing_node_blink();
+  // The maps the canvas draws nodes from (states, types, props, virtual nodes).
+  virtual void _sync_canvas_support_maps();
+  virtual void _prompt_insert_child_beam_anchor(int index, double click_ratio);
+  // Tools and edits.
+  virtual void _ensure_canvas_tool_group();
+  virtual void _sync_left_canvas_toolbar();
+  virtual void _handle_ortho_toggle_clicked(bool checked);
+  virtual void _sync_ortho_button();
+  virtual void _extend_segment_to_target(int source_index, int target_index, double click_ratio);
+  virtual void _arm_trim_for_segment(int index, double click_ratio, const std::optional<QPointF>& point);
+  virtual void _explode_segment_joints(int index);
+  virtual void _begin_stretch_for_endpoint(int index, const QString& endpoint);
+  virtual void _toggle_endpoint_joint(int index, const QString& endpoint, bool detached);
+  virtual void _handle_endpoint_stretch_request(int index, const QString& endpoint, const Json& request);
+  virtual void _handle_segment_radius_drag_request(int index, const Json& request);
+  virtual void _handle_segment_midpoint_drag_request(int index, const Json& request);
+  virtual void _handle_segment_move_request(int index, const Json& request);
+  virtual void _handle_segment_double_clicked(int index);
+  virtual void _show_segment_handle_context_menu(int index, const QString& endpoint, const QPoint& global_pos);
+  virtual void _show_node_context_menu(const QString& node_key, const QPoint& global_pos);
+
+  bool _beam_panel_ready() const { return beam_support_top_bar_input != nullptr; }
+
+ private:
+  // The twelve bar boxes by their beam key.
+  std::vector<std::pair<std::string, QSpinBox*>> _beam_count_boxes() const;
+  std::vector<std::pair<std::string, QComboBox*>> _beam_dia_boxes() const;
+  QGroupBox* _build_zone_group(const QString& title, const QString& zone, QSpinBox*& top_bar, QComboBox*& top_dia,
+                               QSpinBox*& bot_bar, QComboBox*& bot_dia, QComboBox*& stirrup_dia,
+                               QSpinBox*& stirrup_space);
+  void _build_support_node_group(QLayout* target);
+  bool _restore_pending = false;
+  QHBoxLayout* _canvas_row_layout = nullptr;
+  QVBoxLayout* _side_panel_layout = nullptr;
+};
+
+}  // namespace kalvoro::ui
