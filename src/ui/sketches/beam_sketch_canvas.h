@@ -147,11 +147,67 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void select_segment_and_node(int index, const std::optional<QString>& node);
   Json drag_request(const QString& mode, const QPointF& point) const;
 
-  void paint_segment(QPainter& painter, int index, const std::vector<QPointF>& path,
-                     const std::optional<QPointF>& control);
+  // A span read once from its row, its screen path under one view, and on screen the
+  // images its last paint blitted: while the row, the view and its label hold and it is not
+  // selected, a paint blits those again and reads nothing of the row.
+  struct PreparedSpan {
+    bool read = false;
+    Json row;  // the row this was read from
+    enum class Shape { Line, Arc, Circle } shape = Shape::Line;
+    QPointF start;
+    QPointF end;
+    QPointF control;  // an arc's
+    QPointF centre;   // a circle's
+    double radius = 0.05;
+    QString length_text;
+    QString radius_text;  // a circle's
+    bool start_detached = false;
+    bool end_detached = false;
+
+    quint64 view = 0;  // the view the screen path is taken under, 0 for none
+    std::vector<QPointF> path;
+    std::optional<QPointF> screen_control;
+    ScreenSegment chord;
+    QRectF box;
+
+    quint64 look_view = 0;  // the view the blits were drawn under, 0 for none
+    QString look_label;
+    std::vector<SketchBlit> blits;
+    std::optional<DimensionHit> dimension_hit;
+  };
+  static PreparedSpan prepared_span(const Json& row);
+  std::pair<std::vector<QPointF>, std::optional<QPointF>> screen_path(const PreparedSpan& span, const QRectF& bounds,
+                                                                      const QRectF& rect, int samples) const;
+  std::vector<PreparedSpan> spans_;
+  // Reads the rows that differ from the last paint's; true when any did.
+  bool take_rows();
+  // The view fit of the rows and the codes, taken again when the rows change.
+  quint64 bounds_generation_ = 0;
+  QRectF bounds_;
+  quint64 codes_generation_ = 0;
+  QString codes_prefix_;
+  // A node's look and hit entries as its last paint drew them, kept while everything the
+  // look is drawn from holds.
+  struct PreparedNode {
+    QString key;
+    quint64 view = 0;  // 0 for none
+    QPointF point;
+    bool selected = false;
+    QString status;
+    bool blink = true;
+    std::optional<Json> props;
+    double hit_radius = 0.0;
+    std::vector<SketchBlit> blits;
+  };
+  std::vector<PreparedNode> nodes_;
+
+  void paint_segment(QPainter& painter, int index, const PreparedSpan& span, const QString& label, bool shown);
   void paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
                     const QColor& outer_fill, const QColor& inner_fill, double outer, double inner);
   void paint_node(QPainter& painter, const QString& key, const QPointF& point);
+  // The node from its kept look when nothing it is drawn from changed, else afresh.
+  void paint_prepared_node(QPainter& painter, PreparedNode& node, const QString& key, const QPointF& point,
+                           quint64 view, bool raster);
   void paint_floating_text(QPainter& painter, const QPointF& center, const QString& text, double width,
                            bool selected);
   void paint_axis_guide(QPainter& painter, const QRectF& rect);

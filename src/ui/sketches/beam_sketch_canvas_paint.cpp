@@ -109,6 +109,7 @@ std::vector<QPointF> BeamSketchCanvas::_world_points() const {
 
 std::vector<std::pair<QString, QPointF>> BeamSketchCanvas::_world_nodes() const {
   std::vector<std::pair<QString, QPointF>> nodes = MasonrySketchCanvas::_world_nodes();
+  if (_virtual_support_nodes.empty()) return nodes;
   std::set<QString> present;
   for (const auto& [key, point] : nodes) present.insert(key);
   for (const auto& [raw_key, node] : _virtual_support_nodes) {
@@ -120,15 +121,45 @@ std::vector<std::pair<QString, QPointF>> BeamSketchCanvas::_world_nodes() const 
   return nodes;
 }
 
+BeamSketchCanvas::PreparedSpan BeamSketchCanvas::prepared_span(const Json& row) {
+  PreparedSpan span;
+  span.read = true;
+  span.row = row;
+  span.start = row_point(row, "start_x", "start_y");
+  span.end = row_point(row, "end_x", "end_y");
+  const QString shape = _segment_shape(row);
+  if (shape == "arc") {
+    span.shape = PreparedSpan::Shape::Arc;
+    span.control = _arc_control_world(row);
+  } else if (shape == "circle") {
+    span.shape = PreparedSpan::Shape::Circle;
+    std::tie(span.centre, span.radius) = _circle_world_geometry(row);
+    span.radius_text = "R " + to_qstring(bs::_length_text_mm(span.radius));
+  }
+  span.length_text = to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m")));
+  for (auto [key, flag] : {std::pair{"start_detached", &span.start_detached}, {"end_detached", &span.end_detached}}) {
+    const Json& detached = seg::_row_value(row, key);
+    *flag = detached.is_boolean() && detached.get<bool>();
+  }
+  return span;
+}
+
 std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::_segment_screen_path(
     const Json& row, const QRectF& bounds, const QRectF& rect, int samples) const {
-  const QPointF start = row_point(row, "start_x", "start_y");
-  const QPointF end = row_point(row, "end_x", "end_y");
-  const QString shape = _segment_shape(row);
+  return screen_path(prepared_span(row), bounds, rect, samples);
+}
+
+std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::screen_path(const PreparedSpan& span,
+                                                                                      const QRectF& bounds,
+                                                                                      const QRectF& rect,
+                                                                                      int samples) const {
+  const QPointF start = span.start;
+  const QPointF end = span.end;
   std::vector<QPointF> path;
-  if (shape == "arc") {
-    const QPointF control = _arc_control_world(row);
+  if (span.shape == PreparedSpan::Shape::Arc) {
+    const QPointF control = span.control;
     const int n = std::max(10, samples);
+    path.reserve(static_cast<size_t>(n) + 1);
     for (int k = 0; k <= n; ++k) {
       const auto point = bs::_quadratic_point(start.x(), start.y(), control.x(), control.y(), end.x(), end.y(),
                                               static_cast<double>(k) / n);
@@ -136,9 +167,11 @@ std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::_segme
     }
     return {path, _screen_point(control, bounds, rect)};
   }
-  if (shape == "circle") {
-    const auto [centre, radius] = _circle_world_geometry(row);
+  if (span.shape == PreparedSpan::Shape::Circle) {
+    const QPointF centre = span.centre;
+    const double radius = span.radius;
     const int n = std::max(24, 2 * samples);
+    path.reserve(static_cast<size_t>(n) + 1);
     for (int k = 0; k <= n; ++k) {
       const double angle = 2.0 * std::numbers::pi * k / n;
       path.push_back(_screen_point(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), bounds, rect));
@@ -272,6 +305,7 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
     on.drawLines(lines, 5);
   };
   if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+    note_unrecorded_drawing();
     painter.save();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -286,36 +320,35 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
                 length_text);
 }
 
-void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::vector<QPointF>& path,
-                                     const std::optional<QPointF>& control) {
-  const Json& row = _segments[static_cast<size_t>(index)];
+void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const PreparedSpan& span, const QString& label,
+                                     bool shown) {
+  using Shape = PreparedSpan::Shape;
+  const std::vector<QPointF>& path = span.path;
+  const std::optional<QPointF>& control = span.screen_control;
   const bool selected = index == _selected_segment_index;
-  const QString shape = _segment_shape(row);
   const QPointF start = path.front();
-  const QPointF end = shape == "circle" ? path.front() : path.back();
-  const ScreenSegment& chord = _screen_segments[static_cast<size_t>(index)];
+  const QPointF end = span.shape == Shape::Circle ? path.front() : path.back();
+  const ScreenSegment& chord = span.chord;
   QPen pen(QColor(selected ? "#d97b00" : "#284c7a"), selected ? 5.2 : 4.2);
   pen.setCapStyle(Qt::RoundCap);
-  // On screen a span well off the widget keeps its hit entries but is not drawn.
-  const bool shown = !paints_raster_pixels(painter) || visible(_path_boxes[static_cast<size_t>(index)]);
   // A span's stroke on screen comes from a prepared image of its shape.
   auto stroke = [&](const char* kind, const std::vector<QPointF>& points,
                     const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
     if (figure_images_.draw_figure(painter, kind, pen, points, draw)) return;
+    note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     draw(painter, points);
   };
   const double hit_radius = _scaled_radius(12.0, 8.0, 12.0);
-  const QString label = shown ? _segment_label_text(index) : QString();
-  if (shape == "line") {
+  if (span.shape == Shape::Line) {
     if (shown) {
       stroke("segment", {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
-      _draw_segment_dimension(painter, start, end, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))));
+      _draw_segment_dimension(painter, start, end, span.length_text);
       _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
     _dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
-  } else if (shape == "arc") {
+  } else if (span.shape == Shape::Arc) {
     if (shown) {
       stroke("beam_arc", {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
         QPainterPath curve(at[0]);
@@ -324,8 +357,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::ve
       });
       const size_t n = path.size();
       const QPointF middle = path[std::min(n - 1, n / 2)];
-      paint_floating_text(painter, middle, to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m"))), 102.0,
-                          false);
+      paint_floating_text(painter, middle, span.length_text, 102.0, false);
       _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
     if (selected) {
@@ -334,7 +366,8 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::ve
       _segment_mid_hits.push_back({index, *control, hit_radius});
     }
   } else {
-    const auto [centre_world, radius] = _circle_world_geometry(row);
+    const QPointF centre_world = span.centre;
+    const double radius = span.radius;
     const QPointF centre = _screen_point(centre_world, _last_bounds, _last_rect);
     const double screen_radius =
         std::abs(_screen_point(centre_world + QPointF(radius, 0), _last_bounds, _last_rect).x() - centre.x());
@@ -343,7 +376,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::ve
       const QPointF corner(screen_radius, screen_radius);
       stroke("beam_circle", {centre - corner, centre + corner},
              [](QPainter& on, const std::vector<QPointF>& at) { on.drawEllipse(QRectF(at[0], at[1])); });
-      paint_floating_text(painter, text_centre, "R " + to_qstring(bs::_length_text_mm(radius)), 106.0, false);
+      paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
       paint_floating_text(painter, centre, label, 62.0, selected);
     }
     _dimension_hits.push_back({index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
@@ -354,13 +387,12 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const std::ve
       _circle_radius_hits.push_back({index, handle, hit_radius});
     }
   }
-  if (!selected || shape == "circle") return;
+  if (!selected || span.shape == Shape::Circle) return;
   const std::optional<std::pair<int, QString>> armed = armed_endpoint();
   for (const QString& endpoint : {QStringLiteral("start"), QStringLiteral("end")}) {
     const QPointF centre = endpoint == "start" ? chord.start : chord.end;
     const bool is_armed = armed && armed->first == index && armed->second == endpoint;
-    const Json& detached = seg::_row_value(row, endpoint == "start" ? "start_detached" : "end_detached");
-    const bool is_detached = detached.is_boolean() && detached.get<bool>();
+    const bool is_detached = endpoint == "start" ? span.start_detached : span.end_detached;
     const double outer = _scaled_radius(7.2, 4.2, 7.4);
     const double inner = _scaled_radius(3.6, 2.0, 3.6);
     if (is_armed)
@@ -521,6 +553,52 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
   painter.drawText(delta_box, Qt::AlignCenter, delta);
 }
 
+bool BeamSketchCanvas::take_rows() {
+  bool changed = spans_.size() != _segments.size();
+  spans_.resize(_segments.size());
+  for (size_t i = 0; i < spans_.size(); ++i) {
+    const Json& row = _segments[i];
+    if (spans_[i].read && spans_[i].row == row) continue;
+    spans_[i] = prepared_span(row);
+    changed = true;
+  }
+  return changed;
+}
+
+void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node, const QString& key,
+                                           const QPointF& point, quint64 view, bool raster) {
+  const bool selected = _selected_node_key && *_selected_node_key == key;
+  if (!raster || selected) {
+    // A selected node draws its axis marks straight on the painter.
+    node.view = 0;
+    paint_node(painter, key, point);
+    return;
+  }
+  const auto status = _node_status_map.find(key);
+  const QString& status_text = status != _node_status_map.end() ? status->second : QString();
+  const auto props = _node_support_props_map.find(key);
+  const bool own_props = props != _node_support_props_map.end();
+  if (node.view == view && node.key == key && node.point == point && node.status == status_text &&
+      node.blink == _missing_node_blink_on && node.props.has_value() == own_props &&
+      (!own_props || *node.props == props->second)) {
+    _screen_nodes.push_back({key, point});
+    _node_hits.push_back({key, point, node.hit_radius});
+    replay_blits(painter, node.blits);
+    return;
+  }
+  node.view = 0;
+  node.key = key;
+  node.point = point;
+  node.status = status_text;
+  node.blink = _missing_node_blink_on;
+  node.props = own_props ? std::optional<Json>(props->second) : std::nullopt;
+  node.blits.clear();
+  begin_recording(node.blits);
+  paint_node(painter, key, point);
+  if (end_recording()) node.view = view;
+  node.hit_radius = _node_hits.back().radius;
+}
+
 void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -548,10 +626,12 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _circle_radius_hits.clear();
   _dimension_hits.clear();
   _path_boxes.clear();
-  _paint_codes.clear();
   _paint_default_node_specs.clear();
 
   if (_segments.empty()) {
+    _paint_codes.clear();
+    spans_.clear();
+    nodes_.clear();
     const double base = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
     QFont hint = painter.font();
     hint.setPointSizeF(std::max(8.0, base * _empty_hint_font_scale * _drawing_text_multiplier()));
@@ -566,44 +646,87 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     return;
   }
 
-  double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-  bool first = true;
-  for (const QPointF& point : _world_points()) {
-    min_x = first ? point.x() : std::min(min_x, point.x());
-    max_x = first ? point.x() : std::max(max_x, point.x());
-    min_y = first ? point.y() : std::min(min_y, point.y());
-    max_y = first ? point.y() : std::max(max_y, point.y());
-    first = false;
+  const CheckedRows checked(*this, take_rows());
+  if (bounds_generation_ != rows_generation_) {
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    bool first = true;
+    for (const QPointF& point : _world_points()) {
+      min_x = first ? point.x() : std::min(min_x, point.x());
+      max_x = first ? point.x() : std::max(max_x, point.x());
+      min_y = first ? point.y() : std::min(min_y, point.y());
+      max_y = first ? point.y() : std::max(max_y, point.y());
+      first = false;
+    }
+    const double w = std::max(0.1, max_x - min_x);
+    const double h = std::max(0.1, max_y - min_y);
+    bounds_ = QRectF(min_x - 0.8, min_y - 0.8, w + 1.6, h + 1.6);
+    bounds_generation_ = rows_generation_;
   }
-  const double w = std::max(0.1, max_x - min_x);
-  const double h = std::max(0.1, max_y - min_y);
-  const QRectF bounds(min_x - 0.8, min_y - 0.8, w + 1.6, h + 1.6);
+  const QRectF bounds = bounds_;
   _last_bounds = bounds;
   _last_rect = rect;
 
-  if (!_segment_label_resolver)
+  if (_segment_label_resolver) {
+    _paint_codes.clear();
+    codes_generation_ = 0;
+  } else if (codes_generation_ != rows_generation_ || codes_prefix_ != _segment_prefix) {
+    _paint_codes.clear();
     for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix)))
       _paint_codes.push_back(to_qstring(code));
-  std::vector<std::optional<QPointF>> controls;
-  for (const Json& row : _segments) {
-    auto [path, control] = _segment_screen_path(row, bounds, rect);
-    _screen_segments.push_back({_screen_point(row_point(row, "start_x", "start_y"), bounds, rect),
-                                _screen_point(row_point(row, "end_x", "end_y"), bounds, rect)});
-    double left = path.front().x(), right = left, top = path.front().y(), bottom = top;
-    for (const QPointF& point : path) {
-      left = std::min(left, point.x());
-      right = std::max(right, point.x());
-      top = std::min(top, point.y());
-      bottom = std::max(bottom, point.y());
-    }
-    _path_boxes.emplace_back(QPointF(left, top), QPointF(right, bottom));
-    _screen_segment_paths.push_back(std::move(path));
-    controls.push_back(control);
+    codes_generation_ = rows_generation_;
+    codes_prefix_ = _segment_prefix;
   }
-  for (int index = 0; index < static_cast<int>(_segments.size()); ++index)
-    paint_segment(painter, index, _screen_segment_paths[static_cast<size_t>(index)],
-                  controls[static_cast<size_t>(index)]);
-  for (const auto& [key, world] : _world_nodes()) paint_node(painter, key, _screen_point(world, bounds, rect));
+  const quint64 view = take_paint_view(painter, bounds, rect);
+  const bool raster = paints_raster_pixels(painter);
+  const size_t count = spans_.size();
+  _screen_segments.reserve(count);
+  _screen_segment_paths.reserve(count);
+  _path_boxes.reserve(count);
+  for (PreparedSpan& span : spans_) {
+    if (span.view != view) {
+      std::tie(span.path, span.screen_control) = screen_path(span, bounds, rect, 30);
+      span.chord = {_screen_point(span.start, bounds, rect), _screen_point(span.end, bounds, rect)};
+      double left = span.path.front().x(), right = left, top = span.path.front().y(), bottom = top;
+      for (const QPointF& point : span.path) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+      }
+      span.box = QRectF(QPointF(left, top), QPointF(right, bottom));
+      span.view = view;
+    }
+    _screen_segments.push_back(span.chord);
+    _path_boxes.push_back(span.box);
+    _screen_segment_paths.push_back(span.path);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const int index = static_cast<int>(i);
+    PreparedSpan& span = spans_[i];
+    // On screen a span well off the widget keeps its hit entries but is not drawn.
+    const bool shown = !raster || visible(span.box);
+    const QString label = shown ? _segment_label_text(index) : QString();
+    const bool kept = raster && index != _selected_segment_index;
+    if (kept && span.look_view == view && label == span.look_label) {
+      replay_blits(painter, span.blits);
+      if (span.dimension_hit) _dimension_hits.push_back(*span.dimension_hit);
+      continue;
+    }
+    const size_t dimension_hits = _dimension_hits.size();
+    span.look_view = 0;
+    span.blits.clear();
+    if (kept) begin_recording(span.blits);
+    paint_segment(painter, index, span, label, shown);
+    if (!kept) continue;
+    if (end_recording()) span.look_view = view;
+    span.look_label = label;
+    span.dimension_hit.reset();
+    if (_dimension_hits.size() > dimension_hits) span.dimension_hit = _dimension_hits.back();
+  }
+  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
+  nodes_.resize(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i)
+    paint_prepared_node(painter, nodes_[i], nodes[i].first, _screen_point(nodes[i].second, bounds, rect), view, raster);
 
   if (_line_anchor.is_object()) {
     const QPointF anchor = _screen_point(QPointF(row_real(_line_anchor, "x"), row_real(_line_anchor, "y")), bounds, rect);

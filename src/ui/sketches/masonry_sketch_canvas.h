@@ -276,6 +276,32 @@ class MasonrySketchCanvas : public QWidget {
   // Whether a screen box comes near enough to the widget to be drawn.
   bool visible(const QRectF& box) const;
 
+  // ---- looks kept between paints -----------------------------------------------------
+  // The generation of what every screen look depends on besides its own item: the view fit
+  // and transform, the widget's size and font, the pixel ratio and print mode. It changes
+  // with any of them; a look kept under another generation is drawn afresh.
+  quint64 take_paint_view(const QPainter& painter, const QRectF& bounds, const QRectF& drawing);
+  // Between the two every image the sprite caches blit is also kept in `blits`.
+  // end_recording is false when the item drew anything else straight on the painter, which
+  // such drawing reports with note_unrecorded_drawing().
+  void begin_recording(std::vector<SketchBlit>& blits);
+  bool end_recording();
+  void note_unrecorded_drawing() { recording_complete_ = false; }
+  // Marks the rows of the paint in progress as compared with the last paint's until it goes
+  // out of scope; a change counts up rows_generation_. Meanwhile the chain's world nodes
+  // come from a copy taken once per change.
+  class CheckedRows {
+   public:
+    CheckedRows(MasonrySketchCanvas& canvas, bool changed);
+    ~CheckedRows();
+    CheckedRows(const CheckedRows&) = delete;
+    CheckedRows& operator=(const CheckedRows&) = delete;
+
+   private:
+    MasonrySketchCanvas& canvas_;
+  };
+  quint64 rows_generation_ = 1;
+
  private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look
   // (a thousand nodes are a thousand blits), in print as vector shapes.
@@ -301,6 +327,25 @@ class MasonrySketchCanvas : public QWidget {
   // The segment codes of the paint in progress, counted in one pass.
   std::vector<QString> paint_codes_;
   bool painting_ = false;
+  struct PaintView {
+    QRectF bounds;
+    QRectF drawing;
+    double view_scale = 0.0;
+    QPointF view_offset;
+    QSize size;
+    QFont font;
+    double ratio = 0.0;
+    bool pdf = false;
+    double pdf_multiplier = 0.0;
+    bool operator==(const PaintView&) const = default;
+  };
+  PaintView paint_view_;
+  quint64 paint_view_generation_ = 0;
+  bool recording_complete_ = true;
+  std::vector<SketchSpriteCache*> sprite_caches() { return {&node_images_, &text_images_, &marker_images_, &figure_images_}; }
+  bool rows_checked_ = false;
+  mutable quint64 chain_nodes_generation_ = 0;
+  mutable std::vector<std::pair<QString, QPointF>> chain_nodes_;
 
   // Painting steps.
   void paint_sketch(QPainter& painter);

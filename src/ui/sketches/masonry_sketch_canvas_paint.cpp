@@ -138,8 +138,13 @@ QList<int> MasonrySketchCanvas::_selected_segment_indices_sorted() const {
 std::vector<QPointF> MasonrySketchCanvas::_world_points() const { return seg::_chain_world_points(_segments); }
 
 std::vector<std::pair<QString, QPointF>> MasonrySketchCanvas::_world_nodes() const {
+  if (rows_checked_ && chain_nodes_generation_ == rows_generation_) return chain_nodes_;
   std::vector<std::pair<QString, QPointF>> nodes;
   for (auto& [key, point] : seg::_chain_world_nodes(_segments)) nodes.emplace_back(to_qstring(key), point);
+  if (rows_checked_) {
+    chain_nodes_ = nodes;
+    chain_nodes_generation_ = rows_generation_;
+  }
   return nodes;
 }
 
@@ -214,6 +219,40 @@ bool MasonrySketchCanvas::visible(const QRectF& box) const {
   constexpr double kMarginPx = 200.0;  // the farthest an annotation reaches from its anchor
   return QRectF(rect()).adjusted(-kMarginPx, -kMarginPx, kMarginPx, kMarginPx).intersects(box.adjusted(-1, -1, 1, 1));
 }
+
+quint64 MasonrySketchCanvas::take_paint_view(const QPainter& painter, const QRectF& bounds, const QRectF& drawing) {
+  PaintView view{bounds,
+                 drawing,
+                 _view_scale,
+                 _view_offset,
+                 size(),
+                 font(),
+                 painter.device() ? painter.device()->devicePixelRatioF() : 1.0,
+                 _pdf_export_mode,
+                 _pdf_drawing_text_scale_multiplier};
+  if (paint_view_generation_ == 0 || !(view == paint_view_)) {
+    paint_view_ = std::move(view);
+    ++paint_view_generation_;
+  }
+  return paint_view_generation_;
+}
+
+void MasonrySketchCanvas::begin_recording(std::vector<SketchBlit>& blits) {
+  recording_complete_ = true;
+  for (SketchSpriteCache* images : sprite_caches()) images->record_into(&blits);
+}
+
+bool MasonrySketchCanvas::end_recording() {
+  for (SketchSpriteCache* images : sprite_caches()) images->record_into(nullptr);
+  return recording_complete_;
+}
+
+MasonrySketchCanvas::CheckedRows::CheckedRows(MasonrySketchCanvas& canvas, bool changed) : canvas_(canvas) {
+  if (changed) ++canvas_.rows_generation_;
+  canvas_.rows_checked_ = true;
+}
+
+MasonrySketchCanvas::CheckedRows::~CheckedRows() { canvas_.rows_checked_ = false; }
 
 bool MasonrySketchCanvas::view_is_valid() const { return _last_bounds.isValid() && _last_rect.isValid(); }
 
@@ -353,6 +392,7 @@ void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPoin
     };
     const QPen pen(colour, width);
     if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+      note_unrecorded_drawing();
       painter.save();
       painter.setPen(pen);
       draw_lines(painter, points);

@@ -13,6 +13,10 @@ bool paints_raster_pixels(const QPainter& painter) {
   return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
 }
 
+void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits) {
+  for (const SketchBlit& blit : blits) painter.drawImage(blit.at, blit.image);
+}
+
 SpriteKey& SpriteKey::add(qint64 value) {
   const auto bits = static_cast<quint64>(value);
   const char16_t parts[] = {static_cast<char16_t>(bits & 0xffff), static_cast<char16_t>((bits >> 16) & 0xffff),
@@ -99,14 +103,19 @@ const QImage& SketchSpriteCache::sprite(const QPainter& painter, const QString& 
 bool SketchSpriteCache::draw_prepared(QPainter& painter, const QPointF& anchor, const QString& key) const {
   const auto found = images_.constFind(key);
   if (found == images_.constEnd()) return false;
-  painter.drawImage(anchor + found->origin, found->image);
+  blit(painter, anchor + found->origin, found->image);
   return true;
+}
+
+void SketchSpriteCache::blit(QPainter& painter, const QPointF& at, const QImage& image) const {
+  painter.drawImage(at, image);
+  if (recording_) recording_->push_back({at, image});
 }
 
 void SketchSpriteCache::draw(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
                              const std::function<void(QPainter&)>& draw) {
   const Sprite& sprite = prepare(key, area, draw);
-  painter.drawImage(anchor + sprite.origin, sprite.image);
+  blit(painter, anchor + sprite.origin, sprite.image);
 }
 
 bool SketchSpriteCache::draw_figure(QPainter& painter, const QString& kind, const QPen& pen,

@@ -20,6 +20,10 @@ namespace kalvoro::ui {
 // Whether `painter` draws on a raster device in screen pixels, where prepared images fit.
 bool paints_raster_pixels(const QPainter& painter);
 
+struct SketchBlit;
+// Puts kept images back where they were put, in their order.
+void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits);
+
 // The key of a look: a text and the whole numbers its look is drawn from, packed into one
 // string without formatting them, because a busy paint builds thousands of keys.
 class SpriteKey {
@@ -47,6 +51,13 @@ class SketchBackdrop {
  private:
   QImage image_;
   QRectF drawing_;
+};
+
+// One prepared image a paint put on the screen, where it put it: kept so that a later paint
+// of an unchanged item puts the same image in the same place without preparing it again.
+struct SketchBlit {
+  QPointF at;
+  QImage image;
 };
 
 class SketchSpriteCache {
@@ -83,6 +94,9 @@ class SketchSpriteCache {
                    const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw,
                    const QBrush& brush = Qt::NoBrush);
 
+  // While set, every image this cache blits is also appended to `blits` (nullptr stops).
+  void record_into(std::vector<SketchBlit>* blits) { recording_ = blits; }
+
  private:
   struct Sprite {
     QImage image;
@@ -94,6 +108,8 @@ class SketchSpriteCache {
   qsizetype bytes_ = 0;
   double ratio_ = 1.0;  // the device pixel ratio of the paint in progress
   QHash<QString, Sprite> images_;
+  std::vector<SketchBlit>* recording_ = nullptr;
+  void blit(QPainter& painter, const QPointF& at, const QImage& image) const;
 };
 
 }  // namespace kalvoro::ui

@@ -2,6 +2,10 @@
 // the pointer rules driven at the screen points of world points, with signal spies.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <utility>
+
 #include <QImage>
 #include <QSignalSpy>
 
@@ -108,6 +112,78 @@ TEST(BeamSketchCanvasPaint, ClampedColumnsKeepTheirProportionAndMissingNodesBlin
   EXPECT_EQ(f.driver.paint().pixelColor(at).name(), "#fff8f8");
   f.canvas._node_status_map[key] = "applied";
   EXPECT_EQ(f.driver.paint().pixelColor(at).name(), "#dff6e6");
+}
+
+// What a paint keeps for the next (rows read once, span and node looks, their hit entries)
+// follows every change: after each change a canvas that painted before paints what a new
+// canvas given the same state paints.
+TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
+  struct State {
+    Json rows;
+    int selected = 0;
+    std::map<QString, QString> status;
+    std::map<QString, Json> props;
+    bool blink = true;
+    double view_scale = 1.0;
+    QPointF offset;
+    bool resolver = false;
+    QSize size{1000, 700};
+    bool armed = false;
+  };
+  Json arc = line(0, 3, 4, 3);
+  arc["shape"] = "arc";
+  Json circle = line(6, 0, 6.6, 0);
+  circle["shape"] = "circle";
+  const State base{Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), arc, circle}), 0, {{"0.0000|0.0000", "missing"}}};
+  const auto show = [](ProbeCanvas& canvas, const State& state) {
+    canvas.resize(state.size);
+    canvas.set_sketch_data(state.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
+                           state.selected);
+    canvas._node_status_map = state.status;
+    canvas._node_support_props_map = state.props;
+    canvas._missing_node_blink_on = state.blink;
+    canvas._view_scale = state.view_scale;
+    canvas._view_offset = state.offset;
+    canvas._segment_label_resolver = nullptr;
+    if (state.resolver) canvas._segment_label_resolver = [](int index, const Json&) { return QString("BX-%1").arg(index); };
+    if (state.armed) canvas._activate_endpoint_stretch_handle(0, "end");
+    else canvas.clear_stretch_handle();
+  };
+  const std::pair<const char*, std::function<void(State&)>> changes[] = {
+      {"a span's end moves", [](State& s) { s.rows[1] = line(4, 0, 4, 5); }},
+      {"a span is removed", [](State& s) { s.rows.erase(s.rows.size() - 1); }},
+      {"another span is selected", [](State& s) { s.selected = 2; }},
+      {"nothing is selected", [](State& s) { s.selected = -1; }},
+      {"an end is armed", [](State& s) { s.armed = true; }},
+      {"a node goes missing", [](State& s) { s.status["4.0000|0.0000"] = "missing"; }},
+      {"the missing node blinks", [](State& s) { s.blink = false; }},
+      {"a node gets a round support", [](State& s) { s.props["4.0000|3.0000"] = Json{{"support_type", "round"}}; }},
+      {"the view zooms", [](State& s) { s.view_scale = 2.5; }},
+      {"the view pans", [](State& s) { s.offset = QPointF(37.0, -12.0); }},
+      {"the workspace names the spans", [](State& s) { s.resolver = true; }},
+      {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
+  };
+  for (const auto& [what, change] : changes) {
+    State changed = base;
+    change(changed);
+    ProbeCanvas warm;
+    SketchCanvasDriver warm_driver(warm, [&](const QPointF& w) { return warm._screen_point_of_last_paint(w); });
+    show(warm, base);
+    warm_driver.paint();
+    warm_driver.paint();
+    show(warm, changed);
+    const QImage repainted = warm_driver.paint();
+    ProbeCanvas fresh;
+    SketchCanvasDriver fresh_driver(fresh, [&](const QPointF& w) { return fresh._screen_point_of_last_paint(w); });
+    show(fresh, changed);
+    EXPECT_TRUE(repainted == fresh_driver.paint()) << what;
+    EXPECT_EQ(warm._dimension_hits.size(), fresh._dimension_hits.size()) << what;
+    EXPECT_EQ(warm._segment_handle_hits.size(), fresh._segment_handle_hits.size()) << what;
+    EXPECT_EQ(warm._segment_mid_hits.size(), fresh._segment_mid_hits.size()) << what;
+    ASSERT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
+    for (size_t i = 0; i < warm._node_hits.size(); ++i)
+      EXPECT_EQ(warm._node_hits[i].radius, fresh._node_hits[i].radius) << what;
+  }
 }
 
 TEST(BeamSketchCanvasInput, AnArmedEndStretchesOnlyPastTheThreshold) {
