@@ -41,6 +41,5 @@ Json PlaceholderElementForm::get_data() {
 }
 
 BeamForm::BeamForm() : PlaceholderElementForm("beam", "Beam", "beamMark", "B-01", false) {}
-TieBeamForm::TieBeamForm() : PlaceholderElementForm("tiebeam", "Tie Beam / Sloof", "tieMark", "TB-01", false) {}
 
 }  // namespace kalvoro::ui

@@ -39,10 +39,4 @@ class BeamForm : public PlaceholderElementForm {
   BeamForm();
 };
 
-class TieBeamForm : public PlaceholderElementForm {
-  Q_OBJECT
- public:
-  TieBeamForm();
-};
-
 }  // namespace kalvoro::ui

@@ -26,6 +26,7 @@
 #include "ui/forms/round_column_form.h"
 #include "ui/forms/slab_form.h"
 #include "ui/forms/stair_form.h"
+#include "ui/forms/tie_beam_form.h"
 #include "ui/forms/wall_form.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"

@@ -352,7 +352,6 @@ TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
     bool local_button;
   } cases[] = {
       {form_factory<BeamForm>(), "beam", "beamMark", "B-01", false},
-      {form_factory<TieBeamForm>(), "tiebeam", "tieMark", "TB-01", false},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.type);

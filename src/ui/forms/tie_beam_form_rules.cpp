@@ -1,0 +1,152 @@
+#include "ui/forms/tie_beam_form_rules.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <exception>
+
+#include "core/common/convert.h"
+#include "core/common/numbers.h"
+#include "core/common/text.h"
+#include "core/engine/aggregation.h"
+#include "core/engine/calculator.h"
+#include "ui/forms/beam_sketch_link.h"
+#include "ui/forms/form_values.h"
+
+namespace kalvoro::ui::tie_beam_form {
+
+namespace {
+
+namespace link = sketch_link;
+const link::SketchLinkNames& kNames = link::TIE_BEAM_LINK_NAMES;
+
+QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
+long long summary_count(const Json& summary, const char* key) {
+  return static_cast<long long>(std::trunc(link::summary_number(summary, key)));
+}
+
+}  // namespace
+
+// ---- From the fields ------------------------------------------------------------------------------
+
+Json payload(const TieBeamFields& fields, const Json& kept) {
+  Json data = Json::object();
+  data["tieMark"] = fields.mark;
+  data["tieFloor"] = fields.floor;
+  data["tieGrid"] = fields.grid;
+  data["tieQty"] = fields.qty;
+  data["tieInputMode"] = "sketch";
+  data["tieLength"] = fields.length_mm / 1000.0;
+  data["tieWidth"] = fields.width_mm / 1000.0;
+  data["tieHeight"] = fields.height_mm / 1000.0;
+  data["tieSupportCount"] = fields.support_count;
+  data["tieConcrete"] = fields.concrete;
+  data["tieHookOverlap"] = true;
+  data["tieBarLength"] = fields.bar_length_mm / 1000.0;
+  data["tieHookType"] = fields.hook_type;
+  data["tieFormType"] = fields.form_type;
+  data["tieB0Thick"] = fields.b0_thick_mm / 1000.0;
+  data["tieB0Type"] = fields.b0_type;
+  for (size_t index = 0; index < kNames.bar_fields.size(); ++index) data[kNames.bar_fields[index]] = fields.bars[index];
+  data["tieStartHostMark"] = fields.start_host;
+  data["tieEndHostMark"] = fields.end_host;
+  data["tieInternalHostMarks"] = fields.internal_hosts;
+  link::append_sketch_keys(kNames, kept, link::active_mark(kept, fields.mark), data);
+  return data;
+}
+
+std::optional<QString> problem(const TieBeamFields& fields, const Json& kept) {
+  const Json& summary = link::kept_summary(kept);
+  if (link::summary_number(summary, "totalLength") <= 0.0) {
+    return QString("Mode Sketch Workspace aktif, tetapi sketch tie beam belum dibuat atau masih kosong.");
+  }
+  if (link::summary_number(summary, "missingSupportNodeProps") > 0.0) {
+    return QString("Masih ada support node tie beam yang belum dilengkapi ukuran kolom/support.");
+  }
+  long long main_bars = 0;
+  for (size_t index = 0; index < link::BAR_KINDS.size(); ++index) {
+    if (link::BAR_KINDS[index] == link::BarKind::count) main_bars += to_int(fields.bars[index], 0);
+  }
+  if (main_bars <= 0) return QString("Minimal harus ada 1 batang tulangan utama tie beam.");
+  // The support and midspan stirrup spacings, in the table's order.
+  if (to_int(fields.bars[5], 0) > to_int(fields.bars[11], 0)) {
+    return QString("Spacing stirrup tumpuan harus <= spacing lapangan.");
+  }
+  if (fields.b0_thick_mm >= fields.height_mm) return QString("Tebal B0 tie beam harus lebih kecil dari tinggi tie beam.");
+  return std::nullopt;
+}
+
+// ---- Texts and figures ------------------------------------------------------------------------------
+
+QString summary_text(const Json& kept, const std::string& mark_field) {
+  const Json& summary = link::kept_summary(kept);
+  if (summary.empty()) return EMPTY_SUMMARY_TEXT;
+  std::string mark = link::active_mark(kept, mark_field);
+  if (mark.empty()) mark = FALLBACK_MARK;
+  const long long supports = summary_count(summary, "supportCount");
+  const QString first = QString("%1: %2 seg | Length: %3 mm | Support: %4")
+                            .arg(to_qstring(mark))
+                            .arg(summary_count(summary, "segmentCount"))
+                            .arg(_mm_text_from_m(Json(link::summary_number(summary, "totalLength"))))
+                            .arg(supports);
+  if (supports < 2) return first + "\nTambahkan sambungan segmen TB agar minimal terbaca 2 support otomatis.";
+  const auto support_mark = [&](const char* key) {
+    const std::string text = link::summary_text(summary, key);
+    return text.empty() ? QString("-") : to_qstring(text);
+  };
+  QStringList internal;
+  if (const Json* marks = find_key(summary, "internalSupportMarks"); marks && marks->is_array()) {
+    for (const Json& entry : *marks) internal << to_qstring(to_text(entry));
+  }
+  return first + QString("\nChain: %1 -> %2 | Tengah: %3")
+                     .arg(support_mark("startSupportMark"), support_mark("endSupportMark"),
+                          internal.isEmpty() ? QString("-") : internal.join(", "));
+}
+
+PreviewQuantities preview_quantities(const engine::Calculator& calculator, const Json& payload) {
+  PreviewQuantities quantities;
+  try {
+    const engine::CalculationResult result = calculator.calculate_tiebeam(payload);
+    const engine::AggregatedTotals totals = engine::aggregate_project_data({result}, engine::LossFactors{});
+    for (const auto& [dia, steel] : totals.steel_by_dia) quantities.rebar_kg += steel.total_weight;
+    quantities.beton_m3 = totals.volume_nett;
+    quantities.batako_m2 = totals.formwork_by_type.batako_nett;
+    quantities.plywood_m2 = totals.formwork_by_type.plywood_nett;
+    if (result.b0_volume > 0.0 && result.b0_thickness > 0.0) {
+      quantities.b0_area_m2 = result.b0_volume / result.b0_thickness;
+    }
+  } catch (const std::exception&) {
+    // The strip only previews: the quantities read zero and the commit reports the fault.
+    quantities = {};
+  }
+  return quantities;
+}
+
+std::vector<std::pair<QString, QString>> strip_texts(const Json& kept, const Json& b0_type,
+                                                     const PreviewQuantities& quantities) {
+  static const char* const keys[] = {"mark",  "floor",  "grid",    "size",   "rebar",
+                                     "beton", "batako", "plywood", "screed", "plastik"};
+  std::vector<std::pair<QString, QString>> cells;
+  if (!link::holds_sketch(kept)) {
+    for (const char* key : keys) cells.emplace_back(key, QString());
+    return cells;
+  }
+  const Json& summary = link::kept_summary(kept);
+  const auto trimmed = [&](const char* key) { return to_qstring(link::summary_text(summary, key)); };
+  const bool plastik = to_text(b0_type) == "plastik_cor";
+  cells.emplace_back("mark", trimmed("beamMark"));
+  cells.emplace_back("floor", trimmed("beamFloor"));
+  cells.emplace_back("grid", trimmed("beamGrid"));
+  cells.emplace_back("size", fixed(link::summary_number(summary, "beamWidthM"), 2) + " x " +
+                                 fixed(link::summary_number(summary, "beamHeightM"), 2));
+  cells.emplace_back("rebar", fixed(quantities.rebar_kg, 2));
+  cells.emplace_back("beton", fixed(quantities.beton_m3, 3));
+  cells.emplace_back("batako", fixed(quantities.batako_m2, 2));
+  cells.emplace_back("plywood", fixed(quantities.plywood_m2, 2));
+  cells.emplace_back("screed", fixed(plastik ? 0.0 : quantities.b0_area_m2, 2));
+  cells.emplace_back("plastik", fixed(plastik ? quantities.b0_area_m2 : 0.0, 2));
+  return cells;
+}
+
+}  // namespace kalvoro::ui::tie_beam_form
