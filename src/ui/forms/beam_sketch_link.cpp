@@ -549,6 +549,9 @@ StripQuantities strip_quantities(const std::function<engine::CalculationResult()
     quantities.beton_m3 = totals.volume_nett;
     quantities.formwork_m2 = totals.formwork_nett;
     quantities.b0_m3 = result.b0_volume;
+    quantities.batako_m2 = totals.formwork_by_type.batako_nett;
+    quantities.plywood_m2 = totals.formwork_by_type.plywood_nett;
+    if (result.b0_volume > 0.0 && result.b0_thickness > 0.0) quantities.b0_area_m2 = result.b0_volume / result.b0_thickness;
   } catch (const std::exception&) {
     quantities = {};
   }

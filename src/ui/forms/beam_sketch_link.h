@@ -146,6 +146,11 @@ struct StripQuantities {
   double beton_m3 = 0.0;
   double formwork_m2 = 0.0;
   double b0_m3 = 0.0;
+  // The formwork by type (one of the two is 0) and the working floor's plan area (its
+  // volume over its thickness), which the tie-beam strip shows.
+  double batako_m2 = 0.0;
+  double plywood_m2 = 0.0;
+  double b0_area_m2 = 0.0;
 };
 // Calculates the element alone and sums it; a failing calculation gives zeros, as the
 // strip only previews and the commit reports the fault.

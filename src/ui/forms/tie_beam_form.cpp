@@ -312,7 +312,7 @@ void TieBeamForm::_update_tie_output_geometry() {
     _clear_tie_output_geometry();
     return;
   }
-  const tb::PreviewQuantities quantities = tb::preview_quantities(_tie_preview_calculator_, get_data());
+  const sketch_link::StripQuantities quantities = tb::strip_quantities(_tie_preview_calculator_, get_data());
   for (const auto& [key, text] : tb::strip_texts(_tie_sketch_payload, combo_datum(tieB0Type), quantities)) {
     set_output_cell(tieOutputCells, key, text);
   }

@@ -3,12 +3,10 @@
 #include <QStringList>
 
 #include <cmath>
-#include <exception>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
-#include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
 #include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/form_values.h"
@@ -104,27 +102,12 @@ QString summary_text(const Json& kept, const std::string& mark_field) {
                           internal.isEmpty() ? QString("-") : internal.join(", "));
 }
 
-PreviewQuantities preview_quantities(const engine::Calculator& calculator, const Json& payload) {
-  PreviewQuantities quantities;
-  try {
-    const engine::CalculationResult result = calculator.calculate_tiebeam(payload);
-    const engine::AggregatedTotals totals = engine::aggregate_project_data({result}, engine::LossFactors{});
-    for (const auto& [dia, steel] : totals.steel_by_dia) quantities.rebar_kg += steel.total_weight;
-    quantities.beton_m3 = totals.volume_nett;
-    quantities.batako_m2 = totals.formwork_by_type.batako_nett;
-    quantities.plywood_m2 = totals.formwork_by_type.plywood_nett;
-    if (result.b0_volume > 0.0 && result.b0_thickness > 0.0) {
-      quantities.b0_area_m2 = result.b0_volume / result.b0_thickness;
-    }
-  } catch (const std::exception&) {
-    // The strip only previews: the quantities read zero and the commit reports the fault.
-    quantities = {};
-  }
-  return quantities;
+link::StripQuantities strip_quantities(const engine::Calculator& calculator, const Json& payload) {
+  return link::strip_quantities([&] { return calculator.calculate_tiebeam(payload); });
 }
 
 std::vector<std::pair<QString, QString>> strip_texts(const Json& kept, const Json& b0_type,
-                                                     const PreviewQuantities& quantities) {
+                                                     const link::StripQuantities& quantities) {
   static const char* const keys[] = {"mark",  "floor",  "grid",    "size",   "rebar",
                                      "beton", "batako", "plywood", "screed", "plastik"};
   std::vector<std::pair<QString, QString>> cells;

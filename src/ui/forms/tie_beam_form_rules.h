@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "ui/forms/beam_sketch_link.h"
 
 namespace kalvoro::engine {
 class Calculator;
@@ -77,19 +78,11 @@ std::optional<QString> problem(const TieBeamFields& fields, const Json& kept);
 // The summary label: "Sketch kosong." or the mark's two lines.
 QString summary_text(const Json& kept, const std::string& mark_field);
 
-struct PreviewQuantities {
-  double rebar_kg = 0.0;
-  double beton_m3 = 0.0;
-  double batako_m2 = 0.0;
-  double plywood_m2 = 0.0;
-  double b0_area_m2 = 0.0;  // the working floor's plan area
-};
-// The payload calculated alone and aggregated with the default loss factors; any error of
-// the calculation leaves every figure at 0.
-PreviewQuantities preview_quantities(const engine::Calculator& calculator, const Json& payload);
 // The strip's ten cells by key (mark, floor, grid, size, rebar, beton, batako, plywood,
 // screed, plastik); every cell empty without a drawn chain.
 std::vector<std::pair<QString, QString>> strip_texts(const Json& kept, const Json& b0_type,
-                                                     const PreviewQuantities& quantities);
+                                                     const sketch_link::StripQuantities& quantities);
+// The strip's figures of the payload, from the preview calculator.
+sketch_link::StripQuantities strip_quantities(const engine::Calculator& calculator, const Json& payload);
 
 }  // namespace kalvoro::ui::tie_beam_form

@@ -87,7 +87,7 @@ TEST(TieBeamFormRules, StripByFormworkAndWorkingFloorType) {
   for (const auto& entry : cases) {
     SCOPED_TRACE(std::string(entry.form_type) + " / " + entry.b0_type);
     const Json data = strip_payload(entry.form_type, entry.b0_type);
-    const PreviewQuantities quantities = preview_quantities(calculator, data);
+    const sketch_link::StripQuantities quantities = strip_quantities(calculator, data);
     EXPECT_NEAR(quantities.beton_m3, 4.0 * 0.3 * 0.5 * 2, 1e-9);
     EXPECT_NEAR(quantities.b0_area_m2, plan, 1e-9);
     EXPECT_NEAR(quantities.batako_m2 + quantities.plywood_m2, formwork, 1e-9);
@@ -110,7 +110,7 @@ TEST(TieBeamFormRules, StripByFormworkAndWorkingFloorType) {
   for (const auto& [key, text] : strip_texts(Json::object(), "screed_b0", {})) EXPECT_TRUE(text.isEmpty()) << key.toStdString();
   Json broken = strip_payload("batako", "screed_b0");
   broken["tieWidth"] = Json::array();
-  const PreviewQuantities zero = preview_quantities(calculator, broken);
+  const sketch_link::StripQuantities zero = strip_quantities(calculator, broken);
   EXPECT_EQ(zero.rebar_kg + zero.beton_m3 + zero.batako_m2 + zero.plywood_m2 + zero.b0_area_m2, 0.0);
 }
 
