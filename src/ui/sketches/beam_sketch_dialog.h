@@ -13,7 +13,8 @@
 // Files: the model (state, marks, per-mark details, canvas swap, restore) in
 // beam_sketch_dialog.cpp; the panel builders and styles in beam_sketch_dialog_panels.cpp;
 // the commands (span menu, INPUT, payload, span properties) in
-// beam_sketch_dialog_commands.cpp; the resting bodies of the support-editor, tool and
+// beam_sketch_dialog_commands.cpp; the support nodes (table upkeep, editor, apply mode,
+// child-beam nodes) in beam_sketch_dialog_supports.cpp; the resting bodies of the tool and
 // edit hooks in beam_sketch_dialog_hooks.cpp (each moves to its own file when it gets its
 // real body). The rules without widgets are in core/geometry/beam_sketch_rows.h and
 // beam_sketch_payload.h.
@@ -278,16 +279,40 @@ class BeamSketchDialog : public LegacyTieBeamSketchDialog {
   // Anchor points by table key, for the anchors whose host exists.
   beam_sketch::AnchorPoints _active_anchor_points() const;
 
-  // ---- hooks with resting bodies (beam_sketch_dialog_hooks.cpp) ------------------------------
-  // Support-node model and editor.
+  // ---- support nodes (beam_sketch_dialog_supports.cpp) --------------------------------------
+  // The order of the spans' supports with the child-beam anchors hosted on them.
+  std::vector<beam_sketch::SupportOrderEntry> _support_order_for_segment_indexes(
+      const std::vector<int>& indexes) const override;
+  std::vector<beam_sketch::SupportOrderEntry> _current_support_order() const;
+  // "S-n" in the current mark's order, else the key itself.
+  QString _support_label_for_node(const QString& key) const;
   virtual std::optional<std::pair<double, double>> _anchor_support_point(const Json& props) const;
-  virtual void _refresh_support_node_editor();
-  virtual void _handle_support_form_widget_change();
-  virtual void _handle_support_apply_toggle(bool checked);
-  virtual void _toggle_missing_node_blink();
+  void _cleanup_support_node_props();
+  // "applied" or "missing" for the nodes of the current mark's order.
+  std::map<QString, QString> _active_support_node_state_map() const;
   // The maps the canvas draws nodes from (states, types, props, virtual nodes).
   virtual void _sync_canvas_support_maps();
+  virtual void _toggle_missing_node_blink();
+  void _clear_line_anchor();
+  void _sync_line_anchor_capture_mode();
+  void _handle_segments_changed(const Json& segments) override;
+  void _remove_selected_segment() override;
+  void _reset_sketch() override;
+  virtual void _refresh_support_node_editor();
+  // The editor's status: kept in the hidden label and shown as the group's tooltip.
+  void _set_support_status_text(const QString& text);
+  virtual void _handle_support_form_widget_change();
+  static QString _support_apply_button_style();
+  virtual void _handle_support_apply_toggle(bool checked);
+  // Applies the editor's props to the selected node.
+  virtual void _persist_selected_support_node();
+  void _handle_node_selection(const QString& key) override;
+  std::optional<QPointF> _selected_node_coords() const override;
   virtual void _prompt_insert_child_beam_anchor(int index, double click_ratio);
+  // The node to select ("" for a bad span).
+  virtual QString _insert_child_beam_anchor(int index, const QString& reference, long long offset_mm);
+
+  // ---- hooks with resting bodies (beam_sketch_dialog_hooks.cpp) ------------------------------
   // Tools and edits.
   virtual void _ensure_canvas_tool_group();
   virtual void _sync_left_canvas_toolbar();

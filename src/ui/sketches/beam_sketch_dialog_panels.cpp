@@ -602,7 +602,7 @@ void BeamSketchDialog::_sync_support_apply_button() {
   beam_support_apply_btn->setText("Terapkan Node");
   beam_support_apply_btn->setToolTip(beam_support_apply_btn->isChecked() ? "Mode Terapkan Node aktif"
                                                                           : "Aktifkan mode Terapkan Node");
-  _style_tool_button(beam_support_apply_btn);
+  beam_support_apply_btn->setStyleSheet(_support_apply_button_style());
 }
 
 }  // namespace kalvoro::ui
