@@ -65,8 +65,10 @@ struct Scene {
     canvas->set_sketch_data(circle_edges(), voids(), no_skirting, kEdges / 2, 3);
     bench.paint();
   }
+  // The scene, its canvas attached to the application's image (the slab scene shares it).
   static Scene& get() {
     static Scene scene;
+    scene.bench.attach(*scene.canvas, 1600, 1000);
     return scene;
   }
   kalvoro::bench::CanvasBenchApp bench;
@@ -108,32 +110,44 @@ BENCHMARK(BM_SnappingDragMove)->Unit(benchmark::kMillisecond);
 
 // The slab canvas on the same boundary with every tenth edge an arc (24 pieces each) and
 // the 50 voids as rectangles, circles and polygons.
-void BM_SlabPaintTwoThousandEdges(benchmark::State& state) {
-  // The scene's application first: a widget needs one.
-  kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
-  kalvoro::ui::SlabSketchCanvas canvas;
-  Json rows = circle_edges();
-  for (size_t i = 0; i < rows.size(); i += 10) rows[i]["shape"] = "arc";
-  rows = boundary::_normalize_slab_segments(rows);
-  Json holes = voids();
-  for (size_t i = 0; i < holes.size(); ++i) {
-    if (i % 3 == 1) {
-      holes[i]["shape"] = "circle";
-      holes[i]["radius_m"] = 0.8;
-    } else if (i % 3 == 2) {
-      const double x = holes[i]["center_x"].get<double>();
-      const double y = holes[i]["center_y"].get<double>();
-      holes[i]["shape"] = "poly";
-      holes[i]["points"] = Json::array({Json{{"x", x - 1}, {"y", y - 1}}, Json{{"x", x + 1}, {"y", y - 1}},
-                                        Json{{"x", x}, {"y", y + 1}}});
+struct SlabScene {
+  SlabScene() {
+    Json rows = circle_edges();
+    for (size_t i = 0; i < rows.size(); i += 10) rows[i]["shape"] = "arc";
+    rows = boundary::_normalize_slab_segments(rows);
+    Json holes = voids();
+    for (size_t i = 0; i < holes.size(); ++i) {
+      if (i % 3 == 1) {
+        holes[i]["shape"] = "circle";
+        holes[i]["radius_m"] = 0.8;
+      } else if (i % 3 == 2) {
+        const double x = holes[i]["center_x"].get<double>();
+        const double y = holes[i]["center_y"].get<double>();
+        holes[i]["shape"] = "poly";
+        holes[i]["points"] = Json::array({Json{{"x", x - 1}, {"y", y - 1}}, Json{{"x", x + 1}, {"y", y - 1}},
+                                          Json{{"x", x}, {"y", y + 1}}});
+      }
     }
-  }
-  bench.attach(canvas, 1600, 1000);
-  canvas.set_sketch_data(rows, holes, Json::array(), kEdges / 2 + 5, 2);
-  bench.paint();
-  for (auto _ : state) {
+    canvas = std::make_unique<kalvoro::ui::SlabSketchCanvas>();
+    bench.attach(*canvas, 1600, 1000);
+    canvas->set_sketch_data(rows, holes, Json::array(), kEdges / 2 + 5, 2);
     bench.paint();
-    benchmark::DoNotOptimize(bench.image.constBits());
+  }
+  static SlabScene& get() {
+    static SlabScene scene;
+    scene.bench.attach(*scene.canvas, 1600, 1000);
+    return scene;
+  }
+  // The boundary scene's application: a widget needs one.
+  kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
+  std::unique_ptr<kalvoro::ui::SlabSketchCanvas> canvas;
+};
+
+void BM_SlabPaintTwoThousandEdges(benchmark::State& state) {
+  SlabScene& scene = SlabScene::get();
+  for (auto _ : state) {
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
 }
 BENCHMARK(BM_SlabPaintTwoThousandEdges)->Unit(benchmark::kMillisecond);

@@ -19,7 +19,9 @@
 #include <QLineF>
 #include <QPoint>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
+#include <QSize>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
@@ -145,6 +147,10 @@ class FloorFinishSketchCanvas : public QWidget {
   // ---- painting helpers (a derived paint draws with these) -----------------------------
   // The background and, when asked, the grid fixed to the widget inside the rectangle.
   void _paint_background(QPainter& painter, const QRectF& area, bool grid = true);
+  // The tint inside the boundary through the screen points of its chain. Where the chain
+  // is closed and each edge starts where the one before ends, the edges stroked over it
+  // cover its outline, so on screen it is filled without smoothing, which costs a fraction.
+  void _paint_boundary_area(QPainter& painter, const QPolygonF& outline, bool joined);
   // The empty message centred in the rectangle.
   void _paint_empty_message(QPainter& painter, const QRectF& area);
   // Centred text in a box, laid out once per text and size.
@@ -239,15 +245,100 @@ class FloorFinishSketchCanvas : public QWidget {
     QHash<QString, QStaticText> texts;
   };
   TextCache text_cache_;
-  // The sprite key of the last node look drawn; a paint draws two or three looks.
+  // The last node look drawn and its image; a paint draws two or three looks.
   struct NodeLook {
     double radius = -1.0;
     QColor outline;
     QColor fill;
     double pen_width = -1.0;
-    QString key;
+    QImage image;
   };
   NodeLook node_look_;
+
+  // What a look drawn at one place in a screen paint's order put on the screen, kept for
+  // the next paint: where that call's inputs are the same again, the kept image is put
+  // back without building its key or looking it up. A busy boundary repaints thousands of
+  // unchanged edges, dimensions and labels.
+  template <typename Inputs, typename Output>
+  class PaintOrderMemo {
+   public:
+    void restart() { next_ = 0; }
+    void clear() {
+      entries_.clear();
+      next_ = 0;
+    }
+    // The kept output of the next call when `same` holds for the inputs kept for it; the
+    // call is counted then.
+    template <typename Same>
+    const Output* find(const Same& same) {
+      if (next_ < entries_.size() && same(entries_[next_].first)) return &entries_[next_++].second;
+      return nullptr;
+    }
+    // Keeps the output of the next call, which find did not count.
+    void keep(Inputs inputs, Output output) {
+      if (next_ < entries_.size())
+        entries_[next_] = {std::move(inputs), std::move(output)};
+      else
+        entries_.emplace_back(std::move(inputs), std::move(output));
+      ++next_;
+    }
+
+   private:
+    std::vector<std::pair<Inputs, Output>> entries_;
+    size_t next_ = 0;
+  };
+  // A figure of lines through screen points in a pen.
+  struct FigureInputs {
+    QRgb color = 0;
+    double width = 0.0;
+    int cap = 0;
+    int join = 0;
+    int style = 0;
+    std::vector<QPointF> points;
+    bool operator==(const FigureInputs&) const = default;
+  };
+  // Whether the figure was drawn (blitted, or left out off the widget) and what was blitted.
+  struct FigureOutput {
+    bool drawn = false;
+    std::optional<SketchBlit> blit;
+  };
+  struct TextInputs {
+    QPointF center;
+    QString text;
+    double point_size = 0.0;
+    QRgb color = 0;
+    bool operator==(const TextInputs&) const = default;
+  };
+  struct DimensionInputs {
+    QPointF start;
+    QPointF end;
+    QString length_text;
+    double annotation_scale = 0.0;
+    double font_size = 0.0;
+    bool operator==(const DimensionInputs&) const = default;
+  };
+  // A dimension's eight points and its box, or nothing where it was off the widget.
+  struct DimensionOutput {
+    std::vector<QPointF> figure;
+    std::optional<SketchBlit> box;
+  };
+  PaintOrderMemo<FigureInputs, FigureOutput> edge_memo_;
+  PaintOrderMemo<FigureInputs, FigureOutput> dimension_figure_memo_;
+  PaintOrderMemo<DimensionInputs, DimensionOutput> dimension_memo_;
+  PaintOrderMemo<TextInputs, std::optional<SketchBlit>> text_memo_;
+  // What every kept look depends on beside its inputs; a change drops them all.
+  struct MemoStamp {
+    double ratio = 0.0;
+    QSize size;
+    QString family;
+    bool operator==(const MemoStamp&) const = default;
+  };
+  MemoStamp memo_stamp_;
+  // Counts the next call of a figure in `memo`; draws it from the memo where its inputs are
+  // the same as at the last paint, otherwise through `draw` (returning whether it drew),
+  // keeping what that blits.
+  bool draw_figure_through(PaintOrderMemo<FigureInputs, FigureOutput>& memo, QPainter& painter, const QPen& pen,
+                           const std::vector<QPointF>& points, const std::function<bool()>& draw);
   struct DimensionBatch {
     std::vector<QLineF> lines;
     std::vector<std::vector<QPointF>> figures;  // a dimension's eight points, blitted whole

@@ -216,6 +216,19 @@ void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF&
   backdrop_.draw(painter, size(), area, draw);
 }
 
+void FloorFinishSketchCanvas::_paint_boundary_area(QPainter& painter, const QPolygonF& outline, bool joined) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(57, 97, 149, 18));
+  const bool covered = joined && outline.size() >= 3 && outline.front() == outline.back() && paints_raster_pixels(painter);
+  if (!covered) {
+    painter.drawPolygon(outline);
+    return;
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.drawPolygon(outline);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
 void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRectF& area) {
   painter.setPen(kEmptyText);
   painter.drawText(area, Qt::AlignCenter, _empty_message);
@@ -231,6 +244,17 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     text_images_ = SketchSpriteCache();
     text_images_.begin(painter);
   }
+  const bool raster = paints_raster_pixels(painter);
+  const QPointF center = box.center();
+  if (raster) {
+    auto same = [&](const TextInputs& kept) {
+      return kept.center == center && kept.point_size == point_size && kept.color == color.rgba() && kept.text == text;
+    };
+    if (const std::optional<SketchBlit>* kept = text_memo_.find(same)) {
+      if (*kept) painter.drawImage((*kept)->at, (*kept)->image);
+      return;
+    }
+  }
   auto found = text_cache_.texts.find(text);
   if (found == text_cache_.texts.end()) {
     QStaticText laid_out(text);
@@ -239,19 +263,25 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     found = text_cache_.texts.insert(text, laid_out);
   }
   const QSizeF size = found->size();
-  const QPointF corner(box.center().x() - size.width() / 2.0, box.center().y() - size.height() / 2.0);
-  if (paints_raster_pixels(painter)) {
+  const QPointF corner(center.x() - size.width() / 2.0, center.y() - size.height() / 2.0);
+  if (raster) {
     // On screen each text is an image laid out once and blitted at the whole pixel, as a
     // busy boundary labels thousands of edges; glyph by glyph costs several times more.
-    if (!_shows_on_screen(box.center(), std::max(size.width(), size.height()))) return;
-    const QStaticText& laid_out = *found;
-    const QString key = SpriteKey(text).add(static_cast<qint64>(color.rgba())).text();
-    text_images_.draw(painter, QPointF(std::nearbyint(corner.x()), std::nearbyint(corner.y())), key,
-                      QRectF(QPointF(-1.0, -1.0), size + QSizeF(2.0, 2.0)), [&](QPainter& on) {
-                        on.setFont(text_cache_.font);
-                        on.setPen(color);
-                        on.drawStaticText(QPointF(0.0, 0.0), laid_out);
-                      });
+    std::vector<SketchBlit> blits;
+    if (_shows_on_screen(center, std::max(size.width(), size.height()))) {
+      const QStaticText& laid_out = *found;
+      const QString key = SpriteKey(text).add(static_cast<qint64>(color.rgba())).text();
+      text_images_.record_into(&blits);
+      text_images_.draw(painter, QPointF(std::nearbyint(corner.x()), std::nearbyint(corner.y())), key,
+                        QRectF(QPointF(-1.0, -1.0), size + QSizeF(2.0, 2.0)), [&](QPainter& on) {
+                          on.setFont(text_cache_.font);
+                          on.setPen(color);
+                          on.drawStaticText(QPointF(0.0, 0.0), laid_out);
+                        });
+      text_images_.record_into(nullptr);
+    }
+    text_memo_.keep({center, text, point_size, color.rgba()},
+                    blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front()));
     return;
   }
   if (painter.font() != text_cache_.font) painter.setFont(text_cache_.font);
@@ -286,6 +316,41 @@ void FloorFinishSketchCanvas::_begin_sprites(const QPainter& painter) {
   node_images_.begin(painter);
   figure_images_.begin(painter);
   text_images_.begin(painter);
+  const MemoStamp stamp{painter.device() ? painter.device()->devicePixelRatioF() : 1.0, size(), font().family()};
+  if (stamp == memo_stamp_) {
+    edge_memo_.restart();
+    dimension_figure_memo_.restart();
+    dimension_memo_.restart();
+    text_memo_.restart();
+    return;
+  }
+  memo_stamp_ = stamp;
+  edge_memo_.clear();
+  dimension_figure_memo_.clear();
+  dimension_memo_.clear();
+  text_memo_.clear();
+  node_look_ = NodeLook();
+}
+
+bool FloorFinishSketchCanvas::draw_figure_through(PaintOrderMemo<FigureInputs, FigureOutput>& memo, QPainter& painter,
+                                                  const QPen& pen, const std::vector<QPointF>& points,
+                                                  const std::function<bool()>& draw) {
+  const QRgb color = pen.color().rgba();
+  auto same = [&](const FigureInputs& kept) {
+    return kept.color == color && kept.width == pen.widthF() && kept.cap == pen.capStyle() &&
+           kept.join == pen.joinStyle() && kept.style == pen.style() && kept.points == points;
+  };
+  if (const FigureOutput* kept = memo.find(same)) {
+    if (kept->blit) painter.drawImage(kept->blit->at, kept->blit->image);
+    return kept->drawn;
+  }
+  std::vector<SketchBlit> blits;
+  figure_images_.record_into(&blits);
+  const bool drawn = draw();
+  figure_images_.record_into(nullptr);
+  memo.keep({color, pen.widthF(), pen.capStyle(), pen.joinStyle(), pen.style(), points},
+            {drawn, blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front())});
+  return drawn;
 }
 
 bool FloorFinishSketchCanvas::_shows_on_screen(const QPointF& point, double reach) const {
@@ -295,12 +360,14 @@ bool FloorFinishSketchCanvas::_shows_on_screen(const QPointF& point, double reac
 
 bool FloorFinishSketchCanvas::_draw_edge_figure(QPainter& painter, const QPen& pen, const std::vector<QPointF>& points) {
   if (points.size() < 2 || !paints_raster_pixels(painter)) return false;
-  QRectF reach(points.front(), QSizeF(0.0, 0.0));
-  for (const QPointF& point : points) reach |= QRectF(point, QSizeF(0.0, 0.0));
-  const double margin = pen.widthF() + 1.0;
-  if (!reach.adjusted(-margin, -margin, margin, margin).intersects(QRectF(rect()))) return true;
-  return figure_images_.draw_figure(painter, "edge", pen, points, [](QPainter& on, const std::vector<QPointF>& local) {
-    on.drawPolyline(local.data(), static_cast<int>(local.size()));
+  return draw_figure_through(edge_memo_, painter, pen, points, [&] {
+    QRectF reach(points.front(), QSizeF(0.0, 0.0));
+    for (const QPointF& point : points) reach |= QRectF(point, QSizeF(0.0, 0.0));
+    const double margin = pen.widthF() + 1.0;
+    if (!reach.adjusted(-margin, -margin, margin, margin).intersects(QRectF(rect()))) return true;
+    return figure_images_.draw_figure(painter, "edge", pen, points, [](QPainter& on, const std::vector<QPointF>& local) {
+      on.drawPolyline(local.data(), static_cast<int>(local.size()));
+    });
   });
 }
 
@@ -319,11 +386,10 @@ void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& cente
   if (!_shows_on_screen(center, half)) return;
   NodeLook& look = node_look_;
   if (look.radius != radius || look.outline != outline || look.fill != fill || look.pen_width != pen_width) {
-    look = {radius, outline, fill, pen_width,
-            QString("%1|%2|%3|%4").arg(radius).arg(outline.rgba()).arg(fill.rgba()).arg(pen_width)};
+    const QString key = QString("%1|%2|%3|%4").arg(radius).arg(outline.rgba()).arg(fill.rgba()).arg(pen_width);
+    look = {radius, outline, fill, pen_width, node_images_.sprite(painter, key, half, draw)};
   }
-  const QImage& image = node_images_.sprite(painter, look.key, half, draw);
-  painter.drawImage(QPointF(center.x() - half, center.y() - half), image);
+  painter.drawImage(QPointF(center.x() - half, center.y() - half), look.image);
 }
 
 void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
@@ -338,11 +404,27 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
                           {dim_start - tick, dim_start + tick}, {dim_end - tick, dim_end + tick}};
   const bool raster = paints_raster_pixels(painter);
   const bool batched = dimension_batch_ && raster;
+  const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
+  if (batched) {
+    auto same = [&](const DimensionInputs& kept) {
+      return kept.start == start && kept.end == end && kept.annotation_scale == a && kept.font_size == font_size &&
+             kept.length_text == length_text;
+    };
+    if (const DimensionOutput* kept = dimension_memo_.find(same)) {
+      if (kept->box) {
+        dimension_batch_->figures.push_back(kept->figure);
+        dimension_batch_->boxes.emplace_back(kept->box->at, kept->box->image);
+      }
+      return;
+    }
+  }
   // The boxed text reaches at most this far from the dimension's middle.
   constexpr double kBoxReach = 48.0;
   if (raster && !_shows_on_screen((dim_start + dim_end) / 2.0,
-                                  kBoxReach + std::hypot(dim_end.x() - dim_start.x(), dim_end.y() - dim_start.y())))
+                                  kBoxReach + std::hypot(dim_end.x() - dim_start.x(), dim_end.y() - dim_start.y()))) {
+    if (batched) dimension_memo_.keep({start, end, length_text, a, font_size}, {});
     return;
+  }
   if (batched) {
     dimension_batch_->figures.push_back({start, end, dim_start, dim_end, dim_start - tick, dim_start + tick,
                                          dim_end - tick, dim_end + tick});
@@ -355,7 +437,6 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   double angle = std::atan2(end.y() - start.y(), end.x() - start.x()) * 180.0 / std::numbers::pi;
   if (angle > 90.0 || angle < -90.0) angle += 180.0;
   const QRectF box(-34.0, -9.0, 68.0, 18.0);
-  const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
   const QPointF middle = (dim_start + dim_end) / 2.0;
   auto draw_box = [&](QPainter& target, const QPointF& at, double turn) {
     target.save();
@@ -404,9 +485,11 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   }
   const QImage image = found->image;
   const QPointF corner(std::nearbyint(middle.x() + found->offset.x()), std::nearbyint(middle.y() + found->offset.y()));
-  if (batched)
+  if (batched) {
     dimension_batch_->boxes.emplace_back(corner, image);
-  else
+    dimension_memo_.keep({start, end, length_text, a, font_size},
+                         {dimension_batch_->figures.back(), SketchBlit{corner, image}});
+  } else
     painter.drawImage(corner, image);
 }
 
@@ -424,11 +507,12 @@ void FloorFinishSketchCanvas::_flush_dimension_batch(QPainter& painter) {
   // Short dimensions are blitted from prepared images of their five lines; long ones are
   // stroked together in one go.
   for (const std::vector<QPointF>& figure : batch.figures) {
-    const bool blitted =
-        figure_images_.draw_figure(painter, "dimension", pen, figure, [](QPainter& on, const std::vector<QPointF>& p) {
-          const QLineF local[] = {{p[0], p[2]}, {p[1], p[3]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};
-          on.drawLines(local, 5);
-        });
+    const bool blitted = draw_figure_through(dimension_figure_memo_, painter, pen, figure, [&] {
+      return figure_images_.draw_figure(painter, "dimension", pen, figure, [](QPainter& on, const std::vector<QPointF>& p) {
+        const QLineF local[] = {{p[0], p[2]}, {p[1], p[3]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};
+        on.drawLines(local, 5);
+      });
+    });
     if (!blitted)
       batch.lines.insert(batch.lines.end(), {QLineF(figure[0], figure[2]), QLineF(figure[1], figure[3]),
                                              QLineF(figure[2], figure[3]), QLineF(figure[4], figure[5]),
@@ -536,11 +620,13 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   if (_screen_segments.size() >= 2) {
     QPolygonF area;
     area.reserve(static_cast<qsizetype>(_screen_segments.size() + 1));
-    for (const ScreenSegment& segment : _screen_segments) area << segment.start;
+    bool joined = true;
+    for (size_t i = 0; i < _screen_segments.size(); ++i) {
+      area << _screen_segments[i].start;
+      if (i > 0 && _screen_segments[i - 1].end != _screen_segments[i].start) joined = false;
+    }
     area << _screen_segments.back().end;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(57, 97, 149, 18));
-    painter.drawPolygon(area);
+    _paint_boundary_area(painter, area, joined);
   }
 
   const double a = _annotation_scale();

@@ -143,19 +143,17 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
   std::vector<QPolygonF> polylines;
   polylines.reserve(_segments.size());
   QPolygonF fill;
+  bool joined = true;
   for (const Json& row : _segments) {
     QPolygonF line;
     for (const PointXY& point : boundary::_segment_polyline_points(row))
       line << _screen_point(qpoint(point), _last_bounds, _last_rect);
+    if (!fill.isEmpty() && !line.isEmpty() && fill.back() != line.front()) joined = false;
     for (qsizetype k = fill.isEmpty() ? 0 : 1; k < line.size(); ++k) fill << line[k];
     _screen_segments.push_back({line.front(), line.back()});
     polylines.push_back(std::move(line));
   }
-  if (fill.size() >= 3) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(57, 97, 149, 18));
-    painter.drawPolygon(fill);
-  }
+  if (fill.size() >= 3) _paint_boundary_area(painter, fill, joined);
   const int count = static_cast<int>(polylines.size());
   const int selected = _selected_segment_index;
   QPen pen(kEdge, 3.6);

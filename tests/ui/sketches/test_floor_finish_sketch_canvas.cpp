@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <numbers>
 
 #include "core/geometry/boundary_chain.h"
 #include "support/sketch_canvas_driver.h"
@@ -199,6 +200,56 @@ TEST(FloorFinishSketchCanvas, PaintsEdgesAreaAndSelection) {
   const QColor inside = colour_at({1.0, 2.2});
   EXPECT_NE(inside, QColor("#fbfdff"));
   EXPECT_LT(inside.red(), 0xfb);
+}
+
+// A repaint reuses what the last paint drew for unchanged edges, dimensions and labels; after
+// any change it must show what a canvas painting the new state for the first time shows.
+TEST(FloorFinishSketchCanvas, RepaintAfterAChangeMatchesAFirstPaint) {
+  Json ring = Json::array();
+  for (int i = 0; i < 40; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / 40.0;
+    const double b = 2.0 * std::numbers::pi * (i + 1) / 40.0;
+    ring.push_back(edge(6.0 * std::cos(a), 6.0 * std::sin(a), 6.0 * std::cos(b), 6.0 * std::sin(b)));
+  }
+  ring = boundary::_normalize_segments(ring);
+  Json moved = ring;
+  moved[5]["end_x"] = moved[5]["end_x"].get<double>() + 0.3;
+  moved[6]["start_x"] = moved[5]["end_x"];
+  moved = boundary::_normalize_segments(moved);
+  const Json voids = Json::array({Json{{"center_x", 0.0}, {"center_y", 0.0}, {"width_m", 1.0}, {"length_m", 0.8}}});
+  struct State {
+    Json rows;
+    Json no_skirting = Json::array();
+    int selected = 3;
+    double view_scale = 1.0;
+    QSize size{900, 700};
+  };
+  const struct {
+    const char* name;
+    State after;
+  } cases[] = {
+      {"an endpoint moved", {moved}},
+      {"another edge selected", {ring, Json::array(), 7}},
+      {"edges without skirting", {ring, Json::array({1, 2, 9})}},
+      {"zoomed in", {ring, Json::array(), 3, 1.6}},
+      {"resized", {ring, Json::array(), 3, 1.0, QSize(1000, 640)}},
+  };
+  auto paint = [&](ProbeCanvas& canvas, const State& state) {
+    canvas.resize(state.size);
+    canvas._view_scale = state.view_scale;
+    canvas.set_sketch_data(state.rows, voids, state.no_skirting, state.selected, 0);
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&image);
+    return image;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeCanvas reused;
+    paint(reused, State{ring});
+    const QImage repainted = paint(reused, c.after);
+    ProbeCanvas fresh;
+    EXPECT_TRUE(repainted == paint(fresh, c.after));
+  }
 }
 
 }  // namespace
