@@ -134,9 +134,6 @@ void BeamSketchDialog::_reset_sketch() {
   LegacyTieBeamSketchDialog::_reset_sketch();
   _sync_left_canvas_toolbar();
   _refresh_support_node_editor();
-  // The base refreshed the view before the clean-up.
-  _sync_canvas_support_maps();
-  if (canvas) canvas->update();
 }
 
 // ---- editor -----------------------------------------------------------------------------------
