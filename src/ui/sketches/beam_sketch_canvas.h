@@ -170,10 +170,21 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     ScreenSegment chord;
     QRectF box;
 
-    quint64 look_view = 0;  // the view the blits were drawn under, 0 for none
+    bool shown = true;  // near enough to the widget to be drawn, under `view`
+
+    // The state its look was last drawn from (0 for none), whether its blits hold all of that
+    // look, and the hit entries that drawing left.
+    quint64 look_view = 0;
     QString look_label;
+    bool look_selected = false;
+    QString look_armed;  // the armed end of the selected span
+    bool look_movable = false;
+    bool recorded = false;
     std::vector<SketchBlit> blits;
-    std::optional<DimensionHit> dimension_hit;
+    std::vector<DimensionHit> dimension_hits;
+    std::vector<CenterHit> mid_hits;
+    std::vector<CenterHit> radius_hits;
+    std::vector<HandleHit> handle_hits;
   };
   static PreparedSpan prepared_span(const Json& row);
   std::pair<std::vector<QPointF>, std::optional<QPointF>> screen_path(const PreparedSpan& span, const QRectF& bounds,
@@ -200,6 +211,25 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     std::vector<SketchBlit> blits;
   };
   std::vector<PreparedNode> nodes_;
+  // On screen the backdrop, the axis guide and every span as the last paint drew them, in
+  // one image: a paint in which no span's look changed copies it and draws only what lies
+  // above (nodes, the anchor, the stretch overlays); otherwise it is drawn again, unchanged
+  // spans from their kept blits.
+  QImage spans_layer_;
+  quint64 layer_view_ = 0;
+  size_t layer_spans_ = 0;
+  struct Hits {
+    size_t dimension = 0;
+    size_t mid = 0;
+    size_t radius = 0;
+    size_t handle = 0;
+  };
+  Hits hit_counts() const;
+  // The hit entries a span's drawing appended since `before`.
+  void take_span_hits(PreparedSpan& span, const Hits& before) const;
+  // The canvas colour, its grid and the axis guide.
+  void paint_ground(QPainter& painter, const QRectF& rect);
+  void paint_spans_layer(QPainter& painter, const QRectF& rect, quint64 view);
 
   void paint_segment(QPainter& painter, int index, const PreparedSpan& span, const QString& label, bool shown);
   void paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,

@@ -599,10 +599,7 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
   node.hit_radius = _node_hits.back().radius;
 }
 
-void BeamSketchCanvas::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  const QRectF rect(24.0, 20.0, std::max(40.0, width() - 48.0), std::max(40.0, height() - 40.0));
+void BeamSketchCanvas::paint_ground(QPainter& painter, const QRectF& rect) {
   if (_pdf_export_mode) {
     // The shared backdrop leaves the grid out of print; this sketch has always kept it.
     painter.fillRect(QRectF(0, 0, width(), height()), QColor("#fbfdff"));
@@ -615,7 +612,96 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     paint_backdrop(painter, rect);
   }
   paint_axis_guide(painter, rect);
+}
 
+void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, quint64 view) {
+  const size_t count = spans_.size();
+  const std::optional<std::pair<int, QString>> armed = armed_endpoint();
+  std::vector<QString> labels(count);
+  bool unchanged = layer_view_ == view && layer_spans_ == count;
+  for (size_t i = 0; i < count; ++i) {
+    const int index = static_cast<int>(i);
+    PreparedSpan& span = spans_[i];
+    // A span well off the widget keeps its hit entries but is not drawn.
+    span.shown = visible(span.box);
+    if (span.shown) labels[i] = _segment_label_text(index);
+    const bool selected = index == _selected_segment_index;
+    const QString armed_end = selected && armed && armed->first == index ? armed->second : QString();
+    const bool movable = selected && _movable_segment_indexes.count(index) > 0;
+    if (span.look_view != view || span.look_label != labels[i] || span.look_selected != selected ||
+        span.look_armed != armed_end || span.look_movable != movable) {
+      span.look_view = 0;
+      span.look_label = labels[i];
+      span.look_selected = selected;
+      span.look_armed = armed_end;
+      span.look_movable = movable;
+      unchanged = false;
+    }
+  }
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (spans_layer_.size() != pixels || spans_layer_.devicePixelRatio() != ratio) unchanged = false;
+  if (!unchanged) {
+    if (spans_layer_.size() != pixels) spans_layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    spans_layer_.setDevicePixelRatio(ratio);
+    spans_layer_.setDotsPerMeterX(qRound(logicalDpiX() * 100.0 / 2.54));
+    spans_layer_.setDotsPerMeterY(qRound(logicalDpiY() * 100.0 / 2.54));
+    QPainter layer(&spans_layer_);
+    // Drawn as the widget's own painter starts.
+    layer.setPen(QPen(palette().color(foregroundRole())));
+    layer.setBackground(palette().brush(backgroundRole()));
+    layer.setFont(font());
+    layer.setRenderHint(QPainter::Antialiasing, true);
+    paint_ground(layer, rect);
+    for (size_t i = 0; i < count; ++i) {
+      PreparedSpan& span = spans_[i];
+      if (span.look_view == view && span.recorded) {
+        replay_blits(layer, span.blits);
+        continue;
+      }
+      span.blits.clear();
+      begin_recording(span.blits);
+      const Hits before = hit_counts();
+      paint_segment(layer, static_cast<int>(i), span, labels[i], span.shown);
+      span.recorded = end_recording();
+      take_span_hits(span, before);
+      span.look_view = view;
+    }
+    layer_view_ = view;
+    layer_spans_ = count;
+  }
+  painter.drawImage(QPointF(0.0, 0.0), spans_layer_);
+  // The hit entries in the order the spans were drawn.
+  _dimension_hits.clear();
+  _segment_mid_hits.clear();
+  _circle_radius_hits.clear();
+  _segment_handle_hits.clear();
+  for (const PreparedSpan& span : spans_) {
+    _dimension_hits.insert(_dimension_hits.end(), span.dimension_hits.begin(), span.dimension_hits.end());
+    _segment_mid_hits.insert(_segment_mid_hits.end(), span.mid_hits.begin(), span.mid_hits.end());
+    _circle_radius_hits.insert(_circle_radius_hits.end(), span.radius_hits.begin(), span.radius_hits.end());
+    _segment_handle_hits.insert(_segment_handle_hits.end(), span.handle_hits.begin(), span.handle_hits.end());
+  }
+}
+
+BeamSketchCanvas::Hits BeamSketchCanvas::hit_counts() const {
+  return {_dimension_hits.size(), _segment_mid_hits.size(), _circle_radius_hits.size(), _segment_handle_hits.size()};
+}
+
+void BeamSketchCanvas::take_span_hits(PreparedSpan& span, const Hits& before) const {
+  span.dimension_hits.assign(_dimension_hits.begin() + static_cast<std::ptrdiff_t>(before.dimension),
+                             _dimension_hits.end());
+  span.mid_hits.assign(_segment_mid_hits.begin() + static_cast<std::ptrdiff_t>(before.mid), _segment_mid_hits.end());
+  span.radius_hits.assign(_circle_radius_hits.begin() + static_cast<std::ptrdiff_t>(before.radius),
+                          _circle_radius_hits.end());
+  span.handle_hits.assign(_segment_handle_hits.begin() + static_cast<std::ptrdiff_t>(before.handle),
+                          _segment_handle_hits.end());
+}
+
+void BeamSketchCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF rect(24.0, 20.0, std::max(40.0, width() - 48.0), std::max(40.0, height() - 40.0));
   _screen_segments.clear();
   _screen_segment_paths.clear();
   _screen_nodes.clear();
@@ -632,6 +718,8 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     _paint_codes.clear();
     spans_.clear();
     nodes_.clear();
+    spans_layer_ = QImage();
+    paint_ground(painter, rect);
     const double base = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
     QFont hint = painter.font();
     hint.setPointSizeF(std::max(8.0, base * _empty_hint_font_scale * _drawing_text_multiplier()));
@@ -700,28 +788,15 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     _path_boxes.push_back(span.box);
     _screen_segment_paths.push_back(span.path);
   }
-  for (size_t i = 0; i < count; ++i) {
-    const int index = static_cast<int>(i);
-    PreparedSpan& span = spans_[i];
-    // On screen a span well off the widget keeps its hit entries but is not drawn.
-    const bool shown = !raster || visible(span.box);
-    const QString label = shown ? _segment_label_text(index) : QString();
-    const bool kept = raster && index != _selected_segment_index;
-    if (kept && span.look_view == view && label == span.look_label) {
-      replay_blits(painter, span.blits);
-      if (span.dimension_hit) _dimension_hits.push_back(*span.dimension_hit);
-      continue;
+  if (!raster) {
+    paint_ground(painter, rect);
+    for (size_t i = 0; i < count; ++i) {
+      const int index = static_cast<int>(i);
+      spans_[i].look_view = 0;
+      paint_segment(painter, index, spans_[i], _segment_label_text(index), true);
     }
-    const size_t dimension_hits = _dimension_hits.size();
-    span.look_view = 0;
-    span.blits.clear();
-    if (kept) begin_recording(span.blits);
-    paint_segment(painter, index, span, label, shown);
-    if (!kept) continue;
-    if (end_recording()) span.look_view = view;
-    span.look_label = label;
-    span.dimension_hit.reset();
-    if (_dimension_hits.size() > dimension_hits) span.dimension_hit = _dimension_hits.back();
+  } else {
+    paint_spans_layer(painter, rect, view);
   }
   const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
   nodes_.resize(nodes.size());
