@@ -150,6 +150,41 @@ Json _beam_sketch_payload(const BeamPayloadInput& input) {
   return payload;
 }
 
+Json _tie_beam_sketch_payload(const Json& beam_payload, const Json& props, const Json& main_column_defaults) {
+  const Json source = beam_payload.is_object() ? beam_payload : Json::object();
+  auto value = [&source](const char* key) { return source.contains(key) ? source[key] : Json(); };
+  Json payload = Json::object();
+  for (const char* key : {"beam_mark", "beam_floor", "beam_grid", "beam_concrete", "beam_width_m", "beam_height_m"})
+    payload[key] = value(key);
+  payload["beam_qty"] = std::max(1LL, whole_of(source, "beam_qty", 1));
+  payload["tie_b0_thick_m"] = std::max(0.0, _safe_float(_member(props, "tie_b0_thick_m"), 0.0));
+  payload["tie_form_type"] = text_of(props, "tie_form_type", "batako");
+  payload["tie_b0_type"] = text_of(props, "tie_b0_type", "screed_b0");
+  for (const std::string& key : tie_bar_zone_keys()) {
+    if (key.ends_with("_bar"))
+      payload[key] = std::max(0LL, whole_of(props, key, 0));
+    else if (key.ends_with("_space"))
+      payload[key] = whole_of(props, key, 0);
+    else
+      payload[key] = positive_or(props, key, key.find("stirrup") != std::string::npos ? 10 : 13);
+  }
+  for (const char* key : {"segments", "support_nodes", "active_segments", "committed_marks", "mark_props_map",
+                          "selected_segment_index", "selected_node_key"})
+    payload[key] = value(key);
+  payload["main_columns"] = Json::array();
+  payload["active_main_columns"] = Json::array();
+  payload["main_column_defaults"] = main_column_defaults.is_object() ? main_column_defaults : Json::object();
+  Json summary = source.contains("summary") && source["summary"].is_object() ? source["summary"] : Json::object();
+  const std::pair<const char*, const char*> names[] = {
+      {"beamMark", "beam_mark"},       {"beamFloor", "beam_floor"},       {"beamGrid", "beam_grid"},
+      {"beamConcrete", "beam_concrete"}, {"beamWidthM", "beam_width_m"}, {"beamHeightM", "beam_height_m"},
+      {"beamQty", "beam_qty"},         {"tieB0ThickM", "tie_b0_thick_m"}, {"tieFormType", "tie_form_type"},
+      {"tieB0Type", "tie_b0_type"}};
+  for (const auto& [name, key] : names) summary[name] = payload[key];
+  payload["summary"] = std::move(summary);
+  return payload;
+}
+
 Json _beam_properties_payload(std::string_view code, const Json& row, const Json& props, double clear_length_m) {
   auto text_or = [&](std::string_view key, std::string_view fallback) {
     const std::string text = text_of(props, key);

@@ -70,6 +70,15 @@ struct BeamPayloadInput {
 // selected_node_key and summary.
 Json _beam_sketch_payload(const BeamPayloadInput& input);
 
+// The tie-beam workspace's payload from its beam payload: beam_slab_thick_m and the twelve
+// beam bar keys leave the top level; beam_qty is followed by tie_b0_thick_m, tie_form_type
+// ("batako" when empty), tie_b0_type ("screed_b0" when empty) and the twelve tie bar keys in
+// zone order (diameters 13 and stirrups 10 when none), all from the current mark's props;
+// main_columns and active_main_columns (empty) and main_column_defaults come before the
+// summary, whose header values follow the top level and which adds tieB0ThickM, tieFormType
+// and tieB0Type (beamSlabThickM stays).
+Json _tie_beam_sketch_payload(const Json& beam_payload, const Json& props, const Json& main_column_defaults);
+
 // The beam element payload of one span for the properties list: its code, the mark's
 // normalised props and its clear length, under the keys the beam calculation reads.
 Json _beam_properties_payload(std::string_view code, const Json& row, const Json& props, double clear_length_m);

@@ -76,6 +76,8 @@ TieBeamSketchOptions tie_options(const BeamSketchOptions& o, const QString& mark
   Json detail{{"tie_b0_thick_m", 0.05}, {"tie_form_type", "plywood"}, {"tie_b0_type", "screed_b0"}};
   const Json bars = bar_defaults(o);
   for (auto it = bars.begin(); it != bars.end(); ++it) detail["tie_" + it.key()] = it.value();
+  if (o.tie_detail.is_object())
+    for (auto it = o.tie_detail.begin(); it != o.tie_detail.end(); ++it) detail[it.key()] = it.value();
   tie.detail = std::move(detail);
   tie.mark_props_map = o.mark_props_map;
   tie.committed_marks = o.committed_marks;
@@ -117,17 +119,19 @@ BeamSketchDialog::BeamSketchDialog(const BeamSketchOptions& options)
   _selected_segment_indices.clear();
   if (_selected_segment_index >= 0 && _selected_segment_index < static_cast<int>(_segments.size()))
     _selected_segment_indices.insert(_selected_segment_index);
-  // The mark table again, now with the beam keys and this workspace's bar defaults.
+  // The mark table as given: the layer below kept only its own keys. initialise() normalises
+  // it with this workspace's rule, which a derived workspace may refine.
   _mark_props_map.clear();
   if (options.mark_props_map.is_object())
     for (auto it = options.mark_props_map.begin(); it != options.mark_props_map.end(); ++it)
       if (const QString mark = QString::fromStdString(it.key()).trimmed(); !mark.isEmpty())
-        _mark_props_map[mark] = bs::_normalize_beam_mark_props(it.value(), _mark_context(), _beam_mark_defaults());
+        _mark_props_map[mark] = it.value().is_object() ? it.value() : Json::object();
 }
 
 BeamSketchDialog::~BeamSketchDialog() = default;
 
 void BeamSketchDialog::initialise() {
+  for (auto& [mark, record] : _mark_props_map) record = _normalize_mark_props(record);
   LegacyTieBeamSketchDialog::initialise();
   setModal(false);
   setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
@@ -152,6 +156,7 @@ void BeamSketchDialog::initialise() {
   connect(_missing_node_blink_timer, &QTimer::timeout, this, [this] { _toggle_missing_node_blink(); });
   _missing_node_blink_timer->start();
   _install_beam_canvas();
+  _fit_bottom_group_widths();
   _segments = _normalize_beam_segments(_segments);
   _refresh_support_node_editor();
   _initialize_mark_props_state();
@@ -278,6 +283,13 @@ void BeamSketchDialog::_handle_mark_changed() {
 
 Json BeamSketchDialog::_normalize_beam_segments(const Json& rows) const {
   return bs::_normalize_beam_segments(rows, _default_wall_height_m);
+}
+
+void BeamSketchDialog::_undo_last_action() {
+  if (_history.empty()) return;
+  LegacyTieBeamSketchDialog::_undo_last_action();
+  _segments = _normalize_beam_segments(_segments);
+  _refresh_view();
 }
 
 void BeamSketchDialog::_withdraw_current_mark_commit() { _committed_marks.erase(_beam_mark_text()); }

@@ -67,6 +67,9 @@ struct BeamSketchOptions {
   Json support_nodes = Json::array();
   Json mark_props_map = Json::object();
   Json committed_marks = Json::array();
+  // Keys replacing the tie layer's fallbacks of its B0 and formwork values (tie_b0_thick_m,
+  // tie_form_type, tie_b0_type); the tie-beam workspace passes its own.
+  Json tie_detail = Json::object();
   QWidget* parent = nullptr;
   // The form behind the workspace (a SketchLauncher).
   QObject* launcher = nullptr;
@@ -194,6 +197,8 @@ class BeamSketchDialog : public LegacyTieBeamSketchDialog {
   // The mark guard: leaving a mark with uncommitted spans is refused with a warning.
   void _handle_mark_changed() override;
   Json _normalize_beam_segments(const Json& rows) const override;
+  // The masonry undo lays the rows out as a plain chain; arcs and circles need the beam rule.
+  void _undo_last_action() override;
   beam_sketch::BeamMarkDefaults _beam_mark_defaults() const;
   // The current mark leaves the committed marks (an edit changed its spans or supports).
   void _withdraw_current_mark_commit();
@@ -216,8 +221,12 @@ class BeamSketchDialog : public LegacyTieBeamSketchDialog {
   void _move_detail_groups_to_bottom() override;
   void _move_action_buttons_to_top_bar() override;
   void _compact_field_heights() override;
+  // The ten cards of the span group, two rows of five.
+  virtual std::vector<std::pair<QString, QWidget*>> _segment_group_cards() const;
   // The groups of the bottom strip in order, with their width keys.
   virtual std::vector<std::pair<QGroupBox*, QString>> _bottom_strip_groups() const;
+  // Widens a bottom group whose compact fields need more than its width.
+  virtual void _fit_bottom_group_widths();
   // Places "Tools", "Draw" and the canvas in the canvas row above the bottom strip.
   virtual void _install_canvas_left_toolbar();
   QWidget* _card_field(const QString& caption, QWidget* field);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -297,7 +298,9 @@ QGroupBox* BeamSketchDialog::_build_zone_group(const QString& title, const QStri
 
 void BeamSketchDialog::_build_detail_groups() {
   _build_support_node_group(nullptr);
-  beam_slab_thick_input = new QDoubleSpinBox;
+  // Owned by the window: a workspace that places no slab field keeps it hidden.
+  beam_slab_thick_input = new QDoubleSpinBox(this);
+  beam_slab_thick_input->hide();
   beam_slab_thick_input->setRange(0, 1000);
   beam_slab_thick_input->setDecimals(0);
   beam_slab_thick_input->setSingleStep(10);
@@ -334,28 +337,28 @@ void BeamSketchDialog::_rebuild_segment_group_layout() {
   }
   tie_concrete_input->setFixedSize(_SMALL_COMBO_WIDTH, _FIELD_HEIGHT);
   segment_direction->setFixedSize(_MEDIUM_COMBO_WIDTH, _FIELD_HEIGHT);
-  for (QWidget* box : std::initializer_list<QWidget*>{tie_width_input, tie_height_input, segment_length, segment_angle,
-                                                      beam_slab_thick_input})
-    if (box) box->setFixedWidth(_SMALL_NUM_WIDTH);
-  for (QWidget* box : std::initializer_list<QWidget*>{tie_concrete_input, segment_direction, tie_width_input,
-                                                      tie_height_input, segment_length, segment_angle,
-                                                      beam_slab_thick_input})
-    _apply_compact_box_style(box);
+  const std::vector<std::pair<QString, QWidget*>> cards = _segment_group_cards();
+  for (const auto& [caption, field] : cards)
+    if (qobject_cast<QAbstractSpinBox*>(field)) field->setFixedWidth(_SMALL_NUM_WIDTH);
+  for (const auto& [caption, field] : cards)
+    if (!qobject_cast<QLineEdit*>(field)) _apply_compact_box_style(field);
   _apply_direction_combo_style();
   auto* grid = new QGridLayout;
   _configure_detail_grid(grid);
   for (int column = 0; column < 5; ++column) grid->setColumnStretch(column, 0);
-  const std::pair<QString, QWidget*> cards[] = {
-      {"Mark / Code", tie_mark_input}, {"Floor", tie_floor_input},      {"Grid", tie_grid_input},
-      {"Mutu Beton", tie_concrete_input}, {"Tebal Slab", beam_slab_thick_input}, {"Lebar B", tie_width_input},
-      {"Tinggi H", tie_height_input},  {"Direction", segment_direction}, {"Angle", segment_angle},
-      {"Length", segment_length}};
-  for (int i = 0; i < 10; ++i) {
+  for (size_t i = 0; i < cards.size(); ++i) {
     QWidget* field = cards[i].second;
     field->show();
-    grid->addWidget(_card_field(cards[i].first, field), i / 5, i % 5);
+    grid->addWidget(_card_field(cards[i].first, field), static_cast<int>(i / 5), static_cast<int>(i % 5));
   }
   layout->addLayout(grid, 0, 0);
+}
+
+std::vector<std::pair<QString, QWidget*>> BeamSketchDialog::_segment_group_cards() const {
+  return {{"Mark / Code", tie_mark_input},  {"Floor", tie_floor_input},      {"Grid", tie_grid_input},
+          {"Mutu Beton", tie_concrete_input}, {"Tebal Slab", beam_slab_thick_input}, {"Lebar B", tie_width_input},
+          {"Tinggi H", tie_height_input},   {"Direction", segment_direction}, {"Angle", segment_angle},
+          {"Length", segment_length}};
 }
 
 std::vector<std::pair<QGroupBox*, QString>> BeamSketchDialog::_bottom_strip_groups() const {
@@ -405,6 +408,12 @@ void BeamSketchDialog::_move_detail_groups_to_bottom() {
       " QWidget#bottom_panels_host { background: transparent; }");
   bottom_panels_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   bottom_panels_scroll->setFixedHeight(_BOTTOM_STRIP_HEIGHT);
+  // While the strip scrolls sideways its bar would cover the groups' lower edge: the strip
+  // grows by the bar's height instead.
+  connect(bottom_panels_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    const int bar = maximum > 0 ? bottom_panels_scroll->horizontalScrollBar()->sizeHint().height() : 0;
+    bottom_panels_scroll->setFixedHeight(_BOTTOM_STRIP_HEIGHT + bar);
+  });
   bottom_panels_host = new QWidget;
   bottom_panels_host->setObjectName("bottom_panels_host");
   auto* row = new QHBoxLayout(bottom_panels_host);
@@ -418,6 +427,19 @@ void BeamSketchDialog::_move_detail_groups_to_bottom() {
   root->setStretch(0, 0);
   root->setStretch(1, 1);
   root->setStretch(root->indexOf(bottom_panels_scroll), 0);
+}
+
+void BeamSketchDialog::_fit_bottom_group_widths() {
+  const std::map<QString, int>& widths = _bottom_panel_widths();
+  for (const auto& [group, key] : _bottom_strip_groups()) {
+    if (!group || !group->layout()) continue;
+    const auto found = widths.find(key);
+    // Never narrower than its fields once they are compact: the tie-beam workspace's scaled
+    // widths would cut them.
+    const int width =
+        std::max(found != widths.end() ? found->second : 230, group->layout()->totalMinimumSize().width());
+    _set_fixed_group_width(group, width);
+  }
 }
 
 void BeamSketchDialog::_move_action_buttons_to_top_bar() {

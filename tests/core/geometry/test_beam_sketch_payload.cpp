@@ -178,6 +178,47 @@ TEST(BeamSketchPayload, AnchorRowsKeepTheirPointOnlyWhileTheHostExists) {
   EXPECT_FALSE(rows[1].contains("kind"));
 }
 
+TEST(BeamSketchPayload, TieBeamPayloadKeysAndValues) {
+  BeamPayloadInput input = fixed_sketch();
+  input.header["beam_mark"] = "TB";
+  const Json beam = _beam_sketch_payload(input);
+  Json props = _normalize_mark_props(Json{{"beam_qty", 3},
+                                          {"tie_b0_thick_m", 0.07},
+                                          {"tie_form_type", "plywood"},
+                                          {"tie_b0_type", ""},
+                                          {"tie_mid_top_bar", 0},
+                                          {"tie_support_top_dia", 16}},
+                                     MarkPropsContext{});
+  const Json tie = _tie_beam_sketch_payload(beam, props, Json{{"width_mm", 300}, {"depth_mm", 600}});
+  std::vector<std::string> expected{"beam_mark",   "beam_floor", "beam_grid",   "beam_concrete", "beam_width_m",
+                                    "beam_height_m", "beam_qty", "tie_b0_thick_m", "tie_form_type", "tie_b0_type"};
+  for (const std::string& key : tie_bar_zone_keys()) expected.push_back(key);
+  for (const char* key : {"segments", "support_nodes", "active_segments", "committed_marks", "mark_props_map",
+                          "selected_segment_index", "selected_node_key", "main_columns", "active_main_columns",
+                          "main_column_defaults", "summary"})
+    expected.push_back(key);
+  EXPECT_EQ(keys_of(tie), expected);
+  struct Case {
+    const char* key;
+    Json value;
+  };
+  const Case values[] = {{"beam_mark", "TB"},          {"beam_qty", 3},               {"tie_b0_thick_m", 0.07},
+                         {"tie_form_type", "plywood"}, {"tie_b0_type", "screed_b0"}, {"tie_support_top_dia", 16},
+                         {"tie_mid_top_bar", 0},       {"tie_mid_bot_dia", 13},      {"tie_mid_stirrup_space", 150},
+                         {"main_columns", Json::array()}, {"active_main_columns", Json::array()},
+                         {"main_column_defaults", Json{{"width_mm", 300}, {"depth_mm", 600}}}};
+  for (const Case& c : values) EXPECT_EQ(tie[c.key], c.value) << c.key;
+  const Json& summary = tie["summary"];
+  EXPECT_EQ(summary["beamMark"], "TB");
+  EXPECT_EQ(summary["beamQty"], 3);
+  EXPECT_EQ(summary["tieB0ThickM"], 0.07);
+  EXPECT_EQ(summary["tieFormType"], "plywood");
+  EXPECT_EQ(summary["tieB0Type"], "screed_b0");
+  EXPECT_TRUE(summary.contains("beamSlabThickM"));
+  EXPECT_EQ(summary["supportCount"], 3);
+  EXPECT_EQ(tie["support_nodes"], beam["support_nodes"]);
+}
+
 TEST(BeamSketchPayload, PropertiesPayloadOfOneSpan) {
   Json props = mark_props();
   props["beam_floor"] = "";

@@ -37,6 +37,10 @@ class ProbeBeam : public BeamSketchDialog {
   using BeamSketchDialog::_segment_clear_length_m;
   using BeamSketchDialog::_show_segment_context_menu;
   using BeamSketchDialog::SegmentMenu;
+  using BeamSketchDialog::PropertyRows;
+  using BeamSketchDialog::_remove_selected_segment;
+  using BeamSketchDialog::_segment_properties_rows;
+  using BeamSketchDialog::_undo_last_action;
 };
 
 Json span(double x1, double y1, double x2, double y2, const std::string& mark = "") {
@@ -114,6 +118,13 @@ TEST(BeamSketchDialog, PanelsAndTheirLayout) {
     EXPECT_TRUE(group->isVisible()) << group->title().toStdString();
     EXPECT_EQ(group->width(), width) << group->title().toStdString();
     EXPECT_EQ(group->parentWidget(), dialog->bottom_panels_host);
+    for (QWidget* field : group->findChildren<QWidget*>()) {
+      if (!field->isVisible() || !(qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QComboBox*>(field) ||
+                                   qobject_cast<QLineEdit*>(field)))
+        continue;
+      const QRect inside(field->mapTo(group, QPoint(0, 0)), field->size());
+      EXPECT_TRUE(group->contentsRect().contains(inside)) << group->title().toStdString();
+    }
   }
   EXPECT_EQ(dialog->segment_group->title(), "Segmen Beam");
   EXPECT_EQ(dialog->bottom_panels_scroll->height(), 139);
@@ -156,6 +167,8 @@ TEST(BeamSketchDialog, PanelsAndTheirLayout) {
   dialog->resize(1200, 728);
   QApplication::processEvents();
   EXPECT_TRUE(dialog->bottom_panels_scroll->horizontalScrollBar()->maximum() > 0);
+  // The bar sits below the groups, not over their lower edge.
+  EXPECT_GE(dialog->bottom_panels_scroll->viewport()->height(), 139);
 }
 
 TEST(BeamSketchDialog, MinimisingAndRestoringBringsItBackMaximised) {
@@ -207,6 +220,16 @@ TEST(BeamSketchDialog, TheMarkGuard) {
   EXPECT_EQ(dialog->_beam_mark, "B-02");
   EXPECT_EQ(dialog->tie_floor_input->text(), "Lantai 3");
   EXPECT_EQ(dialog->beam_mid_bot_bar_input->value(), 6);
+
+  // A new mark keeps the panel's values as its details; a cleared box means "B".
+  dialog->_committed_marks.insert("B-02");
+  dialog->tie_mark_input->setText("B-03");
+  dialog->_handle_mark_changed();
+  EXPECT_EQ(dialog->_mark_props_map["B-03"]["beam_mid_bot_bar"], 6);
+  dialog->tie_mark_input->clear();
+  dialog->_handle_mark_changed();
+  EXPECT_EQ(dialog->_beam_mark, "B");
+  EXPECT_EQ(dialog->_beam_mark_text(), "B");
 
   // The Delete key on the canvas deletes nothing.
   dialog->canvas->setFocus();
@@ -328,6 +351,36 @@ TEST(BeamSketchDialog, PayloadNumbersFromTheSupports) {
   const Json payload = dialog->get_sketch_payload();
   EXPECT_EQ(payload["support_nodes"].size(), 3u);
   EXPECT_EQ(payload["active_segments"].size(), 2u);
+}
+
+TEST(BeamSketchDialog, ArcsKeepTheirCurveLengthAndSpansShowTheirProperties) {
+  Json arc = span(0, 0, 10, 0, "B-01");
+  arc["shape"] = "arc";
+  BeamSketchOptions options;
+  options.beam_mark = "B-01";
+  options.segments = Json::array({span(0, -3, 0, 0, "B-01"), arc});
+  options.support_nodes = Json::array({node(0, 0, Json{{"support_type", "column"}}),
+                                       node(10, 0, Json{{"support_type", "column"}})});
+  auto dialog = make(options);
+  const double curve = dialog->_segments[1]["length_m"].get<double>();
+  EXPECT_GT(curve, 10.0);
+  dialog->tie_height_input->setValue(650);
+  EXPECT_NEAR(dialog->_segments[1]["length_m"].get<double>(), curve, 1e-9);
+  dialog->_selected_segment_index = 0;
+  dialog->_remove_selected_segment();
+  ASSERT_EQ(dialog->_segments.size(), 1u);
+  EXPECT_NEAR(dialog->_segments[0]["length_m"].get<double>(), curve, 1e-9);
+  dialog->_undo_last_action();
+  ASSERT_EQ(dialog->_segments.size(), 2u);
+  EXPECT_NEAR(dialog->_segments[1]["length_m"].get<double>(), curve, 1e-9);
+
+  const ProbeBeam::PropertyRows rows = dialog->_segment_properties_rows(1);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].second, "B-01-2");
+  // The clear length takes half a 300 mm face off each end (the chord runs along x).
+  EXPECT_EQ(rows[2].first, "Panjang Segment Bersih");
+  EXPECT_EQ(rows[2].second, QString::fromStdString(bs::_properties_mm_text(curve - 0.3)));
+  EXPECT_TRUE(dialog->_segment_properties_rows(7).empty());
 }
 
 TEST(BeamSketchDialog, TheWorkspaceLooksWhole) {
