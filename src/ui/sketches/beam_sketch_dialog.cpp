@@ -14,17 +14,13 @@
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/beam_sketch_canvas.h"
+#include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
-
-QString text_arg(const Json& value, const QString& fallback = {}) {
-  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
-  return text.isEmpty() ? fallback : text;
-}
 
 // A whole value: the argument read tolerantly, else the fallback; a zero takes the fallback
 // where zero means "not given".
@@ -100,13 +96,13 @@ const std::vector<int>& BeamSketchDialog::dia_options() {
 }
 
 BeamSketchDialog::BeamSketchDialog(const BeamSketchOptions& options)
-    : LegacyTieBeamSketchDialog(tie_options(options, text_arg(options.beam_mark, "B"))) {
+    : LegacyTieBeamSketchDialog(tie_options(options, _trimmed_text_arg(options.beam_mark, "B"))) {
   _support_default = bs::default_support_node_props();
   _support_node_props = bs::_support_props_table(options.support_nodes);
   _last_support_form_props = _support_default;
   if (options.support_nodes.is_array())
     for (const Json& row : options.support_nodes)
-      if (row.is_object() && !text_arg(row.value("node_key", Json())).isEmpty()) {
+      if (row.is_object() && !_trimmed_text_arg(row.value("node_key", Json())).isEmpty()) {
         Json props = bs::_normalize_support_props_value(row, &_support_default);
         for (const char* key : {"node_key", "kind", "x", "y", "host_segment_index", "host_ratio"}) props.erase(key);
         _last_support_form_props = std::move(props);

@@ -205,6 +205,11 @@ void _set_combo_to_data(QComboBox* combo, const QVariant& value) {
 
 QVariant _row_item_data(const Json& row) { return QVariant::fromValue(QString::fromStdString(row.dump())); }
 
+QString _trimmed_text_arg(const Json& value, const QString& fallback) {
+  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
+  return text.isEmpty() ? fallback : text;
+}
+
 Json _item_row(const QVariant& data) {
   const QString text = data.toString();
   if (!text.startsWith('{')) return Json::object();

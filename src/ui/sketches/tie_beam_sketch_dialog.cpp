@@ -24,11 +24,6 @@ namespace {
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
 
-QString text_arg(const Json& value, const QString& fallback = {}) {
-  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
-  return text.isEmpty() ? fallback : text;
-}
-
 Json detail_arguments(const Json& given) {
   // The argument defaults of the fifteen fallbacks; a key the caller gives replaces its own.
   Json arguments{{"tie_b0_thick_m", 0.05},      {"tie_form_type", "batako"},     {"tie_b0_type", "screed_b0"},
@@ -74,14 +69,14 @@ const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
 
 LegacyTieBeamSketchDialog::LegacyTieBeamSketchDialog(const TieBeamSketchOptions& options)
     : MasonrySketchDialog(base_options(options)) {
-  _beam_mark = text_arg(options.beam_mark, "TB");
-  _beam_floor = text_arg(options.beam_floor);
-  _beam_grid = text_arg(options.beam_grid);
-  _beam_concrete = text_arg(options.beam_concrete, "K250");
+  _beam_mark = _trimmed_text_arg(options.beam_mark, "TB");
+  _beam_floor = _trimmed_text_arg(options.beam_floor);
+  _beam_grid = _trimmed_text_arg(options.beam_grid);
+  _beam_concrete = _trimmed_text_arg(options.beam_concrete, "K250");
   _beam_qty = std::max(1LL, static_cast<long long>(segment::_safe_float(options.beam_qty, 1.0)));
   if (options.committed_marks.is_array())
     for (const Json& mark : options.committed_marks)
-      if (const QString text = text_arg(mark); !text.isEmpty()) _committed_marks.insert(text);
+      if (const QString text = _trimmed_text_arg(mark); !text.isEmpty()) _committed_marks.insert(text);
   _detail_defaults = detail_arguments(options.detail);
   _initial_width_m = std::max(0.1, segment::_safe_float(options.beam_width_m, 0.25));
   _initial_height_m = std::max(0.1, segment::_safe_float(options.default_beam_height_m, 0.4));
@@ -378,8 +373,8 @@ void LegacyTieBeamSketchDialog::_store_workspace_input_summary(const Json& paylo
 bool LegacyTieBeamSketchDialog::_commit_workspace_input_to_project() { return commit_through_launcher(_launcher); }
 
 void LegacyTieBeamSketchDialog::_mark_workspace_input_committed(const Json& payload) {
-  QString mark = text_arg(segment::_row_value(segment::_row_value(payload, "summary"), "beamMark"));
-  if (mark.isEmpty()) mark = text_arg(segment::_row_value(payload, "beam_mark"));
+  QString mark = _trimmed_text_arg(segment::_row_value(segment::_row_value(payload, "summary"), "beamMark"));
+  if (mark.isEmpty()) mark = _trimmed_text_arg(segment::_row_value(payload, "beam_mark"));
   if (mark.isEmpty()) mark = _beam_mark_text();
   _committed_marks.insert(mark);
   _remember_current_mark_props(mark);
@@ -462,7 +457,7 @@ void LegacyTieBeamSketchDialog::_refresh_view() {
   const int selected = _selected_segment_host();
   if (selected >= 0) {
     const Json& row = _segments[static_cast<size_t>(selected)];
-    QString direction = text_arg(segment::_row_value(row, "direction"));
+    QString direction = _trimmed_text_arg(segment::_row_value(row, "direction"));
     if (!direction.isEmpty()) direction[0] = direction[0].toUpper();
     selection_label->setText(QStringLiteral("Segmen terpilih: %1 | %2 mm | %3 | Support %4")
                                  .arg(_segment_code(selected))

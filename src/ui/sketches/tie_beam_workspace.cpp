@@ -9,6 +9,7 @@
 #include "core/geometry/beam_sketch_payload.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/sketches/beam_sketch_canvas.h"
+#include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -16,17 +17,12 @@ namespace {
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
 
-QString text_arg(const Json& value, const QString& fallback = {}) {
-  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
-  return text.isEmpty() ? fallback : text;
-}
-
 Json b0_defaults(const TieBeamWorkspaceOptions& o) {
   double thick = segment::_safe_float(o.tie_b0_thick_m, 0.0);
   if (thick == 0.0) thick = 0.05;
   return Json{{"thick_m", std::max(0.01, thick)},
-              {"form_type", text_arg(o.tie_form_type, "batako").toStdString()},
-              {"b0_type", text_arg(o.tie_b0_type, "screed_b0").toStdString()}};
+              {"form_type", _trimmed_text_arg(o.tie_form_type, "batako").toStdString()},
+              {"b0_type", _trimmed_text_arg(o.tie_b0_type, "screed_b0").toStdString()}};
 }
 
 // The beam workspace's arguments: the B0 thickness as its slab thickness, the tie bars as
@@ -38,7 +34,7 @@ BeamSketchOptions beam_options(const TieBeamWorkspaceOptions& o) {
   beam.selected_segment_index = o.selected_segment_index;
   beam.default_beam_height_m = o.default_beam_height_m;
   beam.beam_width_m = o.beam_width_m;
-  beam.beam_mark = text_arg(o.beam_mark, "TB").toStdString();
+  beam.beam_mark = _trimmed_text_arg(o.beam_mark, "TB").toStdString();
   beam.beam_floor = o.beam_floor;
   beam.beam_grid = o.beam_grid;
   beam.beam_concrete = o.beam_concrete;
@@ -94,7 +90,7 @@ const std::map<QString, int>& TieBeamSketchDialog::tie_bottom_panel_widths() {
 TieBeamSketchDialog::TieBeamSketchDialog(const TieBeamWorkspaceOptions& options)
     : BeamSketchDialog(beam_options(options)) {
   _tie_workspace_b0_defaults = b0_defaults(options);
-  _beam_mark = text_arg(options.beam_mark, "TB");
+  _beam_mark = _trimmed_text_arg(options.beam_mark, "TB");
   _beam_qty = std::max(1LL, static_cast<long long>(segment::_safe_float(options.beam_qty, 1.0)));
 }
 

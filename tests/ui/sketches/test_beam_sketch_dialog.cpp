@@ -118,13 +118,7 @@ TEST(BeamSketchDialog, PanelsAndTheirLayout) {
     EXPECT_TRUE(group->isVisible()) << group->title().toStdString();
     EXPECT_EQ(group->width(), width) << group->title().toStdString();
     EXPECT_EQ(group->parentWidget(), dialog->bottom_panels_host);
-    for (QWidget* field : group->findChildren<QWidget*>()) {
-      if (!field->isVisible() || !(qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QComboBox*>(field) ||
-                                   qobject_cast<QLineEdit*>(field)))
-        continue;
-      const QRect inside(field->mapTo(group, QPoint(0, 0)), field->size());
-      EXPECT_TRUE(group->contentsRect().contains(inside)) << group->title().toStdString();
-    }
+    EXPECT_TRUE(test::fields_outside(*group).isEmpty()) << group->title().toStdString();
   }
   EXPECT_EQ(dialog->segment_group->title(), "Segmen Beam");
   EXPECT_EQ(dialog->bottom_panels_scroll->height(), 139);

@@ -70,13 +70,7 @@ TEST(TieBeamWorkspace, OpensWithItsCaptionsAndFiveGroups) {
     // The scaled widths where the fields fit; wider where they would be cut.
     EXPECT_GE(group->width(), expected[i].second) << expected[i].first.toStdString();
     EXPECT_TRUE(group->isVisible());
-    for (QWidget* field : group->findChildren<QWidget*>()) {
-      if (!field->isVisible() || !(qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QComboBox*>(field) ||
-                                   qobject_cast<QLineEdit*>(field)))
-        continue;
-      const QRect inside(field->mapTo(group, QPoint(0, 0)), field->size());
-      EXPECT_TRUE(group->contentsRect().contains(inside)) << expected[i].first.toStdString();
-    }
+    EXPECT_TRUE(test::fields_outside(*group).isEmpty()) << expected[i].first.toStdString();
   }
   EXPECT_EQ(row->itemAt(1)->widget()->width(), 205);  // the support editor keeps its beam width
   // "Qty" in place of "Tebal Slab"; the slab box is in no panel.
