@@ -21,7 +21,6 @@
 
 #include "ui/kit/qt_printers.h"
 #include "ui/forms/base_form.h"
-#include "ui/forms/placeholder_forms.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/kit/themed_dialogs.h"
 
@@ -341,30 +340,6 @@ TEST(BaseFormStyles, GroupBoxesTickTheirCheckBoxesWithTheShippedImage) {
   EXPECT_TRUE(box->styleSheet().contains("border-radius: 18px"));
   EXPECT_TRUE(form->create_input_style(true).contains("QDoubleSpinBox"));
   EXPECT_FALSE(form->create_input_style(false).contains("QDoubleSpinBox"));
-}
-
-TEST(PlaceholderForms, EachHasItsTypeMarkFieldAndAddButtonChoice) {
-  const struct {
-    std::function<BaseForm*()> make;
-    const char* type;
-    const char* mark_key;
-    const char* mark;
-    bool local_button;
-  } cases[] = {
-      {form_factory<BeamForm>(), "beam", "beamMark", "B-01", false},
-  };
-  for (const auto& entry : cases) {
-    SCOPED_TRACE(entry.type);
-    std::unique_ptr<BaseForm> form(entry.make());
-    EXPECT_EQ(form->element_type, entry.type);
-    auto* mark = form->field_as<QLineEdit>(entry.mark_key);
-    ASSERT_NE(mark, nullptr);
-    EXPECT_EQ(mark->text(), entry.mark);
-    EXPECT_EQ(form->prefers_local_add_button(), entry.local_button);
-    EXPECT_EQ(form->get_data(), Json({{entry.mark_key, entry.mark}}));
-    ASSERT_NE(form->btn_add, nullptr);
-    EXPECT_EQ(form->btn_add->text(), QString("INPUT %1 KE PROYEK").arg(QString(entry.type).toUpper()));
-  }
 }
 
 }  // namespace

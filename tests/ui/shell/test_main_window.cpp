@@ -14,7 +14,6 @@
 #include "support/test_env.h"
 #include "core/common/errors.h"
 #include "ui/forms/base_form.h"
-#include "ui/forms/placeholder_forms.h"
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {

@@ -1,0 +1,130 @@
+// A beam entered through the window's "Beam" tab: the workspace opened from the form, two
+// spans of B-01 drawn between sized column supports, INPUT pressed there; the beam is
+// stored, recomputed and marked committed, summarised one row per span and written to the
+// workbook and the PDF report; a repeated INPUT changes nothing and the toolbar's Sketch
+// PDF draws the sketch page.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include "core/engine/aggregation.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "core/pdf/poppler_probe.h"
+#include "ui/forms/beam_form.h"
+#include "ui/shell/structure_summary_dialog.h"
+#include "ui/shell/test_outputs_support.h"
+#include "ui/sketches/beam_sketch_dialog.h"
+
+namespace kalvoro::ui {
+namespace {
+
+using test_outputs::expect_outputs_carry;
+using test_outputs::WindowFixture;
+
+Json span(double x0, double x1) {
+  return Json{{"start_x", x0}, {"start_y", 0.0}, {"end_x", x1}, {"end_y", 0.0}, {"length_m", x1 - x0},
+              {"beam_mark", "B-01"}, {"shape", "line"}};
+}
+
+TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
+  const long long id = db->create_project("Balok Ruko", "Solo", std::string("2026-03-06"));
+  window->load_project(id);
+  for (int tab = 0; tab < window->element_tabs->count(); ++tab) {
+    if (window->element_tabs->tabText(tab) == "Beam") window->element_tabs->setCurrentIndex(tab);
+  }
+  auto* form = dynamic_cast<BeamForm*>(window->created_form("beam"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->btn_add->isVisible()) << "the beam tab commits from its workspace";
+  const auto critical = [&] {
+    const auto records = dialogs.records_of(DialogKind::Critical);
+    return records.empty() ? std::string() : records[0].text.toStdString();
+  };
+
+  // The workspace: two spans of B-01 between three 400 x 400 columns.
+  form->beamLayoutOpenBtn->click();
+  QPointer<BeamSketchDialog> workspace = form->_beam_layout_window;
+  ASSERT_TRUE(workspace);
+  workspace->tie_mark_input->setText("B-01");
+  workspace->tie_floor_input->setText("Lantai 2");
+  workspace->_segments = beam_sketch::_normalize_beam_segments(Json::array({span(0, 4), span(4, 7.5)}), 0.5);
+  for (double x : {0.0, 4.0, 7.5}) {
+    workspace->_support_node_props[beam_sketch::_node_key(x, 0.0)] =
+        Json{{"support_type", "column"}, {"width_mm", 400}, {"depth_mm", 400}, {"diameter_mm", 400}, {"axis", "x"}};
+  }
+  workspace->_refresh_view();
+  workspace->save_top_btn->click();
+  ASSERT_EQ(critical(), "");
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty()) << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
+
+  // Stored once, recomputed, and the mark committed in the form and the workspace.
+  const auto items = db->get_items(id);
+  ASSERT_EQ(items.size(), 1u);
+  const Json& stored = items[0].data;
+  EXPECT_EQ(items[0].element_type, "beam");
+  EXPECT_EQ(stored["beamMark"], "B-01");
+  EXPECT_EQ(stored["beamFloor"], "Lantai 2");
+  EXPECT_DOUBLE_EQ(stored["beamLength"].get<double>(), 7.5);
+  EXPECT_EQ(stored["beamSketchSegments"].size(), 2u);
+  EXPECT_EQ(stored["beamSketchSupportNodes"].size(), 3u);
+  EXPECT_FALSE(stored.contains("beamSketchCommittedMarks")) << "transient, dropped before storing";
+  ASSERT_EQ(window->current_items().size(), 1u);
+  EXPECT_EQ(window->current_items()[0].element_key, "beam");
+  EXPECT_EQ(form->_beam_sketch_payload["committed_marks"], Json::array({"B-01"}));
+  EXPECT_TRUE(workspace->_committed_marks.contains("B-01"));
+
+  const engine::CalculationResult result = engine::Calculator().calculate_beam(stored);
+  const engine::AggregatedTotals totals = engine::aggregate_project_data({result});
+  EXPECT_GT(totals.volume_nett, 0.0);
+  EXPECT_EQ(form->beamOutputCells.at("beton")->text(), QString::fromStdString(format_fixed(totals.volume_nett, 3)));
+
+  // One summary row per span.
+  size_t summary_rows = 0;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    if (auto* summary = qobject_cast<StructureSummaryDialog*>(&shown)) {
+      summary_rows = summary->_section_cache["beam"].rows.size();
+    }
+    return int(QDialog::Accepted);
+  }));
+  window->show_summary();
+  EXPECT_EQ(summary_rows, 2u);
+
+  // The workbook and the PDF report carry its concrete and steel.
+  expect_outputs_carry(*window, dialogs, test::make_temp_dir("beam_window"), "balok", totals, {"B-01"});
+
+  // A repeated INPUT sends the same beam: nothing changes.
+  form->btn_add->click();
+  EXPECT_EQ(db->get_items(id).size(), 1u);
+  EXPECT_EQ(db->get_items(id)[0].data, stored);
+  EXPECT_TRUE(status().startsWith("Tidak ada perubahan")) << status().toStdString();
+
+  // The toolbar's Sketch PDF writes the page of the kept sketch.
+  const auto sketch_folder = test::make_temp_dir("beam_window_sketch");
+  const auto sketch_pdf = sketch_folder / "b01.pdf";
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString(sketch_pdf.string())));
+  window->export_sketch_pdf();
+  ASSERT_EQ(critical(), "");
+  const std::string sketch_text = test::pdftotext(sketch_pdf);
+  EXPECT_NE(sketch_text.find("B-01 | 300 x 500 mm"), std::string::npos) << sketch_text;
+  EXPECT_NE(sketch_text.find("Segment B-01-1 (4.00 m),"), std::string::npos) << sketch_text;
+  EXPECT_NE(sketch_text.find("Panjang 7.50 m"), std::string::npos) << sketch_text;
+
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    window->show();
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1600, 900);
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    window->grab().save(QDir(shots).filePath("beam_window.png"));
+    workspace->resize(1600, 1000);
+    workspace->grab().save(QDir(shots).filePath("beam_workspace.png"));
+    QFile::copy(QString::fromStdString(sketch_pdf.string()), QDir(shots).filePath("beam_sketch.pdf"));
+  }
+  workspace->close();
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
