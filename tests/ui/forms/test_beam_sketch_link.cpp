@@ -117,8 +117,10 @@ TEST(BeamSketchLink, MirrorTakesTheSummaryFirstAndWritesHostsAndACarriedZeroCoun
   EXPECT_EQ(values["beamInternalHostMarks"], "S-2, S-3");
   EXPECT_EQ(values["beamSupportCount"], 4);
 
+  // The workspace sends the launcher's quantity, so the beam's follows it.
   const Json one_support =
-      mirrored_field_values(BEAM_LINK_NAMES, Json{{"summary", Json{{"supportCount", 1}}}});
+      mirrored_field_values(BEAM_LINK_NAMES, Json{{"beam_qty", 3}, {"summary", Json{{"supportCount", 1}}}});
+  EXPECT_EQ(one_support["beamQty"], 3);
   EXPECT_FALSE(one_support.contains("beamSupportCount"));
   EXPECT_EQ(one_support["beamLeftHostMark"], "");
   EXPECT_EQ(one_support["beamInternalHostMarks"], "");

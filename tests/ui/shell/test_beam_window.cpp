@@ -108,6 +108,8 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
   dialogs.push(ScriptedAnswer::path(QString::fromStdString(sketch_pdf.string())));
   window->export_sketch_pdf();
   ASSERT_EQ(critical(), "");
+  EXPECT_EQ(test::pdf_page_count(sketch_pdf), 1);
+  EXPECT_EQ(test::pdfinfo_field(test::pdfinfo(sketch_pdf), "Title"), "Sketch Beam | B-01");
   const std::string sketch_text = test::pdftotext(sketch_pdf);
   EXPECT_NE(sketch_text.find("B-01 | 300 x 500 mm"), std::string::npos) << sketch_text;
   EXPECT_NE(sketch_text.find("Segment B-01-1 (4.00 m),"), std::string::npos) << sketch_text;
