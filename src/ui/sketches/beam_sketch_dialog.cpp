@@ -401,6 +401,7 @@ void BeamSketchDialog::_restore_after_minimize() {
 void BeamSketchDialog::_refresh_view() {
   if (BeamSketchCanvas* beam = beam_canvas()) {
     _sync_canvas_support_maps();
+    _sync_canvas_move_state();
     beam->set_ortho_enabled(_ortho_enabled);
     beam->set_move_enabled(_move_enabled);
     beam->set_line_anchor(Json());

@@ -14,20 +14,23 @@
 // beam_sketch_dialog.cpp; the panel builders and styles in beam_sketch_dialog_panels.cpp;
 // the commands (span menu, INPUT, payload, span properties) in
 // beam_sketch_dialog_commands.cpp; the support nodes (table upkeep, editor, apply mode,
-// child-beam nodes) in beam_sketch_dialog_supports.cpp; the resting bodies of the tool and
-// edit hooks in beam_sketch_dialog_hooks.cpp (each moves to its own file when it gets its
-// real body). The rules without widgets are in core/geometry/beam_sketch_rows.h and
+// child-beam nodes) in beam_sketch_dialog_supports.cpp; the Tools group and its modes in
+// beam_sketch_dialog_tools.cpp; the selection menus and span edits in
+// beam_sketch_dialog_edit.cpp. The rules without widgets are in core/geometry/beam_sketch_rows.h and
 // beam_sketch_payload.h.
 #include <QGroupBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "core/geometry/beam_edit_supports.h"
 #include "core/geometry/beam_sketch_payload.h"
 #include "core/geometry/beam_sketch_rows.h"
 #include "ui/sketches/tie_beam_sketch_dialog.h"
@@ -321,8 +324,7 @@ class BeamSketchDialog : public LegacyTieBeamSketchDialog {
   // The node to select ("" for a bad span).
   virtual QString _insert_child_beam_anchor(int index, const QString& reference, long long offset_mm);
 
-  // ---- hooks with resting bodies (beam_sketch_dialog_hooks.cpp) ------------------------------
-  // Tools and edits.
+  // ---- tools and edits (beam_sketch_dialog_tools.cpp, beam_sketch_dialog_edit.cpp) ----------
   virtual void _ensure_canvas_tool_group();
   virtual void _sync_left_canvas_toolbar();
   virtual void _handle_ortho_toggle_clicked(bool checked);
@@ -339,6 +341,57 @@ class BeamSketchDialog : public LegacyTieBeamSketchDialog {
   virtual void _handle_segment_double_clicked(int index);
   virtual void _show_segment_handle_context_menu(int index, const QString& endpoint, const QPoint& global_pos);
   virtual void _show_node_context_menu(const QString& node_key, const QPoint& global_pos);
+  // A running Move drag: the span, the "begin" point and copies of the model at "begin".
+  struct SegmentMoveSession {
+    int segment_index = -1;
+    double origin_x = 0.0;
+    double origin_y = 0.0;
+    Json segments_snapshot = Json::array();
+    std::map<std::string, Json> support_snapshot;
+  };
+  bool _active_endpoint_stretch_session = false;
+  // Shared by the radius and the arc control drags.
+  bool _active_midpoint_drag_session = false;
+  std::optional<SegmentMoveSession> _active_segment_move_session;
+  // A context menu built without running it, with the command of each entry.
+  struct ContextMenuPlan {
+    std::unique_ptr<QMenu> menu;
+    std::vector<std::pair<QAction*, std::function<void()>>> commands;
+    void add(QAction* action, std::function<void()> command) { commands.emplace_back(action, std::move(command)); }
+  };
+  ContextMenuPlan _build_segment_handle_context_menu(int index, const QString& endpoint);
+  ContextMenuPlan _build_node_context_menu(const QString& node_key);
+  void _run_context_menu(const ContextMenuPlan& plan, const QPoint& global_pos);
+  std::optional<QString> _selected_segment_endpoint_at_node(const QString& node_key) const;
+  virtual void _edit_support_node(const QString& node_key);
+  virtual void _rotate_support_node(const QString& node_key);
+  virtual void _set_support_node_props(const QString& node_key, const Json& record);
+  virtual void _delete_support_node(const QString& node_key, const QString& support_type);
+  void _handle_canvas_selection(int index) override;
+  void _edit_segment(std::optional<int> index = std::nullopt) override;
+  virtual void _handle_extend_toolbar_clicked(bool checked);
+  virtual void _begin_extend_mode();
+  virtual void _clear_extend_mode();
+  virtual void _handle_trim_toolbar_clicked(bool checked);
+  virtual void _clear_trim_mode();
+  virtual void _trim_segment_against_target(int source_index, int target_index, double click_ratio);
+  virtual void _handle_move_toolbar_clicked(bool checked);
+  virtual void _clear_move_mode();
+  virtual void _handle_explode_toolbar_clicked();
+  virtual void _explode_selected_segment();
+  virtual void _handle_arc_toolbar_clicked();
+  virtual void _convert_selected_segment_to_arc();
+  virtual void _handle_circle_toolbar_clicked();
+  virtual void _convert_selected_segment_to_circle();
+  virtual bool _segment_is_freely_movable(int index) const;
+  // Move switched off when no span is free; the free spans and the Move flag to the canvas.
+  void _sync_canvas_move_state();
+  bool _valid_segment_index(int index) const;
+  // The span's mark leaves the committed marks: its spans changed.
+  void _withdraw_span_mark_commit(int index);
+  void _select_span_and_node(int index, const std::string& node_key);
+  void _after_support_node_stored(const std::string& key, const Json& record);
+  void _finish_trim_or_extend(int source_index, int target_index, const beam_sketch::ConnectResult& result);
 
   bool _beam_panel_ready() const { return beam_support_top_bar_input != nullptr; }
 

@@ -130,6 +130,7 @@ void BeamSketchDialog::_reset_sketch() {
   _armed_trim_source.reset();
   _armed_trim_point.reset();
   _move_enabled = false;
+  _active_segment_move_session.reset();
   _clear_line_anchor();
   LegacyTieBeamSketchDialog::_reset_sketch();
   _sync_left_canvas_toolbar();
