@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/geometry/beam_sketch_rows.h"
+#include "support/form_grab.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
@@ -270,6 +271,24 @@ TEST(BeamSketchTools, EveryEditOfASpanWithdrawsItsMark) {
     c.act(*dialog);
     EXPECT_EQ(dialog->_committed_marks, c.left) << c.edit;
   }
+}
+
+TEST(BeamSketchTools, TheToolsColumnOnScreen) {
+  // A selected arc with Move on: Arc, Circle and Explode enabled, Move shown on.
+  auto dialog = make(Json::array({span(0, 0, 4, 0, "arc"), span(6, 0, 6, 3)}), 0);
+  QTest::mouseClick(dialog->beam_left_move_btn, Qt::LeftButton);
+  dialog->setWindowState(Qt::WindowNoState);
+  dialog->setMinimumSize(0, 0);
+  const QImage image = test::save_grab(*dialog, "beam_sketch_tools", 1366, 728);
+  ASSERT_FALSE(image.isNull());
+  const QRect tools(dialog->beam_canvas_tool_group->mapTo(dialog.get(), QPoint()),
+                    dialog->beam_canvas_tool_group->size());
+  EXPECT_TRUE(QRect(QPoint(), dialog->size()).contains(tools));
+  for (QPushButton* button : dialog->beam_canvas_tool_group->findChildren<QPushButton*>()) {
+    EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << button->text().toStdString();
+  }
+  EXPECT_TRUE(dialog->beam_left_move_btn->isChecked());
 }
 
 }  // namespace
