@@ -78,6 +78,20 @@ void write_edit_values(Json& row, const SpanEditValues& values, double length) {
   row["angle_deg"] = values.angle_deg;
 }
 
+// The edit's moving end put on the target, released from its joint when it leaves the node,
+// and the prompt's values written.
+EndpointEdit finish_edit(Json rows, int index, const std::string& moving, const Point& target,
+                         const SpanEditValues& values, double length, double default_height_m) {
+  Json& row = row_at(rows, index);
+  std::string old_key = _endpoint_node_key(row, moving);
+  if (old_key != _node_key(target.x, target.y) && !_endpoint_detached(row, moving)) {
+    row[detached_key(moving)] = true;
+  }
+  set_endpoint(row, moving, target.x, target.y);
+  write_edit_values(row, values, length);
+  return finish(std::move(rows), index, moving, std::move(old_key), default_height_m);
+}
+
 }  // namespace
 
 std::string _endpoint_name(std::string_view endpoint) {
@@ -188,13 +202,7 @@ EndpointEdit _apply_segment_edit_geometry_rows(const Json& rows, int index, std:
   row = _linearize_segment_row(row);
   const double length = std::max(kMinimumEditedSpanLength, values.length_m);
   Point target = edit_target(_row_endpoint(row, other_endpoint(moving)), moving, values, length);
-  std::string old_key = _endpoint_node_key(row, moving);
-  if (old_key != _node_key(target.x, target.y) && !_endpoint_detached(row, moving)) {
-    row[detached_key(moving)] = true;
-  }
-  set_endpoint(row, moving, target.x, target.y);
-  write_edit_values(row, values, length);
-  return finish(std::move(result), index, moving, std::move(old_key), default_height_m);
+  return finish_edit(std::move(result), index, moving, target, values, length, default_height_m);
 }
 
 EndpointEdit _apply_curved_segment_edit_rows(const Json& rows, int index, std::string_view endpoint_text,
@@ -235,13 +243,7 @@ EndpointEdit _apply_curved_segment_edit_rows(const Json& rows, int index, std::s
       row["control_y"] = fixed.y + px * im + py * re;
     }
   }
-  std::string old_key = _endpoint_node_key(row, moving);
-  if (old_key != _node_key(target.x, target.y) && !_endpoint_detached(row, moving)) {
-    row[detached_key(moving)] = true;
-  }
-  set_endpoint(row, moving, target.x, target.y);
-  write_edit_values(row, values, length);
-  return finish(std::move(result), index, moving, std::move(old_key), default_height_m);
+  return finish_edit(std::move(result), index, moving, target, values, length, default_height_m);
 }
 
 CircleRadiusEdit _set_circle_radius_rows(const Json& rows, int index, double radius_m,
