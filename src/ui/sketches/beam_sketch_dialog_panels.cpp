@@ -535,8 +535,10 @@ void BeamSketchDialog::_install_canvas_left_toolbar() {
     beam_canvas_tool_group->setMaximumHeight(QWIDGETSIZE_MAX);
     beam_canvas_tool_group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (QLayout* tools = beam_canvas_tool_group->layout()) {
-      tools->setContentsMargins(6, 10, 6, 10);
-      tools->setSpacing(_SIDE_PANEL_SPACING);
+      // Packed tighter than "Draw" so that both groups, fifteen buttons of 28 px, stand
+      // beside the canvas above the bottom strip on a 1366 x 768 screen.
+      tools->setContentsMargins(6, 6, 6, 6);
+      tools->setSpacing(4);
     }
     for (QPushButton* button : beam_canvas_tool_group->findChildren<QPushButton*>()) {
       _style_tool_button(button);
