@@ -24,7 +24,9 @@ class ProbeBeam : public BeamSketchDialog {
  public:
   using BeamSketchDialog::BeamSketchDialog;
   using BeamSketchDialog::_build_node_context_menu;
+  using BeamSketchDialog::_begin_stretch_for_endpoint;
   using BeamSketchDialog::_build_segment_handle_context_menu;
+  using BeamSketchDialog::_edit_support_node;
   using BeamSketchDialog::_edit_segment;
   using BeamSketchDialog::_handle_endpoint_stretch_request;
   using BeamSketchDialog::_handle_segment_midpoint_drag_request;
@@ -139,6 +141,36 @@ TEST(BeamSketchNodeMenu, RotateAndEditNodeEachTakeOneStepAndUncommit) {
   EXPECT_TRUE(dialogs.script_errors().isEmpty());
 }
 
+TEST(BeamSketchNodeMenu, EditNodeToARoundColumnAndAnAnchorToAColumn) {
+  const Json anchor{{"support_type", "beam"}, {"kind", "anchor"}, {"x", 2.0}, {"y", 0.0},
+                    {"host_segment_index", 0}, {"host_ratio", 0.5}};
+  auto dialog = make(Json::array({span(0, 0, 4, 0)}), Json::array({node(4, 0, kColumn), node(2, 0, anchor)}));
+  ScriptedDialogResponder dialogs;
+  dialogs.push(ScriptedAnswer::choose("Kolom Bulat"));
+  dialogs.push(ScriptedAnswer::number(400));
+  dialog->_edit_support_node("4.0000|0.0000");
+  const Json& round = dialog->_support_node_props.at("4.0000|0.0000");
+  EXPECT_EQ(round["support_type"], "column_round");
+  EXPECT_EQ(round["width_mm"], 400);
+  EXPECT_EQ(round["depth_mm"], 400);
+  EXPECT_EQ(round["diameter_mm"], 400);
+  EXPECT_EQ(round["axis"], "x");
+  // A column under the child-beam node splits its host there.
+  dialogs.push(ScriptedAnswer::choose("Kolom Persegi"));
+  dialogs.push(ScriptedAnswer::number(300));
+  dialogs.push(ScriptedAnswer::number(300));
+  dialogs.push(ScriptedAnswer::choose("X"));
+  const size_t history = dialog->_history.size();
+  dialog->_edit_support_node("2.0000|0.0000");
+  EXPECT_EQ(dialog->_history.size(), history + 1);
+  ASSERT_EQ(dialog->_segments.size(), 2u);
+  EXPECT_DOUBLE_EQ(at(*dialog, 0, "end_x"), 2.0);
+  const Json& column = dialog->_support_node_props.at("2.0000|0.0000");
+  EXPECT_EQ(column["support_type"], "column");
+  EXPECT_FALSE(column.contains("kind"));
+  EXPECT_EQ(dialog->_selected_node_key.value_or(""), "2.0000|0.0000");
+}
+
 TEST(BeamSketchEdits, AStretchDragIsOneUndoStep) {
   auto dialog = make(Json::array({span(0, 0, 4, 0), span(4, 0, 4, 3)}));
   dialog->_committed_marks = {"B"};
@@ -156,6 +188,23 @@ TEST(BeamSketchEdits, AStretchDragIsOneUndoStep) {
   EXPECT_EQ(dialog->_history.size(), history + 2);
   EXPECT_DOUBLE_EQ(at(*dialog, 0, "end_y"), 3.0);
   EXPECT_EQ(dialog->_segments[0]["end_detached"], false);
+}
+
+TEST(BeamSketchEdits, AStretchDraggedOnTheCanvasFollowsOrthoInOneStep) {
+  auto dialog = make(Json::array({span(0, 0, 4, 0), span(8, 0, 8, 3)}));
+  ScriptedDialogResponder dialogs;
+  dialog->_begin_stretch_for_endpoint(0, "end");
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].title, "Stretch Beam");
+  BeamSketchCanvas* canvas = dialog->beam_canvas();
+  test::SketchCanvasDriver driver(*canvas, [canvas](const QPointF& w) { return canvas->_screen_point_of_last_paint(w); });
+  driver.paint();
+  const size_t history = dialog->_history.size();
+  driver.drag(QPointF(4, 0), QPointF(6, 0.5), 4);
+  EXPECT_EQ(dialog->_history.size(), history + 1);
+  // Ortho holds the end on the horizontal through the fixed start.
+  EXPECT_NEAR(at(*dialog, 0, "end_y"), 0.0, 1e-9);
+  EXPECT_GT(at(*dialog, 0, "end_x"), 5.0);
 }
 
 TEST(BeamSketchEdits, EditingASpanUpMovesTheEndAwayFromTheSelectedNode) {

@@ -107,6 +107,8 @@ TEST(BeamSketchTools, ModeTransitionsByButtonClicks) {
   auto click = [&](QPushButton* button) { return [button] { QTest::mouseClick(button, Qt::LeftButton); }; };
   auto pick = [&](int index) { return [&, index] { select(*dialog, index); }; };
   const Step steps[] = {
+      {"Trim without a selection", click(dialog->beam_left_trim_btn), -1, false, false,
+       "Pilih dulu beam yang akan di-trim."},
       {"Extend without a selection", click(dialog->beam_left_extend_btn), -1, false, false,
        "Pilih dulu beam target yang akan dituju untuk Extend."},
       {"select B-1", pick(0), -1, false, false, ""},
