@@ -40,6 +40,17 @@ TEST(BeamExtendOntoAnchor, EndLandsOnTheAnchorsRoundedPoint) {
   EXPECT_EQ(table.size(), 1u);
 }
 
+TEST(BeamExtendOntoAnchor, OnADiagonalHostEndAndAnchorShareOneKey) {
+  Json rows = rows_of({span(3.333, -5, 3.333, -4), span(0, 0, 10, 7.3)});
+  SupportPropsTable table;
+  auto result = _apply_extend_plan(rows, table, 0, 1, _plan_extend(rows, 0, 1), kBeamProps, kH);
+  ASSERT_TRUE(result.anchor_stored);
+  EXPECT_EQ(_endpoint_node_key(rows[0], "end"), result.node_key);
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.begin()->first, result.node_key);
+  EXPECT_EQ(result.node_key, "3.3300|2.4300");
+}
+
 TEST(BeamExtendOntoAnchor, ExistingNodesTakeNoAnchor) {
   // The host's end is already a node: the source joins it.
   Json rows = rows_of({span(10, 0, 10, 1), span(0, 3, 10, 3)});
