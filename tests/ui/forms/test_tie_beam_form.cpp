@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "core/engine/records.h"
+#include "core/pdf/poppler_probe.h"
 #include "support/test_env.h"
 #include "ui/forms/tie_beam_form.h"
 #include "ui/kit/qt_printers.h"
@@ -273,6 +275,23 @@ TEST(TieBeamForm, DrawingNotesOneBlockPerMark) {
   EXPECT_EQ(note(rows, "Segment"),
             "TB-01-1 (1000 mm), TB-01-2 (1000 mm), TB-01-3 (1000 mm), TB-01-4 (1000 mm), TB-01-5 (1000 mm), "
             "TB-01-6 (1000 mm), ... (+1)");
+
+  // The page: proposed under the mark, titled with it, the notes beside the drawing.
+  ScriptedDialogResponder dialogs;
+  const auto folder = test::make_temp_dir("tie_beam_form_pdf");
+  const QString path = QString::fromStdString((folder / "sloof.pdf").string());
+  dialogs.push(ScriptedAnswer::path(path));
+  EXPECT_EQ(form->export_sketch_pdf(), path);
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_TRUE(dialogs.records()[0].directory.contains("TB-01_Sketch_")) << dialogs.records()[0].directory.toStdString();
+  EXPECT_EQ(test::pdf_page_count(folder / "sloof.pdf"), 1);
+  EXPECT_EQ(test::pdfinfo_field(test::pdfinfo(folder / "sloof.pdf"), "Title"), "Sketch Tie Beam | TB-01");
+  EXPECT_NE(test::pdftotext(folder / "sloof.pdf").find("TB-01-6 (1000 mm)"), std::string::npos);
+  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    QFile::copy(path, shots + "/tie_beam_sketch.pdf");
+  }
+  form->_reset_tie_layout_payload();
+  EXPECT_THROW(form->export_sketch_pdf_to_path(path), std::exception);
 }
 
 TEST(TieBeamForm, OneWorkspaceWhoseInputCommitsAndHandsBackAFreshPayload) {
@@ -313,6 +332,19 @@ TEST(TieBeamForm, OneWorkspaceWhoseInputCommitsAndHandsBackAFreshPayload) {
   EXPECT_EQ(form->_tie_sketch_payload["committed_marks"], Json::array({"TB-01"}));
   EXPECT_EQ(form->_tie_sketch_payload["selected_segment_index"], workspace->_selected_segment_index);
   EXPECT_EQ(form->get_data()["tieQty"], 3);
+
+  // Closed, it is rebuilt from the kept payload: spans, committed marks, and a kept first
+  // span stays selected.
+  workspace->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(form->_tie_layout_window, nullptr);
+  form->_tie_sketch_payload["selected_segment_index"] = 0;
+  form->tieLayoutOpenBtn->click();
+  workspace = form->_tie_layout_window;
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_EQ(workspace->_segments.size(), 2u);
+  EXPECT_EQ(workspace->_committed_marks, (std::set<QString>{"TB-01"}));
+  EXPECT_EQ(workspace->_selected_segment_index, 0);
 
   // The workspace goes with its form.
   form.reset();
