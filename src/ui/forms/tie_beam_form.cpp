@@ -19,7 +19,7 @@
 #include "ui/forms/form_values.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
-#include "ui/sketches/tie_beam_sketch_dialog.h"
+#include "ui/sketches/tie_beam_workspace.h"
 
 namespace kalvoro::ui {
 

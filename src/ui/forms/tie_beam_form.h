@@ -25,7 +25,7 @@ class QSpinBox;
 
 namespace kalvoro::ui {
 
-class LegacyTieBeamSketchDialog;
+class TieBeamSketchDialog;
 
 class TieBeamForm : public BaseForm {
   Q_OBJECT
@@ -54,7 +54,7 @@ class TieBeamForm : public BaseForm {
 
   // ---- The workspace ------------------------------------------------------------------
   // A workspace over the kept payload and the fields, launched by this form (not shown).
-  LegacyTieBeamSketchDialog* _create_tie_layout_dialog(QWidget* parent = nullptr);
+  TieBeamSketchDialog* _create_tie_layout_dialog(QWidget* parent = nullptr);
   // Shows the one workspace of the form, made on first use and reused while it is open.
   void _open_tie_layout_dialog();
   void _reset_tie_layout_payload();
@@ -68,7 +68,7 @@ class TieBeamForm : public BaseForm {
 
   // ---- State ---------------------------------------------------------------------------
   Json _tie_sketch_payload = Json::object();
-  QPointer<LegacyTieBeamSketchDialog> _tie_layout_window;
+  QPointer<TieBeamSketchDialog> _tie_layout_window;
 
   // ---- Visible sections ---------------------------------------------------------------
   QGroupBox* tieOutputGroup = nullptr;
@@ -120,8 +120,6 @@ class TieBeamForm : public BaseForm {
   int refresh_hold_ = 0;
   void refresh_after_field_change();
   void refresh_all();
-  // Writes one mirrored value into the field under the key.
-  void write_field(const std::string& key, const Json& value);
 };
 
 }  // namespace kalvoro::ui

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "core/common/convert.h"
@@ -19,7 +17,7 @@
 #include "ui/forms/tie_beam_form.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
-#include "ui/sketches/tie_beam_sketch_dialog.h"
+#include "ui/sketches/tie_beam_workspace.h"
 
 namespace kalvoro::ui {
 
@@ -42,31 +40,12 @@ bool TieBeamForm::_apply_tie_layout_payload(const Json& payload) {
   _tie_sketch_payload = link::kept_sketch_payload(kNames, payload);
   {
     const RefreshHold held(refresh_hold_);
-    const Json values = link::mirrored_field_values(kNames, payload);
-    for (const auto& [key, value] : values.items()) write_field(key, value);
+    // The values come in payload units, so the fields take them as a draft's.
+    BaseForm::restore_draft_data(link::mirrored_field_values(kNames, payload));
   }
   refresh_all();
   emit sketch_export_state_changed();
   return true;
-}
-
-void TieBeamForm::write_field(const std::string& key, const Json& value) {
-  QWidget* widget = field(to_qstring(key));
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    edit->setText(to_qstring(to_text(value)));
-  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-    if (key == kNames.form_type || key == kNames.b0_type) {
-      // The two type lists are fixed: a key they lack leaves the choice as it is.
-      if (const int index = find_combo_data(combo, value); index >= 0) combo->setCurrentIndex(index);
-    } else {
-      select_combo_value(combo, value, key == kNames.concrete ? ExtraEntryText::value : ExtraEntryText::diameter);
-    }
-  } else if (auto* box = qobject_cast<QSpinBox*>(widget)) {
-    box->setValue(static_cast<int>(std::clamp<long long>(to_int(value, box->value()), box->minimum(), box->maximum())));
-  } else if (auto* number = qobject_cast<QDoubleSpinBox*>(widget)) {
-    // Metres shown as whole millimetres, a half going to the even neighbour; the box clamps.
-    number->setValue(std::nearbyint(_spinbox_display_value(number, value)));
-  }
 }
 
 void TieBeamForm::_reset_tie_layout_payload() {
@@ -77,10 +56,12 @@ void TieBeamForm::_reset_tie_layout_payload() {
 
 // ---- The workspace ------------------------------------------------------------------------------
 
-LegacyTieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* parent) {
+TieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* parent) {
   const Json& kept = _tie_sketch_payload;
-  TieBeamSketchOptions options;
+  TieBeamWorkspaceOptions options;
   options.segments = link::object_rows(find_key(kept, "segments"));
+  // The workspace is the one built on the beam workspace, so it takes the support nodes.
+  options.support_nodes = link::object_rows(find_key(kept, "support_nodes"));
   options.committed_marks = link::trimmed_marks(find_key(kept, "committed_marks"));
   options.mark_props_map = link::trimmed_mark_props(find_key(kept, "mark_props_map"));
   options.main_columns = Json::array();
@@ -93,7 +74,7 @@ LegacyTieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* paren
   options.beam_mark = to_utf8(text_or(tieMark->text(), kept, "beam_mark"));
   options.beam_floor = to_utf8(text_or(tieFloor->text(), kept, "beam_floor"));
   options.beam_grid = to_utf8(text_or(tieGrid->text(), kept, "beam_grid"));
-  QString grade = text_or(to_qstring(to_text(combo_datum(tieConcrete))), kept, "beam_concrete");
+  const QString grade = text_or(to_qstring(to_text(combo_datum(tieConcrete))), kept, "beam_concrete");
   options.beam_concrete = to_utf8(grade.isEmpty() ? QString("K250") : grade);
   long long qty = tieQty->value();
   if (qty <= 0) qty = value_int(kept, "beam_qty", 0);
@@ -104,35 +85,33 @@ LegacyTieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* paren
   };
   const std::string form_type = to_text(combo_datum(tieFormType));
   const std::string b0_type = to_text(combo_datum(tieB0Type));
-  options.detail = Json{
-      {"tie_b0_thick_m", tieB0Thick->value() / 1000.0},
-      {"tie_form_type", form_type.empty() ? std::string("batako") : form_type},
-      {"tie_b0_type", b0_type.empty() ? std::string("screed_b0") : b0_type},
-      {"tie_support_top_bar", tieSupportTopBar->value()},
-      {"tie_support_top_dia", datum_or(tieSupportTopDia, 13)},
-      {"tie_support_bot_bar", tieSupportBotBar->value()},
-      {"tie_support_bot_dia", datum_or(tieSupportBotDia, 13)},
-      {"tie_support_stirrup_dia", datum_or(tieSupportStirrupDia, 10)},
-      {"tie_support_stirrup_space", tieSupportStirrupSpace->value()},
-      {"tie_mid_top_bar", tieMidTopBar->value()},
-      {"tie_mid_top_dia", datum_or(tieMidTopDia, 13)},
-      {"tie_mid_bot_bar", tieMidBotBar->value()},
-      {"tie_mid_bot_dia", datum_or(tieMidBotDia, 13)},
-      {"tie_mid_stirrup_dia", datum_or(tieMidStirrupDia, 10)},
-      {"tie_mid_stirrup_space", tieMidStirrupSpace->value()},
-  };
+  options.tie_b0_thick_m = tieB0Thick->value() / 1000.0;
+  options.tie_form_type = form_type.empty() ? std::string("batako") : form_type;
+  options.tie_b0_type = b0_type.empty() ? std::string("screed_b0") : b0_type;
+  options.tie_support_top_bar = tieSupportTopBar->value();
+  options.tie_support_top_dia = datum_or(tieSupportTopDia, 13);
+  options.tie_support_bot_bar = tieSupportBotBar->value();
+  options.tie_support_bot_dia = datum_or(tieSupportBotDia, 13);
+  options.tie_support_stirrup_dia = datum_or(tieSupportStirrupDia, 10);
+  options.tie_support_stirrup_space = tieSupportStirrupSpace->value();
+  options.tie_mid_top_bar = tieMidTopBar->value();
+  options.tie_mid_top_dia = datum_or(tieMidTopDia, 13);
+  options.tie_mid_bot_bar = tieMidBotBar->value();
+  options.tie_mid_bot_dia = datum_or(tieMidBotDia, 13);
+  options.tie_mid_stirrup_dia = datum_or(tieMidStirrupDia, 10);
+  options.tie_mid_stirrup_space = tieMidStirrupSpace->value();
   options.parent = parent;
   options.launcher = this;
-  return LegacyTieBeamSketchDialog::create<LegacyTieBeamSketchDialog>(options);
+  return create_tie_beam_workspace(options);
 }
 
 void TieBeamForm::_open_tie_layout_dialog() {
   if (!_tie_layout_window) {
-    LegacyTieBeamSketchDialog* window = _create_tie_layout_dialog(nullptr);
+    TieBeamSketchDialog* window = _create_tie_layout_dialog(nullptr);
     window->setModal(false);
     window->setWindowModality(Qt::NonModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &LegacyTieBeamSketchDialog::applied, this,
+    connect(window, &TieBeamSketchDialog::applied, this,
             [this](const Json& payload) { run_user_action(this, [&] { _apply_tie_layout_payload(payload); }); });
     _tie_layout_window = window;
   }
@@ -156,8 +135,7 @@ void TieBeamForm::restore_draft_data(const Json& data) {
   {
     const RefreshHold held(refresh_hold_);
     BaseForm::restore_draft_data(data);
-    const Json sizes = link::draft_size_values(kNames, data);
-    for (const auto& [key, value] : sizes.items()) write_field(key, value);
+    BaseForm::restore_draft_data(link::draft_size_values(kNames, data));
   }
   refresh_all();
 }
@@ -208,7 +186,7 @@ QString TieBeamForm::export_sketch_pdf_to_path(const QString& path) {
   if (!supports_sketch_pdf_export()) throw InvalidInputError("Belum ada sketch tie beam yang bisa diexport.");
   const DrawingNoteRows rows = _tie_sketch_info_rows();
   // A hidden workspace over the kept payload: the page never shows an open window's unsaved edits.
-  std::unique_ptr<LegacyTieBeamSketchDialog> dialog(_create_tie_layout_dialog(this));
+  std::unique_ptr<TieBeamSketchDialog> dialog(_create_tie_layout_dialog(this));
   return export_structure_sketch_pdf_from_dialog(
       dialog.get(), path, "Sketch Tie Beam | " + pdf_mark(_tie_sketch_payload, tieMark->text()), rows);
 }

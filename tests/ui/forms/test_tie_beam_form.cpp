@@ -23,7 +23,8 @@
 #include "ui/forms/tie_beam_form.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/kit/scripted_dialog_responder.h"
-#include "ui/sketches/tie_beam_sketch_dialog.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "ui/sketches/tie_beam_workspace.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -184,14 +185,15 @@ TEST(TieBeamForm, AnAppliedSketchFillsTheFieldsWithoutCuttingThem) {
   EXPECT_EQ(data["tieConcrete"], "K450");
   EXPECT_DOUBLE_EQ(data["tieSketchSegments"][0]["length_m"].get<double>(), 120.0);
 
-  // A B0 of 0 and an unknown formwork leave theirs; a summary without a mark follows the field.
+  // A B0 of 0 leaves the field's; an unknown formwork is kept as it came; a summary without a
+  // mark follows the field.
   payload["tie_b0_thick_m"] = 0;
   payload["tie_form_type"] = "bamboo";
   payload["summary"].erase("beamMark");
   payload["summary"]["supportCount"] = 1;
   form->_apply_tie_layout_payload(payload);
   EXPECT_DOUBLE_EQ(form->get_data()["tieB0Thick"].get<double>(), 0.03);
-  EXPECT_EQ(form->get_data()["tieFormType"], "batako");
+  EXPECT_EQ(form->get_data()["tieFormType"], "bamboo");
   EXPECT_EQ(form->get_data()["tieSupportCount"], 25) << "one support leaves the count";
   form->tieMark->setText("TB-05");
   EXPECT_TRUE(form->tieLayoutSummary->text().startsWith("TB-05: 2 seg | Length: 120000 mm | Support: 1\n"))
@@ -298,7 +300,7 @@ TEST(TieBeamForm, OneWorkspaceWhoseInputCommitsAndHandsBackAFreshPayload) {
   ScriptedDialogResponder dialogs;
   auto form = make_form();
   form->tieLayoutOpenBtn->click();
-  QPointer<LegacyTieBeamSketchDialog> workspace = form->_tie_layout_window;
+  QPointer<TieBeamSketchDialog> workspace = form->_tie_layout_window;
   ASSERT_NE(workspace, nullptr);
   EXPECT_EQ(workspace->parentWidget(), nullptr) << "a window of its own";
   EXPECT_FALSE(workspace->isModal());
@@ -320,6 +322,11 @@ TEST(TieBeamForm, OneWorkspaceWhoseInputCommitsAndHandsBackAFreshPayload) {
   workspace->add_segment_btn->click();
   workspace->segment_length->setValue(2000);
   workspace->add_segment_btn->click();
+  for (double x : {0.0, 4.0, 6.0}) {
+    workspace->_support_node_props[beam_sketch::_node_key(x, 0.0)] =
+        Json{{"support_type", "column"}, {"width_mm", 300}, {"depth_mm", 300}, {"diameter_mm", 300}, {"axis", "x"}};
+  }
+  workspace->_refresh_view();
   workspace->save_top_btn->click();
   ASSERT_EQ(committed.size(), 1u) << (dialogs.last() ? dialogs.last()->text.toStdString() : "");
   EXPECT_EQ(committed[0]["tieMark"], "TB-01");
@@ -343,6 +350,7 @@ TEST(TieBeamForm, OneWorkspaceWhoseInputCommitsAndHandsBackAFreshPayload) {
   workspace = form->_tie_layout_window;
   ASSERT_NE(workspace, nullptr);
   EXPECT_EQ(workspace->_segments.size(), 2u);
+  EXPECT_EQ(workspace->_support_node_props.size(), 3u) << "the support nodes come back with it";
   EXPECT_EQ(workspace->_committed_marks, (std::set<QString>{"TB-01"}));
   EXPECT_EQ(workspace->_selected_segment_index, 0);
 

@@ -16,7 +16,9 @@
 #include "ui/forms/tie_beam_form.h"
 #include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/test_outputs_support.h"
-#include "ui/sketches/tie_beam_sketch_dialog.h"
+#include "core/geometry/beam_sketch_rows.h"
+#include "ui/sketches/beam_sketch_canvas.h"
+#include "ui/sketches/tie_beam_workspace.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -38,7 +40,7 @@ TEST_F(WindowFixture, ATieBeamFromTheWorkspaceToTheOutputs) {
   EXPECT_FALSE(form->btn_add->isVisible()) << "the tie-beam tab commits from its workspace";
 
   form->tieLayoutOpenBtn->click();
-  QPointer<LegacyTieBeamSketchDialog> workspace = form->_tie_layout_window;
+  QPointer<TieBeamSketchDialog> workspace = form->_tie_layout_window;
   ASSERT_NE(workspace, nullptr);
   workspace->tie_mark_input->setText("TB-01");
   Q_EMIT workspace->tie_mark_input->editingFinished();
@@ -48,6 +50,17 @@ TEST_F(WindowFixture, ATieBeamFromTheWorkspaceToTheOutputs) {
   workspace->add_segment_btn->click();
   workspace->segment_length->setValue(2500);
   workspace->add_segment_btn->click();
+  // Three 300 x 300 columns: the first through the "Support Node" editor, the others in its
+  // "Terapkan Node" mode.
+  emit workspace->beam_canvas()->node_selected(QString::fromStdString(beam_sketch::_node_key(0.0, 0.0)));
+  workspace->beam_support_type_input->setCurrentIndex(workspace->beam_support_type_input->findData("column"));
+  workspace->beam_support_width_input->setValue(300);
+  workspace->beam_support_depth_input->setValue(300);
+  workspace->beam_support_apply_btn->click();
+  for (double x : {4.0, 6.5}) {
+    emit workspace->beam_canvas()->node_selected(QString::fromStdString(beam_sketch::_node_key(x, 0.0)));
+  }
+  ASSERT_EQ(workspace->_support_node_props.size(), 3u);
   workspace->save_top_btn->click();
   ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty()) << dialogs.records_of(DialogKind::Critical)[0].text.toStdString();
   ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty()) << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
@@ -64,6 +77,13 @@ TEST_F(WindowFixture, ATieBeamFromTheWorkspaceToTheOutputs) {
   EXPECT_EQ(stored["tieFormType"], "batako");
   EXPECT_EQ(stored["tieSketchSegments"].size(), 2u);
   EXPECT_FALSE(stored.contains("tieSketchCommittedMarks")) << "transient, dropped before storing";
+  EXPECT_EQ(stored["tieStartHostMark"], "S-1");
+  EXPECT_EQ(stored["tieEndHostMark"], "S-3");
+  EXPECT_EQ(stored["tieInternalHostMarks"], "S-2");
+  EXPECT_EQ(form->tieLayoutSummary->text(),
+            "TB-01: 2 seg | Length: 6500 mm | Support: 3\nChain: S-1 -> S-3 | Tengah: S-2");
+  EXPECT_EQ(form->tieOutputCells.at("floor")->text(), "GF");
+  EXPECT_EQ(form->tieOutputCells.at("grid")->text(), "A/1-3");
   // The form holds the workspace's fresh payload, the mark committed.
   EXPECT_EQ(form->_tie_sketch_payload["committed_marks"], Json::array({"TB-01"}));
 
