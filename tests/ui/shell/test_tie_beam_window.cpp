@@ -135,6 +135,7 @@ TEST_F(WindowFixture, ATieBeamFromTheWorkspaceToTheOutputs) {
   EXPECT_TRUE(form->supports_sketch_pdf_export());
 
   if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    window->setWindowState(Qt::WindowNoState);
     window->resize(1600, 900);
     window->show();
     for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
