@@ -338,6 +338,7 @@ TEST(TieBeamForm, OneWorkspaceWhoseInputCommitsAndHandsBackAFreshPayload) {
   // The fresh payload: the input mark committed, the workspace's selection kept.
   EXPECT_EQ(form->_tie_sketch_payload["committed_marks"], Json::array({"TB-01"}));
   EXPECT_EQ(form->_tie_sketch_payload["selected_segment_index"], workspace->_selected_segment_index);
+  EXPECT_EQ(form->_tie_sketch_payload["main_column_defaults"], Json({{"width_mm", 300}, {"depth_mm", 600}}));
   EXPECT_EQ(form->get_data()["tieQty"], 3);
 
   // Closed, it is rebuilt from the kept payload: spans, committed marks, and a kept first
