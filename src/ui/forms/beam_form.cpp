@@ -210,13 +210,8 @@ void BeamForm::refresh_section_layout() {
 }
 
 void BeamForm::_sync_beam_input_mode_visibility() {
-  for (QLineEdit* edit : {beamMark, beamFloor, beamGrid, beamLeftHostMark, beamRightHostMark, beamInternalHostMarks}) {
-    edit->setReadOnly(true);
-  }
-  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{beamLength, beamWidth, beamHeight, beamQty,
-                                                                       beamSupportCount}) {
-    box->setReadOnly(true);
-  }
+  set_mirrors_read_only({beamMark, beamFloor, beamGrid, beamLength, beamWidth, beamHeight, beamQty, beamSupportCount,
+                         beamLeftHostMark, beamRightHostMark, beamInternalHostMarks});
   beamConcrete->setEnabled(false);
   refresh_section_layout();
 }

@@ -96,9 +96,7 @@ BeamSketchDialog* BeamForm::_create_beam_layout_dialog(QWidget* parent) {
 void BeamForm::_open_beam_layout_dialog() {
   if (!_beam_layout_window) {
     BeamSketchDialog* window = _create_beam_layout_dialog(nullptr);
-    window->setModal(false);
-    window->setWindowModality(Qt::NonModal);
-    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    make_workspace_window(window);
     connect(window, &BeamSketchDialog::applied, this, [this](const Json& payload) {
       run_user_action(this, [&] { _apply_beam_layout_payload(payload); });
     });
@@ -106,13 +104,7 @@ void BeamForm::_open_beam_layout_dialog() {
     connect(window, &QObject::destroyed, this, [this](QObject* gone) { forget_layout_window(gone); });
     _beam_layout_window = window;
   }
-  BeamSketchDialog* window = _beam_layout_window.data();
-  if (window->windowState() & Qt::WindowMinimized) {
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-  }
-  window->show();
-  window->raise();
-  window->activateWindow();
+  show_workspace_window(_beam_layout_window.data());
 }
 
 void BeamForm::forget_layout_window(QObject* window) {

@@ -1,9 +1,12 @@
 #include "ui/forms/sketch_form_sections.h"
 
+#include <QAbstractSpinBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -142,6 +145,28 @@ QGroupBox* build_field_group(BaseForm& form, const QString& title,
     ++row;
   }
   return group;
+}
+
+void set_mirrors_read_only(std::initializer_list<QWidget*> fields) {
+  for (QWidget* field : fields) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setReadOnly(true);
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) box->setReadOnly(true);
+  }
+}
+
+void make_workspace_window(QDialog* window) {
+  window->setModal(false);
+  window->setWindowModality(Qt::NonModal);
+  window->setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+void show_workspace_window(QWidget* window) {
+  if (window->windowState() & Qt::WindowMinimized) {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 }  // namespace kalvoro::ui

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -63,6 +64,17 @@ SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWo
 // A group of the hidden input fields: one "label: field" row per field, in order.
 QGroupBox* build_field_group(BaseForm& form, const QString& title,
                              std::initializer_list<std::pair<const char*, QWidget*>> fields);
+
+// The mirrors a sketch-first form holds for its sketch: its line edits and spin boxes are
+// made read-only (other widgets are left as they are).
+void set_mirrors_read_only(std::initializer_list<QWidget*> fields);
+
+// A sketch workspace as a window of its own beside the main window: not modal, and deleted
+// when the user closes it.
+void make_workspace_window(QDialog* window);
+// Shows a workspace window: one that is minimised comes back maximised; then it is raised
+// and made active.
+void show_workspace_window(QWidget* window);
 
 // Holds a form's field-change refreshes for a scope: an apply or a restore changes many
 // fields at once, and whoever holds refreshes once at the end.

@@ -251,13 +251,8 @@ void TieBeamForm::initialise() {
 
 void TieBeamForm::_sync_tie_input_mode_visibility() {
   tieLayoutGroup->show();
-  for (QLineEdit* edit : {tieMark, tieFloor, tieGrid, tieStartHostMark, tieEndHostMark, tieInternalHostMarks}) {
-    edit->setReadOnly(true);
-  }
-  for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{tieLength, tieWidth, tieHeight, tieQty,
-                                                                         tieSupportCount}) {
-    box->setReadOnly(true);
-  }
+  set_mirrors_read_only({tieMark, tieFloor, tieGrid, tieLength, tieWidth, tieHeight, tieQty, tieSupportCount,
+                         tieStartHostMark, tieEndHostMark, tieInternalHostMarks});
   tieConcrete->setEnabled(false);
   refresh_section_layout();
 }

@@ -108,20 +108,12 @@ TieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* parent) {
 void TieBeamForm::_open_tie_layout_dialog() {
   if (!_tie_layout_window) {
     TieBeamSketchDialog* window = _create_tie_layout_dialog(nullptr);
-    window->setModal(false);
-    window->setWindowModality(Qt::NonModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    make_workspace_window(window);
     connect(window, &TieBeamSketchDialog::applied, this,
             [this](const Json& payload) { run_user_action(this, [&] { _apply_tie_layout_payload(payload); }); });
     _tie_layout_window = window;
   }
-  QWidget* window = _tie_layout_window.data();
-  if (window->windowState() & Qt::WindowMinimized) {
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-  }
-  window->show();
-  window->raise();
-  window->activateWindow();
+  show_workspace_window(_tie_layout_window.data());
 }
 
 // ---- Drafts, the merge and the committed marks --------------------------------------------------
