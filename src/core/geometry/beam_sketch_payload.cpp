@@ -84,7 +84,16 @@ std::vector<std::string> _support_marks(size_t count) {
 Json _beam_sketch_summary(const Json& header, const Json& rows, const std::vector<int>& indexes,
                           const std::vector<SupportOrderEntry>& order,
                           const std::map<std::string, Json>& support_props) {
-  const SupportRowMap supports = _support_rows_by_key(support_props);
+  // Only the nodes of the current spans are read: resolve just those entries.
+  SupportRowMap supports;
+  for (const int index : indexes) {
+    if (!rows.is_array() || index < 0 || index >= static_cast<int>(rows.size())) continue;
+    const Json& row = rows[static_cast<size_t>(index)];
+    for (const auto& [x_key, y_key] : {std::pair{"start_x", "start_y"}, std::pair{"end_x", "end_y"}})
+      for (const std::string& key : _node_key_candidates(_safe_float(_member(row, x_key)), _safe_float(_member(row, y_key))))
+        if (const auto found = support_props.find(key); found != support_props.end() && !supports.contains(key))
+          supports[key] = _support_node_row(key, found->second);
+  }
   double total = 0.0;
   double clear = 0.0;
   for (const int index : indexes) {
@@ -127,26 +136,26 @@ Json _beam_sketch_summary(const Json& header, const Json& rows, const std::vecto
   return summary;
 }
 
-Json _beam_sketch_payload(const BeamPayloadInput& input) {
-  Json payload = input.header.is_object() ? input.header : Json::object();
-  const Json rows = input.segments.is_array() ? input.segments : Json::array();
-  payload["segments"] = rows;
-  payload["support_nodes"] = _beam_support_node_rows(input.support_props, input.anchor_points);
+Json _beam_sketch_payload(BeamPayloadInput input) {
+  Json payload = input.header.is_object() ? std::move(input.header) : Json::object();
+  Json rows = input.segments.is_array() ? std::move(input.segments) : Json::array();
+  Json summary = _beam_sketch_summary(payload, rows, input.current_indexes, input.support_order, input.support_props);
   Json active = Json::array();
   for (const int index : input.current_indexes)
     if (index >= 0 && index < static_cast<int>(rows.size())) active.push_back(rows[static_cast<size_t>(index)]);
+  payload["segments"] = std::move(rows);
+  payload["support_nodes"] = _beam_support_node_rows(input.support_props, input.anchor_points);
   payload["active_segments"] = std::move(active);
-  std::vector<std::string> committed = input.committed_marks;
+  std::vector<std::string> committed = std::move(input.committed_marks);
   std::sort(committed.begin(), committed.end());
   committed.erase(std::unique(committed.begin(), committed.end()), committed.end());
   payload["committed_marks"] = committed;
   Json marks = Json::object();
-  for (const auto& [mark, props] : input.mark_props_map) marks[mark] = props;
+  for (auto& [mark, props] : input.mark_props_map) marks[mark] = std::move(props);
   payload["mark_props_map"] = std::move(marks);
   payload["selected_segment_index"] = input.selected_segment_index;
-  payload["selected_node_key"] = input.selected_node_key;
-  payload["summary"] =
-      _beam_sketch_summary(payload, rows, input.current_indexes, input.support_order, input.support_props);
+  payload["selected_node_key"] = std::move(input.selected_node_key);
+  payload["summary"] = std::move(summary);
   return payload;
 }
 

@@ -67,8 +67,8 @@ struct BeamPayloadInput {
 
 // The whole payload, keys in order: the header, segments, support_nodes, active_segments,
 // committed_marks (sorted), mark_props_map (ascending mark), selected_segment_index,
-// selected_node_key and summary.
-Json _beam_sketch_payload(const BeamPayloadInput& input);
+// selected_node_key and summary. The input's rows and records move into the payload.
+Json _beam_sketch_payload(BeamPayloadInput input);
 
 // The tie-beam workspace's payload from its beam payload: beam_slab_thick_m and the twelve
 // beam bar keys leave the top level; beam_qty is followed by tie_b0_thick_m, tie_form_type

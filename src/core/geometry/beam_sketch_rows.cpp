@@ -235,8 +235,10 @@ Json _normalize_support_props_value(const Json& props, const Json* fallback) {
   return out;
 }
 
-std::pair<int, int> _support_dimensions_mm_value(const Json& props, const Json* fallback) {
-  Json normalized = _normalize_support_props_value(props, fallback);
+namespace {
+
+// (W, D) of props that are already normalised.
+std::pair<int, int> dimensions_of_normalized(const Json& normalized) {
   std::string type = normalized.value("support_type", std::string("column"));
   long long width = read_whole(_member(normalized, "width_mm")).value_or(0);
   long long depth = read_whole(_member(normalized, "depth_mm")).value_or(0);
@@ -248,6 +250,12 @@ std::pair<int, int> _support_dimensions_mm_value(const Json& props, const Json* 
   }
   return {at_least(width > 0 ? width : 300, kMinimumSupportMm),
           at_least(depth > 0 ? depth : 600, kMinimumSupportMm)};
+}
+
+}  // namespace
+
+std::pair<int, int> _support_dimensions_mm_value(const Json& props, const Json* fallback) {
+  return dimensions_of_normalized(_normalize_support_props_value(props, fallback));
 }
 
 std::map<std::string, Json> _support_props_table(const Json& support_nodes) {
@@ -277,7 +285,7 @@ std::map<std::string, Json> _support_props_table(const Json& support_nodes) {
 Json _support_node_row(const std::string& node_key, const Json& props,
                        std::optional<std::pair<double, double>> anchor_point) {
   Json normalized = _normalize_support_props_value(props);
-  auto [width, depth] = _support_dimensions_mm_value(normalized);
+  auto [width, depth] = dimensions_of_normalized(normalized);
   Json row = Json::object();
   row["node_key"] = node_key;
   row["support_type"] = normalized["support_type"];

@@ -163,7 +163,7 @@ Json BeamSketchDialog::get_sketch_payload() const {
   input.mark_props_map[mark.toStdString()] = props;
   input.selected_segment_index = _selected_segment_index;
   input.selected_node_key = _selected_node_key.value_or(QString()).toStdString();
-  return bs::_beam_sketch_payload(input);
+  return bs::_beam_sketch_payload(std::move(input));
 }
 
 // ---- clear lengths and span properties -------------------------------------------------------
