@@ -140,6 +140,10 @@ TEST_F(WindowFixture, ATieBeamFromTheWorkspaceToTheOutputs) {
     window->show();
     for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
     window->grab().save(shots + "/tie_beam_window.png");
+    workspace->setWindowState(Qt::WindowNoState);
+    workspace->resize(1366, 768);
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+    workspace->grab().save(shots + "/tie_beam_window_workspace.png");
   }
   workspace->close();
 }
