@@ -391,6 +391,10 @@ TEST(BeamSketchDialog, TheWorkspaceLooksWhole) {
     const QImage image = test::save_grab(*dialog, QStringLiteral("beam_sketch_dialog_%1").arg(size.width()),
                                          size.width(), size.height());
     EXPECT_EQ(image.size(), size);
+    // On a full HD screen every bottom group shows without scrolling.
+    if (size.width() == 1920) {
+      EXPECT_EQ(dialog->bottom_panels_scroll->horizontalScrollBar()->maximum(), 0);
+    }
     // The canvas keeps the height the strip leaves.
     EXPECT_GT(dialog->canvas->height(), size.height() - 139 - 40);
   }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -231,6 +232,10 @@ TEST(TieBeamWorkspace, TheWorkspaceLooksWhole) {
     const QImage image = test::save_grab(*dialog, QStringLiteral("tie_beam_workspace_%1").arg(size.width()),
                                          size.width(), size.height());
     EXPECT_EQ(image.size(), size);
+    // On a full HD screen every bottom group shows without scrolling.
+    if (size.width() == 1920) {
+      EXPECT_EQ(dialog->bottom_panels_scroll->horizontalScrollBar()->maximum(), 0);
+    }
   }
 }
 
