@@ -84,6 +84,37 @@ void BM_PaintTwoThousandEdges(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintTwoThousandEdges)->Unit(benchmark::kMillisecond);
 
+// A paint after each step of an endpoint drag: the edges either side of one node change
+// between paints, the rest stay.
+void BM_PaintWhileDraggingAnEndpoint(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Json rows[2] = {circle_edges(), circle_edges()};
+  const size_t edge = kEdges / 3;
+  rows[1][edge]["end_x"] = rows[1][edge]["end_x"].get<double>() * 0.98;
+  rows[1][edge + 1]["start_x"] = rows[1][edge]["end_x"];
+  rows[1] = boundary::_normalize_segments(rows[1]);
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->set_sketch_data(rows[step++ % 2], voids(), Json::array(), static_cast<int>(edge));
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+}
+BENCHMARK(BM_PaintWhileDraggingAnEndpoint)->Unit(benchmark::kMillisecond);
+
+// A paint after each wheel step between two zooms: every edge lands elsewhere on screen.
+void BM_PaintWhileZooming(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_scale = step++ % 2 ? 1.15 : 1.0;
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+  scene.canvas->_view_scale = 1.0;
+}
+BENCHMARK(BM_PaintWhileZooming)->Unit(benchmark::kMillisecond);
+
 // Each iteration presses the end handle of the selected edge, moves it onto a node ten
 // edges further on (within the snap distance) and releases.
 void BM_SnappingDragMove(benchmark::State& state) {

@@ -143,6 +143,13 @@ class FloorFinishSketchCanvas : public QWidget {
   QRectF _drawing_rect() const;
   QRectF _fit_bounds(const std::vector<QPointF>& points) const;
   bool _view_is_valid() const;
+  // The fitted bounds of _world_points, worked out again only after the rows changed.
+  QRectF _fitted_bounds();
+
+  // Every change of _segments or _voids (or of other rows a derived canvas draws) ends with
+  // this: a paint reads the rows into plain figures once per change, not on every paint.
+  void _rows_changed() { ++rows_revision_; }
+  quint64 _rows_revision() const { return rows_revision_; }
 
   // ---- painting helpers (a derived paint draws with these) -----------------------------
   // The background and, when asked, the grid fixed to the widget inside the rectangle.
@@ -231,10 +238,21 @@ class FloorFinishSketchCanvas : public QWidget {
  private:
   void move_dragged_endpoint(const QPointF& point);
   std::vector<std::pair<QString, QPointF>> world_nodes_of_rows() const;
-  // The nodes of the edges they were worked out from.
-  mutable Json world_nodes_rows_;
+  quint64 rows_revision_ = 0;
+  // The nodes and the fitted bounds, with the revision of the rows they were worked out from.
   mutable std::vector<std::pair<QString, QPointF>> world_nodes_;
-  mutable bool world_nodes_valid_ = false;
+  mutable quint64 world_nodes_revision_ = ~quint64(0);
+  QRectF fitted_bounds_;
+  quint64 fitted_bounds_revision_ = ~quint64(0);
+  // The world ends and the length text of each edge as the boundary paint draws them.
+  struct EdgeRow {
+    QPointF start;
+    QPointF end;
+    QString length_text;
+  };
+  std::vector<EdgeRow> edge_rows_;
+  quint64 edge_rows_revision_ = ~quint64(0);
+  const std::vector<EdgeRow>& edge_rows();
   QHash<QString, std::vector<QString>> numbered_labels_;
   QHash<std::pair<int, quint64>, QString> length_texts_;
   QString length_text_;  // of a length that is no number

@@ -215,6 +215,7 @@ void FloorFinishSketchCanvas::move_dragged_endpoint(const QPointF& point) {
 void FloorFinishSketchCanvas::_take_endpoint_move(Json rows, std::vector<int> dropped_indices,
                                                   const QString& new_key) {
   _segments = std::move(rows);
+  _rows_changed();
   _drag_dropped_indices = std::move(dropped_indices);
   const int selected = boundary::_index_after_drop(_drag_segment_index, _drag_dropped_indices);
   _selected_segment_index = selected < static_cast<int>(_segments.size()) ? selected : -1;
@@ -237,6 +238,7 @@ void FloorFinishSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
       Json& row = _voids[static_cast<size_t>(_drag_void_index)];
       row["center_x"] = center.x();
       row["center_y"] = center.y();
+      _rows_changed();
       update();
     }
     return;
@@ -285,6 +287,7 @@ void FloorFinishSketchCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
       if (index >= 0 && index < static_cast<int>(_segments.size())) {
         const bool detached = !_endpoint_detached(index, endpoint);
         _segments = boundary::_set_endpoint_detached(_segments, index, endpoint.toStdString(), detached);
+        _rows_changed();
         _drag_dropped_indices.clear();
         _selected_segment_index = index;
         _selected_node_key = endpoint_key(_segments, index, endpoint);

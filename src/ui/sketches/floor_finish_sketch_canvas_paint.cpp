@@ -43,6 +43,14 @@ QPointF row_point(const Json& row, const char* x_key, const char* y_key) {
   return {boundary::_row_float(row, x_key), boundary::_row_float(row, y_key)};
 }
 
+// Exactly the same point: QPointF's own comparison is fuzzy, and a look kept for one
+// point may only be put back at that point.
+bool same_point(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
+
+bool same_points(const std::vector<QPointF>& a, const std::vector<QPointF>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_point);
+}
+
 QPointF unit_normal(const QPointF& start, const QPointF& end) {
   const double dx = end.x() - start.x();
   const double dy = end.y() - start.y();
@@ -75,6 +83,7 @@ void FloorFinishSketchCanvas::set_sketch_data(const Json& segments, const Json& 
   _selected_segment_index = selected_segment_index;
   _selected_void_index = selected_void_index;
   _selected_node_key = selected_node_key && !selected_node_key->isEmpty() ? selected_node_key : std::nullopt;
+  _rows_changed();
   update();
 }
 
@@ -100,10 +109,9 @@ std::vector<QPointF> FloorFinishSketchCanvas::_world_points() const {
 
 std::vector<std::pair<QString, QPointF>> FloorFinishSketchCanvas::_world_nodes() const {
   // Every paint asks; the keys are worked out again only when the edges changed.
-  if (world_nodes_valid_ && world_nodes_rows_ == _segments) return world_nodes_;
+  if (world_nodes_revision_ == rows_revision_) return world_nodes_;
   world_nodes_ = world_nodes_of_rows();
-  world_nodes_rows_ = _segments;
-  world_nodes_valid_ = true;
+  world_nodes_revision_ = rows_revision_;
   return world_nodes_;
 }
 
@@ -141,6 +149,29 @@ QRectF FloorFinishSketchCanvas::_fit_bounds(const std::vector<QPointF>& points) 
   const double w = std::max(kMinimumExtent, max_x - min_x);
   const double h = std::max(kMinimumExtent, max_y - min_y);
   return {min_x - kBoundsPadding, min_y - kBoundsPadding, w + 2.0 * kBoundsPadding, h + 2.0 * kBoundsPadding};
+}
+
+QRectF FloorFinishSketchCanvas::_fitted_bounds() {
+  if (fitted_bounds_revision_ != rows_revision_) {
+    fitted_bounds_ = _fit_bounds(_world_points());
+    fitted_bounds_revision_ = rows_revision_;
+  }
+  return fitted_bounds_;
+}
+
+const std::vector<FloorFinishSketchCanvas::EdgeRow>& FloorFinishSketchCanvas::edge_rows() {
+  if (edge_rows_revision_ == rows_revision_) return edge_rows_;
+  edge_rows_.clear();
+  edge_rows_.reserve(_segments.size());
+  for (const Json& row : _segments) {
+    const auto found = row.find("length_m");
+    edge_rows_.push_back({row_point(row, "start_x", "start_y"), row_point(row, "end_x", "end_y"),
+                          _length_text(found != row.end() ? *found : kNoLength, 0, [](const Json& value) {
+                            return QString::fromStdString(boundary::_format_mm_text(value));
+                          })});
+  }
+  edge_rows_revision_ = rows_revision_;
+  return edge_rows_;
 }
 
 bool FloorFinishSketchCanvas::_view_is_valid() const { return !_last_bounds.isNull() && !_last_rect.isNull(); }
@@ -248,7 +279,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
   const QPointF center = box.center();
   if (raster) {
     auto same = [&](const TextInputs& kept) {
-      return kept.center == center && kept.point_size == point_size && kept.color == color.rgba() && kept.text == text;
+      return same_point(kept.center, center) && kept.point_size == point_size && kept.color == color.rgba() && kept.text == text;
     };
     if (const std::optional<SketchBlit>* kept = text_memo_.find(same)) {
       if (*kept) painter.drawImage((*kept)->at, (*kept)->image);
@@ -338,7 +369,7 @@ bool FloorFinishSketchCanvas::draw_figure_through(PaintOrderMemo<FigureInputs, F
   const QRgb color = pen.color().rgba();
   auto same = [&](const FigureInputs& kept) {
     return kept.color == color && kept.width == pen.widthF() && kept.cap == pen.capStyle() &&
-           kept.join == pen.joinStyle() && kept.style == pen.style() && kept.points == points;
+           kept.join == pen.joinStyle() && kept.style == pen.style() && same_points(kept.points, points);
   };
   if (const FigureOutput* kept = memo.find(same)) {
     if (kept->blit) painter.drawImage(kept->blit->at, kept->blit->image);
@@ -407,7 +438,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
   if (batched) {
     auto same = [&](const DimensionInputs& kept) {
-      return kept.start == start && kept.end == end && kept.annotation_scale == a && kept.font_size == font_size &&
+      return same_point(kept.start, start) && same_point(kept.end, end) && kept.annotation_scale == a && kept.font_size == font_size &&
              kept.length_text == length_text;
     };
     if (const DimensionOutput* kept = dimension_memo_.find(same)) {
@@ -611,11 +642,12 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
     return;
   }
   _last_rect = _drawing_rect();
-  _last_bounds = _fit_bounds(_world_points());
-  _screen_segments.reserve(_segments.size());
-  for (const Json& row : _segments)
-    _screen_segments.push_back({_screen_point(row_point(row, "start_x", "start_y"), _last_bounds, _last_rect),
-                                _screen_point(row_point(row, "end_x", "end_y"), _last_bounds, _last_rect)});
+  _last_bounds = _fitted_bounds();
+  const std::vector<EdgeRow>& rows = edge_rows();
+  _screen_segments.reserve(rows.size());
+  for (const EdgeRow& row : rows)
+    _screen_segments.push_back(
+        {_screen_point(row.start, _last_bounds, _last_rect), _screen_point(row.end, _last_bounds, _last_rect)});
 
   if (_screen_segments.size() >= 2) {
     QPolygonF area;
@@ -678,11 +710,7 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   _begin_dimension_batch();
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
-    const auto found = _segments[static_cast<size_t>(i)].find("length_m");
-    const Json& length = found != _segments[static_cast<size_t>(i)].end() ? *found : kNoLength;
-    _draw_segment_dimension(painter, segment.start, segment.end, _length_text(length, 0, [](const Json& value) {
-                              return QString::fromStdString(boundary::_format_mm_text(value));
-                            }));
+    _draw_segment_dimension(painter, segment.start, segment.end, rows[static_cast<size_t>(i)].length_text);
   }
   _flush_dimension_batch(painter);
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {

@@ -72,6 +72,46 @@ SlabSketchCanvas::SlabSketchCanvas(QWidget* parent) : FloorFinishSketchCanvas(pa
 void SlabSketchCanvas::set_slab_aux_state(const Json& draft_void_segments, bool void_poly_mode) {
   _draft_void_segments = boundary::_copy_rows(draft_void_segments);
   _void_poly_mode = void_poly_mode;
+  _rows_changed();
+}
+
+const std::vector<SlabSketchCanvas::SlabEdge>& SlabSketchCanvas::slab_edges() {
+  if (slab_edges_revision_ == _rows_revision()) return slab_edges_;
+  slab_edges_.clear();
+  slab_edges_.reserve(_segments.size());
+  for (const Json& row : _segments) {
+    SlabEdge edge;
+    for (const PointXY& point : boundary::_segment_polyline_points(row)) edge.polyline.push_back(qpoint(point));
+    edge.arc = boundary::_slab_shape(row) == "arc";
+    edge.control = {boundary::_row_float(row, "control_x"), boundary::_row_float(row, "control_y")};
+    edge.chord_middle = {(boundary::_row_float(row, "start_x") + boundary::_row_float(row, "end_x")) / 2.0,
+                         (boundary::_row_float(row, "start_y") + boundary::_row_float(row, "end_y")) / 2.0};
+    edge.length_text = _length_text(row.value("length_m", Json(0.0)), 1, [](const Json& value) {
+      return QString::fromStdString(boundary::_mm_text_from_m(value)) + " mm";
+    });
+    slab_edges_.push_back(std::move(edge));
+  }
+  slab_edges_revision_ = _rows_revision();
+  return slab_edges_;
+}
+
+const std::vector<SlabSketchCanvas::SlabVoid>& SlabSketchCanvas::slab_voids() {
+  if (slab_voids_revision_ == _rows_revision()) return slab_voids_;
+  slab_voids_.clear();
+  slab_voids_.reserve(_voids.size());
+  for (const Json& row : _voids) {
+    SlabVoid hole;
+    hole.shape = void_shape(row);
+    hole.center = qpoint(boundary::_void_center(row));
+    if (hole.shape == "circle") {
+      hole.radius = std::max(boundary::kSlabMinimumVoidHalfSize, boundary::_row_float(row, "radius_m"));
+    } else {
+      for (const PointXY& point : boundary::_calc_slab_void_polygon_like(row)) hole.polygon.push_back(qpoint(point));
+    }
+    slab_voids_.push_back(std::move(hole));
+  }
+  slab_voids_revision_ = _rows_revision();
+  return slab_voids_;
 }
 
 // ---- view ---------------------------------------------------------------------------
@@ -105,21 +145,21 @@ QRectF SlabSketchCanvas::_line_dimension_rect(const QPointF& start, const QPoint
 }
 
 void SlabSketchCanvas::_build_snap_helpers(const QRectF& bounds, const QRectF& rect) {
+  static const QString kSegmentMid("segment_mid");
+  static const QString kArcControl("arc_control");
+  static const QString kVoidCenter("void_center");
   _snap_helper_hits.clear();
-  auto add = [&](const char* kind, int index, double x, double y) {
-    _snap_helper_hits.push_back({kind, index, x, y, _screen_point({x, y}, bounds, rect)});
+  auto add = [&](const QString& kind, int index, const QPointF& world) {
+    _snap_helper_hits.push_back({kind, index, world.x(), world.y(), _screen_point(world, bounds, rect)});
   };
-  for (int i = 0; i < static_cast<int>(_segments.size()); ++i) {
-    const Json& row = _segments[static_cast<size_t>(i)];
-    add("segment_mid", i, (boundary::_row_float(row, "start_x") + boundary::_row_float(row, "end_x")) / 2.0,
-        (boundary::_row_float(row, "start_y") + boundary::_row_float(row, "end_y")) / 2.0);
-    if (boundary::_slab_shape(row) == "arc")
-      add("arc_control", i, boundary::_row_float(row, "control_x"), boundary::_row_float(row, "control_y"));
+  const std::vector<SlabEdge>& edges = slab_edges();
+  for (int i = 0; i < static_cast<int>(edges.size()); ++i) {
+    const SlabEdge& edge = edges[static_cast<size_t>(i)];
+    add(kSegmentMid, i, edge.chord_middle);
+    if (edge.arc) add(kArcControl, i, edge.control);
   }
-  for (int i = 0; i < static_cast<int>(_voids.size()); ++i) {
-    const PointXY center = boundary::_void_center(_voids[static_cast<size_t>(i)]);
-    add("void_center", i, center.x, center.y);
-  }
+  const std::vector<SlabVoid>& holes = slab_voids();
+  for (int i = 0; i < static_cast<int>(holes.size()); ++i) add(kVoidCenter, i, holes[static_cast<size_t>(i)].center);
 }
 
 std::optional<SlabSketchCanvas::SnapHelper> SlabSketchCanvas::_nearest_snap_helper(
@@ -140,14 +180,15 @@ std::optional<SlabSketchCanvas::SnapHelper> SlabSketchCanvas::_nearest_snap_help
 // ---- painting -----------------------------------------------------------------------
 
 void SlabSketchCanvas::paint_edges(QPainter& painter) {
+  const std::vector<SlabEdge>& edges = slab_edges();
   std::vector<QPolygonF> polylines;
-  polylines.reserve(_segments.size());
+  polylines.reserve(edges.size());
   QPolygonF fill;
   bool joined = true;
-  for (const Json& row : _segments) {
+  for (const SlabEdge& edge : edges) {
     QPolygonF line;
-    for (const PointXY& point : boundary::_segment_polyline_points(row))
-      line << _screen_point(qpoint(point), _last_bounds, _last_rect);
+    line.reserve(static_cast<qsizetype>(edge.polyline.size()));
+    for (const QPointF& point : edge.polyline) line << _screen_point(point, _last_bounds, _last_rect);
     if (!fill.isEmpty() && !line.isEmpty() && fill.back() != line.front()) joined = false;
     for (qsizetype k = fill.isEmpty() ? 0 : 1; k < line.size(); ++k) fill << line[k];
     _screen_segments.push_back({line.front(), line.back()});
@@ -180,10 +221,7 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
   _begin_dimension_batch();
   for (int i = 0; i < count; ++i) {
     const ScreenSegment& chord = _screen_segments[static_cast<size_t>(i)];
-    const Json length = _segments[static_cast<size_t>(i)].value("length_m", Json(0.0));
-    _draw_segment_dimension(painter, chord.start, chord.end, _length_text(length, 1, [](const Json& value) {
-                              return QString::fromStdString(boundary::_mm_text_from_m(value)) + " mm";
-                            }));
+    _draw_segment_dimension(painter, chord.start, chord.end, edges[static_cast<size_t>(i)].length_text);
     _dimension_hits.push_back({i, _line_dimension_rect(chord.start, chord.end)});
   }
   _flush_dimension_batch(painter);
@@ -209,10 +247,8 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
     painter.drawEllipse(center, dot, dot);
     _segment_handle_hits.push_back({selected, endpoint, center, hit});
   }
-  const Json& row = _segments[static_cast<size_t>(selected)];
-  if (boundary::_slab_shape(row) != "arc") return;
-  const QPointF control = _screen_point({boundary::_row_float(row, "control_x"), boundary::_row_float(row, "control_y")},
-                                        _last_bounds, _last_rect);
+  if (!edges[static_cast<size_t>(selected)].arc) return;
+  const QPointF control = _screen_point(edges[static_cast<size_t>(selected)].control, _last_bounds, _last_rect);
   QPen guide(QColor(217, 123, 0, 140), 1.4);
   guide.setStyle(Qt::DashLine);
   painter.setPen(guide);
@@ -231,27 +267,27 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
 
 void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
   const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
-  for (int i = 0; i < static_cast<int>(_voids.size()); ++i) {
-    const Json& row = _voids[static_cast<size_t>(i)];
-    const QString shape = void_shape(row);
+  const std::vector<SlabVoid>& holes = slab_voids();
+  for (int i = 0; i < static_cast<int>(holes.size()); ++i) {
+    const SlabVoid& hole = holes[static_cast<size_t>(i)];
+    const QString& shape = hole.shape;
     const bool selected = i == _selected_void_index;
     painter.setPen(QPen(kVoid, 2.3));
     painter.setBrush(QColor(217, 51, 51, selected ? 80 : 46));
-    const PointXY world_center = boundary::_void_center(row);
+    const QPointF world_center = hole.center;
     QRectF hit;
     QPointF label;
     if (shape == "circle") {
-      const double r = std::max(boundary::kSlabMinimumVoidHalfSize, boundary::_row_float(row, "radius_m"));
-      const QPointF center = _screen_point(qpoint(world_center), _last_bounds, _last_rect);
-      const QPointF right = _screen_point({world_center.x + r, world_center.y}, _last_bounds, _last_rect);
+      const double r = hole.radius;
+      const QPointF center = _screen_point(world_center, _last_bounds, _last_rect);
+      const QPointF right = _screen_point({world_center.x() + r, world_center.y()}, _last_bounds, _last_rect);
       const double radius = std::max(6.0, std::fabs(right.x() - center.x()));
       painter.drawEllipse(center, radius, radius);
       hit = QRectF(center.x() - radius, center.y() - radius, 2.0 * radius, 2.0 * radius);
       label = center;
     } else {
       QPolygonF polygon;
-      for (const PointXY& point : boundary::_calc_slab_void_polygon_like(row))
-        polygon << _screen_point(qpoint(point), _last_bounds, _last_rect);
+      for (const QPointF& point : hole.polygon) polygon << _screen_point(point, _last_bounds, _last_rect);
       painter.drawPolygon(polygon);
       hit = polygon.boundingRect();
       for (const QPointF& point : polygon) label += point;
@@ -260,6 +296,7 @@ void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
         const double outer = _scaled_radius(6.2, 4.0, 6.8);
         const double inner = _scaled_radius(2.8, 1.8, 3.2);
         const double reach = _scaled_radius(12.0, 8.0, 12.0);
+        const Json& row = _voids[static_cast<size_t>(i)];
         for (const char* corner : kCorners) {
           const QPointF at = _screen_point(rect_corner(row, corner), _last_bounds, _last_rect);
           painter.setPen(QPen(QColor("#b3261e"), 1.5));
@@ -273,7 +310,7 @@ void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
     }
     _draw_box_text(painter, QRectF(label.x() - 28.0, label.y() - 10.0, 56.0, 20.0), _numbered_label("V-", i + 1),
                    font_size, kVoidText);
-    _void_hits.push_back({i, hit.adjusted(-6.0, -6.0, 6.0, 6.0), world_center.x, world_center.y});
+    _void_hits.push_back({i, hit.adjusted(-6.0, -6.0, 6.0, 6.0), world_center.x(), world_center.y()});
   }
 }
 
@@ -315,7 +352,7 @@ void SlabSketchCanvas::paintEvent(QPaintEvent* event) {
     _paint_empty_message(painter, area);
     return;
   }
-  QRectF bounds = _fit_bounds(_world_points());
+  QRectF bounds = _fitted_bounds();
   if (_pdf_export_mode) {
     // _fit_bounds pads by 0.8 m; print pads by 2.5 % of the content, at least 0.12 m.
     bounds.adjust(0.8, 0.8, -0.8, -0.8);
@@ -414,6 +451,7 @@ bool SlabSketchCanvas::move_arc_control(const QPointF& point) {
   row["control_x"] = control.x();
   row["control_y"] = control.y();
   _segments = boundary::_normalize_slab_segments(rows);
+  _rows_changed();
   _selected_segment_index = _drag_arc_index < static_cast<int>(_segments.size()) ? _drag_arc_index : -1;
   update();
   return true;
@@ -443,6 +481,7 @@ bool SlabSketchCanvas::move_void_corner(const QPointF& point) {
   row["length_m"] = std::max(0.1, std::fabs(dragged.y() - fixed.y()));
   if (boundary::_voids_inside_boundary(_segments, voids)) {
     _voids = std::move(voids);
+    _rows_changed();
     _selected_void_index = index;
     update();
   }
@@ -468,12 +507,14 @@ bool SlabSketchCanvas::move_void_body(const QPointF& point) {
                                                      center.y() - old_center.y);
     row["center_x"] = center.x();
     row["center_y"] = center.y();
+    _rows_changed();
     update();
     return true;
   }
   if (target) {
     row["center_x"] = target->world_x;
     row["center_y"] = target->world_y;
+    _rows_changed();
     _active_snap_screen = target->screen;
     update();
     return true;

@@ -92,6 +92,27 @@ class SlabSketchCanvas : public FloorFinishSketchCanvas {
   bool move_void_corner(const QPointF& point);
   bool move_void_body(const QPointF& point);
   void move_slab_endpoint(const QPointF& point);
+
+  // The rows read into world figures once per change of the rows (see _rows_changed).
+  struct SlabEdge {
+    std::vector<QPointF> polyline;
+    bool arc = false;
+    QPointF control;
+    QPointF chord_middle;
+    QString length_text;
+  };
+  struct SlabVoid {
+    QString shape;
+    QPointF center;
+    double radius = 0.0;             // of a circle
+    std::vector<QPointF> polygon;  // of any other shape
+  };
+  const std::vector<SlabEdge>& slab_edges();
+  const std::vector<SlabVoid>& slab_voids();
+  std::vector<SlabEdge> slab_edges_;
+  quint64 slab_edges_revision_ = ~quint64(0);
+  std::vector<SlabVoid> slab_voids_;
+  quint64 slab_voids_revision_ = ~quint64(0);
 };
 
 }  // namespace kalvoro::ui

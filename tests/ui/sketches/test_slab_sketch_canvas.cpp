@@ -161,5 +161,30 @@ TEST(SlabSketchCanvas, PrintLayoutHasSmallMarginsAndNoGrid) {
   EXPECT_TRUE(empty._dimension_hits.empty());
 }
 
+// The canvas reads its rows into figures once per change: mid-drag it must paint what a
+// canvas given the dragged rows paints at once.
+TEST(SlabSketchCanvas, MidDragPaintMatchesAFirstPaintOfTheDraggedRows) {
+  const Json voids =
+      Json::array({Json{{"shape", "rect"}, {"center_x", 2.0}, {"center_y", 1.5}, {"width_m", 1.0}, {"length_m", 1.0}}});
+  const struct {
+    const char* name;
+    int selected_segment;
+    int selected_void;
+    QPointF to;
+  } cases[] = {{"arc control", 0, -1, {1.0, 1.2}}, {"void corner", -1, 0, {3.1, 0.7}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(rectangle(true), voids, c.selected_segment, c.selected_void);
+    const QPointF handle =
+        c.selected_segment >= 0 ? f.canvas._arc_handle_hits.at(0).center : f.canvas._void_handle_hits.at(1).center;
+    f.driver.press_at(handle);
+    f.driver.move(c.to, Qt::LeftButton);
+    ASSERT_FALSE(f.canvas._active_snap_screen.has_value());
+    const QImage dragged = f.driver.paint();
+    Fixture fresh(f.canvas._segments, f.canvas._voids, c.selected_segment, c.selected_void);
+    EXPECT_TRUE(dragged == fresh.driver.paint());
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
