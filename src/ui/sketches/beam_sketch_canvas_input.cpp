@@ -385,13 +385,13 @@ void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
                           {&_pending_midpoint_drag_state, &_midpoint_drag_state, 1},
                           {&_pending_segment_move_drag_state, &_segment_move_drag_state, 2},
                           {&_pending_endpoint_drag_state, &_endpoint_drag_state, 3}};
-    auto emit_request = [&](int signal, const PendingDrag& drag, const QString& mode) {
+    auto emit_request = [&](int signal, const PendingDrag& drag, const QString& mode, const QPointF& at) {
       switch (signal) {
-        case 0: emit segment_radius_drag_requested(drag.index, drag_request(mode, point)); break;
-        case 1: emit segment_midpoint_drag_requested(drag.index, drag_request(mode, point)); break;
-        case 2: emit segment_move_requested(drag.index, drag_request(mode, point)); break;
+        case 0: emit segment_radius_drag_requested(drag.index, drag_request(mode, at)); break;
+        case 1: emit segment_midpoint_drag_requested(drag.index, drag_request(mode, at)); break;
+        case 2: emit segment_move_requested(drag.index, drag_request(mode, at)); break;
         default: {
-          Json request = _stretch_payload_for_point(point, drag.index);
+          Json request = _stretch_payload_for_point(at, drag.index);
           request["mode"] = to_utf8(mode);
           emit endpoint_stretch_requested(drag.index, drag.endpoint, request);
         }
@@ -405,7 +405,14 @@ void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
         kind.pending->reset();
         *kind.active = drag;
         if (kind.signal == 3) arm_stretch_handle(drag.index, drag.endpoint);
-        emit_request(kind.signal, drag, "begin");
+        // A move is relative: it starts where the button went down, so the span does not
+        // trail the pointer by the activation distance.
+        if (kind.signal == 2) {
+          emit_request(kind.signal, drag, "begin", drag.origin);
+          emit_request(kind.signal, drag, "update", point);
+        } else {
+          emit_request(kind.signal, drag, "begin", point);
+        }
         update();
         return;
       }
@@ -413,7 +420,7 @@ void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
     for (const Kind& kind : kinds) {
       if (!*kind.active || !painted() || !valid_index((*kind.active)->index)) continue;
-      emit_request(kind.signal, **kind.active, "update");
+      emit_request(kind.signal, **kind.active, "update", point);
       return;
     }
   }

@@ -294,12 +294,12 @@ TEST(BeamSketchEdits, MoveCarriesTheEndColumnAndTheAnchorByRequestsAndByADrag) {
       dialog->_refresh_view();
       test::SketchCanvasDriver driver(*canvas, [canvas](const QPointF& w) { return canvas->_screen_point_of_last_paint(w); });
       driver.paint();
-      // The drag begins where the pointer leaves the press's threshold, and moves from there.
+      // The span travels as far as the pointer did from the press.
       driver.press(QPointF(1, 0));
       driver.move(QPointF(1.5, 0), Qt::LeftButton);
       driver.move(QPointF(2, 1), Qt::LeftButton);
-      driver.move(QPointF(2.5, 2), Qt::LeftButton);
-      driver.release(QPointF(2.5, 2));
+      driver.move(QPointF(2, 2), Qt::LeftButton);
+      driver.release(QPointF(2, 2));
     } else {
       dialog->_handle_segment_move_request(0, request("begin", 1, 0));
       dialog->_handle_segment_move_request(0, request("update", 5, 5));
