@@ -1,23 +1,30 @@
-// A beam entered through the window's "Beam" tab: the workspace opened from the form, two
-// spans of B-01 drawn between sized column supports, INPUT pressed there; the beam is
+// A beam entered through the window's "Beam" tab as a user enters it: the workspace opened
+// from the form, two spans of B-01 added with "Tambah Beam", the three nodes given sized
+// columns by clicking them on the canvas in the "Terapkan Node" mode, INPUT pressed there; the beam is
 // stored, recomputed and marked committed, summarised one row per span and written to the
 // workbook and the PDF report; a repeated INPUT changes nothing and the toolbar's Sketch
 // PDF draws the sketch page.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "core/engine/aggregation.h"
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/pdf/poppler_probe.h"
+#include "support/sketch_canvas_driver.h"
 #include "ui/forms/beam_form.h"
 #include "ui/shell/structure_summary_dialog.h"
 #include "ui/shell/test_outputs_support.h"
+#include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
 
 namespace kalvoro::ui {
@@ -26,9 +33,23 @@ namespace {
 using test_outputs::expect_outputs_carry;
 using test_outputs::WindowFixture;
 
-Json span(double x0, double x1) {
-  return Json{{"start_x", x0}, {"start_y", 0.0}, {"end_x", x1}, {"end_y", 0.0}, {"length_m", x1 - x0},
-              {"beam_mark", "B-01"}, {"shape", "line"}};
+// Clears a field and types the text into it, as a user replaces a value.
+void retype(QWidget* field, const QString& text) {
+  QLineEdit* line = qobject_cast<QLineEdit*>(field);
+  if (!line) line = field->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Shows the widget at a user's size and saves its grab into the screenshot folder.
+void grab(QWidget& widget, const QString& name, int width, int height) {
+  widget.setWindowState(Qt::WindowNoState);
+  widget.resize(width, height);
+  widget.show();
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  widget.grab().save(QDir(qEnvironmentVariable("KALVORO_SCREENSHOT_DIR")).filePath(name + ".png"));
 }
 
 TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
@@ -37,6 +58,7 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
   for (int tab = 0; tab < window->element_tabs->count(); ++tab) {
     if (window->element_tabs->tabText(tab) == "Beam") window->element_tabs->setCurrentIndex(tab);
   }
+  const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR");
   auto* form = dynamic_cast<BeamForm*>(window->created_form("beam"));
   ASSERT_NE(form, nullptr);
   EXPECT_FALSE(form->btn_add->isVisible()) << "the beam tab commits from its workspace";
@@ -45,19 +67,44 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
     return records.empty() ? std::string() : records[0].text.toStdString();
   };
 
-  // The workspace: two spans of B-01 between three 400 x 400 columns.
-  form->beamLayoutOpenBtn->click();
+  // The workspace, driven as a user does: the mark and floor typed, two spans of B-01 added
+  // with "Tambah Beam" (4000 mm, then 3500 mm to the right), a 400 x 400 column given to
+  // each of the three nodes by clicking them in the "Terapkan Node" mode, then INPUT.
+  QTest::mouseClick(form->beamLayoutOpenBtn, Qt::LeftButton);
   QPointer<BeamSketchDialog> workspace = form->_beam_layout_window;
   ASSERT_TRUE(workspace);
-  workspace->tie_mark_input->setText("B-01");
-  workspace->tie_floor_input->setText("Lantai 2");
-  workspace->_segments = beam_sketch::_normalize_beam_segments(Json::array({span(0, 4), span(4, 7.5)}), 0.5);
-  for (double x : {0.0, 4.0, 7.5}) {
-    workspace->_support_node_props[beam_sketch::_node_key(x, 0.0)] =
-        Json{{"support_type", "column"}, {"width_mm", 400}, {"depth_mm", 400}, {"diameter_mm", 400}, {"axis", "x"}};
+  ASSERT_TRUE(workspace->isVisible());
+  retype(workspace->tie_mark_input, "B-01");
+  retype(workspace->tie_floor_input, "Lantai 2");
+  ASSERT_EQ(workspace->segment_direction->currentData().toString(), "right");
+  for (const char* length : {"4000", "3500"}) {
+    retype(workspace->segment_length, length);
+    QTest::mouseClick(workspace->add_segment_btn, Qt::LeftButton);
   }
-  workspace->_refresh_view();
-  workspace->save_top_btn->click();
+  ASSERT_EQ(workspace->_segments.size(), 2u);
+
+  const int column = workspace->beam_support_type_input->findData("column");
+  ASSERT_GE(column, 0);
+  workspace->beam_support_type_input->setCurrentIndex(column);
+  retype(workspace->beam_support_width_input, "400");
+  retype(workspace->beam_support_depth_input, "400");
+  QTest::mouseClick(workspace->beam_support_apply_btn, Qt::LeftButton);
+  ASSERT_TRUE(workspace->beam_support_apply_btn->isChecked());
+  BeamSketchCanvas& canvas = *workspace->beam_canvas();
+  test::SketchCanvasDriver driver(canvas, [&](QPointF world) { return canvas._screen_point_of_last_paint(world); });
+  for (double x : {0.0, 4.0, 7.5}) {
+    driver.paint();
+    driver.click(QPointF(x, 0.0));
+    const auto applied = workspace->_support_node_props.find(beam_sketch::_node_key(x, 0.0));
+    ASSERT_NE(applied, workspace->_support_node_props.end()) << "node at " << x;
+    EXPECT_EQ(applied->second["support_type"], "column");
+    EXPECT_EQ(applied->second["width_mm"], 400);
+    EXPECT_EQ(applied->second["depth_mm"], 400);
+  }
+  if (!shots.isEmpty()) grab(*workspace, "beam_workspace_drawn", 1600, 900);
+  QTest::mouseClick(workspace->beam_support_apply_btn, Qt::LeftButton);
+  EXPECT_FALSE(workspace->beam_support_apply_btn->isChecked());
+  QTest::mouseClick(workspace->save_top_btn, Qt::LeftButton);
   ASSERT_EQ(critical(), "");
   ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty()) << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
 
@@ -115,14 +162,9 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
   EXPECT_NE(sketch_text.find("Segment B-01-1 (4.00 m),"), std::string::npos) << sketch_text;
   EXPECT_NE(sketch_text.find("Panjang 7.50 m"), std::string::npos) << sketch_text;
 
-  if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {
-    window->show();
-    window->setWindowState(Qt::WindowNoState);
-    window->resize(1600, 900);
-    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
-    window->grab().save(QDir(shots).filePath("beam_window.png"));
-    workspace->resize(1600, 1000);
-    workspace->grab().save(QDir(shots).filePath("beam_workspace.png"));
+  if (!shots.isEmpty()) {
+    grab(*window, "beam_window", 1600, 900);
+    grab(*workspace, "beam_workspace", 1600, 900);
     QFile::copy(QString::fromStdString(sketch_pdf.string()), QDir(shots).filePath("beam_sketch.pdf"));
   }
   workspace->close();
