@@ -129,16 +129,26 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
   EXPECT_GT(totals.volume_nett, 0.0);
   EXPECT_EQ(form->beamOutputCells.at("beton")->text(), QString::fromStdString(format_fixed(totals.volume_nett, 3)));
 
-  // One summary row per span.
-  size_t summary_rows = 0;
+  // One summary row per span, whose concrete adds up to the beam's.
+  std::vector<engine::StructureSummaryRow> summary_rows;
   dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
     if (auto* summary = qobject_cast<StructureSummaryDialog*>(&shown)) {
-      summary_rows = summary->_section_cache["beam"].rows.size();
+      summary_rows = summary->_section_cache["beam"].rows;
     }
     return int(QDialog::Accepted);
   }));
   window->show_summary();
-  EXPECT_EQ(summary_rows, 2u);
+  ASSERT_EQ(summary_rows.size(), 2u);
+  double summary_concrete = 0.0;
+  EXPECT_EQ(summary_rows[0].mark, "B-01-1");
+  EXPECT_EQ(summary_rows[1].mark, "B-01-2");
+  for (const auto& row : summary_rows) {
+    EXPECT_EQ(row.floor, "Lantai 2");
+    EXPECT_GT(row.concrete_nett_m3, 0.0);
+    EXPECT_GT(row.rebar_nett_kg, 0.0);
+    summary_concrete += row.concrete_nett_m3;
+  }
+  EXPECT_NEAR(summary_concrete, totals.volume_nett, 1e-9);
 
   // The workbook and the PDF report carry its concrete and steel.
   expect_outputs_carry(*window, dialogs, test::make_temp_dir("beam_window"), "balok", totals, {"B-01"});
@@ -167,6 +177,20 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
     grab(*workspace, "beam_workspace", 1600, 900);
     QFile::copy(QString::fromStdString(sketch_pdf.string()), QDir(shots).filePath("beam_sketch.pdf"));
   }
+
+  // Closed and opened again, the workspace shows the kept spans, sized nodes and the mark
+  // committed.
+  workspace->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(workspace);
+  QTest::mouseClick(form->beamLayoutOpenBtn, Qt::LeftButton);
+  workspace = form->_beam_layout_window;
+  ASSERT_TRUE(workspace);
+  EXPECT_EQ(workspace->_segments.size(), 2u);
+  EXPECT_EQ(workspace->_support_node_props.size(), 3u);
+  EXPECT_EQ(workspace->_support_node_props.at(beam_sketch::_node_key(4.0, 0.0))["width_mm"], 400);
+  EXPECT_TRUE(workspace->_committed_marks.contains("B-01"));
+  EXPECT_EQ(workspace->tie_mark_input->text(), "B-01");
   workspace->close();
 }
 
