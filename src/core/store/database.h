@@ -163,6 +163,10 @@ class Database {
   void set_setting(std::string_view key, Json value);
   // The stored value parsed (raw text when it is not JSON), else the fallback.
   Json get_setting(std::string_view key, const Json& fallback = nullptr) const;
+  // The same value without a copy: the store's own parse, shared and never changed (a null
+  // value for a NULL one); nothing when the key is absent. For a large setting that is only
+  // read, where copying it would cost more than reading it.
+  std::shared_ptr<const Json> get_setting_shared(std::string_view key) const;
   Json get_all_settings() const;
 
   // --- project file payload ---------------------------------------------------------
@@ -186,7 +190,7 @@ class Database {
   // comparing it with the text parsed last costs far less than parsing it again, and the
   // comparison keeps every read exact whoever wrote the store since.
   mutable std::mutex parsed_settings_mutex_;
-  mutable std::map<std::string, std::pair<std::string, Json>, std::less<>> parsed_settings_;
+  mutable std::map<std::string, std::pair<std::string, std::shared_ptr<const Json>>, std::less<>> parsed_settings_;
   // An idle connection held open from the first operation on (see _connection).
   mutable std::mutex keeper_mutex_;
   mutable std::unique_ptr<SQLite::Database> keeper_;

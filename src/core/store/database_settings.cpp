@@ -159,13 +159,19 @@ void Database::set_setting(std::string_view key, Json value) {
   const bool exact = make_read_back(value);
   std::lock_guard lock(parsed_settings_mutex_);
   if (exact) {
-    parsed_settings_.insert_or_assign(std::string(key), std::pair{std::move(text), std::move(value)});
+    parsed_settings_.insert_or_assign(std::string(key),
+                                      std::pair{std::move(text), std::make_shared<const Json>(std::move(value))});
   } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
     parsed_settings_.erase(known);
   }
 }
 
 Json Database::get_setting(std::string_view key, const Json& fallback) const {
+  const std::shared_ptr<const Json> value = get_setting_shared(key);
+  return value ? *value : fallback;
+}
+
+std::shared_ptr<const Json> Database::get_setting_shared(std::string_view key) const {
   struct Stored {
     bool found = false;
     std::optional<std::string> text;  // nothing for NULL
@@ -179,15 +185,15 @@ Json Database::get_setting(std::string_view key, const Json& fallback) const {
     if (!statement.getColumn(0).isNull()) out.text = statement.getColumn(0).getString();
     return out;
   });
-  if (!stored.found) return fallback;
-  if (!stored.text) return nullptr;
+  if (!stored.found) return nullptr;
+  if (!stored.text) return std::make_shared<const Json>(nullptr);
   {
     std::lock_guard lock(parsed_settings_mutex_);
     auto known = parsed_settings_.find(key);
     if (known != parsed_settings_.end() && known->second.first == *stored.text) return known->second.second;
   }
   std::optional<Json> parsed = store::parse_stored_json(*stored.text);
-  Json value = parsed ? std::move(*parsed) : Json(*stored.text);
+  auto value = std::make_shared<const Json>(parsed ? std::move(*parsed) : Json(*stored.text));
   std::lock_guard lock(parsed_settings_mutex_);
   parsed_settings_.insert_or_assign(std::string(key), std::pair{std::move(*stored.text), value});
   return value;

@@ -209,13 +209,17 @@ Json extract_family_template_payload(const QString& element_type, const Json& pa
 
 // ---- Stores ------------------------------------------------------------------------------
 
-Json get_all_family_templates(Database* store) {
-  const Json stored = read_object_setting(store, FAMILY_TEMPLATES_KEY);
+Json get_all_family_templates(Database* store) { return FamilyTemplateTable::read(store).take(); }
+
+FamilyTemplateTable FamilyTemplateTable::read(Database* store, const Replaced& replaced) {
+  FamilyTemplateTable table;
+  // Read without a copy of the store's value: each template is copied once, into the table.
+  const std::shared_ptr<const Json> stored = store ? store->get_setting_shared(FAMILY_TEMPLATES_KEY) : nullptr;
+  if (!stored || !stored->is_object()) return table;
   // The store is read several times per commit and holds the same marks each time, so
   // each mark is normalised once.
   thread_local std::unordered_map<std::string, std::string> normalized_marks;
-  FamilyTemplateTable normalized;
-  for (const auto& [type_key, families] : stored.items()) {
+  for (const auto& [type_key, families] : stored->items()) {
     const std::string type = to_utf8(clean_type(to_qstring(type_key)));
     if (type.empty() || !families.is_object()) continue;
     for (const auto& [mark_key, template_payload] : families.items()) {
@@ -225,10 +229,11 @@ Json get_all_family_templates(Database* store) {
       }
       const std::string& family = known->second;
       if (family.empty() || !template_payload.is_object()) continue;
-      normalized.set(type, family, template_payload);
+      // A template about to be replaced only keeps its place.
+      table.set(type, family, replaced && replaced(type, family) ? Json() : template_payload);
     }
   }
-  return normalized.take();
+  return table;
 }
 
 FamilyTemplateTable::FamilyTemplateTable(Json all) {

@@ -96,6 +96,11 @@ class FamilyTemplateTable {
   FamilyTemplateTable() = default;
   // Starts from a normalised template store (get_all_family_templates).
   explicit FamilyTemplateTable(Json all);
+  // Whether the caller sets the template of a (type, family) pair itself.
+  using Replaced = std::function<bool(const std::string& type, const std::string& family)>;
+  // The store's templates normalised as get_all_family_templates gives them; those the
+  // caller replaces keep their place with a null template, which it must then set.
+  static FamilyTemplateTable read(Database* store, const Replaced& replaced = {});
   void set(const std::string& type, const std::string& family, Json value);
   // The templates as one map, in first-seen order.
   Json take();

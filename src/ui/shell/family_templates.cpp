@@ -43,7 +43,6 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   // holding its last item's template, in first-seen order) is built in memory and written
   // once; each type's last family is recorded once. Only a family's last item gives its
   // template, so only that one is extracted.
-  FamilyTemplateTable templates(get_all_family_templates(store_));
   struct Family {
     QString type;
     QString family;
@@ -85,6 +84,24 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     else families[at->second].last = i;
     use(type, family);
   }
+  // The commit's own template, saved after the items' (below).
+  QString commit_type;
+  Json commit_template;
+  if (commit) {
+    commit_type = commit->first.trimmed().toLower();
+    commit_template = extract_family_template_payload(commit_type, commit->second);
+    if (commit_type.isEmpty() || commit_template.empty()) commit_template = Json();
+  }
+  // Every family met here, and the commit's, gets a new template: the stored ones are not
+  // copied, only their places kept.
+  const std::string commit_key =
+      commit_template.is_null() ? std::string()
+                                : to_utf8(commit_type) + '\x1f' + to_text(commit_template[FAMILY_BASE_MARK_FIELD]);
+  std::string probe;
+  FamilyTemplateTable templates = FamilyTemplateTable::read(store_, [&](const std::string& type, const std::string& family) {
+    probe.assign(type).append(1, '\x1f').append(family);
+    return family_at.contains(probe) || probe == commit_key;
+  });
   // A template kept from the last learning is stamped with this learning's time, as taking
   // it again would.
   const std::string now = to_utf8(family_template_time());
@@ -101,14 +118,12 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     // As the commit's own save after the reload: the payload's template under its family,
     // and the family as the type's last used.
     SavedTemplate saved;
-    const QString type = commit->first.trimmed().toLower();
-    Json template_payload = extract_family_template_payload(type, commit->second);
-    if (!type.isEmpty() && !template_payload.empty()) {
-      saved.family = to_qstring(to_text(template_payload[FAMILY_BASE_MARK_FIELD]));
-      saved.template_payload = template_payload;
-      templates.set(to_utf8(type), to_utf8(saved.family), std::move(template_payload));
+    if (!commit_template.is_null()) {
+      saved.family = to_qstring(to_text(commit_template[FAMILY_BASE_MARK_FIELD]));
+      saved.template_payload = commit_template;
+      templates.set(to_utf8(commit_type), to_utf8(saved.family), std::move(commit_template));
       changed = true;
-      last_used.emplace_back(type, saved.family);
+      last_used.emplace_back(commit_type, saved.family);
     }
     saved_commit_ = std::move(saved);
   }
