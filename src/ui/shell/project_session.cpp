@@ -55,13 +55,15 @@ QStringList ProjectSession::recompute_items(
   if (before_calculation) before_calculation(items);
 
   // A column family is computed from one template member, so all columns are
-  // normalised together before any of them is computed (copies; the store is untouched).
+  // normalised together before any of them is computed. The items are this reload's own
+  // (the store is untouched) and each gets its normalised payload back, so they are moved
+  // in: a sketched column carries the whole sketch.
   std::vector<std::size_t> column_positions;
   std::vector<Json> column_payloads;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].element_type == "column" && items[i].data.is_object()) {
       column_positions.push_back(i);
-      column_payloads.push_back(items[i].data);
+      column_payloads.push_back(std::move(items[i].data));
     }
   }
   if (!column_payloads.empty()) {

@@ -108,6 +108,42 @@ std::string key_field_text(const Json* value) {
   return folded(value->dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// The payload's own texts at its top level, which its sanitised form keeps as they are.
+// A stored payload that holds another well-formed text under one of these keys cannot
+// have the payload's signature: a signature is read back unambiguously and shows each
+// well-formed text as it is. Checking them first spares building the signature of every
+// stored payload of the type, which holds the whole sketch when the item came from one.
+class OwnTexts {
+ public:
+  explicit OwnTexts(const Json& payload) {
+    if (!payload.is_object()) return;
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+      // A key that a malformed one could be shown as (it holds the replacement character)
+      // would not tell its own value apart.
+      if (!it->is_string() || !is_valid_utf8(it.key()) || it.key().find("\xEF\xBF\xBD") != std::string::npos ||
+          _is_transient_payload_key(it.key())) {
+        continue;
+      }
+      const std::string& text = it->get_ref<const std::string&>();
+      if (is_valid_utf8(text)) texts_.emplace_back(&it.key(), &text);
+    }
+  }
+  // False only when the stored payload's signature surely differs.
+  bool may_match(const Json* stored) const {
+    if (stored == nullptr || !stored->is_object()) return true;
+    for (const auto& [key, text] : texts_) {
+      const Json* other = find_key(*stored, *key);
+      if (other == nullptr || !other->is_string()) continue;
+      const std::string& other_text = other->get_ref<const std::string&>();
+      if (other_text != *text && is_valid_utf8(other_text)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::pair<const std::string*, const std::string*>> texts_;
+};
+
 CommitPlan decide(const std::vector<StoredView>& stored, std::string_view element_type, const Json& payload,
                   std::optional<long long> explicit_item_id) {
   const std::string type = folded(element_type);
@@ -138,7 +174,9 @@ CommitPlan decide(const std::vector<StoredView>& stored, std::string_view elemen
       if (business_key_for(type, row.data ? *row.data : Json()) == plan.business_key) return decide_against(row);
     }
   }
+  const OwnTexts own_texts(payload);
   for (const StoredView* row : candidates) {
+    if (!own_texts.may_match(row->data)) continue;
     if (stored_signature(*row) == plan.signature) {
       plan.action = "noop";
       plan.item_id = row->id;

@@ -140,6 +140,7 @@ TEST(SmartCommitDecision, Cases) {
       stored(9, "beam", beam("b-2")),
       stored(10, "gutter", Json{{"len", 2}}),
       stored(11, "wall_finish", Json{{"wfMark", "WF-1"}, {"wfFloor", "1"}}),
+      stored(12, "slab", Json{{"slabMark", ""}, {"slabNote", "a\xff"}}),
   };
   Json changed_b2 = beam("B-2");
   changed_b2["beamWidth"] = 0.3;
@@ -162,6 +163,11 @@ TEST(SmartCommitDecision, Cases) {
        "update", 5},
       {"slab without key, identical", "slab", Json{{"slabThick", 0.12}, {"slabMark", ""}}, {}, "noop", 6},
       {"slab without key, different", "slab", Json{{"slabThick", 0.15}, {"slabMark", ""}}, {}, "insert", {}},
+      {"slab without key, a differing transient text", "slab",
+       Json{{"slabThick", 0.12}, {"slabMark", ""}, {"slabSketchCommittedMarks", "S-1"}}, {}, "noop", 6},
+      // Malformed texts read alike once their bad bytes are replaced.
+      {"slab without key, another malformed text", "slab", Json{{"slabMark", ""}, {"slabNote", "a\xfe"}}, {}, "noop", 12},
+      {"slab without key, another text", "slab", Json{{"slabMark", ""}, {"slabNote", "b"}}, {}, "insert", {}},
       {"stored 2, sent 2.0", "beam", Json{{"beamMark", "B-3"}, {"beamCount", 2.0}}, {}, "update", 8},
       {"new key", "beam", beam("B-9"), {}, "insert", {}},
       {"explicit id wins over a changed mark", "masonry_wall", Json{{"mwMark", "DK-2"}, {"mwFloor", "1"}}, 7, "update", 7},
