@@ -220,6 +220,19 @@ const std::vector<BusinessKeyRow>& BUSINESS_KEY_FIELDS() {
 }
 
 bool _is_transient_payload_key(std::string_view key) {
+  // Every key of a payload, nested ones too, is asked on each sanitising; keys are nearly
+  // always plain ASCII, which is trimmed and lower-cased as Unicode rules would, without
+  // the conversions.
+  if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!key.empty() && space(key.front())) key.remove_prefix(1);
+    while (!key.empty() && space(key.back())) key.remove_suffix(1);
+    if (std::find(TRANSIENT_PAYLOAD_KEYS.begin(), TRANSIENT_PAYLOAD_KEYS.end(), key) != TRANSIENT_PAYLOAD_KEYS.end()) {
+      return true;
+    }
+    const std::string lowered = ascii_lower(key);
+    return ends_with(lowered, "committedmarks") || lowered == "committed_marks";
+  }
   const std::string trimmed = to_utf8(to_qstring(key).trimmed());
   if (std::find(TRANSIENT_PAYLOAD_KEYS.begin(), TRANSIENT_PAYLOAD_KEYS.end(), trimmed) != TRANSIENT_PAYLOAD_KEYS.end()) {
     return true;

@@ -38,6 +38,8 @@ TEST(SmartCommitTransientKeys, Table) {
       {" committedmarks ", true},
       {"committedMarksCount", false},
       {"beamMark", false},
+      {"\xC2\xA0_edit_item_id\xE2\x80\x83", true},  // Unicode blanks around it
+      {"_edit_item_id\xC3\xA9", false},
       {"", false},
   };
   for (const auto& c : cases) {
