@@ -155,7 +155,10 @@ CommitPlan decide(const std::vector<StoredView>& stored, std::string_view elemen
   for (const StoredView& row : stored) {
     if (row.element_type == type) candidates.push_back(&row);
   }
-  auto stored_signature = [](const StoredView& row) { return payload_signature(row.data ? *row.data : Json()); };
+  // A stored payload is read where it is: it may hold a whole sketch.
+  static const Json kNoData;
+  const auto data_of = [](const StoredView& row) -> const Json& { return row.data ? *row.data : kNoData; };
+  auto stored_signature = [&](const StoredView& row) { return payload_signature(data_of(row)); };
   auto decide_against = [&](const StoredView& row) {
     plan.action = stored_signature(row) == plan.signature ? "noop" : "update";
     plan.item_id = row.id;
@@ -171,7 +174,7 @@ CommitPlan decide(const std::vector<StoredView>& stored, std::string_view elemen
     // The most recently created holder of the key decides.
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
       const StoredView& row = **it;
-      if (business_key_for(type, row.data ? *row.data : Json()) == plan.business_key) return decide_against(row);
+      if (business_key_for(type, data_of(row)) == plan.business_key) return decide_against(row);
     }
   }
   const OwnTexts own_texts(payload);
