@@ -51,6 +51,13 @@ std::string row_mark(const Json& row) {
 std::string row_family(const Json& row) { return family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), ""); }
 std::string row_grid(const Json& row) { return trimmed_text(find_key(row, "colGrid")); }
 
+// Whether trimmed_text(value) is `wanted`; a text is compared where it stands, since every
+// member of a sketch asks this of every row.
+bool trimmed_text_is(const Json* value, const std::string& wanted) {
+  if (value != nullptr && value->is_string()) return trim_view(value->get_ref<const std::string&>()) == wanted;
+  return trimmed_text(value) == wanted;
+}
+
 // A member's row among a sketch's rows: the first with its column id, else the first with
 // its mark, else the first with its family and grid, else the only row on its grid.
 const Json* find_target_row(const Json& rows, const std::string& id, const std::string& mark, const std::string& family,
@@ -62,10 +69,16 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
     return nullptr;
   };
   if (!id.empty()) {
-    if (const Json* row = first([&](const Json& r) { return row_id(r) == id; })) return row;
+    if (const Json* row = first([&](const Json& r) { return trimmed_text_is(find_key(r, "column_id"), id); })) {
+      return row;
+    }
   }
   if (!mark.empty()) {
-    if (const Json* row = first([&](const Json& r) { return row_mark(r) == mark; })) return row;
+    if (const Json* row = first([&](const Json& r) {
+          return trimmed_text_is(first_non_empty({find_key(r, "colMark"), find_key(r, "mark")}), mark);
+        })) {
+      return row;
+    }
   }
   if (!family.empty() && !grid.empty()) {
     if (const Json* row = first([&](const Json& r) { return row_family(r) == family && row_grid(r) == grid; })) {
