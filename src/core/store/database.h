@@ -161,6 +161,8 @@ class Database {
   // text equal to the stored one is not written again. A value handed over (moved) is kept
   // for the next read without a copy.
   void set_setting(std::string_view key, Json value);
+  // Several settings stored as set_setting stores each, in one transaction.
+  void set_settings(std::vector<std::pair<std::string, Json>> values);
   // The stored value parsed (raw text when it is not JSON), else the fallback.
   Json get_setting(std::string_view key, const Json& fallback = nullptr) const;
   // The same value without a copy: the store's own parse, shared and never changed (a null

@@ -136,33 +136,47 @@ void Database::save_bex_settings(const Json& settings) {
 }
 
 void Database::set_setting(std::string_view key, Json value) {
-  std::string text;
-  try {
-    text = value.dump(-1, ' ', true);
-  } catch (const Json::exception&) {
-    throw InvalidInputError("Setting " + std::string(key) + " tidak bisa disimpan: nilainya bukan JSON yang valid.");
+  std::vector<std::pair<std::string, Json>> values;
+  values.emplace_back(std::string(key), std::move(value));
+  set_settings(std::move(values));
+}
+
+void Database::set_settings(std::vector<std::pair<std::string, Json>> values) {
+  std::vector<std::string> texts;
+  texts.reserve(values.size());
+  for (const auto& [key, value] : values) {
+    try {
+      texts.push_back(value.dump(-1, ' ', true));
+    } catch (const Json::exception&) {
+      throw InvalidInputError("Setting " + key + " tidak bisa disimpan: nilainya bukan JSON yang valid.");
+    }
   }
   write_op(*this, [&](SQLite::Database& db) {
-    // Settings are saved again on every reload; an unchanged value costs no write (and no
-    // synchronised commit). Compared inside the write transaction, so nobody slips between.
-    SQLite::Statement stored(db, "SELECT value FROM app_settings WHERE key = ?");
-    stored.bind(1, std::string(key));
-    if (stored.executeStep() && !stored.getColumn(0).isNull() && stored.getColumn(0).getString() == text) return;
-    SQLite::Statement statement(db,
-                                "INSERT INTO app_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
-                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP");
-    statement.bind(1, std::string(key));
-    statement.bind(2, text);
-    statement.exec();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::string& key = values[i].first;
+      // Settings are saved again on every reload; an unchanged value costs no write (and no
+      // synchronised commit). Compared inside the write transaction, so nobody slips between.
+      SQLite::Statement stored(db, "SELECT value FROM app_settings WHERE key = ?");
+      stored.bind(1, key);
+      if (stored.executeStep() && !stored.getColumn(0).isNull() && stored.getColumn(0).getString() == texts[i]) continue;
+      SQLite::Statement statement(db,
+                                  "INSERT INTO app_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
+                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP");
+      statement.bind(1, key);
+      statement.bind(2, texts[i]);
+      statement.exec();
+    }
   });
-  // The next read of the text just stored needs no parse.
-  const bool exact = make_read_back(value);
-  std::lock_guard lock(parsed_settings_mutex_);
-  if (exact) {
-    parsed_settings_.insert_or_assign(std::string(key),
-                                      std::pair{std::move(text), std::make_shared<const Json>(std::move(value))});
-  } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
-    parsed_settings_.erase(known);
+  // The next read of a text just stored needs no parse.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto& [key, value] = values[i];
+    const bool exact = make_read_back(value);
+    std::lock_guard lock(parsed_settings_mutex_);
+    if (exact) {
+      parsed_settings_.insert_or_assign(key, std::pair{std::move(texts[i]), std::make_shared<const Json>(std::move(value))});
+    } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
+      parsed_settings_.erase(known);
+    }
   }
 }
 

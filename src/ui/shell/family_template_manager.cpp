@@ -314,14 +314,20 @@ void save_last_used_family(Database* store, const QString& element_type, const Q
 }
 
 void save_last_used_families(Database* store, const std::vector<std::pair<QString, QString>>& families) {
-  if (!store) return;
+  if (std::optional<Json> value = last_used_families_with(store, families)) {
+    store->set_setting(LAST_USED_FAMILY_KEY, std::move(*value));
+  }
+}
+
+std::optional<Json> last_used_families_with(Database* store, const std::vector<std::pair<QString, QString>>& families) {
+  if (!store) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> updates;
   for (const auto& [element_type, family_mark] : families) {
     std::string type = to_utf8(clean_type(element_type));
     std::string family = to_utf8(normalize_family_mark(family_mark));
     if (!type.empty() && !family.empty()) updates.emplace_back(std::move(type), std::move(family));
   }
-  if (updates.empty()) return;
+  if (updates.empty()) return std::nullopt;
   const Json stored = read_object_setting(store, LAST_USED_FAMILY_KEY);
   Json normalized = Json::object();
   for (const auto& [type_key, mark] : stored.items()) {
@@ -330,7 +336,7 @@ void save_last_used_families(Database* store, const std::vector<std::pair<QStrin
     if (!clean.empty() && !clean_mark.empty()) normalized[clean] = clean_mark;
   }
   for (auto& [type, family] : updates) normalized[type] = std::move(family);
-  store->set_setting(LAST_USED_FAMILY_KEY, normalized);
+  return normalized;
 }
 
 QString get_last_used_family(Database* store, const QString& element_type) {

@@ -127,8 +127,13 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     }
     saved_commit_ = std::move(saved);
   }
-  if (changed) store_->set_setting(FAMILY_TEMPLATES_KEY, templates.take());
-  save_last_used_families(store_, last_used);
+  // Both stores in one synchronised commit.
+  std::vector<std::pair<std::string, Json>> writes;
+  if (changed) writes.emplace_back(FAMILY_TEMPLATES_KEY, templates.take());
+  if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
+    writes.emplace_back(LAST_USED_FAMILY_KEY, std::move(*last));
+  }
+  if (!writes.empty()) store_->set_settings(std::move(writes));
 }
 
 void FamilyTemplates::save_with_next_learning(const QString& element_type, const Json& payload) {
