@@ -57,6 +57,21 @@ class OutputsTest : public WorkspaceTest {
     urls.push_back(url);
     return links_open;
   }};
+
+  // The window on a new project whose masonry form has stored the two-segment wall; null
+  // (with a failure recorded) when the form is missing.
+  ArchitectureMainWindow* window_with_a_stored_wall(const char* project_name) {
+    stored_project = make_project(project_name, "architecture");
+    auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+    window->load_project(stored_project);
+    auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+    EXPECT_NE(masonry, nullptr);
+    if (!masonry) return nullptr;
+    masonry->_apply_sketch_payload(kWall);
+    masonry->btn_add->click();
+    return window;
+  }
+  long long stored_project = 0;
 };
 
 TEST_F(OutputsTest, RefusalsWithoutProjectOrResults) {
@@ -101,14 +116,9 @@ TEST_F(OutputsTest, RefusalsWithoutProjectOrResults) {
 }
 
 TEST_F(OutputsTest, AStoredWallThroughEveryOutput) {
-  const long long project = make_project("Rumah A/B", "architecture");
-  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
-  window->load_project(project);
-  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
-  ASSERT_NE(masonry, nullptr);
-  masonry->_apply_sketch_payload(kWall);
-  masonry->btn_add->click();
-  const std::vector<ItemRecord> items = get_database().get_items(project);
+  auto* window = window_with_a_stored_wall("Rumah A/B");
+  ASSERT_NE(window, nullptr);
+  const std::vector<ItemRecord> items = get_database().get_items(stored_project);
   ASSERT_EQ(items.size(), 1u);
   const std::string mark = items[0].data.value("mwMark", std::string());
   ASSERT_FALSE(mark.empty());
@@ -346,13 +356,8 @@ TEST_F(OutputsTest, EnterExportReviseAndExportAgain) {
 }
 
 TEST_F(OutputsTest, FailuresOfPdfAndShareAreReportedAsFailures) {
-  const long long project = make_project("Rumah Gagal", "architecture");
-  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
-  window->load_project(project);
-  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
-  ASSERT_NE(masonry, nullptr);
-  masonry->_apply_sketch_payload(kWall);
-  masonry->btn_add->click();
+  auto* window = window_with_a_stored_wall("Rumah Gagal");
+  ASSERT_NE(window, nullptr);
   const QString toast_before = toast_text(window);
 
   // A PDF path under a regular file cannot be written.
@@ -405,13 +410,8 @@ TEST_F(OutputsTest, FloorFinishTabWritesItsOwnWorkbookAndKeepsTheLink) {
 }
 
 TEST_F(OutputsTest, MissingLinkAndChangeLinked) {
-  const long long project = make_project("Rumah Arsitek", "architecture");
-  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
-  window->load_project(project);
-  auto* masonry = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
-  ASSERT_NE(masonry, nullptr);
-  masonry->_apply_sketch_payload(kWall);
-  masonry->btn_add->click();
+  auto* window = window_with_a_stored_wall("Rumah Arsitek");
+  ASSERT_NE(window, nullptr);
   const auto folder = ::kalvoro::test::make_temp_dir("architecture_relink");
   dialogs.push(ScriptedAnswer::path(q(folder / "pertama.xlsx")));
   window->export_excel();
