@@ -156,7 +156,7 @@ class FloorFinishSketchCanvas : public QWidget {
   void _paint_background(QPainter& painter, const QRectF& area, bool grid = true);
   // The tint inside the boundary through the screen points of its chain. Where the chain
   // is closed and each edge starts where the one before ends, the edges stroked over it
-  // cover its outline, so on screen it is filled without smoothing, which costs a fraction.
+  // cover its outline, so on screen it is filled without smoothing, row by row.
   void _paint_boundary_area(QPainter& painter, const QPolygonF& outline, bool joined);
   // The empty message centred in the rectangle.
   void _paint_empty_message(QPainter& painter, const QRectF& area);

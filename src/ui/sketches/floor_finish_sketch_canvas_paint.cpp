@@ -51,6 +51,51 @@ bool same_points(const std::vector<QPointF>& a, const std::vector<QPointF>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_point);
 }
 
+// Fills, unsmoothed, the pixels of `clip` whose centres lie inside the outline (odd-even),
+// one row run at a time. A polygon fill hands its many rows to worker threads and waits
+// for them, which on a busy machine costs more than the fill itself; a one-row fill is
+// blended at once. False, and nothing drawn, for an outline that is not finite.
+bool fill_rows_inside(QPainter& painter, const QPolygonF& outline, const QColor& color, const QRect& clip) {
+  struct Edge {
+    double top;
+    double bottom;
+    double x_at_top;
+    double slope;  // dx per dy
+  };
+  std::vector<Edge> edges;
+  edges.reserve(static_cast<size_t>(outline.size()));
+  for (qsizetype i = 0; i < outline.size(); ++i) {
+    QPointF a = outline[i];
+    QPointF b = outline[(i + 1) % outline.size()];
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) return false;
+    if (a.y() == b.y()) continue;
+    if (a.y() > b.y()) std::swap(a, b);
+    edges.push_back({a.y(), b.y(), a.x(), (b.x() - a.x()) / (b.y() - a.y())});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
+  std::vector<const Edge*> active;
+  std::vector<double> crossings;
+  size_t next = 0;
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    const double centre = y + 0.5;
+    while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
+    std::erase_if(active, [&](const Edge* edge) { return edge->bottom <= centre; });
+    if (active.empty()) {
+      if (next == edges.size()) break;
+      continue;
+    }
+    crossings.clear();
+    for (const Edge* edge : active) crossings.push_back(edge->x_at_top + (centre - edge->top) * edge->slope);
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      const int from = std::max(clip.left(), static_cast<int>(std::ceil(crossings[k] - 0.5)));
+      const int to = std::min(clip.right() + 1, static_cast<int>(std::ceil(crossings[k + 1] - 0.5)));
+      if (to > from) painter.fillRect(QRect(from, y, to - from, 1), color);
+    }
+  }
+  return true;
+}
+
 QPointF unit_normal(const QPointF& start, const QPointF& end) {
   const double dx = end.x() - start.x();
   const double dy = end.y() - start.y();
@@ -248,16 +293,12 @@ void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF&
 }
 
 void FloorFinishSketchCanvas::_paint_boundary_area(QPainter& painter, const QPolygonF& outline, bool joined) {
+  const QColor tint(57, 97, 149, 18);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(57, 97, 149, 18));
+  painter.setBrush(tint);
   const bool covered = joined && outline.size() >= 3 && outline.front() == outline.back() && paints_raster_pixels(painter);
-  if (!covered) {
-    painter.drawPolygon(outline);
-    return;
-  }
-  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (covered && fill_rows_inside(painter, outline, tint, rect())) return;
   painter.drawPolygon(outline);
-  painter.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRectF& area) {
