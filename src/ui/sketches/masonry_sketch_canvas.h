@@ -352,8 +352,76 @@ class MasonrySketchCanvas : public QWidget {
   void paint_empty_hint(QPainter& painter, const QRectF& rect);
   // The primary segment's handle hit entries, and its handles when drawn.
   void paint_handles(QPainter& painter, int index, bool draw);
-  void paint_nodes(QPainter& painter);
-  void paint_markers(QPainter& painter);
+  void paint_nodes(QPainter& painter, quint64 view, bool raster);
+  void paint_markers(QPainter& painter, quint64 view, bool raster);
+  // A segment read once from its row, its screen path under one view, and the state its look
+  // on screen was last drawn from, with the blits and hit entries of that drawing.
+  struct PreparedSegment {
+    bool read = false;
+    Json row;
+    std::vector<QPointF> world_path;
+    bool arc = false;
+    QPointF world_mid;
+    QPointF world_tangent;
+    QString length_text;
+
+    quint64 view = 0;  // the view the screen path is taken under, 0 for none
+    std::vector<QPointF> path;
+    QRectF box;
+    QPointF mid;
+    QPointF tangent;
+    bool shown = true;
+
+    quint64 look_view = 0;  // 0 for none
+    QString look_label;
+    bool look_selected = false;
+    bool look_primary = false;
+    QString look_armed;
+    std::optional<Json> look_finish;
+    bool recorded = false;
+    std::vector<SketchBlit> blits;
+    std::vector<HandleHit> handle_hits;
+  };
+  std::vector<PreparedSegment> segments_;
+  // Reads the rows that differ from the last paint's; true when any did.
+  bool take_rows();
+  quint64 bounds_generation_ = 0;
+  bool bounds_pdf_ = false;
+  QRectF bounds_;
+  quint64 codes_generation_ = 0;
+  QString codes_prefix_;
+  // On screen the backdrop and every segment as the last paint drew them, in one image: a
+  // paint in which no segment's look changed copies it; otherwise it is drawn again,
+  // unchanged segments from their kept blits.
+  QImage segments_layer_;
+  quint64 layer_view_ = 0;
+  size_t layer_segments_ = 0;
+  void paint_segments_layer(QPainter& painter, const QRectF& drawing, quint64 view);
+  void paint_segment(QPainter& painter, size_t index, bool raster);
+  // A node's or a marker's look on screen as its last paint drew it, with what it was drawn
+  // from.
+  struct KeptNode {
+    quint64 view = 0;  // 0 for none
+    QString key;
+    QPointF center;
+    QString status;
+    std::optional<QString> type;
+    bool blink = true;
+    std::vector<SketchBlit> blits;
+  };
+  std::vector<KeptNode> kept_nodes_;
+  struct KeptMarker {
+    quint64 view = 0;  // 0 for none
+    quint64 rows = 0;
+    Json row;
+    std::vector<SketchBlit> blits;
+    std::vector<MarkerHit> hits;
+  };
+  // Openings, practical columns, practical beams, main columns.
+  std::array<std::vector<KeptMarker>, 4> kept_markers_;
+  bool replay_marker(QPainter& painter, const KeptMarker& kept, const Json& row, quint64 view, bool raster);
+  size_t begin_marker(KeptMarker& kept, bool raster);
+  void end_marker(KeptMarker& kept, const Json& row, quint64 view, bool raster, size_t hits);
   void paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
                          const QPointF& center);
   void paint_marker_label(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,

@@ -442,6 +442,7 @@ void MasonrySketchCanvas::_draw_segment_finish_overlay(QPainter& painter, int in
   const double a = _annotation_scale();
   QPen pen(color, std::max(1.0, width * a), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   if (dashed) pen.setDashPattern({std::max(4.0, 6.5 * a), std::max(3.0, 4.5 * a)});
+  note_unrecorded_drawing();
   painter.save();
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
@@ -461,10 +462,6 @@ void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
   for (SketchSpriteCache* images : {&node_images_, &text_images_, &marker_images_, &figure_images_}) {
     images->begin(painter);
   }
-  paint_codes_.clear();
-  for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix))) {
-    paint_codes_.push_back(to_qstring(code));
-  }
   painting_ = true;
   try {
     paint_sketch(painter);
@@ -478,10 +475,30 @@ void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
   }
 }
 
+bool MasonrySketchCanvas::take_rows() {
+  bool changed = segments_.size() != _segments.size();
+  segments_.resize(_segments.size());
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    PreparedSegment& segment = segments_[i];
+    const Json& row = _segments[i];
+    if (segment.read && segment.row == row) continue;
+    segment = PreparedSegment();
+    segment.read = true;
+    segment.row = row;
+    segment.world_path = seg::_segment_view_path(row);
+    segment.arc = seg::_segment_geometry_type(row) == "arc";
+    const seg::PointAndTangent middle = seg::_segment_world_point_and_tangent(_segments, static_cast<int>(i), 0.5);
+    segment.world_mid = middle.point;
+    segment.world_tangent = middle.tangent;
+    segment.length_text = to_qstring(seg::_format_mm_text(seg::_row_value(row, "length_m")));
+    changed = true;
+  }
+  return changed;
+}
+
 void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const QRectF drawing = seg::_drawing_rect(width(), height(), _pdf_export_mode);
-  paint_backdrop(painter, drawing);
   _screen_segments.clear();
   _screen_segment_paths.clear();
   _screen_nodes.clear();
@@ -489,70 +506,175 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   _marker_hits.clear();
   _segment_handle_hits.clear();
   if (_segments.empty()) {
+    segments_.clear();
+    segments_layer_ = QImage();
+    paint_backdrop(painter, drawing);
     paint_empty_hint(painter, drawing);
     return;
   }
-  _last_bounds = seg::_view_bounds(_world_points(), _pdf_export_mode);
+  const CheckedRows checked(*this, take_rows());
+  if (bounds_generation_ != rows_generation_ || bounds_pdf_ != _pdf_export_mode) {
+    bounds_ = seg::_view_bounds(_world_points(), _pdf_export_mode);
+    bounds_generation_ = rows_generation_;
+    bounds_pdf_ = _pdf_export_mode;
+  }
+  _last_bounds = bounds_;
   _last_rect = drawing;
+  _last_scale = seg::_view_pixels_per_metre(_last_bounds, _last_rect, _view_scale);
+  if (codes_generation_ != rows_generation_ || codes_prefix_ != _segment_prefix) {
+    paint_codes_.clear();
+    for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix))) {
+      paint_codes_.push_back(to_qstring(code));
+    }
+    codes_generation_ = rows_generation_;
+    codes_prefix_ = _segment_prefix;
+  }
+  const quint64 view = take_paint_view(painter, _last_bounds, _last_rect);
 
-  const size_t count = _segments.size();
+  const size_t count = segments_.size();
   _screen_segments.reserve(count);
   _screen_segment_paths.reserve(count);
-  for (const Json& row : _segments) {
-    std::vector<QPointF> path = seg::_segment_view_path(row);
-    for (QPointF& point : path) point = _screen_point(point, _last_bounds, _last_rect);
-    _screen_segments.push_back({path.front(), path.back()});
-    _screen_segment_paths.push_back(std::move(path));
+  for (PreparedSegment& segment : segments_) {
+    if (segment.view != view) {
+      segment.path = segment.world_path;
+      for (QPointF& point : segment.path) point = _screen_point(point, _last_bounds, _last_rect);
+      segment.box = polyline(segment.path).boundingRect();
+      segment.mid = _screen_point(segment.world_mid, _last_bounds, _last_rect);
+      segment.tangent =
+          seg::_unit(QPointF(segment.world_tangent.x(), -segment.world_tangent.y()), seg::kZeroTolerance);
+      segment.view = view;
+    }
+    _screen_segments.push_back({segment.path.front(), segment.path.back()});
+    _screen_segment_paths.push_back(segment.path);
   }
   take_path_boxes();
 
-  const double a = _annotation_scale();
+  if (!paints_raster_pixels(painter)) {
+    paint_backdrop(painter, drawing);
+    for (size_t i = 0; i < count; ++i) {
+      segments_[i].look_view = 0;
+      paint_segment(painter, i, false);
+    }
+  } else {
+    paint_segments_layer(painter, drawing, view);
+  }
   const bool raster = paints_raster_pixels(painter);
+  paint_nodes(painter, view, raster);
+  paint_markers(painter, view, raster);
+}
+
+void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& drawing, quint64 view) {
+  const size_t count = segments_.size();
+  bool unchanged = layer_view_ == view && layer_segments_ == count;
+  std::vector<QString> labels(count);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
-    const Json& row = _segments[i];
-    const std::vector<QPointF>& path = _screen_segment_paths[i];
-    const bool selected = _selected_segment_indices.count(index) > 0;
+    PreparedSegment& segment = segments_[i];
     // Zoomed in, most of a long chain lies off the widget: its hit entries are kept, its
     // drawing skipped.
-    if (!visible(polyline(path).boundingRect())) {
-      if (index == _selected_segment_index) paint_handles(painter, index, false);
-      continue;
-    }
-    const QPen pen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap);
-    auto stroke = [](QPainter& on, const std::vector<QPointF>& at) { on.drawPolyline(polyline(at)); };
-    const std::vector<QPointF> drawn = raster ? screen_polyline(path) : path;
-    if (!figure_images_.draw_figure(painter, "segment", pen, drawn, stroke)) {
-      painter.setPen(pen);
-      painter.setBrush(Qt::NoBrush);
-      stroke(painter, drawn);
-    }
-
-    const auto [mid, tangent] = _segment_screen_point_and_tangent(index, 0.5);
-    const bool arc = seg::_segment_geometry_type(row) == "arc" && path.size() > 2;
-    const std::optional<QPointF> arc_tangent = arc ? std::optional<QPointF>(tangent) : std::nullopt;
-    const QPointF start = _screen_segments[i].start;
-    const QPointF end = _screen_segments[i].end;
-    _draw_segment_dimension(painter, start, end, to_qstring(seg::_format_mm_text(seg::_row_value(row, "length_m"))),
-                            mid, arc_tangent);
-    _draw_segment_label(painter, start, end, _segment_label_text(index), selected, mid, arc_tangent);
-    if (index == _selected_segment_index) paint_handles(painter, index, true);
-
+    segment.shown = visible(segment.box);
+    if (segment.shown) labels[i] = _segment_label_text(index);
+    const bool selected = _selected_segment_indices.count(index) > 0;
+    const bool primary = index == _selected_segment_index;
+    const QString armed =
+        primary && _armed_stretch_handle && _armed_stretch_handle->index == index ? _armed_stretch_handle->endpoint
+                                                                                   : QString();
     const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
-    if (finish != _finish_assignment_map.end()) {
-      const Json& assignment = finish->second;
-      if (to_bool(seg::_row_value(assignment, "acian_enabled"), false)) {
-        _draw_segment_finish_overlay(painter, index, QColor("#d93333"), 1.7, false,
-                                     seg::_row_value(assignment, "acian_side"), std::max(6.0, 7.0 * a));
-      }
-      if (to_bool(seg::_row_value(assignment, "wall_finish_enabled"), false)) {
-        _draw_segment_finish_overlay(painter, index, QColor("#ff5fa8"), 2.5, true,
-                                     seg::_row_value(assignment, "wall_finish_side"), std::max(10.0, 11.5 * a));
-      }
+    const bool finished = finish != _finish_assignment_map.end();
+    if (segment.look_view != view || segment.look_label != labels[i] || segment.look_selected != selected ||
+        segment.look_primary != primary || segment.look_armed != armed ||
+        segment.look_finish.has_value() != finished || (finished && !(*segment.look_finish == finish->second))) {
+      segment.look_view = 0;
+      segment.look_label = labels[i];
+      segment.look_selected = selected;
+      segment.look_primary = primary;
+      segment.look_armed = armed;
+      segment.look_finish = finished ? std::optional<Json>(finish->second) : std::nullopt;
+      unchanged = false;
     }
   }
-  paint_nodes(painter);
-  paint_markers(painter);
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (segments_layer_.size() != pixels || segments_layer_.devicePixelRatio() != ratio) unchanged = false;
+  if (!unchanged) {
+    if (segments_layer_.size() != pixels) segments_layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    segments_layer_.setDevicePixelRatio(ratio);
+    segments_layer_.setDotsPerMeterX(qRound(logicalDpiX() * 100.0 / 2.54));
+    segments_layer_.setDotsPerMeterY(qRound(logicalDpiY() * 100.0 / 2.54));
+    QPainter layer(&segments_layer_);
+    // Drawn as the widget's own painter starts.
+    layer.setPen(QPen(palette().color(foregroundRole())));
+    layer.setBackground(palette().brush(backgroundRole()));
+    layer.setFont(font());
+    layer.setRenderHint(QPainter::Antialiasing, true);
+    paint_backdrop(layer, drawing);
+    for (size_t i = 0; i < count; ++i) {
+      PreparedSegment& segment = segments_[i];
+      if (segment.look_view == view && segment.recorded) {
+        replay_blits(layer, segment.blits);
+        continue;
+      }
+      segment.blits.clear();
+      begin_recording(segment.blits);
+      const size_t handles = _segment_handle_hits.size();
+      paint_segment(layer, i, true);
+      segment.recorded = end_recording();
+      segment.handle_hits.assign(_segment_handle_hits.begin() + static_cast<std::ptrdiff_t>(handles),
+                                 _segment_handle_hits.end());
+      segment.look_view = view;
+    }
+    layer_view_ = view;
+    layer_segments_ = count;
+  }
+  painter.drawImage(QPointF(0.0, 0.0), segments_layer_);
+  _segment_handle_hits.clear();
+  for (const PreparedSegment& segment : segments_) {
+    _segment_handle_hits.insert(_segment_handle_hits.end(), segment.handle_hits.begin(), segment.handle_hits.end());
+  }
+}
+
+void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster) {
+  const int index = static_cast<int>(i);
+  const PreparedSegment& segment = segments_[i];
+  const std::vector<QPointF>& path = segment.path;
+  const bool selected = _selected_segment_indices.count(index) > 0;
+  if (!visible(segment.box)) {
+    if (index == _selected_segment_index) paint_handles(painter, index, false);
+    return;
+  }
+  const QPen pen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap);
+  auto stroke = [](QPainter& on, const std::vector<QPointF>& at) { on.drawPolyline(polyline(at)); };
+  const std::vector<QPointF> drawn = raster ? screen_polyline(path) : path;
+  if (!figure_images_.draw_figure(painter, "segment", pen, drawn, stroke)) {
+    note_unrecorded_drawing();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    stroke(painter, drawn);
+  }
+
+  const QPointF mid = segment.mid;
+  const bool arc = segment.arc && path.size() > 2;
+  const std::optional<QPointF> arc_tangent = arc ? std::optional<QPointF>(segment.tangent) : std::nullopt;
+  const QPointF start = path.front();
+  const QPointF end = path.back();
+  _draw_segment_dimension(painter, start, end, segment.length_text, mid, arc_tangent);
+  _draw_segment_label(painter, start, end, raster ? segment.look_label : _segment_label_text(index), selected, mid,
+                      arc_tangent);
+  if (index == _selected_segment_index) paint_handles(painter, index, true);
+
+  const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
+  if (finish != _finish_assignment_map.end()) {
+    const double a = _annotation_scale();
+    const Json& assignment = finish->second;
+    if (to_bool(seg::_row_value(assignment, "acian_enabled"), false)) {
+      _draw_segment_finish_overlay(painter, index, QColor("#d93333"), 1.7, false,
+                                   seg::_row_value(assignment, "acian_side"), std::max(6.0, 7.0 * a));
+    }
+    if (to_bool(seg::_row_value(assignment, "wall_finish_enabled"), false)) {
+      _draw_segment_finish_overlay(painter, index, QColor("#ff5fa8"), 2.5, true,
+                                   seg::_row_value(assignment, "wall_finish_side"), std::max(10.0, 11.5 * a));
+    }
+  }
 }
 
 void MasonrySketchCanvas::paint_backdrop(QPainter& painter, const QRectF& drawing) {
@@ -608,6 +730,7 @@ void MasonrySketchCanvas::paint_handles(QPainter& painter, int index, bool draw)
                        _armed_stretch_handle->endpoint == endpoint;
     _segment_handle_hits.push_back({index, endpoint, center, _scaled_radius(12.0, 8.0, 12.0)});
     if (!draw) continue;
+    note_unrecorded_drawing();
     const bool detached = to_bool(seg::_row_value(row, is_start ? "start_detached" : "end_detached"), false);
     const QColor outline(armed ? "#2f6fd6" : "#284c7a");
     painter.setPen(QPen(outline, armed ? 2.2 : 2.0));
@@ -620,16 +743,34 @@ void MasonrySketchCanvas::paint_handles(QPainter& painter, int index, bool draw)
   }
 }
 
-void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
+void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool raster) {
   const double ring_radius = _scaled_radius(9.0, 5.0, 9.0);
   const double selected_radius = _scaled_radius(6.5, 3.0, 6.5);
   const double node_radius = _scaled_radius(5.0, 3.0, 6.5);
   const double hit_radius = _scaled_radius(10.0, 6.0, 10.0);
-  for (const auto& [key, world] : _world_nodes()) {
+  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
+  kept_nodes_.resize(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto& [key, world] = nodes[i];
     const QPointF center = _screen_point(world, _last_bounds, _last_rect);
     _screen_nodes.push_back({key, center});
     _node_hits.push_back({key, center, hit_radius});
     if (!visible(QRectF(center, center))) continue;
+    // The node's look as its last paint drew it, while nothing it is drawn from changed.
+    KeptNode& kept = kept_nodes_[i];
+    const auto status_found = _node_status_map.find(key);
+    const QString& status_text = status_found != _node_status_map.end() ? status_found->second : QString();
+    const auto type_found = _node_support_type_map.find(key);
+    const std::optional<QString> type =
+        type_found != _node_support_type_map.end() ? std::optional<QString>(type_found->second) : std::nullopt;
+    const bool recording = raster && !(_selected_node_key && *_selected_node_key == key) &&
+                           !(_snap_target_key && *_snap_target_key == key);
+    if (recording && kept.view == view && kept.key == key && kept.center == center && kept.status == status_text &&
+        kept.type == type && kept.blink == _missing_node_blink_on) {
+      replay_blits(painter, kept.blits);
+      continue;
+    }
+    kept = {0, key, center, status_text, type, _missing_node_blink_on, {}};
     QColor outline("#5b7393");
     QColor fill("#ffffff");
     const auto status = _node_status_map.find(key);
@@ -643,17 +784,21 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter) {
     }
     const QString shape = _node_shape_kind(key);
     const bool selected = _selected_node_key && *_selected_node_key == key;
+    if (recording) begin_recording(kept.blits);
     if (selected) {
+      note_unrecorded_drawing();
       painter.setPen(QPen(QColor("#d97b00"), 2.0));
       painter.setBrush(Qt::NoBrush);
       _draw_node_shape(painter, center, ring_radius, shape);
     }
     draw_node(painter, center, selected ? selected_radius : node_radius, shape, outline, fill);
     if (_snap_target_key && *_snap_target_key == key) {
+      note_unrecorded_drawing();
       painter.setPen(QPen(QColor("#d35400"), 2.0));
       painter.setBrush(Qt::NoBrush);
       _draw_node_shape(painter, center, _scaled_radius(10.5, 7.0, 10.5), shape);
     }
+    if (recording && end_recording()) kept.view = view;
   }
 }
 
@@ -683,7 +828,30 @@ void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& bo
                 {MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box.translated(-anchor), alignment, color}, text);
 }
 
-void MasonrySketchCanvas::paint_markers(QPainter& painter) {
+bool MasonrySketchCanvas::replay_marker(QPainter& painter, const KeptMarker& kept, const Json& row, quint64 view,
+                                        bool raster) {
+  if (!raster || kept.view != view || kept.rows != rows_generation_ || !(kept.row == row)) return false;
+  replay_blits(painter, kept.blits);
+  _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
+  return true;
+}
+
+size_t MasonrySketchCanvas::begin_marker(KeptMarker& kept, bool raster) {
+  kept.view = 0;
+  kept.blits.clear();
+  if (raster) begin_recording(kept.blits);
+  return _marker_hits.size();
+}
+
+void MasonrySketchCanvas::end_marker(KeptMarker& kept, const Json& row, quint64 view, bool raster, size_t hits) {
+  if (!raster || !end_recording()) return;
+  kept.view = view;
+  kept.rows = rows_generation_;
+  kept.row = row;
+  kept.hits.assign(_marker_hits.begin() + static_cast<std::ptrdiff_t>(hits), _marker_hits.end());
+}
+
+void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
   const int count = static_cast<int>(_segments.size());
   const double t = _text_scale();
   struct Kind {
@@ -694,11 +862,16 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter) {
   const Kind kinds[] = {{MARKER_OPENING, &_openings, "OP"},
                         {MARKER_PRACTICAL_COLUMN, &_kp, "KP"},
                         {MARKER_PRACTICAL_BEAM, &_bp, "BP"}};
-  for (const Kind& kind : kinds) {
+  for (size_t k = 0; k < 3; ++k) {
+    const Kind& kind = kinds[k];
+    kept_markers_[k].resize(kind.rows->size());
     for (size_t i = 0; i < kind.rows->size(); ++i) {
       const Json& row = (*kind.rows)[i];
       const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
       if (segment_index < 0 || segment_index >= count) continue;
+      KeptMarker& kept = kept_markers_[k][i];
+      if (replay_marker(painter, kept, row, view, raster)) continue;
+      const size_t hits = begin_marker(kept, raster);
       const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
       const QPointF normal = seg::_screen_normal(tangent);
       const QString label = QString("%1-%2").arg(kind.letters).arg(i + 1);
@@ -749,10 +922,15 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter) {
       }
       painter.restore();
       _marker_hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
+      end_marker(kept, row, view, raster, hits);
     }
   }
+  kept_markers_[3].resize(_k.size());
   for (size_t i = 0; i < _k.size(); ++i) {
     const Json& row = _k[i];
+    KeptMarker& kept = kept_markers_[3][i];
+    if (replay_marker(painter, kept, row, view, raster)) continue;
+    const size_t hits = begin_marker(kept, raster);
     int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
     const bool valid_segment = segment_index >= 0 && segment_index < count;
     const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
@@ -767,6 +945,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter) {
       const QPointF center = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio")).first;
       paint_main_column(painter, row, static_cast<int>(i), segment_index, center);
     }
+    end_marker(kept, row, view, raster, hits);
   }
 }
 

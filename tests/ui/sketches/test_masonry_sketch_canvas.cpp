@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
 
 #include "core/pdf/poppler_probe.h"
 #include "support/sketch_canvas_driver.h"
@@ -319,6 +324,91 @@ TEST(MasonrySketchCanvasPaint, MarkersStandOnTheirHostsOrAreSkipped) {
 
 // One rendered image: the selected segment in its colour, and a K of axis "y" turned a
 // quarter counter-clockwise with its axis arrow pointing up the screen.
+// What a paint keeps for the next (rows read once, segment, node and marker looks, their hit
+// entries) follows every change: after each change a canvas that painted before paints what
+// a new canvas given the same state paints.
+TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
+  struct State {
+    Json rows = room_rows();
+    Json openings = Json::array({Json{{"segment_index", 2}, {"position_ratio", 0.5}}});
+    Json practical_columns = Json::array({Json{{"segment_index", 0}, {"position_ratio", 0.5}}});
+    Json main_columns = Json::array({Json{{"segment_index", 1}, {"host_mode", "node"}, {"node_key", "4.0000|3.0000"}}});
+    Json practical_beams = Json::array({Json{{"segment_index", 3}, {"position_ratio", 0.4}}});
+    Json finishes = Json::array();
+    int selected = 0;
+    std::set<int> also_selected;
+    QString node;
+    std::map<QString, QString> status{{"0.0000|0.0000", "missing"}};
+    std::map<QString, QString> support_types;
+    bool blink = true;
+    std::optional<QString> snap;
+    double view_scale = 1.0;
+    QPointF offset;
+    bool resolver = false;
+    QSize size{1000, 700};
+    bool armed = false;
+  };
+  const auto show = [](ProbeCanvas& canvas, const State& state) {
+    canvas.resize(state.size);
+    canvas.set_sketch_data(state.rows, state.openings, state.practical_columns, state.main_columns,
+                           state.practical_beams, state.finishes, state.selected, state.also_selected, state.node);
+    canvas._node_status_map = state.status;
+    canvas._node_support_type_map = state.support_types;
+    canvas._missing_node_blink_on = state.blink;
+    canvas._snap_target_key = state.snap;
+    canvas._view_scale = state.view_scale;
+    canvas._view_offset = state.offset;
+    canvas._segment_label_resolver = nullptr;
+    if (state.resolver) canvas._segment_label_resolver = [](int index, const Json&) { return QString("W-%1").arg(index); };
+    if (state.armed) canvas.arm_stretch_handle(0, "end");
+    else canvas.clear_stretch_handle();
+  };
+  const std::pair<const char*, std::function<void(State&)>> changes[] = {
+      {"a wall's end moves", [](State& s) { s.rows[1] = line(4, 0, 5, 3); }},
+      {"a wall is removed", [](State& s) { s.rows.erase(s.rows.size() - 1); }},
+      {"another wall is selected", [](State& s) { s.selected = 2; }},
+      {"a second wall joins the selection", [](State& s) { s.also_selected = {3}; }},
+      {"nothing is selected", [](State& s) { s.selected = -1; }},
+      {"an end is armed", [](State& s) { s.armed = true; }},
+      {"a wall gets its finishes", [](State& s) {
+         s.finishes = Json::array({Json{{"segment_index", 1}, {"acian_enabled", true}, {"acian_side", "both"}}});
+       }},
+      {"the KP moves along its wall", [](State& s) { s.practical_columns[0]["position_ratio"] = 0.2; }},
+      {"the K hops to another node", [](State& s) { s.main_columns[0]["node_key"] = "4.0000|0.0000"; }},
+      {"a node is selected", [](State& s) { s.node = "4.0000|0.0000"; }},
+      {"the missing node blinks", [](State& s) { s.blink = false; }},
+      {"a node becomes a column", [](State& s) { s.support_types["0.0000|3.0000"] = "column"; }},
+      {"a node is the snap target", [](State& s) { s.snap = "0.0000|3.0000"; }},
+      {"the view zooms", [](State& s) { s.view_scale = 2.5; }},
+      {"the view pans", [](State& s) { s.offset = QPointF(37.0, -12.0); }},
+      {"the owner names the walls", [](State& s) { s.resolver = true; }},
+      {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const State base;
+    State changed = base;
+    change(changed);
+    ProbeCanvas warm;
+    SketchCanvasDriver warm_driver(warm, [&](const QPointF& w) { return warm.screen_of(w); });
+    show(warm, base);
+    warm_driver.paint();
+    warm_driver.paint();
+    show(warm, changed);
+    const QImage repainted = warm_driver.paint();
+    ProbeCanvas fresh;
+    SketchCanvasDriver fresh_driver(fresh, [&](const QPointF& w) { return fresh.screen_of(w); });
+    show(fresh, changed);
+    EXPECT_TRUE(repainted == fresh_driver.paint()) << what;
+    EXPECT_EQ(warm._segment_handle_hits.size(), fresh._segment_handle_hits.size()) << what;
+    EXPECT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
+    ASSERT_EQ(warm._marker_hits.size(), fresh._marker_hits.size()) << what;
+    for (size_t i = 0; i < warm._marker_hits.size(); ++i) {
+      EXPECT_EQ(warm._marker_hits[i].center, fresh._marker_hits[i].center) << what;
+      EXPECT_EQ(warm._marker_hits[i].node_key, fresh._marker_hits[i].node_key) << what;
+    }
+  }
+}
+
 TEST(MasonrySketchCanvasPaint, RenderedImageShowsSelectionAndColumnOrientation) {
   ProbeCanvas canvas;
   SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
