@@ -1,6 +1,8 @@
 // The beam canvas at scale: one paint of 2,000 spans (every fifth an arc, every tenth a
-// circle) with their nodes into a 1600 x 1000 image, every hit cache rebuilt, and hit tests
-// of spans and nodes at 1,000 pointer positions on the caches of that paint.
+// circle) with their nodes into a 1600 x 1000 image, every hit cache rebuilt: repainted
+// unchanged, after one span's end moved (as each pointer move of a stretch does) and panned
+// by whole pixels. Then hit tests of spans and nodes at 1,000 pointer positions on the caches
+// of that paint.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,8 +44,8 @@ struct Scene {
   Scene() {
     canvas = std::make_unique<BenchCanvas>();
     app.attach(*canvas, 1600, 1000);
-    canvas->set_sketch_data(span_rows(kSpans), Json::array(), Json::array(), Json::array(), Json::array(),
-                            Json::array(), kSpans / 2);
+    canvas->set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
+                            kSpans / 2);
     for (int i = 0; i < 200; ++i)
       canvas->_node_status_map[QString::fromStdString(kalvoro::beam_sketch::_node_key((i % 40) * 4.0, 0.0))] =
           i % 2 ? "applied" : "missing";
@@ -55,6 +57,7 @@ struct Scene {
   }
   kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<BenchCanvas> canvas;
+  Json rows = span_rows(kSpans);
 };
 
 void BM_PaintTwoThousandSpans(benchmark::State& state) {
@@ -65,6 +68,41 @@ void BM_PaintTwoThousandSpans(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintTwoThousandSpans)->Unit(benchmark::kMillisecond);
+
+// A span inside the grid gets a new end before each paint; the view's fit stays.
+void BM_PaintTwoThousandSpansAfterAnEdit(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Json rows = scene.rows;
+  Json& moved = rows[1001];
+  const double end_y = moved["end_y"].get<double>();
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    moved["end_y"] = end_y - 0.25 * (++step % 2);
+    scene.canvas->set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
+                                  kSpans / 2);
+    state.ResumeTiming();
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.constBits());
+  }
+  scene.canvas->set_sketch_data(scene.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
+                                kSpans / 2);
+}
+BENCHMARK(BM_PaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// The view moves by a few whole pixels before each paint, as a pan with the pointer does.
+void BM_PaintTwoThousandSpansPanned(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_offset = QPointF(3.0 * (step % 5), -2.0 * (step % 5));
+    ++step;
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.constBits());
+  }
+  scene.canvas->_view_offset = QPointF();
+}
+BENCHMARK(BM_PaintTwoThousandSpansPanned)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestThousandPointsOnTwoThousandSpans(benchmark::State& state) {
   Scene& scene = Scene::get();

@@ -1,5 +1,6 @@
 // The segment-chain canvas at scale: one paint of 1,000 segments (every fourth an arc) and
-// 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms),
+// 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms):
+// repainted unchanged, after one segment's end moved and panned by whole pixels;
 // the same for a wall-sized sketch of 100 of each, hit tests at 1,000 pointer positions on
 // the caches, and one pointer move of an endpoint drag on the 1,000-segment chain
 // (normalised from the press-time snapshot each move).
@@ -50,16 +51,20 @@ class BenchCanvas : public MasonrySketchCanvas {
 };
 
 struct Scene {
-  explicit Scene(int segments) {
+  explicit Scene(int segments) : count(segments), rows(chain_rows(segments)) {
     canvas = std::make_unique<BenchCanvas>();
     canvas->resize(1600, 1000);
-    canvas->set_sketch_data(chain_rows(segments), marker_rows(segments, 0, false), marker_rows(segments, 1, false),
-                            marker_rows(segments, 2, true), marker_rows(segments, 3, false), Json::array(),
-                            segments / 2);
+    show(rows);
     image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     paint();
   }
+  void show(const Json& segment_rows) {
+    canvas->set_sketch_data(segment_rows, marker_rows(count, 0, false), marker_rows(count, 1, false),
+                            marker_rows(count, 2, true), marker_rows(count, 3, false), Json::array(), count / 2);
+  }
   void paint() { canvas->render(&image); }
+  int count;
+  Json rows;
 
   // One headless application for the run, made before the canvases and so gone after them.
   static QApplication& application() {
@@ -99,6 +104,39 @@ void BM_PaintThousandSegmentsAndMarkers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
+
+// A segment in the middle of the chain gets a new end before each paint; the view's fit stays.
+void BM_PaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Json rows = scene.rows;
+  Json& moved = rows[kSegments / 2 + 1];
+  const double end_y = moved["end_y"].get<double>();
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    moved["end_y"] = end_y + 0.1 * (++step % 2);
+    scene.show(rows);
+    state.ResumeTiming();
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+  scene.show(scene.rows);
+}
+BENCHMARK(BM_PaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// The view moves by a few whole pixels before each paint, as a pan with the pointer does.
+void BM_PaintThousandSegmentsAndMarkersPanned(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_offset = QPointF(3.0 * (step % 5), -2.0 * (step % 5));
+    ++step;
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+  scene.canvas->_view_offset = QPointF();
+}
+BENCHMARK(BM_PaintThousandSegmentsAndMarkersPanned)->Unit(benchmark::kMillisecond);
 
 // A sketch of the size a wall usually has.
 void BM_PaintHundredSegmentsAndMarkers(benchmark::State& state) {

@@ -174,13 +174,11 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
 
     // The state its look was last drawn from (0 for none), whether its blits hold all of that
     // look, and the hit entries that drawing left.
-    quint64 look_view = 0;
+    KeptLook look;
     QString look_label;
     bool look_selected = false;
     QString look_armed;  // the armed end of the selected span
     bool look_movable = false;
-    bool recorded = false;
-    std::vector<SketchBlit> blits;
     std::vector<DimensionHit> dimension_hits;
     std::vector<CenterHit> mid_hits;
     std::vector<CenterHit> radius_hits;
@@ -215,9 +213,7 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   // one image: a paint in which no span's look changed copies it and draws only what lies
   // above (nodes, the anchor, the stretch overlays); otherwise it is drawn again, unchanged
   // spans from their kept blits.
-  QImage spans_layer_;
-  quint64 layer_view_ = 0;
-  size_t layer_spans_ = 0;
+  KeptLayer spans_layer_;
   struct Hits {
     size_t dimension = 0;
     size_t mid = 0;

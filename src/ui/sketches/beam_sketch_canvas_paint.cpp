@@ -273,6 +273,7 @@ void BeamSketchCanvas::paint_axis_guide(QPainter& painter, const QRectF& rect) {
 
 void BeamSketchCanvas::paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
                                     const QColor& outer_fill, const QColor& inner_fill, double outer, double inner) {
+  note_unrecorded_drawing();
   painter.setPen(QPen(pen, pen_width));
   painter.setBrush(outer_fill);
   painter.drawEllipse(center, outer, outer);
@@ -453,6 +454,7 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
     draw_node_visual(on, QPointF(0.0, 0.0), spec);
   });
   if (selected && spec.kind == "column") {
+    note_unrecorded_drawing();
     painter.setPen(QPen(QColor("#6f88a8"), 1.0));
     QFont font = painter.font();
     font.setBold(true);
@@ -618,7 +620,8 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
   const size_t count = spans_.size();
   const std::optional<std::pair<int, QString>> armed = armed_endpoint();
   std::vector<QString> labels(count);
-  bool unchanged = layer_view_ == view && layer_spans_ == count;
+  std::vector<KeptLook*> looks;
+  looks.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
     PreparedSpan& span = spans_[i];
@@ -628,49 +631,28 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
     const bool selected = index == _selected_segment_index;
     const QString armed_end = selected && armed && armed->first == index ? armed->second : QString();
     const bool movable = selected && _movable_segment_indexes.count(index) > 0;
-    if (span.look_view != view || span.look_label != labels[i] || span.look_selected != selected ||
-        span.look_armed != armed_end || span.look_movable != movable) {
-      span.look_view = 0;
+    if (span.look_label != labels[i] || span.look_selected != selected || span.look_armed != armed_end ||
+        span.look_movable != movable) {
+      span.look.view = 0;
       span.look_label = labels[i];
       span.look_selected = selected;
       span.look_armed = armed_end;
       span.look_movable = movable;
-      unchanged = false;
     }
+    looks.push_back(&span.look);
   }
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (spans_layer_.size() != pixels || spans_layer_.devicePixelRatio() != ratio) unchanged = false;
-  if (!unchanged) {
-    if (spans_layer_.size() != pixels) spans_layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    spans_layer_.setDevicePixelRatio(ratio);
-    spans_layer_.setDotsPerMeterX(qRound(logicalDpiX() * 100.0 / 2.54));
-    spans_layer_.setDotsPerMeterY(qRound(logicalDpiY() * 100.0 / 2.54));
-    QPainter layer(&spans_layer_);
-    // Drawn as the widget's own painter starts.
-    layer.setPen(QPen(palette().color(foregroundRole())));
-    layer.setBackground(palette().brush(backgroundRole()));
-    layer.setFont(font());
-    layer.setRenderHint(QPainter::Antialiasing, true);
-    paint_ground(layer, rect);
-    for (size_t i = 0; i < count; ++i) {
-      PreparedSpan& span = spans_[i];
-      if (span.look_view == view && span.recorded) {
-        replay_blits(layer, span.blits);
-        continue;
-      }
-      span.blits.clear();
-      begin_recording(span.blits);
-      const Hits before = hit_counts();
-      paint_segment(layer, static_cast<int>(i), span, labels[i], span.shown);
-      span.recorded = end_recording();
-      take_span_hits(span, before);
-      span.look_view = view;
-    }
-    layer_view_ = view;
-    layer_spans_ = count;
-  }
-  painter.drawImage(QPointF(0.0, 0.0), spans_layer_);
+  paint_kept_layer(
+      painter, spans_layer_, looks, view, [&](QPainter& on) { paint_ground(on, rect); },
+      [&](QPainter& on, size_t i) {
+        PreparedSpan& span = spans_[i];
+        const Hits before = hit_counts();
+        paint_segment(on, static_cast<int>(i), span, labels[i], span.shown);
+        take_span_hits(span, before);
+      },
+      [&](size_t i) {
+        constexpr double kReachPx = 200.0;  // the farthest a span's handles and texts lie from it
+        return spans_[i].box.adjusted(-kReachPx, -kReachPx, kReachPx, kReachPx);
+      });
   // The hit entries in the order the spans were drawn.
   _dimension_hits.clear();
   _segment_mid_hits.clear();
@@ -718,7 +700,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     _paint_codes.clear();
     spans_.clear();
     nodes_.clear();
-    spans_layer_ = QImage();
+    spans_layer_ = KeptLayer();
     paint_ground(painter, rect);
     const double base = font().pointSizeF() > 0 ? font().pointSizeF() : 9.0;
     QFont hint = painter.font();
@@ -792,7 +774,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     paint_ground(painter, rect);
     for (size_t i = 0; i < count; ++i) {
       const int index = static_cast<int>(i);
-      spans_[i].look_view = 0;
+      spans_[i].look.view = 0;
       paint_segment(painter, index, spans_[i], _segment_label_text(index), true);
     }
   } else {

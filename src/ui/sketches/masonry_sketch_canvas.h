@@ -301,6 +301,29 @@ class MasonrySketchCanvas : public QWidget {
     MasonrySketchCanvas& canvas_;
   };
   quint64 rows_generation_ = 1;
+  // One item's look on screen in a kept layer: the view it was drawn under (0: draw it
+  // afresh), its blits when they hold all of it, and the screen area its drawing covers.
+  struct KeptLook {
+    quint64 view = 0;
+    bool recorded = false;
+    std::vector<SketchBlit> blits;
+    QRect bounds;
+  };
+  struct KeptLayer {
+    QImage image;
+    quint64 view = 0;
+    size_t items = 0;
+  };
+  // Brings `layer` up to the ground followed by every item's look in order, then copies it
+  // onto `painter`. An item whose look is not of `view` is drawn afresh by draw(on, i) and its
+  // blits kept; only the screen area of such items is painted again, unless the view, the
+  // size or the count of items changed. `reach(i)` bounds what item i draws besides blits.
+  void paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks, quint64 view,
+                        const std::function<void(QPainter&)>& ground,
+                        const std::function<void(QPainter&, size_t)>& draw,
+                        const std::function<QRectF(size_t)>& reach);
+  // A painter on an image set up as the widget's own painter starts.
+  void begin_like_widget(QPainter& on) const;
 
  private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look
@@ -372,14 +395,12 @@ class MasonrySketchCanvas : public QWidget {
     QPointF tangent;
     bool shown = true;
 
-    quint64 look_view = 0;  // 0 for none
+    KeptLook look;
     QString look_label;
     bool look_selected = false;
     bool look_primary = false;
     QString look_armed;
     std::optional<Json> look_finish;
-    bool recorded = false;
-    std::vector<SketchBlit> blits;
     std::vector<HandleHit> handle_hits;
   };
   std::vector<PreparedSegment> segments_;
@@ -393,9 +414,7 @@ class MasonrySketchCanvas : public QWidget {
   // On screen the backdrop and every segment as the last paint drew them, in one image: a
   // paint in which no segment's look changed copies it; otherwise it is drawn again,
   // unchanged segments from their kept blits.
-  QImage segments_layer_;
-  quint64 layer_view_ = 0;
-  size_t layer_segments_ = 0;
+  KeptLayer segments_layer_;
   void paint_segments_layer(QPainter& painter, const QRectF& drawing, quint64 view);
   void paint_segment(QPainter& painter, size_t index, bool raster);
   // A node's or a marker's look on screen as its last paint drew it, with what it was drawn

@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 
 #include <cmath>
 #include <exception>
@@ -507,7 +508,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   _segment_handle_hits.clear();
   if (_segments.empty()) {
     segments_.clear();
-    segments_layer_ = QImage();
+    segments_layer_ = KeptLayer();
     paint_backdrop(painter, drawing);
     paint_empty_hint(painter, drawing);
     return;
@@ -552,7 +553,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   if (!paints_raster_pixels(painter)) {
     paint_backdrop(painter, drawing);
     for (size_t i = 0; i < count; ++i) {
-      segments_[i].look_view = 0;
+      segments_[i].look.view = 0;
       paint_segment(painter, i, false);
     }
   } else {
@@ -565,15 +566,15 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
 
 void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& drawing, quint64 view) {
   const size_t count = segments_.size();
-  bool unchanged = layer_view_ == view && layer_segments_ == count;
-  std::vector<QString> labels(count);
+  std::vector<KeptLook*> looks;
+  looks.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
     PreparedSegment& segment = segments_[i];
     // Zoomed in, most of a long chain lies off the widget: its hit entries are kept, its
     // drawing skipped.
     segment.shown = visible(segment.box);
-    if (segment.shown) labels[i] = _segment_label_text(index);
+    const QString label = segment.shown ? _segment_label_text(index) : QString();
     const bool selected = _selected_segment_indices.count(index) > 0;
     const bool primary = index == _selected_segment_index;
     const QString armed =
@@ -581,56 +582,114 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
                                                                                    : QString();
     const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
     const bool finished = finish != _finish_assignment_map.end();
-    if (segment.look_view != view || segment.look_label != labels[i] || segment.look_selected != selected ||
-        segment.look_primary != primary || segment.look_armed != armed ||
-        segment.look_finish.has_value() != finished || (finished && !(*segment.look_finish == finish->second))) {
-      segment.look_view = 0;
-      segment.look_label = labels[i];
+    if (segment.look_label != label || segment.look_selected != selected || segment.look_primary != primary ||
+        segment.look_armed != armed || segment.look_finish.has_value() != finished ||
+        (finished && !(*segment.look_finish == finish->second))) {
+      segment.look.view = 0;
+      segment.look_label = label;
       segment.look_selected = selected;
       segment.look_primary = primary;
       segment.look_armed = armed;
       segment.look_finish = finished ? std::optional<Json>(finish->second) : std::nullopt;
-      unchanged = false;
     }
+    looks.push_back(&segment.look);
   }
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (segments_layer_.size() != pixels || segments_layer_.devicePixelRatio() != ratio) unchanged = false;
-  if (!unchanged) {
-    if (segments_layer_.size() != pixels) segments_layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    segments_layer_.setDevicePixelRatio(ratio);
-    segments_layer_.setDotsPerMeterX(qRound(logicalDpiX() * 100.0 / 2.54));
-    segments_layer_.setDotsPerMeterY(qRound(logicalDpiY() * 100.0 / 2.54));
-    QPainter layer(&segments_layer_);
-    // Drawn as the widget's own painter starts.
-    layer.setPen(QPen(palette().color(foregroundRole())));
-    layer.setBackground(palette().brush(backgroundRole()));
-    layer.setFont(font());
-    layer.setRenderHint(QPainter::Antialiasing, true);
-    paint_backdrop(layer, drawing);
-    for (size_t i = 0; i < count; ++i) {
-      PreparedSegment& segment = segments_[i];
-      if (segment.look_view == view && segment.recorded) {
-        replay_blits(layer, segment.blits);
-        continue;
-      }
-      segment.blits.clear();
-      begin_recording(segment.blits);
-      const size_t handles = _segment_handle_hits.size();
-      paint_segment(layer, i, true);
-      segment.recorded = end_recording();
-      segment.handle_hits.assign(_segment_handle_hits.begin() + static_cast<std::ptrdiff_t>(handles),
-                                 _segment_handle_hits.end());
-      segment.look_view = view;
-    }
-    layer_view_ = view;
-    layer_segments_ = count;
-  }
-  painter.drawImage(QPointF(0.0, 0.0), segments_layer_);
+  paint_kept_layer(
+      painter, segments_layer_, looks, view, [&](QPainter& on) { paint_backdrop(on, drawing); },
+      [&](QPainter& on, size_t i) {
+        const size_t handles = _segment_handle_hits.size();
+        paint_segment(on, i, true);
+        segments_[i].handle_hits.assign(_segment_handle_hits.begin() + static_cast<std::ptrdiff_t>(handles),
+                                        _segment_handle_hits.end());
+      },
+      [&](size_t i) {
+        constexpr double kReachPx = 200.0;  // the farthest a segment's handles, overlays and texts lie from it
+        return segments_[i].box.adjusted(-kReachPx, -kReachPx, kReachPx, kReachPx);
+      });
   _segment_handle_hits.clear();
   for (const PreparedSegment& segment : segments_) {
     _segment_handle_hits.insert(_segment_handle_hits.end(), segment.handle_hits.begin(), segment.handle_hits.end());
   }
+}
+
+void MasonrySketchCanvas::begin_like_widget(QPainter& on) const {
+  on.setPen(QPen(palette().color(foregroundRole())));
+  on.setBackground(palette().brush(backgroundRole()));
+  on.setFont(font());
+  on.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks,
+                                           quint64 view, const std::function<void(QPainter&)>& ground,
+                                           const std::function<void(QPainter&, size_t)>& draw,
+                                           const std::function<QRectF(size_t)>& reach) {
+  const size_t count = looks.size();
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  const int dots_x = qRound(logicalDpiX() * 100.0 / 2.54);
+  const int dots_y = qRound(logicalDpiY() * 100.0 / 2.54);
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < count; ++i) {
+    if (looks[i]->view != view) changed.push_back(i);
+  }
+  // Past a quarter of the items a whole new layer costs less than its pieces.
+  const bool whole = layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio || layer.view != view ||
+                     layer.items != count || changed.size() * 4 > count;
+  auto record = [&](QPainter& on, size_t i) {
+    KeptLook& look = *looks[i];
+    look.blits.clear();
+    begin_recording(look.blits);
+    draw(on, i);
+    look.recorded = end_recording();
+    look.bounds = QRect();
+    for (const SketchBlit& blit : look.blits) {
+      const QSizeF area = QSizeF(blit.image.size()) / blit.image.devicePixelRatio();
+      look.bounds |= QRectF(blit.at, area).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (!look.recorded) look.bounds |= reach(i).toAlignedRect();
+    look.view = view;
+  };
+  if (whole) {
+    if (layer.image.size() != pixels) layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.image.setDevicePixelRatio(ratio);
+    layer.image.setDotsPerMeterX(dots_x);
+    layer.image.setDotsPerMeterY(dots_y);
+    QPainter on(&layer.image);
+    begin_like_widget(on);
+    ground(on);
+    for (size_t i = 0; i < count; ++i) {
+      if (looks[i]->view == view && looks[i]->recorded) replay_blits(on, looks[i]->blits);
+      else record(on, i);
+    }
+  } else if (!changed.empty()) {
+    // The changed items drawn where nothing shows, for their new blits and area; then the
+    // areas they covered and cover now painted again from the ground up.
+    QRegion dirty;
+    for (size_t i : changed) dirty += looks[i]->bounds;
+    {
+      QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+      scratch.setDevicePixelRatio(ratio);
+      scratch.setDotsPerMeterX(dots_x);
+      scratch.setDotsPerMeterY(dots_y);
+      QPainter on(&scratch);
+      begin_like_widget(on);
+      for (size_t i : changed) record(on, i);
+    }
+    for (size_t i : changed) dirty += looks[i]->bounds;
+    QPainter on(&layer.image);
+    begin_like_widget(on);
+    on.setClipRegion(dirty);
+    ground(on);
+    for (size_t i = 0; i < count; ++i) {
+      const KeptLook& look = *looks[i];
+      if (!dirty.intersects(look.bounds)) continue;
+      if (look.recorded) replay_blits(on, look.blits);
+      else draw(on, i);
+    }
+  }
+  layer.view = view;
+  layer.items = count;
+  painter.drawImage(QPointF(0.0, 0.0), layer.image);
 }
 
 void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster) {

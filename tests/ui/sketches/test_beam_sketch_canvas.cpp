@@ -134,7 +134,9 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
   arc["shape"] = "arc";
   Json circle = line(6, 0, 6.6, 0);
   circle["shape"] = "circle";
-  const State base{Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), arc, circle}), 0, {{"0.0000|0.0000", "missing"}}};
+  State base{Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), arc, circle}), 0, {{"0.0000|0.0000", "missing"}}};
+  // Enough spans that a change redraws only the area it touches.
+  for (int k = 0; k < 12; ++k) base.rows.push_back(line(2.0 * k, -3, 2.0 * k + 2.0, -3));
   const auto show = [](ProbeCanvas& canvas, const State& state) {
     canvas.resize(state.size);
     canvas.set_sketch_data(state.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
@@ -152,6 +154,7 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
   const std::pair<const char*, std::function<void(State&)>> changes[] = {
       {"a span's end moves", [](State& s) { s.rows[1] = line(4, 0, 4, 5); }},
       {"a span is removed", [](State& s) { s.rows.erase(s.rows.size() - 1); }},
+      {"the last span is selected", [](State& s) { s.selected = 15; }},
       {"another span is selected", [](State& s) { s.selected = 2; }},
       {"nothing is selected", [](State& s) { s.selected = -1; }},
       {"an end is armed", [](State& s) { s.armed = true; }},

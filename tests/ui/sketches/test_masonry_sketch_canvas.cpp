@@ -366,6 +366,7 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
   const std::pair<const char*, std::function<void(State&)>> changes[] = {
       {"a wall's end moves", [](State& s) { s.rows[1] = line(4, 0, 5, 3); }},
       {"a wall is removed", [](State& s) { s.rows.erase(s.rows.size() - 1); }},
+      {"the last wall is selected", [](State& s) { s.selected = 15; }},
       {"another wall is selected", [](State& s) { s.selected = 2; }},
       {"a second wall joins the selection", [](State& s) { s.also_selected = {3}; }},
       {"nothing is selected", [](State& s) { s.selected = -1; }},
@@ -384,8 +385,10 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       {"the owner names the walls", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
   };
+  State base;
+  // Enough walls that a change redraws only the area it touches.
+  for (int k = 0; k < 12; ++k) base.rows.push_back(line(1.0 * k, -2, 1.0 * k + 1.0, -2));
   for (const auto& [what, change] : changes) {
-    const State base;
     State changed = base;
     change(changed);
     ProbeCanvas warm;
