@@ -280,7 +280,11 @@ class FloorFinishSketchCanvas : public QWidget {
   template <typename Inputs, typename Output>
   class PaintOrderMemo {
    public:
-    void restart() { next_ = 0; }
+    // Starts the next paint's count; what the last paint did not reach is dropped.
+    void restart() {
+      entries_.resize(next_);
+      next_ = 0;
+    }
     void clear() {
       entries_.clear();
       next_ = 0;
@@ -313,7 +317,6 @@ class FloorFinishSketchCanvas : public QWidget {
     int join = 0;
     int style = 0;
     std::vector<QPointF> points;
-    bool operator==(const FigureInputs&) const = default;
   };
   // Whether the figure was drawn (blitted, or left out off the widget) and what was blitted.
   struct FigureOutput {
@@ -325,7 +328,6 @@ class FloorFinishSketchCanvas : public QWidget {
     QString text;
     double point_size = 0.0;
     QRgb color = 0;
-    bool operator==(const TextInputs&) const = default;
   };
   struct DimensionInputs {
     QPointF start;
@@ -333,7 +335,6 @@ class FloorFinishSketchCanvas : public QWidget {
     QString length_text;
     double annotation_scale = 0.0;
     double font_size = 0.0;
-    bool operator==(const DimensionInputs&) const = default;
   };
   // A dimension's eight points and its box, or nothing where it was off the widget.
   struct DimensionOutput {
