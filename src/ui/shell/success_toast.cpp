@@ -16,7 +16,7 @@ SuccessToast::SuccessToast(QWidget* parent) : QFrame(parent) {
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
   setFocusPolicy(Qt::NoFocus);
-  setFixedHeight(50);
+  setFixedHeight(MINIMUM_HEIGHT);
   setStyleSheet(
       "#SuccessToast { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 rgba(27, 47, 78, 244),"
       " stop:1 rgba(18, 34, 59, 244)); border: 1px solid rgba(224, 195, 93, 200); border-radius: 16px; }"
@@ -64,11 +64,18 @@ void SuccessToast::show_message(const QString& message, int duration_ms) {
   fade_animation->stop();
   _fading_out = false;
 
+  // Measured on one line in the style sheet's font (a hidden toast is not polished yet);
+  // a message wider than the widest toast wraps and the toast grows to its lines.
+  message_label->setWordWrap(false);
   message_label->setText(message);
-  setMinimumWidth(0);
-  setMaximumWidth(QWIDGETSIZE_MAX);
-  adjustSize();
-  setFixedWidth(toast_width_for(sizeHint().width()));
+  ensurePolished();
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  layout()->invalidate();
+  const int width = toast_width_for(sizeHint().width());
+  message_label->setWordWrap(true);
+  layout()->invalidate();
+  setFixedSize(width, std::max(MINIMUM_HEIGHT, heightForWidth(width)));
 
   opacity_effect->setOpacity(1.0);
   show();

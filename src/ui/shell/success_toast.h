@@ -18,11 +18,12 @@ class SuccessToast : public QFrame {
   static constexpr int MINIMUM_VISIBLE_MS = 600;
   static constexpr int MINIMUM_WIDTH = 220;
   static constexpr int MAXIMUM_WIDTH = 420;
+  static constexpr int MINIMUM_HEIGHT = 50;
 
   explicit SuccessToast(QWidget* parent = nullptr);
 
-  // Shows the message at full opacity; it stays max(600, duration - 850) ms, then fades
-  // for 850 ms. A new message during the fade starts afresh.
+  // Shows the whole message at full opacity, wrapped within the widest toast; it stays
+  // max(600, duration - 850) ms, then fades for 850 ms. A new message during the fade starts afresh.
   void show_message(const QString& message, int duration_ms = 2000);
 
   // The width the toast takes for a preferred width.
