@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -257,11 +258,20 @@ class FloorFinishSketchCanvas : public QWidget {
   QHash<std::pair<int, quint64>, QString> length_texts_;
   QString length_text_;  // of a length that is no number
 
-  struct TextCache {
-    double point_size = -1.0;
+  // The laid-out texts of the widget's font family by point size. A paint may draw texts of
+  // two sizes, and zooming back and forth returns to sizes just left, so a few sizes are
+  // kept rather than starting again at every change of size.
+  struct SizedTexts {
     QFont font;
     QHash<QString, QStaticText> texts;
   };
+  struct TextCache {
+    QString family;
+    std::map<double, SizedTexts> sizes;
+    double point_size = -1.0;  // of `current`
+    SizedTexts* current = nullptr;
+  };
+  static constexpr size_t kKeptTextSizes = 4;
   TextCache text_cache_;
   // The last node look drawn and its image; a paint draws two or three looks.
   struct NodeLook {

@@ -308,14 +308,24 @@ void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRec
 
 void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& box, const QString& text,
                                              double point_size, const QColor& color) {
-  if (text_cache_.point_size != point_size || text_cache_.font.family() != font().family()) {
-    text_cache_.point_size = point_size;
-    text_cache_.font = font();
-    text_cache_.font.setPointSizeF(point_size);
-    text_cache_.texts.clear();
+  if (text_cache_.family != font().family()) {
+    text_cache_ = TextCache();
+    text_cache_.family = font().family();
     text_images_ = SketchSpriteCache();
     text_images_.begin(painter);
   }
+  if (!text_cache_.current || text_cache_.point_size != point_size) {
+    auto sized = text_cache_.sizes.find(point_size);
+    if (sized == text_cache_.sizes.end()) {
+      if (text_cache_.sizes.size() >= kKeptTextSizes) text_cache_.sizes.clear();
+      QFont sized_font = font();
+      sized_font.setPointSizeF(point_size);
+      sized = text_cache_.sizes.emplace(point_size, SizedTexts{sized_font, {}}).first;
+    }
+    text_cache_.current = &sized->second;
+    text_cache_.point_size = point_size;
+  }
+  SizedTexts& texts = *text_cache_.current;
   const bool raster = paints_raster_pixels(painter);
   const QPointF center = box.center();
   if (raster) {
@@ -327,12 +337,12 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
       return;
     }
   }
-  auto found = text_cache_.texts.find(text);
-  if (found == text_cache_.texts.end()) {
+  auto found = texts.texts.find(text);
+  if (found == texts.texts.end()) {
     QStaticText laid_out(text);
     laid_out.setTextFormat(Qt::PlainText);
-    laid_out.prepare(QTransform(), text_cache_.font);
-    found = text_cache_.texts.insert(text, laid_out);
+    laid_out.prepare(QTransform(), texts.font);
+    found = texts.texts.insert(text, laid_out);
   }
   const QSizeF size = found->size();
   const QPointF corner(center.x() - size.width() / 2.0, center.y() - size.height() / 2.0);
@@ -342,11 +352,14 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     std::vector<SketchBlit> blits;
     if (_shows_on_screen(center, std::max(size.width(), size.height()))) {
       const QStaticText& laid_out = *found;
-      const QString key = SpriteKey(text).add(static_cast<qint64>(color.rgba())).text();
+      const QString key = SpriteKey(text)
+                              .add(static_cast<qint64>(color.rgba()))
+                              .add(static_cast<qint64>(std::bit_cast<quint64>(point_size)))
+                              .text();
       text_images_.record_into(&blits);
       text_images_.draw(painter, QPointF(std::nearbyint(corner.x()), std::nearbyint(corner.y())), key,
                         QRectF(QPointF(-1.0, -1.0), size + QSizeF(2.0, 2.0)), [&](QPainter& on) {
-                          on.setFont(text_cache_.font);
+                          on.setFont(texts.font);
                           on.setPen(color);
                           on.drawStaticText(QPointF(0.0, 0.0), laid_out);
                         });
@@ -356,7 +369,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
                     blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front()));
     return;
   }
-  if (painter.font() != text_cache_.font) painter.setFont(text_cache_.font);
+  if (painter.font() != texts.font) painter.setFont(texts.font);
   if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine) painter.setPen(color);
   painter.drawStaticText(corner, *found);
 }
