@@ -210,9 +210,7 @@ void BeamForm::refresh_section_layout() {
 }
 
 void BeamForm::_sync_beam_input_mode_visibility() {
-  set_mirrors_read_only({beamMark, beamFloor, beamGrid, beamLength, beamWidth, beamHeight, beamQty, beamSupportCount,
-                         beamLeftHostMark, beamRightHostMark, beamInternalHostMarks});
-  beamConcrete->setEnabled(false);
+  lock_sketch_mirrors(*this, names());
   refresh_section_layout();
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/forms/base_form.h"
+#include "ui/forms/beam_sketch_link.h"
 
 namespace kalvoro::ui {
 
@@ -147,11 +148,14 @@ QGroupBox* build_field_group(BaseForm& form, const QString& title,
   return group;
 }
 
-void set_mirrors_read_only(std::initializer_list<QWidget*> fields) {
-  for (QWidget* field : fields) {
+void lock_sketch_mirrors(const BaseForm& form, const sketch_link::SketchLinkNames& names) {
+  for (const char* name : {names.mark, names.floor, names.grid, names.length, names.width, names.height, names.qty,
+                           names.support_count, names.start_host, names.end_host, names.internal_hosts}) {
+    QWidget* field = form.field(name);
     if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->setReadOnly(true);
     if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) box->setReadOnly(true);
   }
+  if (QWidget* grade = form.field(names.concrete)) grade->setEnabled(false);
 }
 
 void make_workspace_window(QDialog* window) {

@@ -22,6 +22,10 @@ namespace kalvoro::ui {
 
 class BaseForm;
 
+namespace sketch_link {
+struct SketchLinkNames;
+}
+
 struct OutputGeometryColumn {
   QString header;  // "MARK", "BETON (M3)", ...
   QString key;     // the cell's key: "mark", "beton", ...
@@ -65,9 +69,10 @@ SketchWorkspaceGroup build_sketch_workspace_group(BaseForm& form, const SketchWo
 QGroupBox* build_field_group(BaseForm& form, const QString& title,
                              std::initializer_list<std::pair<const char*, QWidget*>> fields);
 
-// The mirrors a sketch-first form holds for its sketch: its line edits and spin boxes are
-// made read-only (other widgets are left as they are).
-void set_mirrors_read_only(std::initializer_list<QWidget*> fields);
+// The header and size fields a sketch-first beam or tie-beam form holds as mirrors of its
+// workspace, found by the family's names: the texts and sizes made read-only, the grade
+// combo disabled; only the workspace changes them.
+void lock_sketch_mirrors(const BaseForm& form, const sketch_link::SketchLinkNames& names);
 
 // A sketch workspace as a window of its own beside the main window: not modal, and deleted
 // when the user closes it.

@@ -251,9 +251,7 @@ void TieBeamForm::initialise() {
 
 void TieBeamForm::_sync_tie_input_mode_visibility() {
   tieLayoutGroup->show();
-  set_mirrors_read_only({tieMark, tieFloor, tieGrid, tieLength, tieWidth, tieHeight, tieQty, tieSupportCount,
-                         tieStartHostMark, tieEndHostMark, tieInternalHostMarks});
-  tieConcrete->setEnabled(false);
+  lock_sketch_mirrors(*this, sketch_link::TIE_BEAM_LINK_NAMES);
   refresh_section_layout();
 }
 

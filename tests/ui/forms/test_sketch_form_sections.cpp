@@ -1,17 +1,24 @@
 // The visible sections of sketch-first forms: the output strip with its cells by key and
-// the sketch workspace group, as a form lays them out.
+// the sketch workspace group, as a form lays them out; the beam and tie-beam forms' mirrors
+// of their workspace, locked by the family's names.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 #include "ui/forms/base_form.h"
+#include "ui/forms/beam_form.h"
+#include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/sketch_form_sections.h"
+#include "ui/forms/tie_beam_form.h"
 #include "ui/kit/qt_printers.h"
 
 namespace kalvoro::ui {
@@ -66,6 +73,29 @@ TEST(SketchFormSections, StripCellsByKeyAndTheWorkspaceGroup) {
   for (QGroupBox* section : {strip.group, workspace.group}) {
     EXPECT_EQ(section->property(BaseForm::SECTION_SPAN_PROPERTY).toInt(), 2);
     EXPECT_EQ(section->parentWidget(), form->_section_grid_host);
+  }
+}
+
+// Every header and size mirror the family's names give is found and locked: a name that
+// misses its field would leave a box the user could type into.
+TEST(SketchFormSections, BeamAndTieBeamMirrorsLockedByTheirNames) {
+  const std::unique_ptr<BaseForm> beam(BaseForm::create<BeamForm>());
+  const std::unique_ptr<BaseForm> tie(BaseForm::create<TieBeamForm>());
+  for (const auto& [form, names] : {std::pair{beam.get(), &sketch_link::BEAM_LINK_NAMES},
+                                    std::pair{tie.get(), &sketch_link::TIE_BEAM_LINK_NAMES}}) {
+    for (const char* name : {names->mark, names->floor, names->grid, names->start_host, names->end_host,
+                             names->internal_hosts}) {
+      const auto* edit = form->field_as<QLineEdit>(name);
+      ASSERT_NE(edit, nullptr) << name;
+      EXPECT_TRUE(edit->isReadOnly()) << name;
+    }
+    for (const char* name : {names->length, names->width, names->height, names->qty, names->support_count}) {
+      const auto* box = form->field_as<QAbstractSpinBox>(name);
+      ASSERT_NE(box, nullptr) << name;
+      EXPECT_TRUE(box->isReadOnly()) << name;
+    }
+    ASSERT_NE(form->field_as<QComboBox>(names->concrete), nullptr);
+    EXPECT_FALSE(form->field_as<QComboBox>(names->concrete)->isEnabled()) << names->concrete;
   }
 }
 
