@@ -15,7 +15,6 @@
 #include "ui/forms/beam_form_rules.h"
 #include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/form_values.h"
-#include "ui/forms/option_lists.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 
@@ -24,20 +23,6 @@ namespace kalvoro::ui {
 namespace {
 
 const sketch_link::SketchLinkNames& names() { return sketch_link::BEAM_LINK_NAMES; }
-
-QSpinBox* count_box(int minimum, int maximum, int value) {
-  auto* box = new QSpinBox;
-  box->setRange(minimum, maximum);
-  box->setValue(value);
-  return box;
-}
-
-QComboBox* stirrup_combo(int current) {
-  auto* combo = new QComboBox;
-  option_lists::set_combo_dia_items(combo, option_lists::stirrup_dia_options());
-  if (const int index = combo->findData(current); index >= 0) combo->setCurrentIndex(index);
-  return combo;
-}
 
 }  // namespace
 
@@ -58,7 +43,7 @@ void BeamForm::build_form(QVBoxLayout* layout) {
   beamFloor->setPlaceholderText("Lantai 1");
   beamGrid = new QLineEdit;
   beamGrid->setPlaceholderText("A/1-2");
-  beamQty = count_box(1, 9999, 1);
+  beamQty = count_spin_box(1, 9999, 1);
   beamLeftHostMark = new QLineEdit;
   beamRightHostMark = new QLineEdit;
   beamInternalHostMarks = new QLineEdit;
@@ -69,19 +54,19 @@ void BeamForm::build_form(QVBoxLayout* layout) {
   beamWidth = millimetre_spin_box(50, 5000, 10, 300);
   beamHeight = millimetre_spin_box(50, 5000, 10, 500);
   beamSlabThick = millimetre_spin_box(0, 500, 10, 120);
-  beamSupportCount = count_box(2, 999, 2);
+  beamSupportCount = count_spin_box(2, 999, 2);
   beamBarLength = millimetre_spin_box(6000, 18000, 1000, 12000);
   beamHookType = new QComboBox;
   beamHookType->addItem("12D (Auto)", 12);
-  beamSupportTopBar = count_box(0, 50, 4);
+  beamSupportTopBar = count_spin_box(0, 50, 4);
   beamSupportTopDia = diameter_combo(16);
-  beamSupportBotBar = count_box(0, 50, 2);
+  beamSupportBotBar = count_spin_box(0, 50, 2);
   beamSupportBotDia = diameter_combo(16);
   beamSupportStirrupDia = stirrup_combo(10);
   beamSupportStirrupSpace = spacing_spin_box(100);
-  beamMidTopBar = count_box(0, 50, 2);
+  beamMidTopBar = count_spin_box(0, 50, 2);
   beamMidTopDia = diameter_combo(16);
-  beamMidBotBar = count_box(0, 50, 4);
+  beamMidBotBar = count_spin_box(0, 50, 4);
   beamMidBotDia = diameter_combo(16);
   beamMidStirrupDia = stirrup_combo(10);
   beamMidStirrupSpace = spacing_spin_box(150);

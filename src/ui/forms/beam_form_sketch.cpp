@@ -32,12 +32,6 @@ Json text_else(const QLineEdit* field, const Json& kept, const char* key, bool t
   return trimmed ? trim(fallback) : fallback;
 }
 
-// A diameter combo's datum, else the fallback.
-Json diameter_or(const QComboBox* combo, int fallback) {
-  const int diameter = combo_diameter(combo);
-  return diameter > 0 ? diameter : fallback;
-}
-
 }  // namespace
 
 BeamForm::~BeamForm() {
@@ -77,16 +71,16 @@ BeamSketchDialog* BeamForm::_create_beam_layout_dialog(QWidget* parent) {
     options.beam_qty = qty > 0 ? qty : 1;
   }
   options.beam_support_top_bar = beamSupportTopBar->value();
-  options.beam_support_top_dia = diameter_or(beamSupportTopDia, 16);
+  options.beam_support_top_dia = combo_diameter_or(beamSupportTopDia, 16);
   options.beam_support_bot_bar = beamSupportBotBar->value();
-  options.beam_support_bot_dia = diameter_or(beamSupportBotDia, 16);
-  options.beam_support_stirrup_dia = diameter_or(beamSupportStirrupDia, 10);
+  options.beam_support_bot_dia = combo_diameter_or(beamSupportBotDia, 16);
+  options.beam_support_stirrup_dia = combo_diameter_or(beamSupportStirrupDia, 10);
   options.beam_support_stirrup_space = beamSupportStirrupSpace->value();
   options.beam_mid_top_bar = beamMidTopBar->value();
-  options.beam_mid_top_dia = diameter_or(beamMidTopDia, 16);
+  options.beam_mid_top_dia = combo_diameter_or(beamMidTopDia, 16);
   options.beam_mid_bot_bar = beamMidBotBar->value();
-  options.beam_mid_bot_dia = diameter_or(beamMidBotDia, 16);
-  options.beam_mid_stirrup_dia = diameter_or(beamMidStirrupDia, 10);
+  options.beam_mid_bot_dia = combo_diameter_or(beamMidBotDia, 16);
+  options.beam_mid_stirrup_dia = combo_diameter_or(beamMidStirrupDia, 10);
   options.beam_mid_stirrup_space = beamMidStirrupSpace->value();
   options.parent = parent;
   options.launcher = this;

@@ -157,9 +157,28 @@ QComboBox* diameter_combo(int current) {
   return combo;
 }
 
+QComboBox* stirrup_combo(int current) {
+  auto* combo = new QComboBox;
+  option_lists::set_combo_dia_items(combo, option_lists::stirrup_dia_options());
+  combo->setCurrentIndex(std::max(0, combo->findData(current)));
+  return combo;
+}
+
+QSpinBox* count_spin_box(int minimum, int maximum, int value) {
+  auto* box = new QSpinBox;
+  box->setRange(minimum, maximum);
+  box->setValue(value);
+  return box;
+}
+
 int combo_diameter(const QComboBox* combo) {
   const int dia = option_lists::parse_dia_value(variant_to_json(combo->currentData()));
   return dia > 0 ? dia : option_lists::parse_dia_value(Json(to_utf8(combo->currentText())));
+}
+
+int combo_diameter_or(const QComboBox* combo, int fallback) {
+  const int diameter = combo_diameter(combo);
+  return diameter > 0 ? diameter : fallback;
 }
 
 Json combo_datum(const QComboBox* combo) {

@@ -89,8 +89,14 @@ QDoubleSpinBox* millimetre_spin_box(double minimum, double maximum, double step,
 QSpinBox* spacing_spin_box(int value = 150);
 // A combo of the main bar diameters ("D8" .. "D32", the diameter as datum) at the given one.
 QComboBox* diameter_combo(int current);
+// A combo of the stirrup diameters ("D8" .. "D16", the diameter as datum) at the given one.
+QComboBox* stirrup_combo(int current);
+// A whole-number box over the given range, at the value given.
+QSpinBox* count_spin_box(int minimum, int maximum, int value);
 // The whole millimetres a diameter combo stands for (its datum, else its text), -1 when none.
 int combo_diameter(const QComboBox* combo);
+// The same, else the fallback when it stands for none.
+int combo_diameter_or(const QComboBox* combo, int fallback);
 // The current entry's datum as a payload value, else its text.
 Json combo_datum(const QComboBox* combo);
 

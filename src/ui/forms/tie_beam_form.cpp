@@ -29,20 +29,6 @@ namespace {
 
 constexpr const char* kNoteStyle = "QLabel { color: #4a5d7a; font-size: 11px; font-weight: normal; }";
 
-QSpinBox* count_box(int minimum, int maximum, int value) {
-  auto* box = new QSpinBox;
-  box->setRange(minimum, maximum);
-  box->setValue(value);
-  return box;
-}
-
-QComboBox* stirrup_combo(int current) {
-  auto* combo = new QComboBox;
-  BaseForm::_set_combo_dia_items(combo, BaseForm::STIRRUP_DIA_OPTIONS);
-  combo->setCurrentIndex(std::max(0, combo->findData(current)));
-  return combo;
-}
-
 }  // namespace
 
 TieBeamForm::TieBeamForm(QWidget* parent) : BaseForm("tiebeam", "Input Data Tie Beam / Sloof", parent) {}
@@ -79,8 +65,8 @@ void TieBeamForm::build_form(QVBoxLayout* layout) {
   tieLength = millimetre_spin_box(tb::LENGTH_MIN_MM, tb::LENGTH_MAX_MM, 100, 3000);
   tieWidth = millimetre_spin_box(tb::SECTION_MIN_MM, tb::SECTION_MAX_MM, 10, 300);
   tieHeight = millimetre_spin_box(tb::SECTION_MIN_MM, tb::SECTION_MAX_MM, 10, 500);
-  tieQty = count_box(1, 9999, 1);
-  tieSupportCount = count_box(tb::SUPPORT_COUNT_MIN, tb::SUPPORT_COUNT_MAX, 2);
+  tieQty = count_spin_box(1, 9999, 1);
+  tieSupportCount = count_spin_box(tb::SUPPORT_COUNT_MIN, tb::SUPPORT_COUNT_MAX, 2);
   tieBarLength = millimetre_spin_box(6000, 18000, 1000, 12000);
   tieHookType = new QComboBox;
   tieHookType->addItem("12D (Auto)", 12);
@@ -90,15 +76,15 @@ void TieBeamForm::build_form(QVBoxLayout* layout) {
   tieFormType->setCurrentIndex(tieFormType->findData("batako"));
   tieB0Type = new QComboBox;
   populate_lantai_kerja_combo(tieB0Type);
-  tieSupportTopBar = count_box(0, 50, 4);
+  tieSupportTopBar = count_spin_box(0, 50, 4);
   tieSupportTopDia = diameter_combo(13);
-  tieSupportBotBar = count_box(0, 50, 4);
+  tieSupportBotBar = count_spin_box(0, 50, 4);
   tieSupportBotDia = diameter_combo(13);
   tieSupportStirrupDia = stirrup_combo(10);
   tieSupportStirrupSpace = spacing_spin_box(100);
-  tieMidTopBar = count_box(0, 50, 2);
+  tieMidTopBar = count_spin_box(0, 50, 2);
   tieMidTopDia = diameter_combo(13);
-  tieMidBotBar = count_box(0, 50, 4);
+  tieMidBotBar = count_spin_box(0, 50, 4);
   tieMidBotDia = diameter_combo(13);
   tieMidStirrupDia = stirrup_combo(10);
   tieMidStirrupSpace = spacing_spin_box(150);
