@@ -22,6 +22,9 @@ namespace kalvoro::ui {
 
 namespace {
 
+// The object name of a form's section grid host.
+constexpr const char* SECTION_GRID_NAME = "FormSectionGrid";
+
 bool is_grid_input(QWidget* widget) {
   return qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QSpinBox*>(widget) ||
          qobject_cast<QDoubleSpinBox*>(widget);
@@ -43,7 +46,7 @@ void BaseForm::_reflow_sections(QVBoxLayout* source, QVBoxLayout* target) {
   }
   if (sections.empty()) return;
   _section_grid_host = new QWidget;
-  _section_grid_host->setObjectName("FormSectionGrid");
+  _section_grid_host->setObjectName(SECTION_GRID_NAME);
   _section_grid_layout = new QGridLayout(_section_grid_host);
   _section_grid_layout->setContentsMargins(0, 0, 0, 0);
   _section_grid_layout->setHorizontalSpacing(8);
@@ -147,7 +150,9 @@ void BaseForm::_normalize_grid_layouts(QWidget* container) {
     if (!grid || widget->property(KEEP_GRID_COLUMNS_PROPERTY).toBool()) continue;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    if (grid->count() == 0) continue;
+    // A section grid's columns (this form's or an embedded form's) belong to
+    // refresh_section_layout: they share the width.
+    if (grid->count() == 0 || widget->objectName() == SECTION_GRID_NAME) continue;
     int last = 0;
     for (int i = 0; i < grid->count(); ++i) {
       int row = 0, column = 0, row_span = 0, column_span = 0;

@@ -228,13 +228,6 @@ void TieBeamForm::build_form(QVBoxLayout* layout) {
   refresh_all();
 }
 
-void TieBeamForm::initialise() {
-  BaseForm::initialise();
-  // The frame's grid pass sets every grid's columns to their content, the section grid's
-  // too; laid out again, its two columns share the width and the workspace takes the left half.
-  refresh_section_layout();
-}
-
 void TieBeamForm::_sync_tie_input_mode_visibility() {
   tieLayoutGroup->show();
   lock_sketch_mirrors(*this, sketch_link::TIE_BEAM_LINK_NAMES);

@@ -113,7 +113,6 @@ class TieBeamForm : public BaseForm {
 
  protected:
   void build_form(QVBoxLayout* layout) override;
-  void initialise() override;
 
  private:
   engine::Calculator _tie_preview_calculator_;  // default settings, never the project's

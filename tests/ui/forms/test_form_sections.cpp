@@ -19,7 +19,8 @@ namespace {
 // A form whose sections and grid are given by the test.
 class SectionForm : public BaseForm {
  public:
-  SectionForm() : BaseForm("testform", "Sections") {}
+  SectionForm(QWidget* parent = nullptr, bool embedded = false)
+      : BaseForm("testform", "Sections", parent, embedded) {}
 
   std::vector<int> spans{1, 2, 1};
   std::vector<QGroupBox*> boxes;
@@ -52,6 +53,21 @@ class SectionForm : public BaseForm {
   }
 };
 
+// A form that embeds a SectionForm as a section of its own, as the wall form does.
+class HostForm : public BaseForm {
+ public:
+  HostForm() : BaseForm("testhost", "Host") {}
+
+  SectionForm* inner = nullptr;
+
+ protected:
+  void build_form(QVBoxLayout* layout) override {
+    inner = BaseForm::create<SectionForm>();
+    inner->setProperty(SECTION_SPAN_PROPERTY, 2);
+    layout->addWidget(inner);
+  }
+};
+
 struct Cell {
   int row;
   int column;
@@ -79,6 +95,25 @@ TEST(FormSections, ReflowMakesATwoColumnGridOfTheSections) {
   EXPECT_EQ((std::tuple{a.row, a.column, a.column_span}), (std::tuple{0, 0, 1}));
   EXPECT_EQ((std::tuple{b.row, b.column, b.column_span}), (std::tuple{1, 0, 2}));
   EXPECT_EQ((std::tuple{c.row, c.column, c.column_span}), (std::tuple{2, 0, 1}));
+}
+
+TEST(FormSections, ALoneHalfSectionTakesHalfTheRowAfterTheGridPass) {
+  // The pass that sets every grid's columns to their content leaves the section grids'
+  // two shared columns alone, the form's own and an embedded form's.
+  std::unique_ptr<HostForm> host(BaseForm::create<HostForm>());
+  host->resize(1000, 700);
+  host->show();
+  for (SectionForm* form : {static_cast<SectionForm*>(nullptr), host->inner}) {
+    QGridLayout* grid = form ? form->_section_grid_layout : host->_section_grid_layout;
+    SCOPED_TRACE(form ? "embedded" : "host");
+    EXPECT_EQ(grid->columnStretch(0), 1);
+    EXPECT_EQ(grid->columnStretch(1), 1);
+    EXPECT_EQ(grid->verticalSpacing(), 10);
+  }
+  QWidget* section_grid = host->inner->_section_grid_host;
+  const double half = (section_grid->width() - 8) / 2.0;
+  EXPECT_NEAR(host->inner->boxes[0]->width(), half, 1.0);  // row 0, alone
+  EXPECT_NEAR(host->inner->boxes[1]->width(), section_grid->width(), 1.0);
 }
 
 TEST(FormSections, HiddenSectionsTakeNoCellAndReturnInOrder) {
