@@ -73,4 +73,27 @@ class SketchCanvasDriver {
   WorldToScreen to_screen_;
 };
 
+// For canvases that keep what a paint drew for the next one: paints a canvas showing
+// `before` twice, then showing `after`, and a new canvas showing `after` once; true when
+// both images are the same. `check(repainted, fresh)` then compares the two canvases.
+template <class Canvas, class State>
+bool repaint_matches_fresh(const State& before, const State& after,
+                           const std::function<void(Canvas&, const State&)>& show,
+                           const std::function<void(Canvas& repainted, Canvas& fresh)>& check) {
+  const WorldToScreen unused = [](const QPointF& world) { return world; };
+  Canvas warm;
+  SketchCanvasDriver warm_driver(warm, unused);
+  show(warm, before);
+  warm_driver.paint();
+  warm_driver.paint();
+  show(warm, after);
+  const QImage repainted = warm_driver.paint();
+  Canvas fresh;
+  SketchCanvasDriver fresh_driver(fresh, unused);
+  show(fresh, after);
+  const bool same = repainted == fresh_driver.paint();
+  check(warm, fresh);
+  return same;
+}
+
 }  // namespace kalvoro::test

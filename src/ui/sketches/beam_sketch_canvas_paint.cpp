@@ -781,7 +781,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     paint_spans_layer(painter, rect, view);
   }
   const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
-  nodes_.resize(nodes.size());
+  align_by_key(nodes_, nodes);
   for (size_t i = 0; i < nodes.size(); ++i)
     paint_prepared_node(painter, nodes_[i], nodes[i].first, _screen_point(nodes[i].second, bounds, rect), view, raster);
 

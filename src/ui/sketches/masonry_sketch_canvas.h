@@ -324,6 +324,24 @@ class MasonrySketchCanvas : public QWidget {
                         const std::function<QRectF(size_t)>& reach);
   // A painter on an image set up as the widget's own painter starts.
   void begin_like_widget(QPainter& on) const;
+  // Lines the kept node looks up with the nodes of this paint by key, so that a node added
+  // or gone does not shift the looks of the nodes after it.
+  template <class Kept>
+  static void align_by_key(std::vector<Kept>& kept, const std::vector<std::pair<QString, QPointF>>& nodes) {
+    bool aligned = kept.size() == nodes.size();
+    for (size_t i = 0; aligned && i < nodes.size(); ++i) aligned = kept[i].key == nodes[i].first;
+    if (aligned) return;
+    QHash<QString, Kept*> by_key;
+    for (Kept& look : kept) by_key.insert(look.key, &look);
+    std::vector<Kept> next(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const auto found = by_key.find(nodes[i].first);
+      if (found == by_key.end()) continue;
+      next[i] = std::move(**found);
+      by_key.erase(found);
+    }
+    kept = std::move(next);
+  }
 
  private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look

@@ -808,7 +808,7 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool rast
   const double node_radius = _scaled_radius(5.0, 3.0, 6.5);
   const double hit_radius = _scaled_radius(10.0, 6.0, 10.0);
   const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
-  kept_nodes_.resize(nodes.size());
+  align_by_key(kept_nodes_, nodes);
   for (size_t i = 0; i < nodes.size(); ++i) {
     const auto& [key, world] = nodes[i];
     const QPointF center = _screen_point(world, _last_bounds, _last_rect);

@@ -169,23 +169,16 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
   for (const auto& [what, change] : changes) {
     State changed = base;
     change(changed);
-    ProbeCanvas warm;
-    SketchCanvasDriver warm_driver(warm, [&](const QPointF& w) { return warm._screen_point_of_last_paint(w); });
-    show(warm, base);
-    warm_driver.paint();
-    warm_driver.paint();
-    show(warm, changed);
-    const QImage repainted = warm_driver.paint();
-    ProbeCanvas fresh;
-    SketchCanvasDriver fresh_driver(fresh, [&](const QPointF& w) { return fresh._screen_point_of_last_paint(w); });
-    show(fresh, changed);
-    EXPECT_TRUE(repainted == fresh_driver.paint()) << what;
-    EXPECT_EQ(warm._dimension_hits.size(), fresh._dimension_hits.size()) << what;
-    EXPECT_EQ(warm._segment_handle_hits.size(), fresh._segment_handle_hits.size()) << what;
-    EXPECT_EQ(warm._segment_mid_hits.size(), fresh._segment_mid_hits.size()) << what;
-    ASSERT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
-    for (size_t i = 0; i < warm._node_hits.size(); ++i)
-      EXPECT_EQ(warm._node_hits[i].radius, fresh._node_hits[i].radius) << what;
+    const bool same = test::repaint_matches_fresh<ProbeCanvas, State>(base, changed, show, [&](ProbeCanvas& warm,
+                                                                                               ProbeCanvas& fresh) {
+      EXPECT_EQ(warm._dimension_hits.size(), fresh._dimension_hits.size()) << what;
+      EXPECT_EQ(warm._segment_handle_hits.size(), fresh._segment_handle_hits.size()) << what;
+      EXPECT_EQ(warm._segment_mid_hits.size(), fresh._segment_mid_hits.size()) << what;
+      ASSERT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
+      for (size_t i = 0; i < warm._node_hits.size(); ++i)
+        EXPECT_EQ(warm._node_hits[i].radius, fresh._node_hits[i].radius) << what;
+    });
+    EXPECT_TRUE(same) << what;
   }
 }
 

@@ -391,24 +391,17 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
   for (const auto& [what, change] : changes) {
     State changed = base;
     change(changed);
-    ProbeCanvas warm;
-    SketchCanvasDriver warm_driver(warm, [&](const QPointF& w) { return warm.screen_of(w); });
-    show(warm, base);
-    warm_driver.paint();
-    warm_driver.paint();
-    show(warm, changed);
-    const QImage repainted = warm_driver.paint();
-    ProbeCanvas fresh;
-    SketchCanvasDriver fresh_driver(fresh, [&](const QPointF& w) { return fresh.screen_of(w); });
-    show(fresh, changed);
-    EXPECT_TRUE(repainted == fresh_driver.paint()) << what;
-    EXPECT_EQ(warm._segment_handle_hits.size(), fresh._segment_handle_hits.size()) << what;
-    EXPECT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
-    ASSERT_EQ(warm._marker_hits.size(), fresh._marker_hits.size()) << what;
-    for (size_t i = 0; i < warm._marker_hits.size(); ++i) {
-      EXPECT_EQ(warm._marker_hits[i].center, fresh._marker_hits[i].center) << what;
-      EXPECT_EQ(warm._marker_hits[i].node_key, fresh._marker_hits[i].node_key) << what;
-    }
+    const bool same = test::repaint_matches_fresh<ProbeCanvas, State>(base, changed, show, [&](ProbeCanvas& warm,
+                                                                                               ProbeCanvas& fresh) {
+      EXPECT_EQ(warm._segment_handle_hits.size(), fresh._segment_handle_hits.size()) << what;
+      EXPECT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
+      ASSERT_EQ(warm._marker_hits.size(), fresh._marker_hits.size()) << what;
+      for (size_t i = 0; i < warm._marker_hits.size(); ++i) {
+        EXPECT_EQ(warm._marker_hits[i].center, fresh._marker_hits[i].center) << what;
+        EXPECT_EQ(warm._marker_hits[i].node_key, fresh._marker_hits[i].node_key) << what;
+      }
+    });
+    EXPECT_TRUE(same) << what;
   }
 }
 
