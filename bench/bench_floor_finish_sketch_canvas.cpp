@@ -66,10 +66,12 @@ struct Scene {
     bench.paint();
   }
   // The scene, its canvas attached to the application's image (the slab scene shares it).
+  // Never destroyed: tearing the application down among the exit-time statics, after Qt's
+  // own, crashes once the pointer events have run.
   static Scene& get() {
-    static Scene scene;
-    scene.bench.attach(*scene.canvas, 1600, 1000);
-    return scene;
+    static Scene* scene = new Scene;
+    scene->bench.attach(*scene->canvas, 1600, 1000);
+    return *scene;
   }
   kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<Canvas> canvas;
@@ -165,9 +167,9 @@ struct SlabScene {
     bench.paint();
   }
   static SlabScene& get() {
-    static SlabScene scene;
-    scene.bench.attach(*scene.canvas, 1600, 1000);
-    return scene;
+    static SlabScene* scene = new SlabScene;
+    scene->bench.attach(*scene->canvas, 1600, 1000);
+    return *scene;
   }
   // The boundary scene's application: a widget needs one.
   kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
