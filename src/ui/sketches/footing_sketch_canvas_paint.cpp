@@ -667,8 +667,11 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     if (mark.isEmpty()) mark = to_qstring(grid::_format_footing_mark(item_index));
 
     if (!_pdf_export_mode && shows) {
-      painter.setPen(kMarkText);
-      draw_mark_text(painter, box, mark);
+      // The selected item's mark is drawn last, above its handles, arrow and sizes.
+      if (!selected) {
+        painter.setPen(kMarkText);
+        draw_mark_text(painter, box, mark);
+      }
       if (!round && rotated) draw_rotation_marker(painter, screen_center, rotation, false, false);
     }
     _footing_hits.push_back({item_index, box});
@@ -680,8 +683,13 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
       _dimension_hits.push_back({round ? "round_diameter" : "footing_width", item_index, top_label});
       if (!round) {
         const QString side_text = to_qstring(grid::_mm_text_from_m(h)) + " mm";
-        const QRectF side_label =
-            _draw_dimension_label(painter, side_text, {box.left() - 28.0, screen_center.y()});
+        // A mark wider than the item moves the size beside it out of the mark's way.
+        double side_edge = box.left();
+        if (selected) {
+          const double mark_width = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(mark);
+          side_edge = std::min(side_edge, box.center().x() - mark_width / 2.0 - 4.0);
+        }
+        const QRectF side_label = _draw_dimension_label(painter, side_text, {side_edge - 28.0, screen_center.y()});
         _dimension_hits.push_back({"footing_length", item_index, side_label});
       }
       // In print the badge sits on top of the size label above the item, so both show;
@@ -714,6 +722,16 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
       for (const auto& [name, center] : handles) {
         painter.drawEllipse(center, 5.0, 5.0);
         _handle_hits.push_back({item_index, name, center, 7.0});
+      }
+      if (shows) {
+        // A one-pixel halo of the background keeps the mark readable over what lies beneath.
+        painter.setPen(kBackground);
+        for (const QPointF step : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0),
+                                   QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)}) {
+          draw_mark_text(painter, box.translated(step), mark);
+        }
+        painter.setPen(kMarkText);
+        draw_mark_text(painter, box, mark);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -144,6 +145,46 @@ TEST(FootingSketchCanvasPaint, RotationMarkers) {
   EXPECT_EQ(selected.pixelColor(f.driver.screen({4, 2}).toPoint()), green);
   EXPECT_TRUE(f.canvas._handle_hits.empty());
   selected.save("/tmp/grid-canvas-rotation.png");
+}
+
+TEST(FootingSketchCanvasPaint, SelectedMarkWiderThanItsItemReadsWhole) {
+  // At the fitted zoom of a 24 x 12 m grid a 400 mm column (off the axes' middles, where
+  // their lengths stand) is far narrower than its mark; selected, its handles, arrow and
+  // side size still leave every stroke of the mark showing.
+  const Json axes = grid::_segments_from_axes(Json::array({0, 6, 12, 18, 24}), Json::array({0, 6, 12}));
+  auto luminance = [](QColor c) { return 0.3 * c.red() + 0.59 * c.green() + 0.11 * c.blue(); };
+  for (const Json& extra : {Json::object(), Json{{"rotation_deg", 30}}}) {
+    SCOPED_TRACE(extra.dump());
+    Json items = Json::array();
+    for (double x : {6.0, 18.0}) {
+      Json row = footing(x, 0, {{"mark", "C-01-4"}, {"footLength", 0.4}, {"footWidth", 0.4}});
+      row.update(extra);
+      items.push_back(row);
+    }
+    FootingSketchCanvas canvas;
+    canvas.resize(1300, 680);
+    SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas._screen_point(w); });
+    canvas.set_state(axes, items, {.selected_footing_index = 0});
+    const QImage selected = driver.paint();
+    const QRectF box = canvas._footing_hits[0].rect;
+    canvas.set_state(axes, items, {.selected_footing_index = 1});
+    const QImage plain = driver.paint();  // the first item's mark alone on its row
+    const QRect mark = QFontMetrics(canvas.font()).boundingRect("C-01-4");
+    ASSERT_GT(mark.width(), box.width() + 10.0);
+    // The mark's ink beside the item (inside it lies the outline, coloured by selection).
+    const QRectF item = box.adjusted(-2.0, -2.0, 2.0, 2.0);
+    const QRect area(QPoint(int(box.center().x()) - mark.width(), int(box.center().y()) - mark.height()),
+                     QSize(2 * mark.width(), 2 * mark.height()));
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if (item.contains(QPointF(x + 0.5, y + 0.5)) || luminance(plain.pixelColor(x, y)) > 110.0) continue;
+        ++ink;
+        EXPECT_LT(luminance(selected.pixelColor(x, y)), 140.0) << x << "," << y;
+      }
+    }
+    EXPECT_GT(ink, 20);
+  }
 }
 
 TEST(FootingSketchCanvasPaint, ItemsFollowTheirAxes) {
