@@ -175,6 +175,8 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     // The state its look was last drawn from (0 for none), whether its blits hold all of that
     // look, and the hit entries that drawing left.
     KeptLook look;
+    int look_side = 0;
+    bool look_shown = true;
     QString look_label;
     bool look_selected = false;
     QString look_armed;  // the armed end of the selected span

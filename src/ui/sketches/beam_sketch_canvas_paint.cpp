@@ -631,9 +631,12 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
     const bool selected = index == _selected_segment_index;
     const QString armed_end = selected && armed && armed->first == index ? armed->second : QString();
     const bool movable = selected && _movable_segment_indexes.count(index) > 0;
-    if (span.look_label != labels[i] || span.look_selected != selected || span.look_armed != armed_end ||
-        span.look_movable != movable) {
+    const int side = _annotation_side(span.chord.start, span.chord.end);
+    if (span.look_side != side || span.look_shown != span.shown || span.look_label != labels[i] ||
+        span.look_selected != selected || span.look_armed != armed_end || span.look_movable != movable) {
       span.look.view = 0;
+      span.look_side = side;
+      span.look_shown = span.shown;
       span.look_label = labels[i];
       span.look_selected = selected;
       span.look_armed = armed_end;
@@ -652,6 +655,13 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
       [&](size_t i) {
         constexpr double kReachPx = 200.0;  // the farthest a span's handles and texts lie from it
         return spans_[i].box.adjusted(-kReachPx, -kReachPx, kReachPx, kReachPx);
+      },
+      [&](size_t i, const QPointF& delta) {
+        PreparedSpan& span = spans_[i];
+        for (DimensionHit& hit : span.dimension_hits) hit.rect.translate(delta);
+        for (CenterHit& hit : span.mid_hits) hit.center += delta;
+        for (CenterHit& hit : span.radius_hits) hit.center += delta;
+        for (HandleHit& hit : span.handle_hits) hit.center += delta;
       });
   // The hit entries in the order the spans were drawn.
   _dimension_hits.clear();

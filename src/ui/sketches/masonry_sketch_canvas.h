@@ -318,10 +318,14 @@ class MasonrySketchCanvas : public QWidget {
   // onto `painter`. An item whose look is not of `view` is drawn afresh by draw(on, i) and its
   // blits kept; only the screen area of such items is painted again, unless the view, the
   // size or the count of items changed. `reach(i)` bounds what item i draws besides blits.
+  // When the view only moved by whole pixels since the layer was drawn, a look whose own
+  // inputs held (its annotation side, whether it shows) is moved with it instead of drawn
+  // afresh, and shifted(i, delta) moves item i's kept hit entries.
   void paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks, quint64 view,
                         const std::function<void(QPainter&)>& ground,
                         const std::function<void(QPainter&, size_t)>& draw,
-                        const std::function<QRectF(size_t)>& reach);
+                        const std::function<QRectF(size_t)>& reach,
+                        const std::function<void(size_t, const QPointF&)>& shifted);
   // A painter on an image set up as the widget's own painter starts.
   void begin_like_widget(QPainter& on) const;
   // Lines the kept node looks up with the nodes of this paint by key, so that a node added
@@ -382,6 +386,9 @@ class MasonrySketchCanvas : public QWidget {
   };
   PaintView paint_view_;
   quint64 paint_view_generation_ = 0;
+  // The generation the current view follows when it differs from it only by a pan of whole
+  // device pixels, and that pan.
+  std::optional<std::pair<quint64, QPointF>> view_shift_;
   bool recording_complete_ = true;
   std::vector<SketchSpriteCache*> sprite_caches() { return {&node_images_, &text_images_, &marker_images_, &figure_images_}; }
   bool rows_checked_ = false;
@@ -414,6 +421,8 @@ class MasonrySketchCanvas : public QWidget {
     bool shown = true;
 
     KeptLook look;
+    int look_side = 0;
+    bool look_shown = true;
     QString look_label;
     bool look_selected = false;
     bool look_primary = false;

@@ -232,6 +232,16 @@ quint64 MasonrySketchCanvas::take_paint_view(const QPainter& painter, const QRec
                  _pdf_export_mode,
                  _pdf_drawing_text_scale_multiplier};
   if (paint_view_generation_ == 0 || !(view == paint_view_)) {
+    view_shift_.reset();
+    PaintView moved = paint_view_;
+    moved.view_offset = view.view_offset;
+    const QPointF delta = view.view_offset - paint_view_.view_offset;
+    const auto whole_pixels = [&](double value) {
+      return std::isfinite(value) && std::nearbyint(value * view.ratio) == value * view.ratio;
+    };
+    if (paint_view_generation_ != 0 && moved == view && whole_pixels(delta.x()) && whole_pixels(delta.y())) {
+      view_shift_ = std::pair{paint_view_generation_, delta};
+    }
     paint_view_ = std::move(view);
     ++paint_view_generation_;
   }
@@ -582,10 +592,14 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
                                                                                    : QString();
     const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
     const bool finished = finish != _finish_assignment_map.end();
-    if (segment.look_label != label || segment.look_selected != selected || segment.look_primary != primary ||
+    const int side = _annotation_side(segment.path.front(), segment.path.back());
+    if (segment.look_side != side || segment.look_shown != segment.shown || segment.look_label != label ||
+        segment.look_selected != selected || segment.look_primary != primary ||
         segment.look_armed != armed || segment.look_finish.has_value() != finished ||
         (finished && !(*segment.look_finish == finish->second))) {
       segment.look.view = 0;
+      segment.look_side = side;
+      segment.look_shown = segment.shown;
       segment.look_label = label;
       segment.look_selected = selected;
       segment.look_primary = primary;
@@ -605,6 +619,9 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
       [&](size_t i) {
         constexpr double kReachPx = 200.0;  // the farthest a segment's handles, overlays and texts lie from it
         return segments_[i].box.adjusted(-kReachPx, -kReachPx, kReachPx, kReachPx);
+      },
+      [&](size_t i, const QPointF& delta) {
+        for (HandleHit& hit : segments_[i].handle_hits) hit.center += delta;
       });
   _segment_handle_hits.clear();
   for (const PreparedSegment& segment : segments_) {
@@ -622,7 +639,8 @@ void MasonrySketchCanvas::begin_like_widget(QPainter& on) const {
 void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks,
                                            quint64 view, const std::function<void(QPainter&)>& ground,
                                            const std::function<void(QPainter&, size_t)>& draw,
-                                           const std::function<QRectF(size_t)>& reach) {
+                                           const std::function<QRectF(size_t)>& reach,
+                                           const std::function<void(size_t, const QPointF&)>& shifted) {
   const size_t count = looks.size();
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -633,6 +651,17 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     if (looks[i]->view != view) changed.push_back(i);
   }
   // Past a quarter of the items a whole new layer costs less than its pieces.
+  if (view_shift_ && view_shift_->first == layer.view && layer.view != view) {
+    const QPointF delta = view_shift_->second;
+    for (size_t i = 0; i < count; ++i) {
+      KeptLook& look = *looks[i];
+      if (look.view != layer.view) continue;
+      for (SketchBlit& blit : look.blits) blit.at += delta;
+      look.bounds.translate(delta.toPoint());
+      look.view = view;
+      shifted(i, delta);
+    }
+  }
   const bool whole = layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio || layer.view != view ||
                      layer.items != count || changed.size() * 4 > count;
   auto record = [&](QPainter& on, size_t i) {

@@ -163,6 +163,8 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       {"a node gets a round support", [](State& s) { s.props["4.0000|3.0000"] = Json{{"support_type", "round"}}; }},
       {"the view zooms", [](State& s) { s.view_scale = 2.5; }},
       {"the view pans", [](State& s) { s.offset = QPointF(37.0, -12.0); }},
+      {"the view pans far", [](State& s) { s.offset = QPointF(-420.0, 260.0); }},
+      {"the view pans by half a pixel", [](State& s) { s.offset = QPointF(0.5, 0.0); }},
       {"the workspace names the spans", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
   };

@@ -382,6 +382,8 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       {"a node is the snap target", [](State& s) { s.snap = "0.0000|3.0000"; }},
       {"the view zooms", [](State& s) { s.view_scale = 2.5; }},
       {"the view pans", [](State& s) { s.offset = QPointF(37.0, -12.0); }},
+      {"the view pans far", [](State& s) { s.offset = QPointF(-420.0, 260.0); }},
+      {"the view pans by half a pixel", [](State& s) { s.offset = QPointF(0.5, 0.0); }},
       {"the owner names the walls", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
   };
