@@ -1,7 +1,8 @@
 // The item road of MainWindow: a form's payload goes through the smart commit rules into
 // the store, every stored item is recomputed by the calculator with the calculation
 // settings applied, and items that cannot be computed are reported once as load
-// warnings. Stored items are the only truth; results are rebuilt on every reload.
+// warnings. Stored items are the only truth; results are rebuilt on every reload (an
+// item unchanged since the last one keeps its result).
 #include <QComboBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -113,7 +114,7 @@ void MainWindow::_warn_item_load_failures(const QStringList& issues) {
 QStringList MainWindow::load_items() {
   std::optional<std::vector<ItemRecord>> stored = std::exchange(stored_items_of_commit_, std::nullopt);
   try {
-    session_.set_items({});
+    session_.set_aside_items();
     _apply_bex_settings_to_calculator();
     if (!current_project_id()) {
       _sync_excel_ui_state();

@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 
+#include <bit>
+#include <cstdint>
 #include <exception>
+#include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
@@ -14,11 +17,43 @@
 
 namespace kalvoro::ui {
 
+namespace {
+
+// Equal down to the stored form: the same keys in the same order, the same kinds of
+// number and the same bits of every float, as a result may show a value as it was written
+// (1 and 1.0, 0 and -0 compare equal as numbers but need not read the same).
+bool identical(const Json& a, const Json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Json::value_t::object: {
+      if (a.size() != b.size()) return false;
+      for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+        if (left.key() != right.key() || !identical(left.value(), right.value())) return false;
+      }
+      return true;
+    }
+    case Json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!identical(a[i], b[i])) return false;
+      }
+      return true;
+    }
+    case Json::value_t::number_float:
+      return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+    default:
+      return a == b;
+  }
+}
+
+}  // namespace
+
 // ---- The project ------------------------------------------------------------------------
 
 void ProjectSession::open(long long project_id, std::optional<ProjectRecord> record) {
   project_id_ = project_id;
   project_ = std::move(record);
+  forget_computed_results();
 }
 
 void ProjectSession::refresh_project() {
@@ -33,25 +68,54 @@ void ProjectSession::clear() {
   project_id_.reset();
   project_.reset();
   items_.clear();
+  forget_computed_results();
   references_.clear();
   reported_issues_.reset();
 }
 
 // ---- Results ----------------------------------------------------------------------------
 
+ProjectSession::CalculatorSettings ProjectSession::settings_of(const engine::Calculator& calculator) {
+  return {calculator.steel_grade, calculator.loss_stirrup_enabled, calculator.splice_overlap_factor,
+          calculator.cover_above_ground_m, calculator.cover_buried_m};
+}
+
+void ProjectSession::set_aside_items() {
+  if (items_computed_) {
+    set_aside_ = std::exchange(items_, {});
+  } else {
+    items_.clear();
+    set_aside_.clear();
+  }
+}
+
 QStringList ProjectSession::recompute_items(
     const engine::Calculator& calculator, const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
-  items_.clear();
-  if (!project_id_ || !store_) return {};
+  if (!project_id_ || !store_) {
+    items_.clear();
+    forget_computed_results();
+    return {};
+  }
   return recompute_items(calculator, store_->get_items(*project_id_), before_calculation);
 }
 
 QStringList ProjectSession::recompute_items(
     const engine::Calculator& calculator, std::vector<ItemRecord> items,
     const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
+  // The last recompute's results, by item, when they were computed under these settings.
+  std::vector<engine::CalculationResult> previous;
+  if (items_computed_ && computed_with_ == settings_of(calculator)) {
+    previous = set_aside_.empty() ? std::exchange(items_, {}) : std::exchange(set_aside_, {});
+  }
   items_.clear();
+  forget_computed_results();
   QStringList issues;
   if (!project_id_ || !store_) return issues;
+  std::unordered_map<long long, engine::CalculationResult*> previous_of;
+  previous_of.reserve(previous.size());
+  for (engine::CalculationResult& result : previous) {
+    if (result.source_item_id && *result.source_item_id != 0) previous_of.emplace(*result.source_item_id, &result);
+  }
   if (before_calculation) before_calculation(items);
 
   // A column family is computed from one template member, so all columns are
@@ -75,6 +139,16 @@ QStringList ProjectSession::recompute_items(
 
   items_.reserve(items.size());
   for (ItemRecord& item : items) {
+    // A result is a function of its element type, its (normalised) payload and the
+    // calculator's settings alone.
+    if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
+      engine::CalculationResult& result = *kept->second;
+      previous_of.erase(kept);
+      if (item.data.is_object() && result.element_key == item.element_type && identical(result.source_data, item.data)) {
+        items_.push_back(std::move(result));
+        continue;
+      }
+    }
     const engine::ElementType* type = engine::find_element_type(item.element_type);
     if (type == nullptr || type->calculate == nullptr) {
       issues << describe_item_load_issue(item, to_qstring(engine::unknown_element_type_message(item.element_type)));
@@ -91,6 +165,8 @@ QStringList ProjectSession::recompute_items(
       issues << describe_item_load_issue(item, to_qstring(error.what()));
     }
   }
+  items_computed_ = true;
+  computed_with_ = settings_of(calculator);
   return issues;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,22 @@ class ProjectSession {
 
   // ---- Results of the stored items -------------------------------------------------
   const std::vector<engine::CalculationResult>& items() const { return items_; }
-  void set_items(std::vector<engine::CalculationResult> items) { items_ = std::move(items); }
-  std::vector<engine::CalculationResult> take_items() { return std::exchange(items_, {}); }
-  // Recomputes every stored item of the project with the calculator, in stored order.
+  // Results set or taken from outside are no longer known to be the store's own, so the
+  // next recompute computes every item.
+  void set_items(std::vector<engine::CalculationResult> items) {
+    forget_computed_results();
+    items_ = std::move(items);
+  }
+  std::vector<engine::CalculationResult> take_items() {
+    forget_computed_results();
+    return std::exchange(items_, {});
+  }
+  // Empties the results until the next recompute, which takes over the result of every
+  // item whose type and payload are exactly as they were computed, under the same
+  // calculation settings, instead of computing it again.
+  void set_aside_items();
+  // Recomputes every stored item of the project with the calculator, in stored order
+  // (an item unchanged since the last recompute keeps its result; see set_aside_items).
   // `before_calculation` sees the stored items first (the family templates learn from
   // them). Items that cannot be computed are left out and described in the answer.
   QStringList recompute_items(const engine::Calculator& calculator,
@@ -88,10 +102,22 @@ class ProjectSession {
   void store_linked_workbook(const QString& workbook_path, const std::optional<QString>& last_export);
 
  private:
+  // What a result depends on besides its item: the calculator's settings.
+  using CalculatorSettings = std::tuple<int, bool, double, double, double>;
+  static CalculatorSettings settings_of(const engine::Calculator& calculator);
+  void forget_computed_results() {
+    items_computed_ = false;
+    set_aside_.clear();
+  }
+
   Database* store_ = nullptr;
   std::optional<long long> project_id_;
   std::optional<ProjectRecord> project_;
   std::vector<engine::CalculationResult> items_;
+  // items_ (or set_aside_) are exactly what the last recompute computed, under these settings.
+  bool items_computed_ = false;
+  std::vector<engine::CalculationResult> set_aside_;
+  CalculatorSettings computed_with_{};
   std::vector<ReferenceRecord> references_;
   std::optional<QStringList> reported_issues_;
 };

@@ -67,6 +67,75 @@ TEST_F(ProjectSessionTest, RecomputeRebuildsEveryStoredItemInOrderAndDescribesTh
   EXPECT_TRUE(session.items().empty());
 }
 
+// What a result shows, as text, to compare a recompute that kept results with a full one.
+std::vector<std::string> fingerprint(const std::vector<engine::CalculationResult>& results) {
+  std::vector<std::string> lines;
+  for (const engine::CalculationResult& result : results) {
+    std::string line = result.element_key + '|' + std::to_string(result.source_item_id.value_or(0)) + '|' +
+                       result.source_data.dump() + '|' + result.code + '|' + result.mark + '|' +
+                       std::to_string(result.qty) + '|' + std::to_string(result.volume) + '|' +
+                       std::to_string(result.formwork);
+    for (const engine::SteelItemPtr& steel : result.steel) {
+      line += '|' + steel->type + ':' + std::to_string(steel->dia) + 'x' + std::to_string(steel->qty) + '@' +
+              std::to_string(steel->len);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+TEST_F(ProjectSessionTest, RecomputeThatKeepsUnchangedResultsEqualsAFullOne) {
+  const long long beam = db->add_item(project_id, "beam", beam_b01());
+  db->add_item(project_id, "column", ::kalvoro::test::element_payload("column"));
+  const long long slab = db->add_item(project_id, "slab", ::kalvoro::test::element_payload("slab"));
+  const auto full = [&] {
+    ProjectSession fresh(db);
+    fresh.open(project_id, db->get_project(project_id));
+    fresh.recompute_items(calculator);
+    return fingerprint(fresh.items());
+  };
+  const auto again = [&] {
+    session.set_aside_items();
+    EXPECT_TRUE(session.items().empty()) << "set aside until the recompute";
+    EXPECT_TRUE(session.recompute_items(calculator).isEmpty());
+    return fingerprint(session.items());
+  };
+  session.recompute_items(calculator);
+  const auto first = session.items().front().steel.front();
+
+  // Unchanged: the very results are kept.
+  EXPECT_EQ(again(), full());
+  EXPECT_EQ(session.items().front().steel.front(), first);
+
+  // Add, update (to a value that compares equal as a number but is stored as another
+  // kind), delete, a changed setting, and results replaced from outside.
+  db->add_item(project_id, "beam", beam_b01({{"beamMark", "B-07"}}));
+  EXPECT_EQ(again(), full());
+  Json wider = beam_b01();
+  wider["beamWidth"] = 0.35;
+  db->update_item(beam, "beam", wider);
+  EXPECT_EQ(again(), full());
+  EXPECT_NE(session.items().front().steel.front(), first);
+  Json slab_payload = ::kalvoro::test::element_payload("slab");
+  slab_payload["slabLength"] = 5.0;
+  db->update_item(slab, "slab", slab_payload);
+  EXPECT_EQ(again(), full());
+  EXPECT_TRUE(session.items()[2].source_data["slabLength"].is_number_float());
+  db->delete_item(beam);
+  EXPECT_EQ(again(), full());
+  ASSERT_EQ(session.items().size(), 3u);
+
+  const auto covered = fingerprint(session.items());
+  calculator.set_cover_defaults(Json(4.0), Json(9.0));
+  EXPECT_NE(again(), covered);
+  EXPECT_EQ(fingerprint(session.items()), full());
+  calculator.set_cover_defaults(Json(2.5), Json(7.0));
+  std::vector<engine::CalculationResult> replaced = session.take_items();
+  replaced.front().mark = "dari luar";
+  session.set_items(std::move(replaced));
+  EXPECT_EQ(again(), full());
+}
+
 TEST_F(ProjectSessionTest, ReferencesAndLinkedWorkbookAreReadFromTheStore) {
   EXPECT_FALSE(session.primary_reference().has_value());
   EXPECT_FALSE(session.linked_workbook().linked());
