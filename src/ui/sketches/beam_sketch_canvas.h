@@ -203,6 +203,7 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     QString key;
     quint64 view = 0;  // 0 for none
     QPointF point;
+    bool shown = true;
     bool selected = false;
     QString status;
     bool blink = true;

@@ -580,7 +580,9 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
   const QString& status_text = status != _node_status_map.end() ? status->second : QString();
   const auto props = _node_support_props_map.find(key);
   const bool own_props = props != _node_support_props_map.end();
-  if (node.view == view && node.key == key && node.point == point && node.status == status_text &&
+  const bool shown = visible(QRectF(point, point));
+  follow_pan(node.view, node.blits, node.point, view);
+  if (node.view == view && node.shown == shown && node.key == key && node.point == point && node.status == status_text &&
       node.blink == _missing_node_blink_on && node.props.has_value() == own_props &&
       (!own_props || *node.props == props->second)) {
     _screen_nodes.push_back({key, point});
@@ -589,6 +591,7 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
     return;
   }
   node.view = 0;
+  node.shown = shown;
   node.key = key;
   node.point = point;
   node.status = status_text;

@@ -328,6 +328,9 @@ class MasonrySketchCanvas : public QWidget {
                         const std::function<void(size_t, const QPointF&)>& shifted);
   // A painter on an image set up as the widget's own painter starts.
   void begin_like_widget(QPainter& on) const;
+  // A kept look drawn under the view just before a pan of whole pixels moves with the pan:
+  // its blits and its point are moved and its view becomes `view`.
+  void follow_pan(quint64& kept_view, std::vector<SketchBlit>& blits, QPointF& point, quint64 view) const;
   // Lines the kept node looks up with the nodes of this paint by key, so that a node added
   // or gone does not shift the looks of the nodes after it.
   template <class Kept>

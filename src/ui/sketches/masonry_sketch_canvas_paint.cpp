@@ -629,6 +629,15 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
   }
 }
 
+void MasonrySketchCanvas::follow_pan(quint64& kept_view, std::vector<SketchBlit>& blits, QPointF& point,
+                                     quint64 view) const {
+  if (!view_shift_ || kept_view != view_shift_->first || kept_view == view) return;
+  const QPointF delta = view_shift_->second;
+  for (SketchBlit& blit : blits) blit.at += delta;
+  point += delta;
+  kept_view = view;
+}
+
 void MasonrySketchCanvas::begin_like_widget(QPainter& on) const {
   on.setPen(QPen(palette().color(foregroundRole())));
   on.setBackground(palette().brush(backgroundRole()));
@@ -853,6 +862,7 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool rast
         type_found != _node_support_type_map.end() ? std::optional<QString>(type_found->second) : std::nullopt;
     const bool recording = raster && !(_selected_node_key && *_selected_node_key == key) &&
                            !(_snap_target_key && *_snap_target_key == key);
+    if (recording) follow_pan(kept.view, kept.blits, kept.center, view);
     if (recording && kept.view == view && kept.key == key && kept.center == center && kept.status == status_text &&
         kept.type == type && kept.blink == _missing_node_blink_on) {
       replay_blits(painter, kept.blits);
