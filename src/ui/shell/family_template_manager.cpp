@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/common/convert.h"
+#include "core/common/json_identity.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/store/database.h"
@@ -336,6 +337,7 @@ std::optional<Json> last_used_families_with(Database* store, const std::vector<s
     if (!clean.empty() && !clean_mark.empty()) normalized[clean] = clean_mark;
   }
   for (auto& [type, family] : updates) normalized[type] = std::move(family);
+  if (identical_json(normalized, stored)) return std::nullopt;
   return normalized;
 }
 

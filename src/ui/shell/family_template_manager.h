@@ -118,7 +118,7 @@ void save_last_used_family(Database* store, const QString& element_type, const Q
 // The same for several (element type, family mark) pairs in turn, in one read and one write.
 void save_last_used_families(Database* store, const std::vector<std::pair<QString, QString>>& families);
 // The last-used store as save_last_used_families would write it; nothing when it would not
-// write (no store, or no pair with both a type and a family).
+// write (no store, no pair with both a type and a family, or the store holds just that).
 std::optional<Json> last_used_families_with(Database* store, const std::vector<std::pair<QString, QString>>& families);
 QString get_last_used_family(Database* store, const QString& element_type);
 

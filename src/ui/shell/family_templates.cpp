@@ -3,11 +3,13 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "core/common/convert.h"
+#include "core/common/json_identity.h"
 #include "core/common/text.h"
 #include "ui/forms/base_form.h"
 #include "ui/shell/family_template_manager.h"
@@ -65,7 +67,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     QString family;
     if (auto known = learned_.find(item.id);
         item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
-        known->second.data == item.data) {
+        identical_json(known->second.data, item.data)) {
       family = known->second.family;
       learned_of[i] = &learned.insert_or_assign(item.id, std::move(known->second)).first->second;
     } else {
@@ -91,6 +93,30 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     commit_type = commit->first.trimmed().toLower();
     commit_template = extract_family_template_payload(commit_type, commit->second);
     if (commit_type.isEmpty() || commit_template.empty()) commit_template = Json();
+  }
+  // A learning without a commit that meets only families whose last item is as the last
+  // learning saw it, each template still stored as that learning gave it, changes no
+  // template: the store is left as it is (its times included) and not written.
+  const auto templates_unchanged = [&] {
+    if (commit) return false;
+    const std::shared_ptr<const Json> stored = store_->get_setting_shared(FAMILY_TEMPLATES_KEY);
+    if (!stored || !stored->is_object()) return families.empty();
+    for (const Family& family : families) {
+      const Learned* known = learned_of[family.last];
+      if (!known) return false;
+      const auto type = stored->find(to_utf8(family.type));
+      if (type == stored->end() || !type->is_object()) return false;
+      const auto kept = type->find(to_utf8(family.family));
+      if (kept == type->end() || !identical_json(*kept, known->template_payload, FAMILY_UPDATED_AT_FIELD)) return false;
+    }
+    return true;
+  };
+  if (templates_unchanged()) {
+    learned_ = std::move(learned);
+    if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
+      store_->set_setting(LAST_USED_FAMILY_KEY, std::move(*last));
+    }
+    return;
   }
   // Every family met here, and the commit's, gets a new template: the stored ones are not
   // copied, only their places kept.

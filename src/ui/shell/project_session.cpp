@@ -2,13 +2,12 @@
 
 #include <QFileInfo>
 
-#include <bit>
-#include <cstdint>
 #include <exception>
 #include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
+#include "core/common/json_identity.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
 #include "core/engine/column_sources.h"
@@ -16,37 +15,6 @@
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
-
-namespace {
-
-// Equal down to the stored form: the same keys in the same order, the same kinds of
-// number and the same bits of every float, as a result may show a value as it was written
-// (1 and 1.0, 0 and -0 compare equal as numbers but need not read the same).
-bool identical(const Json& a, const Json& b) {
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case Json::value_t::object: {
-      if (a.size() != b.size()) return false;
-      for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
-        if (left.key() != right.key() || !identical(left.value(), right.value())) return false;
-      }
-      return true;
-    }
-    case Json::value_t::array: {
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!identical(a[i], b[i])) return false;
-      }
-      return true;
-    }
-    case Json::value_t::number_float:
-      return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
-    default:
-      return a == b;
-  }
-}
-
-}  // namespace
 
 // ---- The project ------------------------------------------------------------------------
 
@@ -144,7 +112,7 @@ QStringList ProjectSession::recompute_items(
     if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
       engine::CalculationResult& result = *kept->second;
       previous_of.erase(kept);
-      if (item.data.is_object() && result.element_key == item.element_type && identical(result.source_data, item.data)) {
+      if (item.data.is_object() && result.element_key == item.element_type && identical_json(result.source_data, item.data)) {
         items_.push_back(std::move(result));
         continue;
       }

@@ -70,5 +70,41 @@ TEST(FamilyTemplatesController, ALearningReplacesItsFamiliesInPlaceAndKeepsTheOt
   ASSERT_TRUE(templates.take_commit().has_value());
 }
 
+TEST(FamilyTemplatesController, ALearningOverUnchangedItemsLeavesTheStoredTemplatesAsTheyAre) {
+  Database& store = get_database();
+  store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+  store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  FamilyTemplates templates(&store);
+  std::vector<ItemRecord> items = {stored("beam", test::beam_b01({{"beamMark", "B-01"}})),
+                                   stored("beam", test::beam_b01({{"beamMark", "B-02"}})),
+                                   stored("beam", test::beam_b01({{"beamMark", "B-03"}}))};
+  for (std::size_t i = 0; i < items.size(); ++i) items[i].id = static_cast<long long>(i) + 1;
+  templates.learn_from_items(items);
+  // Times no learning would write show which templates a learning wrote again.
+  Json marked = store.get_setting(FAMILY_TEMPLATES_KEY);
+  for (const char* family : {"B-01", "B-02", "B-03"}) marked["beam"][family][FAMILY_UPDATED_AT_FIELD] = "lama";
+  store.set_setting(FAMILY_TEMPLATES_KEY, marked);
+
+  templates.learn_from_items(items);
+  EXPECT_EQ(store.get_setting(FAMILY_TEMPLATES_KEY), marked) << "nothing changed, nothing written";
+
+  // A changed item, a template deleted from the store and one changed there are written
+  // again; the others keep what the store holds.
+  items[0].data["beamWidth"] = 0.35;
+  Json edited = marked;
+  edited["beam"].erase("B-02");
+  edited["beam"]["B-03"]["beamWidth"] = 0.45;
+  store.set_setting(FAMILY_TEMPLATES_KEY, edited);
+  templates.learn_from_items(items);
+  const Json all = store.get_setting(FAMILY_TEMPLATES_KEY);
+  EXPECT_EQ(all["beam"]["B-01"].value("beamWidth", 0.0), 0.35);
+  EXPECT_NE(all["beam"]["B-01"][FAMILY_UPDATED_AT_FIELD], "lama");
+  ASSERT_TRUE(all["beam"].contains("B-02"));
+  EXPECT_NE(all["beam"]["B-02"][FAMILY_UPDATED_AT_FIELD], "lama");
+  EXPECT_EQ(all["beam"]["B-03"].value("beamWidth", 0.0), 0.3);
+  EXPECT_NE(all["beam"]["B-03"][FAMILY_UPDATED_AT_FIELD], "lama");
+  EXPECT_EQ(get_last_used_family(&store, "beam"), "B-03");
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
