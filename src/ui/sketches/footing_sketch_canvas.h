@@ -219,6 +219,23 @@ class FootingSketchCanvas : public QWidget {
                                const QColor& fill = QColor("#ffffff"), const QColor& text_color = QColor("#5f708b"),
                                const QColor& border = QColor("#e4eaf3"));
   QRectF _draw_mark_badge(QPainter& painter, const QString& text, const QPointF& center);
+  // The font of a size label, or with `badge` the font a print mark badge hands to one.
+  QFont label_font(const QFont& base, bool badge) const;
+  QSizeF label_size(const QFont& font, const QPaintDevice* device, const QString& text) const;
+  // Where an item's sizes and print badge stand, shared by the drawing and the axis lengths.
+  struct ItemLabels {
+    QString top_text;
+    QPointF top_center;
+    QRectF top;
+    QString side_text;  // none for a round item
+    QPointF side_center;
+    QPointF badge_center;
+  };
+  ItemLabels item_labels(const QPainter& painter, const geometry::grid_sketch::ItemGeometry& item, const QRectF& box,
+                         const QString& mark, bool selected) const;
+  // What each axis length keeps clear of: every item's body and mark, its sizes and badge
+  // where they show.
+  std::vector<QRectF> axis_length_obstacles(const QPainter& painter) const;
 
   // Input steps.
   void handle_press(QMouseEvent* event);

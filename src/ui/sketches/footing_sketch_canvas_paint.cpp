@@ -149,6 +149,53 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
+// An item's box on screen: a round item's square, else its outline's bounds.
+QRectF item_screen_box(const grid::ItemGeometry& item, const grid::GridViewTransform& view, QPolygonF* outline) {
+  const PointXY c = item.center;
+  if (item.shape == geometry::grid_sketch::ItemShape::Round) {
+    const double w = std::max(item.length, item.width);
+    return QRectF(view.to_screen({c.x - w / 2.0, c.y + w / 2.0}), view.to_screen({c.x + w / 2.0, c.y - w / 2.0}))
+        .normalized();
+  }
+  QPolygonF polygon;
+  polygon.reserve(static_cast<qsizetype>(item.outline.size()));
+  for (const PointXY& point : item.outline) polygon << view.to_screen(point_of(point));
+  const QRectF box = polygon.boundingRect();
+  if (outline) *outline = std::move(polygon);
+  return box;
+}
+
+QString item_mark(const Json& row, int index) {
+  QString mark = to_qstring(trim(value_text(row, "mark")));
+  return mark.isEmpty() ? to_qstring(grid::_format_footing_mark(index)) : mark;
+}
+
+// The centre of a label of `size` on the axis from `a` to `b`: its middle, or where that is
+// taken, the nearest place along the axis whose box is clear of every obstacle.
+QPointF axis_label_center(const QPointF& a, const QPointF& b, const QSizeF& size, const std::vector<QRectF>& taken) {
+  const QPointF middle = (a + b) / 2.0;
+  const QRectF reach = QRectF(a, b).normalized().adjusted(-size.width(), -size.height(), size.width(), size.height());
+  std::vector<QRectF> near;
+  for (const QRectF& rect : taken) {
+    if (rect.intersects(reach)) near.push_back(rect);
+  }
+  auto clear = [&](const QPointF& center) {
+    const QRectF box(center.x() - size.width() / 2.0, center.y() - size.height() / 2.0, size.width(), size.height());
+    return std::none_of(near.begin(), near.end(), [&](const QRectF& rect) { return rect.intersects(box); });
+  };
+  const double length = QLineF(a, b).length();
+  if (near.empty() || clear(middle) || !(length > 1.0) || length > 1e6) return middle;
+  const QPointF along = (b - a) / length;
+  constexpr double kStepPx = 2.0;
+  for (double shift = kStepPx; shift <= length / 2.0; shift += kStepPx) {
+    for (const double side : {-1.0, 1.0}) {
+      const QPointF center = middle + along * (side * shift);
+      if (clear(center)) return center;
+    }
+  }
+  return middle;
+}
+
 }  // namespace
 
 FootingSketchCanvas::FootingSketchCanvas(QWidget* parent) : QWidget(parent) {
@@ -390,12 +437,11 @@ QRectF FootingSketchCanvas::_draw_dimension_label(QPainter& painter, const QStri
                                                   const QColor& fill, const QColor& text_color,
                                                   const QColor& border) {
   const QFont saved = painter.font();
-  QFont font = saved;
-  font.setPointSizeF(scaled_font_size(base_font_size(saved), 8.2, 12.6));
+  const QFont font = label_font(saved, false);
   painter.setFont(font);
-  const double m = text_multiplier();
-  const double width = QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 2.0 * 8.0 * m;
-  const double height = 24.0 * m;
+  const QSizeF size = label_size(font, painter.device(), text);
+  const double width = size.width();
+  const double height = size.height();
   const QRectF box(center.x() - width / 2.0, center.y() - height / 2.0, width, height);
   auto draw = [&](QPainter& on, const QRectF& at) {
     on.setPen(pen(border, 1.0));
@@ -432,13 +478,88 @@ QRectF FootingSketchCanvas::_draw_dimension_label(QPainter& painter, const QStri
 
 QRectF FootingSketchCanvas::_draw_mark_badge(QPainter& painter, const QString& text, const QPointF& center) {
   const QFont saved = painter.font();
-  QFont font = saved;
-  font.setBold(true);
-  font.setPointSizeF(scaled_font_size(base_font_size(saved), 7.6, 14.0));
-  painter.setFont(font);
+  painter.setFont(label_font(saved, true));
   const QRectF box = _draw_dimension_label(painter, text, center, QColor("#ffffff"), kMarkText, kBadgeBorder);
   painter.setFont(saved);
   return box;
+}
+
+QFont FootingSketchCanvas::label_font(const QFont& base, bool badge) const {
+  QFont font = base;
+  if (badge) {
+    font.setBold(true);
+    font.setPointSizeF(scaled_font_size(base_font_size(base), 7.6, 14.0));
+  } else {
+    font.setPointSizeF(scaled_font_size(base_font_size(base), 8.2, 12.6));
+  }
+  return font;
+}
+
+QSizeF FootingSketchCanvas::label_size(const QFont& font, const QPaintDevice* device, const QString& text) const {
+  const double m = text_multiplier();
+  return {QFontMetricsF(font, const_cast<QPaintDevice*>(device)).horizontalAdvance(text) + 2.0 * 8.0 * m, 24.0 * m};
+}
+
+FootingSketchCanvas::ItemLabels FootingSketchCanvas::item_labels(const QPainter& painter,
+                                                                 const grid::ItemGeometry& item, const QRectF& box,
+                                                                 const QString& mark, bool selected) const {
+  const bool round = item.shape == ItemShape::Round;
+  const double w = round ? std::max(item.length, item.width) : item.length;
+  const double h = round ? w : item.width;
+  const QPointF center = last_view_.to_screen(point_of(item.center));
+  ItemLabels labels;
+  labels.top_text = round ? QString::fromUtf8("Ø") + to_qstring(grid::_mm_text_from_m(w)) + " mm"
+                          : to_qstring(grid::_mm_text_from_m(w)) + " mm";
+  labels.top_center = {center.x(), box.top() - 18.0};
+  const QSizeF top = label_size(label_font(painter.font(), false), painter.device(), labels.top_text);
+  labels.top = QRectF(labels.top_center.x() - top.width() / 2.0, labels.top_center.y() - top.height() / 2.0,
+                      top.width(), top.height());
+  if (!round) {
+    labels.side_text = to_qstring(grid::_mm_text_from_m(h)) + " mm";
+    // A mark wider than the item moves the size beside it out of the mark's way.
+    double side_edge = box.left();
+    if (selected) {
+      const double mark_width = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(mark);
+      side_edge = std::min(side_edge, box.center().x() - mark_width / 2.0 - 4.0);
+    }
+    labels.side_center = {side_edge - 28.0, center.y()};
+  }
+  // In print the badge sits on top of the size label above the item, so both show;
+  // where that would leave the drawing (an item at the top), it goes below the item.
+  const double gap = 4.0 * text_multiplier();
+  const double badge_half_height = 12.0 * text_multiplier();
+  double badge_y = labels.top.top() - gap - badge_half_height;
+  if (badge_y - badge_half_height < _last_rect.top()) badge_y = box.bottom() + gap + badge_half_height;
+  labels.badge_center = {center.x(), badge_y};
+  return labels;
+}
+
+std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& painter) const {
+  std::vector<QRectF> taken;
+  const QFont size_font = label_font(painter.font(), false);
+  const QFont badge_font = label_font(label_font(painter.font(), true), false);
+  const QFontMetricsF marks(painter.font(), painter.device());
+  const auto centred = [](const QSizeF& size, const QPointF& at) {
+    return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
+  };
+  for (size_t index = 0; index < paint_items_.size() && index < _footings.size(); ++index) {
+    const int item_index = static_cast<int>(index);
+    const QRectF box = item_screen_box(paint_items_[index], last_view_, nullptr);
+    taken.push_back(box);
+    const QString mark = item_mark(_footings[index], item_index);
+    const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
+    if (!_pdf_export_mode) {
+      taken.push_back(centred(marks.size(Qt::TextSingleLine, mark) + QSizeF(2.0, 2.0), box.center()));
+    }
+    if (!selected && !_pdf_export_mode) continue;
+    const ItemLabels labels = item_labels(painter, paint_items_[index], box, mark, selected);
+    taken.push_back(labels.top);
+    if (!labels.side_text.isEmpty()) {
+      taken.push_back(centred(label_size(size_font, painter.device(), labels.side_text), labels.side_center));
+    }
+    if (_pdf_export_mode) taken.push_back(centred(label_size(badge_font, painter.device(), mark), labels.badge_center));
+  }
+  return taken;
 }
 
 void FootingSketchCanvas::draw_axes(QPainter& painter) {
@@ -447,6 +568,9 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
   const QRectF grown = _last_bounds.adjusted(-kPrintAxisMargin, -kPrintAxisMargin, kPrintAxisMargin, kPrintAxisMargin);
   const QPen plain = pen(kAxis, 1.2, Qt::DashLine);
   const QPen selected = pen(kSelectedAxis, 1.8, Qt::DashLine);
+  // A length stands in its axis's middle unless an item, its mark or sizes are there.
+  const std::vector<QRectF> taken = axis_length_obstacles(painter);
+  const QFont length_font = label_font(painter.font(), false);
   int index = 0;
   for (const Json& row : _axis_segments) {
     const int axis_index = index++;
@@ -464,7 +588,9 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain, &mark_images_);
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
-    const QRectF box = _draw_dimension_label(painter, text, (a + b) / 2.0);
+    const QPointF at = taken.empty() ? (a + b) / 2.0
+                                     : axis_label_center(a, b, label_size(length_font, painter.device(), text), taken);
+    const QRectF box = _draw_dimension_label(painter, text, at);
     _dimension_hits.push_back({"axis_length", axis_index, box});
   }
 }
@@ -610,21 +736,10 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     const bool rotated = std::fabs(rotation) > kRotationTolerance;
     const bool round = item.shape == ItemShape::Round;
     const bool custom = item.shape == ItemShape::Custom;
-    const double w = round ? std::max(item.length, item.width) : item.length;
-    const double h = round ? w : item.width;
     const QPointF screen_center = last_view_.to_screen(point_of(c));
 
-    QRectF box;
     QPolygonF polygon;
-    if (round) {
-      const QPointF a = last_view_.to_screen({c.x - w / 2.0, c.y + w / 2.0});
-      const QPointF b = last_view_.to_screen({c.x + w / 2.0, c.y - w / 2.0});
-      box = QRectF(a, b).normalized();
-    } else {
-      polygon.reserve(static_cast<qsizetype>(item.outline.size()));
-      for (const PointXY& point : item.outline) polygon << last_view_.to_screen(point_of(point));
-      box = polygon.boundingRect();
-    }
+    const QRectF box = item_screen_box(item, last_view_, &polygon);
 
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
     const QPen& body_pen = selected ? selected_outline : outline;
@@ -663,8 +778,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
       draw_dashed_line(painter, QPointF(screen_center.x(), box.top()), QPointF(screen_center.x(), box.bottom()), cross);
     }
 
-    QString mark = to_qstring(trim(value_text(row, "mark")));
-    if (mark.isEmpty()) mark = to_qstring(grid::_format_footing_mark(item_index));
+    const QString mark = item_mark(row, item_index);
 
     if (!_pdf_export_mode && shows) {
       // The selected item's mark is drawn last, above its handles, arrow and sizes.
@@ -677,30 +791,14 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     _footing_hits.push_back({item_index, box});
 
     if (selected || _pdf_export_mode) {
-      const QString top_text = round ? QString::fromUtf8("Ø") + to_qstring(grid::_mm_text_from_m(w)) + " mm"
-                                     : to_qstring(grid::_mm_text_from_m(w)) + " mm";
-      const QRectF top_label = _draw_dimension_label(painter, top_text, {screen_center.x(), box.top() - 18.0});
+      const ItemLabels labels = item_labels(painter, item, box, mark, selected);
+      const QRectF top_label = _draw_dimension_label(painter, labels.top_text, labels.top_center);
       _dimension_hits.push_back({round ? "round_diameter" : "footing_width", item_index, top_label});
       if (!round) {
-        const QString side_text = to_qstring(grid::_mm_text_from_m(h)) + " mm";
-        // A mark wider than the item moves the size beside it out of the mark's way.
-        double side_edge = box.left();
-        if (selected) {
-          const double mark_width = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(mark);
-          side_edge = std::min(side_edge, box.center().x() - mark_width / 2.0 - 4.0);
-        }
-        const QRectF side_label = _draw_dimension_label(painter, side_text, {side_edge - 28.0, screen_center.y()});
+        const QRectF side_label = _draw_dimension_label(painter, labels.side_text, labels.side_center);
         _dimension_hits.push_back({"footing_length", item_index, side_label});
       }
-      // In print the badge sits on top of the size label above the item, so both show;
-      // where that would leave the drawing (an item at the top), it goes below the item.
-      if (_pdf_export_mode) {
-        const double gap = 4.0 * text_multiplier();
-        const double badge_half_height = 12.0 * text_multiplier();
-        double badge_y = top_label.top() - gap - badge_half_height;
-        if (badge_y - badge_half_height < _last_rect.top()) badge_y = box.bottom() + gap + badge_half_height;
-        _draw_mark_badge(painter, mark, {screen_center.x(), badge_y});
-      }
+      if (_pdf_export_mode) _draw_mark_badge(painter, mark, labels.badge_center);
     }
 
     if (selected && !round && (custom || rotated)) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/grid_sketch.h"
@@ -184,6 +185,52 @@ TEST(FootingSketchCanvasPaint, SelectedMarkWiderThanItsItemReadsWhole) {
       }
     }
     EXPECT_GT(ink, 20);
+  }
+}
+
+TEST(FootingSketchCanvasPaint, AxisLengthsStepAsideFromItemsOnTheirMiddles) {
+  // Columns on the middles of a 24 x 12 m grid's outer axes, where those axes' lengths stand:
+  // each length slides along its axis until neither the item nor its mark lies under it,
+  // on screen and in print.
+  const Json axes = grid::_segments_from_axes(Json::array({0, 24}), Json::array({0, 12}));
+  const Json items = Json::array({footing(12, 0, {{"mark", "C-01-9"}, {"footLength", 0.4}, {"footWidth", 0.4}}),
+                                  footing(0, 6, {{"mark", "C-01-2"}, {"footLength", 0.4}, {"footWidth", 0.4}})});
+  for (const bool print : {false, true}) {
+    SCOPED_TRACE(print ? "print" : "screen");
+    FootingSketchCanvas canvas;
+    canvas.resize(1300, 680);
+    canvas._pdf_export_mode = print;
+    SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas._screen_point(w); });
+    canvas.set_state(axes, items, {});
+    const QImage image = driver.paint();
+    if (!print) image.save("/tmp/grid-canvas-axis-lengths.png");
+    std::vector<QRectF> taken;
+    for (const auto& hit : canvas._footing_hits) {
+      taken.push_back(hit.rect);
+      if (print) continue;  // print shows the mark in a badge above the item
+      QRectF mark = QFontMetrics(canvas.font()).boundingRect("C-01-9");
+      mark.moveCenter(hit.rect.center());
+      taken.push_back(mark);
+    }
+    for (const auto& hit : canvas._dimension_hits) {
+      if (hit.kind != "axis_length") taken.push_back(hit.rect);  // the sizes shown in print
+    }
+    int lengths = 0;
+    for (const auto& hit : canvas._dimension_hits) {
+      if (hit.kind != "axis_length") continue;
+      ++lengths;
+      const auto axis = *std::find_if(canvas._axis_hits.begin(), canvas._axis_hits.end(),
+                                      [&](const auto& a) { return a.index == hit.index; });
+      // Still on its own axis, between its ends.
+      const QLineF line(axis.start, axis.end);
+      const QPointF c = hit.rect.center();
+      const QPointF d = line.p2() - line.p1();
+      const double across = std::fabs(d.x() * (c.y() - line.p1().y()) - d.y() * (c.x() - line.p1().x())) / line.length();
+      EXPECT_LT(across, 0.5) << hit.index;
+      EXPECT_TRUE(QRectF(axis.start, axis.end).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).contains(c)) << hit.index;
+      for (const QRectF& box : taken) EXPECT_FALSE(hit.rect.intersects(box)) << hit.index;
+    }
+    EXPECT_EQ(lengths, print ? 2 : 4);  // print leaves out the axes off the items' extent
   }
 }
 
