@@ -210,6 +210,8 @@ class FootingSketchCanvas : public QWidget {
   // thousands of blits); none in print.
   const QImage* node_image(QPainter& painter, double radius, const QColor& border, double border_width,
                            const QColor& fill);
+  // A mark laid out once per text while the font holds.
+  const QStaticText& laid_out_mark(const QFont& font, const QString& text);
   // A mark centred in a box; on screen laid out once per text while the font holds.
   void draw_mark_text(QPainter& painter, const QRectF& box, const QString& text);
   void draw_footings(QPainter& painter);
@@ -235,7 +237,7 @@ class FootingSketchCanvas : public QWidget {
                          const QString& mark, bool selected) const;
   // What each axis length keeps clear of: every item's body and mark, its sizes and badge
   // where they show.
-  std::vector<QRectF> axis_length_obstacles(const QPainter& painter) const;
+  std::vector<QRectF> axis_length_obstacles(const QPainter& painter);
 
   // Input steps.
   void handle_press(QMouseEvent* event);

@@ -157,12 +157,22 @@ QRectF item_screen_box(const grid::ItemGeometry& item, const grid::GridViewTrans
     return QRectF(view.to_screen({c.x - w / 2.0, c.y + w / 2.0}), view.to_screen({c.x + w / 2.0, c.y - w / 2.0}))
         .normalized();
   }
-  QPolygonF polygon;
-  polygon.reserve(static_cast<qsizetype>(item.outline.size()));
-  for (const PointXY& point : item.outline) polygon << view.to_screen(point_of(point));
-  const QRectF box = polygon.boundingRect();
-  if (outline) *outline = std::move(polygon);
-  return box;
+  if (!outline) {
+    if (item.outline.empty()) return {};
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (const PointXY& point : item.outline) {
+      const QPointF at = view.to_screen(point_of(point));
+      left = std::min(left, at.x());
+      right = std::max(right, at.x());
+      top = std::min(top, at.y());
+      bottom = std::max(bottom, at.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+  }
+  outline->clear();
+  outline->reserve(static_cast<qsizetype>(item.outline.size()));
+  for (const PointXY& point : item.outline) *outline << view.to_screen(point_of(point));
+  return outline->boundingRect();
 }
 
 QString item_mark(const Json& row, int index) {
@@ -171,29 +181,67 @@ QString item_mark(const Json& row, int index) {
 }
 
 // The centre of a label of `size` on the axis from `a` to `b`: its middle, or where that is
-// taken, the nearest place along the axis whose box is clear of every obstacle.
+// taken, the nearest place along the axis whose box is clear of every obstacle (the middle
+// where none is).
 QPointF axis_label_center(const QPointF& a, const QPointF& b, const QSizeF& size, const std::vector<QRectF>& taken) {
   const QPointF middle = (a + b) / 2.0;
-  const QRectF reach = QRectF(a, b).normalized().adjusted(-size.width(), -size.height(), size.width(), size.height());
-  std::vector<QRectF> near;
-  for (const QRectF& rect : taken) {
-    if (rect.intersects(reach)) near.push_back(rect);
-  }
-  auto clear = [&](const QPointF& center) {
-    const QRectF box(center.x() - size.width() / 2.0, center.y() - size.height() / 2.0, size.width(), size.height());
-    return std::none_of(near.begin(), near.end(), [&](const QRectF& rect) { return rect.intersects(box); });
-  };
+  const QRectF at_middle(middle.x() - size.width() / 2.0, middle.y() - size.height() / 2.0, size.width(),
+                         size.height());
   const double length = QLineF(a, b).length();
-  if (near.empty() || clear(middle) || !(length > 1.0) || length > 1e6) return middle;
+  if (!(length > 1.0) || length > 1e6 ||
+      std::none_of(taken.begin(), taken.end(), [&](const QRectF& rect) { return rect.intersects(at_middle); })) {
+    return middle;
+  }
   const QPointF along = (b - a) / length;
-  constexpr double kStepPx = 2.0;
-  for (double shift = kStepPx; shift <= length / 2.0; shift += kStepPx) {
-    for (const double side : {-1.0, 1.0}) {
-      const QPointF center = middle + along * (side * shift);
-      if (clear(center)) return center;
+  // Each obstacle takes an open stretch of shifts from the middle: where the label's box
+  // would overlap it on both screen axes.
+  std::vector<std::pair<double, double>> blocked;
+  auto stretch = [](double gap, double reach, double step, double& low, double& high) {
+    if (std::fabs(step) < 1e-12) {
+      if (std::fabs(gap) >= reach) return false;
+      low = -1e18;
+      high = 1e18;
+      return true;
+    }
+    low = (gap - reach) / step;
+    high = (gap + reach) / step;
+    if (low > high) std::swap(low, high);
+    return true;
+  };
+  for (const QRectF& rect : taken) {
+    double x_low = 0, x_high = 0, y_low = 0, y_high = 0;
+    if (!stretch(rect.center().x() - middle.x(), (size.width() + rect.width()) / 2.0, along.x(), x_low, x_high) ||
+        !stretch(rect.center().y() - middle.y(), (size.height() + rect.height()) / 2.0, along.y(), y_low, y_high)) {
+      continue;
+    }
+    const double low = std::max(x_low, y_low);
+    const double high = std::min(x_high, y_high);
+    if (low < high) blocked.emplace_back(low, high);
+  }
+  std::sort(blocked.begin(), blocked.end());
+  // The stretch holding the middle, grown by every stretch it overlaps; its ends are the
+  // nearest free places on either side.
+  constexpr double kClearance = 0.5;  // px, so rounding leaves no overlap
+  double low = 0.0, high = 0.0;
+  bool grown = true;
+  while (grown) {
+    grown = false;
+    for (const auto& [from, to] : blocked) {
+      if (from < high + kClearance && to > low - kClearance && (from < low || to > high)) {
+        low = std::min(low, from);
+        high = std::max(high, to);
+        grown = true;
+      }
     }
   }
-  return middle;
+  const double half = length / 2.0;
+  const double before = low - kClearance;
+  const double after = high + kClearance;
+  const bool before_fits = before >= -half;
+  const bool after_fits = after <= half;
+  if (!before_fits && !after_fits) return middle;
+  const double shift = !after_fits || (before_fits && -before < after) ? before : after;
+  return middle + along * shift;
 }
 
 }  // namespace
@@ -534,11 +582,10 @@ FootingSketchCanvas::ItemLabels FootingSketchCanvas::item_labels(const QPainter&
   return labels;
 }
 
-std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& painter) const {
+std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& painter) {
   std::vector<QRectF> taken;
   const QFont size_font = label_font(painter.font(), false);
   const QFont badge_font = label_font(label_font(painter.font(), true), false);
-  const QFontMetricsF marks(painter.font(), painter.device());
   const auto centred = [](const QSizeF& size, const QPointF& at) {
     return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
   };
@@ -549,7 +596,8 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
     const QString mark = item_mark(_footings[index], item_index);
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
     if (!_pdf_export_mode) {
-      taken.push_back(centred(marks.size(Qt::TextSingleLine, mark) + QSizeF(2.0, 2.0), box.center()));
+      // Laid out once per text, as the mark's own drawing does.
+      taken.push_back(centred(laid_out_mark(painter.font(), mark).size() + QSizeF(2.0, 2.0), box.center()));
     }
     if (!selected && !_pdf_export_mode) continue;
     const ItemLabels labels = item_labels(painter, paint_items_[index], box, mark, selected);
@@ -642,13 +690,9 @@ const QImage* FootingSketchCanvas::node_image(QPainter& painter, double radius, 
   });
 }
 
-void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, const QString& text) {
-  if (!paints_raster_pixels(painter)) {
-    painter.drawText(box, Qt::AlignCenter, text);
-    return;
-  }
-  if (mark_font_ != painter.font()) {
-    mark_font_ = painter.font();
+const QStaticText& FootingSketchCanvas::laid_out_mark(const QFont& font, const QString& text) {
+  if (mark_font_ != font) {
+    mark_font_ = font;
     mark_font_key_ = mark_font_.key();
     mark_texts_.clear();
   }
@@ -659,7 +703,15 @@ void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, c
     laid_out.prepare(QTransform(), mark_font_);
     found = mark_texts_.insert(text, laid_out);
   }
-  const QStaticText& laid_out = *found;
+  return *found;
+}
+
+void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, const QString& text) {
+  if (!paints_raster_pixels(painter)) {
+    painter.drawText(box, Qt::AlignCenter, text);
+    return;
+  }
+  const QStaticText& laid_out = laid_out_mark(painter.font(), text);
   const QSizeF size = laid_out.size();
   const QColor colour = painter.pen().color();
   const QString key = SpriteKey(text + QChar(0x1e) + mark_font_key_).add(colour.rgba()).text();
