@@ -314,13 +314,14 @@ class MasonrySketchCanvas : public QWidget {
     quint64 view = 0;
     size_t items = 0;
   };
-  // Brings `layer` up to the ground followed by every item's look in order, then copies it
-  // onto `painter`. An item whose look is not of `view` is drawn afresh by draw(on, i) and its
-  // blits kept; only the screen area of such items is painted again, unless the view, the
-  // size or the count of items changed. `reach(i)` bounds what item i draws besides blits.
-  // When the view only moved by whole pixels since the layer was drawn, a look whose own
-  // inputs held (its annotation side, whether it shows) is moved with it instead of drawn
-  // afresh, and shifted(i, delta) moves item i's kept hit entries.
+  // Brings `layer` up to every item's look in order on a clear image, then draws the ground
+  // and the layer over it onto `painter`. An item whose look is not of `view` is drawn afresh
+  // by draw(on, i) and its blits kept; only the screen area of such items is painted again,
+  // unless the view, the size or the count of items changed. `reach(i)` bounds what item i
+  // draws besides blits. When the view only moved by whole pixels since the layer was drawn,
+  // the layer is scrolled in place and only the uncovered strips are painted again: a look
+  // whose own inputs held (its annotation side, whether it shows) moves with it instead of
+  // being drawn afresh, and shifted(i, delta) moves item i's kept hit entries.
   void paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks, quint64 view,
                         const std::function<void(QPainter&)>& ground,
                         const std::function<void(QPainter&, size_t)>& draw,
@@ -463,16 +464,20 @@ class MasonrySketchCanvas : public QWidget {
     quint64 view = 0;  // 0 for none
     quint64 rows = 0;
     Json row;
+    // The screen box whose nearness to the widget decided whether the marker was drawn.
+    QRectF shown_box;
+    bool shown = false;
     std::vector<SketchBlit> blits;
     std::vector<MarkerHit> hits;
   };
   // Openings, practical columns, practical beams, main columns.
   std::array<std::vector<KeptMarker>, 4> kept_markers_;
-  bool replay_marker(QPainter& painter, const KeptMarker& kept, const Json& row, quint64 view, bool raster);
+  bool replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, quint64 view, bool raster);
   size_t begin_marker(KeptMarker& kept, bool raster);
   void end_marker(KeptMarker& kept, const Json& row, quint64 view, bool raster, size_t hits);
-  void paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
-                         const QPointF& center);
+  // Returns the screen box of the column's body.
+  QRectF paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
+                           const QPointF& center);
   void paint_marker_label(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
                           Qt::Alignment alignment);
   // The screen point of a node drawn in the last paint.

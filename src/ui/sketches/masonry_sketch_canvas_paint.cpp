@@ -7,6 +7,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <numbers>
 
@@ -84,6 +85,27 @@ double reading_angle(const QPointF& direction) {
 }
 
 QString normalised(const QString& value) { return value.trimmed().toLower(); }
+
+// Moves an image's pixels by whole device pixels within it; what is uncovered keeps stale
+// pixels for the caller to draw again.
+void scroll_in_place(QImage& image, const QPoint& by) {
+  const int width = image.width();
+  const int height = image.height();
+  const int dx = by.x();
+  const int dy = by.y();
+  if (std::abs(dx) >= width || std::abs(dy) >= height) return;
+  const qsizetype line = image.bytesPerLine();
+  const size_t bytes = static_cast<size_t>(width - std::abs(dx)) * 4;
+  uchar* bits = image.bits();
+  auto move_row = [&](int y) {
+    std::memmove(bits + y * line + std::max(dx, 0) * 4, bits + (y - dy) * line + std::max(-dx, 0) * 4, bytes);
+  };
+  if (dy > 0) {
+    for (int y = height - 1; y >= dy; --y) move_row(y);
+  } else {
+    for (int y = 0; y < height + dy; ++y) move_row(y);
+  }
+}
 
 }  // namespace
 
@@ -655,24 +677,31 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   const int dots_x = qRound(logicalDpiX() * 100.0 / 2.54);
   const int dots_y = qRound(logicalDpiY() * 100.0 / 2.54);
+  // Kept looks moved by a pan of whole pixels move with the image they lie in, which is
+  // scrolled in place; only the strips the pan uncovers and the looks that changed are drawn.
+  const bool panned = view_shift_ && view_shift_->first == layer.view && layer.view != view &&
+                      layer.image.size() == pixels && layer.image.devicePixelRatio() == ratio && layer.items == count;
+  QPoint scroll;
+  if (panned) {
+    const QPointF delta = view_shift_->second;
+    scroll = QPoint(qRound(delta.x() * ratio), qRound(delta.y() * ratio));
+    for (size_t i = 0; i < count; ++i) {
+      KeptLook& look = *looks[i];
+      look.bounds = QRectF(look.bounds).translated(delta).toAlignedRect();
+      if (look.view != layer.view) continue;
+      for (SketchBlit& blit : look.blits) blit.at += delta;
+      look.view = view;
+      shifted(i, delta);
+    }
+  }
   std::vector<size_t> changed;
   for (size_t i = 0; i < count; ++i) {
     if (looks[i]->view != view) changed.push_back(i);
   }
   // Past a quarter of the items a whole new layer costs less than its pieces.
-  if (view_shift_ && view_shift_->first == layer.view && layer.view != view) {
-    const QPointF delta = view_shift_->second;
-    for (size_t i = 0; i < count; ++i) {
-      KeptLook& look = *looks[i];
-      if (look.view != layer.view) continue;
-      for (SketchBlit& blit : look.blits) blit.at += delta;
-      look.bounds.translate(delta.toPoint());
-      look.view = view;
-      shifted(i, delta);
-    }
-  }
-  const bool whole = layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio || layer.view != view ||
-                     layer.items != count || changed.size() * 4 > count;
+  const bool whole = layer.image.size() != pixels || layer.image.devicePixelRatio() != ratio ||
+                     (layer.view != view && !panned) || layer.items != count || changed.size() * 4 > count ||
+                     std::abs(scroll.x()) >= pixels.width() || std::abs(scroll.y()) >= pixels.height();
   auto record = [&](QPainter& on, size_t i) {
     KeptLook& look = *looks[i];
     look.blits.clear();
@@ -692,19 +721,29 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     layer.image.setDevicePixelRatio(ratio);
     layer.image.setDotsPerMeterX(dots_x);
     layer.image.setDotsPerMeterY(dots_y);
+    layer.image.fill(Qt::transparent);
     QPainter on(&layer.image);
     begin_like_widget(on);
-    ground(on);
     for (size_t i = 0; i < count; ++i) {
       if (looks[i]->view == view && looks[i]->recorded) replay_blits(on, looks[i]->blits);
       else record(on, i);
     }
-  } else if (!changed.empty()) {
+  } else if (!changed.empty() || !scroll.isNull()) {
     // The changed items drawn where nothing shows, for their new blits and area; then the
-    // areas they covered and cover now painted again from the ground up.
+    // areas they covered and cover now, and the uncovered strips, painted again.
     QRegion dirty;
+    if (!scroll.isNull()) {
+      scroll_in_place(layer.image, scroll);
+      const QRect all = rect();
+      const int dx = static_cast<int>(std::ceil(std::abs(scroll.x()) / ratio)) + 1;
+      const int dy = static_cast<int>(std::ceil(std::abs(scroll.y()) / ratio)) + 1;
+      if (scroll.x() > 0) dirty += QRect(all.left(), all.top(), dx, all.height());
+      if (scroll.x() < 0) dirty += QRect(all.right() + 1 - dx, all.top(), dx, all.height());
+      if (scroll.y() > 0) dirty += QRect(all.left(), all.top(), all.width(), dy);
+      if (scroll.y() < 0) dirty += QRect(all.left(), all.bottom() + 1 - dy, all.width(), dy);
+    }
     for (size_t i : changed) dirty += looks[i]->bounds;
-    {
+    if (!changed.empty()) {
       QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
       scratch.setDevicePixelRatio(ratio);
       scratch.setDotsPerMeterX(dots_x);
@@ -717,7 +756,9 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     QPainter on(&layer.image);
     begin_like_widget(on);
     on.setClipRegion(dirty);
-    ground(on);
+    on.setCompositionMode(QPainter::CompositionMode_Source);
+    on.fillRect(rect(), Qt::transparent);
+    on.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (size_t i = 0; i < count; ++i) {
       const KeptLook& look = *looks[i];
       if (!dirty.intersects(look.bounds)) continue;
@@ -727,6 +768,10 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   }
   layer.view = view;
   layer.items = count;
+  // The ground is drawn under the looks on every paint: it stays put while they pan.
+  painter.save();
+  ground(painter);
+  painter.restore();
   painter.drawImage(QPointF(0.0, 0.0), layer.image);
 }
 
@@ -926,9 +971,19 @@ void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& bo
                 {MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box.translated(-anchor), alignment, color}, text);
 }
 
-bool MasonrySketchCanvas::replay_marker(QPainter& painter, const KeptMarker& kept, const Json& row, quint64 view,
+bool MasonrySketchCanvas::replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, quint64 view,
                                         bool raster) {
-  if (!raster || kept.view != view || kept.rows != rows_generation_ || !(kept.row == row)) return false;
+  if (!raster || kept.rows != rows_generation_ || !(kept.row == row)) return false;
+  // Its look and hit entries follow a pan by whole pixels while it stays on or off the widget.
+  if (view_shift_ && kept.view == view_shift_->first && kept.view != view &&
+      visible(kept.shown_box.translated(view_shift_->second)) == kept.shown) {
+    const QPointF delta = view_shift_->second;
+    for (SketchBlit& blit : kept.blits) blit.at += delta;
+    for (MarkerHit& hit : kept.hits) hit.center += delta;
+    kept.shown_box.translate(delta);
+    kept.view = view;
+  }
+  if (kept.view != view) return false;
   replay_blits(painter, kept.blits);
   _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
   return true;
@@ -975,6 +1030,8 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       const QString label = QString("%1-%2").arg(kind.letters).arg(i + 1);
       const QString type(kind.type);
       const bool shown = visible(QRectF(center, center));
+      kept.shown_box = QRectF(center, center);
+      kept.shown = shown;
       painter.save();
       double hit_radius = 0.0;
       if (type == MARKER_PRACTICAL_COLUMN) {
@@ -1036,19 +1093,22 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
     if (seg::_main_column_host_mode(row) == "node" && !key.isEmpty()) node_center = screen_node(key);
     if (node_center) {
       if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
-      paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center);
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center);
       _marker_hits.back().host_mode = "node";
       _marker_hits.back().node_key = key;
     } else if (valid_segment) {
       const QPointF center = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio")).first;
-      paint_main_column(painter, row, static_cast<int>(i), segment_index, center);
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, center);
+    } else {
+      kept.shown_box = QRectF();
     }
+    kept.shown = visible(kept.shown_box);
     end_marker(kept, row, view, raster, hits);
   }
 }
 
-void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
-                                            const QPointF& center) {
+QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
+                                              const QPointF& center) {
   const double a = _annotation_scale();
   const double t = _text_scale();
   const auto [width, depth] = _column_screen_size(row, seg::kDefaultMainColumnWidthMm, seg::kDefaultMainColumnDepthMm);
@@ -1061,7 +1121,7 @@ void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, 
   const QPolygonF corners = turn.map(QPolygonF(body));
   _marker_hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
                           std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
-  if (!visible(corners.boundingRect())) return;
+  if (!visible(corners.boundingRect())) return corners.boundingRect();
   painter.save();
   const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
   const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
@@ -1093,6 +1153,7 @@ void MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, 
   paint_marker_label(painter, label_box, QString("K-%1").arg(list_index + 1), QColor("#385477"),
                      Qt::AlignLeft | Qt::AlignVCenter);
   painter.restore();
+  return outline;
 }
 
 }  // namespace kalvoro::ui

@@ -165,6 +165,13 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       {"the view pans", [](State& s) { s.offset = QPointF(37.0, -12.0); }},
       {"the view pans far", [](State& s) { s.offset = QPointF(-420.0, 260.0); }},
       {"the view pans by half a pixel", [](State& s) { s.offset = QPointF(0.5, 0.0); }},
+      {"the view pans up and left", [](State& s) { s.offset = QPointF(-6.0, -9.0); }},
+      {"the view pans down only", [](State& s) { s.offset = QPointF(0.0, 23.0); }},
+      {"the view pans past the widget", [](State& s) { s.offset = QPointF(1200.0, 0.0); }},
+      {"the view pans as a span's end moves", [](State& s) {
+         s.offset = QPointF(37.0, -12.0);
+         s.rows[1] = line(4, 0, 4, 5);
+       }},
       {"the workspace names the spans", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
   };

@@ -384,6 +384,17 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       {"the view pans", [](State& s) { s.offset = QPointF(37.0, -12.0); }},
       {"the view pans far", [](State& s) { s.offset = QPointF(-420.0, 260.0); }},
       {"the view pans by half a pixel", [](State& s) { s.offset = QPointF(0.5, 0.0); }},
+      {"the view pans up and left", [](State& s) { s.offset = QPointF(-6.0, -9.0); }},
+      {"the view pans down only", [](State& s) { s.offset = QPointF(0.0, 23.0); }},
+      {"the view pans past the widget", [](State& s) { s.offset = QPointF(1200.0, 0.0); }},
+      {"the view pans as a wall's end moves", [](State& s) {
+         s.offset = QPointF(37.0, -12.0);
+         s.rows[1] = line(4, 0, 5, 3);
+       }},
+      {"the view pans as the KP moves along its wall", [](State& s) {
+         s.offset = QPointF(-20.0, 14.0);
+         s.practical_columns[0]["position_ratio"] = 0.2;
+       }},
       {"the owner names the walls", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
   };
