@@ -10,7 +10,11 @@ namespace kalvoro::ui {
 
 bool paints_raster_pixels(const QPainter& painter) {
   const QPaintEngine* engine = painter.paintEngine();
-  return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity();
+  // Kept images are put back at whole device pixels; on a scaled screen a logical position
+  // falls between them and a repaint would not match a fresh paint, so such screens draw.
+  const QPaintDevice* device = painter.device();
+  return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity() &&
+         (!device || device->devicePixelRatioF() == 1.0);
 }
 
 void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits) {

@@ -79,6 +79,15 @@ TEST(SketchSprites, PreparedLooksLandWhereTheirDrawingWould) {
   cache.begin(on_pdf);
   EXPECT_FALSE(cache.draw_figure(on_pdf, "line", pen, points, stroke));
   EXPECT_FALSE(paints_raster_pixels(on_pdf));
+  on_pdf.end();
+
+  // On a scaled screen a kept image would land between device pixels: the caller draws.
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    QImage scaled(200, 100, QImage::Format_ARGB32_Premultiplied);
+    scaled.setDevicePixelRatio(ratio);
+    QPainter on_scaled(&scaled);
+    EXPECT_EQ(paints_raster_pixels(on_scaled), ratio == 1.0) << ratio;
+  }
 }
 
 TEST(SketchSprites, KeysTellTheirNumbersApart) {
