@@ -1,11 +1,13 @@
 #pragma once
 // The field widgets the architecture finish, ceiling, paint and opening forms build their
 // groups from: number boxes with the architecture look, combos of (text, data) entries and
-// caption-field pairs in a grid.
+// caption-field pairs in a grid, and the general mark, floor, zone and quantity fields.
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QString>
 #include <QVariant>
@@ -50,6 +52,17 @@ inline void _add_caption_pair(QGridLayout* grid, int row, int column, const QStr
                               int span = 1) {
   grid->addWidget(_field_label(caption), row, column);
   grid->addWidget(field, row, column + 1, 1, span);
+}
+
+// A form's general fields in its group: mark and floor on the first row, zone and
+// quantity on the second where the form has them.
+inline void _add_general_fields(QGroupBox* group, QLineEdit* mark, QLineEdit* floor, QLineEdit* zone = nullptr,
+                                QSpinBox* quantity = nullptr) {
+  auto* grid = new QGridLayout(group);
+  _add_caption_pair(grid, 0, 0, "Mark/Group:", mark);
+  _add_caption_pair(grid, 0, 2, "Floor:", floor);
+  if (zone) _add_caption_pair(grid, 1, 0, "Zone / Room:", zone);
+  if (quantity) _add_caption_pair(grid, 1, 2, "Quantity:", quantity);
 }
 
 }  // namespace kalvoro::ui::architecture_ui

@@ -70,11 +70,7 @@ void FloorFinishForm::build_form(QVBoxLayout* layout) {
   info->setMaximumHeight(84);
   ffMark = new QLineEdit;
   ffFloor = new QLineEdit;
-  auto* info_grid = new QGridLayout(info);
-  info_grid->addWidget(_field_label("Mark/Group:"), 0, 0);
-  info_grid->addWidget(ffMark, 0, 1);
-  info_grid->addWidget(_field_label("Floor:"), 0, 2);
-  info_grid->addWidget(ffFloor, 0, 3);
+  _add_general_fields(info, ffMark, ffFloor);
 
   // "Sketch Workspace"
   SketchWorkspaceSection sketch = create_architecture_sketch_workspace_section(this, kSketchGroupHeight);

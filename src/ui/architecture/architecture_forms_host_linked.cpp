@@ -55,11 +55,7 @@ void HostLinkedWallFinishForm::build_form(QVBoxLayout* layout) {
   wfFloor = new QLineEdit;
   wfZone = new QLineEdit;
   wfQty = _whole_box(1, 9999, {}, 1);
-  auto* general_grid = new QGridLayout(general);
-  _add_caption_pair(general_grid, 0, 0, "Mark/Group:", wfMark);
-  _add_caption_pair(general_grid, 0, 2, "Floor:", wfFloor);
-  _add_caption_pair(general_grid, 1, 0, "Zone / Room:", wfZone);
-  _add_caption_pair(general_grid, 1, 2, "Quantity:", wfQty);
+  _add_general_fields(general, wfMark, wfFloor, wfZone, wfQty);
 
   QGroupBox* host = create_group_box("Host && Finish");
   wfHostMark = new QLineEdit;

@@ -44,11 +44,7 @@ void ManualCeilingForm::build_form(QVBoxLayout* layout) {
   ceilFloor = new QLineEdit;
   ceilZone = new QLineEdit;
   ceilQty = _whole_box(1, 9999, {}, 1);
-  auto* general_grid = new QGridLayout(general);
-  _add_caption_pair(general_grid, 0, 0, "Mark/Group:", ceilMark);
-  _add_caption_pair(general_grid, 0, 2, "Floor:", ceilFloor);
-  _add_caption_pair(general_grid, 1, 0, "Zone / Room:", ceilZone);
-  _add_caption_pair(general_grid, 1, 2, "Quantity:", ceilQty);
+  _add_general_fields(general, ceilMark, ceilFloor, ceilZone, ceilQty);
 
   QGroupBox* system = create_group_box("Ceiling System");
   system->setProperty(SECTION_SPAN_PROPERTY, 2);

@@ -99,11 +99,7 @@ void HybridWallFinishForm::build_form(QVBoxLayout* layout) {
   info->setMaximumHeight(84);
   wfMark = new QLineEdit;
   wfFloor = new QLineEdit;
-  auto* info_grid = new QGridLayout(info);
-  info_grid->addWidget(_field_label("Mark/Group:"), 0, 0);
-  info_grid->addWidget(wfMark, 0, 1);
-  info_grid->addWidget(_field_label("Floor:"), 0, 2);
-  info_grid->addWidget(wfFloor, 0, 3);
+  _add_general_fields(info, wfMark, wfFloor);
 
   // "Sketch Workspace"
   SketchWorkspaceSection sketch = create_architecture_sketch_workspace_section(
