@@ -12,8 +12,6 @@ namespace {
 using sketch_link::kept_summary;
 using sketch_link::summary_number;
 
-QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
-
 long long summary_count(const Json& summary, const char* key) { return value_int(summary, key, 0); }
 
 }  // namespace
@@ -25,8 +23,8 @@ QString summary_text(const Json& kept, const QString& field_mark) {
   QString text = QString("%1: %2 seg | Centerline: %3 m\nClear: %4 m | Support: %5")
                      .arg(mark.isEmpty() ? QString("B") : mark)
                      .arg(summary_count(summary, "segmentCount"))
-                     .arg(fixed(summary_number(summary, "totalLength"), 2))
-                     .arg(fixed(summary_number(summary, "concreteClearLength"), 2))
+                     .arg(fixed_decimals_text(summary_number(summary, "totalLength"), 2))
+                     .arg(fixed_decimals_text(summary_number(summary, "concreteClearLength"), 2))
                      .arg(summary_count(summary, "supportCount"));
   if (const long long missing = summary_count(summary, "missingSupportNodeProps"); missing > 0) {
     text += QString(" | Node support belum lengkap: %1").arg(missing);
@@ -47,10 +45,10 @@ std::vector<std::pair<QString, QString>> strip_texts(const Json& kept, const ske
           {"floor", text("beamFloor")},
           {"grid", text("beamGrid")},
           {"size", size},
-          {"clear_len", fixed(summary_number(summary, "concreteClearLength"), 2)},
-          {"rebar", fixed(quantities.rebar_kg, 2)},
-          {"beton", fixed(quantities.beton_m3, 3)},
-          {"formwork", fixed(quantities.formwork_m2, 2)}};
+          {"clear_len", fixed_decimals_text(summary_number(summary, "concreteClearLength"), 2)},
+          {"rebar", fixed_decimals_text(quantities.rebar_kg, 2)},
+          {"beton", fixed_decimals_text(quantities.beton_m3, 3)},
+          {"formwork", fixed_decimals_text(quantities.formwork_m2, 2)}};
 }
 
 std::optional<QString> problem(const Json& kept, const CheckedValues& values) {

@@ -165,8 +165,6 @@ Json text_list(const Json& list) {
   return texts;
 }
 
-QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
-
 }  // namespace
 
 // ---- Reading the kept payload ------------------------------------------------------------
@@ -662,7 +660,7 @@ QStringList segment_names(const std::string& mark, const Json& rows, bool millim
   int number = 0;
   for (const Json& row : rows) {
     const double length = std::max(0.0, value_double(row, "length_m", 0.0));
-    const QString text = millimetres ? whole_mm(length) + " mm" : fixed(length, 2) + " m";
+    const QString text = millimetres ? whole_mm(length) + " mm" : fixed_decimals_text(length, 2) + " m";
     names << QString("%1-%2 (%3)").arg(to_qstring(mark)).arg(++number).arg(text);
   }
   return names;
@@ -682,7 +680,7 @@ DrawingNoteRows beam_note_rows(const engine::Calculator& calculator, const Json&
     const DrawingNoteRows details = {
         {"Floor", trimmed_or_dash(element_payload.value(names.floor, Json("")))},
         {"Mutu Beton", trimmed_or_dash(data.value(names.concrete, Json("")))},
-        {"Panjang", fixed(rows_length(rows), 2) + " m"},
+        {"Panjang", fixed_decimals_text(rows_length(rows), 2) + " m"},
         {"Segment", _preview_join(segment_names(mark, rows, false), 5)},
     };
     const DrawingNoteRows block = compose_structure_drawing_note_rows(

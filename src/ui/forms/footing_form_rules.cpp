@@ -10,6 +10,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/grid_sketch.h"
+#include "ui/forms/form_values.h"
 
 namespace kalvoro::ui::footing_form {
 
@@ -80,8 +81,6 @@ Json chained_text(const Json& row, const Json& manual, const char* key, const ch
 }
 
 QString two_digits(long long number) { return QString("%1").arg(number, 2, 10, QChar('0')); }
-
-QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
 
 QString whole_mm(double mm) { return to_qstring(format_fixed(std::nearbyint(mm), 0)); }
 
@@ -217,7 +216,7 @@ std::optional<QString> grid_summary_text(const Json& sketch) {
          QString("Bentang: %1 x %2 mm | Area total footing: %3 m2")
              .arg(whole_mm(value_double(summary, "bounding_length_m") * 1000.0),
                   whole_mm(value_double(summary, "bounding_width_m") * 1000.0),
-                  fixed(value_double(summary, "gross_footing_area_m2"), 2));
+                  fixed_decimals_text(value_double(summary, "gross_footing_area_m2"), 2));
 }
 
 QString manual_summary_text(double length_mm, double width_mm, double thick_mm) {
@@ -240,7 +239,7 @@ QString size_range_text(const std::vector<Json>& payloads) {
     all_same = all_same && same(low, high);
     ranges.emplace_back(low, high);
   }
-  for (const auto& [low, high] : ranges) parts << (all_same ? fixed(low, 2) : fixed(low, 2) + "-" + fixed(high, 2));
+  for (const auto& [low, high] : ranges) parts << (all_same ? fixed_decimals_text(low, 2) : fixed_decimals_text(low, 2) + "-" + fixed_decimals_text(high, 2));
   return parts.join(" x ");
 }
 

@@ -39,6 +39,8 @@ QString widget_suffix(const QWidget* widget) {
 
 }  // namespace
 
+QString fixed_decimals_text(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
 QString _safe_pdf_text(const Json& value, const QString& fallback) {
   if (value.is_null()) return fallback;
   if (value.is_boolean() && !value.get<bool>()) return fallback;

@@ -1,6 +1,6 @@
 #pragma once
 // Value helpers shared by every element form: the tolerant conversions between the
-// payloads' metres and the spin boxes' millimetres, two text helpers for previews and PDF
+// payloads' metres and the spin boxes' millimetres, text helpers for previews, strips and PDF
 // note rows, and the mouse handling that makes a click on a spin box's arrows step once.
 #include <QObject>
 #include <QPointer>
@@ -21,6 +21,8 @@ namespace kalvoro::ui {
 // The value as trimmed text; null, empty text, 0 and false count as empty and give the
 // fallback.
 QString _safe_pdf_text(const Json& value, const QString& fallback = "-");
+// The value with a fixed number of decimals, as the forms' summaries and strips show it.
+QString fixed_decimals_text(double value, int decimals);
 // Metres times 1000, rounded half to even, as whole-number text; null gives "0", and so
 // does anything that is not a finite number.
 QString _mm_text_from_m(const Json& value);

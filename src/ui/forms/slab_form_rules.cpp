@@ -38,8 +38,6 @@ const Json& summary_of(const Json& kept) {
   return summary && summary->is_object() ? *summary : empty;
 }
 
-QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
-
 QString whole_mm(double mm) { return to_qstring(format_fixed(std::nearbyint(mm), 0)); }
 
 QString mm_of(const Json& summary, const char* key) { return _mm_text_from_m(Json(summary_number(summary, key))); }
@@ -210,13 +208,13 @@ QString summary_text(const Json& kept, const SlabFields& fields, bool manual_inp
         .arg(summary_count(summary, "segment_count"))
         .arg(summary_count(summary, "void_count"))
         .arg(closed(summary) ? "Ya" : "Belum", mm_of(summary, "bounding_length_m"),
-             mm_of(summary, "bounding_width_m"), fixed(summary_number(summary, "gross_area_m2"), 2),
-             fixed(summary_number(summary, "void_area_m2"), 2), fixed(net_or_gross(summary), 2));
+             mm_of(summary, "bounding_width_m"), fixed_decimals_text(summary_number(summary, "gross_area_m2"), 2),
+             fixed_decimals_text(summary_number(summary, "void_area_m2"), 2), fixed_decimals_text(net_or_gross(summary), 2));
   }
   if (!manual_input) return EMPTY_SUMMARY_TEXT;
   return QString("Manual panel: %1 x %2 mm | Area: %3 m2")
       .arg(whole_mm(fields.length_mm), whole_mm(fields.width_mm),
-           fixed((fields.length_mm / 1000.0) * (fields.width_mm / 1000.0), 2));
+           fixed_decimals_text((fields.length_mm / 1000.0) * (fields.width_mm / 1000.0), 2));
 }
 
 PreviewQuantities preview_quantities(const engine::Calculator& calculator, const Json& payload) {
@@ -253,11 +251,11 @@ std::vector<std::pair<QString, QString>> strip_texts(const Json& payload, const 
           {"host", host},
           {"size", _mm_text_from_m(Json(length)) + " x " + _mm_text_from_m(Json(width)) + " x " +
                        _mm_text_from_m(payload.value("slabThick", Json()))},
-          {"area", fixed(area, 2)},
-          {"rebar", fixed(quantities.rebar_kg, 2)},
-          {"beton", fixed(quantities.beton_m3, 3)},
-          {"formwork", fixed(quantities.formwork_m2, 2)},
-          {"b0", fixed(quantities.b0_m3, 3)}};
+          {"area", fixed_decimals_text(area, 2)},
+          {"rebar", fixed_decimals_text(quantities.rebar_kg, 2)},
+          {"beton", fixed_decimals_text(quantities.beton_m3, 3)},
+          {"formwork", fixed_decimals_text(quantities.formwork_m2, 2)},
+          {"b0", fixed_decimals_text(quantities.b0_m3, 3)}};
 }
 
 DrawingNoteRows note_rows(const engine::Calculator& calculator, const Json& payload, const Json& kept,
@@ -269,9 +267,9 @@ DrawingNoteRows note_rows(const engine::Calculator& calculator, const Json& payl
   const DrawingNoteRows details = {
       {"Floor", floor.isEmpty() ? QString("-") : floor},
       {"Area", QString("Gross %1 m2 | Void %2 m2 | Net %3 m2")
-                   .arg(fixed(summary_number(summary, "gross_area_m2"), 2),
-                        fixed(summary_number(summary, "void_area_m2"), 2),
-                        fixed(summary_number(summary, "net_area_base_m2"), 2))},
+                   .arg(fixed_decimals_text(summary_number(summary, "gross_area_m2"), 2),
+                        fixed_decimals_text(summary_number(summary, "void_area_m2"), 2),
+                        fixed_decimals_text(summary_number(summary, "net_area_base_m2"), 2))},
       {"Perimeter", mm_of(summary, "perimeter_m") + " mm"},
       {"Mutu Beton", QString("%1 | Qty %2")
                          .arg(grade.isEmpty() ? QString("-") : grade)

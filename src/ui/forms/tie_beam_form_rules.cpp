@@ -18,8 +18,6 @@ namespace {
 namespace link = sketch_link;
 const link::SketchLinkNames& kNames = link::TIE_BEAM_LINK_NAMES;
 
-QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
-
 long long summary_count(const Json& summary, const char* key) {
   return static_cast<long long>(std::trunc(link::summary_number(summary, key)));
 }
@@ -121,14 +119,14 @@ std::vector<std::pair<QString, QString>> strip_texts(const Json& kept, const Jso
   cells.emplace_back("mark", trimmed("beamMark"));
   cells.emplace_back("floor", trimmed("beamFloor"));
   cells.emplace_back("grid", trimmed("beamGrid"));
-  cells.emplace_back("size", fixed(link::summary_number(summary, "beamWidthM"), 2) + " x " +
-                                 fixed(link::summary_number(summary, "beamHeightM"), 2));
-  cells.emplace_back("rebar", fixed(quantities.rebar_kg, 2));
-  cells.emplace_back("beton", fixed(quantities.beton_m3, 3));
-  cells.emplace_back("batako", fixed(quantities.batako_m2, 2));
-  cells.emplace_back("plywood", fixed(quantities.plywood_m2, 2));
-  cells.emplace_back("screed", fixed(plastik ? 0.0 : quantities.b0_area_m2, 2));
-  cells.emplace_back("plastik", fixed(plastik ? quantities.b0_area_m2 : 0.0, 2));
+  cells.emplace_back("size", fixed_decimals_text(link::summary_number(summary, "beamWidthM"), 2) + " x " +
+                                 fixed_decimals_text(link::summary_number(summary, "beamHeightM"), 2));
+  cells.emplace_back("rebar", fixed_decimals_text(quantities.rebar_kg, 2));
+  cells.emplace_back("beton", fixed_decimals_text(quantities.beton_m3, 3));
+  cells.emplace_back("batako", fixed_decimals_text(quantities.batako_m2, 2));
+  cells.emplace_back("plywood", fixed_decimals_text(quantities.plywood_m2, 2));
+  cells.emplace_back("screed", fixed_decimals_text(plastik ? 0.0 : quantities.b0_area_m2, 2));
+  cells.emplace_back("plastik", fixed_decimals_text(plastik ? quantities.b0_area_m2 : 0.0, 2));
   return cells;
 }
 
