@@ -100,6 +100,8 @@ class ArchitectureMainWindow : public MainWindow {
   Json _list_masonry_wall_finish_family_templates() const;
   Json _list_saved_wall_finish_sources() const;
   Json _list_masonry_wall_finish_material_rows() const;
+  // The same from templates already listed, so that one listing serves both.
+  static Json _wall_finish_material_rows_of(const Json& templates);
   std::vector<ItemRecord> _list_saved_masonry_wall_items() const;
   std::vector<ItemRecord> _list_saved_ceiling_items() const;
 

@@ -258,7 +258,7 @@ void ArchitectureMainWindow::_apply_master_data_to_form(const QString& form_key,
     receiver->set_material_product_rows(_masonry_material_rows);
     const Json templates = _list_masonry_wall_finish_family_templates();
     receiver->set_wall_finish_template_rows(templates);
-    receiver->set_wall_finish_material_rows(_list_masonry_wall_finish_material_rows());
+    receiver->set_wall_finish_material_rows(_wall_finish_material_rows_of(templates));
   }
 }
 

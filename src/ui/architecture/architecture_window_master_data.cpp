@@ -150,9 +150,13 @@ Json ArchitectureMainWindow::_list_masonry_wall_finish_family_templates() const 
 }
 
 Json ArchitectureMainWindow::_list_masonry_wall_finish_material_rows() const {
+  return _wall_finish_material_rows_of(_list_masonry_wall_finish_family_templates());
+}
+
+Json ArchitectureMainWindow::_wall_finish_material_rows_of(const Json& templates) {
   Json rows = Json::array();
   std::set<std::pair<std::string, std::string>> seen;
-  for (const Json& row : _list_masonry_wall_finish_family_templates()) {
+  for (const Json& row : templates) {
     const std::string material = trim(text_of(row.value("material", Json(""))));
     if (material.empty() || !seen.insert({lowered(row, "material"), lowered(row, "size_label")}).second) continue;
     const std::string size_label = trim(text_of(row.value("size_label", Json(""))));
