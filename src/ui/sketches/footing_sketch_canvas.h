@@ -262,7 +262,7 @@ class FootingSketchCanvas : public QWidget {
   QString mark_font_key_;
   // The canvas colour, the grid and the axis indicator as the last screen paint drew them,
   // with the grid lines they were drawn for: a repaint of the same view copies them.
-  QImage backdrop_;
+  SketchBackdrop backdrop_;
   std::vector<QLineF> backdrop_lines_;
   QFont backdrop_font_;
   std::vector<QLineF> grid_lines() const;

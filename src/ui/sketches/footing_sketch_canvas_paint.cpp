@@ -438,24 +438,16 @@ void FootingSketchCanvas::draw_grid(QPainter& painter) {
 }
 
 void FootingSketchCanvas::draw_backdrop(QPainter& painter) {
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
   std::vector<QLineF> lines = grid_lines();
-  if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != ratio || backdrop_lines_ != lines ||
-      backdrop_font_ != painter.font()) {
-    backdrop_ = QImage(pixels, QImage::Format_RGB32);
-    backdrop_.setDevicePixelRatio(ratio);
-    QPainter on(&backdrop_);
+  const bool changed = backdrop_lines_ != lines || backdrop_font_ != painter.font();
+  backdrop_.draw(painter, size(), changed, [&](QPainter& on) {
     on.setFont(painter.font());
-    on.setRenderHint(QPainter::Antialiasing, true);
     on.fillRect(rect(), kBackground);
     draw_grid(on);
     draw_axis_indicator(on);
-    on.end();
-    backdrop_lines_ = std::move(lines);
-    backdrop_font_ = painter.font();
-  }
-  painter.drawImage(QPointF(0.0, 0.0), backdrop_);
+  });
+  backdrop_lines_ = std::move(lines);
+  backdrop_font_ = painter.font();
 }
 
 void FootingSketchCanvas::draw_axis_indicator(QPainter& painter) {

@@ -44,15 +44,20 @@ SpriteKey& SpriteKey::add(double value, double step) {
 
 void SketchBackdrop::draw(QPainter& painter, const QSize& widget_size, const QRectF& drawing,
                           const std::function<void(QPainter&)>& draw) {
+  this->draw(painter, widget_size, drawing_ != drawing, draw);
+  drawing_ = drawing;
+}
+
+void SketchBackdrop::draw(QPainter& painter, const QSize& widget_size, bool inputs_changed,
+                          const std::function<void(QPainter&)>& draw) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(widget_size) * ratio).toSize();
-  if (image_.size() != pixels || image_.devicePixelRatio() != ratio || drawing_ != drawing) {
+  if (image_.size() != pixels || image_.devicePixelRatio() != ratio || inputs_changed) {
     image_ = QImage(pixels, QImage::Format_RGB32);
     image_.setDevicePixelRatio(ratio);
     QPainter on(&image_);
     on.setRenderHint(QPainter::Antialiasing, true);
     draw(on);
-    drawing_ = drawing;
   }
   painter.drawImage(QPointF(0.0, 0.0), image_);
 }

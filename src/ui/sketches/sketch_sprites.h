@@ -47,6 +47,10 @@ class SketchBackdrop {
  public:
   void draw(QPainter& painter, const QSize& widget_size, const QRectF& drawing,
             const std::function<void(QPainter&)>& draw);
+  // The same for a backdrop that depends on more than its rectangle: the caller says
+  // whether what it is drawn from changed since the kept image.
+  void draw(QPainter& painter, const QSize& widget_size, bool inputs_changed,
+            const std::function<void(QPainter&)>& draw);
 
  private:
   QImage image_;
