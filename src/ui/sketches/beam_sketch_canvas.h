@@ -146,6 +146,7 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   const HandleHit* endpoint_handle_at(const QPointF& point) const;
   void select_segment_and_node(int index, const std::optional<QString>& node);
   Json drag_request(const QString& mode, const QPointF& point) const;
+  void emit_drag_request(int signal, const PendingDrag& drag, const QString& mode, const QPointF& at);
 
   // A span read once from its row, its screen path under one view, and on screen the
   // images its last paint blitted: while the row, the view and its label hold and it is not

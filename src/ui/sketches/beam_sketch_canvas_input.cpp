@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -371,6 +372,21 @@ void BeamSketchCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- move and release -------------------------------------------------------------------------
 
+// The request of one drag kind (0 radius, 1 midpoint, 2 move, 3 endpoint stretch) in one mode.
+void BeamSketchCanvas::emit_drag_request(int signal, const PendingDrag& drag, const QString& mode,
+                                         const QPointF& at) {
+  switch (signal) {
+    case 0: emit segment_radius_drag_requested(drag.index, drag_request(mode, at)); break;
+    case 1: emit segment_midpoint_drag_requested(drag.index, drag_request(mode, at)); break;
+    case 2: emit segment_move_requested(drag.index, drag_request(mode, at)); break;
+    default: {
+      Json request = _stretch_payload_for_point(at, drag.index);
+      request["mode"] = to_utf8(mode);
+      emit endpoint_stretch_requested(drag.index, drag.endpoint, request);
+    }
+  }
+}
+
 void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPointF point = event->position();
   const bool left = event->buttons().testFlag(Qt::LeftButton);
@@ -385,18 +401,6 @@ void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
                           {&_pending_midpoint_drag_state, &_midpoint_drag_state, 1},
                           {&_pending_segment_move_drag_state, &_segment_move_drag_state, 2},
                           {&_pending_endpoint_drag_state, &_endpoint_drag_state, 3}};
-    auto emit_request = [&](int signal, const PendingDrag& drag, const QString& mode, const QPointF& at) {
-      switch (signal) {
-        case 0: emit segment_radius_drag_requested(drag.index, drag_request(mode, at)); break;
-        case 1: emit segment_midpoint_drag_requested(drag.index, drag_request(mode, at)); break;
-        case 2: emit segment_move_requested(drag.index, drag_request(mode, at)); break;
-        default: {
-          Json request = _stretch_payload_for_point(at, drag.index);
-          request["mode"] = to_utf8(mode);
-          emit endpoint_stretch_requested(drag.index, drag.endpoint, request);
-        }
-      }
-    };
     for (const Kind& kind : kinds) {
       if (!*kind.pending) continue;
       const PendingDrag drag = **kind.pending;
@@ -408,10 +412,10 @@ void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
         // A move is relative: it starts where the button went down, so the span does not
         // trail the pointer by the activation distance.
         if (kind.signal == 2) {
-          emit_request(kind.signal, drag, "begin", drag.origin);
-          emit_request(kind.signal, drag, "update", point);
+          emit_drag_request(kind.signal, drag, "begin", drag.origin);
+          emit_drag_request(kind.signal, drag, "update", point);
         } else {
-          emit_request(kind.signal, drag, "begin", point);
+          emit_drag_request(kind.signal, drag, "begin", point);
         }
         update();
         return;
@@ -420,7 +424,7 @@ void BeamSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
     for (const Kind& kind : kinds) {
       if (!*kind.active || !painted() || !valid_index((*kind.active)->index)) continue;
-      emit_request(kind.signal, **kind.active, "update", point);
+      emit_drag_request(kind.signal, **kind.active, "update", point);
       return;
     }
   }
@@ -437,34 +441,19 @@ void BeamSketchCanvas::mouseReleaseEvent(QMouseEvent* event) {
       return;
     }
     if (painted()) {
-      if (_circle_radius_drag_state) {
-        const PendingDrag drag = *_circle_radius_drag_state;
-        _circle_radius_drag_state.reset();
-        if (valid_index(drag.index)) emit segment_radius_drag_requested(drag.index, drag_request("end", point));
-        return;
-      }
-      if (_midpoint_drag_state) {
-        const PendingDrag drag = *_midpoint_drag_state;
-        _midpoint_drag_state.reset();
-        if (valid_index(drag.index)) emit segment_midpoint_drag_requested(drag.index, drag_request("end", point));
-        return;
-      }
-      if (_segment_move_drag_state) {
-        const PendingDrag drag = *_segment_move_drag_state;
-        _segment_move_drag_state.reset();
-        if (valid_index(drag.index)) emit segment_move_requested(drag.index, drag_request("end", point));
-        return;
-      }
-      if (_endpoint_drag_state) {
-        const PendingDrag drag = *_endpoint_drag_state;
-        if (valid_index(drag.index)) {
-          Json request = _stretch_payload_for_point(point, drag.index);
-          request["mode"] = "end";
-          emit endpoint_stretch_requested(drag.index, drag.endpoint, request);
+      for (const auto& [active, signal] :
+           {std::pair{&_circle_radius_drag_state, 0}, std::pair{&_midpoint_drag_state, 1},
+            std::pair{&_segment_move_drag_state, 2}, std::pair{&_endpoint_drag_state, 3}}) {
+        if (!*active) continue;
+        const PendingDrag drag = **active;
+        // The stretch handle stays armed until its end request has gone out.
+        if (signal != 3) active->reset();
+        if (valid_index(drag.index)) emit_drag_request(signal, drag, "end", point);
+        if (signal == 3) {
+          active->reset();
+          clear_stretch_handle();
+          update();
         }
-        _endpoint_drag_state.reset();
-        clear_stretch_handle();
-        update();
         return;
       }
     }
