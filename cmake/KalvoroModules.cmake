@@ -41,6 +41,9 @@ function(kalvoro_tests dir)
     else()
       target_link_libraries(${target} PRIVATE kalvoro_test_main ${ARG_DEPS})
     endif()
+    # Each test links the libraries whole: with their debug sections a full build
+    # took over 30 GB, so tests keep symbols only in the objects.
+    target_link_options(${target} PRIVATE -Wl,-S)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE KALVORO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(${target} kalvoro_data)
