@@ -5,7 +5,7 @@
 // stretch, an arc reshape, a circle resize or a move leaves as a signal, the workspace
 // applies it and hands the rows back through set_sketch_data.
 //
-// Every paint empties and rebuilds the hit caches (screen segments and paths, nodes,
+// Every paint brings the hit caches up to what it drew (screen segments and paths, nodes,
 // handles, dimension labels); the pointer rules read only those, so they follow what was
 // drawn. Painting is in beam_sketch_canvas_paint.cpp, the pointer rules in
 // beam_sketch_canvas_input.cpp; the texts are in core/geometry/beam_sketch_texts.h.
@@ -131,8 +131,12 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   std::optional<PendingDrag> _segment_move_drag_state;
 
   // The screen box of each cached path, taken by the paint: a hit test measures only the
-  // paths whose box comes within the tolerance of the pointer.
+  // paths whose box comes within the tolerance of the pointer, found through a grid over
+  // the boxes that is built again when a path changed.
   std::vector<QRectF> _path_boxes;
+  mutable geometry::BoxGrid span_grid_;
+  mutable bool span_grid_stale_ = true;
+  mutable std::vector<int> span_found_;
 
   bool painted() const;
   bool valid_index(int index) const;
@@ -166,6 +170,7 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     bool end_detached = false;
 
     quint64 view = 0;  // the view the screen path is taken under, 0 for none
+    quint64 hit_view = 0;  // the view of its entries in the hit caches, 0 for none
     std::vector<QPointF> path;
     std::optional<QPointF> screen_control;
     ScreenSegment chord;
@@ -193,11 +198,9 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   std::vector<PreparedSpan> spans_;
   // Reads the rows that differ from the last paint's; true when any did.
   bool take_rows();
-  // The view fit of the rows and the codes, taken again when the rows change.
+  // The view fit of the rows, taken again when the rows change.
   quint64 bounds_generation_ = 0;
   QRectF bounds_;
-  quint64 codes_generation_ = 0;
-  QString codes_prefix_;
   // A node's look and hit entries as its last paint drew them, kept while everything the
   // look is drawn from holds.
   struct PreparedNode {

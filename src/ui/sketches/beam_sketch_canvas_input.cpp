@@ -45,7 +45,18 @@ int BeamSketchCanvas::_segment_hit_index(const QPointF& point, double tolerance)
   int nearest = -1;
   double nearest_distance = std::numeric_limits<double>::infinity();
   const bool boxed = _path_boxes.size() == _screen_segment_paths.size();
-  for (int i = 0; i < static_cast<int>(_screen_segment_paths.size()); ++i) {
+  if (boxed && (span_grid_stale_ || span_grid_.size() != _path_boxes.size())) {
+    span_grid_.build(_path_boxes);
+    span_grid_stale_ = false;
+  }
+  // The spans whose box may come within the tolerance, ascending as the whole list.
+  if (boxed) {
+    span_grid_.candidates(point, tolerance + 1.0, span_found_);
+  } else {
+    span_found_.resize(_screen_segment_paths.size());
+    for (size_t i = 0; i < span_found_.size(); ++i) span_found_[i] = static_cast<int>(i);
+  }
+  for (int i : span_found_) {
     if (boxed && !_path_boxes[static_cast<size_t>(i)]
                       .adjusted(-tolerance, -tolerance, tolerance, tolerance)
                       .contains(point))
@@ -73,7 +84,9 @@ std::optional<MasonrySketchCanvas::NodeHit> BeamSketchCanvas::node_hit_at_point(
                                                                                 std::optional<double> radius) const {
   std::optional<NodeHit> best;
   double best_distance = std::numeric_limits<double>::infinity();
-  for (auto it = _node_hits.rbegin(); it != _node_hits.rend(); ++it) {
+  const std::vector<int>& near = hits_near(node_grid_, _node_hits, point, radius.value_or(10.0));
+  for (auto i = near.rbegin(); i != near.rend(); ++i) {
+    const NodeHit* it = &_node_hits[static_cast<size_t>(*i)];
     const double d = distance(point, it->center);
     const double limit = radius.value_or(it->radius > 0 ? it->radius : 10.0);
     // Walking from the last drawn, the first met keeps a tie.
@@ -86,8 +99,11 @@ std::optional<MasonrySketchCanvas::NodeHit> BeamSketchCanvas::node_hit_at_point(
 }
 
 std::optional<MasonrySketchCanvas::NodeHit> BeamSketchCanvas::first_node_under(const QPointF& point) const {
-  for (auto it = _node_hits.rbegin(); it != _node_hits.rend(); ++it)
-    if (distance(point, it->center) <= (it->radius > 0 ? it->radius : 10.0)) return *it;
+  const std::vector<int>& near = hits_near(node_grid_, _node_hits, point, 10.0);
+  for (auto i = near.rbegin(); i != near.rend(); ++i) {
+    const NodeHit& hit = _node_hits[static_cast<size_t>(*i)];
+    if (distance(point, hit.center) <= (hit.radius > 0 ? hit.radius : 10.0)) return hit;
+  }
   return std::nullopt;
 }
 

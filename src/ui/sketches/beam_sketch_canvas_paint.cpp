@@ -94,6 +94,19 @@ std::pair<QPointF, double> BeamSketchCanvas::_circle_world_geometry(const Json& 
 std::vector<QPointF> BeamSketchCanvas::_world_points() const {
   std::vector<QPointF> points = MasonrySketchCanvas::_world_points();
   if (points.size() == 1 && points[0] == QPointF(0, 0) && !_segments.empty()) points.clear();
+  if (painting_rows() && spans_.size() == _segments.size()) {
+    // While painting, from the spans as they were read.
+    for (const PreparedSpan& span : spans_) {
+      if (span.shape == PreparedSpan::Shape::Arc) points.push_back(span.control);
+      if (span.shape == PreparedSpan::Shape::Circle) {
+        for (const QPointF& offset :
+             {QPointF(span.radius, 0), QPointF(-span.radius, 0), QPointF(0, span.radius), QPointF(0, -span.radius)})
+          points.push_back(span.centre + offset);
+      }
+    }
+    if (points.empty()) points.emplace_back(0.0, 0.0);
+    return points;
+  }
   for (const Json& row : _segments) {
     const QString shape = _segment_shape(row);
     if (shape == "arc") points.push_back(_arc_control_world(row));
@@ -558,10 +571,12 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
 bool BeamSketchCanvas::take_rows() {
   bool changed = spans_.size() != _segments.size();
   spans_.resize(_segments.size());
+  resize_row_facts(_segments.size());
   for (size_t i = 0; i < spans_.size(); ++i) {
     const Json& row = _segments[i];
     if (spans_[i].read && spans_[i].row == row) continue;
     spans_[i] = prepared_span(row);
+    take_row_facts(i, row);
     changed = true;
   }
   return changed;
@@ -697,8 +712,6 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
   const QRectF rect(24.0, 20.0, std::max(40.0, width() - 48.0), std::max(40.0, height() - 40.0));
-  _screen_segments.clear();
-  _screen_segment_paths.clear();
   _screen_nodes.clear();
   _node_hits.clear();
   _marker_hits.clear();
@@ -706,10 +719,14 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _segment_mid_hits.clear();
   _circle_radius_hits.clear();
   _dimension_hits.clear();
-  _path_boxes.clear();
   _paint_default_node_specs.clear();
+  hit_lists_refilled();
 
   if (_segments.empty()) {
+    _screen_segments.clear();
+    _screen_segment_paths.clear();
+    _path_boxes.clear();
+    span_grid_stale_ = true;
     _paint_codes.clear();
     spans_.clear();
     nodes_.clear();
@@ -751,21 +768,21 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
 
   if (_segment_label_resolver) {
     _paint_codes.clear();
-    codes_generation_ = 0;
-  } else if (codes_generation_ != rows_generation_ || codes_prefix_ != _segment_prefix) {
-    _paint_codes.clear();
-    for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix)))
-      _paint_codes.push_back(to_qstring(code));
-    codes_generation_ = rows_generation_;
-    codes_prefix_ = _segment_prefix;
+  } else {
+    _paint_codes = chain_codes(_segment_prefix);
   }
   const quint64 view = take_paint_view(painter, bounds, rect);
   const bool raster = paints_raster_pixels(painter);
+  // The hit entries of a span are refilled only when its screen path was taken again.
   const size_t count = spans_.size();
-  _screen_segments.reserve(count);
-  _screen_segment_paths.reserve(count);
-  _path_boxes.reserve(count);
-  for (PreparedSpan& span : spans_) {
+  if (_screen_segments.size() != count || _screen_segment_paths.size() != count || _path_boxes.size() != count) {
+    _screen_segments.resize(count);
+    _screen_segment_paths.resize(count);
+    _path_boxes.resize(count);
+    for (PreparedSpan& span : spans_) span.hit_view = 0;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    PreparedSpan& span = spans_[i];
     if (span.view != view) {
       std::tie(span.path, span.screen_control) = screen_path(span, bounds, rect, 30);
       span.chord = {_screen_point(span.start, bounds, rect), _screen_point(span.end, bounds, rect)};
@@ -779,9 +796,13 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
       span.box = QRectF(QPointF(left, top), QPointF(right, bottom));
       span.view = view;
     }
-    _screen_segments.push_back(span.chord);
-    _path_boxes.push_back(span.box);
-    _screen_segment_paths.push_back(span.path);
+    if (span.hit_view != view) {
+      _screen_segments[i] = span.chord;
+      _path_boxes[i] = span.box;
+      _screen_segment_paths[i] = span.path;
+      span.hit_view = view;
+      span_grid_stale_ = true;
+    }
   }
   if (!raster) {
     paint_ground(painter, rect);

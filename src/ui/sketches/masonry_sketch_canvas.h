@@ -7,8 +7,9 @@
 //
 // The canvas is the base of the beam canvas and is used unchanged by the wall sketch. Its
 // constructor calls nothing overridable, so a subclass sets its own members after it. Every
-// paint empties and rebuilds the hit caches; the pointer handling reads screen positions
-// only from them, so hit tests are valid after one paint. The rules that need no widget
+// paint brings the hit caches up to what it drew (refilling only the entries of what
+// changed); the pointer handling reads screen positions only from them, through grids over
+// them, so hit tests are valid after one paint. The rules that need no widget
 // (view fit, scales, selection, snapping, re-hosting) live in core/geometry.
 //
 // Painting and the view are in masonry_sketch_canvas_paint.cpp, the pointer and keyboard
@@ -25,7 +26,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/box_grid.h"
 
 class QPainter;
 
@@ -214,7 +218,7 @@ class MasonrySketchCanvas : public QWidget {
   QRectF _last_rect;
   mutable double _last_scale = 1.0;
 
-  // ---- hit caches, rebuilt by every paint --------------------------------------------
+  // ---- hit caches, brought up to date by every paint ----------------------------------
   std::vector<ScreenSegment> _screen_segments;
   std::vector<std::vector<QPointF>> _screen_segment_paths;
   std::vector<ScreenNode> _screen_nodes;
@@ -288,8 +292,8 @@ class MasonrySketchCanvas : public QWidget {
   bool end_recording();
   void note_unrecorded_drawing() { recording_complete_ = false; }
   // Marks the rows of the paint in progress as compared with the last paint's until it goes
-  // out of scope; a change counts up rows_generation_. Meanwhile the chain's world nodes
-  // come from a copy taken once per change.
+  // out of scope; a change counts up rows_generation_. Meanwhile the chain's world points
+  // and nodes come from what each row gave when it was read (see take_row_facts).
   class CheckedRows {
    public:
     CheckedRows(MasonrySketchCanvas& canvas, bool changed);
@@ -351,6 +355,56 @@ class MasonrySketchCanvas : public QWidget {
     kept = std::move(next);
   }
 
+  // ---- what each row gives the chain ------------------------------------------------
+  // The paints keep, for each row read afresh, its family mark, its end nodes and its
+  // sampled world path: the chain's nodes, codes and world points are then taken from these
+  // instead of from every row, and only when what they depend on changed. A paint calls
+  // resize_row_facts with the count of rows, then take_row_facts for each row it read anew.
+  void resize_row_facts(size_t count);
+  // Whether a paint has compared the rows and the facts follow them.
+  bool painting_rows() const { return rows_checked_; }
+  void take_row_facts(size_t index, const Json& row);
+  // A number new with every reading of the row (0 outside the rows).
+  quint64 row_stamp(int index) const;
+  // Counts up when a row's end nodes or the count of rows change.
+  quint64 nodes_generation() const { return nodes_generation_; }
+  // The codes of the rows ("MW-1", ...) for the prefix, counted again only when a row's
+  // mark, the count of rows or the prefix changed. Only while painting.
+  const std::vector<QString>& chain_codes(const QString& prefix);
+
+  // ---- hit lists near a point --------------------------------------------------------
+  // A grid over the centres of a hit list (entries with `center` and `radius`), built on the
+  // first query after a paint refilled the lists: a query answers, ascending, the entries
+  // that may hold the point, so a caller walks them as it walked the whole list.
+  struct HitGrid {
+    geometry::BoxGrid grid;
+    double reach = 0.0;  // the largest radius in the list
+    quint64 generation = 0;
+    std::vector<int> found;
+  };
+  // Counts up whenever a paint refills the hit lists.
+  void hit_lists_refilled() { ++hit_lists_generation_; }
+  // Over _node_hits.
+  mutable HitGrid node_grid_;
+  template <class Hit>
+  const std::vector<int>& hits_near(HitGrid& index, const std::vector<Hit>& hits, const QPointF& point,
+                                    double least_reach = 0.0) const {
+    if (index.generation != hit_lists_generation_ || index.grid.size() != hits.size()) {
+      std::vector<QRectF> boxes;
+      boxes.reserve(hits.size());
+      index.reach = 0.0;
+      for (const Hit& hit : hits) {
+        boxes.emplace_back(hit.center, hit.center);
+        const double radius = std::fabs(hit.radius);
+        if (!(radius <= index.reach)) index.reach = radius;  // a radius off the number line wins
+      }
+      index.grid.build(boxes);
+      index.generation = hit_lists_generation_;
+    }
+    index.grid.candidates(point, std::max(index.reach, least_reach), index.found);
+    return index.found;
+  }
+
  private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look
   // (a thousand nodes are a thousand blits), in print as vector shapes.
@@ -369,12 +423,11 @@ class MasonrySketchCanvas : public QWidget {
     bool finite = true;
   };
   mutable std::vector<PathBox> path_boxes_;
+  static PathBox path_box(const std::vector<QPointF>& path);
   void take_path_boxes() const;
   const std::vector<PathBox>& path_boxes() const;
   // A path that may lie within the tolerance of the point (never false for a hit).
   bool path_may_hit(size_t index, const QPointF& point, double tolerance) const;
-  // The segment codes of the paint in progress, counted in one pass.
-  std::vector<QString> paint_codes_;
   bool painting_ = false;
   struct PaintView {
     QRectF bounds;
@@ -398,6 +451,30 @@ class MasonrySketchCanvas : public QWidget {
   bool rows_checked_ = false;
   mutable quint64 chain_nodes_generation_ = 0;
   mutable std::vector<std::pair<QString, QPointF>> chain_nodes_;
+  struct RowFacts {
+    quint64 stamp = 0;
+    QString mark;
+    QString start_key;
+    QString end_key;
+    QPointF start;
+    QPointF end;
+    std::vector<QPointF> world_path;
+  };
+  std::vector<RowFacts> row_facts_;
+  quint64 row_stamps_ = 0;
+  quint64 nodes_generation_ = 1;
+  quint64 marks_generation_ = 1;
+  QString facts_prefix_;
+  quint64 chain_codes_generation_ = 0;
+  std::vector<QString> chain_codes_;
+  quint64 hit_lists_generation_ = 1;
+  mutable HitGrid marker_grid_;
+  // The grid over the segments' path boxes, built again when a path changed.
+  mutable geometry::BoxGrid segment_grid_;
+  mutable bool segment_grid_stale_ = true;
+  mutable std::vector<int> segment_found_;
+  // The segments whose paths may come within the reach of the point, ascending.
+  const std::vector<int>& segments_near(const QPointF& point, double reach) const;
 
   // Painting steps.
   void paint_sketch(QPainter& painter);
@@ -418,6 +495,7 @@ class MasonrySketchCanvas : public QWidget {
     QString length_text;
 
     quint64 view = 0;  // the view the screen path is taken under, 0 for none
+    quint64 hit_view = 0;  // the view of its entries in the hit caches, 0 for none
     std::vector<QPointF> path;
     QRectF box;
     QPointF mid;
@@ -440,8 +518,6 @@ class MasonrySketchCanvas : public QWidget {
   quint64 bounds_generation_ = 0;
   bool bounds_pdf_ = false;
   QRectF bounds_;
-  quint64 codes_generation_ = 0;
-  QString codes_prefix_;
   // On screen the backdrop and every segment as the last paint drew them, in one image: a
   // paint in which no segment's look changed copies it; otherwise it is drawn again,
   // unchanged segments from their kept blits.
@@ -460,9 +536,17 @@ class MasonrySketchCanvas : public QWidget {
     std::vector<SketchBlit> blits;
   };
   std::vector<KeptNode> kept_nodes_;
+  // What a marker's look and hit entries depend on besides its own row and the view: the
+  // reading of its host row, the count of rows and, for a column on a node, the chain's nodes.
+  struct MarkerHost {
+    quint64 stamp = 0;
+    size_t rows = 0;
+    quint64 nodes = 0;
+    bool operator==(const MarkerHost&) const = default;
+  };
   struct KeptMarker {
     quint64 view = 0;  // 0 for none
-    quint64 rows = 0;
+    MarkerHost host;
     Json row;
     // The screen box whose nearness to the widget decided whether the marker was drawn.
     QRectF shown_box;
@@ -472,9 +556,10 @@ class MasonrySketchCanvas : public QWidget {
   };
   // Openings, practical columns, practical beams, main columns.
   std::array<std::vector<KeptMarker>, 4> kept_markers_;
-  bool replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, quint64 view, bool raster);
+  bool replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
+                     bool raster);
   size_t begin_marker(KeptMarker& kept, bool raster);
-  void end_marker(KeptMarker& kept, const Json& row, quint64 view, bool raster, size_t hits);
+  void end_marker(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view, bool raster, size_t hits);
   // Returns the screen box of the column's body.
   QRectF paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
                            const QPointF& center);

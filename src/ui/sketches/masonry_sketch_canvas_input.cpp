@@ -56,29 +56,52 @@ double MasonrySketchCanvas::_segment_hit_distance(int index, const QPointF& poin
   return seg::_distance(point, screen.start, screen.end);
 }
 
+MasonrySketchCanvas::PathBox MasonrySketchCanvas::path_box(const std::vector<QPointF>& path) {
+  PathBox entry;
+  entry.points = path.size();
+  if (!path.empty()) {
+    double left = path.front().x(), right = left, top = path.front().y(), bottom = top;
+    for (const QPointF& p : path) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+    // A point off the number line would escape the box: such a path is always measured.
+    entry.finite = std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom);
+    for (const QPointF& p : path) entry.finite = entry.finite && std::isfinite(p.x()) && std::isfinite(p.y());
+    entry.box = QRectF(QPointF(left, top), QPointF(right, bottom));
+    entry.start = path.front();
+    entry.end = path.back();
+  }
+  return entry;
+}
+
 void MasonrySketchCanvas::take_path_boxes() const {
   path_boxes_.clear();
   path_boxes_.reserve(_screen_segment_paths.size());
-  for (const std::vector<QPointF>& path : _screen_segment_paths) {
-    PathBox entry;
-    entry.points = path.size();
-    if (!path.empty()) {
-      double left = path.front().x(), right = left, top = path.front().y(), bottom = top;
-      for (const QPointF& p : path) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-      }
-      // A point off the number line would escape the box: such a path is always measured.
-      entry.finite = std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom);
-      for (const QPointF& p : path) entry.finite = entry.finite && std::isfinite(p.x()) && std::isfinite(p.y());
-      entry.box = QRectF(QPointF(left, top), QPointF(right, bottom));
-      entry.start = path.front();
-      entry.end = path.back();
+  for (const std::vector<QPointF>& path : _screen_segment_paths) path_boxes_.push_back(path_box(path));
+  segment_grid_stale_ = true;
+}
+
+const std::vector<int>& MasonrySketchCanvas::segments_near(const QPointF& point, double reach) const {
+  path_boxes();
+  if (segment_grid_stale_) {
+    constexpr double kOffTheLine = std::numeric_limits<double>::quiet_NaN();
+    std::vector<QRectF> boxes;
+    boxes.reserve(path_boxes_.size());
+    for (const PathBox& entry : path_boxes_) {
+      boxes.push_back(entry.finite ? entry.box : QRectF(kOffTheLine, kOffTheLine, 0.0, 0.0));
     }
-    path_boxes_.push_back(entry);
+    segment_grid_.build(boxes);
+    segment_grid_stale_ = false;
   }
+  segment_grid_.candidates(point, reach, segment_found_);
+  // Segments beyond the paths (none after a paint) are measured by their ends as before.
+  for (size_t i = _screen_segment_paths.size(); i < _screen_segments.size(); ++i) {
+    segment_found_.push_back(static_cast<int>(i));
+  }
+  return segment_found_;
 }
 
 const std::vector<MasonrySketchCanvas::PathBox>& MasonrySketchCanvas::path_boxes() const {
@@ -106,8 +129,9 @@ bool MasonrySketchCanvas::path_may_hit(size_t index, const QPointF& point, doubl
 int MasonrySketchCanvas::_segment_hit_index(const QPointF& point, double tolerance) const {
   int nearest = -1;
   double nearest_distance = std::numeric_limits<double>::infinity();
-  path_boxes();
-  for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+  // Ascending, as the whole list was walked: of two equally near segments the later wins.
+  for (int i : segments_near(point, tolerance + kBoxSlackPx)) {
+    if (i >= static_cast<int>(_screen_segments.size())) continue;
     if (!path_may_hit(static_cast<size_t>(i), point, tolerance)) continue;
     const double d = _segment_hit_distance(i, point);
     if (d <= tolerance && d <= nearest_distance) {
@@ -120,8 +144,8 @@ int MasonrySketchCanvas::_segment_hit_index(const QPointF& point, double toleran
 
 bool MasonrySketchCanvas::_point_hits_empty_space(const QPointF& point) const {
   if (handle_at(point) || node_at(point) || marker_at(point)) return false;
-  path_boxes();
-  for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+  for (int i : segments_near(point, seg::kSegmentHitTolerancePx + kBoxSlackPx)) {
+    if (i >= static_cast<int>(_screen_segments.size())) continue;
     if (!path_may_hit(static_cast<size_t>(i), point, seg::kSegmentHitTolerancePx)) continue;
     if (_segment_hit_distance(i, point) <= seg::kSegmentHitTolerancePx) return false;
   }
@@ -144,16 +168,21 @@ const MasonrySketchCanvas::HandleHit* MasonrySketchCanvas::handle_at(const QPoin
   return nullptr;
 }
 
+// The last drawn entry that holds the point, from the few near it.
 const MasonrySketchCanvas::MarkerHit* MasonrySketchCanvas::marker_at(const QPointF& point) const {
-  for (auto hit = _marker_hits.rbegin(); hit != _marker_hits.rend(); ++hit) {
-    if (within(point, hit->center, hit->radius)) return &*hit;
+  const std::vector<int>& near = hits_near(marker_grid_, _marker_hits, point);
+  for (auto i = near.rbegin(); i != near.rend(); ++i) {
+    const MarkerHit& hit = _marker_hits[static_cast<size_t>(*i)];
+    if (within(point, hit.center, hit.radius)) return &hit;
   }
   return nullptr;
 }
 
 const MasonrySketchCanvas::NodeHit* MasonrySketchCanvas::node_at(const QPointF& point) const {
-  for (auto hit = _node_hits.rbegin(); hit != _node_hits.rend(); ++hit) {
-    if (within(point, hit->center, hit->radius)) return &*hit;
+  const std::vector<int>& near = hits_near(node_grid_, _node_hits, point);
+  for (auto i = near.rbegin(); i != near.rend(); ++i) {
+    const NodeHit& hit = _node_hits[static_cast<size_t>(*i)];
+    if (within(point, hit.center, hit.radius)) return &hit;
   }
   return nullptr;
 }
@@ -378,10 +407,13 @@ void MasonrySketchCanvas::handle_press(QMouseEvent* event) {
   }
   if (button == Qt::LeftButton && _prefer_node_core_selection) {
     const double radius = _node_selection_priority_radius > 0 ? _node_selection_priority_radius : seg::kNodeFirstRadiusPx;
-    for (auto hit = _node_hits.rbegin(); hit != _node_hits.rend(); ++hit) {
-      if (distance(point, hit->center) <= radius) {
-        _selected_node_key = hit->key;
-        emit node_selected(hit->key);
+    const std::vector<int>& near = hits_near(node_grid_, _node_hits, point, radius);
+    for (auto i = near.rbegin(); i != near.rend(); ++i) {
+      const NodeHit& hit = _node_hits[static_cast<size_t>(*i)];
+      if (distance(point, hit.center) <= radius) {
+        const QString key = hit.key;
+        _selected_node_key = key;
+        emit node_selected(key);
         update();
         return;
       }

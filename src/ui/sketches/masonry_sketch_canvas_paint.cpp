@@ -1,10 +1,11 @@
 // Construction, the model copies, the view transform, the scales and the painting of the
-// segment-chain canvas. Every paint empties and rebuilds the hit caches.
+// segment-chain canvas. Every paint brings the hit caches up to what it drew.
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRegion>
+#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -158,17 +159,99 @@ QList<int> MasonrySketchCanvas::_selected_segment_indices_sorted() const {
 
 // ---- overridable geometry -------------------------------------------------------------
 
-std::vector<QPointF> MasonrySketchCanvas::_world_points() const { return seg::_chain_world_points(_segments); }
+std::vector<QPointF> MasonrySketchCanvas::_world_points() const {
+  if (!rows_checked_ || row_facts_.size() != _segments.size() || row_facts_.empty()) {
+    return seg::_chain_world_points(_segments);
+  }
+  // As the chain's rule gives them, from the paths read with each row.
+  size_t total = 0;
+  for (const RowFacts& facts : row_facts_) total += facts.world_path.size();
+  std::vector<QPointF> points;
+  points.reserve(total);
+  for (const RowFacts& facts : row_facts_) points.insert(points.end(), facts.world_path.begin(), facts.world_path.end());
+  return points;
+}
 
 std::vector<std::pair<QString, QPointF>> MasonrySketchCanvas::_world_nodes() const {
-  if (rows_checked_ && chain_nodes_generation_ == rows_generation_) return chain_nodes_;
-  std::vector<std::pair<QString, QPointF>> nodes;
-  for (auto& [key, point] : seg::_chain_world_nodes(_segments)) nodes.emplace_back(to_qstring(key), point);
-  if (rows_checked_) {
-    chain_nodes_ = nodes;
-    chain_nodes_generation_ = rows_generation_;
+  if (!rows_checked_ || row_facts_.size() != _segments.size()) {
+    std::vector<std::pair<QString, QPointF>> nodes;
+    for (auto& [key, point] : seg::_chain_world_nodes(_segments)) nodes.emplace_back(to_qstring(key), point);
+    return nodes;
   }
-  return nodes;
+  if (chain_nodes_generation_ != nodes_generation_) {
+    // Unique by key in first-seen order, each start then end, as the chain's rule gives them.
+    chain_nodes_.clear();
+    chain_nodes_.reserve(row_facts_.size() + 1);
+    QSet<QString> seen;
+    seen.reserve(static_cast<qsizetype>(2 * row_facts_.size()));
+    for (const RowFacts& facts : row_facts_) {
+      for (const auto& [key, point] : {std::pair{&facts.start_key, facts.start}, std::pair{&facts.end_key, facts.end}}) {
+        const qsizetype before = seen.size();
+        seen.insert(*key);
+        if (seen.size() != before) chain_nodes_.emplace_back(*key, point);
+      }
+    }
+    chain_nodes_generation_ = nodes_generation_;
+  }
+  return chain_nodes_;
+}
+
+void MasonrySketchCanvas::resize_row_facts(size_t count) {
+  if (row_facts_.size() == count) return;
+  row_facts_.resize(count);
+  ++nodes_generation_;
+  ++marks_generation_;
+}
+
+void MasonrySketchCanvas::take_row_facts(size_t index, const Json& row) {
+  RowFacts& facts = row_facts_[index];
+  facts.stamp = ++row_stamps_;
+  const QString mark = to_qstring(seg::_segment_base_mark(row, to_utf8(facts_prefix_)));
+  if (mark != facts.mark) {
+    facts.mark = mark;
+    ++marks_generation_;
+  }
+  const double sx = seg::_row_float(row, "start_x"), sy = seg::_row_float(row, "start_y");
+  const double ex = seg::_row_float(row, "end_x"), ey = seg::_row_float(row, "end_y");
+  const QString start_key = to_qstring(seg::_node_key(sx, sy));
+  const QString end_key = to_qstring(seg::_node_key(ex, ey));
+  // Exactly: QPointF's own comparison forgives tiny differences.
+  if (start_key != facts.start_key || end_key != facts.end_key || sx != facts.start.x() || sy != facts.start.y() ||
+      ex != facts.end.x() || ey != facts.end.y()) {
+    facts.start_key = start_key;
+    facts.end_key = end_key;
+    facts.start = QPointF(sx, sy);
+    facts.end = QPointF(ex, ey);
+    ++nodes_generation_;
+  }
+  facts.world_path = seg::_segment_view_path(row);
+}
+
+quint64 MasonrySketchCanvas::row_stamp(int index) const {
+  return index >= 0 && index < static_cast<int>(row_facts_.size()) ? row_facts_[static_cast<size_t>(index)].stamp : 0;
+}
+
+const std::vector<QString>& MasonrySketchCanvas::chain_codes(const QString& prefix) {
+  if (prefix != facts_prefix_) {
+    // The prefix is the mark of rows without their own.
+    facts_prefix_ = prefix;
+    for (size_t i = 0; i < row_facts_.size() && i < _segments.size(); ++i) {
+      row_facts_[i].mark = to_qstring(seg::_segment_base_mark(_segments[i], to_utf8(prefix)));
+    }
+    ++marks_generation_;
+  }
+  if (chain_codes_generation_ != marks_generation_) {
+    // Each row's mark and its ordinal within the mark's family, as the rows' rule counts them.
+    chain_codes_.clear();
+    chain_codes_.reserve(row_facts_.size());
+    QHash<QString, int> ordinals;
+    for (const RowFacts& facts : row_facts_) {
+      const int ordinal = ++ordinals[facts.mark];
+      chain_codes_.push_back(facts.mark + "-" + QString::number(ordinal));
+    }
+    chain_codes_generation_ = marks_generation_;
+  }
+  return chain_codes_;
 }
 
 QString MasonrySketchCanvas::_segment_label_text(int index) const {
@@ -183,8 +266,8 @@ QString MasonrySketchCanvas::_segment_label_text(int index) const {
       debug_log("[UI ERROR] segment label failed");
     }
   }
-  if (painting_ && index >= 0 && index < static_cast<int>(paint_codes_.size())) {
-    return paint_codes_[static_cast<size_t>(index)];
+  if (painting_ && index >= 0 && index < static_cast<int>(chain_codes_.size())) {
+    return chain_codes_[static_cast<size_t>(index)];
   }
   return to_qstring(seg::_segment_code_from_rows(_segments, index, to_utf8(_segment_prefix)));
 }
@@ -511,6 +594,7 @@ void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
 bool MasonrySketchCanvas::take_rows() {
   bool changed = segments_.size() != _segments.size();
   segments_.resize(_segments.size());
+  resize_row_facts(_segments.size());
   for (size_t i = 0; i < segments_.size(); ++i) {
     PreparedSegment& segment = segments_[i];
     const Json& row = _segments[i];
@@ -518,7 +602,8 @@ bool MasonrySketchCanvas::take_rows() {
     segment = PreparedSegment();
     segment.read = true;
     segment.row = row;
-    segment.world_path = seg::_segment_view_path(row);
+    take_row_facts(i, row);
+    segment.world_path = row_facts_[i].world_path;
     segment.arc = seg::_segment_geometry_type(row) == "arc";
     const seg::PointAndTangent middle = seg::_segment_world_point_and_tangent(_segments, static_cast<int>(i), 0.5);
     segment.world_mid = middle.point;
@@ -532,13 +617,16 @@ bool MasonrySketchCanvas::take_rows() {
 void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const QRectF drawing = seg::_drawing_rect(width(), height(), _pdf_export_mode);
-  _screen_segments.clear();
-  _screen_segment_paths.clear();
   _screen_nodes.clear();
   _node_hits.clear();
   _marker_hits.clear();
   _segment_handle_hits.clear();
+  hit_lists_refilled();
   if (_segments.empty()) {
+    _screen_segments.clear();
+    _screen_segment_paths.clear();
+    path_boxes_.clear();
+    segment_grid_stale_ = true;
     segments_.clear();
     segments_layer_ = KeptLayer();
     paint_backdrop(painter, drawing);
@@ -554,20 +642,19 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   _last_bounds = bounds_;
   _last_rect = drawing;
   _last_scale = seg::_view_pixels_per_metre(_last_bounds, _last_rect, _view_scale);
-  if (codes_generation_ != rows_generation_ || codes_prefix_ != _segment_prefix) {
-    paint_codes_.clear();
-    for (const std::string& code : seg::_segment_codes(_segments, to_utf8(_segment_prefix))) {
-      paint_codes_.push_back(to_qstring(code));
-    }
-    codes_generation_ = rows_generation_;
-    codes_prefix_ = _segment_prefix;
-  }
+  chain_codes(_segment_prefix);
   const quint64 view = take_paint_view(painter, _last_bounds, _last_rect);
 
+  // The hit entries of a segment are refilled only when its screen path was taken again.
   const size_t count = segments_.size();
-  _screen_segments.reserve(count);
-  _screen_segment_paths.reserve(count);
-  for (PreparedSegment& segment : segments_) {
+  if (_screen_segments.size() != count || _screen_segment_paths.size() != count || path_boxes_.size() != count) {
+    _screen_segments.resize(count);
+    _screen_segment_paths.resize(count);
+    path_boxes_.resize(count);
+    for (PreparedSegment& segment : segments_) segment.hit_view = 0;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    PreparedSegment& segment = segments_[i];
     if (segment.view != view) {
       segment.path = segment.world_path;
       for (QPointF& point : segment.path) point = _screen_point(point, _last_bounds, _last_rect);
@@ -577,10 +664,14 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
           seg::_unit(QPointF(segment.world_tangent.x(), -segment.world_tangent.y()), seg::kZeroTolerance);
       segment.view = view;
     }
-    _screen_segments.push_back({segment.path.front(), segment.path.back()});
-    _screen_segment_paths.push_back(segment.path);
+    if (segment.hit_view != view) {
+      _screen_segments[i] = {segment.path.front(), segment.path.back()};
+      _screen_segment_paths[i] = segment.path;
+      path_boxes_[i] = path_box(segment.path);
+      segment.hit_view = view;
+      segment_grid_stale_ = true;
+    }
   }
-  take_path_boxes();
 
   if (!paints_raster_pixels(painter)) {
     paint_backdrop(painter, drawing);
@@ -971,9 +1062,9 @@ void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& bo
                 {MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box.translated(-anchor), alignment, color}, text);
 }
 
-bool MasonrySketchCanvas::replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, quint64 view,
-                                        bool raster) {
-  if (!raster || kept.rows != rows_generation_ || !(kept.row == row)) return false;
+bool MasonrySketchCanvas::replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, const MarkerHost& host,
+                                        quint64 view, bool raster) {
+  if (!raster || !(kept.host == host) || !(kept.row == row)) return false;
   // Its look and hit entries follow a pan by whole pixels while it stays on or off the widget.
   if (view_shift_ && kept.view == view_shift_->first && kept.view != view &&
       visible(kept.shown_box.translated(view_shift_->second)) == kept.shown) {
@@ -996,10 +1087,11 @@ size_t MasonrySketchCanvas::begin_marker(KeptMarker& kept, bool raster) {
   return _marker_hits.size();
 }
 
-void MasonrySketchCanvas::end_marker(KeptMarker& kept, const Json& row, quint64 view, bool raster, size_t hits) {
+void MasonrySketchCanvas::end_marker(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
+                                     bool raster, size_t hits) {
   if (!raster || !end_recording()) return;
   kept.view = view;
-  kept.rows = rows_generation_;
+  kept.host = host;
   kept.row = row;
   kept.hits.assign(_marker_hits.begin() + static_cast<std::ptrdiff_t>(hits), _marker_hits.end());
 }
@@ -1023,7 +1115,8 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
       if (segment_index < 0 || segment_index >= count) continue;
       KeptMarker& kept = kept_markers_[k][i];
-      if (replay_marker(painter, kept, row, view, raster)) continue;
+      const MarkerHost host{row_stamp(segment_index), _segments.size(), 0};
+      if (replay_marker(painter, kept, row, host, view, raster)) continue;
       const size_t hits = begin_marker(kept, raster);
       const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
       const QPointF normal = seg::_screen_normal(tangent);
@@ -1077,20 +1170,23 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       }
       painter.restore();
       _marker_hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
-      end_marker(kept, row, view, raster, hits);
+      end_marker(kept, row, host, view, raster, hits);
     }
   }
   kept_markers_[3].resize(_k.size());
   for (size_t i = 0; i < _k.size(); ++i) {
     const Json& row = _k[i];
     KeptMarker& kept = kept_markers_[3][i];
-    if (replay_marker(painter, kept, row, view, raster)) continue;
-    const size_t hits = begin_marker(kept, raster);
     int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
     const bool valid_segment = segment_index >= 0 && segment_index < count;
     const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+    const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+    // A column on a node follows the chain's nodes; one on its wall only that wall.
+    const MarkerHost host{row_stamp(segment_index), _segments.size(), on_node ? nodes_generation() : 0};
+    if (replay_marker(painter, kept, row, host, view, raster)) continue;
+    const size_t hits = begin_marker(kept, raster);
     std::optional<QPointF> node_center;
-    if (seg::_main_column_host_mode(row) == "node" && !key.isEmpty()) node_center = screen_node(key);
+    if (on_node) node_center = screen_node(key);
     if (node_center) {
       if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
       kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center);
@@ -1103,7 +1199,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       kept.shown_box = QRectF();
     }
     kept.shown = visible(kept.shown_box);
-    end_marker(kept, row, view, raster, hits);
+    end_marker(kept, row, host, view, raster, hits);
   }
 }
 

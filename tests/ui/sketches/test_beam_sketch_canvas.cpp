@@ -2,6 +2,7 @@
 // the pointer rules driven at the screen points of world points, with signal spies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -174,7 +175,19 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
        }},
       {"the workspace names the spans", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
+      // Edits of rows whose effects reach past the row itself: the codes of its family, the
+      // order of the nodes, the view's fit.
+      {"a span joins another family", [](State& s) { s.rows[5]["base_mark"] = "BX"; }},
+      {"a span is put in between", [](State& s) { s.rows.insert(s.rows.begin() + 1, line(4, 0, 8, 2)); }},
+      {"the first span is removed", [](State& s) { s.rows.erase(0); }},
+      {"two spans swap places", [](State& s) { std::swap(s.rows[0], s.rows[6]); }},
+      {"the arc bows out and widens the fit", [](State& s) {
+         s.rows[2]["control_x"] = 2.0;
+         s.rows[2]["control_y"] = 9.0;
+       }},
+      {"the circle grows", [](State& s) { s.rows[3]["end_x"] = 9.0; }},
   };
+  int answers = 0;
   for (const auto& [what, change] : changes) {
     State changed = base;
     change(changed);
@@ -186,9 +199,35 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       ASSERT_EQ(warm._node_hits.size(), fresh._node_hits.size()) << what;
       for (size_t i = 0; i < warm._node_hits.size(); ++i)
         EXPECT_EQ(warm._node_hits[i].radius, fresh._node_hits[i].radius) << what;
+      // The caches kept for what did not change hold what a fresh paint takes, to the last
+      // bit, and the hit tests through them answer alike everywhere.
+      const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
+      ASSERT_EQ(warm._screen_segment_paths.size(), fresh._screen_segment_paths.size()) << what;
+      for (size_t i = 0; i < warm._screen_segment_paths.size(); ++i) {
+        EXPECT_TRUE(std::equal(warm._screen_segment_paths[i].begin(), warm._screen_segment_paths[i].end(),
+                               fresh._screen_segment_paths[i].begin(), fresh._screen_segment_paths[i].end(), same))
+            << what << ": path " << i;
+      }
+      ASSERT_EQ(warm._screen_nodes.size(), fresh._screen_nodes.size()) << what;
+      for (size_t i = 0; i < warm._screen_nodes.size(); ++i) {
+        EXPECT_EQ(warm._screen_nodes[i].key, fresh._screen_nodes[i].key) << what;
+        EXPECT_TRUE(same(warm._screen_nodes[i].point, fresh._screen_nodes[i].point)) << what;
+      }
+      for (int x = 0; x < warm.width(); x += 7) {
+        for (int y = 0; y < warm.height(); y += 7) {
+          const QPointF at(x, y);
+          const int index = fresh._segment_hit_index(at);
+          if (warm._segment_hit_index(at) != index) {
+            ADD_FAILURE() << what << ": hit tests differ at " << x << ", " << y;
+            return;
+          }
+          answers += index >= 0 ? 1 : 0;
+        }
+      }
     });
     EXPECT_TRUE(same) << what;
   }
+  EXPECT_GT(answers, 0) << "the hit tests compared found segments";
 }
 
 TEST(BeamSketchCanvasInput, AnArmedEndStretchesOnlyPastTheThreshold) {

@@ -44,8 +44,11 @@ class ProbeCanvas : public MasonrySketchCanvas {
   using MasonrySketchCanvas::_last_scale;
   using MasonrySketchCanvas::_marker_hits;
   using MasonrySketchCanvas::_node_hits;
+  using MasonrySketchCanvas::_point_hits_empty_space;
   using MasonrySketchCanvas::_screen_nodes;
+  using MasonrySketchCanvas::_screen_segment_paths;
   using MasonrySketchCanvas::_screen_segments;
+  using MasonrySketchCanvas::_segment_hit_index;
   using MasonrySketchCanvas::_segment_handle_hits;
   using MasonrySketchCanvas::_segment_label_text;
   using MasonrySketchCanvas::_segments;
@@ -397,10 +400,29 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
        }},
       {"the owner names the walls", [](State& s) { s.resolver = true; }},
       {"the canvas is resized", [](State& s) { s.size = QSize(900, 640); }},
+      // Edits of rows whose effects reach past the row itself: the codes of its family, the
+      // order of the chain's nodes, the walls the markers stand on.
+      {"a wall's height changes", [](State& s) { s.rows[2]["height_m"] = 4.5; }},
+      {"a wall joins another family", [](State& s) { s.rows[5]["base_mark"] = "MX"; }},
+      {"a wall of the family before it changes family", [](State& s) { s.rows[1]["base_mark"] = "MX"; }},
+      {"a wall is put in between", [](State& s) {
+         s.rows.insert(s.rows.begin() + 2, line(4, 3, 2, 5));
+       }},
+      {"the first wall is removed", [](State& s) { s.rows.erase(0); }},
+      {"two walls swap places", [](State& s) { std::swap(s.rows[0], s.rows[3]); }},
+      {"the K's node moves with both its walls", [](State& s) {
+         s.rows[1] = line(4, 0, 4.5, 3);
+         s.rows[2] = line(4.5, 3, 0, 3);
+         s.main_columns[0]["node_key"] = "4.5000|3.0000";
+       }},
+      {"a wall far along the chain moves an end by a hair", [](State& s) {
+         s.rows[10]["end_x"] = s.rows[10]["end_x"].get<double>() + 1e-9;
+       }},
   };
   State base;
   // Enough walls that a change redraws only the area it touches.
   for (int k = 0; k < 12; ++k) base.rows.push_back(line(1.0 * k, -2, 1.0 * k + 1.0, -2));
+  int answers = 0;
   for (const auto& [what, change] : changes) {
     State changed = base;
     change(changed);
@@ -413,9 +435,37 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
         EXPECT_EQ(warm._marker_hits[i].center, fresh._marker_hits[i].center) << what;
         EXPECT_EQ(warm._marker_hits[i].node_key, fresh._marker_hits[i].node_key) << what;
       }
+      // The caches a canvas keeps for what did not change hold what a fresh one takes, to the
+      // last bit, and the hit tests through them answer alike everywhere.
+      const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
+      ASSERT_EQ(warm._screen_segment_paths.size(), fresh._screen_segment_paths.size()) << what;
+      for (size_t i = 0; i < warm._screen_segment_paths.size(); ++i) {
+        EXPECT_TRUE(std::equal(warm._screen_segment_paths[i].begin(), warm._screen_segment_paths[i].end(),
+                               fresh._screen_segment_paths[i].begin(), fresh._screen_segment_paths[i].end(), same))
+            << what << ": path " << i;
+        EXPECT_TRUE(same(warm._screen_segments[i].start, fresh._screen_segments[i].start)) << what;
+      }
+      ASSERT_EQ(warm._screen_nodes.size(), fresh._screen_nodes.size()) << what;
+      for (size_t i = 0; i < warm._screen_nodes.size(); ++i) {
+        EXPECT_EQ(warm._screen_nodes[i].key, fresh._screen_nodes[i].key) << what;
+        EXPECT_TRUE(same(warm._screen_nodes[i].point, fresh._screen_nodes[i].point)) << what;
+        EXPECT_TRUE(same(warm._node_hits[i].center, fresh._node_hits[i].center)) << what;
+      }
+      for (int x = 0; x < warm.width(); x += 7) {
+        for (int y = 0; y < warm.height(); y += 7) {
+          const QPointF at(x, y);
+          if (warm._segment_hit_index(at) != fresh._segment_hit_index(at) ||
+              warm._point_hits_empty_space(at) != fresh._point_hits_empty_space(at)) {
+            ADD_FAILURE() << what << ": hit tests differ at " << x << ", " << y;
+            return;
+          }
+          answers += fresh._segment_hit_index(at) >= 0 ? 1 : 0;
+        }
+      }
     });
     EXPECT_TRUE(same) << what;
   }
+  EXPECT_GT(answers, 0) << "the hit tests compared found segments";
 }
 
 TEST(MasonrySketchCanvasPaint, RenderedImageShowsSelectionAndColumnOrientation) {
