@@ -1,6 +1,7 @@
 // Recomputing 500 stacked columns as the item road does: one grid sketch holds them
 // all (every payload carries the whole sketch), the families are normalised together
-// and every column is computed from its normalised payload.
+// and every column is computed from its normalised payload. The payloads are read as the
+// store reads them; the same payloads built in memory have to have their sketches compared.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "core/engine/calculator.h"
 #include "core/engine/column_sources.h"
+#include "core/store/payload_reader.h"
 
 namespace {
 
@@ -51,15 +53,28 @@ std::vector<Json> make_project(int count, bool with_sketch) {
   return payloads;
 }
 
-void run(benchmark::State& state, bool with_sketch) {
-  const std::vector<Json> project = make_project(static_cast<int>(state.range(0)), with_sketch);
+enum class Sketch { none, read_by_the_store, built_in_memory };
+
+void run(benchmark::State& state, Sketch sketch) {
+  std::vector<Json> project = make_project(static_cast<int>(state.range(0)), sketch != Sketch::none);
+  // The item road's payloads come from the store, whose read numbers the sketch rows it
+  // read from one text; payloads built in memory carry no such proof and are compared.
+  std::vector<std::size_t> proven;
+  if (sketch == Sketch::read_by_the_store) {
+    kalvoro::store::PayloadReader reader;
+    for (Json& payload : project) {
+      std::vector<kalvoro::SharedPayloadValue> shared;
+      payload = *reader.read(payload.dump(), shared);
+      proven.push_back(shared.empty() ? kUnprovenSketch : shared.front().number);
+    }
+  }
   Calculator calculator;
   for (auto _ : state) {
     // The item road owns the payloads it has just read and moves them in.
     state.PauseTiming();
     std::vector<Json> payloads = project;
     state.ResumeTiming();
-    std::vector<Json> sources = normalize_column_group_sources(calculator, std::move(payloads));
+    std::vector<Json> sources = normalize_column_group_sources(calculator, std::move(payloads), proven);
     std::vector<CalculationResult> results;
     results.reserve(sources.size());
     for (const Json& source : sources) results.push_back(calculator.calculate_column(source));
@@ -74,8 +89,9 @@ void run(benchmark::State& state, bool with_sketch) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_StackedColumnsFromOneSketch(benchmark::State& state) { run(state, true); }
-void BM_StackedColumnsWithoutSketch(benchmark::State& state) { run(state, false); }
+void BM_StackedColumnsFromOneSketch(benchmark::State& state) { run(state, Sketch::read_by_the_store); }
+void BM_StackedColumnsFromOneSketchBuiltInMemory(benchmark::State& state) { run(state, Sketch::built_in_memory); }
+void BM_StackedColumnsWithoutSketch(benchmark::State& state) { run(state, Sketch::none); }
 
 // One very tall stack, in three shapes: bar counts that rise one bar per level, that fall
 // one bar per level, and that rise and fall with a diameter change every tenth level. Its
@@ -103,6 +119,7 @@ void BM_TallColumnStackFalling(benchmark::State& state) { tall_stack(state, Stac
 void BM_TallColumnStackMixed(benchmark::State& state) { tall_stack(state, StackShape::mixed); }
 
 BENCHMARK(BM_StackedColumnsFromOneSketch)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedColumnsFromOneSketchBuiltInMemory)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackedColumnsWithoutSketch)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TallColumnStackRising)->RangeMultiplier(4)->Range(250, 4000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TallColumnStackFalling)->RangeMultiplier(4)->Range(250, 4000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/common/convert.h"
+#include "core/common/json_identity.h"
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
@@ -100,10 +101,13 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
 }
 
 // The same choice for many members of one sketch: where each identity first stands,
-// indexed once, so that no member searches the rows again.
+// indexed once, so that no member searches the rows again. It gives the position of the
+// row, which is the same in every identical copy of the rows.
 class SketchRowIndex {
  public:
-  explicit SketchRowIndex(const Json& rows) : rows_(rows) {
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  explicit SketchRowIndex(const Json& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const Json& row = rows[i];
       if (!row.is_object()) continue;
@@ -117,27 +121,24 @@ class SketchRowIndex {
     }
   }
 
-  const Json* find(const std::string& id, const std::string& mark, const std::string& family,
+  std::size_t find(const std::string& id, const std::string& mark, const std::string& family,
                    const std::string& grid) const {
     if (!id.empty()) {
-      if (auto it = by_id_.find(id); it != by_id_.end()) return &rows_[it->second];
+      if (auto it = by_id_.find(id); it != by_id_.end()) return it->second;
     }
     if (!mark.empty()) {
-      if (auto it = by_mark_.find(mark); it != by_mark_.end()) return &rows_[it->second];
+      if (auto it = by_mark_.find(mark); it != by_mark_.end()) return it->second;
     }
     if (!family.empty() && !grid.empty()) {
-      if (auto it = by_family_grid_.find({family, grid}); it != by_family_grid_.end()) return &rows_[it->second];
+      if (auto it = by_family_grid_.find({family, grid}); it != by_family_grid_.end()) return it->second;
     }
     if (!grid.empty()) {
-      if (auto it = by_grid_.find(grid); it != by_grid_.end() && it->second.second == 1) {
-        return &rows_[it->second.first];
-      }
+      if (auto it = by_grid_.find(grid); it != by_grid_.end() && it->second.second == 1) return it->second.first;
     }
-    return nullptr;
+    return npos;
   }
 
  private:
-  const Json& rows_;
   std::unordered_map<std::string, std::size_t> by_id_;
   std::unordered_map<std::string, std::size_t> by_mark_;
   std::map<std::pair<std::string, std::string>, std::size_t> by_family_grid_;
@@ -215,8 +216,9 @@ std::size_t count_maps(const Json* list) {
 
 }  // namespace
 
-// Resolves `out` against its row of a sketch, chosen by `find_row(id, mark, family, grid)`;
-// the rows must not live inside `out`.
+// Resolves `out` against its row of a sketch, chosen by `find_row(id, mark, family, grid)`.
+// The row may be one of `out`'s own sketch rows: those are set aside whole while `out` is
+// written, and an array moved keeps its elements where they are.
 template <typename FindRow>
 static void resolve_column_source(Json& out, const FindRow& find_row) {
   const std::string id = trimmed_text(first_non_empty({find_key(out, "column_id"), find_key(out, "columnId")}));
@@ -307,35 +309,48 @@ Json resolve_column_calculation_source(const Json& payload) {
   return out;
 }
 
-std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads) {
+std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads,
+                                                 const std::vector<std::size_t>& proven_sketches) {
   // The payloads are ours (a copy, or moved in by the caller), so they are resolved in
   // place: a sketched payload carries every column of its sketch, and copying it once
-  // more per column dominates the cost of a large sketch. Members of one sketch carry
-  // equal rows: the rows are indexed once and each member looks its row up by key.
+  // more per column dominates the cost of a large sketch. Members with identical rows
+  // share one index of them, and each looks its row up by key in its own rows.
   std::vector<Json>& resolved = payloads;
-  struct SharedSketch {
-    explicit SharedSketch(const Json& sketch_rows) : rows(sketch_rows), index(rows) {}
-    Json rows;
-    SketchRowIndex index;
-  };
-  std::optional<SharedSketch> shared;
-  // Payloads of one number hold equal sketch rows; -1 for none.
+  // One index per set of identical rows; payloads of one number hold identical rows (-1 for none).
+  std::vector<SketchRowIndex> indexes;
   std::vector<int> sketch_number(resolved.size(), -1);
-  int sketches = 0;
+  std::unordered_map<std::size_t, int> number_of_proof;
+  std::optional<std::size_t> compared_with;  // the first payload of the last rows compared
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     Json& payload = resolved[i];
     if (!payload.is_object()) payload = Json::object();
     const Json* rows = find_key(payload, "colSketchColumns");
     if (count_maps(rows) == 0) continue;
-    if (!shared || shared->rows != *rows) {
-      shared.reset();
-      shared.emplace(*rows);
-      ++sketches;
+    int& number = sketch_number[i];
+    const std::size_t proof = i < proven_sketches.size() ? proven_sketches[i] : kUnprovenSketch;
+    if (proof != kUnprovenSketch) {
+      const auto [known, added] = number_of_proof.try_emplace(proof, static_cast<int>(indexes.size()));
+      if (added) indexes.emplace_back(*rows);
+      number = known->second;
+    } else {
+      // Without a proof, the rows are compared with the first of the last rows compared, as
+      // members of one sketch follow each other (and those rows stay at hand); identical down
+      // to their stored form, so that each member's own row is the one its index gives.
+      const Json* previous = compared_with ? find_key(resolved[*compared_with], "colSketchColumns") : nullptr;
+      if (previous != nullptr && identical_json(*previous, *rows)) {
+        number = sketch_number[*compared_with];
+      } else {
+        number = static_cast<int>(indexes.size());
+        indexes.emplace_back(*rows);
+        compared_with = i;
+      }
     }
-    sketch_number[i] = sketches - 1;
-    const SketchRowIndex& index = shared->index;
+    const SketchRowIndex& index = indexes[static_cast<std::size_t>(number)];
     resolve_column_source(payload, [&](const std::string& id, const std::string& mark, const std::string& family,
-                                       const std::string& grid) { return index.find(id, mark, family, grid); });
+                                       const std::string& grid) -> const Json* {
+      const std::size_t position = index.find(id, mark, family, grid);
+      return position == SketchRowIndex::npos ? nullptr : &(*rows)[position];
+    });
   }
 
   struct Member {

@@ -38,7 +38,14 @@ Json resolve_column_calculation_source(const Json& payload);
 // Every payload resolved, then every family member given its template member's
 // settings, stack, sizes and sketch; same length and order as the input. Callers
 // that own their payloads move them in and spare a copy of every sketch.
-std::vector<Json> normalize_column_group_sources(const Calculator& calculator, std::vector<Json> payloads);
+//
+// `proven_sketches`, where given, holds for each payload a number that its caller has
+// proved: payloads with one number hold identical sketch rows (`colSketchColumns`, key
+// order, kinds of number and float bits alike), as values read from one stored text do.
+// Rows without a proof (kUnprovenSketch, or past the end) are compared instead.
+inline constexpr std::size_t kUnprovenSketch = static_cast<std::size_t>(-1);
+std::vector<Json> normalize_column_group_sources(const Calculator& calculator, std::vector<Json> payloads,
+                                                 const std::vector<std::size_t>& proven_sketches = {});
 
 // ---- Shape --------------------------------------------------------------------------
 struct ColumnShapeMetadata {

@@ -4,6 +4,7 @@
 
 #include "core/common/text.h"
 #include "core/store/database.h"
+#include "core/store/payload_reader.h"
 #include "core/store/store_sql.h"
 
 namespace kalvoro {
@@ -28,13 +29,19 @@ Json object_or_empty(std::optional<Json> parsed) {
   return Json::object();
 }
 
-// A row of SELECT id, element_type, data, created_at.
-ItemRecord item_of_row(SQLite::Statement& statement) {
+// A row of SELECT id, element_type, data, created_at; the payloads of one query are read
+// by one reader.
+ItemRecord item_of_row(SQLite::Statement& statement, store::PayloadReader& reader) {
   ItemRecord item;
   item.id = statement.getColumn(0).getInt64();
   item.element_type = store::text_or_empty(statement.getColumn(1));
   // A payload that is not a JSON object reads as an empty one: callers index it by key.
-  item.data = object_or_empty(store::parse_stored_json(store::text_or_empty(statement.getColumn(2))));
+  const SQLite::Column data = statement.getColumn(2);
+  const char* text = data.isNull() ? nullptr : static_cast<const char*>(data.getBlob());
+  const std::string_view payload = text ? std::string_view(text, static_cast<std::size_t>(data.getBytes())) : "";
+  std::optional<Json> parsed = reader.read(payload, item.shared_values);
+  if (!parsed || !parsed->is_object()) item.shared_values.clear();
+  item.data = object_or_empty(std::move(parsed));
   item.created_at = store::text_or_empty(statement.getColumn(3));
   return item;
 }
@@ -48,7 +55,8 @@ std::vector<ItemRecord> Database::get_items(long long project_id) const {
                                 "ORDER BY created_at ASC, id ASC");
     statement.bind(1, static_cast<int64_t>(project_id));
     std::vector<ItemRecord> items;
-    while (statement.executeStep()) items.push_back(item_of_row(statement));
+    store::PayloadReader reader;
+    while (statement.executeStep()) items.push_back(item_of_row(statement, reader));
     return items;
   });
 }
@@ -58,7 +66,8 @@ std::optional<ItemRecord> Database::get_item(long long item_id) const {
     SQLite::Statement statement(db, "SELECT id, element_type, data, created_at FROM items WHERE id = ?");
     statement.bind(1, static_cast<int64_t>(item_id));
     if (!statement.executeStep()) return std::nullopt;
-    return item_of_row(statement);
+    store::PayloadReader reader;
+    return item_of_row(statement, reader);
   });
 }
 

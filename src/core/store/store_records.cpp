@@ -39,6 +39,13 @@ Json ItemRecord::to_json() const {
   return out;
 }
 
+std::optional<std::size_t> ItemRecord::shared_value_number(std::string_view key) const {
+  for (const SharedPayloadValue& value : shared_values) {
+    if (value.key == key) return value.number;
+  }
+  return std::nullopt;
+}
+
 Json ReferenceRecord::to_json() const {
   Json out = Json::object();
   out["id"] = id;

@@ -1,8 +1,11 @@
 #pragma once
 // The rows the project store hands out. Each record is one row; `to_json` gives the map
 // form (keys in the documented order) that project files and the windows carry.
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/common/json.h"
 
@@ -32,14 +35,26 @@ struct ProjectRecord {
   Json to_json() const;
 };
 
+// A top-level payload value that a read found in the very same text as in another
+// payload it read: payloads whose values under `key` have one `number` hold identical
+// values there. Numbers are never given twice in one run of the program.
+struct SharedPayloadValue {
+  std::string key;
+  std::size_t number = 0;
+};
+
 // One stored element.
 struct ItemRecord {
   long long id = 0;
   std::string element_type;
   Json data = Json::object();  // the element payload
   std::string created_at;
+  // The values of `data` that the read found shared, while `data` is as it was read.
+  std::vector<SharedPayloadValue> shared_values;
 
   Json to_json() const;
+  // The number of the shared value under `key`, if it is one.
+  std::optional<std::size_t> shared_value_number(std::string_view key) const;
 };
 
 // One drawing reference of a project.

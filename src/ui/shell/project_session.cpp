@@ -90,16 +90,21 @@ QStringList ProjectSession::recompute_items(
   // normalised together before any of them is computed. The items are this reload's own
   // (the store is untouched) and each gets its normalised payload back, so they are moved
   // in: a sketched column carries the whole sketch.
+  // Sketch rows that the store read from one text are identical, which spares proving it.
   std::vector<std::size_t> column_positions;
   std::vector<Json> column_payloads;
+  std::vector<std::size_t> proven_sketches;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].element_type == "column" && items[i].data.is_object()) {
       column_positions.push_back(i);
       column_payloads.push_back(std::move(items[i].data));
+      proven_sketches.push_back(items[i].shared_value_number("colSketchColumns").value_or(engine::kUnprovenSketch));
+      items[i].shared_values.clear();
     }
   }
   if (!column_payloads.empty()) {
-    std::vector<Json> normalized = engine::normalize_column_group_sources(calculator, std::move(column_payloads));
+    std::vector<Json> normalized =
+        engine::normalize_column_group_sources(calculator, std::move(column_payloads), proven_sketches);
     for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
       items[column_positions[k]].data = std::move(normalized[k]);
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "core/common/convert.h"
+#include "core/common/json_identity.h"
 #include "core/engine/calculator.h"
 #include "core/engine/column_sources.h"
 
@@ -224,6 +228,101 @@ TEST(ColumnSourceData, MatchOrderAndMisses) {
   const Json plain = Json{{"colMark", "C-01-1"}, {"colSketchColumns", Json::array({1, "x"})}};
   EXPECT_EQ(normalize_column_source_data(calculator, plain), plain);
   EXPECT_EQ(normalize_column_source_data(calculator, Json(nullptr)), Json::object());
+}
+
+// Sketch rows of two families on six grids; `edit` changes what one row says, as a sketch
+// edited between two commits does.
+Json family_sketch(const std::function<void(Json&)>& edit = nullptr) {
+  Json rows = Json::array();
+  for (int i = 0; i < 6; ++i) {
+    const std::string family = i < 3 ? "F-01" : "F-02";
+    rows.push_back(Json{{"column_id", "k-" + std::to_string(i)},
+                        {"colBaseMark", family},
+                        {"colMark", family + "-" + std::to_string(i % 3 + 1)},
+                        {"colGrid", "G" + std::to_string(i)},
+                        {"colFloor", "GF"},
+                        {"colQty", 1},
+                        {"width", 0.3 + 0.05 * i},
+                        {"depth", 0.4},
+                        {"total_height", 3.0 + i},
+                        {"segments", Json::array({Json{{"from_level", "GF"}, {"to_level", "LT1"},
+                                                       {"height", 3.0 + i}, {"main_bar", 8 + i}}})}});
+  }
+  if (edit) edit(rows);
+  return rows;
+}
+
+TEST(ColumnGroupSources, ProvenSketchesResolveAsComparedOnes) {
+  Calculator calculator;
+  const Json same = family_sketch();
+  const Json wider = family_sketch([](Json& rows) { rows[1]["width"] = 0.9; });
+  // Equal as numbers, not as stored: an integer floor and a real one.
+  const Json int_floor = family_sketch([](Json& rows) { rows[4]["colFloor"] = 1; });
+  const Json real_floor = family_sketch([](Json& rows) { rows[4]["colFloor"] = 1.0; });
+  const Json doubled_id = family_sketch([](Json& rows) {
+    rows[5]["column_id"] = "k-2";
+    rows[5]["width"] = 0.7;
+  });
+  const Json no_ids = family_sketch([](Json& rows) {
+    for (Json& row : rows) row.erase("column_id");
+  });
+  auto member = [](Json own, const Json& rows) {
+    own["colSketchColumns"] = rows;
+    return own;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Json> payloads;
+  };
+  const Case cases[] = {
+      {"one sketch", {member({{"column_id", "k-0"}}, same), member({{"column_id", "k-1"}}, same),
+                      member({{"column_id", "k-3"}}, same), member({{"column_id", "k-4"}}, same)}},
+      {"one member's sketch edited", {member({{"column_id", "k-0"}}, same), member({{"column_id", "k-1"}}, wider),
+                                      member({{"column_id", "k-2"}}, same)}},
+      {"sketches alternate", {member({{"column_id", "k-1"}}, wider), member({{"column_id", "k-0"}}, same),
+                              member({{"column_id", "k-2"}}, wider), member({{"column_id", "k-3"}}, same)}},
+      {"equal as numbers only", {member({{"column_id", "k-3"}}, int_floor), member({{"column_id", "k-4"}}, real_floor),
+                                 member({{"column_id", "k-5"}}, int_floor)}},
+      {"a doubled id", {member({{"column_id", "k-2"}}, doubled_id), member({{"column_id", "k-5"}}, doubled_id),
+                        member({{"column_id", "k-1"}}, doubled_id)}},
+      {"no ids", {member({{"colMark", "F-01-2"}}, no_ids), member({{"colBaseMark", "F-02"}, {"colGrid", "G4"}}, no_ids),
+                  member({{"colGrid", "G0"}}, no_ids), member({{"column_id", "k-9"}, {"colGrid", "Z"}}, no_ids)}},
+      {"missing and plain", {member({{"column_id", "nope"}, {"colMark", "zz"}}, same), Json{{"colMark", "F-01-1"}},
+                             member({{"column_id", "k-0"}}, Json::array()), member({{"column_id", "k-1"}}, same)}},
+  };
+  for (const Case& c : cases) {
+    // The numbers the store gives: one per stored text of the rows.
+    std::vector<std::string> texts;
+    std::vector<std::size_t> proven;
+    for (const Json& payload : c.payloads) {
+      const Json* rows = find_key(payload, "colSketchColumns");
+      const std::string text = rows ? rows->dump() : "";
+      const auto known = std::find(texts.begin(), texts.end(), text);
+      proven.push_back(rows ? static_cast<std::size_t>(known - texts.begin()) + 100 : kUnprovenSketch);
+      if (known == texts.end()) texts.push_back(text);
+    }
+    const std::vector<Json> compared = normalize_column_group_sources(calculator, c.payloads);
+    const std::vector<Json> by_proof = normalize_column_group_sources(calculator, c.payloads, proven);
+    ASSERT_EQ(compared.size(), c.payloads.size()) << c.name;
+    ASSERT_EQ(by_proof.size(), c.payloads.size()) << c.name;
+    for (std::size_t i = 0; i < compared.size(); ++i) {
+      EXPECT_TRUE(identical_json(compared[i], by_proof[i])) << c.name << " #" << i << "\n"
+                                                            << compared[i].dump() << "\n" << by_proof[i].dump();
+      // Each member resolves against its own rows as it would alone; only its family's
+      // template then adds the family's settings.
+      const Json alone = normalize_column_source_data(calculator, c.payloads[i]);
+      for (const char* key : {"column_id", "colMark", "colGrid"}) {
+        EXPECT_TRUE(identical_json(alone.value(key, Json()), compared[i].value(key, Json()))) << c.name << " #" << i;
+      }
+    }
+  }
+  // A member alone in its family comes out as it resolves alone, down to its stored form.
+  const std::vector<Json> lone = {member({{"column_id", "k-1"}}, int_floor), member({{"column_id", "k-4"}}, real_floor)};
+  const std::vector<Json> grouped = normalize_column_group_sources(calculator, lone);
+  for (std::size_t i = 0; i < lone.size(); ++i) {
+    EXPECT_TRUE(identical_json(grouped[i], normalize_column_source_data(calculator, lone[i]))) << i;
+  }
+  EXPECT_TRUE(grouped[1]["colFloor"].is_number_float()) << "its own row's floor, not the first sketch's";
 }
 
 TEST(ColumnGroupSources, FamilySharesTemplateMember) {

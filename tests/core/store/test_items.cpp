@@ -1,5 +1,6 @@
 // Stored elements and form drafts: order, replacement, stored JSON text, bad input.
 #include "core/common/errors.h"
+#include "core/common/json_identity.h"
 #include "store_fixture.h"
 
 namespace kalvoro::test {
@@ -95,6 +96,30 @@ TEST_F(ItemsTest, PayloadsKeepTheirValuesAndEscapeNonAscii) {
               for (const auto& [key, value] : read.items()) keys.push_back(key);
               return keys;
             }());
+}
+
+TEST_F(ItemsTest, PayloadsOfOneReadShareTheValuesTheyHoldAlike) {
+  // Every column of a grid sketch carries the whole sketch.
+  Json sketch = Json::array();
+  for (int i = 0; i < 30; ++i) sketch.push_back({{"column_id", "c-" + std::to_string(i)}, {"width", 0.4}, {"qty", 1}});
+  Json edited = sketch;
+  edited[3]["width"] = 0.5;
+  const Json payloads[] = {{{"colMark", "C-1"}, {"colSketchColumns", sketch}},
+                           {{"colSketchColumns", sketch}, {"colMark", "C-2"}},
+                           {{"colMark", "C-3"}, {"colSketchColumns", edited}}};
+  for (const Json& payload : payloads) db().add_item(project_, "column", payload);
+
+  const std::vector<ItemRecord> items = db().get_items(project_);
+  ASSERT_EQ(items.size(), 3u);
+  // As the whole text parses (a stored 1 reads back unsigned).
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(identical_json(items[i].data, Json::parse(payloads[i].dump()))) << i;
+  const auto number = [&](std::size_t i) { return items[i].shared_value_number("colSketchColumns"); };
+  ASSERT_TRUE(number(0) && number(1) && number(2));
+  EXPECT_EQ(*number(0), *number(1));
+  EXPECT_NE(*number(0), *number(2));
+  EXPECT_FALSE(items[0].shared_value_number("colMark")) << "a short value is not shared";
+  // A later read numbers afresh, so that numbers of two reads are never taken for one.
+  EXPECT_NE(db().get_items(project_)[0].shared_value_number("colSketchColumns"), number(0));
 }
 
 TEST_F(ItemsTest, BadPayloadsNeverFailOrCorrupt) {
