@@ -173,6 +173,9 @@ class FloorFinishSketchCanvas : public QWidget {
   const QString& _length_text(const Json& length, int form, const std::function<QString(const Json&)>& format);
   // Takes the device pixel ratio of the paint for the prepared looks; each paint calls it first.
   void _begin_sprites(const QPainter& painter);
+  // paints_raster_pixels, answered for the painter of the paint in progress from what
+  // _begin_sprites found.
+  bool screen_pixels(const QPainter& painter) const;
   // Strokes an edge's screen polyline in `pen`, on screen from a prepared image of its
   // shape where it is short; false, and nothing drawn, where it must be stroked instead.
   bool _draw_edge_figure(QPainter& painter, const QPen& pen, const std::vector<QPointF>& points);
@@ -385,7 +388,11 @@ class FloorFinishSketchCanvas : public QWidget {
   SketchSpriteCache node_images_;
   // Dimension lines and short edges, thousands of distinct shapes on a busy boundary.
   SketchSpriteCache figure_images_{32 * 1024 * 1024};
-  SketchSpriteCache text_images_;
+  // Every edge label of a busy boundary at the two or three sizes a zoom goes through.
+  static constexpr qsizetype kTextImageBytes = 32 * 1024 * 1024;
+  SketchSpriteCache text_images_{kTextImageBytes};
+  const QPainter* screen_painter_ = nullptr;
+  bool screen_painter_pixels_ = false;
   // The background with its grid, as the last screen paint drew it.
   SketchBackdrop backdrop_;
 };

@@ -284,7 +284,7 @@ void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF&
       on.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     on.restore();
   };
-  if (!grid || !paints_raster_pixels(painter)) {
+  if (!grid || !screen_pixels(painter)) {
     draw(painter);
     return;
   }
@@ -296,7 +296,7 @@ void FloorFinishSketchCanvas::_paint_boundary_area(QPainter& painter, const QPol
   const QColor tint(57, 97, 149, 18);
   painter.setPen(Qt::NoPen);
   painter.setBrush(tint);
-  const bool covered = joined && outline.size() >= 3 && outline.front() == outline.back() && paints_raster_pixels(painter);
+  const bool covered = joined && outline.size() >= 3 && outline.front() == outline.back() && screen_pixels(painter);
   if (covered && fill_rows_inside(painter, outline, tint, rect())) return;
   painter.drawPolygon(outline);
 }
@@ -311,7 +311,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
   if (text_cache_.family != font().family()) {
     text_cache_ = TextCache();
     text_cache_.family = font().family();
-    text_images_ = SketchSpriteCache();
+    text_images_ = SketchSpriteCache(kTextImageBytes);
     text_images_.begin(painter);
   }
   if (!text_cache_.current || text_cache_.point_size != point_size) {
@@ -326,7 +326,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     text_cache_.point_size = point_size;
   }
   SizedTexts& texts = *text_cache_.current;
-  const bool raster = paints_raster_pixels(painter);
+  const bool raster = screen_pixels(painter);
   const QPointF center = box.center();
   if (raster) {
     auto same = [&](const TextInputs& kept) {
@@ -397,7 +397,16 @@ const QString& FloorFinishSketchCanvas::_length_text(const Json& length, int for
   return *found;
 }
 
+bool FloorFinishSketchCanvas::screen_pixels(const QPainter& painter) const {
+  // Asking the widget for its pixel ratio looks up its screen, which thousands of looks a
+  // paint would each pay for: the paint's own painter is asked once, at its start.
+  if (&painter == screen_painter_) return screen_painter_pixels_ && painter.transform().isIdentity();
+  return paints_raster_pixels(painter);
+}
+
 void FloorFinishSketchCanvas::_begin_sprites(const QPainter& painter) {
+  screen_painter_ = &painter;
+  screen_painter_pixels_ = paints_raster_pixels(painter);
   node_images_.begin(painter);
   figure_images_.begin(painter);
   text_images_.begin(painter);
@@ -444,7 +453,7 @@ bool FloorFinishSketchCanvas::_shows_on_screen(const QPointF& point, double reac
 }
 
 bool FloorFinishSketchCanvas::_draw_edge_figure(QPainter& painter, const QPen& pen, const std::vector<QPointF>& points) {
-  if (points.size() < 2 || !paints_raster_pixels(painter)) return false;
+  if (points.size() < 2 || !screen_pixels(painter)) return false;
   return draw_figure_through(edge_memo_, painter, pen, points, [&] {
     QRectF reach(points.front(), QSizeF(0.0, 0.0));
     for (const QPointF& point : points) reach |= QRectF(point, QSizeF(0.0, 0.0));
@@ -463,7 +472,7 @@ void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& cente
     target.setBrush(fill);
     target.drawEllipse(at, radius, radius);
   };
-  if (!paints_raster_pixels(painter)) {
+  if (!screen_pixels(painter)) {
     draw(painter, center);
     return;
   }
@@ -487,7 +496,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   const QPointF tick = n * (5.0 * a);
   const QLineF lines[] = {{start, dim_start}, {end, dim_end}, {dim_start, dim_end},
                           {dim_start - tick, dim_start + tick}, {dim_end - tick, dim_end + tick}};
-  const bool raster = paints_raster_pixels(painter);
+  const bool raster = screen_pixels(painter);
   const bool batched = dimension_batch_ && raster;
   const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
   if (batched) {
@@ -533,7 +542,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
     _draw_box_text(target, box, length_text, font_size, kDimensionText);
     target.restore();
   };
-  if (!paints_raster_pixels(painter)) {
+  if (!screen_pixels(painter)) {
     draw_box(painter, middle, angle);
     return;
   }
