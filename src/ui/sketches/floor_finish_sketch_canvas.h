@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "ui/sketches/sketch_frame.h"
 #include "ui/sketches/sketch_sprites.h"
 
 class QPainter;
@@ -192,6 +193,28 @@ class FloorFinishSketchCanvas : public QWidget {
   void _paint_segment_handles(QPainter& painter);
   // Draws the voids and records their hits.
   void _paint_voids(QPainter& painter);
+
+  // ---- the kept frame ------------------------------------------------------------------
+  // A screen paint records its looks into a kept frame (sketch_frame.h) that draws again
+  // only what changed: it draws through the painter _begin_frame returns and ends with
+  // _finish_frame. Print and scaled screens draw straight onto the paint's painter. Every
+  // look of a paint goes through the _put helpers, which draw at once where no frame records.
+  QPainter& _begin_frame(QPainter& screen);
+  void _finish_frame(QPainter& screen);
+  void _put_image(QPainter& painter, const QPointF& at, const QImage& image);
+  // What a prepared-image cache blitted through the recorder.
+  void _put_recorded(const std::vector<SketchBlit>& blits);
+  // A look `draw` paints within `bounds`, all it depends on in `signature`; `draw` is kept
+  // for the frame and runs later, so it holds copies, not references.
+  void _put_look(QPainter& painter, const QRectF& bounds, QByteArray signature,
+                 const std::function<void(QPainter&)>& draw);
+  void _put_polyline(QPainter& painter, const QPolygonF& points, const QPen& pen);
+  void _put_polygon(QPainter& painter, const QPolygonF& points, const QPen& pen, const QColor& fill);
+  void _put_lines(QPainter& painter, const std::vector<QLineF>& lines, const QPen& pen);
+  // A handle: a ring filled with `ring_fill` and a dot filled with `dot_fill`, both in `pen`.
+  void _put_handle(QPainter& painter, const QPointF& center, double ring, double dot, const QPen& pen,
+                   const QColor& ring_fill, const QColor& dot_fill);
+  void _put_ring(QPainter& painter, const QPointF& center, double radius, const QPen& pen);
 
   // ---- hit helpers ------------------------------------------------------------------
   // The nearest edge within the tolerance (screen pixels); the later one on a tie; -1 for none.
@@ -395,6 +418,7 @@ class FloorFinishSketchCanvas : public QWidget {
   bool screen_painter_pixels_ = false;
   // The background with its grid, as the last screen paint drew it.
   SketchBackdrop backdrop_;
+  SketchFrame frame_;
 };
 
 }  // namespace kalvoro::ui

@@ -15,6 +15,7 @@
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
+#include "ui/sketches/sketch_frame.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -55,7 +56,8 @@ bool same_points(const std::vector<QPointF>& a, const std::vector<QPointF>& b) {
 // one row run at a time. A polygon fill hands its many rows to worker threads and waits
 // for them, which on a busy machine costs more than the fill itself; a one-row fill is
 // blended at once. False, and nothing drawn, for an outline that is not finite.
-bool fill_rows_inside(QPainter& painter, const QPolygonF& outline, const QColor& color, const QRect& clip) {
+template <typename Put>
+bool fill_rows_inside(const QPolygonF& outline, const QRect& clip, const Put& put) {
   struct Edge {
     double top;
     double bottom;
@@ -90,7 +92,7 @@ bool fill_rows_inside(QPainter& painter, const QPolygonF& outline, const QColor&
     for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
       const int from = std::max(clip.left(), static_cast<int>(std::ceil(crossings[k] - 0.5)));
       const int to = std::min(clip.right() + 1, static_cast<int>(std::ceil(crossings[k + 1] - 0.5)));
-      if (to > from) painter.fillRect(QRect(from, y, to - from, 1), color);
+      if (to > from) put(QRect(from, y, to - from, 1));
     }
   }
   return true;
@@ -101,6 +103,10 @@ QPointF unit_normal(const QPointF& start, const QPointF& end) {
   const double dy = end.y() - start.y();
   const double length = std::max(0.0001, std::hypot(dx, dy));
   return {-dy / length, dx / length};
+}
+
+QRectF reach_of(const QPolygonF& points, double margin) {
+  return points.boundingRect().adjusted(-margin, -margin, margin, margin);
 }
 
 }  // namespace
@@ -271,7 +277,7 @@ int FloorFinishSketchCanvas::_annotation_side(const QPointF& start, const QPoint
 // ---- painting -----------------------------------------------------------------------
 
 void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF& area, bool grid) {
-  auto draw = [&](QPainter& on) {
+  auto draw = [this, area, grid](QPainter& on) {
     on.fillRect(rect(), kBackground);
     if (!grid) return;
     // Whole-pixel lines need no smoothing, and unsmoothed they are cheap.
@@ -284,6 +290,16 @@ void FloorFinishSketchCanvas::_paint_background(QPainter& painter, const QRectF&
       on.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     on.restore();
   };
+  if (frame_.recording()) {
+    _put_look(painter, QRectF(rect()), SketchFrame::signature({area.x(), area.y(), area.width(), area.height(), grid ? 1.0 : 0.0}),
+              [this, area, grid, draw](QPainter& on) {
+                if (grid)
+                  backdrop_.draw(on, size(), area, draw);
+                else
+                  draw(on);
+              });
+    return;
+  }
   if (!grid || !screen_pixels(painter)) {
     draw(painter);
     return;
@@ -297,13 +313,29 @@ void FloorFinishSketchCanvas::_paint_boundary_area(QPainter& painter, const QPol
   painter.setPen(Qt::NoPen);
   painter.setBrush(tint);
   const bool covered = joined && outline.size() >= 3 && outline.front() == outline.back() && screen_pixels(painter);
-  if (covered && fill_rows_inside(painter, outline, tint, rect())) return;
-  painter.drawPolygon(outline);
+  if (covered) {
+    const bool filled = frame_.recording()
+                            ? fill_rows_inside(outline, rect(), [&](const QRect& run) { frame_.fill(run, tint); })
+                            : fill_rows_inside(outline, rect(), [&](const QRect& run) { painter.fillRect(run, tint); });
+    if (filled) return;
+  }
+  QByteArray signature;
+  for (const QPointF& point : outline) SketchFrame::append(signature, {point.x(), point.y()});
+  _put_look(painter, reach_of(outline, 1.0), std::move(signature), [outline, tint](QPainter& on) {
+    on.setPen(Qt::NoPen);
+    on.setBrush(tint);
+    on.drawPolygon(outline);
+  });
 }
 
 void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRectF& area) {
-  painter.setPen(kEmptyText);
-  painter.drawText(area, Qt::AlignCenter, _empty_message);
+  QByteArray signature = _empty_message.toUtf8();
+  SketchFrame::append(signature, {area.x(), area.y(), area.width(), area.height()});
+  _put_look(painter, QRectF(rect()), std::move(signature), [this, area](QPainter& on) {
+    on.setFont(font());
+    on.setPen(kEmptyText);
+    on.drawText(area, Qt::AlignCenter, _empty_message);
+  });
 }
 
 void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& box, const QString& text,
@@ -333,7 +365,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
       return same_point(kept.center, center) && kept.point_size == point_size && kept.color == color.rgba() && kept.text == text;
     };
     if (const std::optional<SketchBlit>* kept = text_memo_.find(same)) {
-      if (*kept) painter.drawImage((*kept)->at, (*kept)->image);
+      if (*kept) _put_image(painter, (*kept)->at, (*kept)->image);
       return;
     }
   }
@@ -364,6 +396,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
                           on.drawStaticText(QPointF(0.0, 0.0), laid_out);
                         });
       text_images_.record_into(nullptr);
+      _put_recorded(blits);
     }
     text_memo_.keep({center, text, point_size, color.rgba()},
                     blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front()));
@@ -435,13 +468,14 @@ bool FloorFinishSketchCanvas::draw_figure_through(PaintOrderMemo<FigureInputs, F
            kept.join == pen.joinStyle() && kept.style == pen.style() && same_points(kept.points, points);
   };
   if (const FigureOutput* kept = memo.find(same)) {
-    if (kept->blit) painter.drawImage(kept->blit->at, kept->blit->image);
+    if (kept->blit) _put_image(painter, kept->blit->at, kept->blit->image);
     return kept->drawn;
   }
   std::vector<SketchBlit> blits;
   figure_images_.record_into(&blits);
   const bool drawn = draw();
   figure_images_.record_into(nullptr);
+  _put_recorded(blits);
   memo.keep({color, pen.widthF(), pen.capStyle(), pen.joinStyle(), pen.style(), points},
             {drawn, blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front())});
   return drawn;
@@ -483,7 +517,7 @@ void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& cente
     const QString key = QString("%1|%2|%3|%4").arg(radius).arg(outline.rgba()).arg(fill.rgba()).arg(pen_width);
     look = {radius, outline, fill, pen_width, node_images_.sprite(painter, key, half, draw)};
   }
-  painter.drawImage(QPointF(center.x() - half, center.y() - half), look.image);
+  _put_image(painter, QPointF(center.x() - half, center.y() - half), look.image);
 }
 
 void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
@@ -522,6 +556,9 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
   if (batched) {
     dimension_batch_->figures.push_back({start, end, dim_start, dim_end, dim_start - tick, dim_start + tick,
                                          dim_end - tick, dim_end + tick});
+  } else if (frame_.recording()) {
+    const std::vector<QLineF> kept_lines(std::begin(lines), std::end(lines));
+    _put_lines(painter, kept_lines, QPen(kDimensionLine, std::max(1.0, 1.2 * a)));
   } else {
     painter.setPen(QPen(kDimensionLine, std::max(1.0, 1.2 * a)));
     painter.setBrush(Qt::NoBrush);
@@ -584,7 +621,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
     dimension_memo_.keep({start, end, length_text, a, font_size},
                          {dimension_batch_->figures.back(), SketchBlit{corner, image}});
   } else
-    painter.drawImage(corner, image);
+    _put_image(painter, corner, image);
 }
 
 void FloorFinishSketchCanvas::_begin_dimension_batch() {
@@ -612,12 +649,8 @@ void FloorFinishSketchCanvas::_flush_dimension_batch(QPainter& painter) {
                                              QLineF(figure[2], figure[3]), QLineF(figure[4], figure[5]),
                                              QLineF(figure[6], figure[7])});
   }
-  if (!batch.lines.empty()) {
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
-  }
-  for (const auto& [corner, image] : batch.boxes) painter.drawImage(corner, image);
+  if (!batch.lines.empty()) _put_lines(painter, batch.lines, pen);
+  for (const auto& [corner, image] : batch.boxes) _put_image(painter, corner, image);
 }
 
 void FloorFinishSketchCanvas::_paint_segment_handles(QPainter& painter) {
@@ -631,11 +664,8 @@ void FloorFinishSketchCanvas::_paint_segment_handles(QPainter& painter) {
     const QPointF center = endpoint == "start" ? _screen_segments[static_cast<size_t>(index)].start
                                                : _screen_segments[static_cast<size_t>(index)].end;
     const bool detached = _endpoint_detached(index, endpoint);
-    painter.setPen(QPen(kEdge, 1.8));
-    painter.setBrush(detached ? QColor("#ffe0c2") : QColor("#ffffff"));
-    painter.drawEllipse(center, ring, ring);
-    painter.setBrush(detached ? QColor("#d35400") : kSelectedEdge);
-    painter.drawEllipse(center, dot, dot);
+    _put_handle(painter, center, ring, dot, QPen(kEdge, 1.8), detached ? QColor("#ffe0c2") : QColor("#ffffff"),
+                detached ? QColor("#d35400") : kSelectedEdge);
     _segment_handle_hits.push_back({index, endpoint, center, hit});
   }
 }
@@ -655,12 +685,8 @@ void FloorFinishSketchCanvas::_paint_nodes(QPainter& painter, bool snap_ring) {
     const bool is_selected = _selected_node_key && *_selected_node_key == key;
     _draw_node(painter, point, is_selected ? selected : plain, outline,
                is_selected ? QColor("#ffe9bf") : QColor("#ffffff"), 1.5);
-    if (snap_ring && _snap_target_key && *_snap_target_key == key) {
-      const double ring = _scaled_radius(10.0, 7.0, 10.5);
-      painter.setPen(QPen(QColor("#d35400"), 2.0));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(point, ring, ring);
-    }
+    if (snap_ring && _snap_target_key && *_snap_target_key == key)
+      _put_ring(painter, point, _scaled_radius(10.0, 7.0, 10.5), QPen(QColor("#d35400"), 2.0));
   }
 }
 
@@ -677,9 +703,7 @@ void FloorFinishSketchCanvas::_paint_voids(QPainter& painter) {
     for (const QPointF& corner : {QPointF(cx - hw, cy - hl), QPointF(cx + hw, cy - hl), QPointF(cx + hw, cy + hl),
                                   QPointF(cx - hw, cy + hl)})
       polygon << _screen_point(corner, _last_bounds, _last_rect);
-    painter.setPen(QPen(kVoid, 2.3));
-    painter.setBrush(QColor(217, 51, 51, i == _selected_void_index ? 80 : 46));
-    painter.drawPolygon(polygon);
+    _put_polygon(painter, polygon, QPen(kVoid, 2.3), QColor(217, 51, 51, i == _selected_void_index ? 80 : 46));
     QPointF mean;
     for (const QPointF& point : polygon) mean += point;
     mean /= 4.0;
@@ -691,8 +715,9 @@ void FloorFinishSketchCanvas::_paint_voids(QPainter& painter) {
 
 void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   (void)event;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPainter screen(this);
+  screen.setRenderHint(QPainter::Antialiasing, true);
+  QPainter& painter = _begin_frame(screen);
   _begin_sprites(painter);
   _paint_background(painter, _drawing_rect());
   _screen_segments.clear();
@@ -702,6 +727,7 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   _segment_handle_hits.clear();
   if (_segments.empty()) {
     _paint_empty_message(painter, _drawing_rect());
+    _finish_frame(screen);
     return;
   }
   _last_rect = _drawing_rect();
@@ -738,11 +764,7 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
   };
-  auto stroke = [&](const QPolygonF& run, const QColor& color, double width) {
-    painter.setPen(edge_pen(color, width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(run);
-  };
+  auto stroke = [&](const QPolygonF& run, const QColor& color, double width) { _put_polyline(painter, run, edge_pen(color, width)); };
   // On screen short edges are blitted one by one, which draws as the runs do.
   const QPen figure_pens[] = {edge_pen(looks[0], widths[0]), edge_pen(looks[1], widths[1])};
   std::vector<QPointF> figure(2);
@@ -787,6 +809,128 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
   _paint_segment_handles(painter);
   _paint_nodes(painter);
   _paint_voids(painter);
+  _finish_frame(screen);
+}
+
+// ---- the kept frame -------------------------------------------------------------------
+
+QPainter& FloorFinishSketchCanvas::_begin_frame(QPainter& screen) {
+  if (!paints_raster_pixels(screen)) {
+    frame_.clear();
+    return screen;
+  }
+  return frame_.begin(size());
+}
+
+void FloorFinishSketchCanvas::_finish_frame(QPainter& screen) {
+  if (frame_.recording()) frame_.finish(screen);
+}
+
+void FloorFinishSketchCanvas::_put_image(QPainter& painter, const QPointF& at, const QImage& image) {
+  if (frame_.recording())
+    frame_.image(at, image);
+  else
+    painter.drawImage(at, image);
+}
+
+void FloorFinishSketchCanvas::_put_recorded(const std::vector<SketchBlit>& blits) {
+  // Drawn through the recorder, they showed nowhere: the frame takes them.
+  if (!frame_.recording()) return;
+  for (const SketchBlit& blit : blits) frame_.image(blit.at, blit.image);
+}
+
+void FloorFinishSketchCanvas::_put_look(QPainter& painter, const QRectF& bounds, QByteArray signature,
+                                        const std::function<void(QPainter&)>& draw) {
+  if (frame_.recording())
+    frame_.look(bounds, std::move(signature), draw);
+  else
+    draw(painter);
+}
+
+namespace {
+
+QByteArray pen_signature(const QPen& pen) {
+  return SketchFrame::signature({static_cast<double>(pen.color().rgba()), pen.widthF(), static_cast<double>(pen.style()),
+                                 static_cast<double>(pen.capStyle()), static_cast<double>(pen.joinStyle())});
+}
+
+}  // namespace
+
+void FloorFinishSketchCanvas::_put_polyline(QPainter& painter, const QPolygonF& points, const QPen& pen) {
+  QByteArray signature = pen_signature(pen);
+  for (const QPointF& point : points) SketchFrame::append(signature, {point.x(), point.y()});
+  _put_look(painter, reach_of(points, pen.widthF()), std::move(signature), [points, pen](QPainter& on) {
+    on.setPen(pen);
+    on.setBrush(Qt::NoBrush);
+    on.drawPolyline(points);
+  });
+}
+
+void FloorFinishSketchCanvas::_put_polygon(QPainter& painter, const QPolygonF& points, const QPen& pen,
+                                           const QColor& fill) {
+  QByteArray signature = pen_signature(pen);
+  SketchFrame::append(signature, {static_cast<double>(fill.rgba())});
+  for (const QPointF& point : points) SketchFrame::append(signature, {point.x(), point.y()});
+  _put_look(painter, reach_of(points, pen.widthF()), std::move(signature), [points, pen, fill](QPainter& on) {
+    on.setPen(pen);
+    on.setBrush(fill);
+    on.drawPolygon(points);
+  });
+}
+
+void FloorFinishSketchCanvas::_put_lines(QPainter& painter, const std::vector<QLineF>& lines, const QPen& pen) {
+  if (!frame_.recording()) {
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    return;
+  }
+  // A painter strokes lines sixteen to a path; each such group is one look, so that a
+  // change redraws its group only.
+  constexpr size_t kLinesPerStroke = 16;
+  for (size_t first = 0; first < lines.size(); first += kLinesPerStroke) {
+    const std::vector<QLineF> group(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                    lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), first + kLinesPerStroke)));
+    QByteArray signature = pen_signature(pen);
+    QPolygonF ends;
+    for (const QLineF& line : group) {
+      SketchFrame::append(signature, {line.x1(), line.y1(), line.x2(), line.y2()});
+      ends << line.p1() << line.p2();
+    }
+    frame_.look(reach_of(ends, pen.widthF()), std::move(signature), [group, pen](QPainter& on) {
+      on.setPen(pen);
+      on.setBrush(Qt::NoBrush);
+      on.drawLines(group.data(), static_cast<int>(group.size()));
+    });
+  }
+}
+
+void FloorFinishSketchCanvas::_put_handle(QPainter& painter, const QPointF& center, double ring, double dot, const QPen& pen,
+                                          const QColor& ring_fill, const QColor& dot_fill) {
+  QByteArray signature = pen_signature(pen);
+  SketchFrame::append(signature, {center.x(), center.y(), ring, dot, static_cast<double>(ring_fill.rgba()),
+                                  static_cast<double>(dot_fill.rgba())});
+  const double reach = std::max(ring, dot) + pen.widthF();
+  _put_look(painter, QRectF(center.x() - reach, center.y() - reach, 2.0 * reach, 2.0 * reach), std::move(signature),
+            [=](QPainter& on) {
+              on.setPen(pen);
+              on.setBrush(ring_fill);
+              on.drawEllipse(center, ring, ring);
+              on.setBrush(dot_fill);
+              on.drawEllipse(center, dot, dot);
+            });
+}
+
+void FloorFinishSketchCanvas::_put_ring(QPainter& painter, const QPointF& center, double radius, const QPen& pen) {
+  QByteArray signature = pen_signature(pen);
+  SketchFrame::append(signature, {center.x(), center.y(), radius});
+  const double reach = radius + pen.widthF();
+  _put_look(painter, QRectF(center.x() - reach, center.y() - reach, 2.0 * reach, 2.0 * reach), std::move(signature),
+            [=](QPainter& on) {
+              on.setPen(pen);
+              on.setBrush(Qt::NoBrush);
+              on.drawEllipse(center, radius, radius);
+            });
 }
 
 }  // namespace kalvoro::ui

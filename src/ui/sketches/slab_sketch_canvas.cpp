@@ -205,9 +205,7 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
   auto stroke = [&](const QPolygonF& line) {
     figure.assign(line.begin(), line.end());
     if (_draw_edge_figure(painter, pen, figure)) return;
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(line);
+    _put_polyline(painter, line, pen);
   };
   for (int i = 0; i < count; ++i)
     if (i != selected) stroke(polylines[static_cast<size_t>(i)]);
@@ -240,28 +238,26 @@ void SlabSketchCanvas::paint_edges(QPainter& painter) {
   const double hit = _scaled_radius(12.0, 8.0, 12.0);
   for (const char* endpoint : {"start", "end"}) {
     const QPointF center = QString(endpoint) == "start" ? chord.start : chord.end;
-    painter.setPen(QPen(kEdge, 1.8));
-    painter.setBrush(QColor("#ffffff"));
-    painter.drawEllipse(center, ring, ring);
-    painter.setBrush(kSelectedEdge);
-    painter.drawEllipse(center, dot, dot);
+    _put_handle(painter, center, ring, dot, QPen(kEdge, 1.8), QColor("#ffffff"), kSelectedEdge);
     _segment_handle_hits.push_back({selected, endpoint, center, hit});
   }
   if (!edges[static_cast<size_t>(selected)].arc) return;
   const QPointF control = _screen_point(edges[static_cast<size_t>(selected)].control, _last_bounds, _last_rect);
   QPen guide(QColor(217, 123, 0, 140), 1.4);
   guide.setStyle(Qt::DashLine);
-  painter.setPen(guide);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawLine(chord.start, control);
-  painter.drawLine(control, chord.end);
+  const QPointF start = chord.start;
+  const QPointF end = chord.end;
+  _put_look(painter, QPolygonF({start, control, end}).boundingRect().adjusted(-2.0, -2.0, 2.0, 2.0),
+            SketchFrame::signature({start.x(), start.y(), control.x(), control.y(), end.x(), end.y()}),
+            [=](QPainter& on) {
+              on.setPen(guide);
+              on.setBrush(Qt::NoBrush);
+              on.drawLine(start, control);
+              on.drawLine(control, end);
+            });
   const double outer = _scaled_radius(6.8, 4.0, 7.2);
   const double inner = _scaled_radius(3.0, 1.8, 3.4);
-  painter.setPen(QPen(kEdge, 1.6));
-  painter.setBrush(QColor("#ffffff"));
-  painter.drawEllipse(control, outer, outer);
-  painter.setBrush(kSelectedEdge);
-  painter.drawEllipse(control, inner, inner);
+  _put_handle(painter, control, outer, inner, QPen(kEdge, 1.6), QColor("#ffffff"), kSelectedEdge);
   _arc_handle_hits.push_back({selected, control, hit});
 }
 
@@ -272,8 +268,8 @@ void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
     const SlabVoid& hole = holes[static_cast<size_t>(i)];
     const QString& shape = hole.shape;
     const bool selected = i == _selected_void_index;
-    painter.setPen(QPen(kVoid, 2.3));
-    painter.setBrush(QColor(217, 51, 51, selected ? 80 : 46));
+    const QPen outline(kVoid, 2.3);
+    const QColor fill(217, 51, 51, selected ? 80 : 46);
     const QPointF world_center = hole.center;
     QRectF hit;
     QPointF label;
@@ -282,13 +278,20 @@ void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
       const QPointF center = _screen_point(world_center, _last_bounds, _last_rect);
       const QPointF right = _screen_point({world_center.x() + r, world_center.y()}, _last_bounds, _last_rect);
       const double radius = std::max(6.0, std::fabs(right.x() - center.x()));
-      painter.drawEllipse(center, radius, radius);
+      const double reach = radius + outline.widthF();
+      _put_look(painter, QRectF(center.x() - reach, center.y() - reach, 2.0 * reach, 2.0 * reach),
+                SketchFrame::signature({center.x(), center.y(), radius, static_cast<double>(fill.rgba())}),
+                [=](QPainter& on) {
+                  on.setPen(outline);
+                  on.setBrush(fill);
+                  on.drawEllipse(center, radius, radius);
+                });
       hit = QRectF(center.x() - radius, center.y() - radius, 2.0 * radius, 2.0 * radius);
       label = center;
     } else {
       QPolygonF polygon;
       for (const QPointF& point : hole.polygon) polygon << _screen_point(point, _last_bounds, _last_rect);
-      painter.drawPolygon(polygon);
+      _put_polygon(painter, polygon, outline, fill);
       hit = polygon.boundingRect();
       for (const QPointF& point : polygon) label += point;
       if (!polygon.isEmpty()) label /= static_cast<double>(polygon.size());
@@ -299,11 +302,7 @@ void SlabSketchCanvas::paint_slab_voids(QPainter& painter) {
         const Json& row = _voids[static_cast<size_t>(i)];
         for (const char* corner : kCorners) {
           const QPointF at = _screen_point(rect_corner(row, corner), _last_bounds, _last_rect);
-          painter.setPen(QPen(QColor("#b3261e"), 1.5));
-          painter.setBrush(QColor("#ffffff"));
-          painter.drawEllipse(at, outer, outer);
-          painter.setBrush(kSelectedEdge);
-          painter.drawEllipse(at, inner, inner);
+          _put_handle(painter, at, outer, inner, QPen(QColor("#b3261e"), 1.5), QColor("#ffffff"), kSelectedEdge);
           _void_handle_hits.push_back({i, corner, at, reach});
         }
       }
@@ -324,9 +323,7 @@ void SlabSketchCanvas::paint_draft(QPainter& painter) {
   if (draft.size() < 2) return;
   QPen pen(kVoid, 2.2);
   pen.setStyle(Qt::DashLine);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPolyline(draft);
+  _put_polyline(painter, draft, pen);
   const QPointF first = draft.front();
   _draw_box_text(painter, QRectF(first.x() - 48.0, first.y() - 15.0 - 9.0, 96.0, 18.0), "Void Poly",
                  _scaled_font_size(8.5, 8.5, 12.4), QColor("#9d1f1f"));
@@ -334,8 +331,9 @@ void SlabSketchCanvas::paint_draft(QPainter& painter) {
 
 void SlabSketchCanvas::paintEvent(QPaintEvent* event) {
   (void)event;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPainter screen(this);
+  screen.setRenderHint(QPainter::Antialiasing, true);
+  QPainter& painter = _begin_frame(screen);
   _begin_sprites(painter);
   const QRectF area = _pdf_export_mode ? QRectF(6.0, 6.0, std::max(40.0, width() - 12.0), std::max(40.0, height() - 12.0))
                                        : _drawing_rect();
@@ -350,6 +348,7 @@ void SlabSketchCanvas::paintEvent(QPaintEvent* event) {
   _dimension_hits.clear();
   if (_segments.empty()) {
     _paint_empty_message(painter, area);
+    _finish_frame(screen);
     return;
   }
   QRectF bounds = _fitted_bounds();
@@ -367,12 +366,8 @@ void SlabSketchCanvas::paintEvent(QPaintEvent* event) {
   _paint_nodes(painter, false);
   paint_slab_voids(painter);
   paint_draft(painter);
-  if (_active_snap_screen) {
-    const double ring = _scaled_radius(9.0, 6.0, 10.0);
-    painter.setPen(QPen(QColor("#d35400"), 1.9));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(*_active_snap_screen, ring, ring);
-  }
+  if (_active_snap_screen) _put_ring(painter, *_active_snap_screen, _scaled_radius(9.0, 6.0, 10.0), QPen(QColor("#d35400"), 1.9));
+  _finish_frame(screen);
 }
 
 // ---- pointer ------------------------------------------------------------------------

@@ -223,7 +223,11 @@ TEST(FloorFinishSketchCanvas, RepaintAfterAChangeMatchesAFirstPaint) {
     int selected = 3;
     double view_scale = 1.0;
     QSize size{900, 700};
+    QPointF offset{0.0, 0.0};
+    Json holes = Json();
   };
+  Json moved_void = voids;
+  moved_void[0]["center_x"] = 0.35;
   const struct {
     const char* name;
     State after;
@@ -233,11 +237,17 @@ TEST(FloorFinishSketchCanvas, RepaintAfterAChangeMatchesAFirstPaint) {
       {"edges without skirting", {ring, Json::array({1, 2, 9})}},
       {"zoomed in", {ring, Json::array(), 3, 1.6}},
       {"resized", {ring, Json::array(), 3, 1.0, QSize(1000, 640)}},
+      {"zoomed out", {ring, Json::array(), 3, 0.7}},
+      {"panned by whole pixels", {ring, Json::array(), 3, 1.0, QSize(900, 700), QPointF(7.0, -4.0)}},
+      {"panned by a fraction", {ring, Json::array(), 3, 1.0, QSize(900, 700), QPointF(3.4, 1.7)}},
+      {"a void moved", {ring, Json::array(), 3, 1.0, QSize(900, 700), QPointF(), moved_void}},
+      {"every edge gone", {Json::array()}},
   };
   auto paint = [&](ProbeCanvas& canvas, const State& state) {
     canvas.resize(state.size);
     canvas._view_scale = state.view_scale;
-    canvas.set_sketch_data(state.rows, voids, state.no_skirting, state.selected, 0);
+    canvas._view_offset = state.offset;
+    canvas.set_sketch_data(state.rows, state.holes.is_null() ? voids : state.holes, state.no_skirting, state.selected, 0);
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.render(&image);
     return image;
@@ -249,6 +259,10 @@ TEST(FloorFinishSketchCanvas, RepaintAfterAChangeMatchesAFirstPaint) {
     const QImage repainted = paint(reused, c.after);
     ProbeCanvas fresh;
     EXPECT_TRUE(repainted == paint(fresh, c.after));
+    // And back again.
+    const QImage restored = paint(reused, State{ring});
+    ProbeCanvas first;
+    EXPECT_TRUE(restored == paint(first, State{ring}));
   }
 }
 
