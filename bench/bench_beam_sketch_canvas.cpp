@@ -1,8 +1,8 @@
 // The beam canvas at scale: one paint of 2,000 spans (every fifth an arc, every tenth a
 // circle) with their nodes into a 1600 x 1000 image, every hit cache rebuilt: repainted
-// unchanged, after one span's end moved (as each pointer move of a stretch does) and panned
-// by whole pixels. Then hit tests of spans and nodes at 1,000 pointer positions on the caches
-// of that paint.
+// unchanged, after one span's end moved (as each pointer move of a stretch does; the paint
+// alone, then with the rows handed in) and panned by whole pixels. Then hit tests of spans
+// and nodes at 1,000 pointer positions on the caches of that paint.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,6 +89,26 @@ void BM_PaintTwoThousandSpansAfterAnEdit(benchmark::State& state) {
                                 kSpans / 2);
 }
 BENCHMARK(BM_PaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// The whole frame of an edit: the workspace hands all the rows back, one of them changed, and
+// the canvas paints.
+void BM_ShowAndPaintTwoThousandSpansAfterAnEdit(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Json rows = scene.rows;
+  Json& moved = rows[1001];
+  const double end_y = moved["end_y"].get<double>();
+  int step = 0;
+  for (auto _ : state) {
+    moved["end_y"] = end_y - 0.25 * (++step % 2);
+    scene.canvas->set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
+                                  kSpans / 2);
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.constBits());
+  }
+  scene.canvas->set_sketch_data(scene.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
+                                kSpans / 2);
+}
+BENCHMARK(BM_ShowAndPaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 // The view moves by a few whole pixels before each paint, as a pan with the pointer does.
 void BM_PaintTwoThousandSpansPanned(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The segment-chain canvas at scale: one paint of 1,000 segments (every fourth an arc) and
 // 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms):
-// repainted unchanged, after one segment's end moved and panned by whole pixels;
+// repainted unchanged, after one segment's end moved (the paint alone, then with the rows
+// handed in) and panned by whole pixels;
 // the same for a wall-sized sketch of 100 of each, hit tests at 1,000 pointer positions on
 // the caches, and one pointer move of an endpoint drag on the 1,000-segment chain
 // (normalised from the press-time snapshot each move).
@@ -123,6 +124,24 @@ void BM_PaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) {
   scene.show(scene.rows);
 }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// The whole frame of an edit: the owner hands all the rows back, one of them changed, and the
+// canvas paints.
+void BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Json rows = scene.rows;
+  Json& moved = rows[kSegments / 2 + 1];
+  const double end_y = moved["end_y"].get<double>();
+  int step = 0;
+  for (auto _ : state) {
+    moved["end_y"] = end_y + 0.1 * (++step % 2);
+    scene.show(rows);
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+  scene.show(scene.rows);
+}
+BENCHMARK(BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 // The view moves by a few whole pixels before each paint, as a pan with the pointer does.
 void BM_PaintThousandSegmentsAndMarkersPanned(benchmark::State& state) {

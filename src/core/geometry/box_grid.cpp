@@ -63,8 +63,9 @@ void BoxGrid::build(const std::vector<QRectF>& boxes) {
   const double width = std::max(right - left, 1.0);
   const double height = std::max(bottom - top, 1.0);
   const double cells = std::max(1.0, static_cast<double>(count_));
-  columns_ = static_cast<int>(std::clamp(std::round(std::sqrt(cells * width / height)), 1.0, double(kMostCellsPerSide)));
-  rows_ = static_cast<int>(std::clamp(std::round(cells / columns_), 1.0, double(kMostCellsPerSide)));
+  const double most = kMostCellsPerSide;
+  columns_ = static_cast<int>(std::clamp(std::round(std::sqrt(cells * width / height)), 1.0, most));
+  rows_ = static_cast<int>(std::clamp(std::round(cells / columns_), 1.0, most));
   area_ = QRectF(QPointF(left, top), QPointF(right, bottom));
   column_scale_ = columns_ / width;
   row_scale_ = rows_ / height;
@@ -108,8 +109,11 @@ void BoxGrid::build(const std::vector<QRectF>& boxes) {
       continue;
     }
     const Cells& c = spans[i];
-    for (int r = c.r0; r <= c.r1; ++r)
-      for (int col = c.c0; col <= c.c1; ++col) cells_[next[static_cast<size_t>(r) * columns_ + col]++] = static_cast<int>(i);
+    for (int r = c.r0; r <= c.r1; ++r) {
+      for (int col = c.c0; col <= c.c1; ++col) {
+        cells_[next[static_cast<size_t>(r) * columns_ + col]++] = static_cast<int>(i);
+      }
+    }
   }
 }
 

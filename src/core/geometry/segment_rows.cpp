@@ -135,13 +135,16 @@ std::string _segment_base_mark(const Json& row, std::string_view default_mark) {
 }
 
 Json _backfill_segment_base_marks(const Json& rows, std::string_view fallback_mark) {
+  Json result = _copy_rows(rows);
+  for (Json& row : result) _backfill_segment_base_mark(row, fallback_mark);
+  return result;
+}
+
+void _backfill_segment_base_mark(Json& row, std::string_view fallback_mark) {
+  if (!row.is_object()) return;
   std::string fallback = trim(fallback_mark);
   if (fallback.empty()) fallback = kDefaultSegmentMark;
-  Json result = _copy_rows(rows);
-  for (Json& row : result) {
-    if (row.is_object()) row["base_mark"] = _segment_base_mark(row, fallback);
-  }
-  return result;
+  row["base_mark"] = _segment_base_mark(row, fallback);
 }
 
 long long _segment_family_ordinal(const Json& rows, long long segment_index,

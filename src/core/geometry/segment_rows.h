@@ -83,6 +83,8 @@ std::pair<std::string, std::string> _segment_node_keys(const Json& row);
 std::string _segment_base_mark(const Json& row, std::string_view default_mark = kDefaultSegmentMark);
 // Copies with base_mark written on every row, a row without one taking the fallback.
 Json _backfill_segment_base_marks(const Json& rows, std::string_view fallback_mark);
+// The same for one row, in place.
+void _backfill_segment_base_mark(Json& row, std::string_view fallback_mark);
 // How many rows up to and including the index share its base mark (at least 1); an index
 // outside the list gives max(1, index + 1).
 long long _segment_family_ordinal(const Json& rows, long long segment_index,

@@ -569,10 +569,14 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
 }
 
 bool BeamSketchCanvas::take_rows() {
+  const ChangedRows which = take_changed_rows(spans_.size());
   bool changed = spans_.size() != _segments.size();
   spans_.resize(_segments.size());
   resize_row_facts(_segments.size());
-  for (size_t i = 0; i < spans_.size(); ++i) {
+  const size_t count = which.all ? spans_.size() : which.rows.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = which.all ? k : which.rows[k];
+    if (i >= spans_.size()) continue;
     const Json& row = _segments[i];
     if (spans_[i].read && spans_[i].row == row) continue;
     spans_[i] = prepared_span(row);

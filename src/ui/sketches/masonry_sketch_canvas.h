@@ -22,6 +22,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
@@ -206,6 +207,9 @@ class MasonrySketchCanvas : public QWidget {
   void _update_drag(const QPointF& point);
 
   // ---- model copies ------------------------------------------------------------------
+  // The rows change only through set_sketch_data and this canvas's own gestures, which call
+  // rows_changed(): a paint compares them with what it read before only after that. Code
+  // that changes _segments in any other way calls rows_changed() too.
   Json _segments = Json::array();
   Json _openings = Json::array();
   Json _kp = Json::array();
@@ -360,6 +364,17 @@ class MasonrySketchCanvas : public QWidget {
   // sampled world path: the chain's nodes, codes and world points are then taken from these
   // instead of from every row, and only when what they depend on changed. A paint calls
   // resize_row_facts with the count of rows, then take_row_facts for each row it read anew.
+  void rows_changed() {
+    rows_dirty_ = true;
+    given_rows_.reset();
+  }
+  // The rows that may differ from what the paints read, given the count read: all of them,
+  // or only those set_sketch_data found changed. They then count as read.
+  struct ChangedRows {
+    bool all = false;
+    std::vector<size_t> rows;
+  };
+  ChangedRows take_changed_rows(size_t read_count);
   void resize_row_facts(size_t count);
   // Whether a paint has compared the rows and the facts follow them.
   bool painting_rows() const { return rows_checked_; }
@@ -461,6 +476,13 @@ class MasonrySketchCanvas : public QWidget {
     std::vector<QPointF> world_path;
   };
   std::vector<RowFacts> row_facts_;
+  bool rows_dirty_ = true;
+  // The rows as the owner last handed them in, while _segments holds them with their marks
+  // written (none after the canvas changed _segments itself), the prefix they were marked
+  // with, and the rows found changed since the last paint.
+  std::optional<Json> given_rows_;
+  QString given_prefix_;
+  std::vector<size_t> changed_rows_;
   quint64 row_stamps_ = 0;
   quint64 nodes_generation_ = 1;
   quint64 marks_generation_ = 1;
@@ -576,6 +598,10 @@ class MasonrySketchCanvas : public QWidget {
   void handle_wheel(QWheelEvent* event);
   void start_pan(const QPointF& point, Qt::MouseButton button);
   void move_dragged_endpoint(const QPointF& point);
+  // The nodes of the press-time chain the dragged endpoint may snap to, taken at its first
+  // move (the snapshot holds for the whole drag).
+  QSet<QString> drag_snap_keys_;
+  int drag_snap_keys_index_ = -1;
   // The nearest node of the last paint within the radius that the filter admits.
   std::optional<ScreenNode> nearest_node(const QPointF& point, double radius,
                                          const std::function<bool(const QString&)>& admits) const;

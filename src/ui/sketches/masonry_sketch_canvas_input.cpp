@@ -287,6 +287,7 @@ bool MasonrySketchCanvas::_apply_armed_stretch(const QPointF& point) {
   }
   emit drag_started();
   _segments = std::move(rows);
+  rows_changed();
   _selected_segment_index = index;
   _selected_node_key = moved_key;
   emit segments_changed(_segments);
@@ -312,9 +313,15 @@ void MasonrySketchCanvas::move_dragged_endpoint(const QPointF& point) {
   const double height = row_height(row);
   // Only nodes of the chain as it stood at the press, so the endpoint never snaps to
   // where it stands itself.
-  const std::set<std::string> candidates = seg::_endpoint_snap_candidate_keys(_drag_segments_snapshot, index);
+  if (drag_snap_keys_index_ != index) {
+    drag_snap_keys_.clear();
+    for (const std::string& key : seg::_endpoint_snap_candidate_keys(_drag_segments_snapshot, index)) {
+      drag_snap_keys_.insert(to_qstring(key));
+    }
+    drag_snap_keys_index_ = index;
+  }
   const auto target = nearest_node(point, seg::kEndpointSnapRadiusPx,
-                                   [&](const QString& key) { return candidates.count(to_utf8(key)) > 0; });
+                                   [&](const QString& key) { return drag_snap_keys_.contains(key); });
   const std::string endpoint = to_utf8(_drag_segment_endpoint);
   if (target) {
     const auto at = seg::_parse_node_key(to_utf8(target->key));
@@ -326,6 +333,7 @@ void MasonrySketchCanvas::move_dragged_endpoint(const QPointF& point) {
     _snap_target_key.reset();
     _selected_node_key = to_qstring(seg::_node_key(world.x(), world.y()));
   }
+  rows_changed();
   _selected_segment_index = index;
   update();
 }
@@ -424,6 +432,7 @@ void MasonrySketchCanvas::handle_press(QMouseEvent* event) {
       _drag_segment_index = handle->index;
       _drag_segment_endpoint = handle->endpoint;
       _drag_segments_snapshot = _segments;
+      drag_snap_keys_index_ = -1;
       emit drag_started();
       setCursor(Qt::SizeAllCursor);
       return;
@@ -539,6 +548,7 @@ void MasonrySketchCanvas::handle_release(QMouseEvent* event) {
     _drag_segment_index = -1;
     _drag_segment_endpoint = "end";
     _drag_segments_snapshot = Json::array();
+    drag_snap_keys_index_ = -1;
     _snap_target_key.reset();
     unsetCursor();
   }
@@ -555,6 +565,7 @@ void MasonrySketchCanvas::handle_double_click(QMouseEvent* event) {
         const char* flag = endpoint == "start" ? "start_detached" : "end_detached";
         const bool detached = to_bool(seg::_row_value(_segments[static_cast<size_t>(handle.index)], flag), false);
         _segments = seg::_set_endpoint_detached(_segments, handle.index, endpoint, !detached);
+        rows_changed();
         _selected_segment_index = handle.index;
         _selected_node_key = endpoint_node_key(handle.index, handle.endpoint);
       }

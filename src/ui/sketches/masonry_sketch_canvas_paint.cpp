@@ -128,11 +128,30 @@ void MasonrySketchCanvas::set_sketch_data(const Json& segments, const Json& open
                                           const Json& finish_assignments, int selected_segment_index,
                                           const std::set<int>& selected_segment_indices,
                                           const QString& selected_node_key) {
-  _segments = seg::_backfill_segment_base_marks(array_copy(segments), to_utf8(_segment_prefix));
-  _openings = array_copy(openings);
-  _kp = array_copy(practical_columns);
-  _k = array_copy(main_columns);
-  _bp = array_copy(practical_beams);
+  // Only the rows that differ from what the owner handed in last are copied and marked.
+  const bool same_count = segments.is_array() && given_rows_ && given_rows_->size() == segments.size() &&
+                          _segments.size() == segments.size() && given_prefix_ == _segment_prefix;
+  if (same_count) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+      if (segments[i] == (*given_rows_)[i]) continue;
+      (*given_rows_)[i] = segments[i];
+      Json row = segments[i];
+      seg::_backfill_segment_base_mark(row, to_utf8(_segment_prefix));
+      _segments[i] = std::move(row);
+      changed_rows_.push_back(i);
+    }
+  } else {
+    Json given = array_copy(segments);
+    _segments = seg::_backfill_segment_base_marks(given, to_utf8(_segment_prefix));
+    rows_changed();
+    given_rows_ = std::move(given);
+    given_prefix_ = _segment_prefix;
+  }
+  // Markers are few beside the rows; unchanged lists are not copied again.
+  for (auto [list, given] : {std::pair{&_openings, &openings}, std::pair{&_kp, &practical_columns},
+                             std::pair{&_k, &main_columns}, std::pair{&_bp, &practical_beams}}) {
+    if (!(*list == *given) || !list->is_array()) *list = array_copy(*given);
+  }
   _finish_assignment_map = seg::_finish_assignment_map(finish_assignments);
   const int count = static_cast<int>(_segments.size());
   _selected_segment_index = selected_segment_index;
@@ -168,7 +187,9 @@ std::vector<QPointF> MasonrySketchCanvas::_world_points() const {
   for (const RowFacts& facts : row_facts_) total += facts.world_path.size();
   std::vector<QPointF> points;
   points.reserve(total);
-  for (const RowFacts& facts : row_facts_) points.insert(points.end(), facts.world_path.begin(), facts.world_path.end());
+  for (const RowFacts& facts : row_facts_) {
+    points.insert(points.end(), facts.world_path.begin(), facts.world_path.end());
+  }
   return points;
 }
 
@@ -185,7 +206,8 @@ std::vector<std::pair<QString, QPointF>> MasonrySketchCanvas::_world_nodes() con
     QSet<QString> seen;
     seen.reserve(static_cast<qsizetype>(2 * row_facts_.size()));
     for (const RowFacts& facts : row_facts_) {
-      for (const auto& [key, point] : {std::pair{&facts.start_key, facts.start}, std::pair{&facts.end_key, facts.end}}) {
+      for (const auto& [key, point] :
+           {std::pair{&facts.start_key, facts.start}, std::pair{&facts.end_key, facts.end}}) {
         const qsizetype before = seen.size();
         seen.insert(*key);
         if (seen.size() != before) chain_nodes_.emplace_back(*key, point);
@@ -225,6 +247,15 @@ void MasonrySketchCanvas::take_row_facts(size_t index, const Json& row) {
     ++nodes_generation_;
   }
   facts.world_path = seg::_segment_view_path(row);
+}
+
+MasonrySketchCanvas::ChangedRows MasonrySketchCanvas::take_changed_rows(size_t read_count) {
+  ChangedRows changed;
+  changed.all = rows_dirty_ || read_count != _segments.size();
+  if (!changed.all) changed.rows = std::move(changed_rows_);
+  changed_rows_.clear();
+  rows_dirty_ = false;
+  return changed;
 }
 
 quint64 MasonrySketchCanvas::row_stamp(int index) const {
@@ -592,10 +623,14 @@ void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
 }
 
 bool MasonrySketchCanvas::take_rows() {
+  const ChangedRows which = take_changed_rows(segments_.size());
   bool changed = segments_.size() != _segments.size();
   segments_.resize(_segments.size());
   resize_row_facts(_segments.size());
-  for (size_t i = 0; i < segments_.size(); ++i) {
+  const size_t count = which.all ? segments_.size() : which.rows.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = which.all ? k : which.rows[k];
+    if (i >= segments_.size()) continue;
     PreparedSegment& segment = segments_[i];
     const Json& row = _segments[i];
     if (segment.read && segment.row == row) continue;

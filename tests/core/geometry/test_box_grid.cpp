@@ -45,7 +45,9 @@ TEST(BoxGrid, AnswersHoldEveryBoxThatMeetsTheSquare) {
   std::vector<Case> cases;
   {
     Case c{"short segments over a wide screen", {}};
-    for (int i = 0; i < 2000; ++i) c.boxes.emplace_back(along(random), along(random) / 2.0, extent(random), extent(random));
+    for (int i = 0; i < 2000; ++i) {
+      c.boxes.emplace_back(along(random), along(random) / 2.0, extent(random), extent(random));
+    }
     cases.push_back(c);
   }
   {
@@ -64,7 +66,9 @@ TEST(BoxGrid, AnswersHoldEveryBoxThatMeetsTheSquare) {
     BoxGrid grid;
     grid.build(c.boxes);
     EXPECT_EQ(grid.size(), c.boxes.size()) << c.what;
-    for (int q = 0; q < 500; ++q) expect_covers(grid, c.boxes, QPointF(along(random), along(random) / 2.0), 13.0, c.what);
+    for (int q = 0; q < 500; ++q) {
+      expect_covers(grid, c.boxes, QPointF(along(random), along(random) / 2.0), 13.0, c.what);
+    }
     for (const QRectF& box : c.boxes) {
       if (!std::isfinite(box.left() + box.top() + box.width() + box.height())) continue;
       // On the edges and corners themselves, and just beyond the reach.
