@@ -643,6 +643,40 @@ TEST(MasonrySketchCanvasInput, EndpointDragSnapsToPressTimeNodesAndReportsAtTheR
   EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
 }
 
+// The canvas's own gestures change its rows without the owner: a paint during and after
+// them shows what a new canvas handed the same rows shows.
+TEST(MasonrySketchCanvasInput, PaintsDuringAndAfterItsOwnEditsMatchAFreshPaint) {
+  Json rows = Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3), line(4, 3, 1, 3)});
+  for (int k = 0; k < 12; ++k) rows.push_back(line(1.0 * k, -2, 1.0 * k + 1.0, -2));
+  const Json kp = Json::array({Json{{"segment_index", 2}, {"position_ratio", 0.5}}});
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  canvas.set_sketch_data(rows, Json::array(), kp, Json::array(), Json::array(), Json::array(), 2);
+  driver.paint();
+  const auto matches_fresh = [&](const char* what) {
+    const QImage warm = driver.paint();
+    ProbeCanvas fresh;
+    SketchCanvasDriver fresh_driver(fresh, [](const QPointF& w) { return w; });
+    fresh.set_sketch_data(canvas._segments, Json::array(), canvas._kp, Json::array(), Json::array(), Json::array(),
+                          canvas._selected_segment_index, {}, canvas._selected_node_key.value_or(QString()));
+    fresh._snap_target_key = canvas._snap_target_key;
+    EXPECT_TRUE(warm == fresh_driver.paint()) << what;
+    EXPECT_EQ(canvas._segment_hit_index(canvas.screen_of({2.5, 3})), fresh._segment_hit_index(fresh.screen_of({2.5, 3})))
+        << what;
+  };
+  driver.press({1, 3});
+  driver.move({2, 1.5}, Qt::LeftButton);
+  matches_fresh("an end dragged into the room");
+  driver.move_at(driver.screen({0, 0}) + QPointF(9, -9), Qt::LeftButton);
+  matches_fresh("an end snapped onto a node");
+  driver.release({0, 0});
+  matches_fresh("the drag released");
+  canvas.arm_stretch_handle(2, "start");
+  driver.paint();
+  driver.click({3, 1});
+  matches_fresh("an armed end placed");
+}
+
 TEST(MasonrySketchCanvasInput, ADetachedEndpointMovesAloneUntilJoinedToANode) {
   Room room;
   auto& canvas = room.canvas;
