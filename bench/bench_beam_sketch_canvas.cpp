@@ -69,45 +69,32 @@ void BM_PaintTwoThousandSpans(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintTwoThousandSpans)->Unit(benchmark::kMillisecond);
 
-// A span inside the grid gets a new end before each paint; the view's fit stays.
-void BM_PaintTwoThousandSpansAfterAnEdit(benchmark::State& state) {
+// A span inside the grid gets a new end before each paint; the view's fit stays. Timed: the
+// paint alone, or the whole frame of an edit, in which the workspace hands all the rows back
+// first.
+void paint_after_edits(benchmark::State& state, bool time_the_rows) {
   Scene& scene = Scene::get();
   Json rows = scene.rows;
   Json& moved = rows[1001];
   const double end_y = moved["end_y"].get<double>();
   int step = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    if (!time_the_rows) state.PauseTiming();
     moved["end_y"] = end_y - 0.25 * (++step % 2);
     scene.canvas->set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
                                   kSpans / 2);
-    state.ResumeTiming();
+    if (!time_the_rows) state.ResumeTiming();
     scene.app.paint();
     benchmark::DoNotOptimize(scene.app.image.constBits());
   }
   scene.canvas->set_sketch_data(scene.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
                                 kSpans / 2);
 }
+
+void BM_PaintTwoThousandSpansAfterAnEdit(benchmark::State& state) { paint_after_edits(state, false); }
 BENCHMARK(BM_PaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// The whole frame of an edit: the workspace hands all the rows back, one of them changed, and
-// the canvas paints.
-void BM_ShowAndPaintTwoThousandSpansAfterAnEdit(benchmark::State& state) {
-  Scene& scene = Scene::get();
-  Json rows = scene.rows;
-  Json& moved = rows[1001];
-  const double end_y = moved["end_y"].get<double>();
-  int step = 0;
-  for (auto _ : state) {
-    moved["end_y"] = end_y - 0.25 * (++step % 2);
-    scene.canvas->set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
-                                  kSpans / 2);
-    scene.app.paint();
-    benchmark::DoNotOptimize(scene.app.image.constBits());
-  }
-  scene.canvas->set_sketch_data(scene.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
-                                kSpans / 2);
-}
+void BM_ShowAndPaintTwoThousandSpansAfterAnEdit(benchmark::State& state) { paint_after_edits(state, true); }
 BENCHMARK(BM_ShowAndPaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 // The view moves by a few whole pixels before each paint, as a pan with the pointer does.

@@ -106,41 +106,30 @@ void BM_PaintThousandSegmentsAndMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
 
-// A segment in the middle of the chain gets a new end before each paint; the view's fit stays.
-void BM_PaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) {
+// A segment in the middle of the chain gets a new end before each paint; the view's fit
+// stays. Timed: the paint alone, or the whole frame of an edit, in which the owner hands all
+// the rows back first.
+void paint_after_edits(benchmark::State& state, bool time_the_rows) {
   Scene& scene = Scene::get();
   Json rows = scene.rows;
   Json& moved = rows[kSegments / 2 + 1];
   const double end_y = moved["end_y"].get<double>();
   int step = 0;
   for (auto _ : state) {
-    state.PauseTiming();
+    if (!time_the_rows) state.PauseTiming();
     moved["end_y"] = end_y + 0.1 * (++step % 2);
     scene.show(rows);
-    state.ResumeTiming();
+    if (!time_the_rows) state.ResumeTiming();
     scene.paint();
     benchmark::DoNotOptimize(scene.image.constBits());
   }
   scene.show(scene.rows);
 }
+
+void BM_PaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) { paint_after_edits(state, false); }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// The whole frame of an edit: the owner hands all the rows back, one of them changed, and the
-// canvas paints.
-void BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) {
-  Scene& scene = Scene::get();
-  Json rows = scene.rows;
-  Json& moved = rows[kSegments / 2 + 1];
-  const double end_y = moved["end_y"].get<double>();
-  int step = 0;
-  for (auto _ : state) {
-    moved["end_y"] = end_y + 0.1 * (++step % 2);
-    scene.show(rows);
-    scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
-  }
-  scene.show(scene.rows);
-}
+void BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) { paint_after_edits(state, true); }
 BENCHMARK(BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 // The view moves by a few whole pixels before each paint, as a pan with the pointer does.

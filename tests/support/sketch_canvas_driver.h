@@ -17,7 +17,9 @@
 #include <QPointF>
 #include <QSize>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -94,6 +96,43 @@ bool repaint_matches_fresh(const State& before, const State& after,
   const bool same = repainted == fresh_driver.paint();
   check(warm, fresh);
   return same;
+}
+
+// For the same canvases: where the screen paths or nodes of the canvas that painted before
+// differ from the new canvas's, to the last bit ("" when nowhere).
+template <class Canvas>
+std::string first_cache_difference(const Canvas& kept, const Canvas& fresh) {
+  const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
+  if (kept._screen_segment_paths.size() != fresh._screen_segment_paths.size()) return "the count of paths";
+  for (size_t i = 0; i < kept._screen_segment_paths.size(); ++i) {
+    const auto& a = kept._screen_segment_paths[i];
+    const auto& b = fresh._screen_segment_paths[i];
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return "path " + std::to_string(i);
+  }
+  if (kept._screen_nodes.size() != fresh._screen_nodes.size()) return "the count of nodes";
+  for (size_t i = 0; i < kept._screen_nodes.size(); ++i) {
+    if (kept._screen_nodes[i].key != fresh._screen_nodes[i].key ||
+        !same(kept._screen_nodes[i].point, fresh._screen_nodes[i].point)) {
+      return "node " + std::to_string(i);
+    }
+  }
+  return {};
+}
+
+// Where `test(canvas, point)` answers differently on the two canvases, over the widget in
+// steps of 7 px ("" when nowhere); adds to `found` the points where the new canvas's answer
+// is not negative.
+template <class Canvas, class Test>
+std::string first_hit_difference(const Canvas& kept, const Canvas& fresh, const Test& test, int& found) {
+  for (int x = 0; x < fresh.width(); x += 7) {
+    for (int y = 0; y < fresh.height(); y += 7) {
+      const QPointF at(x, y);
+      const int answer = test(fresh, at);
+      if (test(kept, at) != answer) return "at " + std::to_string(x) + ", " + std::to_string(y);
+      found += answer >= 0 ? 1 : 0;
+    }
+  }
+  return {};
 }
 
 }  // namespace kalvoro::test

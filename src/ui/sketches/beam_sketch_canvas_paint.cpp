@@ -779,10 +779,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   const bool raster = paints_raster_pixels(painter);
   // The hit entries of a span are refilled only when its screen path was taken again.
   const size_t count = spans_.size();
-  if (_screen_segments.size() != count || _screen_segment_paths.size() != count || _path_boxes.size() != count) {
-    _screen_segments.resize(count);
-    _screen_segment_paths.resize(count);
-    _path_boxes.resize(count);
+  if (fit_segment_hit_caches(count, _path_boxes)) {
     for (PreparedSpan& span : spans_) span.hit_view = 0;
   }
   for (size_t i = 0; i < count; ++i) {

@@ -397,6 +397,18 @@ class MasonrySketchCanvas : public QWidget {
     quint64 generation = 0;
     std::vector<int> found;
   };
+  // Sizes the segment hit caches and the caller's boxes of their paths to `count`; true when
+  // any size changed, so that every entry is to be refilled.
+  template <class Box>
+  bool fit_segment_hit_caches(size_t count, std::vector<Box>& boxes) {
+    if (_screen_segments.size() == count && _screen_segment_paths.size() == count && boxes.size() == count) {
+      return false;
+    }
+    _screen_segments.resize(count);
+    _screen_segment_paths.resize(count);
+    boxes.resize(count);
+    return true;
+  }
   // Counts up whenever a paint refills the hit lists.
   void hit_lists_refilled() { ++hit_lists_generation_; }
   // Over _node_hits.

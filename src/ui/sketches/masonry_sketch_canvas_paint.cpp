@@ -682,10 +682,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
 
   // The hit entries of a segment are refilled only when its screen path was taken again.
   const size_t count = segments_.size();
-  if (_screen_segments.size() != count || _screen_segment_paths.size() != count || path_boxes_.size() != count) {
-    _screen_segments.resize(count);
-    _screen_segment_paths.resize(count);
-    path_boxes_.resize(count);
+  if (fit_segment_hit_caches(count, path_boxes_)) {
     for (PreparedSegment& segment : segments_) segment.hit_view = 0;
   }
   for (size_t i = 0; i < count; ++i) {

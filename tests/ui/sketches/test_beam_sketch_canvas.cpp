@@ -2,7 +2,6 @@
 // the pointer rules driven at the screen points of world points, with signal spies.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -201,29 +200,9 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
         EXPECT_EQ(warm._node_hits[i].radius, fresh._node_hits[i].radius) << what;
       // The caches kept for what did not change hold what a fresh paint takes, to the last
       // bit, and the hit tests through them answer alike everywhere.
-      const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
-      ASSERT_EQ(warm._screen_segment_paths.size(), fresh._screen_segment_paths.size()) << what;
-      for (size_t i = 0; i < warm._screen_segment_paths.size(); ++i) {
-        EXPECT_TRUE(std::equal(warm._screen_segment_paths[i].begin(), warm._screen_segment_paths[i].end(),
-                               fresh._screen_segment_paths[i].begin(), fresh._screen_segment_paths[i].end(), same))
-            << what << ": path " << i;
-      }
-      ASSERT_EQ(warm._screen_nodes.size(), fresh._screen_nodes.size()) << what;
-      for (size_t i = 0; i < warm._screen_nodes.size(); ++i) {
-        EXPECT_EQ(warm._screen_nodes[i].key, fresh._screen_nodes[i].key) << what;
-        EXPECT_TRUE(same(warm._screen_nodes[i].point, fresh._screen_nodes[i].point)) << what;
-      }
-      for (int x = 0; x < warm.width(); x += 7) {
-        for (int y = 0; y < warm.height(); y += 7) {
-          const QPointF at(x, y);
-          const int index = fresh._segment_hit_index(at);
-          if (warm._segment_hit_index(at) != index) {
-            ADD_FAILURE() << what << ": hit tests differ at " << x << ", " << y;
-            return;
-          }
-          answers += index >= 0 ? 1 : 0;
-        }
-      }
+      EXPECT_EQ(test::first_cache_difference(warm, fresh), "") << what;
+      const auto hit = [](const ProbeCanvas& canvas, const QPointF& at) { return canvas._segment_hit_index(at); };
+      EXPECT_EQ(test::first_hit_difference(warm, fresh, hit, answers), "") << what;
     });
     EXPECT_TRUE(same) << what;
   }

@@ -437,31 +437,11 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
       }
       // The caches a canvas keeps for what did not change hold what a fresh one takes, to the
       // last bit, and the hit tests through them answer alike everywhere.
-      const auto same = [](const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); };
-      ASSERT_EQ(warm._screen_segment_paths.size(), fresh._screen_segment_paths.size()) << what;
-      for (size_t i = 0; i < warm._screen_segment_paths.size(); ++i) {
-        EXPECT_TRUE(std::equal(warm._screen_segment_paths[i].begin(), warm._screen_segment_paths[i].end(),
-                               fresh._screen_segment_paths[i].begin(), fresh._screen_segment_paths[i].end(), same))
-            << what << ": path " << i;
-        EXPECT_TRUE(same(warm._screen_segments[i].start, fresh._screen_segments[i].start)) << what;
-      }
-      ASSERT_EQ(warm._screen_nodes.size(), fresh._screen_nodes.size()) << what;
-      for (size_t i = 0; i < warm._screen_nodes.size(); ++i) {
-        EXPECT_EQ(warm._screen_nodes[i].key, fresh._screen_nodes[i].key) << what;
-        EXPECT_TRUE(same(warm._screen_nodes[i].point, fresh._screen_nodes[i].point)) << what;
-        EXPECT_TRUE(same(warm._node_hits[i].center, fresh._node_hits[i].center)) << what;
-      }
-      for (int x = 0; x < warm.width(); x += 7) {
-        for (int y = 0; y < warm.height(); y += 7) {
-          const QPointF at(x, y);
-          if (warm._segment_hit_index(at) != fresh._segment_hit_index(at) ||
-              warm._point_hits_empty_space(at) != fresh._point_hits_empty_space(at)) {
-            ADD_FAILURE() << what << ": hit tests differ at " << x << ", " << y;
-            return;
-          }
-          answers += fresh._segment_hit_index(at) >= 0 ? 1 : 0;
-        }
-      }
+      EXPECT_EQ(test::first_cache_difference(warm, fresh), "") << what;
+      const auto hit = [](const ProbeCanvas& canvas, const QPointF& at) {
+        return canvas._segment_hit_index(at) * 2 + (canvas._point_hits_empty_space(at) ? 1 : 0);
+      };
+      EXPECT_EQ(test::first_hit_difference(warm, fresh, hit, answers), "") << what;
     });
     EXPECT_TRUE(same) << what;
   }
