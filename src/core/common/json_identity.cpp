@@ -58,4 +58,17 @@ bool identical_json(const Json& a, const Json& b, std::string_view skipped_key) 
   return &a == &b || identical_values(a, b, skipped_key);
 }
 
+bool identical_json(const Json& a, const Json& b, const std::function<bool(std::string_view key)>& known_identical) {
+  if (&a == &b) return true;
+  if (!a.is_object() || !b.is_object()) return identical_values(a, b, {});
+  const Json::object_t& left = *a.get_ptr<const Json::object_t*>();
+  const Json::object_t& right = *b.get_ptr<const Json::object_t*>();
+  if (left.size() != right.size()) return false;
+  for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r) {
+    if (l->first != r->first) return false;
+    if (!known_identical(l->first) && !identical_values(l->second, r->second, {})) return false;
+  }
+  return true;
+}
+
 }  // namespace kalvoro

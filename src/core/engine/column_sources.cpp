@@ -310,7 +310,8 @@ Json resolve_column_calculation_source(const Json& payload) {
 }
 
 std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads,
-                                                 const std::vector<std::size_t>& proven_sketches) {
+                                                 const std::vector<std::size_t>& proven_sketches,
+                                                 std::vector<std::size_t>* held_sketches) {
   // The payloads are ours (a copy, or moved in by the caller), so they are resolved in
   // place: a sketched payload carries every column of its sketch, and copying it once
   // more per column dominates the cost of a large sketch. Members with identical rows
@@ -404,6 +405,11 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     }
   }
   std::vector<Json> result(resolved.size());
+  const auto proof_of = [&](std::size_t i) { return i < proven_sketches.size() ? proven_sketches[i] : kUnprovenSketch; };
+  if (held_sketches) {
+    held_sketches->resize(resolved.size());
+    for (std::size_t i = 0; i < resolved.size(); ++i) (*held_sketches)[i] = proof_of(i);
+  }
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     const Member& member = members[i];
     if (member.family.empty() || member.family_size <= 1) {
@@ -428,11 +434,17 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
       if (Json* held = aside.held(key)) {
         bool same_rows = std::string_view(key) == "colSketchColumns" && sketch_number[i] >= 0 &&
                          sketch_number[i] == sketch_number[member.template_index];
-        if (!same_rows && *held != *value) *held = *value;
+        if (!same_rows && *held != *value) {
+          *held = *value;
+          if (held_sketches && std::string_view(key) == "colSketchColumns") (*held_sketches)[i] = proof_of(t);
+        }
         continue;
       }
       const Json* own = find_key(out, key);
-      if (own == nullptr || *own != *value) out[key] = *value;
+      if (own == nullptr || *own != *value) {
+        out[key] = *value;
+        if (held_sketches && std::string_view(key) == "colSketchColumns") (*held_sketches)[i] = proof_of(t);
+      }
     }
     const Json source_segments = map_entries(find_key(source, "colSegments"));
     if (!source_segments.empty()) out["colSegments"] = source_segments;

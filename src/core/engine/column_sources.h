@@ -43,9 +43,12 @@ Json resolve_column_calculation_source(const Json& payload);
 // proved: payloads with one number hold identical sketch rows (`colSketchColumns`, key
 // order, kinds of number and float bits alike), as values read from one stored text do.
 // Rows without a proof (kUnprovenSketch, or past the end) are compared instead.
+// `held_sketches`, where given, receives for each result the number of the rows it holds
+// (its own, or its template member's), or kUnprovenSketch.
 inline constexpr std::size_t kUnprovenSketch = static_cast<std::size_t>(-1);
 std::vector<Json> normalize_column_group_sources(const Calculator& calculator, std::vector<Json> payloads,
-                                                 const std::vector<std::size_t>& proven_sketches = {});
+                                                 const std::vector<std::size_t>& proven_sketches = {},
+                                                 std::vector<std::size_t>* held_sketches = nullptr);
 
 // ---- Shape --------------------------------------------------------------------------
 struct ColumnShapeMetadata {

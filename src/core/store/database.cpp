@@ -11,6 +11,7 @@
 
 #include "core/common/debug_log.h"
 #include "core/common/errors.h"
+#include "core/store/payload_reader.h"
 #include "core/common/runtime_paths.h"
 #include "core/common/text.h"
 #include "core/store/material_seed.h"
@@ -189,6 +190,8 @@ Database::Database(std::optional<std::string> db_path, std::optional<fs::path> s
   }
   debug_log("[DB] Database initialized");
 }
+
+Database::~Database() = default;
 
 SQLite::Database Database::_connection() const {
   return store::guarded([&] {

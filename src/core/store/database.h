@@ -24,6 +24,10 @@
 
 namespace kalvoro {
 
+namespace store {
+class PayloadReader;
+}
+
 // One seed file of the material library and the (usage scope, material group) pairs
 // its rows are filed under.
 struct MaterialSource {
@@ -69,6 +73,7 @@ class Database {
   // current schema; the file is then left as it was.
   explicit Database(std::optional<std::string> db_path = std::nullopt,
                     std::optional<std::filesystem::path> seed_dir = std::nullopt);
+  ~Database();
 
   const std::string& db_path() const { return db_path_; }
   const std::filesystem::path& seed_dir() const { return seed_dir_; }
@@ -193,6 +198,10 @@ class Database {
   // comparison keeps every read exact whoever wrote the store since.
   mutable std::mutex parsed_settings_mutex_;
   mutable std::map<std::string, std::pair<std::string, std::shared_ptr<const Json>>, std::less<>> parsed_settings_;
+  // The reader of stored payloads, kept between reads: the large values that every column
+  // of a sketch carries are parsed once and then only compared with what the store holds.
+  mutable std::mutex payload_reader_mutex_;
+  mutable std::unique_ptr<store::PayloadReader> payload_reader_;
   // An idle connection held open from the first operation on (see _connection).
   mutable std::mutex keeper_mutex_;
   mutable std::unique_ptr<SQLite::Database> keeper_;

@@ -55,8 +55,10 @@ std::vector<ItemRecord> Database::get_items(long long project_id) const {
                                 "ORDER BY created_at ASC, id ASC");
     statement.bind(1, static_cast<int64_t>(project_id));
     std::vector<ItemRecord> items;
-    store::PayloadReader reader;
-    while (statement.executeStep()) items.push_back(item_of_row(statement, reader));
+    const std::lock_guard lock(payload_reader_mutex_);
+    if (!payload_reader_) payload_reader_ = std::make_unique<store::PayloadReader>();
+    payload_reader_->forget_unused();
+    while (statement.executeStep()) items.push_back(item_of_row(statement, *payload_reader_));
     return items;
   });
 }
@@ -66,8 +68,9 @@ std::optional<ItemRecord> Database::get_item(long long item_id) const {
     SQLite::Statement statement(db, "SELECT id, element_type, data, created_at FROM items WHERE id = ?");
     statement.bind(1, static_cast<int64_t>(item_id));
     if (!statement.executeStep()) return std::nullopt;
-    store::PayloadReader reader;
-    return item_of_row(statement, reader);
+    const std::lock_guard lock(payload_reader_mutex_);
+    if (!payload_reader_) payload_reader_ = std::make_unique<store::PayloadReader>();
+    return item_of_row(statement, *payload_reader_);
   });
 }
 

@@ -80,17 +80,33 @@ std::size_t next_shared_number() {
 
 }  // namespace
 
-const PayloadReader::Known* PayloadReader::known_value(std::string_view text) {
+std::optional<PayloadReader::Value> PayloadReader::shared_value(std::string_view text) {
   const std::size_t hash = std::hash<std::string_view>{}(text);
   const auto [first, last] = by_hash_.equal_range(hash);
   for (auto it = first; it != last; ++it) {
-    if (known_[it->second].text == text) return &known_[it->second];
+    Known& known = known_[it->second];
+    if (known.text != text) continue;
+    known.used = true;
+    if (!known.value) {
+      known.value = parsed_value(text);
+      if (!known.value) return std::nullopt;
+    }
+    return Value{known.number, *known.value};
   }
   std::optional<Json> value = parsed_value(text);
-  if (!value) return nullptr;
+  if (!value) return std::nullopt;
   by_hash_.emplace(hash, known_.size());
-  known_.push_back({std::string(text), std::move(*value), next_shared_number()});
-  return &known_.back();
+  known_.push_back({std::string(text), std::nullopt, next_shared_number()});
+  return Value{known_.back().number, std::move(*value)};
+}
+
+void PayloadReader::forget_unused() {
+  std::erase_if(known_, [](const Known& known) { return !known.used; });
+  by_hash_.clear();
+  for (std::size_t i = 0; i < known_.size(); ++i) {
+    by_hash_.emplace(std::hash<std::string_view>{}(known_[i].text), i);
+    known_[i].used = false;
+  }
 }
 
 std::optional<Json> PayloadReader::read(std::string_view text, std::vector<SharedPayloadValue>& shared) {
@@ -125,10 +141,10 @@ std::optional<Json> PayloadReader::read(std::string_view text, std::vector<Share
     const std::string_view value_text = text.substr(at, end - at);
     std::erase_if(shared, [&](const SharedPayloadValue& value) { return value.key == *key; });
     if (value_text.size() >= kSharedValueMinBytes) {
-      const Known* known = known_value(value_text);
-      if (known == nullptr) return whole();
-      shared.push_back({*key, known->number});
-      out[*key] = known->value;
+      std::optional<Value> value = shared_value(value_text);
+      if (!value) return whole();
+      shared.push_back({*key, value->number});
+      out[*key] = std::move(value->value);
     } else {
       std::optional<Json> value = parsed_value(value_text);
       if (!value) return whole();

@@ -17,6 +17,8 @@
 
 namespace kalvoro::store {
 
+// A reader kept from one query to the next (the store keeps one) also spares parsing the
+// values that the last query read, and gives them the numbers they had then.
 class PayloadReader {
  public:
   // Top-level values shorter than this are parsed where they stand.
@@ -25,16 +27,24 @@ class PayloadReader {
   // The payload of `text` as parse_stored_json reads it, or nothing when it is not JSON;
   // `shared` receives the numbers of its shared values.
   std::optional<Json> read(std::string_view text, std::vector<SharedPayloadValue>& shared);
+  // Forgets the values that no read has met since the last call.
+  void forget_unused();
 
  private:
+  // A value is kept parsed from its second reading on: one met only once (a large value
+  // that one payload alone holds) keeps only its text and number.
   struct Known {
     std::string text;
-    Json value;
+    std::optional<Json> value;
     std::size_t number = 0;
+    bool used = true;
   };
-  // The known value of exactly this text, parsed and kept when it is new; nullptr when
-  // the text is not JSON.
-  const Known* known_value(std::string_view text);
+  struct Value {
+    std::size_t number = 0;
+    Json value;
+  };
+  // The value of exactly this text and its number; nothing when the text is not JSON.
+  std::optional<Value> shared_value(std::string_view text);
 
   std::unordered_multimap<std::size_t, std::size_t> by_hash_;  // text hash -> known_
   std::vector<Known> known_;

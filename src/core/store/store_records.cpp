@@ -1,5 +1,9 @@
 #include "core/store/store_records.h"
 
+#include <algorithm>
+
+#include "core/common/json_identity.h"
+
 namespace kalvoro {
 
 namespace {
@@ -44,6 +48,19 @@ std::optional<std::size_t> ItemRecord::shared_value_number(std::string_view key)
     if (value.key == key) return value.number;
   }
   return std::nullopt;
+}
+
+bool identical_payloads(const Json& a, const std::vector<SharedPayloadValue>& a_shared, const Json& b,
+                        const std::vector<SharedPayloadValue>& b_shared) {
+  const auto number_in = [](const std::vector<SharedPayloadValue>& shared, std::string_view key) {
+    const auto found = std::find_if(shared.begin(), shared.end(), [&](const SharedPayloadValue& v) { return v.key == key; });
+    return found == shared.end() ? std::optional<std::size_t>() : std::optional<std::size_t>(found->number);
+  };
+  if (a_shared.empty() || b_shared.empty()) return identical_json(a, b);
+  return identical_json(a, b, [&](std::string_view key) {
+    const std::optional<std::size_t> left = number_in(a_shared, key);
+    return left && left == number_in(b_shared, key);
+  });
 }
 
 Json ReferenceRecord::to_json() const {

@@ -57,6 +57,12 @@ struct ItemRecord {
   std::optional<std::size_t> shared_value_number(std::string_view key) const;
 };
 
+// Whether two payloads are identical (see identical_json), given the values that their
+// reads found shared: a key with one number on both sides holds identical values there,
+// which are not compared again.
+bool identical_payloads(const Json& a, const std::vector<SharedPayloadValue>& a_shared, const Json& b,
+                        const std::vector<SharedPayloadValue>& b_shared);
+
 // One drawing reference of a project.
 struct ReferenceRecord {
   long long id = 0;

@@ -67,7 +67,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     QString family;
     if (auto known = learned_.find(item.id);
         item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
-        identical_json(known->second.data, item.data)) {
+        identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values)) {
       family = known->second.family;
       learned_of[i] = &learned.insert_or_assign(item.id, std::move(known->second)).first->second;
     } else {
@@ -76,7 +76,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
         Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
         learned_of[i] = &learned
                              .insert_or_assign(item.id, Learned{item.element_type, item.data, family,
-                                                                std::move(template_payload)})
+                                                                std::move(template_payload), item.shared_values})
                              .first->second;
       }
     }

@@ -59,6 +59,7 @@ class FamilyTemplates {
     Json data;
     QString family;
     Json template_payload;
+    std::vector<SharedPayloadValue> shared_values;  // as the store read `data`
   };
   std::unordered_map<long long, Learned> learned_;
 };

@@ -72,8 +72,10 @@ QStringList ProjectSession::recompute_items(
     const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
   // The last recompute's results, by item, when they were computed under these settings.
   std::vector<engine::CalculationResult> previous;
+  std::unordered_map<long long, std::size_t> held_before;
   if (items_computed_ && computed_with_ == settings_of(calculator)) {
     previous = set_aside_.empty() ? std::exchange(items_, {}) : std::exchange(set_aside_, {});
+    held_before = std::exchange(held_sketch_of_, {});
   }
   items_.clear();
   forget_computed_results();
@@ -102,13 +104,28 @@ QStringList ProjectSession::recompute_items(
       items[i].shared_values.clear();
     }
   }
+  std::unordered_map<long long, std::size_t> held_now;
   if (!column_payloads.empty()) {
+    std::vector<std::size_t> held;
     std::vector<Json> normalized =
-        engine::normalize_column_group_sources(calculator, std::move(column_payloads), proven_sketches);
+        engine::normalize_column_group_sources(calculator, std::move(column_payloads), proven_sketches, &held);
     for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
-      items[column_positions[k]].data = std::move(normalized[k]);
+      ItemRecord& item = items[column_positions[k]];
+      item.data = std::move(normalized[k]);
+      if (k < held.size() && held[k] != engine::kUnprovenSketch && item.id != 0) held_now[item.id] = held[k];
     }
   }
+  // A result holding the rows its item now holds, read from one stored text, need not
+  // have them compared.
+  const auto same_source = [&](const engine::CalculationResult& result, const ItemRecord& item) {
+    const auto now = held_now.find(item.id);
+    const auto before = held_before.find(item.id);
+    if (now == held_now.end() || before == held_before.end() || now->second != before->second) {
+      return identical_json(result.source_data, item.data);
+    }
+    return identical_json(result.source_data, item.data,
+                          [](std::string_view key) { return key == "colSketchColumns"; });
+  };
 
   items_.reserve(items.size());
   for (ItemRecord& item : items) {
@@ -117,7 +134,7 @@ QStringList ProjectSession::recompute_items(
     if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
       engine::CalculationResult& result = *kept->second;
       previous_of.erase(kept);
-      if (item.data.is_object() && result.element_key == item.element_type && identical_json(result.source_data, item.data)) {
+      if (item.data.is_object() && result.element_key == item.element_type && same_source(result, item)) {
         items_.push_back(std::move(result));
         continue;
       }
@@ -140,6 +157,7 @@ QStringList ProjectSession::recompute_items(
   }
   items_computed_ = true;
   computed_with_ = settings_of(calculator);
+  held_sketch_of_ = std::move(held_now);
   return issues;
 }
 

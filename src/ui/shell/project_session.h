@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "core/common/json.h"
@@ -108,6 +109,7 @@ class ProjectSession {
   void forget_computed_results() {
     items_computed_ = false;
     set_aside_.clear();
+    held_sketch_of_.clear();
   }
 
   Database* store_ = nullptr;
@@ -118,6 +120,9 @@ class ProjectSession {
   bool items_computed_ = false;
   std::vector<engine::CalculationResult> set_aside_;
   CalculatorSettings computed_with_{};
+  // By item: the number under which the store read the sketch rows that the last
+  // recompute's result holds (see normalize_column_group_sources).
+  std::unordered_map<long long, std::size_t> held_sketch_of_;
   std::vector<ReferenceRecord> references_;
   std::optional<QStringList> reported_issues_;
 };

@@ -118,8 +118,28 @@ TEST_F(ItemsTest, PayloadsOfOneReadShareTheValuesTheyHoldAlike) {
   EXPECT_EQ(*number(0), *number(1));
   EXPECT_NE(*number(0), *number(2));
   EXPECT_FALSE(items[0].shared_value_number("colMark")) << "a short value is not shared";
-  // A later read numbers afresh, so that numbers of two reads are never taken for one.
-  EXPECT_NE(db().get_items(project_)[0].shared_value_number("colSketchColumns"), number(0));
+  // The next read meets the same texts under the same numbers; a changed text gets a new
+  // one, and a number is never given to another text.
+  db().update_item(items[1].id, "column", {{"colSketchColumns", edited}, {"colMark", "C-2"}});
+  const std::vector<ItemRecord> again = db().get_items(project_);
+  EXPECT_EQ(again[0].shared_value_number("colSketchColumns"), number(0));
+  EXPECT_EQ(again[1].shared_value_number("colSketchColumns"), number(2));
+  EXPECT_EQ(again[2].shared_value_number("colSketchColumns"), number(2));
+  EXPECT_TRUE(identical_payloads(again[2].data, again[2].shared_values, items[2].data, items[2].shared_values));
+  EXPECT_FALSE(identical_payloads(again[1].data, again[1].shared_values, items[1].data, items[1].shared_values));
+  Json sketch_edited_again = sketch;
+  sketch_edited_again[0]["qty"] = 2;
+  db().update_item(items[0].id, "column", {{"colMark", "C-1"}, {"colSketchColumns", sketch_edited_again}});
+  db().update_item(items[1].id, "column", {{"colSketchColumns", sketch}, {"colMark", "C-2"}});
+  const std::vector<ItemRecord> later = db().get_items(project_);
+  EXPECT_NE(later[0].shared_value_number("colSketchColumns"), number(0));
+  EXPECT_EQ(later[1].shared_value_number("colSketchColumns"), number(0)) << "met by the read before";
+  EXPECT_TRUE(identical_json(later[1].data["colSketchColumns"], items[0].data["colSketchColumns"]));
+  // A text that the read before did not meet is forgotten and numbered afresh.
+  db().update_item(items[1].id, "column", {{"colSketchColumns", edited}, {"colMark", "C-2"}});
+  db().get_items(project_);
+  db().update_item(items[1].id, "column", {{"colSketchColumns", sketch}, {"colMark", "C-2"}});
+  EXPECT_NE(db().get_items(project_)[1].shared_value_number("colSketchColumns"), number(0));
 }
 
 TEST_F(ItemsTest, BadPayloadsNeverFailOrCorrupt) {
