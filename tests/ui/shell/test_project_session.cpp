@@ -136,6 +136,57 @@ TEST_F(ProjectSessionTest, RecomputeThatKeepsUnchangedResultsEqualsAFullOne) {
   EXPECT_EQ(again(), full());
 }
 
+TEST_F(ProjectSessionTest, SketchedColumnsKeepOnlyResultsOfUnchangedSketches) {
+  // Three columns of a grid sketch of six, each carrying the whole sketch; two of one family.
+  Json rows = Json::array();
+  for (int i = 0; i < 6; ++i) {
+    rows.push_back({{"column_id", "k-" + std::to_string(i)},
+                    {"colBaseMark", i < 2 ? "K-01" : "K-0" + std::to_string(i + 1)},
+                    {"colMark", i < 2 ? "K-01-" + std::to_string(i + 1) : "K-0" + std::to_string(i + 1) + "-1"},
+                    {"colGrid", "A" + std::to_string(i)},
+                    {"width", 0.4},
+                    {"depth", 0.4},
+                    {"total_height", 3.5},
+                    {"segments", Json::array({{{"from_level", "GF"}, {"to_level", "LT1"}, {"height", 3.5},
+                                               {"main_bar", 8 + 2 * i}, {"main_dia", 16}}})}});
+  }
+  const auto column = [](int i, const Json& sketch) {
+    return Json{{"column_id", "k-" + std::to_string(i)}, {"colSketchColumns", sketch}};
+  };
+  std::vector<long long> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(db->add_item(project_id, "column", column(i, rows)));
+  ASSERT_TRUE(db->get_items(project_id)[0].shared_value_number("colSketchColumns")) << "read as one shared text";
+  const auto full = [&] {
+    ProjectSession fresh(db);
+    fresh.open(project_id, db->get_project(project_id));
+    fresh.recompute_items(calculator);
+    return fingerprint(fresh.items());
+  };
+  const auto again = [&] {
+    session.set_aside_items();
+    EXPECT_TRUE(session.recompute_items(calculator).isEmpty());
+    return fingerprint(session.items());
+  };
+  session.recompute_items(calculator);
+  EXPECT_EQ(again(), full());
+
+  // A sketch edited for one member, then for the template member, a row written as a real
+  // where it was an integer, and all members alike again.
+  Json wider = rows;
+  wider[0]["width"] = 0.6;
+  db->update_item(ids[0], "column", column(0, wider));
+  EXPECT_EQ(again(), full());
+  db->update_item(ids[1], "column", column(1, wider));
+  EXPECT_EQ(again(), full());
+  Json real_bars = wider;
+  real_bars[1]["segments"][0]["main_bar"] = 10.0;
+  db->update_item(ids[1], "column", column(1, real_bars));
+  EXPECT_EQ(again(), full());
+  for (int i = 0; i < 3; ++i) db->update_item(ids[i], "column", column(i, rows));
+  EXPECT_EQ(again(), full());
+  EXPECT_EQ(again(), full());
+}
+
 TEST_F(ProjectSessionTest, ReferencesAndLinkedWorkbookAreReadFromTheStore) {
   EXPECT_FALSE(session.primary_reference().has_value());
   EXPECT_FALSE(session.linked_workbook().linked());
