@@ -84,16 +84,19 @@ std::vector<std::string> fingerprint(const std::vector<engine::CalculationResult
   return lines;
 }
 
+// The results of a fresh session's recompute of the stored project.
+std::vector<std::string> full_recompute(Database* db, long long project_id, const engine::Calculator& calculator) {
+  ProjectSession fresh(db);
+  fresh.open(project_id, db->get_project(project_id));
+  fresh.recompute_items(calculator);
+  return fingerprint(fresh.items());
+}
+
 TEST_F(ProjectSessionTest, RecomputeThatKeepsUnchangedResultsEqualsAFullOne) {
   const long long beam = db->add_item(project_id, "beam", beam_b01());
   db->add_item(project_id, "column", ::kalvoro::test::element_payload("column"));
   const long long slab = db->add_item(project_id, "slab", ::kalvoro::test::element_payload("slab"));
-  const auto full = [&] {
-    ProjectSession fresh(db);
-    fresh.open(project_id, db->get_project(project_id));
-    fresh.recompute_items(calculator);
-    return fingerprint(fresh.items());
-  };
+  const auto full = [&] { return full_recompute(db, project_id, calculator); };
   const auto again = [&] {
     session.set_aside_items();
     EXPECT_TRUE(session.items().empty()) << "set aside until the recompute";
@@ -156,12 +159,7 @@ TEST_F(ProjectSessionTest, SketchedColumnsKeepOnlyResultsOfUnchangedSketches) {
   std::vector<long long> ids;
   for (int i = 0; i < 3; ++i) ids.push_back(db->add_item(project_id, "column", column(i, rows)));
   ASSERT_TRUE(db->get_items(project_id)[0].shared_value_number("colSketchColumns")) << "read as one shared text";
-  const auto full = [&] {
-    ProjectSession fresh(db);
-    fresh.open(project_id, db->get_project(project_id));
-    fresh.recompute_items(calculator);
-    return fingerprint(fresh.items());
-  };
+  const auto full = [&] { return full_recompute(db, project_id, calculator); };
   const auto again = [&] {
     session.set_aside_items();
     EXPECT_TRUE(session.recompute_items(calculator).isEmpty());
