@@ -216,6 +216,10 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     std::vector<SketchBlit> blits;
   };
   std::vector<PreparedNode> nodes_;
+  // The node maps as the last screen paint read them, and whether this paint's are the same.
+  std::map<QString, QString> last_node_status_map_;
+  std::map<QString, Json> last_node_support_props_map_;
+  bool node_maps_held_ = false;
   // On screen the backdrop, the axis guide and every span as the last paint drew them, in
   // one image: a paint in which no span's look changed copies it and draws only what lies
   // above (nodes, the anchor, the stretch overlays); otherwise it is drawn again, unchanged

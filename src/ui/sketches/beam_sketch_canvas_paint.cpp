@@ -595,14 +595,23 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
     paint_node(painter, key, point);
     return;
   }
+  const bool shown = visible(QRectF(point, point));
+  follow_pan(node.view, node.blits, node.point, view);
+  const bool held = node.view == view && node.shown == shown && node.key == key && node.point == point &&
+                    node.blink == _missing_node_blink_on;
+  // While the node maps are those of the last paint, a node kept under its key kept what they
+  // say of it.
+  if (held && node_maps_held_) {
+    _screen_nodes.push_back({key, point});
+    _node_hits.push_back({key, point, node.hit_radius});
+    replay_blits(painter, node.blits);
+    return;
+  }
   const auto status = _node_status_map.find(key);
   const QString& status_text = status != _node_status_map.end() ? status->second : QString();
   const auto props = _node_support_props_map.find(key);
   const bool own_props = props != _node_support_props_map.end();
-  const bool shown = visible(QRectF(point, point));
-  follow_pan(node.view, node.blits, node.point, view);
-  if (node.view == view && node.shown == shown && node.key == key && node.point == point && node.status == status_text &&
-      node.blink == _missing_node_blink_on && node.props.has_value() == own_props &&
+  if (held && node.status == status_text && node.props.has_value() == own_props &&
       (!own_props || *node.props == props->second)) {
     _screen_nodes.push_back({key, point});
     _node_hits.push_back({key, point, node.hit_radius});
@@ -817,6 +826,12 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   }
   const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
   align_by_key(nodes_, nodes);
+  node_maps_held_ = raster && _node_status_map == last_node_status_map_ &&
+                    _node_support_props_map == last_node_support_props_map_;
+  if (!node_maps_held_) {
+    last_node_status_map_ = _node_status_map;
+    last_node_support_props_map_ = _node_support_props_map;
+  }
   for (size_t i = 0; i < nodes.size(); ++i)
     paint_prepared_node(painter, nodes_[i], nodes[i].first, _screen_point(nodes[i].second, bounds, rect), view, raster);
 
