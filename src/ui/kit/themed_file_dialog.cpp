@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -65,6 +66,25 @@ void _fit_file_dialog(QFileDialog& dialog, const QWidget* parent) {
   }
   header->setStretchLastSection(false);
   header->setSectionResizeMode(0, QHeaderView::Stretch);
+  // The samples cannot know every machine's texts (a type described as "Microsoft Excel
+  // Worksheet" once an office suite is installed): once a folder is listed, a column
+  // widens to the widest text it holds.
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  if (!files) return;
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details, text_font] {
+    const QFontMetrics text(text_font);
+    QAbstractItemModel* model = details->model();
+    QHeaderView* header = details->header();
+    if (!model) return;
+    const QModelIndex root = details->rootIndex();
+    for (int column = 1; column < header->count() && column < 4; ++column) {
+      int width = std::max(header->sectionSize(column), static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column));
+      for (int row = 0; row < model->rowCount(root); ++row) {
+        width = std::max(width, text.horizontalAdvance(model->index(row, column, root).data().toString()) + 20);
+      }
+      if (width > header->sectionSize(column)) header->resizeSection(column, width);
+    }
+  });
 }
 
 std::unique_ptr<QFileDialog> _build_file_dialog(const FileRequest& request) {
