@@ -23,6 +23,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QStaticText>
+#include <QVarLengthArray>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -265,6 +267,9 @@ class FloorFinishSketchCanvas : public QWidget {
  private:
   void move_dragged_endpoint(const QPointF& point);
   std::vector<std::pair<QString, QPointF>> world_nodes_of_rows() const;
+  // The node key of a world point, made once per point: a drag changes a few of thousands.
+  const QString& node_key_of(const QPointF& point) const;
+  mutable QHash<std::pair<quint64, quint64>, QString> node_keys_;
   quint64 rows_revision_ = 0;
   // The nodes and the fitted bounds, with the revision of the rows they were worked out from.
   mutable std::vector<std::pair<QString, QPointF>> world_nodes_;
@@ -345,6 +350,9 @@ class FloorFinishSketchCanvas : public QWidget {
     std::vector<std::pair<Inputs, Output>> entries_;
     size_t next_ = 0;
   };
+  // The screen points of a figure, held in place for the few points most figures have: a
+  // paint compares thousands of them with the last paint's.
+  using FigurePoints = QVarLengthArray<QPointF, 8>;
   // A figure of lines through screen points in a pen.
   struct FigureInputs {
     QRgb color = 0;
@@ -352,7 +360,7 @@ class FloorFinishSketchCanvas : public QWidget {
     int cap = 0;
     int join = 0;
     int style = 0;
-    std::vector<QPointF> points;
+    FigurePoints points;
   };
   // Whether the figure was drawn (blitted, or left out off the widget) and what was blitted.
   struct FigureOutput {
@@ -374,7 +382,7 @@ class FloorFinishSketchCanvas : public QWidget {
   };
   // A dimension's eight points and its box, or nothing where it was off the widget.
   struct DimensionOutput {
-    std::vector<QPointF> figure;
+    FigurePoints figure;
     std::optional<SketchBlit> box;
   };
   PaintOrderMemo<FigureInputs, FigureOutput> edge_memo_;
@@ -393,10 +401,10 @@ class FloorFinishSketchCanvas : public QWidget {
   // the same as at the last paint, otherwise through `draw` (returning whether it drew),
   // keeping what that blits.
   bool draw_figure_through(PaintOrderMemo<FigureInputs, FigureOutput>& memo, QPainter& painter, const QPen& pen,
-                           const std::vector<QPointF>& points, const std::function<bool()>& draw);
+                           std::span<const QPointF> points, const std::function<bool()>& draw);
   struct DimensionBatch {
     std::vector<QLineF> lines;
-    std::vector<std::vector<QPointF>> figures;  // a dimension's eight points, blitted whole
+    std::vector<FigurePoints> figures;  // a dimension's eight points, blitted whole
     std::vector<std::pair<QPointF, QImage>> boxes;
   };
   std::optional<DimensionBatch> dimension_batch_;

@@ -48,8 +48,9 @@ QPointF row_point(const Json& row, const char* x_key, const char* y_key) {
 // point may only be put back at that point.
 bool same_point(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
 
-bool same_points(const std::vector<QPointF>& a, const std::vector<QPointF>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_point);
+template <typename Kept>
+bool same_points(const Kept& a, std::span<const QPointF> b) {
+  return static_cast<size_t>(a.size()) == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_point);
 }
 
 // Fills, unsmoothed, the pixels of `clip` whose centres lie inside the outline (odd-even),
@@ -172,13 +173,23 @@ std::vector<std::pair<QString, QPointF>> FloorFinishSketchCanvas::world_nodes_of
   seen.reserve(static_cast<qsizetype>(_segments.size() * 2));
   for (const Json& row : _segments) {
     for (const QPointF& point : {row_point(row, "start_x", "start_y"), row_point(row, "end_x", "end_y")}) {
-      const QString key = to_qstring(boundary::_node_key(point.x(), point.y()));
+      const QString& key = node_key_of(point);
       if (seen.contains(key)) continue;
       seen.insert(key, true);
       nodes.emplace_back(key, point);
     }
   }
   return nodes;
+}
+
+const QString& FloorFinishSketchCanvas::node_key_of(const QPointF& point) const {
+  const std::pair<quint64, quint64> bits{std::bit_cast<quint64>(point.x()), std::bit_cast<quint64>(point.y())};
+  auto found = node_keys_.find(bits);
+  if (found == node_keys_.end()) {
+    if (node_keys_.size() > std::max<qsizetype>(65536, 8 * static_cast<qsizetype>(_segments.size()))) node_keys_.clear();
+    found = node_keys_.insert(bits, to_qstring(boundary::_node_key(point.x(), point.y())));
+  }
+  return *found;
 }
 
 QRectF FloorFinishSketchCanvas::_drawing_rect() const {
@@ -460,7 +471,7 @@ void FloorFinishSketchCanvas::_begin_sprites(const QPainter& painter) {
 }
 
 bool FloorFinishSketchCanvas::draw_figure_through(PaintOrderMemo<FigureInputs, FigureOutput>& memo, QPainter& painter,
-                                                  const QPen& pen, const std::vector<QPointF>& points,
+                                                  const QPen& pen, std::span<const QPointF> points,
                                                   const std::function<bool()>& draw) {
   const QRgb color = pen.color().rgba();
   auto same = [&](const FigureInputs& kept) {
@@ -476,7 +487,7 @@ bool FloorFinishSketchCanvas::draw_figure_through(PaintOrderMemo<FigureInputs, F
   const bool drawn = draw();
   figure_images_.record_into(nullptr);
   _put_recorded(blits);
-  memo.keep({color, pen.widthF(), pen.capStyle(), pen.joinStyle(), pen.style(), points},
+  memo.keep({color, pen.widthF(), pen.capStyle(), pen.joinStyle(), pen.style(), FigurePoints(points.begin(), points.end())},
             {drawn, blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front())});
   return drawn;
 }
@@ -637,9 +648,10 @@ void FloorFinishSketchCanvas::_flush_dimension_batch(QPainter& painter) {
   const QPen pen(kDimensionLine, std::max(1.0, 1.2 * _annotation_scale()));
   // Short dimensions are blitted from prepared images of their five lines; long ones are
   // stroked together in one go.
-  for (const std::vector<QPointF>& figure : batch.figures) {
+  for (const FigurePoints& figure : batch.figures) {
     const bool blitted = draw_figure_through(dimension_figure_memo_, painter, pen, figure, [&] {
-      return figure_images_.draw_figure(painter, "dimension", pen, figure, [](QPainter& on, const std::vector<QPointF>& p) {
+      const std::vector<QPointF> points(figure.begin(), figure.end());
+      return figure_images_.draw_figure(painter, "dimension", pen, points, [](QPainter& on, const std::vector<QPointF>& p) {
         const QLineF local[] = {{p[0], p[2]}, {p[1], p[3]}, {p[2], p[3]}, {p[4], p[5]}, {p[6], p[7]}};
         on.drawLines(local, 5);
       });

@@ -15,6 +15,7 @@ constexpr size_t kMostDamagedAreas = 48;
 constexpr double kMostDamagedShare = 0.6;
 // Areas this close are drawn as one.
 constexpr int kMergeDistance = 12;
+constexpr size_t kNoMatch = std::numeric_limits<size_t>::max();
 
 quint64 mix(quint64 seed, quint64 value) {
   // A 64-bit hash combine (splitmix finaliser over the running seed).
@@ -59,6 +60,7 @@ QPainter& SketchFrame::begin(const QSize& size) {
   if (recorder_.isActive()) recorder_.end();
   ops_.clear();
   looks_.clear();
+  ops_.reserve(kept_ops_.size());
   size_ = size;
   recording_ = true;
   recorder_.begin(&nowhere_);
@@ -74,7 +76,8 @@ void SketchFrame::image(const QPointF& at, const QImage& image) {
   op.image = image;
   const double ratio = image.devicePixelRatio();
   op.bounds = touched(QRectF(at, QSizeF(image.width() / ratio, image.height() / ratio)));
-  op.hash = mix(mix(mix(1, static_cast<quint64>(image.cacheKey())), std::bit_cast<quint64>(at.x())),
+  op.image_key = image.cacheKey();
+  op.hash = mix(mix(mix(1, static_cast<quint64>(op.image_key)), std::bit_cast<quint64>(at.x())),
                 std::bit_cast<quint64>(at.y()));
   ops_.push_back(std::move(op));
 }
@@ -113,7 +116,7 @@ bool SketchFrame::same(const Op& kept, const Op& recorded) const {
   if (kept.hash != recorded.hash || kept.kind != recorded.kind || kept.bounds != recorded.bounds) return false;
   switch (kept.kind) {
     case Kind::Image:
-      return kept.image.cacheKey() == recorded.image.cacheKey() && same_point(kept.at, recorded.at);
+      return kept.image_key == recorded.image_key && same_point(kept.at, recorded.at);
     case Kind::Fill:
       return kept.color == recorded.color;
     case Kind::Look:
@@ -146,9 +149,42 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
   while (first < old_count && first < new_count && same(kept_ops_[first], ops_[first])) ++first;
   if (first == old_count && first == new_count) return changed;
 
-  // Each recorded op takes the earliest equal kept op after the last one taken, so the ops
-  // taken keep their order; every other op, kept or recorded, marks its area.
-  constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  // Where the two orders differ by a few ops replaced, dropped or added, they meet again
+  // within a short look ahead; the ops passed over mark their areas.
+  constexpr size_t kLookAhead = 24;
+  size_t old_at = first;
+  size_t new_at = first;
+  while (old_at < old_count && new_at < new_count) {
+    if (same(kept_ops_[old_at], ops_[new_at])) {
+      ++old_at;
+      ++new_at;
+      continue;
+    }
+    size_t best_old = kNoMatch;
+    size_t best_new = kNoMatch;
+    for (size_t reach = 1; reach <= 2 * kLookAhead && best_old == kNoMatch; ++reach) {
+      for (size_t skip_old = 0; skip_old <= std::min(reach, kLookAhead); ++skip_old) {
+        const size_t skip_new = reach - skip_old;
+        if (skip_new > kLookAhead || old_at + skip_old >= old_count || new_at + skip_new >= new_count) continue;
+        if (!same(kept_ops_[old_at + skip_old], ops_[new_at + skip_new])) continue;
+        best_old = old_at + skip_old;
+        best_new = new_at + skip_new;
+        break;
+      }
+    }
+    if (best_old == kNoMatch) break;
+    for (; old_at < best_old; ++old_at) changed.push_back(kept_ops_[old_at].bounds);
+    for (; new_at < best_new; ++new_at) changed.push_back(ops_[new_at].bounds);
+  }
+  if (old_at == old_count || new_at == new_count) {
+    for (; old_at < old_count; ++old_at) changed.push_back(kept_ops_[old_at].bounds);
+    for (; new_at < new_count; ++new_at) changed.push_back(ops_[new_at].bounds);
+    return merged_areas(changed);
+  }
+  first = old_at;
+  // Otherwise each recorded op takes the earliest equal kept op after the last one taken,
+  // so the ops taken keep their order; every other op, kept or recorded, marks its area.
+  constexpr size_t kNone = kNoMatch;
   std::unordered_map<quint64, size_t> earliest;
   earliest.reserve(old_count - first);
   std::vector<size_t> later(old_count - first, kNone);
@@ -160,8 +196,8 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
     }
   }
   std::vector<char> taken(old_count - first, 0);
-  size_t floor = first;
-  for (size_t j = first; j < new_count; ++j) {
+  size_t floor = old_at;
+  for (size_t j = new_at; j < new_count; ++j) {
     const Op& op = ops_[j];
     size_t match = kNone;
     if (floor < old_count && same(kept_ops_[floor], op)) {
@@ -183,9 +219,12 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
     taken[match - first] = 1;
     floor = match + 1;
   }
-  for (size_t k = first; k < old_count; ++k)
+  for (size_t k = old_at; k < old_count; ++k)
     if (!taken[k - first]) changed.push_back(kept_ops_[k].bounds);
+  return merged_areas(changed);
+}
 
+std::optional<std::vector<QRect>> SketchFrame::merged_areas(const std::vector<QRect>& changed) const {
   // Clipped to the widget and merged where they touch.
   const QRect widget(QPoint(0, 0), size_);
   std::vector<QRect> areas;

@@ -63,6 +63,7 @@ class SketchFrame {
     quint64 hash = 0;
     QPointF at;     // of an image
     QImage image;   // of an image
+    qint64 image_key = 0;
     QRgb color = 0;  // of a fill
     int look = -1;   // into looks_
   };
@@ -75,6 +76,8 @@ class SketchFrame {
   void draw_op(QPainter& painter, const Op& op) const;
   // The areas where the recorded looks differ from the kept ones, or nothing for all.
   std::optional<std::vector<QRect>> damage() const;
+  // The changed areas clipped to the widget and merged, or nothing where drawing all is cheaper.
+  std::optional<std::vector<QRect>> merged_areas(const std::vector<QRect>& changed) const;
 
   bool recording_ = false;
   QSize size_;
