@@ -1,7 +1,9 @@
 // The boundary canvas at scale: a closed 2,000-edge boundary (a 60 m circle of short
-// edges) with 50 voids. One paint into a 1600 x 1000 image with every hit list rebuilt (a
-// frame is 16 ms), and one pointer move of an endpoint drag that snaps onto a node: the
-// snap search over the last paint's nodes plus the chain recomputed from the snapshot.
+// edges) with 50 voids. Paints into a 1600 x 1000 image with every hit list rebuilt (a
+// frame is 16 ms): again unchanged, after each step of an endpoint drag, back and forth
+// between two zooms and after a zoom step to a scale not drawn before; one pointer move of
+// an endpoint drag that snaps onto a node (the snap search over the last paint's nodes
+// plus the chain recomputed from the snapshot); and the slab canvas on the same boundary.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -116,6 +118,20 @@ void BM_PaintWhileZooming(benchmark::State& state) {
   scene.canvas->_view_scale = 1.0;
 }
 BENCHMARK(BM_PaintWhileZooming)->Unit(benchmark::kMillisecond);
+
+// A paint after a wheel step to a scale no paint has drawn yet: every edge, dimension and
+// label is prepared again at its new size.
+void BM_PaintAfterAZoomStepToANewScale(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_scale = 1.15 * (1.0 + 1e-4 * (++step % 5000));
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+  scene.canvas->_view_scale = 1.0;
+}
+BENCHMARK(BM_PaintAfterAZoomStepToANewScale)->Unit(benchmark::kMillisecond);
 
 // Each iteration presses the end handle of the selected edge, moves it onto a node ten
 // edges further on (within the snap distance) and releases.

@@ -422,6 +422,8 @@ class FloorFinishSketchCanvas : public QWidget {
   // Every edge label of a busy boundary at the two or three sizes a zoom goes through.
   static constexpr qsizetype kTextImageBytes = 32 * 1024 * 1024;
   SketchSpriteCache text_images_{kTextImageBytes};
+  // What the last prepared-image call blitted, kept to save an allocation per look.
+  std::vector<SketchBlit> recorded_blits_;
   const QPainter* screen_painter_ = nullptr;
   bool screen_painter_pixels_ = false;
   // The background with its grid, as the last screen paint drew it.

@@ -392,7 +392,8 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
   if (raster) {
     // On screen each text is an image laid out once and blitted at the whole pixel, as a
     // busy boundary labels thousands of edges; glyph by glyph costs several times more.
-    std::vector<SketchBlit> blits;
+    std::vector<SketchBlit>& blits = recorded_blits_;
+    blits.clear();
     if (_shows_on_screen(center, std::max(size.width(), size.height()))) {
       const QStaticText& laid_out = *found;
       const QString key = SpriteKey(text)
@@ -482,7 +483,8 @@ bool FloorFinishSketchCanvas::draw_figure_through(PaintOrderMemo<FigureInputs, F
     if (kept->blit) _put_image(painter, kept->blit->at, kept->blit->image);
     return kept->drawn;
   }
-  std::vector<SketchBlit> blits;
+  std::vector<SketchBlit>& blits = recorded_blits_;
+  blits.clear();
   figure_images_.record_into(&blits);
   const bool drawn = draw();
   figure_images_.record_into(nullptr);
