@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -119,19 +120,23 @@ void BM_PaintWhileZooming(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWhileZooming)->Unit(benchmark::kMillisecond);
 
-// A paint after a wheel step to a scale no paint has drawn yet: every edge, dimension and
-// label is prepared again at its new size.
-void BM_PaintAfterAZoomStepToANewScale(benchmark::State& state) {
+// A paint after each wheel step, in and out again at one cursor point, as a user goes back
+// and forth: the view returns to within a hair of the one before.
+void BM_PaintAfterWheelStepsInAndOut(benchmark::State& state) {
   Scene& scene = Scene::get();
+  const QPointF cursor(700.0, 420.0);
   int step = 0;
   for (auto _ : state) {
-    scene.canvas->_view_scale = 1.15 * (1.0 + 1e-4 * (++step % 5000));
+    QWheelEvent wheel(cursor, scene.canvas->mapToGlobal(cursor), QPoint(), QPoint(0, step++ % 2 ? -120 : 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scene.canvas.get(), &wheel);
     scene.bench.paint();
     benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
   scene.canvas->_view_scale = 1.0;
+  scene.canvas->_view_offset = QPointF(0.0, 0.0);
 }
-BENCHMARK(BM_PaintAfterAZoomStepToANewScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintAfterWheelStepsInAndOut)->Unit(benchmark::kMillisecond);
 
 // Each iteration presses the end handle of the selected edge, moves it onto a node ten
 // edges further on (within the snap distance) and releases.
@@ -200,5 +205,20 @@ void BM_SlabPaintTwoThousandEdges(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlabPaintTwoThousandEdges)->Unit(benchmark::kMillisecond);
+
+// A paint after a wheel step to a scale no paint has drawn yet: every edge, dimension and
+// label is prepared again at its new size. Last, as the thousands of images it prepares
+// and drops leave the heap busier for whatever runs after it.
+void BM_PaintAfterAZoomStepToANewScale(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_scale = 1.15 * (1.0 + 1e-4 * (++step % 5000));
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+  scene.canvas->_view_scale = 1.0;
+}
+BENCHMARK(BM_PaintAfterAZoomStepToANewScale)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -530,7 +530,9 @@ void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& cente
     const QString key = QString("%1|%2|%3|%4").arg(radius).arg(outline.rgba()).arg(fill.rgba()).arg(pen_width);
     look = {radius, outline, fill, pen_width, node_images_.sprite(painter, key, half, draw)};
   }
-  _put_image(painter, QPointF(center.x() - half, center.y() - half), look.image);
+  // At the whole pixel the painter would round it to, so that a node a hair away from where
+  // it was is the same look in the kept frame.
+  _put_image(painter, QPointF(qRound(center.x() - half), qRound(center.y() - half)), look.image);
 }
 
 void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,

@@ -60,7 +60,7 @@ QPainter& SketchFrame::begin(const QSize& size) {
   if (recorder_.isActive()) recorder_.end();
   ops_.clear();
   looks_.clear();
-  ops_.reserve(kept_ops_.size());
+  ops_.reserve(latest_.ops.size());
   size_ = size;
   recording_ = true;
   recorder_.begin(&nowhere_);
@@ -112,7 +112,7 @@ void SketchFrame::append(QByteArray& signature, std::initializer_list<double> nu
                    static_cast<qsizetype>(numbers.size() * sizeof(double)));
 }
 
-bool SketchFrame::same(const Op& kept, const Op& recorded) const {
+bool SketchFrame::same(const std::vector<LookData>& kept_looks, const Op& kept, const Op& recorded) const {
   if (kept.hash != recorded.hash || kept.kind != recorded.kind || kept.bounds != recorded.bounds) return false;
   switch (kept.kind) {
     case Kind::Image:
@@ -120,7 +120,7 @@ bool SketchFrame::same(const Op& kept, const Op& recorded) const {
     case Kind::Fill:
       return kept.color == recorded.color;
     case Kind::Look:
-      return kept_looks_[static_cast<size_t>(kept.look)].signature ==
+      return kept_looks[static_cast<size_t>(kept.look)].signature ==
              looks_[static_cast<size_t>(recorded.look)].signature;
   }
   return false;
@@ -140,13 +140,13 @@ void SketchFrame::draw_op(QPainter& painter, const Op& op) const {
   }
 }
 
-std::optional<std::vector<QRect>> SketchFrame::damage() const {
-  if (kept_.isNull() || kept_.size() != size_) return std::nullopt;
+std::optional<std::vector<QRect>> SketchFrame::damage(const Kept& kept) const {
+  if (kept.image.isNull() || kept.image.size() != size_) return std::nullopt;
   std::vector<QRect> changed;
-  const size_t old_count = kept_ops_.size();
+  const size_t old_count = kept.ops.size();
   const size_t new_count = ops_.size();
   size_t first = 0;
-  while (first < old_count && first < new_count && same(kept_ops_[first], ops_[first])) ++first;
+  while (first < old_count && first < new_count && same(kept.looks, kept.ops[first], ops_[first])) ++first;
   if (first == old_count && first == new_count) return changed;
 
   // Where the two orders differ by a few ops replaced, dropped or added, they meet again
@@ -155,7 +155,7 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
   size_t old_at = first;
   size_t new_at = first;
   while (old_at < old_count && new_at < new_count) {
-    if (same(kept_ops_[old_at], ops_[new_at])) {
+    if (same(kept.looks, kept.ops[old_at], ops_[new_at])) {
       ++old_at;
       ++new_at;
       continue;
@@ -166,18 +166,18 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
       for (size_t skip_old = 0; skip_old <= std::min(reach, kLookAhead); ++skip_old) {
         const size_t skip_new = reach - skip_old;
         if (skip_new > kLookAhead || old_at + skip_old >= old_count || new_at + skip_new >= new_count) continue;
-        if (!same(kept_ops_[old_at + skip_old], ops_[new_at + skip_new])) continue;
+        if (!same(kept.looks, kept.ops[old_at + skip_old], ops_[new_at + skip_new])) continue;
         best_old = old_at + skip_old;
         best_new = new_at + skip_new;
         break;
       }
     }
     if (best_old == kNoMatch) break;
-    for (; old_at < best_old; ++old_at) changed.push_back(kept_ops_[old_at].bounds);
+    for (; old_at < best_old; ++old_at) changed.push_back(kept.ops[old_at].bounds);
     for (; new_at < best_new; ++new_at) changed.push_back(ops_[new_at].bounds);
   }
   if (old_at == old_count || new_at == new_count) {
-    for (; old_at < old_count; ++old_at) changed.push_back(kept_ops_[old_at].bounds);
+    for (; old_at < old_count; ++old_at) changed.push_back(kept.ops[old_at].bounds);
     for (; new_at < new_count; ++new_at) changed.push_back(ops_[new_at].bounds);
     return merged_areas(changed);
   }
@@ -189,7 +189,7 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
   earliest.reserve(old_count - first);
   std::vector<size_t> later(old_count - first, kNone);
   for (size_t k = old_count; k-- > first;) {
-    auto [found, inserted] = earliest.try_emplace(kept_ops_[k].hash, k);
+    auto [found, inserted] = earliest.try_emplace(kept.ops[k].hash, k);
     if (!inserted) {
       later[k - first] = found->second;
       found->second = k;
@@ -200,14 +200,14 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
   for (size_t j = new_at; j < new_count; ++j) {
     const Op& op = ops_[j];
     size_t match = kNone;
-    if (floor < old_count && same(kept_ops_[floor], op)) {
+    if (floor < old_count && same(kept.looks, kept.ops[floor], op)) {
       match = floor;
     } else if (auto found = earliest.find(op.hash); found != earliest.end()) {
       size_t k = found->second;
       while (k != kNone && k < floor) k = later[k - first];
       found->second = k;
       for (; k != kNone; k = later[k - first])
-        if (same(kept_ops_[k], op)) {
+        if (same(kept.looks, kept.ops[k], op)) {
           match = k;
           break;
         }
@@ -220,7 +220,7 @@ std::optional<std::vector<QRect>> SketchFrame::damage() const {
     floor = match + 1;
   }
   for (size_t k = old_at; k < old_count; ++k)
-    if (!taken[k - first]) changed.push_back(kept_ops_[k].bounds);
+    if (!taken[k - first]) changed.push_back(kept.ops[k].bounds);
   return merged_areas(changed);
 }
 
@@ -255,14 +255,21 @@ std::optional<std::vector<QRect>> SketchFrame::merged_areas(const std::vector<QR
 void SketchFrame::finish(QPainter& painter) {
   if (recorder_.isActive()) recorder_.end();
   recording_ = false;
-  const std::optional<std::vector<QRect>> areas = damage();
+  std::optional<std::vector<QRect>> areas = damage(latest_);
   if (!areas) {
-    if (kept_.size() != size_ || kept_.isNull()) kept_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
-    QPainter on(&kept_);
+    // Back to the view before the last one (a zoom step undone, a selection toggled back):
+    // that frame is the nearer start. Otherwise the last frame is kept as the one before.
+    std::swap(latest_, before_);
+    areas = damage(latest_);
+  }
+  if (!areas) {
+    if (latest_.image.size() != size_ || latest_.image.isNull())
+      latest_.image = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+    QPainter on(&latest_.image);
     on.setRenderHint(QPainter::Antialiasing, true);
     for (const Op& op : ops_) draw_op(on, op);
   } else if (!areas->empty()) {
-    QPainter on(&kept_);
+    QPainter on(&latest_.image);
     on.setRenderHint(QPainter::Antialiasing, true);
     for (const QRect& area : *areas) {
       // The first op covers the widget, so the area starts again from it.
@@ -271,24 +278,23 @@ void SketchFrame::finish(QPainter& painter) {
         if (op.bounds.intersects(area)) draw_op(on, op);
     }
   }
-  std::swap(kept_ops_, ops_);
-  std::swap(kept_looks_, looks_);
+  std::swap(latest_.ops, ops_);
+  std::swap(latest_.looks, looks_);
   ops_.clear();
   looks_.clear();
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QPoint(0, 0), kept_);
+  painter.drawImage(QPoint(0, 0), latest_.image);
   painter.restore();
 }
 
 void SketchFrame::clear() {
   if (recorder_.isActive()) recorder_.end();
   recording_ = false;
-  kept_ = QImage();
+  latest_ = Kept();
+  before_ = Kept();
   ops_.clear();
   looks_.clear();
-  kept_ops_.clear();
-  kept_looks_.clear();
 }
 
 }  // namespace kalvoro::ui

@@ -3,7 +3,8 @@
 // image of the whole widget. A repaint draws again only where a look came, went, changed
 // or changed places in the order since the last paint, and copies the rest from the kept
 // image: a busy sketch repaints thousands of looks that did not change around the few that
-// did. Where nothing changed the paint is one copy.
+// did. Where nothing changed the paint is one copy. The frame before the last is kept too,
+// for a paint that goes back to it.
 //
 // While recording, the paint draws through recorder(), a painter whose drawing shows
 // nowhere, so that prepared-image caches drawing through it put nothing on the screen;
@@ -71,21 +72,28 @@ class SketchFrame {
     QByteArray signature;
     std::function<void(QPainter&)> draw;
   };
+  // A frame as a paint left it: its image and the ops it was drawn from.
+  struct Kept {
+    QImage image;  // or null
+    std::vector<Op> ops;
+    std::vector<LookData> looks;
+  };
   // Whether a kept op and a recorded one paint the same pixels.
-  bool same(const Op& kept, const Op& recorded) const;
+  bool same(const std::vector<LookData>& kept_looks, const Op& kept, const Op& recorded) const;
   void draw_op(QPainter& painter, const Op& op) const;
   // The areas where the recorded looks differ from the kept ones, or nothing for all.
-  std::optional<std::vector<QRect>> damage() const;
+  std::optional<std::vector<QRect>> damage(const Kept& kept) const;
   // The changed areas clipped to the widget and merged, or nothing where drawing all is cheaper.
   std::optional<std::vector<QRect>> merged_areas(const std::vector<QRect>& changed) const;
 
   bool recording_ = false;
   QSize size_;
-  QImage kept_;  // the last paint, or null
   std::vector<Op> ops_;
   std::vector<LookData> looks_;
-  std::vector<Op> kept_ops_;
-  std::vector<LookData> kept_looks_;
+  // The last paint's frame and the one before it, which a paint back to the view before
+  // the last one starts from.
+  Kept latest_;
+  Kept before_;
   QImage nowhere_;  // what the recorder draws on
   QPainter recorder_;
 };

@@ -1,6 +1,7 @@
 // The kept frame of a screen paint: whatever changed between two recordings (looks added,
 // dropped, changed, moved in the order or overlapping), the frame shows what one paint of
-// the new recording shows, and where nothing changed it shows the kept image.
+// the new recording shows, and where nothing changed it shows the kept image; so does a
+// paint going back to the frame before the last.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -95,6 +96,10 @@ TEST(SketchFrame, ShowsWhatOnePaintOfTheNewLooksShows) {
     const QImage repainted = shown(kept, c.after);
     SketchFrame fresh;
     EXPECT_TRUE(repainted == shown(fresh, c.after));
+    // Back again, from whichever kept frame is nearer.
+    const QImage restored = shown(kept, before);
+    SketchFrame first;
+    EXPECT_TRUE(restored == shown(first, before));
   }
 }
 
