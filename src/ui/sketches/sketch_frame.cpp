@@ -13,6 +13,8 @@ namespace {
 // cheaper than clipping to each.
 constexpr size_t kMostDamagedAreas = 48;
 constexpr double kMostDamagedShare = 0.6;
+// Past this many changed looks the areas cannot stay few: one paint of everything.
+constexpr size_t kMostChangedLooks = 1024;
 // Areas this close are drawn as one.
 constexpr int kMergeDistance = 12;
 constexpr size_t kNoMatch = std::numeric_limits<size_t>::max();
@@ -175,6 +177,7 @@ std::optional<std::vector<QRect>> SketchFrame::damage(const Kept& kept) const {
     if (best_old == kNoMatch) break;
     for (; old_at < best_old; ++old_at) changed.push_back(kept.ops[old_at].bounds);
     for (; new_at < best_new; ++new_at) changed.push_back(ops_[new_at].bounds);
+    if (changed.size() > kMostChangedLooks) return std::nullopt;
   }
   if (old_at == old_count || new_at == new_count) {
     for (; old_at < old_count; ++old_at) changed.push_back(kept.ops[old_at].bounds);
@@ -214,6 +217,7 @@ std::optional<std::vector<QRect>> SketchFrame::damage(const Kept& kept) const {
     }
     if (match == kNone) {
       changed.push_back(op.bounds);
+      if (changed.size() > kMostChangedLooks) return std::nullopt;
       continue;
     }
     taken[match - first] = 1;
