@@ -1,7 +1,8 @@
 // The segment-chain canvas at scale: one paint of 1,000 segments (every fourth an arc) and
 // 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms):
 // repainted unchanged, after one segment's end moved (the paint alone, then with the rows
-// handed in) and panned by whole pixels;
+// handed in), panned by whole pixels and after a zoom step (a new scale, so every label is
+// drawn anew);
 // the same for a wall-sized sketch of 100 of each, hit tests at 1,000 pointer positions on
 // the caches, and one pointer move of an endpoint drag on the 1,000-segment chain
 // (normalised from the press-time snapshot each move).
@@ -145,6 +146,21 @@ void BM_PaintThousandSegmentsAndMarkersPanned(benchmark::State& state) {
   scene.canvas->_view_offset = QPointF();
 }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkersPanned)->Unit(benchmark::kMillisecond);
+
+// The view takes a new scale before each paint, as one wheel step does; the steps cycle
+// through forty scales so no label of an earlier step can be reused.
+void BM_PaintThousandSegmentsAndMarkersAfterAZoomStep(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  const double base = scene.canvas->_view_scale;
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_scale = base * (1.0 + 0.013 * (++step % 40));
+    scene.paint();
+    benchmark::DoNotOptimize(scene.image.constBits());
+  }
+  scene.canvas->_view_scale = base;
+}
+BENCHMARK(BM_PaintThousandSegmentsAndMarkersAfterAZoomStep)->Unit(benchmark::kMillisecond);
 
 // A sketch of the size a wall usually has.
 void BM_PaintHundredSegmentsAndMarkers(benchmark::State& state) {
