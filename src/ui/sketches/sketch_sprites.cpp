@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kalvoro::ui {
 
@@ -62,13 +63,50 @@ void SketchBackdrop::draw(QPainter& painter, const QSize& widget_size, bool inpu
   painter.drawImage(QPointF(0.0, 0.0), image_);
 }
 
+namespace {
+constexpr int kPagePixels = 512;  // a page's width and height in device pixels
+}  // namespace
+
+// A page holds finished looks; the images viewing it keep it alive.
+struct SketchSpriteCache::Page {
+  Page() : image(kPagePixels, kPagePixels, QImage::Format_ARGB32_Premultiplied) { bits = image.bits(); }
+  QImage image;
+  uchar* bits = nullptr;
+};
+
+// Looks are drawn at the top left of one clear image by one open painter, exactly as into
+// an image of their own, then copied to their page and their pixels cleared again.
+struct SketchSpriteCache::Scratch {
+  explicit Scratch(double ratio) : image(kPagePixels, kPagePixels, QImage::Format_ARGB32_Premultiplied) {
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    bits = image.bits();
+    painter.begin(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+  }
+  ~Scratch() { painter.end(); }
+  QImage image;
+  uchar* bits = nullptr;
+  QPainter painter;
+};
+
 SketchSpriteCache::SketchSpriteCache(qsizetype maximum_bytes) : maximum_bytes_(maximum_bytes) {}
+
+SketchSpriteCache::~SketchSpriteCache() = default;
+SketchSpriteCache::SketchSpriteCache(SketchSpriteCache&&) noexcept = default;
+SketchSpriteCache& SketchSpriteCache::operator=(SketchSpriteCache&&) noexcept = default;
+
+void SketchSpriteCache::start_again() {
+  images_.clear();
+  page_.reset();
+  bytes_ = 0;
+}
 
 void SketchSpriteCache::begin(const QPainter& painter) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   if (ratio == ratio_) return;
-  images_.clear();
-  bytes_ = 0;
+  start_again();
+  scratch_.reset();
   ratio_ = ratio;
 }
 
@@ -83,21 +121,61 @@ const SketchSpriteCache::Sprite& SketchSpriteCache::prepare(const QString& key, 
   const double top = std::floor(area.top() * ratio);
   const int width = std::max(1, static_cast<int>(std::ceil(area.right() * ratio) - left));
   const int height = std::max(1, static_cast<int>(std::ceil(area.bottom() * ratio) - top));
-  const qsizetype bytes = qsizetype(width) * height * 4;
-  if (bytes_ + bytes > maximum_bytes_) {
-    images_.clear();
-    bytes_ = 0;
+  const QPointF origin(left / ratio, top / ratio);
+  constexpr qsizetype kPageBytes = qsizetype(kPagePixels) * kPagePixels * 4;
+  if (width > kPagePixels || height > kPagePixels) {
+    const qsizetype bytes = qsizetype(width) * height * 4;
+    if (bytes_ + bytes > maximum_bytes_) start_again();
+    Sprite sprite{QImage(width, height, QImage::Format_ARGB32_Premultiplied), origin};
+    sprite.image.setDevicePixelRatio(ratio);
+    sprite.image.fill(Qt::transparent);
+    QPainter on_image(&sprite.image);
+    on_image.setRenderHint(QPainter::Antialiasing, true);
+    on_image.translate(-sprite.origin);
+    draw(on_image);
+    on_image.end();
+    bytes_ += bytes;
+    return *images_.insert(key, std::move(sprite));
   }
-  Sprite sprite{QImage(width, height, QImage::Format_ARGB32_Premultiplied), QPointF(left / ratio, top / ratio)};
-  sprite.image.setDevicePixelRatio(ratio);
-  sprite.image.fill(Qt::transparent);
-  QPainter on_image(&sprite.image);
-  on_image.setRenderHint(QPainter::Antialiasing, true);
-  on_image.translate(-sprite.origin);
-  draw(on_image);
-  on_image.end();
-  bytes_ += bytes;
-  return *images_.insert(key, std::move(sprite));
+
+  // The next place on the page's shelves, or a new page.
+  if (page_ && shelf_x_ + width > kPagePixels) {
+    shelf_x_ = 0;
+    shelf_y_ += shelf_height_;
+    shelf_height_ = 0;
+  }
+  if (!page_ || shelf_y_ + height > kPagePixels) {
+    if (bytes_ + kPageBytes > maximum_bytes_) start_again();
+    page_ = std::make_shared<Page>();
+    bytes_ += kPageBytes;
+    shelf_x_ = shelf_y_ = shelf_height_ = 0;
+  }
+  const int x = shelf_x_, y = shelf_y_;
+  shelf_x_ += width;
+  shelf_height_ = std::max(shelf_height_, height);
+
+  // The clip stands for the edges of the look's own image.
+  if (!scratch_) scratch_ = std::make_unique<Scratch>(ratio);
+  QPainter& on_scratch = scratch_->painter;
+  on_scratch.save();
+  on_scratch.setClipRect(QRectF(0.0, 0.0, width / ratio, height / ratio));
+  on_scratch.translate(-origin);
+  draw(on_scratch);
+  on_scratch.restore();
+  const qsizetype line = page_->image.bytesPerLine();
+  const qsizetype scratch_line = scratch_->image.bytesPerLine();
+  for (int row = 0; row < height; ++row) {
+    uchar* from = scratch_->bits + row * scratch_line;
+    std::memcpy(page_->bits + qsizetype(y + row) * line + qsizetype(x) * 4, from, size_t(width) * 4);
+    std::memset(from, 0, size_t(width) * 4);
+  }
+
+  auto* keep = new std::shared_ptr<Page>(page_);
+  QImage view(page_->bits + qsizetype(y) * line + qsizetype(x) * 4, width, height, line,
+              QImage::Format_ARGB32_Premultiplied,
+              [](void* kept) { delete static_cast<std::shared_ptr<Page>*>(kept); }, keep);
+  view.setDevicePixelRatio(ratio);
+  return *images_.insert(key, Sprite{std::move(view), origin});
 }
 
 const QImage& SketchSpriteCache::sprite(const QPainter& painter, const QString& key, double half,

@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kalvoro::ui {
@@ -68,6 +69,9 @@ class SketchSpriteCache {
  public:
   // The images kept take at most `maximum_bytes`; past it the cache starts again.
   explicit SketchSpriteCache(qsizetype maximum_bytes = 8 * 1024 * 1024);
+  ~SketchSpriteCache();
+  SketchSpriteCache(SketchSpriteCache&&) noexcept;
+  SketchSpriteCache& operator=(SketchSpriteCache&&) noexcept;
 
   // Takes the device pixel ratio of the paint that `painter` starts (asking a widget for it
   // is slow, so it is asked once a paint); images of another ratio are dropped.
@@ -107,6 +111,16 @@ class SketchSpriteCache {
     QPointF origin;  // where the image's top left corner lies around the look's origin
   };
   const Sprite& prepare(const QString& key, const QRectF& area, const std::function<void(QPainter&)>& draw);
+  void start_again();
+
+  // Small looks are kept side by side in shared pages and drawn by one open painter, because
+  // an image and a painter of their own per look cost more than its pixels when a zoom asks
+  // for thousands of new looks at once. Each look's image views its part of the page.
+  struct Page;
+  struct Scratch;
+  std::shared_ptr<Page> page_;
+  std::unique_ptr<Scratch> scratch_;
+  int shelf_x_ = 0, shelf_y_ = 0, shelf_height_ = 0;
 
   qsizetype maximum_bytes_;
   qsizetype bytes_ = 0;
