@@ -1,5 +1,5 @@
 // The prepared looks of the sketch canvases: a blitted look lands where drawing it would,
-// and print never takes one.
+// looks kept side by side are those of an image of their own, and print never takes one.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "support/test_env.h"
@@ -87,6 +88,47 @@ TEST(SketchSprites, PreparedLooksLandWhereTheirDrawingWould) {
     scaled.setDevicePixelRatio(ratio);
     QPainter on_scaled(&scaled);
     EXPECT_EQ(paints_raster_pixels(on_scaled), ratio == 1.0) << ratio;
+  }
+}
+
+// Many new looks at once share pages; each must still come out to the pixel as drawn into
+// an image of its own, its rotated text and fractional edges included, over more than one page.
+TEST(SketchSprites, LooksInSharedPagesMatchLooksInImagesOfTheirOwn) {
+  QFont font;
+  font.setPointSizeF(9.3);
+  auto look = [&](int i) {
+    return [i, &font](QPainter& on) {
+      on.rotate(-40.0 + 7.3 * (i % 12));
+      on.setBrush(QColor(255, 255, 255, 220));
+      on.setPen(Qt::NoPen);
+      on.drawRoundedRect(QRectF(-21.37, -7.61, 42.74, 15.22), 6.0, 6.0);
+      on.setPen(QColor("#22344c"));
+      on.setFont(font);
+      on.drawText(QPointF(-17.13 + 0.037 * i, 4.21), QStringLiteral("MW-%1").arg(i));
+    };
+  };
+  const QRectF area(-32.3, -31.7, 64.6, 63.4);
+  const QPointF anchor(57.29, 41.83);
+  SketchSpriteCache cache(64 * 1024 * 1024);
+  for (int i = 0; i < 300; ++i) {
+    QImage own(int(std::ceil(area.right()) - std::floor(area.left())),
+               int(std::ceil(area.bottom()) - std::floor(area.top())), QImage::Format_ARGB32_Premultiplied);
+    own.fill(Qt::transparent);
+    const QPointF origin(std::floor(area.left()), std::floor(area.top()));
+    {
+      QPainter on_own(&own);
+      on_own.setRenderHint(QPainter::Antialiasing, true);
+      on_own.translate(-origin);
+      look(i)(on_own);
+    }
+    QImage expected = blank();
+    QPainter(&expected).drawImage(anchor + origin, own);
+    QImage blitted = blank();
+    QPainter painter(&blitted);
+    cache.begin(painter);
+    cache.draw(painter, anchor, QStringLiteral("look %1").arg(i), area, look(i));
+    painter.end();
+    ASSERT_EQ(blitted, expected) << i;
   }
 }
 
