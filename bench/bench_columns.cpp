@@ -74,10 +74,12 @@ void run(benchmark::State& state, Sketch sketch) {
     state.PauseTiming();
     std::vector<Json> payloads = project;
     state.ResumeTiming();
-    std::vector<Json> sources = normalize_column_group_sources(calculator, std::move(payloads), proven);
+    // Each column is computed at the row its normalisation found, as the item road does.
+    std::vector<std::size_t> rows;
+    std::vector<Json> sources = normalize_column_group_sources(calculator, std::move(payloads), proven, nullptr, &rows);
     std::vector<CalculationResult> results;
     results.reserve(sources.size());
-    for (const Json& source : sources) results.push_back(calculator.calculate_column(source));
+    for (std::size_t i = 0; i < sources.size(); ++i) results.push_back(calculator.calculate_column(sources[i], rows[i]));
     benchmark::DoNotOptimize(results);
     // Freeing what was built is not part of resolving it: with the sketch, every payload
     // still holds the whole sketch, as the item road keeps it.

@@ -165,6 +165,9 @@ class Calculator {
   CalculationResult calculate_beam(const Json& data) const;
   CalculationResult calculate_tiebeam(const Json& data) const;
   CalculationResult calculate_column(const Json& data) const;
+  // A column normalised with its family, given the sketch row position that the
+  // normalisation found for it (see normalize_column_group_sources).
+  CalculationResult calculate_column(const Json& data, std::size_t sketch_row) const;
   CalculationResult calculate_round_column(const Json& data) const;
   CalculationResult calculate_slab(const Json& data) const;
   CalculationResult calculate_wall(const Json& data) const;

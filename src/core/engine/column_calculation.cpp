@@ -313,16 +313,28 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
   return result;
 }
 
-CalculationResult Calculator::calculate_column(const Json& data) const {
-  const Json payload = resolve_column_calculation_source(data);
+namespace {
+
+// A column payload resolved for computing it, computed.
+CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& payload) {
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
-  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(*this, payload);
+  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(calculator, payload);
   if (!segments.empty()) {
     Json stack_payload = payload;
     stack_payload["colSegments"] = stack_segments_json(segments);
-    return _calculate_column_stack(*this, stack_payload);
+    return _calculate_column_stack(calculator, stack_payload);
   }
-  return single_level_column(*this, payload, shape);
+  return single_level_column(calculator, payload, shape);
+}
+
+}  // namespace
+
+CalculationResult Calculator::calculate_column(const Json& data) const {
+  return calculate_resolved_column(*this, resolve_column_calculation_source(data));
+}
+
+CalculationResult Calculator::calculate_column(const Json& data, std::size_t sketch_row) const {
+  return calculate_resolved_column(*this, resolve_column_calculation_source(data, sketch_row));
 }
 
 }  // namespace kalvoro::engine

@@ -25,6 +25,9 @@ const char* const kSketchKeys[] = {
     "colSketchAxisSegments",     "colSketchXAxes",         "colSketchYAxes",  "colSketchColumns",
     "colSketchSelectedColumnId", "colSketchTemplateProps", "colSketchSummary"};
 
+// How many keys resolving a payload against its sketch row writes.
+constexpr std::size_t kResolvedKeyCount = 19;
+
 const char* const kFamilySharedKeys[] = {"colBaseMark",      "colFloor",      "colQty",    "colConcrete",
                                          "colEmbedDepth",    "template_name", "itemShape", "colItemShape",
                                          "colCustomProfile", "custom_profile"};
@@ -118,8 +121,12 @@ class SketchRowIndex {
       auto& on_grid = by_grid_[grid];
       on_grid.first = i;
       ++on_grid.second;
+      ++map_count_;
     }
   }
+
+  // How many of the rows are maps.
+  std::size_t map_count() const { return map_count_; }
 
   std::size_t find(const std::string& id, const std::string& mark, const std::string& family,
                    const std::string& grid) const {
@@ -143,6 +150,7 @@ class SketchRowIndex {
   std::unordered_map<std::string, std::size_t> by_mark_;
   std::map<std::pair<std::string, std::string>, std::size_t> by_family_grid_;
   std::unordered_map<std::string, std::pair<std::size_t, int>> by_grid_;  // last row and count
+  std::size_t map_count_ = 0;
 };
 
 // A payload's sketch values held aside while its other keys are written. The payload's map
@@ -216,23 +224,47 @@ std::size_t count_maps(const Json* list) {
 
 }  // namespace
 
-// Resolves `out` against its row of a sketch, chosen by `find_row(id, mark, family, grid)`.
+namespace {
+
+// The identities by which a payload looks its row up among its sketch's rows.
+struct MemberIdentity {
+  std::string id, mark, family, grid;
+};
+
+MemberIdentity identity_of(const Json& payload) {
+  MemberIdentity identity;
+  identity.id = trimmed_text(first_non_empty({find_key(payload, "column_id"), find_key(payload, "columnId")}));
+  identity.mark = trimmed_text(find_key(payload, "colMark"));
+  identity.grid = trimmed_text(find_key(payload, "colGrid"));
+  const Json mark_json(identity.mark);
+  identity.family = family_of(find_key(payload, "colBaseMark"), &mark_json, identity.mark);
+  return identity;
+}
+
+}  // namespace
+
+// Resolves `out` against its row of a sketch, chosen by `find_row(identity)`.
 // The row may be one of `out`'s own sketch rows: those are set aside whole while `out` is
 // written, and an array moved keeps its elements where they are.
 template <typename FindRow>
 static void resolve_column_source(Json& out, const FindRow& find_row) {
-  const std::string id = trimmed_text(first_non_empty({find_key(out, "column_id"), find_key(out, "columnId")}));
-  const std::string mark = trimmed_text(find_key(out, "colMark"));
-  const std::string grid = trimmed_text(find_key(out, "colGrid"));
-  const Json mark_json(mark);
-  const std::string family = family_of(find_key(out, "colBaseMark"), &mark_json, mark);
+  const MemberIdentity identity = identity_of(out);
+  const std::string& id = identity.id;
+  const std::string& mark = identity.mark;
+  const std::string& grid = identity.grid;
+  const std::string& family = identity.family;
 
-  const Json* target = find_row(id, mark, family, grid);
+  const Json* target = find_row(identity);
   if (target == nullptr) return;
   const Json& row = *target;
   SketchSetAside aside(out);
+  // The keys written below are mostly new: room for them is made at once, while the large
+  // values are out of the way (the map's entries are copied when it grows). The payload's
+  // own stack is replaced by its row's anyway.
+  if (auto own_segments = out.find("colSegments"); own_segments != out.end()) *own_segments = nullptr;
+  out.get_ref<Json::object_t&>().reserve(out.size() + kResolvedKeyCount);
 
-  const Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
+  Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
   const double width =
       _safe_float(present(row, {"width"}) ? find_key(row, "width") : present(out, {"colWidth", "width"}));
   const double depth =
@@ -278,7 +310,7 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
   out["depth"] = depth;
   out["colHeight"] = total_height;
   out["total_height"] = total_height;
-  out["colSegments"] = segments;
+  out["colSegments"] = std::move(segments);
   out["itemShape"] = shape;
   out["colItemShape"] = shape;
   out["colCustomProfile"] = profile;
@@ -288,8 +320,21 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
 // Resolves `out` against the sketch rows `rows_list` (not inside `out`), when there are any.
 static void resolve_column_source(Json& out, const Json* rows_list) {
   if (count_maps(rows_list) == 0) return;
-  resolve_column_source(out, [&](const std::string& id, const std::string& mark, const std::string& family,
-                                 const std::string& grid) { return find_target_row(*rows_list, id, mark, family, grid); });
+  resolve_column_source(out, [&](const MemberIdentity& identity) {
+    return find_target_row(*rows_list, identity.id, identity.mark, identity.family, identity.grid);
+  });
+}
+
+// A copy of the payload without its sketch keys.
+static Json without_sketch_keys(const Json& payload) {
+  Json out = Json::object();
+  if (payload.is_object()) {
+    out.get_ref<Json::object_t&>().reserve(payload.size());
+    for (const auto& [key, value] : payload.items()) {
+      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) == std::end(kSketchKeys)) out[key] = value;
+    }
+  }
+  return out;
 }
 
 Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& payload) {
@@ -299,19 +344,28 @@ Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& 
 }
 
 Json resolve_column_calculation_source(const Json& payload) {
-  Json out = Json::object();
-  if (payload.is_object()) {
-    for (const auto& [key, value] : payload.items()) {
-      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) == std::end(kSketchKeys)) out[key] = value;
-    }
-  }
+  Json out = without_sketch_keys(payload);
   resolve_column_source(out, find_key(payload, "colSketchColumns"));
+  return out;
+}
+
+Json resolve_column_calculation_source(const Json& payload, std::size_t sketch_row) {
+  const Json* rows = find_key(payload, "colSketchColumns");
+  if (sketch_row != kNoSketchRow &&
+      (rows == nullptr || !rows->is_array() || sketch_row >= rows->size() || !(*rows)[sketch_row].is_object())) {
+    return resolve_column_calculation_source(payload);  // not a row of these rows: search it
+  }
+  Json out = without_sketch_keys(payload);
+  if (sketch_row != kNoSketchRow) {
+    resolve_column_source(out, [&](const MemberIdentity&) { return &(*rows)[sketch_row]; });
+  }
   return out;
 }
 
 std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads,
                                                  const std::vector<std::size_t>& proven_sketches,
-                                                 std::vector<std::size_t>* held_sketches) {
+                                                 std::vector<std::size_t>* held_sketches,
+                                                 std::vector<std::size_t>* sketch_rows) {
   // The payloads are ours (a copy, or moved in by the caller), so they are resolved in
   // place: a sketched payload carries every column of its sketch, and copying it once
   // more per column dominates the cost of a large sketch. Members with identical rows
@@ -326,14 +380,20 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     Json& payload = resolved[i];
     if (!payload.is_object()) payload = Json::object();
     const Json* rows = find_key(payload, "colSketchColumns");
-    if (count_maps(rows) == 0) continue;
+    if (rows == nullptr || !rows->is_array()) continue;
     int& number = sketch_number[i];
     const std::size_t proof = i < proven_sketches.size() ? proven_sketches[i] : kUnprovenSketch;
     if (proof != kUnprovenSketch) {
-      const auto [known, added] = number_of_proof.try_emplace(proof, static_cast<int>(indexes.size()));
-      if (added) indexes.emplace_back(*rows);
+      // Rows of one number are counted and indexed once (-1: they hold no map).
+      const auto [known, added] = number_of_proof.try_emplace(proof, -1);
+      if (added && count_maps(rows) > 0) {
+        known->second = static_cast<int>(indexes.size());
+        indexes.emplace_back(*rows);
+      }
+      if (known->second < 0) continue;
       number = known->second;
     } else {
+      if (count_maps(rows) == 0) continue;
       // Without a proof, the rows are compared with the first of the last rows compared, as
       // members of one sketch follow each other (and those rows stay at hand); identical down
       // to their stored form, so that each member's own row is the one its index gives.
@@ -347,12 +407,13 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
       }
     }
     const SketchRowIndex& index = indexes[static_cast<std::size_t>(number)];
-    resolve_column_source(payload, [&](const std::string& id, const std::string& mark, const std::string& family,
-                                       const std::string& grid) -> const Json* {
-      const std::size_t position = index.find(id, mark, family, grid);
+    resolve_column_source(payload, [&](const MemberIdentity& identity) -> const Json* {
+      const std::size_t position = index.find(identity.id, identity.mark, identity.family, identity.grid);
       return position == SketchRowIndex::npos ? nullptr : &(*rows)[position];
     });
   }
+  // The number of the rows each result holds: its own, or its template member's.
+  std::vector<int> rows_held = sketch_number;
 
   struct Member {
     std::string family;
@@ -367,8 +428,10 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     const std::string mark = value_as_text(find_key(payload, "colMark"));
     member.family = trim(family_of(find_key(payload, "colBaseMark"), find_key(payload, "colMark"), mark));
     const Json segments = map_entries(find_key(payload, "colSegments"));
+    // Rows that hold no map have no number.
+    const int number = sketch_number[i];
     member.rank = {segments.size(), payload_total_height(payload, segments),
-                   count_maps(find_key(payload, "colSketchColumns"))};
+                   number < 0 ? 0 : indexes[static_cast<std::size_t>(number)].map_count()};
   }
   // The template member of each family: the greatest rank, the earliest on a tie.
   std::unordered_map<std::string, std::size_t> families;  // family -> first member
@@ -398,11 +461,7 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   // the template itself, which keeps them as they were wherever it stands by then.
   std::vector<Json> template_copies(resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i) {
-    if (!is_template[i]) continue;
-    Json& copy = template_copies[i] = Json::object();
-    for (const auto& [key, value] : resolved[i].items()) {
-      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) == std::end(kSketchKeys)) copy[key] = value;
-    }
+    if (is_template[i]) template_copies[i] = without_sketch_keys(resolved[i]);
   }
   std::vector<Json> result(resolved.size());
   const auto proof_of = [&](std::size_t i) { return i < proven_sketches.size() ? proven_sketches[i] : kUnprovenSketch; };
@@ -410,6 +469,10 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     held_sketches->resize(resolved.size());
     for (std::size_t i = 0; i < resolved.size(); ++i) (*held_sketches)[i] = proof_of(i);
   }
+  const auto hold_template_rows = [&](std::size_t i, std::size_t t) {
+    rows_held[i] = sketch_number[t];
+    if (held_sketches) (*held_sketches)[i] = proof_of(t);
+  };
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     const Member& member = members[i];
     if (member.family.empty() || member.family_size <= 1) {
@@ -436,14 +499,14 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
                          sketch_number[i] == sketch_number[member.template_index];
         if (!same_rows && *held != *value) {
           *held = *value;
-          if (held_sketches && std::string_view(key) == "colSketchColumns") (*held_sketches)[i] = proof_of(t);
+          if (std::string_view(key) == "colSketchColumns") hold_template_rows(i, t);
         }
         continue;
       }
       const Json* own = find_key(out, key);
       if (own == nullptr || *own != *value) {
         out[key] = *value;
-        if (held_sketches && std::string_view(key) == "colSketchColumns") (*held_sketches)[i] = proof_of(t);
+        if (std::string_view(key) == "colSketchColumns") hold_template_rows(i, t);
       }
     }
     const Json source_segments = map_entries(find_key(source, "colSegments"));
@@ -463,6 +526,19 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     out["total_height"] = height;
     aside.restore();
     result[i] = std::move(out);
+  }
+  // Computing a result resolves it once more against the rows it holds, by the identity it
+  // has now; their index gives that row without a search (the rows not being maps, or
+  // none, resolve against none).
+  if (sketch_rows) {
+    sketch_rows->assign(result.size(), kNoSketchRow);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      if (rows_held[i] < 0) continue;
+      const MemberIdentity identity = identity_of(result[i]);
+      const std::size_t position = indexes[static_cast<std::size_t>(rows_held[i])].find(
+          identity.id, identity.mark, identity.family, identity.grid);
+      (*sketch_rows)[i] = position == SketchRowIndex::npos ? kNoSketchRow : position;
+    }
   }
   return result;
 }

@@ -35,6 +35,11 @@ Json normalize_column_source_data(const Calculator& calculator, const Json& payl
 // The payload resolved as above for computing it: the seven sketch keys, which no
 // calculation reads, are left out, so the sketch is not copied once per column.
 Json resolve_column_calculation_source(const Json& payload);
+// The same with its row already found: `sketch_row` is the position in the payload's
+// `colSketchColumns` that normalize_column_group_sources gave for it, or kNoSketchRow
+// where it resolves against none. A position that is no map of those rows is searched.
+inline constexpr std::size_t kNoSketchRow = static_cast<std::size_t>(-1);
+Json resolve_column_calculation_source(const Json& payload, std::size_t sketch_row);
 // Every payload resolved, then every family member given its template member's
 // settings, stack, sizes and sketch; same length and order as the input. Callers
 // that own their payloads move them in and spare a copy of every sketch.
@@ -45,10 +50,14 @@ Json resolve_column_calculation_source(const Json& payload);
 // Rows without a proof (kUnprovenSketch, or past the end) are compared instead.
 // `held_sketches`, where given, receives for each result the number of the rows it holds
 // (its own, or its template member's), or kUnprovenSketch.
+// `sketch_rows`, where given, receives for each result the position of the row that
+// computing it resolves it against (resolve_column_calculation_source), or kNoSketchRow:
+// given to the calculation, it spares every member a search of the sketch's rows.
 inline constexpr std::size_t kUnprovenSketch = static_cast<std::size_t>(-1);
 std::vector<Json> normalize_column_group_sources(const Calculator& calculator, std::vector<Json> payloads,
                                                  const std::vector<std::size_t>& proven_sketches = {},
-                                                 std::vector<std::size_t>* held_sketches = nullptr);
+                                                 std::vector<std::size_t>* held_sketches = nullptr,
+                                                 std::vector<std::size_t>* sketch_rows = nullptr);
 
 // ---- Shape --------------------------------------------------------------------------
 struct ColumnShapeMetadata {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 #include <unordered_map>
 
 #include "core/common/convert.h"
@@ -105,14 +106,19 @@ QStringList ProjectSession::recompute_items(
     }
   }
   std::unordered_map<long long, std::size_t> held_now;
+  // By item: the sketch row that computing a normalised column resolves it against, as
+  // its normalisation found it, so that no column searches its sketch's rows again.
+  std::vector<std::optional<std::size_t>> sketch_row_of(items.size());
   if (!column_payloads.empty()) {
     std::vector<std::size_t> held;
-    std::vector<Json> normalized =
-        engine::normalize_column_group_sources(calculator, std::move(column_payloads), proven_sketches, &held);
+    std::vector<std::size_t> rows;
+    std::vector<Json> normalized = engine::normalize_column_group_sources(calculator, std::move(column_payloads),
+                                                                          proven_sketches, &held, &rows);
     for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
       ItemRecord& item = items[column_positions[k]];
       item.data = std::move(normalized[k]);
       if (k < held.size() && held[k] != engine::kUnprovenSketch && item.id != 0) held_now[item.id] = held[k];
+      if (k < rows.size()) sketch_row_of[column_positions[k]] = rows[k];
     }
   }
   // A result holding the rows its item now holds, read from one stored text, need not
@@ -128,7 +134,8 @@ QStringList ProjectSession::recompute_items(
   };
 
   items_.reserve(items.size());
-  for (ItemRecord& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ItemRecord& item = items[i];
     // A result is a function of its element type, its (normalised) payload and the
     // calculator's settings alone.
     if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
@@ -145,7 +152,8 @@ QStringList ProjectSession::recompute_items(
       continue;
     }
     try {
-      engine::CalculationResult result = (calculator.*(type->calculate))(item.data);
+      engine::CalculationResult result = sketch_row_of[i] ? calculator.calculate_column(item.data, *sketch_row_of[i])
+                                                          : (calculator.*(type->calculate))(item.data);
       result.element_key = item.element_type;
       result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
       result.source_item_id = item.id;

@@ -301,11 +301,26 @@ TEST(ColumnGroupSources, ProvenSketchesResolveAsComparedOnes) {
       proven.push_back(rows ? static_cast<std::size_t>(known - texts.begin()) + 100 : kUnprovenSketch);
       if (known == texts.end()) texts.push_back(text);
     }
-    const std::vector<Json> compared = normalize_column_group_sources(calculator, c.payloads);
-    const std::vector<Json> by_proof = normalize_column_group_sources(calculator, c.payloads, proven);
+    std::vector<std::size_t> compared_rows;
+    std::vector<std::size_t> proof_rows;
+    const std::vector<Json> compared = normalize_column_group_sources(calculator, c.payloads, {}, nullptr, &compared_rows);
+    const std::vector<Json> by_proof = normalize_column_group_sources(calculator, c.payloads, proven, nullptr, &proof_rows);
     ASSERT_EQ(compared.size(), c.payloads.size()) << c.name;
     ASSERT_EQ(by_proof.size(), c.payloads.size()) << c.name;
+    ASSERT_EQ(compared_rows.size(), c.payloads.size()) << c.name;
+    ASSERT_EQ(proof_rows.size(), c.payloads.size()) << c.name;
     for (std::size_t i = 0; i < compared.size(); ++i) {
+      // Computing a result at the row its normalisation gave resolves it as the search does.
+      EXPECT_TRUE(identical_json(resolve_column_calculation_source(compared[i], compared_rows[i]),
+                                 resolve_column_calculation_source(compared[i])))
+          << c.name << " #" << i;
+      EXPECT_TRUE(identical_json(resolve_column_calculation_source(by_proof[i], proof_rows[i]),
+                                 resolve_column_calculation_source(by_proof[i])))
+          << c.name << " #" << i;
+      // A position that is no map of its rows is searched instead.
+      EXPECT_TRUE(identical_json(resolve_column_calculation_source(c.payloads[i], 1000),
+                                 resolve_column_calculation_source(c.payloads[i])))
+          << c.name << " #" << i;
       EXPECT_TRUE(identical_json(compared[i], by_proof[i])) << c.name << " #" << i << "\n"
                                                             << compared[i].dump() << "\n" << by_proof[i].dump();
       // Each member resolves against its own rows as it would alone; only its family's
