@@ -325,13 +325,15 @@ static void resolve_column_source(Json& out, const Json* rows_list) {
   });
 }
 
-// A copy of the payload without its sketch keys.
-static Json without_sketch_keys(const Json& payload) {
+// A copy of the payload without its sketch keys; with `stack_replaced`, its stack is left
+// empty where it stands, as resolving the copy against a row replaces it.
+static Json without_sketch_keys(const Json& payload, bool stack_replaced = false) {
   Json out = Json::object();
   if (payload.is_object()) {
     out.get_ref<Json::object_t&>().reserve(payload.size());
     for (const auto& [key, value] : payload.items()) {
-      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) == std::end(kSketchKeys)) out[key] = value;
+      if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) != std::end(kSketchKeys)) continue;
+      out[key] = stack_replaced && key == "colSegments" ? Json(nullptr) : value;
     }
   }
   return out;
@@ -355,7 +357,7 @@ Json resolve_column_calculation_source(const Json& payload, std::size_t sketch_r
       (rows == nullptr || !rows->is_array() || sketch_row >= rows->size() || !(*rows)[sketch_row].is_object())) {
     return resolve_column_calculation_source(payload);  // not a row of these rows: search it
   }
-  Json out = without_sketch_keys(payload);
+  Json out = without_sketch_keys(payload, sketch_row != kNoSketchRow);
   if (sketch_row != kNoSketchRow) {
     resolve_column_source(out, [&](const MemberIdentity&) { return &(*rows)[sketch_row]; });
   }
