@@ -569,21 +569,7 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
 }
 
 bool BeamSketchCanvas::take_rows() {
-  const ChangedRows which = take_changed_rows(spans_.size());
-  bool changed = spans_.size() != _segments.size();
-  spans_.resize(_segments.size());
-  resize_row_facts(_segments.size());
-  const size_t count = which.all ? spans_.size() : which.rows.size();
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = which.all ? k : which.rows[k];
-    if (i >= spans_.size()) continue;
-    const Json& row = _segments[i];
-    if (spans_[i].read && spans_[i].row == row) continue;
-    spans_[i] = prepared_span(row);
-    take_row_facts(i, row);
-    changed = true;
-  }
-  return changed;
+  return read_changed_rows(spans_, [this](size_t i, const Json& row) { spans_[i] = prepared_span(row); });
 }
 
 void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node, const QString& key,

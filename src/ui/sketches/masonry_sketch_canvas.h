@@ -379,6 +379,27 @@ class MasonrySketchCanvas : public QWidget {
   // Whether a paint has compared the rows and the facts follow them.
   bool painting_rows() const { return rows_checked_; }
   void take_row_facts(size_t index, const Json& row);
+  // Reads anew every row that may have changed and differs from what its look (`read`,
+  // `row`) was made of: the row's facts first, then read(i, row) makes its look. Answers
+  // whether any row was read or the count of rows changed.
+  template <typename Look, typename Read>
+  bool read_changed_rows(std::vector<Look>& looks, Read&& read) {
+    const ChangedRows which = take_changed_rows(looks.size());
+    bool changed = looks.size() != _segments.size();
+    looks.resize(_segments.size());
+    resize_row_facts(_segments.size());
+    const size_t count = which.all ? looks.size() : which.rows.size();
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = which.all ? k : which.rows[k];
+      if (i >= looks.size()) continue;
+      const Json& row = _segments[i];
+      if (looks[i].read && looks[i].row == row) continue;
+      take_row_facts(i, row);
+      read(i, row);
+      changed = true;
+    }
+    return changed;
+  }
   // A number new with every reading of the row (0 outside the rows).
   quint64 row_stamp(int index) const;
   // Counts up when a row's end nodes or the count of rows change.

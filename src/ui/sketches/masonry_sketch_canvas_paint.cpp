@@ -623,30 +623,18 @@ void MasonrySketchCanvas::paintEvent(QPaintEvent*) {
 }
 
 bool MasonrySketchCanvas::take_rows() {
-  const ChangedRows which = take_changed_rows(segments_.size());
-  bool changed = segments_.size() != _segments.size();
-  segments_.resize(_segments.size());
-  resize_row_facts(_segments.size());
-  const size_t count = which.all ? segments_.size() : which.rows.size();
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = which.all ? k : which.rows[k];
-    if (i >= segments_.size()) continue;
+  return read_changed_rows(segments_, [this](size_t i, const Json& row) {
     PreparedSegment& segment = segments_[i];
-    const Json& row = _segments[i];
-    if (segment.read && segment.row == row) continue;
     segment = PreparedSegment();
     segment.read = true;
     segment.row = row;
-    take_row_facts(i, row);
     segment.world_path = row_facts_[i].world_path;
     segment.arc = seg::_segment_geometry_type(row) == "arc";
     const seg::PointAndTangent middle = seg::_segment_world_point_and_tangent(_segments, static_cast<int>(i), 0.5);
     segment.world_mid = middle.point;
     segment.world_tangent = middle.tangent;
     segment.length_text = to_qstring(seg::_format_mm_text(seg::_row_value(row, "length_m")));
-    changed = true;
-  }
-  return changed;
+  });
 }
 
 void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
