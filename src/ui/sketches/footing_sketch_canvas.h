@@ -207,9 +207,9 @@ class FootingSketchCanvas : public QWidget {
   void draw_axes(QPainter& painter);
   void draw_nodes(QPainter& painter);
   // The prepared image of a node's look on a raster device (thousands of nodes are
-  // thousands of blits); none in print.
-  const QImage* node_image(QPainter& painter, double radius, const QColor& border, double border_width,
-                           const QColor& fill);
+  // thousands of blits); a null image in print.
+  QImage node_image(QPainter& painter, double radius, const QColor& border, double border_width,
+                    const QColor& fill);
   // A mark laid out once per text while the font holds.
   const QStaticText& laid_out_mark(const QFont& font, const QString& text);
   // A mark centred in a box; on screen laid out once per text while the font holds.

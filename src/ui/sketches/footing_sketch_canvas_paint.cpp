@@ -645,8 +645,8 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
   const double border_width = _insert_mode ? 1.3 : 1.2;
   const QColor fill = _insert_mode ? insert_fill : kNodeFill;
   // On screen every node is a blit of one of two prepared looks; in print, vector shapes.
-  const QImage* looks[2] = {node_image(painter, 5.0, border, border_width, fill),
-                            node_image(painter, 6.0, border, border_width, fill)};
+  const QImage looks[2] = {node_image(painter, 5.0, border, border_width, fill),
+                           node_image(painter, 6.0, border, border_width, fill)};
   painter.setPen(pen(border, border_width));
   painter.setBrush(fill);
   if (!paint_rows_.nodes_valid || paint_rows_.node_axes != _axis_segments) {
@@ -661,9 +661,9 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     const QPointF center = last_view_.to_screen(point_of(node.point));
     const bool selected = _selected_node_key && selected_key == node.key;
     const double radius = selected ? 6.0 : 5.0;
-    if (const QImage* look = looks[selected ? 1 : 0]) {
-      const double half = look->width() / look->devicePixelRatio() / 2.0;
-      painter.drawImage(QPointF(center.x() - half, center.y() - half), *look);
+    if (const QImage& look = looks[selected ? 1 : 0]; !look.isNull()) {
+      const double half = look.width() / look.devicePixelRatio() / 2.0;
+      painter.drawImage(QPointF(center.x() - half, center.y() - half), look);
     } else {
       painter.drawEllipse(center, radius, radius);
     }
@@ -671,11 +671,11 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
   }
 }
 
-const QImage* FootingSketchCanvas::node_image(QPainter& painter, double radius, const QColor& border,
-                                              double border_width, const QColor& fill) {
-  if (!paints_raster_pixels(painter)) return nullptr;
+QImage FootingSketchCanvas::node_image(QPainter& painter, double radius, const QColor& border, double border_width,
+                                       const QColor& fill) {
+  if (!paints_raster_pixels(painter)) return QImage();
   const QString key = QString("%1|%2|%3|%4").arg(radius).arg(border.rgba()).arg(border_width).arg(fill.rgba());
-  return &node_images_.sprite(painter, key, std::ceil(radius + border_width), [&](QPainter& sprite, const QPointF& at) {
+  return node_images_.sprite(painter, key, std::ceil(radius + border_width), [&](QPainter& sprite, const QPointF& at) {
     sprite.setPen(pen(border, border_width));
     sprite.setBrush(fill);
     sprite.drawEllipse(at, radius, radius);

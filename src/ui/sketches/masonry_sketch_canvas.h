@@ -251,11 +251,23 @@ class MasonrySketchCanvas : public QWidget {
     double point_size = -1.0;
     QFont font;
     QHash<QString, QStaticText> texts;
+    // Each new text is a copy of this one: a text made afresh asks for the application's
+    // font, under a lock every lane would wait on.
+    std::optional<QStaticText> blank;
   };
   const QStaticText& laid_out_text(TextRole role, double point_size, const QString& text);
   void draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box, Qt::Alignment alignment,
                      const QString& text);
   std::array<TextCache, TextRoleCount> text_caches_;
+  // What a lane recording looks keeps of its own (see sketch_lanes.h): its laid-out texts in
+  // fonts of its own, and whether the look it records drew anything but blits.
+  struct PaintLane {
+    std::array<TextCache, TextRoleCount> text_caches;
+    bool recording_complete = true;
+  };
+  static thread_local PaintLane* paint_lane_;
+  TextCache& text_cache(TextRole role) { return paint_lane_ ? paint_lane_->text_caches[role] : text_caches_[role]; }
+  bool& recording_complete() { return paint_lane_ ? paint_lane_->recording_complete : recording_complete_; }
   // A text in its box (a half-transparent rounded white box behind it when `box_alpha` is
   // above 0), turned by `angle` degrees around `anchor`, the box given around the anchor. On
   // screen each text, look and angle is prepared once and blitted, in print drawn as is.
@@ -294,7 +306,7 @@ class MasonrySketchCanvas : public QWidget {
   // such drawing reports with note_unrecorded_drawing().
   void begin_recording(std::vector<SketchBlit>& blits);
   bool end_recording();
-  void note_unrecorded_drawing() { recording_complete_ = false; }
+  void note_unrecorded_drawing() { recording_complete() = false; }
   // Marks the rows of the paint in progress as compared with the last paint's until it goes
   // out of scope; a change counts up rows_generation_. Meanwhile the chain's world points
   // and nodes come from what each row gave when it was read (see take_row_facts).
@@ -330,11 +342,19 @@ class MasonrySketchCanvas : public QWidget {
   // the layer is scrolled in place and only the uncovered strips are painted again: a look
   // whose own inputs held (its annotation side, whether it shows) moves with it instead of
   // being drawn afresh, and shifted(i, delta) moves item i's kept hit entries.
+  // When the whole layer is new and many items are, those for which on_lane(i) holds are
+  // recorded on lanes at once: draw(on, i) must then read the canvas only, and leave what it
+  // adds to the canvas to the items on_lane refuses.
   void paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks, quint64 view,
                         const std::function<void(QPainter&)>& ground,
                         const std::function<void(QPainter&, size_t)>& draw,
                         const std::function<QRectF(size_t)>& reach,
-                        const std::function<void(size_t, const QPointF&)>& shifted);
+                        const std::function<void(size_t, const QPointF&)>& shifted,
+                        const std::function<bool(size_t)>& on_lane = {});
+  // Records the items of `looks` that on_lane takes and that are not kept under `view` on
+  // lanes; false, recording nothing, when there are too few to be worth the lanes.
+  bool record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
+                       const std::function<bool(size_t)>& on_lane, const std::function<void(QPainter&, size_t)>& record);
   // A painter on an image set up as the widget's own painter starts.
   void begin_like_widget(QPainter& on) const;
   // A kept look drawn under the view just before a pan of whole pixels moves with the pan:
@@ -611,13 +631,19 @@ class MasonrySketchCanvas : public QWidget {
   };
   // Openings, practical columns, practical beams, main columns.
   std::array<std::vector<KeptMarker>, 4> kept_markers_;
-  bool replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
-                     bool raster);
-  size_t begin_marker(KeptMarker& kept, bool raster);
-  void end_marker(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view, bool raster, size_t hits);
+  // Whether the marker's kept look holds for this paint (following a pan by whole pixels).
+  bool marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view, bool raster);
+  void replay_marker(QPainter& painter, const KeptMarker& kept);
+  const Json& marker_row(size_t kind, size_t i) const;
+  // What the marker's look depends on besides its row; none when it is not drawn at all.
+  std::optional<MarkerHost> marker_host(size_t kind, const Json& row) const;
+  // Draws marker i of `kind` and adds its hit entries to `hits`; its look is kept when it
+  // drew blits alone. On a lane it reads the canvas only (its hits are its own list).
+  void build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host, quint64 view, bool raster,
+                    std::vector<MarkerHit>& hits);
   // Returns the screen box of the column's body.
   QRectF paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
-                           const QPointF& center);
+                           const QPointF& center, std::vector<MarkerHit>& hits);
   void paint_marker_label(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
                           Qt::Alignment alignment);
   // The screen point of a node drawn in the last paint.

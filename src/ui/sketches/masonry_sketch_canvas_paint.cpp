@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QSet>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -20,6 +21,7 @@
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
+#include "ui/sketches/sketch_lanes.h"
 
 namespace kalvoro::ui {
 
@@ -142,8 +144,10 @@ QString MasonrySketchCanvas::_segment_label_text(int index) const {
 // ---- view transform and scales --------------------------------------------------------
 
 QPointF MasonrySketchCanvas::_screen_point(const QPointF& world, const QRectF& bounds, const QRectF& rect) const {
-  _last_scale = seg::_view_pixels_per_metre(bounds, rect, _view_scale);
-  return seg::_world_to_screen(world, bounds, rect, _last_scale, _view_offset);
+  // Written only when it changes: lanes of one paint read it all at once, at the same scale.
+  const double scale = seg::_view_pixels_per_metre(bounds, rect, _view_scale);
+  if (scale != _last_scale) _last_scale = scale;
+  return seg::_world_to_screen(world, bounds, rect, scale, _view_offset);
 }
 
 QPointF MasonrySketchCanvas::_world_point(const QPointF& screen, const QRectF& bounds, const QRectF& rect) const {
@@ -220,14 +224,16 @@ quint64 MasonrySketchCanvas::take_paint_view(const QPainter& painter, const QRec
   return paint_view_generation_;
 }
 
+thread_local MasonrySketchCanvas::PaintLane* MasonrySketchCanvas::paint_lane_ = nullptr;
+
 void MasonrySketchCanvas::begin_recording(std::vector<SketchBlit>& blits) {
-  recording_complete_ = true;
+  recording_complete() = true;
   for (SketchSpriteCache* images : sprite_caches()) images->record_into(&blits);
 }
 
 bool MasonrySketchCanvas::end_recording() {
   for (SketchSpriteCache* images : sprite_caches()) images->record_into(nullptr);
-  return recording_complete_;
+  return recording_complete();
 }
 
 MasonrySketchCanvas::CheckedRows::CheckedRows(MasonrySketchCanvas& canvas, bool changed) : canvas_(canvas) {
@@ -272,17 +278,24 @@ std::optional<QPointF> MasonrySketchCanvas::screen_node(const QString& key) cons
 // ---- drawing helpers ------------------------------------------------------------------
 
 const QStaticText& MasonrySketchCanvas::laid_out_text(TextRole role, double point_size, const QString& text) {
-  TextCache& cache = text_caches_[role];
+  TextCache& cache = text_cache(role);
   if (cache.point_size != point_size || cache.font.family() != font().family()) {
     cache.point_size = point_size;
     cache.font = font();
+    // Through another size first, so the font never shares its data (and the engines it
+    // resolves) with the widget's font, which other lanes read meanwhile.
+    cache.font.setPointSizeF(point_size + 1.0);
     cache.font.setPointSizeF(point_size);
     cache.texts.clear();
   }
   auto found = cache.texts.find(text);
   if (found == cache.texts.end()) {
-    QStaticText laid_out(text);
-    laid_out.setTextFormat(Qt::PlainText);
+    if (!cache.blank) {
+      cache.blank.emplace();
+      cache.blank->setTextFormat(Qt::PlainText);
+    }
+    QStaticText laid_out = *cache.blank;
+    laid_out.setText(text);
     laid_out.prepare(QTransform(), cache.font);
     found = cache.texts.insert(text, laid_out);
   }
@@ -294,7 +307,7 @@ void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double
   const QStaticText& laid_out = laid_out_text(role, point_size, text);
   const QSizeF size = laid_out.size();
   const double x = alignment.testFlag(Qt::AlignLeft) ? box.left() : box.center().x() - size.width() / 2.0;
-  painter.setFont(text_caches_[role].font);
+  painter.setFont(text_cache(role).font);
   painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2.0), laid_out);
 }
 
@@ -576,7 +589,10 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
       },
       [&](size_t i, const QPointF& delta) {
         for (HandleHit& hit : segments_[i].handle_hits) hit.center += delta;
-      });
+      },
+      // The primary segment adds its handles to the hit caches; a finish overlay is drawn
+      // straight on the layer.
+      [&](size_t i) { return static_cast<int>(i) != _selected_segment_index && !segments_[i].look_finish; });
   _segment_handle_hits.clear();
   for (const PreparedSegment& segment : segments_) {
     _segment_handle_hits.insert(_segment_handle_hits.end(), segment.handle_hits.begin(), segment.handle_hits.end());
@@ -603,7 +619,8 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
                                            quint64 view, const std::function<void(QPainter&)>& ground,
                                            const std::function<void(QPainter&, size_t)>& draw,
                                            const std::function<QRectF(size_t)>& reach,
-                                           const std::function<void(size_t, const QPointF&)>& shifted) {
+                                           const std::function<void(size_t, const QPointF&)>& shifted,
+                                           const std::function<bool(size_t)>& on_lane) {
   const size_t count = looks.size();
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -654,11 +671,55 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     layer.image.setDotsPerMeterX(dots_x);
     layer.image.setDotsPerMeterY(dots_y);
     layer.image.fill(Qt::transparent);
-    QPainter on(&layer.image);
-    begin_like_widget(on);
-    for (size_t i = 0; i < count; ++i) {
-      if (looks[i]->view == view && looks[i]->recorded) replay_blits(on, looks[i]->blits);
-      else record(on, i);
+    if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record)) {
+      // The rest are recorded where nothing shows.
+      {
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(ratio);
+        scratch.setDotsPerMeterX(dots_x);
+        scratch.setDotsPerMeterY(dots_y);
+        QPainter on(&scratch);
+        begin_like_widget(on);
+        for (size_t i = 0; i < count; ++i) {
+          if (looks[i]->view != view) record(on, i);
+        }
+      }
+      // Runs of looks that are blits alone go on in bands; the few others in between are
+      // drawn where they fall in the order (many of them, and one painter does it all).
+      constexpr size_t kMostDrawnBetweenBands = 8;
+      const size_t drawn = static_cast<size_t>(
+          std::count_if(looks.begin(), looks.end(), [](const KeptLook* look) { return !look->recorded; }));
+      if (drawn > kMostDrawnBetweenBands) {
+        QPainter on(&layer.image);
+        begin_like_widget(on);
+        for (size_t i = 0; i < count; ++i) {
+          if (looks[i]->recorded) replay_blits(on, looks[i]->blits);
+          else draw(on, i);
+        }
+      } else {
+        std::vector<const std::vector<SketchBlit>*> run;
+        run.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+          if (looks[i]->recorded) {
+            run.push_back(&looks[i]->blits);
+            continue;
+          }
+          compose_in_bands(layer.image, run);
+          run.clear();
+          QPainter on(&layer.image);
+          begin_like_widget(on);
+          draw(on, i);
+          on.end();
+        }
+        compose_in_bands(layer.image, run);
+      }
+    } else {
+      QPainter on(&layer.image);
+      begin_like_widget(on);
+      for (size_t i = 0; i < count; ++i) {
+        if (looks[i]->view == view && looks[i]->recorded) replay_blits(on, looks[i]->blits);
+        else record(on, i);
+      }
     }
   } else if (!changed.empty() || !scroll.isNull()) {
     // The changed items drawn where nothing shows, for their new blits and area; then the
@@ -705,6 +766,38 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   ground(painter);
   painter.restore();
   painter.drawImage(QPointF(0.0, 0.0), layer.image);
+}
+
+bool MasonrySketchCanvas::record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
+                                          const std::function<bool(size_t)>& on_lane,
+                                          const std::function<void(QPainter&, size_t)>& record) {
+  // Below this many new looks one thread is done before the lanes would start.
+  constexpr size_t kFewestLaneItems = 96;
+  constexpr size_t kItemsPerTake = 8;
+  const int lanes = paint_lane_count();
+  if (lanes == 0) return false;
+  std::vector<size_t> items;
+  for (size_t i = 0; i < looks.size(); ++i) {
+    if (looks[i]->view != view && on_lane(i)) items.push_back(i);
+  }
+  if (items.size() < kFewestLaneItems) return false;
+  std::atomic<size_t> next{0};
+  run_lanes(std::min<int>(lanes, static_cast<int>(items.size() / kItemsPerTake)), [&](int) {
+    const SketchSpriteLane sprites;
+    PaintLane lane;
+    paint_lane_ = &lane;
+    struct Leave {
+      ~Leave() { paint_lane_ = nullptr; }
+    } leave;
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    QPainter on(&scratch);
+    on.setRenderHint(QPainter::Antialiasing, true);
+    for (size_t first = next.fetch_add(kItemsPerTake); first < items.size(); first = next.fetch_add(kItemsPerTake)) {
+      for (size_t k = first; k < std::min(items.size(), first + kItemsPerTake); ++k) record(on, items[k]);
+    }
+  });
+  return true;
 }
 
 void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster) {
@@ -903,8 +996,8 @@ void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& bo
                 {MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box.translated(-anchor), alignment, color}, text);
 }
 
-bool MasonrySketchCanvas::replay_marker(QPainter& painter, KeptMarker& kept, const Json& row, const MarkerHost& host,
-                                        quint64 view, bool raster) {
+bool MasonrySketchCanvas::marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
+                                         bool raster) {
   if (!raster || !(kept.host == host) || !(kept.row == row)) return false;
   // Its look and hit entries follow a pan by whole pixels while it stays on or off the widget.
   if (view_shift_ && kept.view == view_shift_->first && kept.view != view &&
@@ -915,137 +1008,193 @@ bool MasonrySketchCanvas::replay_marker(QPainter& painter, KeptMarker& kept, con
     kept.shown_box.translate(delta);
     kept.view = view;
   }
-  if (kept.view != view) return false;
-  replay_blits(painter, kept.blits);
-  _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
-  return true;
+  return kept.view == view;
 }
 
-size_t MasonrySketchCanvas::begin_marker(KeptMarker& kept, bool raster) {
+void MasonrySketchCanvas::replay_marker(QPainter& painter, const KeptMarker& kept) {
+  replay_blits(painter, kept.blits);
+  _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
+}
+
+const Json& MasonrySketchCanvas::marker_row(size_t kind, size_t i) const {
+  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
+  return (*lists[kind])[i];
+}
+
+std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(size_t kind, const Json& row) const {
+  const int count = static_cast<int>(_segments.size());
+  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+  if (kind < 3) {
+    if (segment_index < 0 || segment_index >= count) return std::nullopt;
+    return MarkerHost{row_stamp(segment_index), _segments.size(), 0};
+  }
+  const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+  const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+  // A column on a node follows the chain's nodes; one on its wall only that wall.
+  return MarkerHost{row_stamp(segment_index), _segments.size(), on_node ? nodes_generation() : 0};
+}
+
+void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host,
+                                       quint64 view, bool raster, std::vector<MarkerHit>& hits) {
+  struct Kind {
+    const char* type;
+    const char* letters;
+  };
+  static constexpr Kind kKinds[] = {{MARKER_OPENING, "OP"}, {MARKER_PRACTICAL_COLUMN, "KP"}, {MARKER_PRACTICAL_BEAM, "BP"}};
+  const Json& row = marker_row(kind, i);
+  KeptMarker& kept = kept_markers_[kind][i];
   kept.view = 0;
   kept.blits.clear();
   if (raster) begin_recording(kept.blits);
-  return _marker_hits.size();
-}
-
-void MasonrySketchCanvas::end_marker(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
-                                     bool raster, size_t hits) {
-  if (!raster || !end_recording()) return;
-  kept.view = view;
-  kept.host = host;
-  kept.row = row;
-  kept.hits.assign(_marker_hits.begin() + static_cast<std::ptrdiff_t>(hits), _marker_hits.end());
-}
-
-void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
-  const int count = static_cast<int>(_segments.size());
-  const double t = _text_scale();
-  struct Kind {
-    const char* type;
-    const Json* rows;
-    const char* letters;
-  };
-  const Kind kinds[] = {{MARKER_OPENING, &_openings, "OP"},
-                        {MARKER_PRACTICAL_COLUMN, &_kp, "KP"},
-                        {MARKER_PRACTICAL_BEAM, &_bp, "BP"}};
-  for (size_t k = 0; k < 3; ++k) {
-    const Kind& kind = kinds[k];
-    kept_markers_[k].resize(kind.rows->size());
-    for (size_t i = 0; i < kind.rows->size(); ++i) {
-      const Json& row = (*kind.rows)[i];
-      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
-      if (segment_index < 0 || segment_index >= count) continue;
-      KeptMarker& kept = kept_markers_[k][i];
-      const MarkerHost host{row_stamp(segment_index), _segments.size(), 0};
-      if (replay_marker(painter, kept, row, host, view, raster)) continue;
-      const size_t hits = begin_marker(kept, raster);
-      const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
-      const QPointF normal = seg::_screen_normal(tangent);
-      const QString label = QString("%1-%2").arg(kind.letters).arg(i + 1);
-      const QString type(kind.type);
-      const bool shown = visible(QRectF(center, center));
-      kept.shown_box = QRectF(center, center);
-      kept.shown = shown;
-      painter.save();
-      double hit_radius = 0.0;
-      if (type == MARKER_PRACTICAL_COLUMN) {
-        const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
-        if (shown) {
-          const QRectF body(-side / 2.0, -side / 2.0, side, side);
-          draw_look(painter, center, SpriteKey("KP").add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
-                    [&](QPainter& on) {
-                      on.setPen(QPen(QColor("#8f1f1f"), 1.8));
-                      on.setBrush(QColor("#d93333"));
-                      on.drawRect(body);
-                    });
-          const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
-          paint_marker_label(painter,
-                             QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
-                             label, QColor("#8f1f1f"), Qt::AlignCenter);
-        }
-        hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
-      } else {
-        const bool opening = type == MARKER_OPENING;
-        const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
-        const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
-        const double depth = std::clamp(raw_depth, 8.0, 16.0);
-        if (shown) {
-          const double angle = std::round(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian * 100.0) / 100.0;
-          const QRectF body(-length / 2.0, -depth / 2.0, length, depth);
-          const QString key = SpriteKey(type).add(length, 0.001).add(depth, 0.001).add(angle, 0.01).text();
-          draw_look(painter, center, key, QTransform().rotate(angle).mapRect(body).adjusted(-2.0, -2.0, 2.0, 2.0),
-                    [&](QPainter& on) {
-                      on.rotate(angle);
-                      on.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
-                      on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
-                      on.drawRect(body);
-                    });
-          const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
-          const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
-          const QPointF label_center = center + normal * (depth / 2.0 + clearance);
-          paint_marker_label(
-              painter, QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
-              label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
-        }
-        hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
+  const size_t first_hit = hits.size();
+  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+  if (kind < 3) {
+    const double t = _text_scale();
+    const Kind& marker = kKinds[kind];
+    const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
+    const QPointF normal = seg::_screen_normal(tangent);
+    const QString label = QString("%1-%2").arg(marker.letters).arg(i + 1);
+    const QString type(marker.type);
+    const bool shown = visible(QRectF(center, center));
+    kept.shown_box = QRectF(center, center);
+    kept.shown = shown;
+    painter.save();
+    double hit_radius = 0.0;
+    if (type == MARKER_PRACTICAL_COLUMN) {
+      const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+      if (shown) {
+        const QRectF body(-side / 2.0, -side / 2.0, side, side);
+        draw_look(painter, center, SpriteKey("KP").add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
+                  [&](QPainter& on) {
+                    on.setPen(QPen(QColor("#8f1f1f"), 1.8));
+                    on.setBrush(QColor("#d93333"));
+                    on.drawRect(body);
+                  });
+        const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
+        paint_marker_label(painter, QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
+                           label, QColor("#8f1f1f"), Qt::AlignCenter);
       }
-      painter.restore();
-      _marker_hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
-      end_marker(kept, row, host, view, raster, hits);
+      hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
+    } else {
+      const bool opening = type == MARKER_OPENING;
+      const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
+      const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
+      const double depth = std::clamp(raw_depth, 8.0, 16.0);
+      if (shown) {
+        const double angle = std::round(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian * 100.0) / 100.0;
+        const QRectF body(-length / 2.0, -depth / 2.0, length, depth);
+        const QString key = SpriteKey(type).add(length, 0.001).add(depth, 0.001).add(angle, 0.01).text();
+        draw_look(painter, center, key, QTransform().rotate(angle).mapRect(body).adjusted(-2.0, -2.0, 2.0, 2.0),
+                  [&](QPainter& on) {
+                    on.rotate(angle);
+                    on.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
+                    on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
+                    on.drawRect(body);
+                  });
+        const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
+        const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
+        const QPointF label_center = center + normal * (depth / 2.0 + clearance);
+        paint_marker_label(
+            painter, QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
+            label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+      }
+      hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
-  }
-  kept_markers_[3].resize(_k.size());
-  for (size_t i = 0; i < _k.size(); ++i) {
-    const Json& row = _k[i];
-    KeptMarker& kept = kept_markers_[3][i];
-    int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
-    const bool valid_segment = segment_index >= 0 && segment_index < count;
+    painter.restore();
+    hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
+  } else {
+    const bool valid_segment = segment_index >= 0 && segment_index < static_cast<int>(_segments.size());
     const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
     const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
-    // A column on a node follows the chain's nodes; one on its wall only that wall.
-    const MarkerHost host{row_stamp(segment_index), _segments.size(), on_node ? nodes_generation() : 0};
-    if (replay_marker(painter, kept, row, host, view, raster)) continue;
-    const size_t hits = begin_marker(kept, raster);
     std::optional<QPointF> node_center;
     if (on_node) node_center = screen_node(key);
     if (node_center) {
       if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
-      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center);
-      _marker_hits.back().host_mode = "node";
-      _marker_hits.back().node_key = key;
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center, hits);
+      hits.back().host_mode = "node";
+      hits.back().node_key = key;
     } else if (valid_segment) {
       const QPointF center = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio")).first;
-      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, center);
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, center, hits);
     } else {
       kept.shown_box = QRectF();
     }
     kept.shown = visible(kept.shown_box);
-    end_marker(kept, row, host, view, raster, hits);
+  }
+  if (!raster || !end_recording()) return;
+  kept.view = view;
+  kept.host = host;
+  kept.row = row;
+  kept.hits.assign(hits.begin() + static_cast<std::ptrdiff_t>(first_hit), hits.end());
+}
+
+void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
+  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
+  struct Pending {
+    size_t kind;
+    size_t i;
+    MarkerHost host;
+  };
+  std::vector<Pending> pending;
+  std::vector<std::optional<MarkerHost>> hosts;
+  for (size_t k = 0; k < 4; ++k) {
+    kept_markers_[k].resize(lists[k]->size());
+    for (size_t i = 0; i < lists[k]->size(); ++i) {
+      const Json& row = (*lists[k])[i];
+      std::optional<MarkerHost> host = marker_host(k, row);
+      KeptMarker& kept = kept_markers_[k][i];
+      if (host && !marker_is_kept(kept, row, *host, view, raster)) {
+        kept.view = 0;
+        pending.push_back({k, i, *host});
+      }
+      hosts.push_back(std::move(host));
+    }
+  }
+  // After a zoom step every marker is new: their looks are recorded on lanes first, each
+  // with its own hit entries, and put on below in order like the kept ones.
+  constexpr size_t kFewestLaneMarkers = 96;
+  constexpr size_t kMarkersPerTake = 8;
+  const int lanes = raster ? paint_lane_count() : 0;
+  if (lanes > 0 && pending.size() >= kFewestLaneMarkers) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    std::atomic<size_t> next{0};
+    run_lanes(std::min<int>(lanes, static_cast<int>(pending.size() / kMarkersPerTake)), [&](int) {
+      const SketchSpriteLane sprites;
+      PaintLane lane;
+      paint_lane_ = &lane;
+      struct Leave {
+        ~Leave() { paint_lane_ = nullptr; }
+      } leave;
+      QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+      scratch.setDevicePixelRatio(ratio);
+      QPainter on(&scratch);
+      on.setRenderHint(QPainter::Antialiasing, true);
+      std::vector<MarkerHit> hits;
+      for (size_t first = next.fetch_add(kMarkersPerTake); first < pending.size();
+           first = next.fetch_add(kMarkersPerTake)) {
+        for (size_t p = first; p < std::min(pending.size(), first + kMarkersPerTake); ++p) {
+          hits.clear();
+          build_marker(on, pending[p].kind, pending[p].i, pending[p].host, view, raster, hits);
+        }
+      }
+    });
+  }
+  size_t h = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
+      if (!hosts[h]) continue;
+      KeptMarker& kept = kept_markers_[k][i];
+      if (raster && kept.view == view) {
+        replay_marker(painter, kept);
+        continue;
+      }
+      build_marker(painter, k, i, *hosts[h], view, raster, _marker_hits);
+    }
   }
 }
 
 QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
-                                              const QPointF& center) {
+                                              const QPointF& center, std::vector<MarkerHit>& hits) {
   const double a = _annotation_scale();
   const double t = _text_scale();
   const auto [width, depth] = _column_screen_size(row, seg::kDefaultMainColumnWidthMm, seg::kDefaultMainColumnDepthMm);
@@ -1056,8 +1205,8 @@ QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row
   turn.translate(center.x(), center.y());
   if (turned) turn.rotate(seg::_main_column_screen_turn_deg(rotation));
   const QPolygonF corners = turn.map(QPolygonF(body));
-  _marker_hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
-                          std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
+  hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
+                   std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
   if (!visible(corners.boundingRect())) return corners.boundingRect();
   painter.save();
   const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;

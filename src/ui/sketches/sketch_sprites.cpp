@@ -1,11 +1,17 @@
 #include "ui/sketches/sketch_sprites.h"
 
+#include "ui/sketches/sketch_lanes.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace kalvoro::ui {
 
@@ -20,6 +26,48 @@ bool paints_raster_pixels(const QPainter& painter) {
 
 void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits) {
   for (const SketchBlit& blit : blits) painter.drawImage(blit.at, blit.image);
+}
+
+void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists) {
+  constexpr int kBandRows = 32;
+  constexpr size_t kFewestBlitsForBands = 256;  // fewer are put on before the lanes would start
+  size_t blits = 0;
+  for (const std::vector<SketchBlit>* list : lists) blits += list->size();
+  if (blits == 0) return;
+  const int lanes = paint_lane_count();
+  const int bands = (image.height() + kBandRows - 1) / kBandRows;
+  if (lanes == 0 || bands < 2 || blits < kFewestBlitsForBands || image.devicePixelRatio() != 1.0) {
+    QPainter on(&image);
+    on.setRenderHint(QPainter::Antialiasing, true);
+    for (const std::vector<SketchBlit>* list : lists) replay_blits(on, *list);
+    return;
+  }
+  // Each band takes, in order, the images that reach it (a pixel more either way, for the
+  // rounding of their places).
+  std::vector<std::vector<const SketchBlit*>> in_band(static_cast<size_t>(bands));
+  for (const std::vector<SketchBlit>* list : lists) {
+    for (const SketchBlit& blit : *list) {
+      const double top = std::floor(blit.at.y()) - 1.0;
+      const double bottom = blit.at.y() + blit.image.height() + 1.0;
+      if (!(bottom > 0.0) || !(top < image.height())) continue;
+      const int first = std::max(0, static_cast<int>(top) / kBandRows);
+      const int last = std::min(bands - 1, static_cast<int>(bottom) / kBandRows);
+      for (int band = first; band <= last; ++band) in_band[static_cast<size_t>(band)].push_back(&blit);
+    }
+  }
+  // A painter per lane, on an image of its own over the same pixels, clipped to each band
+  // it takes; the bands do not overlap, so no pixel is written by two lanes.
+  uchar* bits = image.bits();
+  std::atomic<int> next{0};
+  run_lanes(std::min(lanes, bands), [&](int) {
+    QImage view(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+    QPainter on(&view);
+    on.setRenderHint(QPainter::Antialiasing, true);
+    for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
+      on.setClipRect(QRect(0, band * kBandRows, image.width(), kBandRows));
+      for (const SketchBlit* blit : in_band[static_cast<size_t>(band)]) on.drawImage(blit->at, blit->image);
+    }
+  });
 }
 
 SpriteKey& SpriteKey::add(qint64 value) {
@@ -67,37 +115,109 @@ namespace {
 constexpr int kPagePixels = 512;  // a page's width and height in device pixels
 }  // namespace
 
+// The memory of pages whose last look went, taken again by the next pages: a zoom step fills
+// dozens of pages, and memory fresh from the system is slow to touch the first time (and
+// slower still from several lanes at once).
+class PagePool {
+ public:
+  std::unique_ptr<uchar[]> take() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<uchar[]> memory = std::move(free_.back());
+        free_.pop_back();
+        return memory;
+      }
+    }
+    // Touched here, by the lane that asks, rather than row by row as looks land on it.
+    auto memory = std::make_unique_for_overwrite<uchar[]>(kPageLine * kPagePixels);
+    std::memset(memory.get(), 0, size_t(kPageLine) * kPagePixels);
+    return memory;
+  }
+  void give(std::unique_ptr<uchar[]> memory) {
+    constexpr size_t kMostKept = 32;  // pages of 1 MB kept for the next zoom step
+    const std::lock_guard lock(mutex_);
+    if (free_.size() < kMostKept) free_.push_back(std::move(memory));
+  }
+  static constexpr qsizetype kPageLine = qsizetype(kPagePixels) * 4;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uchar[]>> free_;
+};
+
+// Never destroyed: the last looks may go after everything else at exit.
+PagePool& page_pool() {
+  static PagePool* pool = new PagePool;
+  return *pool;
+}
+
 // A page holds finished looks; the images viewing it keep it alive.
 struct SketchSpriteCache::Page {
-  Page() : image(kPagePixels, kPagePixels, QImage::Format_ARGB32_Premultiplied) { bits = image.bits(); }
-  QImage image;
-  uchar* bits = nullptr;
+  Page() : memory(page_pool().take()), bits(memory.get()) {}
+  ~Page() { page_pool().give(std::move(memory)); }
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+  std::unique_ptr<uchar[]> memory;
+  uchar* bits;
+  static constexpr qsizetype kLine = PagePool::kPageLine;
 };
 
 // Looks are drawn at the top left of one clear image by one open painter, exactly as into
 // an image of their own, then copied to their page and their pixels cleared again.
-struct SketchSpriteCache::Scratch {
-  explicit Scratch(double ratio) : image(kPagePixels, kPagePixels, QImage::Format_ARGB32_Premultiplied) {
+struct SpriteScratch {
+  explicit SpriteScratch(double ratio)
+      : ratio(ratio), image(kPagePixels, kPagePixels, QImage::Format_ARGB32_Premultiplied) {
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(ratio);
     bits = image.bits();
     painter.begin(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
   }
-  ~Scratch() { painter.end(); }
+  ~SpriteScratch() { painter.end(); }
+  double ratio;
   QImage image;
   uchar* bits = nullptr;
   QPainter painter;
 };
 
-SketchSpriteCache::SketchSpriteCache(qsizetype maximum_bytes) : maximum_bytes_(maximum_bytes) {}
+struct SketchSpriteLane::State {
+  std::unique_ptr<SpriteScratch> scratch;
+  QHash<const SketchSpriteCache*, std::vector<SketchBlit>*> recording;
+};
+
+namespace {
+thread_local SketchSpriteLane::State* lane_state = nullptr;
+}  // namespace
+
+SketchSpriteLane::SketchSpriteLane() : state_(std::make_unique<State>()) { lane_state = state_.get(); }
+
+// The lane's painter ends on the lane's own thread, with the fonts it used.
+SketchSpriteLane::~SketchSpriteLane() { lane_state = nullptr; }
+
+struct SketchSpriteCache::Shared {
+  static constexpr size_t kShards = 64;
+  struct Shard {
+    std::mutex mutex;
+    QHash<QString, Sprite> images;
+  };
+  std::array<Shard, kShards> shards;
+  std::mutex pages;
+  Shard& shard(const QString& key) { return shards[qHash(key) % kShards]; }
+};
+
+SketchSpriteCache::SketchSpriteCache(qsizetype maximum_bytes)
+    : maximum_bytes_(maximum_bytes), shared_(std::make_unique<Shared>()) {}
 
 SketchSpriteCache::~SketchSpriteCache() = default;
 SketchSpriteCache::SketchSpriteCache(SketchSpriteCache&&) noexcept = default;
 SketchSpriteCache& SketchSpriteCache::operator=(SketchSpriteCache&&) noexcept = default;
 
 void SketchSpriteCache::start_again() {
-  images_.clear();
+  for (Shared::Shard& shard : shared_->shards) {
+    const std::lock_guard lock(shard.mutex);
+    shard.images.clear();
+  }
   page_.reset();
   bytes_ = 0;
 }
@@ -105,16 +225,47 @@ void SketchSpriteCache::start_again() {
 void SketchSpriteCache::begin(const QPainter& painter) {
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   if (ratio == ratio_) return;
+  const std::lock_guard lock(shared_->pages);
   start_again();
   scratch_.reset();
   ratio_ = ratio;
 }
 
-const SketchSpriteCache::Sprite& SketchSpriteCache::prepare(const QString& key, const QRectF& area,
-                                                            const std::function<void(QPainter&)>& draw) {
+void SketchSpriteCache::record_into(std::vector<SketchBlit>* blits) {
+  if (lane_state) {
+    lane_state->recording[this] = blits;
+    return;
+  }
+  recording_ = blits;
+}
+
+std::optional<SketchSpriteCache::Sprite> SketchSpriteCache::find(const QString& key) const {
+  Shared::Shard& shard = shared_->shard(key);
+  const std::lock_guard lock(shard.mutex);
+  const auto found = shard.images.constFind(key);
+  if (found == shard.images.constEnd()) return std::nullopt;
+  return *found;
+}
+
+SketchSpriteCache::Sprite SketchSpriteCache::keep(const QString& key, const Sprite& sprite) {
+  Shared::Shard& shard = shared_->shard(key);
+  const std::lock_guard lock(shard.mutex);
+  const auto found = shard.images.constFind(key);
+  if (found != shard.images.constEnd()) return *found;
+  shard.images.insert(key, sprite);
+  return sprite;
+}
+
+void SketchSpriteCache::forget(const QString& key) {
+  Shared::Shard& shard = shared_->shard(key);
+  const std::lock_guard lock(shard.mutex);
+  shard.images.remove(key);
+}
+
+SketchSpriteCache::Sprite SketchSpriteCache::prepare(const QString& key, const QRectF& area,
+                                                     const std::function<void(QPainter&)>& draw) {
+  if (std::optional<Sprite> kept = find(key)) return *std::move(kept);
   const double ratio = ratio_;
-  auto found = images_.find(key);
-  if (found != images_.end()) return *found;
 
   // Whole device pixels around the area, so the look is not cut at a fractional edge.
   const double left = std::floor(area.left() * ratio);
@@ -125,7 +276,6 @@ const SketchSpriteCache::Sprite& SketchSpriteCache::prepare(const QString& key, 
   constexpr qsizetype kPageBytes = qsizetype(kPagePixels) * kPagePixels * 4;
   if (width > kPagePixels || height > kPagePixels) {
     const qsizetype bytes = qsizetype(width) * height * 4;
-    if (bytes_ + bytes > maximum_bytes_) start_again();
     Sprite sprite{QImage(width, height, QImage::Format_ARGB32_Premultiplied), origin};
     sprite.image.setDevicePixelRatio(ratio);
     sprite.image.fill(Qt::transparent);
@@ -134,74 +284,106 @@ const SketchSpriteCache::Sprite& SketchSpriteCache::prepare(const QString& key, 
     on_image.translate(-sprite.origin);
     draw(on_image);
     on_image.end();
-    bytes_ += bytes;
-    return *images_.insert(key, std::move(sprite));
+    {
+      const std::lock_guard lock(shared_->pages);
+      if (bytes_ + bytes > maximum_bytes_) start_again();
+      bytes_ += bytes;
+    }
+    return keep(key, sprite);
   }
 
-  // The next place on the page's shelves, or a new page.
-  if (page_ && shelf_x_ + width > kPagePixels) {
-    shelf_x_ = 0;
-    shelf_y_ += shelf_height_;
-    shelf_height_ = 0;
-  }
-  if (!page_ || shelf_y_ + height > kPagePixels) {
+  // The next place on the page's shelves, or a new page. The look is kept before it is
+  // drawn, so a lane that asks for it meanwhile takes the same place.
+  // A new page is made without the lock held: its memory may be fresh from the system.
+  std::shared_ptr<Page> fresh;
+  // Another lane may move the shelves while the lock is let go, so the place is sought again.
+  std::unique_lock lock(shared_->pages);
+  for (;;) {
+    if (page_ && shelf_x_ + width > kPagePixels) {
+      shelf_x_ = 0;
+      shelf_y_ += shelf_height_;
+      shelf_height_ = 0;
+    }
+    if (page_ && shelf_y_ + height <= kPagePixels) break;
+    if (!fresh) {
+      lock.unlock();
+      fresh = std::make_shared<Page>();
+      lock.lock();
+      continue;
+    }
     if (bytes_ + kPageBytes > maximum_bytes_) start_again();
-    page_ = std::make_shared<Page>();
+    page_ = std::move(fresh);
     bytes_ += kPageBytes;
     shelf_x_ = shelf_y_ = shelf_height_ = 0;
   }
   const int x = shelf_x_, y = shelf_y_;
   shelf_x_ += width;
   shelf_height_ = std::max(shelf_height_, height);
+  const std::shared_ptr<Page> page = page_;
+  lock.unlock();
+  const qsizetype line = Page::kLine;
+  auto* hold = new std::shared_ptr<Page>(page);
+  QImage view(page->bits + qsizetype(y) * line + qsizetype(x) * 4, width, height, line,
+              QImage::Format_ARGB32_Premultiplied,
+              [](void* held) { delete static_cast<std::shared_ptr<Page>*>(held); }, hold);
+  view.setDevicePixelRatio(ratio);
+  const Sprite sprite{std::move(view), origin};
+  const Sprite kept = keep(key, sprite);
+  // Another lane kept this look first; its place here stays empty.
+  if (kept.image.constBits() != sprite.image.constBits()) return kept;
 
   // The clip stands for the edges of the look's own image.
-  if (!scratch_) scratch_ = std::make_unique<Scratch>(ratio);
-  QPainter& on_scratch = scratch_->painter;
-  on_scratch.save();
-  on_scratch.setClipRect(QRectF(0.0, 0.0, width / ratio, height / ratio));
-  on_scratch.translate(-origin);
-  draw(on_scratch);
-  on_scratch.restore();
-  const qsizetype line = page_->image.bytesPerLine();
-  const qsizetype scratch_line = scratch_->image.bytesPerLine();
+  std::unique_ptr<SpriteScratch>& scratch = lane_state ? lane_state->scratch : scratch_;
+  if (!scratch || scratch->ratio != ratio) scratch = std::make_unique<SpriteScratch>(ratio);
+  QPainter& on_scratch = scratch->painter;
+  try {
+    on_scratch.save();
+    on_scratch.setClipRect(QRectF(0.0, 0.0, width / ratio, height / ratio));
+    on_scratch.translate(-origin);
+    draw(on_scratch);
+    on_scratch.restore();
+  } catch (...) {
+    on_scratch.restore();
+    forget(key);
+    throw;
+  }
+  const qsizetype scratch_line = scratch->image.bytesPerLine();
   for (int row = 0; row < height; ++row) {
-    uchar* from = scratch_->bits + row * scratch_line;
-    std::memcpy(page_->bits + qsizetype(y + row) * line + qsizetype(x) * 4, from, size_t(width) * 4);
+    uchar* from = scratch->bits + row * scratch_line;
+    std::memcpy(page->bits + qsizetype(y + row) * line + qsizetype(x) * 4, from, size_t(width) * 4);
     std::memset(from, 0, size_t(width) * 4);
   }
-
-  auto* keep = new std::shared_ptr<Page>(page_);
-  QImage view(page_->bits + qsizetype(y) * line + qsizetype(x) * 4, width, height, line,
-              QImage::Format_ARGB32_Premultiplied,
-              [](void* kept) { delete static_cast<std::shared_ptr<Page>*>(kept); }, keep);
-  view.setDevicePixelRatio(ratio);
-  return *images_.insert(key, Sprite{std::move(view), origin});
+  return sprite;
 }
 
-const QImage& SketchSpriteCache::sprite(const QPainter& painter, const QString& key, double half,
-                                        const std::function<void(QPainter&, const QPointF&)>& draw) {
+QImage SketchSpriteCache::sprite(const QPainter& painter, const QString& key, double half,
+                                 const std::function<void(QPainter&, const QPointF&)>& draw) {
   begin(painter);
   const QPointF centre(half, half);
-  return prepare(key, QRectF(0.0, 0.0, 2.0 * half, 2.0 * half),
-                 [&](QPainter& on_image) { draw(on_image, centre); })
+  return prepare(key, QRectF(0.0, 0.0, 2.0 * half, 2.0 * half), [&](QPainter& on_image) { draw(on_image, centre); })
       .image;
 }
 
 bool SketchSpriteCache::draw_prepared(QPainter& painter, const QPointF& anchor, const QString& key) const {
-  const auto found = images_.constFind(key);
-  if (found == images_.constEnd()) return false;
-  blit(painter, anchor + found->origin, found->image);
+  const std::optional<Sprite> sprite = find(key);
+  if (!sprite) return false;
+  blit(painter, anchor + sprite->origin, sprite->image);
   return true;
 }
 
 void SketchSpriteCache::blit(QPainter& painter, const QPointF& at, const QImage& image) const {
+  if (lane_state) {
+    std::vector<SketchBlit>* recording = lane_state->recording.value(this, nullptr);
+    if (recording) recording->push_back({at, image});
+    return;
+  }
   painter.drawImage(at, image);
   if (recording_) recording_->push_back({at, image});
 }
 
 void SketchSpriteCache::draw(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
                              const std::function<void(QPainter&)>& draw) {
-  const Sprite& sprite = prepare(key, area, draw);
+  const Sprite sprite = prepare(key, area, draw);
   blit(painter, anchor + sprite.origin, sprite.image);
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kalvoro::ui {
@@ -24,6 +25,9 @@ bool paints_raster_pixels(const QPainter& painter);
 struct SketchBlit;
 // Puts kept images back where they were put, in their order.
 void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits);
+// The same for every list in turn onto `image`, in bands of rows on lanes at once: each pixel
+// takes the same images in the same order, so the image is the one replay_blits gives.
+void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists);
 
 // The key of a look: a text and the whole numbers its look is drawn from, packed into one
 // string without formatting them, because a busy paint builds thousands of keys.
@@ -65,6 +69,24 @@ struct SketchBlit {
   QImage image;
 };
 
+// Held by a lane for as long as it records looks (see sketch_lanes.h). Meanwhile every cache
+// draws the lane's new looks on a scratch image of the lane's own and keeps each at once,
+// so another lane may record the same look while its pixels are still being drawn; every
+// lane is done before anything recorded is put on a screen. What a lane blits is only
+// recorded, never painted, and each cache records into the list the lane gave it.
+class SketchSpriteLane {
+ public:
+  SketchSpriteLane();
+  ~SketchSpriteLane();
+  SketchSpriteLane(const SketchSpriteLane&) = delete;
+  SketchSpriteLane& operator=(const SketchSpriteLane&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
 class SketchSpriteCache {
  public:
   // The images kept take at most `maximum_bytes`; past it the cache starts again.
@@ -72,6 +94,8 @@ class SketchSpriteCache {
   ~SketchSpriteCache();
   SketchSpriteCache(SketchSpriteCache&&) noexcept;
   SketchSpriteCache& operator=(SketchSpriteCache&&) noexcept;
+  SketchSpriteCache(const SketchSpriteCache&) = delete;
+  SketchSpriteCache& operator=(const SketchSpriteCache&) = delete;
 
   // Takes the device pixel ratio of the paint that `painter` starts (asking a widget for it
   // is slow, so it is asked once a paint); images of another ratio are dropped.
@@ -80,8 +104,8 @@ class SketchSpriteCache {
   // The image for `key`, `half` pixels either side of its centre, drawn once by `draw`
   // around the point (half, half) at the painter's device pixel ratio (taken as `begin`
   // takes it).
-  const QImage& sprite(const QPainter& painter, const QString& key, double half,
-                       const std::function<void(QPainter&, const QPointF&)>& draw);
+  QImage sprite(const QPainter& painter, const QString& key, double half,
+                const std::function<void(QPainter&, const QPointF&)>& draw);
 
   // Draws the look `key` with its own origin at `anchor`: the look is what `draw` paints
   // around the origin within `area`, prepared once (its angle and size belong in the key).
@@ -102,30 +126,39 @@ class SketchSpriteCache {
                    const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw,
                    const QBrush& brush = Qt::NoBrush);
 
-  // While set, every image this cache blits is also appended to `blits` (nullptr stops).
-  void record_into(std::vector<SketchBlit>* blits) { recording_ = blits; }
+  // While set, every image this cache blits is also appended to `blits` (nullptr stops); on
+  // a lane, for that lane alone.
+  void record_into(std::vector<SketchBlit>* blits);
 
  private:
   struct Sprite {
     QImage image;
     QPointF origin;  // where the image's top left corner lies around the look's origin
   };
-  const Sprite& prepare(const QString& key, const QRectF& area, const std::function<void(QPainter&)>& draw);
+  // A copy, because another lane may add looks meanwhile.
+  Sprite prepare(const QString& key, const QRectF& area, const std::function<void(QPainter&)>& draw);
+  std::optional<Sprite> find(const QString& key) const;
+  // Keeps `sprite` unless a lane kept one under `key` first, and gives the one kept.
+  Sprite keep(const QString& key, const Sprite& sprite);
+  void forget(const QString& key);
+  // Called with the pages' lock held.
   void start_again();
 
   // Small looks are kept side by side in shared pages and drawn by one open painter, because
   // an image and a painter of their own per look cost more than its pixels when a zoom asks
   // for thousands of new looks at once. Each look's image views its part of the page.
   struct Page;
-  struct Scratch;
   std::shared_ptr<Page> page_;
-  std::unique_ptr<Scratch> scratch_;
+  std::unique_ptr<struct SpriteScratch> scratch_;
   int shelf_x_ = 0, shelf_y_ = 0, shelf_height_ = 0;
 
   qsizetype maximum_bytes_;
   qsizetype bytes_ = 0;
   double ratio_ = 1.0;  // the device pixel ratio of the paint in progress
-  QHash<QString, Sprite> images_;
+  // The looks by key, spread over shards with a lock each, so that lanes looking up looks
+  // at once seldom wait for one another; one more lock guards the pages and their shelves.
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
   std::vector<SketchBlit>* recording_ = nullptr;
   void blit(QPainter& painter, const QPointF& at, const QImage& image) const;
 };

@@ -19,6 +19,7 @@
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
+#include "ui/sketches/sketch_lanes.h"
 #include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
@@ -446,6 +447,84 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
     EXPECT_TRUE(same) << what;
   }
   EXPECT_GT(answers, 0) << "the hit tests compared found segments";
+}
+
+// A long chain after a zoom step is recorded on several threads at once and put together in
+// bands; each paint of it matches, to the pixel and in every hit entry, the same paint on one
+// thread: a first paint, zoom steps (every look new), a pan, an edit, and a selection that
+// draws straight on the layer, with few and with many walls that do so.
+TEST(MasonrySketchCanvasPaint, PaintsRecordedOnLanesMatchOneThread) {
+  if (paint_lane_count() == 0) GTEST_SKIP() << "one processor: every paint runs on one thread";
+  Json rows = Json::array();
+  Json openings = Json::array(), practical = Json::array(), beams = Json::array(), columns = Json::array();
+  constexpr int kWalls = 240;
+  for (int i = 0; i < kWalls; ++i) {
+    const double x = 0.6 * i;
+    rows.push_back(i % 2 == 0 ? line(x, 0.0, x + 0.6, 0.9) : line(x, 0.9, x + 0.6, 0.0));
+    openings.push_back(Json{{"segment_index", i}, {"position_ratio", 0.3}});
+    practical.push_back(Json{{"segment_index", i}, {"position_ratio", 0.6}});
+    if (i % 2 == 0) beams.push_back(Json{{"segment_index", i}, {"position_ratio", 0.8}});
+    columns.push_back(i % 3 == 0 ? Json{{"segment_index", i}, {"host_mode", "node"},
+                                        {"node_key", QString("%1|0.0000").arg(x, 0, 'f', 4).toStdString()}}
+                                 : Json{{"segment_index", i}, {"position_ratio", 0.5}, {"rotation_deg", 15.0 * i}});
+  }
+  const auto finishes_on = [](int walls) {
+    Json finishes = Json::array();
+    for (int i = 0; i < walls; ++i) {
+      finishes.push_back(Json{{"segment_index", 7 * i + 3}, {"acian_enabled", true}, {"acian_side", "both"}});
+    }
+    return finishes;
+  };
+  struct Step {
+    const char* what;
+    double scale;
+    QPointF offset;
+    int moved_wall = -1;
+    int selected = -1;
+    int finished_walls = 0;
+  };
+  const Step steps[] = {
+      {"the first paint", 1.0, {}},
+      {"a zoom step", 1.13, {}},
+      {"another zoom step", 1.31, {}},
+      {"a zoom step out", 0.87, {}},
+      {"a pan", 0.87, {14.0, -9.0}},
+      {"an edit", 0.87, {14.0, -9.0}, 40},
+      {"a zoom step with a wall selected", 1.5, {}, -1, 17},
+      {"a zoom step with a few walls finished", 1.7, {}, -1, 17, 3},
+      {"a zoom step with many walls finished", 1.9, {}, -1, 17, 30},
+  };
+  ProbeCanvas lanes, one;
+  for (ProbeCanvas* canvas : {&lanes, &one}) canvas->resize(1400, 900);
+  const auto show = [&](ProbeCanvas& canvas, const Step& step) {
+    Json shown = rows;
+    if (step.moved_wall >= 0) shown[step.moved_wall]["end_y"] = 1.2;
+    canvas.set_sketch_data(shown, openings, practical, columns, beams, finishes_on(step.finished_walls),
+                           step.selected);
+    canvas._view_scale = step.scale;
+    canvas._view_offset = step.offset;
+  };
+  const auto paint = [](ProbeCanvas& canvas) {
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&image);
+    return image;
+  };
+  for (const Step& step : steps) {
+    show(lanes, step);
+    show(one, step);
+    const QImage on_lanes = paint(lanes);
+    limit_paint_lanes(0);
+    const QImage on_one = paint(one);
+    limit_paint_lanes(-1);
+    EXPECT_TRUE(on_lanes == on_one) << step.what;
+    EXPECT_EQ(test::first_cache_difference(lanes, one), "") << step.what;
+    ASSERT_EQ(lanes._marker_hits.size(), one._marker_hits.size()) << step.what;
+    for (size_t i = 0; i < one._marker_hits.size(); ++i) {
+      EXPECT_EQ(lanes._marker_hits[i].center, one._marker_hits[i].center) << step.what;
+      EXPECT_EQ(lanes._marker_hits[i].node_key, one._marker_hits[i].node_key) << step.what;
+    }
+    EXPECT_EQ(lanes._segment_handle_hits.size(), one._segment_handle_hits.size()) << step.what;
+  }
 }
 
 TEST(MasonrySketchCanvasPaint, RenderedImageShowsSelectionAndColumnOrientation) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/test_env.h"
+#include "ui/sketches/sketch_lanes.h"
 #include "ui/sketches/sketch_sprites.h"
 
 namespace kalvoro::ui {
@@ -130,6 +131,88 @@ TEST(SketchSprites, LooksInSharedPagesMatchLooksInImagesOfTheirOwn) {
     painter.end();
     ASSERT_EQ(blitted, expected) << i;
   }
+}
+
+// Looks of many sizes asked for on every lane at once, in a different order on each (so that
+// lanes race for the same look and the pages' shelves fill and wrap under them): once the
+// lanes are done, every look each lane recorded is the look drawn into an image of its own,
+// and bands put together on lanes are what one painter puts on in order.
+TEST(SketchSprites, LooksPreparedOnLanesMatchOneThread) {
+  const int lanes = paint_lane_count();
+  if (lanes == 0) GTEST_SKIP() << "one processor: no lanes";
+  constexpr int kLooks = 1500;
+  const auto area_of = [](int i) {
+    const double width = 18.0 + (i * 37) % 150, height = 9.0 + (i * 53) % 90;
+    return QRectF(-width / 2.0 - 0.3, -height / 2.0 - 0.7, width, height);
+  };
+  const auto look = [](int i) {
+    return [i](QPainter& on) {
+      QFont font;
+      font.setPointSizeF(7.0 + 0.7 * (i % 9));
+      on.rotate(-40.0 + 7.3 * (i % 12));
+      on.setBrush(QColor(255, 255, 255, 220));
+      on.setPen(Qt::NoPen);
+      on.drawRoundedRect(QRectF(-8.37, -4.61, 16.74, 9.22), 3.0, 3.0);
+      on.setPen(QColor("#22344c"));
+      on.setFont(font);
+      on.drawText(QPointF(-7.13 + 0.037 * i, 3.21), QStringLiteral("%1").arg(i));
+    };
+  };
+  const auto anchor_of = [](int i) { return QPointF(40.0 + (i * 71) % 900 + 0.37, 30.0 + (i * 29) % 620 + 0.61); };
+  SketchSpriteCache cache(256 * 1024 * 1024);
+  QImage target(1000, 700, QImage::Format_ARGB32_Premultiplied);
+  target.fill(QColor("#fbfdff"));
+  {
+    QPainter painter(&target);
+    cache.begin(painter);
+  }
+  std::vector<std::vector<SketchBlit>> recorded(static_cast<size_t>(lanes));
+  std::vector<std::vector<int>> asked(static_cast<size_t>(lanes));
+  run_lanes(lanes, [&](int lane) {
+    const SketchSpriteLane scope;
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter on(&scratch);
+    cache.record_into(&recorded[static_cast<size_t>(lane)]);
+    for (int k = 0; k < kLooks; ++k) {
+      const int i = (k * 7 + lane * 13) % kLooks;
+      asked[static_cast<size_t>(lane)].push_back(i);
+      cache.draw(on, anchor_of(i), QStringLiteral("look %1").arg(i), area_of(i), look(i));
+    }
+    cache.record_into(nullptr);
+  });
+  std::vector<QImage> own(kLooks);
+  for (int i = 0; i < kLooks; ++i) {
+    const QRectF area = area_of(i);
+    const QPointF origin(std::floor(area.left()), std::floor(area.top()));
+    own[size_t(i)] = QImage(int(std::ceil(area.right()) - origin.x()), int(std::ceil(area.bottom()) - origin.y()),
+                            QImage::Format_ARGB32_Premultiplied);
+    own[size_t(i)].fill(Qt::transparent);
+    QPainter on_own(&own[size_t(i)]);
+    on_own.setRenderHint(QPainter::Antialiasing, true);
+    on_own.translate(-origin);
+    look(i)(on_own);
+  }
+  for (size_t lane = 0; lane < recorded.size(); ++lane) {
+    ASSERT_EQ(recorded[lane].size(), size_t(kLooks)) << lane;
+    for (size_t k = 0; k < recorded[lane].size(); ++k) {
+      const int i = asked[lane][k];
+      const QRectF area = area_of(i);
+      const SketchBlit& blit = recorded[lane][k];
+      ASSERT_EQ(blit.at, anchor_of(i) + QPointF(std::floor(area.left()), std::floor(area.top()))) << i;
+      ASSERT_TRUE(blit.image == own[size_t(i)]) << "look " << i << " recorded on lane " << lane;
+    }
+  }
+  std::vector<const std::vector<SketchBlit>*> lists;
+  for (const std::vector<SketchBlit>& blits : recorded) lists.push_back(&blits);
+  QImage in_order = target;
+  {
+    QPainter on(&in_order);
+    on.setRenderHint(QPainter::Antialiasing, true);
+    for (const std::vector<SketchBlit>* blits : lists) replay_blits(on, *blits);
+  }
+  QImage in_bands = target;
+  compose_in_bands(in_bands, lists);
+  EXPECT_TRUE(in_bands == in_order);
 }
 
 TEST(SketchSprites, KeysTellTheirNumbersApart) {

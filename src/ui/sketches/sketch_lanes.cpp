@@ -1,0 +1,47 @@
+#include "ui/sketches/sketch_lanes.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <latch>
+#include <mutex>
+
+namespace kalvoro::ui {
+
+namespace {
+std::atomic<int> lane_limit{-1};
+}  // namespace
+
+int paint_lane_count() {
+  constexpr int kMostLanes = 16;  // past this the lanes wait on the paint's shared lookups
+  int lanes = std::min(QThreadPool::globalInstance()->maxThreadCount(), kMostLanes);
+  if (const int limit = lane_limit.load(); limit >= 0) lanes = std::min(lanes, limit);
+  return lanes < 2 ? 0 : lanes;
+}
+
+void limit_paint_lanes(int most) { lane_limit.store(most); }
+
+void run_lanes(int lanes, const std::function<void(int lane)>& work) {
+  if (lanes <= 0) return;
+  std::latch done(lanes);
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  QThreadPool* pool = QThreadPool::globalInstance();
+  for (int lane = 0; lane < lanes; ++lane) {
+    pool->start([&, lane] {
+      try {
+        work(lane);
+      } catch (...) {
+        const std::lock_guard lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+      }
+      done.count_down();
+    });
+  }
+  done.wait();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace kalvoro::ui

@@ -1,0 +1,20 @@
+#pragma once
+// Lanes: a busy paint that has thousands of new looks to prepare (every label after a zoom
+// step) records them on several threads of the shared pool at once. A lane draws only into
+// images of its own and records what it would put on the screen; the paint puts it there,
+// in order, once every lane is done, so the picture is the one a single thread draws.
+#include <functional>
+
+namespace kalvoro::ui {
+
+// How many lanes a paint may run: the pool's threads, 0 on a single processor.
+int paint_lane_count();
+// At most `most` lanes from now on (below 2: every paint on its own thread; negative: as many
+// as the pool has), so that a test can set a picture drawn on lanes against one drawn without.
+void limit_paint_lanes(int most);
+
+// Runs work(lane) for lane 0 .. lanes - 1 on the shared pool at once and returns when all
+// have finished; the first exception a lane threw is thrown again here.
+void run_lanes(int lanes, const std::function<void(int lane)>& work);
+
+}  // namespace kalvoro::ui
