@@ -29,29 +29,58 @@ void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits) {
 }
 
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists) {
-  constexpr int kBandRows = 32;
   constexpr size_t kFewestBlitsForBands = 256;  // fewer are put on before the lanes would start
   size_t blits = 0;
   for (const std::vector<SketchBlit>* list : lists) blits += list->size();
   if (blits == 0) return;
   const int lanes = paint_lane_count();
-  const int bands = (image.height() + kBandRows - 1) / kBandRows;
-  if (lanes == 0 || bands < 2 || blits < kFewestBlitsForBands || image.devicePixelRatio() != 1.0) {
+  if (lanes == 0 || image.height() < 64 || blits < kFewestBlitsForBands || image.devicePixelRatio() != 1.0) {
     QPainter on(&image);
     on.setRenderHint(QPainter::Antialiasing, true);
     for (const std::vector<SketchBlit>* list : lists) replay_blits(on, *list);
     return;
   }
-  // Each band takes, in order, the images that reach it (a pixel more either way, for the
-  // rounding of their places).
+  // The images gather where the drawing is, so the bands are cut where each holds about as
+  // many images as the next, from strips of a few rows counted first. Each band then takes,
+  // in order, the images that reach it (a pixel more either way, for the rounding of places).
+  constexpr int kStripRows = 8;
+  const int strips = (image.height() + kStripRows - 1) / kStripRows;
+  const auto reach = [&](const SketchBlit& blit) -> std::pair<int, int> {
+    const double top = std::floor(blit.at.y()) - 1.0;
+    const double bottom = blit.at.y() + blit.image.height() + 1.0;
+    if (!(bottom > 0.0) || !(top < image.height())) return {1, 0};
+    return {std::max(0, static_cast<int>(top)), std::min(image.height() - 1, static_cast<int>(bottom))};
+  };
+  std::vector<size_t> per_strip(static_cast<size_t>(strips), 0);
+  for (const std::vector<SketchBlit>* list : lists) {
+    for (const SketchBlit& blit : *list) {
+      const auto [top, bottom] = reach(blit);
+      if (top > bottom) continue;
+      for (int strip = top / kStripRows; strip <= bottom / kStripRows; ++strip) ++per_strip[size_t(strip)];
+    }
+  }
+  size_t total = 0;
+  for (size_t count : per_strip) total += count;
+  const size_t wanted = std::max<size_t>(1, total / static_cast<size_t>(2 * lanes));
+  std::vector<int> band_of_strip(static_cast<size_t>(strips));
+  std::vector<int> band_top{0};
+  for (int strip = 0, held = 0; strip < strips; ++strip) {
+    if (held > 0 && static_cast<size_t>(held) + per_strip[size_t(strip)] > wanted) {
+      band_top.push_back(strip * kStripRows);
+      held = 0;
+    }
+    band_of_strip[size_t(strip)] = static_cast<int>(band_top.size()) - 1;
+    held += static_cast<int>(per_strip[size_t(strip)]);
+  }
+  const int bands = static_cast<int>(band_top.size());
+  band_top.push_back(image.height());
   std::vector<std::vector<const SketchBlit*>> in_band(static_cast<size_t>(bands));
   for (const std::vector<SketchBlit>* list : lists) {
     for (const SketchBlit& blit : *list) {
-      const double top = std::floor(blit.at.y()) - 1.0;
-      const double bottom = blit.at.y() + blit.image.height() + 1.0;
-      if (!(bottom > 0.0) || !(top < image.height())) continue;
-      const int first = std::max(0, static_cast<int>(top) / kBandRows);
-      const int last = std::min(bands - 1, static_cast<int>(bottom) / kBandRows);
+      const auto [top, bottom] = reach(blit);
+      if (top > bottom) continue;
+      const int first = band_of_strip[size_t(top / kStripRows)];
+      const int last = band_of_strip[size_t(bottom / kStripRows)];
       for (int band = first; band <= last; ++band) in_band[static_cast<size_t>(band)].push_back(&blit);
     }
   }
@@ -64,7 +93,8 @@ void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchB
     QPainter on(&view);
     on.setRenderHint(QPainter::Antialiasing, true);
     for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
-      on.setClipRect(QRect(0, band * kBandRows, image.width(), kBandRows));
+      const int top = band_top[size_t(band)];
+      on.setClipRect(QRect(0, top, image.width(), band_top[size_t(band) + 1] - top));
       for (const SketchBlit* blit : in_band[static_cast<size_t>(band)]) on.drawImage(blit->at, blit->image);
     }
   });
