@@ -351,8 +351,12 @@ class MasonrySketchCanvas : public QWidget {
                         const std::function<QRectF(size_t)>& reach,
                         const std::function<void(size_t, const QPointF&)>& shifted,
                         const std::function<bool(size_t)>& on_lane = {});
-  // Records the items of `looks` that on_lane takes and that are not kept under `view` on
-  // lanes; false, recording nothing, when there are too few to be worth the lanes.
+  // Runs record(on, k) for every k below `count` on lanes at once, each lane with texts and a
+  // scratch for new looks of its own and a painter `on` whose drawing shows nowhere; false,
+  // running nothing, when there are too few to be worth the lanes.
+  bool run_on_lanes(size_t count, double ratio, const std::function<void(QPainter&, size_t)>& record);
+  // Records on lanes the items of `looks` that on_lane takes and that are not kept under
+  // `view`; false, recording nothing, when there are too few.
   bool record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
                        const std::function<bool(size_t)>& on_lane, const std::function<void(QPainter&, size_t)>& record);
   // A painter on an image set up as the widget's own painter starts.

@@ -665,6 +665,17 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     if (!look.recorded) look.bounds |= reach(i).toAlignedRect();
     look.view = view;
   };
+  // Records items where nothing shows, for their blits and areas.
+  auto record_unseen = [&](const std::vector<size_t>& items) {
+    if (items.empty()) return;
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.setDotsPerMeterX(dots_x);
+    scratch.setDotsPerMeterY(dots_y);
+    QPainter on(&scratch);
+    begin_like_widget(on);
+    for (size_t i : items) record(on, i);
+  };
   if (whole) {
     if (layer.image.size() != pixels) layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.image.setDevicePixelRatio(ratio);
@@ -672,18 +683,11 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     layer.image.setDotsPerMeterY(dots_y);
     layer.image.fill(Qt::transparent);
     if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record)) {
-      // The rest are recorded where nothing shows.
-      {
-        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-        scratch.setDevicePixelRatio(ratio);
-        scratch.setDotsPerMeterX(dots_x);
-        scratch.setDotsPerMeterY(dots_y);
-        QPainter on(&scratch);
-        begin_like_widget(on);
-        for (size_t i = 0; i < count; ++i) {
-          if (looks[i]->view != view) record(on, i);
-        }
+      std::vector<size_t> rest;
+      for (size_t i = 0; i < count; ++i) {
+        if (looks[i]->view != view) rest.push_back(i);
       }
+      record_unseen(rest);
       // Runs of looks that are blits alone go on in bands; the few others in between are
       // drawn where they fall in the order (many of them, and one painter does it all).
       constexpr size_t kMostDrawnBetweenBands = 8;
@@ -736,15 +740,7 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
       if (scroll.y() < 0) dirty += QRect(all.left(), all.bottom() + 1 - dy, all.width(), dy);
     }
     for (size_t i : changed) dirty += looks[i]->bounds;
-    if (!changed.empty()) {
-      QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-      scratch.setDevicePixelRatio(ratio);
-      scratch.setDotsPerMeterX(dots_x);
-      scratch.setDotsPerMeterY(dots_y);
-      QPainter on(&scratch);
-      begin_like_widget(on);
-      for (size_t i : changed) record(on, i);
-    }
+    record_unseen(changed);
     for (size_t i : changed) dirty += looks[i]->bounds;
     QPainter on(&layer.image);
     begin_like_widget(on);
@@ -768,36 +764,40 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   painter.drawImage(QPointF(0.0, 0.0), layer.image);
 }
 
-bool MasonrySketchCanvas::record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
-                                          const std::function<bool(size_t)>& on_lane,
-                                          const std::function<void(QPainter&, size_t)>& record) {
+bool MasonrySketchCanvas::run_on_lanes(size_t count, double ratio,
+                                       const std::function<void(QPainter&, size_t)>& record) {
   // Below this many new looks one thread is done before the lanes would start.
   constexpr size_t kFewestLaneItems = 96;
   constexpr size_t kItemsPerTake = 8;
   const int lanes = paint_lane_count();
-  if (lanes == 0) return false;
-  std::vector<size_t> items;
-  for (size_t i = 0; i < looks.size(); ++i) {
-    if (looks[i]->view != view && on_lane(i)) items.push_back(i);
-  }
-  if (items.size() < kFewestLaneItems) return false;
+  if (lanes == 0 || count < kFewestLaneItems) return false;
   std::atomic<size_t> next{0};
-  run_lanes(std::min<int>(lanes, static_cast<int>(items.size() / kItemsPerTake)), [&](int) {
+  run_lanes(std::min<int>(lanes, static_cast<int>(count / kItemsPerTake)), [&](int) {
     const SketchSpriteLane sprites;
     PaintLane lane;
     paint_lane_ = &lane;
     struct Leave {
       ~Leave() { paint_lane_ = nullptr; }
     } leave;
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
-    QPainter on(&scratch);
+    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    nowhere.setDevicePixelRatio(ratio);
+    QPainter on(&nowhere);
     on.setRenderHint(QPainter::Antialiasing, true);
-    for (size_t first = next.fetch_add(kItemsPerTake); first < items.size(); first = next.fetch_add(kItemsPerTake)) {
-      for (size_t k = first; k < std::min(items.size(), first + kItemsPerTake); ++k) record(on, items[k]);
+    for (size_t first = next.fetch_add(kItemsPerTake); first < count; first = next.fetch_add(kItemsPerTake)) {
+      for (size_t k = first; k < std::min(count, first + kItemsPerTake); ++k) record(on, k);
     }
   });
   return true;
+}
+
+bool MasonrySketchCanvas::record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
+                                          const std::function<bool(size_t)>& on_lane,
+                                          const std::function<void(QPainter&, size_t)>& record) {
+  std::vector<size_t> items;
+  for (size_t i = 0; i < looks.size(); ++i) {
+    if (looks[i]->view != view && on_lane(i)) items.push_back(i);
+  }
+  return run_on_lanes(items.size(), ratio, [&](QPainter& on, size_t k) { record(on, items[k]); });
 }
 
 void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster) {
@@ -1152,31 +1152,11 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
   }
   // After a zoom step every marker is new: their looks are recorded on lanes first, each
   // with its own hit entries, and put on below in order like the kept ones.
-  constexpr size_t kFewestLaneMarkers = 96;
-  constexpr size_t kMarkersPerTake = 8;
-  const int lanes = raster ? paint_lane_count() : 0;
-  if (lanes > 0 && pending.size() >= kFewestLaneMarkers) {
+  if (raster) {
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    std::atomic<size_t> next{0};
-    run_lanes(std::min<int>(lanes, static_cast<int>(pending.size() / kMarkersPerTake)), [&](int) {
-      const SketchSpriteLane sprites;
-      PaintLane lane;
-      paint_lane_ = &lane;
-      struct Leave {
-        ~Leave() { paint_lane_ = nullptr; }
-      } leave;
-      QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-      scratch.setDevicePixelRatio(ratio);
-      QPainter on(&scratch);
-      on.setRenderHint(QPainter::Antialiasing, true);
+    run_on_lanes(pending.size(), ratio, [&](QPainter& on, size_t p) {
       std::vector<MarkerHit> hits;
-      for (size_t first = next.fetch_add(kMarkersPerTake); first < pending.size();
-           first = next.fetch_add(kMarkersPerTake)) {
-        for (size_t p = first; p < std::min(pending.size(), first + kMarkersPerTake); ++p) {
-          hits.clear();
-          build_marker(on, pending[p].kind, pending[p].i, pending[p].host, view, raster, hits);
-        }
-      }
+      build_marker(on, pending[p].kind, pending[p].i, pending[p].host, view, raster, hits);
     });
   }
   size_t h = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "support/test_env.h"
@@ -29,6 +30,34 @@ int largest_difference(const QImage& a, const QImage& b) {
     }
   }
   return largest;
+}
+
+// A look drawn into an image of its own: the whole pixels around `area`, its origin at the
+// whole pixel left of and above the area's corner.
+QImage own_image(const QRectF& area, const std::function<void(QPainter&)>& look) {
+  const QPointF origin(std::floor(area.left()), std::floor(area.top()));
+  QImage own(int(std::ceil(area.right()) - origin.x()), int(std::ceil(area.bottom()) - origin.y()),
+             QImage::Format_ARGB32_Premultiplied);
+  own.fill(Qt::transparent);
+  QPainter on_own(&own);
+  on_own.setRenderHint(QPainter::Antialiasing, true);
+  on_own.translate(-origin);
+  look(on_own);
+  return own;
+}
+
+// A label's look: a half-white rounded box with its number, turned by a step of angles.
+std::function<void(QPainter&)> label_look(int i, const QFont& font, const QRectF& box, const QPointF& text_at,
+                                          const QString& text) {
+  return [=](QPainter& on) {
+    on.rotate(-40.0 + 7.3 * (i % 12));
+    on.setBrush(QColor(255, 255, 255, 220));
+    on.setPen(Qt::NoPen);
+    on.drawRoundedRect(box, box.height() / 2.5, box.height() / 2.5);
+    on.setPen(QColor("#22344c"));
+    on.setFont(font);
+    on.drawText(text_at + QPointF(0.037 * i, 0.0), text);
+  };
 }
 
 QImage blank() {
@@ -97,31 +126,16 @@ TEST(SketchSprites, PreparedLooksLandWhereTheirDrawingWould) {
 TEST(SketchSprites, LooksInSharedPagesMatchLooksInImagesOfTheirOwn) {
   QFont font;
   font.setPointSizeF(9.3);
-  auto look = [&](int i) {
-    return [i, &font](QPainter& on) {
-      on.rotate(-40.0 + 7.3 * (i % 12));
-      on.setBrush(QColor(255, 255, 255, 220));
-      on.setPen(Qt::NoPen);
-      on.drawRoundedRect(QRectF(-21.37, -7.61, 42.74, 15.22), 6.0, 6.0);
-      on.setPen(QColor("#22344c"));
-      on.setFont(font);
-      on.drawText(QPointF(-17.13 + 0.037 * i, 4.21), QStringLiteral("MW-%1").arg(i));
-    };
+  const auto look = [&](int i) {
+    return label_look(i, font, QRectF(-21.37, -7.61, 42.74, 15.22), QPointF(-17.13, 4.21),
+                      QStringLiteral("MW-%1").arg(i));
   };
   const QRectF area(-32.3, -31.7, 64.6, 63.4);
   const QPointF anchor(57.29, 41.83);
   SketchSpriteCache cache(64 * 1024 * 1024);
   for (int i = 0; i < 300; ++i) {
-    QImage own(int(std::ceil(area.right()) - std::floor(area.left())),
-               int(std::ceil(area.bottom()) - std::floor(area.top())), QImage::Format_ARGB32_Premultiplied);
-    own.fill(Qt::transparent);
+    const QImage own = own_image(area, look(i));
     const QPointF origin(std::floor(area.left()), std::floor(area.top()));
-    {
-      QPainter on_own(&own);
-      on_own.setRenderHint(QPainter::Antialiasing, true);
-      on_own.translate(-origin);
-      look(i)(on_own);
-    }
     QImage expected = blank();
     QPainter(&expected).drawImage(anchor + origin, own);
     QImage blitted = blank();
@@ -146,17 +160,9 @@ TEST(SketchSprites, LooksPreparedOnLanesMatchOneThread) {
     return QRectF(-width / 2.0 - 0.3, -height / 2.0 - 0.7, width, height);
   };
   const auto look = [](int i) {
-    return [i](QPainter& on) {
-      QFont font;
-      font.setPointSizeF(7.0 + 0.7 * (i % 9));
-      on.rotate(-40.0 + 7.3 * (i % 12));
-      on.setBrush(QColor(255, 255, 255, 220));
-      on.setPen(Qt::NoPen);
-      on.drawRoundedRect(QRectF(-8.37, -4.61, 16.74, 9.22), 3.0, 3.0);
-      on.setPen(QColor("#22344c"));
-      on.setFont(font);
-      on.drawText(QPointF(-7.13 + 0.037 * i, 3.21), QStringLiteral("%1").arg(i));
-    };
+    QFont font;
+    font.setPointSizeF(7.0 + 0.7 * (i % 9));
+    return label_look(i, font, QRectF(-8.37, -4.61, 16.74, 9.22), QPointF(-7.13, 3.21), QStringLiteral("%1").arg(i));
   };
   const auto anchor_of = [](int i) { return QPointF(40.0 + (i * 71) % 900 + 0.37, 30.0 + (i * 29) % 620 + 0.61); };
   SketchSpriteCache cache(256 * 1024 * 1024);
@@ -180,18 +186,8 @@ TEST(SketchSprites, LooksPreparedOnLanesMatchOneThread) {
     }
     cache.record_into(nullptr);
   });
-  std::vector<QImage> own(kLooks);
-  for (int i = 0; i < kLooks; ++i) {
-    const QRectF area = area_of(i);
-    const QPointF origin(std::floor(area.left()), std::floor(area.top()));
-    own[size_t(i)] = QImage(int(std::ceil(area.right()) - origin.x()), int(std::ceil(area.bottom()) - origin.y()),
-                            QImage::Format_ARGB32_Premultiplied);
-    own[size_t(i)].fill(Qt::transparent);
-    QPainter on_own(&own[size_t(i)]);
-    on_own.setRenderHint(QPainter::Antialiasing, true);
-    on_own.translate(-origin);
-    look(i)(on_own);
-  }
+  std::vector<QImage> own;
+  for (int i = 0; i < kLooks; ++i) own.push_back(own_image(area_of(i), look(i)));
   for (size_t lane = 0; lane < recorded.size(); ++lane) {
     ASSERT_EQ(recorded[lane].size(), size_t(kLooks)) << lane;
     for (size_t k = 0; k < recorded[lane].size(); ++k) {
