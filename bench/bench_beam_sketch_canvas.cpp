@@ -1,8 +1,9 @@
 // The beam canvas at scale: one paint of 2,000 spans (every fifth an arc, every tenth a
 // circle) with their nodes into a 1600 x 1000 image, every hit cache rebuilt: repainted
 // unchanged, after one span's end moved (as each pointer move of a stretch does; the paint
-// alone, then with the rows handed in) and panned by whole pixels. Then hit tests of spans
-// and nodes at 1,000 pointer positions on the caches of that paint.
+// alone, then with the rows handed in), panned by whole pixels and after a zoom step (a new
+// scale, so every span's look is drawn anew). Then hit tests of spans and nodes at 1,000
+// pointer positions on the caches of that paint.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -110,6 +111,21 @@ void BM_PaintTwoThousandSpansPanned(benchmark::State& state) {
   scene.canvas->_view_offset = QPointF();
 }
 BENCHMARK(BM_PaintTwoThousandSpansPanned)->Unit(benchmark::kMillisecond);
+
+// The view takes a new scale before each paint, as one wheel step does; the steps cycle
+// through 40 scales.
+void BM_PaintTwoThousandSpansAfterAZoomStep(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  const double base = scene.canvas->_view_scale;
+  int step = 0;
+  for (auto _ : state) {
+    scene.canvas->_view_scale = base * (1.0 + 0.013 * (++step % 40));
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.constBits());
+  }
+  scene.canvas->_view_scale = base;
+}
+BENCHMARK(BM_PaintTwoThousandSpansAfterAZoomStep)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestThousandPointsOnTwoThousandSpans(benchmark::State& state) {
   Scene& scene = Scene::get();

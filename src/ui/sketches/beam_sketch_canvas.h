@@ -225,20 +225,15 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   // above (nodes, the anchor, the stretch overlays); otherwise it is drawn again, unchanged
   // spans from their kept blits.
   KeptLayer spans_layer_;
-  struct Hits {
-    size_t dimension = 0;
-    size_t mid = 0;
-    size_t radius = 0;
-    size_t handle = 0;
-  };
-  Hits hit_counts() const;
-  // The hit entries a span's drawing appended since `before`.
-  void take_span_hits(PreparedSpan& span, const Hits& before) const;
+  // The canvas's hit lists from the spans' own entries, in the order the spans are drawn.
+  void gather_span_hits();
   // The canvas colour, its grid and the axis guide.
   void paint_ground(QPainter& painter, const QRectF& rect);
   void paint_spans_layer(QPainter& painter, const QRectF& rect, quint64 view);
 
-  void paint_segment(QPainter& painter, int index, const PreparedSpan& span, const QString& label, bool shown);
+  // Draws span `index` and takes its hit entries in place of those it had: it reads the canvas
+  // only, so spans are drawn on lanes after a zoom step.
+  void paint_segment(QPainter& painter, int index, PreparedSpan& span, const QString& label, bool shown);
   void paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
                     const QColor& outer_fill, const QColor& inner_fill, double outer, double inner);
   void paint_node(QPainter& painter, const QString& key, const QPointF& point);

@@ -334,9 +334,13 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
                 length_text);
 }
 
-void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const PreparedSpan& span, const QString& label,
+void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan& span, const QString& label,
                                      bool shown) {
   using Shape = PreparedSpan::Shape;
+  span.dimension_hits.clear();
+  span.mid_hits.clear();
+  span.radius_hits.clear();
+  span.handle_hits.clear();
   const std::vector<QPointF>& path = span.path;
   const std::optional<QPointF>& control = span.screen_control;
   const bool selected = index == _selected_segment_index;
@@ -361,7 +365,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const Prepare
       _draw_segment_dimension(painter, start, end, span.length_text);
       _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
-    _dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
+    span.dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
   } else if (span.shape == Shape::Arc) {
     if (shown) {
       stroke("beam_arc", {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
@@ -377,7 +381,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const Prepare
     if (selected) {
       const double outer = _scaled_radius(6.2, 4.0, 6.6);
       paint_handle(painter, *control, "#2f6fd6", 1.8, "#dbe9ff", "#2f6fd6", outer, std::max(2.2, 0.46 * outer));
-      _segment_mid_hits.push_back({index, *control, hit_radius});
+      span.mid_hits.push_back({index, *control, hit_radius});
     }
   } else {
     const QPointF centre_world = span.centre;
@@ -393,12 +397,13 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const Prepare
       paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
       paint_floating_text(painter, centre, label, 62.0, selected);
     }
-    _dimension_hits.push_back({index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
+    span.dimension_hits.push_back(
+        {index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
     if (selected && _movable_segment_indexes.count(index)) {
       const QPointF handle(centre.x() + screen_radius, centre.y());
       const double outer = _scaled_radius(6.2, 4.0, 6.6);
       paint_handle(painter, handle, "#2f6fd6", 1.8, "#dbe9ff", "#2f6fd6", outer, std::max(2.2, 0.46 * outer));
-      _circle_radius_hits.push_back({index, handle, hit_radius});
+      span.radius_hits.push_back({index, handle, hit_radius});
     }
   }
   if (!selected || span.shape == Shape::Circle) return;
@@ -415,7 +420,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, const Prepare
       paint_handle(painter, centre, "#284c7a", 2.0, "#ffe0c2", "#d35400", outer, inner);
     else
       paint_handle(painter, centre, "#284c7a", 2.0, "#ffffff", "#d97b00", outer, inner);
-    _segment_handle_hits.push_back({index, endpoint, centre, hit_radius});
+    span.handle_hits.push_back({index, endpoint, centre, hit_radius});
   }
 }
 
@@ -663,12 +668,7 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
   }
   paint_kept_layer(
       painter, spans_layer_, looks, view, [&](QPainter& on) { paint_ground(on, rect); },
-      [&](QPainter& on, size_t i) {
-        PreparedSpan& span = spans_[i];
-        const Hits before = hit_counts();
-        paint_segment(on, static_cast<int>(i), span, labels[i], span.shown);
-        take_span_hits(span, before);
-      },
+      [&](QPainter& on, size_t i) { paint_segment(on, static_cast<int>(i), spans_[i], labels[i], spans_[i].shown); },
       [&](size_t i) {
         constexpr double kReachPx = 200.0;  // the farthest a span's handles and texts lie from it
         return spans_[i].box.adjusted(-kReachPx, -kReachPx, kReachPx, kReachPx);
@@ -679,8 +679,13 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
         for (CenterHit& hit : span.mid_hits) hit.center += delta;
         for (CenterHit& hit : span.radius_hits) hit.center += delta;
         for (HandleHit& hit : span.handle_hits) hit.center += delta;
-      });
-  // The hit entries in the order the spans were drawn.
+      },
+      // The selected span draws its handles straight on the layer.
+      [&](size_t i) { return static_cast<int>(i) != _selected_segment_index; });
+  gather_span_hits();
+}
+
+void BeamSketchCanvas::gather_span_hits() {
   _dimension_hits.clear();
   _segment_mid_hits.clear();
   _circle_radius_hits.clear();
@@ -691,20 +696,6 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
     _circle_radius_hits.insert(_circle_radius_hits.end(), span.radius_hits.begin(), span.radius_hits.end());
     _segment_handle_hits.insert(_segment_handle_hits.end(), span.handle_hits.begin(), span.handle_hits.end());
   }
-}
-
-BeamSketchCanvas::Hits BeamSketchCanvas::hit_counts() const {
-  return {_dimension_hits.size(), _segment_mid_hits.size(), _circle_radius_hits.size(), _segment_handle_hits.size()};
-}
-
-void BeamSketchCanvas::take_span_hits(PreparedSpan& span, const Hits& before) const {
-  span.dimension_hits.assign(_dimension_hits.begin() + static_cast<std::ptrdiff_t>(before.dimension),
-                             _dimension_hits.end());
-  span.mid_hits.assign(_segment_mid_hits.begin() + static_cast<std::ptrdiff_t>(before.mid), _segment_mid_hits.end());
-  span.radius_hits.assign(_circle_radius_hits.begin() + static_cast<std::ptrdiff_t>(before.radius),
-                          _circle_radius_hits.end());
-  span.handle_hits.assign(_segment_handle_hits.begin() + static_cast<std::ptrdiff_t>(before.handle),
-                          _segment_handle_hits.end());
 }
 
 void BeamSketchCanvas::paintEvent(QPaintEvent*) {
@@ -807,6 +798,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
       spans_[i].look.view = 0;
       paint_segment(painter, index, spans_[i], _segment_label_text(index), true);
     }
+    gather_span_hits();
   } else {
     paint_spans_layer(painter, rect, view);
   }

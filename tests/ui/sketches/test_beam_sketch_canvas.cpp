@@ -11,6 +11,7 @@
 
 #include "support/sketch_canvas_driver.h"
 #include "ui/sketches/beam_sketch_canvas.h"
+#include "ui/sketches/sketch_lanes.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -207,6 +208,48 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
     EXPECT_TRUE(same) << what;
   }
   EXPECT_GT(answers, 0) << "the hit tests compared found segments";
+}
+
+// A long run of lines, arcs and circles after a zoom step is drawn on several threads at once;
+// each paint matches the same paint on one thread, to the pixel and in every hit entry.
+TEST(BeamSketchCanvasPaint, PaintsRecordedOnLanesMatchOneThread) {
+  if (paint_lane_count() == 0) GTEST_SKIP() << "one processor: every paint runs on one thread";
+  Json rows = Json::array();
+  for (int i = 0; i < 300; ++i) {
+    const double x = 0.8 * i;
+    Json row = line(x, (i % 2) * 0.7, x + 0.8, ((i + 1) % 2) * 0.7);
+    if (i % 5 == 1) row["shape"] = "arc";
+    if (i % 10 == 3) {
+      row = line(x + 0.4, 2.0, x + 0.45, 2.0);
+      row["shape"] = "circle";
+    }
+    rows.push_back(std::move(row));
+  }
+  ProbeCanvas lanes, one;
+  for (ProbeCanvas* canvas : {&lanes, &one}) {
+    canvas->resize(1400, 900);
+    canvas->set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), 41);
+  }
+  const auto paint = [](ProbeCanvas& canvas) {
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&image);
+    return image;
+  };
+  for (const double scale : {1.0, 1.17, 1.41, 0.83}) {
+    lanes._view_scale = one._view_scale = scale;
+    const QImage on_lanes = paint(lanes);
+    limit_paint_lanes(0);
+    const QImage on_one = paint(one);
+    limit_paint_lanes(-1);
+    EXPECT_TRUE(on_lanes == on_one) << scale;
+    EXPECT_EQ(test::first_cache_difference(lanes, one), "") << scale;
+    ASSERT_EQ(lanes._dimension_hits.size(), one._dimension_hits.size()) << scale;
+    for (size_t i = 0; i < one._dimension_hits.size(); ++i) {
+      EXPECT_EQ(lanes._dimension_hits[i].rect, one._dimension_hits[i].rect) << scale;
+    }
+    EXPECT_EQ(lanes._segment_mid_hits.size(), one._segment_mid_hits.size()) << scale;
+    EXPECT_EQ(lanes._segment_handle_hits.size(), one._segment_handle_hits.size()) << scale;
+  }
 }
 
 TEST(BeamSketchCanvasInput, AnArmedEndStretchesOnlyPastTheThreshold) {
