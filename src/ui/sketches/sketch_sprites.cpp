@@ -322,11 +322,11 @@ SketchSpriteCache::Sprite SketchSpriteCache::prepare(const QString& key, const Q
     return keep(key, sprite);
   }
 
-  // The next place on the page's shelves, or a new page. The look is kept before it is
-  // drawn, so a lane that asks for it meanwhile takes the same place.
-  // A new page is made without the lock held: its memory may be fresh from the system.
+  // The next place on the page's shelves, or a new page. A new page is made without the lock
+  // held (its memory may be fresh from the system); another lane may move the shelves
+  // meanwhile, so the place is sought again. The look is kept before it is drawn, so that a
+  // lane asking for it meanwhile takes the same place.
   std::shared_ptr<Page> fresh;
-  // Another lane may move the shelves while the lock is let go, so the place is sought again.
   std::unique_lock lock(shared_->pages);
   for (;;) {
     if (page_ && shelf_x_ + width > kPagePixels) {
@@ -366,6 +366,10 @@ SketchSpriteCache::Sprite SketchSpriteCache::prepare(const QString& key, const Q
   std::unique_ptr<SpriteScratch>& scratch = lane_state ? lane_state->scratch : scratch_;
   if (!scratch || scratch->ratio != ratio) scratch = std::make_unique<SpriteScratch>(ratio);
   QPainter& on_scratch = scratch->painter;
+  const qsizetype scratch_line = scratch->image.bytesPerLine();
+  const auto clear_scratch = [&] {
+    for (int row = 0; row < height; ++row) std::memset(scratch->bits + row * scratch_line, 0, size_t(width) * 4);
+  };
   try {
     on_scratch.save();
     on_scratch.setClipRect(QRectF(0.0, 0.0, width / ratio, height / ratio));
@@ -374,15 +378,15 @@ SketchSpriteCache::Sprite SketchSpriteCache::prepare(const QString& key, const Q
     on_scratch.restore();
   } catch (...) {
     on_scratch.restore();
+    clear_scratch();
     forget(key);
     throw;
   }
-  const qsizetype scratch_line = scratch->image.bytesPerLine();
   for (int row = 0; row < height; ++row) {
-    uchar* from = scratch->bits + row * scratch_line;
-    std::memcpy(page->bits + qsizetype(y + row) * line + qsizetype(x) * 4, from, size_t(width) * 4);
-    std::memset(from, 0, size_t(width) * 4);
+    std::memcpy(page->bits + qsizetype(y + row) * line + qsizetype(x) * 4, scratch->bits + row * scratch_line,
+                size_t(width) * 4);
   }
+  clear_scratch();
   return sprite;
 }
 
