@@ -38,6 +38,7 @@
 #include "core/common/json.h"
 #include "ui/sketches/sketch_frame.h"
 #include "ui/sketches/sketch_sprites.h"
+#include "ui/sketches/sketch_texts.h"
 
 class QPainter;
 
@@ -292,15 +293,11 @@ class FloorFinishSketchCanvas : public QWidget {
   // The laid-out texts of the widget's font family by point size. A paint may draw texts of
   // two sizes, and zooming back and forth returns to sizes just left, so a few sizes are
   // kept rather than starting again at every change of size.
-  struct SizedTexts {
-    QFont font;
-    QHash<QString, QStaticText> texts;
-  };
   struct TextCache {
     QString family;
-    std::map<double, SizedTexts> sizes;
+    std::map<double, LaidOutTexts> sizes;
     double point_size = -1.0;  // of `current`
-    SizedTexts* current = nullptr;
+    LaidOutTexts* current = nullptr;
   };
   static constexpr size_t kKeptTextSizes = 4;
   TextCache text_cache_;

@@ -363,12 +363,12 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
       if (text_cache_.sizes.size() >= kKeptTextSizes) text_cache_.sizes.clear();
       QFont sized_font = font();
       sized_font.setPointSizeF(point_size);
-      sized = text_cache_.sizes.emplace(point_size, SizedTexts{sized_font, {}}).first;
+      sized = text_cache_.sizes.emplace(point_size, LaidOutTexts(sized_font)).first;
     }
     text_cache_.current = &sized->second;
     text_cache_.point_size = point_size;
   }
-  SizedTexts& texts = *text_cache_.current;
+  LaidOutTexts& texts = *text_cache_.current;
   const bool raster = screen_pixels(painter);
   const QPointF center = box.center();
   if (raster) {
@@ -380,14 +380,8 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
       return;
     }
   }
-  auto found = texts.texts.find(text);
-  if (found == texts.texts.end()) {
-    QStaticText laid_out(text);
-    laid_out.setTextFormat(Qt::PlainText);
-    laid_out.prepare(QTransform(), texts.font);
-    found = texts.texts.insert(text, laid_out);
-  }
-  const QSizeF size = found->size();
+  const QStaticText& laid_out = texts.text(text);
+  const QSizeF size = laid_out.size();
   const QPointF corner(center.x() - size.width() / 2.0, center.y() - size.height() / 2.0);
   if (raster) {
     // On screen each text is an image laid out once and blitted at the whole pixel, as a
@@ -395,7 +389,6 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
     std::vector<SketchBlit>& blits = recorded_blits_;
     blits.clear();
     if (_shows_on_screen(center, std::max(size.width(), size.height()))) {
-      const QStaticText& laid_out = *found;
       const QString key = SpriteKey(text)
                               .add(static_cast<qint64>(color.rgba()))
                               .add(static_cast<qint64>(std::bit_cast<quint64>(point_size)))
@@ -403,7 +396,7 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
       text_images_.record_into(&blits);
       text_images_.draw(painter, QPointF(std::nearbyint(corner.x()), std::nearbyint(corner.y())), key,
                         QRectF(QPointF(-1.0, -1.0), size + QSizeF(2.0, 2.0)), [&](QPainter& on) {
-                          on.setFont(texts.font);
+                          on.setFont(texts.font());
                           on.setPen(color);
                           on.drawStaticText(QPointF(0.0, 0.0), laid_out);
                         });
@@ -414,9 +407,9 @@ void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& bo
                     blits.empty() ? std::nullopt : std::optional<SketchBlit>(blits.front()));
     return;
   }
-  if (painter.font() != texts.font) painter.setFont(texts.font);
+  if (painter.font() != texts.font()) painter.setFont(texts.font());
   if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine) painter.setPen(color);
-  painter.drawStaticText(corner, *found);
+  painter.drawStaticText(corner, laid_out);
 }
 
 const QString& FloorFinishSketchCanvas::_numbered_label(const QString& prefix, int number) {

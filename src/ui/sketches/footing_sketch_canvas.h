@@ -17,6 +17,7 @@
 // Painting and the view are in footing_sketch_canvas_paint.cpp, pointer handling and the
 // blink in footing_sketch_canvas_input.cpp.
 #include "ui/sketches/sketch_sprites.h"
+#include "ui/sketches/sketch_texts.h"
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -258,7 +259,8 @@ class FootingSketchCanvas : public QWidget {
   // Marks and small rotation markers, thousands on a large grid, on screen from images
   // prepared once per text and look.
   SketchSpriteCache mark_images_{16 * 1024 * 1024};
-  QFont mark_font_;
+  // The marks laid out in the font they were last drawn in, and that font's key.
+  LaidOutTexts mark_texts_;
   QString mark_font_key_;
   // The canvas colour, the grid and the axis indicator as the last screen paint drew them,
   // with the grid lines they were drawn for: a repaint of the same view copies them.
@@ -267,7 +269,6 @@ class FootingSketchCanvas : public QWidget {
   QFont backdrop_font_;
   std::vector<QLineF> grid_lines() const;
   void draw_backdrop(QPainter& painter);
-  QHash<QString, QStaticText> mark_texts_;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.

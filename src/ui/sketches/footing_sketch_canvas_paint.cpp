@@ -683,19 +683,11 @@ QImage FootingSketchCanvas::node_image(QPainter& painter, double radius, const Q
 }
 
 const QStaticText& FootingSketchCanvas::laid_out_mark(const QFont& font, const QString& text) {
-  if (mark_font_ != font) {
-    mark_font_ = font;
-    mark_font_key_ = mark_font_.key();
-    mark_texts_.clear();
+  if (mark_texts_.font() != font) {
+    mark_texts_.use(font);
+    mark_font_key_ = font.key();
   }
-  auto found = mark_texts_.find(text);
-  if (found == mark_texts_.end()) {
-    QStaticText laid_out(text);
-    laid_out.setTextFormat(Qt::PlainText);
-    laid_out.prepare(QTransform(), mark_font_);
-    found = mark_texts_.insert(text, laid_out);
-  }
-  return *found;
+  return mark_texts_.text(text);
 }
 
 void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, const QString& text) {
@@ -711,7 +703,7 @@ void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, c
   if (mark_images_.draw_prepared(painter, anchor, key)) return;
   const QRectF area(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0, size.width() + 4.0, size.height() + 4.0);
   mark_images_.draw(painter, anchor, key, area, [&](QPainter& on) {
-    on.setFont(mark_font_);
+    on.setFont(mark_texts_.font());
     on.setPen(colour);
     on.drawStaticText(QPointF(-size.width() / 2.0, -size.height() / 2.0), laid_out);
   });

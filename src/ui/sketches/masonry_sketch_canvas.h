@@ -15,6 +15,7 @@
 // Painting and the view are in masonry_sketch_canvas_paint.cpp, the pointer and keyboard
 // handling in masonry_sketch_canvas_input.cpp.
 #include "ui/sketches/sketch_sprites.h"
+#include "ui/sketches/sketch_texts.h"
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -249,11 +250,7 @@ class MasonrySketchCanvas : public QWidget {
   enum TextRole { DimensionText, LabelText, MarkerText, TextRoleCount };
   struct TextCache {
     double point_size = -1.0;
-    QFont font;
-    QHash<QString, QStaticText> texts;
-    // Each new text is a copy of this one: a text made afresh asks for the application's
-    // font, under a lock every lane would wait on.
-    std::optional<QStaticText> blank;
+    LaidOutTexts texts;
   };
   const QStaticText& laid_out_text(TextRole role, double point_size, const QString& text);
   void draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box, Qt::Alignment alignment,

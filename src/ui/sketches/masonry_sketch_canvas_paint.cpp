@@ -279,27 +279,16 @@ std::optional<QPointF> MasonrySketchCanvas::screen_node(const QString& key) cons
 
 const QStaticText& MasonrySketchCanvas::laid_out_text(TextRole role, double point_size, const QString& text) {
   TextCache& cache = text_cache(role);
-  if (cache.point_size != point_size || cache.font.family() != font().family()) {
+  if (cache.point_size != point_size || cache.texts.font().family() != font().family()) {
     cache.point_size = point_size;
-    cache.font = font();
+    QFont sized = font();
     // Through another size first, so the font never shares its data (and the engines it
     // resolves) with the widget's font, which other lanes read meanwhile.
-    cache.font.setPointSizeF(point_size + 1.0);
-    cache.font.setPointSizeF(point_size);
-    cache.texts.clear();
+    sized.setPointSizeF(point_size + 1.0);
+    sized.setPointSizeF(point_size);
+    cache.texts = LaidOutTexts(sized);
   }
-  auto found = cache.texts.find(text);
-  if (found == cache.texts.end()) {
-    if (!cache.blank) {
-      cache.blank.emplace();
-      cache.blank->setTextFormat(Qt::PlainText);
-    }
-    QStaticText laid_out = *cache.blank;
-    laid_out.setText(text);
-    laid_out.prepare(QTransform(), cache.font);
-    found = cache.texts.insert(text, laid_out);
-  }
-  return *found;
+  return cache.texts.text(text);
 }
 
 void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box,
@@ -307,7 +296,7 @@ void MasonrySketchCanvas::draw_box_text(QPainter& painter, TextRole role, double
   const QStaticText& laid_out = laid_out_text(role, point_size, text);
   const QSizeF size = laid_out.size();
   const double x = alignment.testFlag(Qt::AlignLeft) ? box.left() : box.center().x() - size.width() / 2.0;
-  painter.setFont(text_cache(role).font);
+  painter.setFont(text_cache(role).texts.font());
   painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2.0), laid_out);
 }
 
