@@ -1,0 +1,263 @@
+// The markers on the segment chain (openings, practical columns and beams, main columns):
+// each kept with its look and hit entries while its row and host hold, recorded on lanes
+// when many are new, and put on in their order.
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/common/convert.h"
+#include "core/common/text.h"
+#include "core/geometry/segment_chain.h"
+#include "core/geometry/segment_interaction.h"
+#include "core/geometry/segment_rows.h"
+#include "core/geometry/segment_view.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
+
+namespace kalvoro::ui {
+
+namespace seg = geometry::segment;
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kTurnTolerance = 1e-9;
+
+}  // namespace
+
+void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
+                                             const QColor& color, Qt::Alignment alignment) {
+  const QPointF anchor = box.center();
+  draw_text_box(painter, anchor, 0.0,
+                {MarkerText, _scaled_font_size(8.2, 7.4, 12.8), box.translated(-anchor), alignment, color}, text);
+}
+
+bool MasonrySketchCanvas::marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
+                                         bool raster) {
+  if (!raster || !(kept.host == host) || !(kept.row == row)) return false;
+  // Its look and hit entries follow a pan by whole pixels while it stays on or off the widget.
+  if (view_shift_ && kept.view == view_shift_->first && kept.view != view &&
+      visible(kept.shown_box.translated(view_shift_->second)) == kept.shown) {
+    const QPointF delta = view_shift_->second;
+    for (SketchBlit& blit : kept.blits) blit.at += delta;
+    for (MarkerHit& hit : kept.hits) hit.center += delta;
+    kept.shown_box.translate(delta);
+    kept.view = view;
+  }
+  return kept.view == view;
+}
+
+void MasonrySketchCanvas::replay_marker(QPainter& painter, const KeptMarker& kept) {
+  replay_blits(painter, kept.blits);
+  _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
+}
+
+const Json& MasonrySketchCanvas::marker_row(size_t kind, size_t i) const {
+  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
+  return (*lists[kind])[i];
+}
+
+std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(size_t kind, const Json& row) const {
+  const int count = static_cast<int>(_segments.size());
+  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+  if (kind < 3) {
+    if (segment_index < 0 || segment_index >= count) return std::nullopt;
+    return MarkerHost{row_stamp(segment_index), _segments.size(), 0};
+  }
+  const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+  const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+  // A column on a node follows the chain's nodes; one on its wall only that wall.
+  return MarkerHost{row_stamp(segment_index), _segments.size(), on_node ? nodes_generation() : 0};
+}
+
+void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host,
+                                       quint64 view, bool raster, std::vector<MarkerHit>& hits) {
+  struct Kind {
+    const char* type;
+    const char* letters;
+  };
+  static constexpr Kind kKinds[] = {{MARKER_OPENING, "OP"}, {MARKER_PRACTICAL_COLUMN, "KP"}, {MARKER_PRACTICAL_BEAM, "BP"}};
+  const Json& row = marker_row(kind, i);
+  KeptMarker& kept = kept_markers_[kind][i];
+  kept.view = 0;
+  kept.blits.clear();
+  if (raster) begin_recording(kept.blits);
+  const size_t first_hit = hits.size();
+  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+  if (kind < 3) {
+    const double t = _text_scale();
+    const Kind& marker = kKinds[kind];
+    const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
+    const QPointF normal = seg::_screen_normal(tangent);
+    const QString label = QString("%1-%2").arg(marker.letters).arg(i + 1);
+    const QString type(marker.type);
+    const bool shown = visible(QRectF(center, center));
+    kept.shown_box = QRectF(center, center);
+    kept.shown = shown;
+    painter.save();
+    double hit_radius = 0.0;
+    if (type == MARKER_PRACTICAL_COLUMN) {
+      const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+      if (shown) {
+        const QRectF body(-side / 2.0, -side / 2.0, side, side);
+        draw_look(painter, center, SpriteKey("KP").add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
+                  [&](QPainter& on) {
+                    on.setPen(QPen(QColor("#8f1f1f"), 1.8));
+                    on.setBrush(QColor("#d93333"));
+                    on.drawRect(body);
+                  });
+        const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
+        paint_marker_label(painter, QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
+                           label, QColor("#8f1f1f"), Qt::AlignCenter);
+      }
+      hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
+    } else {
+      const bool opening = type == MARKER_OPENING;
+      const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
+      const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
+      const double depth = std::clamp(raw_depth, 8.0, 16.0);
+      if (shown) {
+        const double angle = std::round(std::atan2(tangent.y(), tangent.x()) * kDegreesPerRadian * 100.0) / 100.0;
+        const QRectF body(-length / 2.0, -depth / 2.0, length, depth);
+        const QString key = SpriteKey(type).add(length, 0.001).add(depth, 0.001).add(angle, 0.01).text();
+        draw_look(painter, center, key, QTransform().rotate(angle).mapRect(body).adjusted(-2.0, -2.0, 2.0, 2.0),
+                  [&](QPainter& on) {
+                    on.rotate(angle);
+                    on.setPen(QPen(QColor(opening ? "#2c77a5" : "#6f1c8c"), opening ? 1.6 : 1.8));
+                    on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
+                    on.drawRect(body);
+                  });
+        const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
+        const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
+        const QPointF label_center = center + normal * (depth / 2.0 + clearance);
+        paint_marker_label(
+            painter, QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
+            label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+      }
+      hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
+    }
+    painter.restore();
+    hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
+  } else {
+    const bool valid_segment = segment_index >= 0 && segment_index < static_cast<int>(_segments.size());
+    const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+    const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+    std::optional<QPointF> node_center;
+    if (on_node) node_center = screen_node(key);
+    if (node_center) {
+      if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center, hits);
+      hits.back().host_mode = "node";
+      hits.back().node_key = key;
+    } else if (valid_segment) {
+      const QPointF center = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio")).first;
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, center, hits);
+    } else {
+      kept.shown_box = QRectF();
+    }
+    kept.shown = visible(kept.shown_box);
+  }
+  if (!raster || !end_recording()) return;
+  kept.view = view;
+  kept.host = host;
+  kept.row = row;
+  kept.hits.assign(hits.begin() + static_cast<std::ptrdiff_t>(first_hit), hits.end());
+}
+
+void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
+  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
+  struct Pending {
+    size_t kind;
+    size_t i;
+    MarkerHost host;
+  };
+  std::vector<Pending> pending;
+  std::vector<std::optional<MarkerHost>> hosts;
+  for (size_t k = 0; k < 4; ++k) {
+    kept_markers_[k].resize(lists[k]->size());
+    for (size_t i = 0; i < lists[k]->size(); ++i) {
+      const Json& row = (*lists[k])[i];
+      std::optional<MarkerHost> host = marker_host(k, row);
+      KeptMarker& kept = kept_markers_[k][i];
+      if (host && !marker_is_kept(kept, row, *host, view, raster)) {
+        kept.view = 0;
+        pending.push_back({k, i, *host});
+      }
+      hosts.push_back(std::move(host));
+    }
+  }
+  // After a zoom step every marker is new: their looks are recorded on lanes first, each
+  // with its own hit entries, and put on below in order like the kept ones.
+  if (raster) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    run_on_lanes(pending.size(), ratio, [&](QPainter& on, size_t p) {
+      std::vector<MarkerHit> hits;
+      build_marker(on, pending[p].kind, pending[p].i, pending[p].host, view, raster, hits);
+    });
+  }
+  size_t h = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
+      if (!hosts[h]) continue;
+      KeptMarker& kept = kept_markers_[k][i];
+      if (raster && kept.view == view) {
+        replay_marker(painter, kept);
+        continue;
+      }
+      build_marker(painter, k, i, *hosts[h], view, raster, _marker_hits);
+    }
+  }
+}
+
+QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
+                                              const QPointF& center, std::vector<MarkerHit>& hits) {
+  const double a = _annotation_scale();
+  const double t = _text_scale();
+  const auto [width, depth] = _column_screen_size(row, seg::kDefaultMainColumnWidthMm, seg::kDefaultMainColumnDepthMm);
+  const double rotation = seg::_main_column_rotation_deg(row);
+  const bool turned = std::fabs(rotation) > kTurnTolerance;
+  const QRectF body(-width / 2.0, -depth / 2.0, width, depth);
+  QTransform turn;
+  turn.translate(center.x(), center.y());
+  if (turned) turn.rotate(seg::_main_column_screen_turn_deg(rotation));
+  const QPolygonF corners = turn.map(QPolygonF(body));
+  hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
+                   std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
+  if (!visible(corners.boundingRect())) return corners.boundingRect();
+  painter.save();
+  const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
+  const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
+  const QPointF axis = turned ? seg::_main_column_screen_axis(rotation) : QPointF();
+  const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
+  const QPointF tip = axis * arrow;
+  QRectF area = local_corners.boundingRect();
+  if (turned) area = area.united(QRectF(QPointF(0.0, 0.0), tip).normalized());
+  const double reach = 2.0 + std::max(1.0, turned ? 5.5 * a + 1.6 * a : 1.0);
+  area.adjust(-reach, -reach, reach, reach);
+  const QString key =
+      SpriteKey("K").add(width, 0.001).add(depth, 0.001).add(turned ? rotation : 0.0, 1e-6).add(a, 1e-4).text();
+  draw_look(painter, center, key, area, [&](QPainter& on) {
+    on.setPen(QPen(QColor("#385477"), 2.0));
+    on.setBrush(QColor("#d7dfe9"));
+    on.drawPolygon(local_corners);
+    if (!turned) return;
+    on.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
+    on.drawLine(QPointF(0.0, 0.0), tip);
+    const double heading = std::atan2(axis.y(), axis.x());
+    for (double spread : {-24.0, 24.0}) {
+      const double angle = heading + spread / kDegreesPerRadian;
+      on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
+    }
+  });
+  const QRectF outline = corners.boundingRect();
+  const QRectF label_box(outline.right() + std::max(6.0, 7.0 * t), outline.top() - std::max(2.0, 2.0 * t), 118.0 * t,
+                         18.0 * t);
+  paint_marker_label(painter, label_box, QString("K-%1").arg(list_index + 1), QColor("#385477"),
+                     Qt::AlignLeft | Qt::AlignVCenter);
+  painter.restore();
+  return outline;
+}
+
+}  // namespace kalvoro::ui
