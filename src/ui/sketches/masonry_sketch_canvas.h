@@ -260,6 +260,7 @@ class MasonrySketchCanvas : public QWidget {
   // fonts of its own, and whether the look it records drew anything but blits.
   struct PaintLane {
     std::array<TextCache, TextRoleCount> text_caches;
+    SizedTextFaces faces;
     bool recording_complete = true;
   };
   static thread_local PaintLane* paint_lane_;
@@ -278,6 +279,15 @@ class MasonrySketchCanvas : public QWidget {
     double box_radius = 0.0;
   };
   void draw_text_box(QPainter& painter, const QPointF& anchor, double angle, const TextBox& look, const QString& text);
+  // On screen the texts are shaped once in the widget's font and drawn at each size from
+  // then on, taken up when a paint starts; a text's points become pixels at the widget's
+  // logical resolution.
+  std::shared_ptr<ShapedTexts> shaped_texts_;
+  QFont shaped_texts_font_;
+  double pixels_per_point_ = 96.0 / 72.0;
+  SizedTextFaces text_faces_;
+  SizedTextFaces& text_faces() { return paint_lane_ ? paint_lane_->faces : text_faces_; }
+  void take_shaped_texts();
   // A marker body on screen from a prepared image of its look, keyed by `key` (which holds
   // every size, angle and colour `draw` uses); drawn around the origin within `area`.
   void draw_look(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,

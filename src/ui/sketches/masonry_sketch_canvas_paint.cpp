@@ -197,6 +197,7 @@ bool MasonrySketchCanvas::visible(const QRectF& box) const {
 }
 
 quint64 MasonrySketchCanvas::take_paint_view(const QPainter& painter, const QRectF& bounds, const QRectF& drawing) {
+  take_shaped_texts();
   PaintView view{bounds,
                  drawing,
                  _view_scale,
@@ -320,7 +321,7 @@ void MasonrySketchCanvas::draw_text_box(QPainter& painter, const QPointF& anchor
   const QString key = SpriteKey(text)
                           .add(look.role)
                           .add(turn, 0.01)
-                          .add(look.point_size, 0.001)
+                          .add(look.point_size * pixels_per_point_, 0.001)
                           .add(look.box.left(), 0.001)
                           .add(look.box.top(), 0.001)
                           .add(look.box.width(), 0.001)
@@ -331,14 +332,31 @@ void MasonrySketchCanvas::draw_text_box(QPainter& painter, const QPointF& anchor
                           .add(look.alignment.toInt())
                           .text();
   if (text_images_.draw_prepared(painter, anchor, key)) return;
-  const QSizeF size = laid_out_text(look.role, look.point_size, text).size();
+  if (!shaped_texts_) take_shaped_texts();
+  const double pixels = look.point_size * pixels_per_point_;
+  const std::shared_ptr<const ShapedText> shaped = shaped_texts_->text(text);
+  const QSizeF size = shaped->size(pixels);
   const double x = look.alignment.testFlag(Qt::AlignLeft) ? look.box.left() : look.box.center().x() - size.width() / 2.0;
-  QRectF area = look.box.united(QRectF(QPointF(x, look.box.center().y() - size.height() / 2.0), size));
+  const QPointF top_left(x, look.box.center().y() - size.height() / 2.0);
+  QRectF area = look.box.united(QRectF(top_left, size));
   area = QTransform().rotate(turn).mapRect(area.adjusted(-2.0, -2.0, 2.0, 2.0));
   text_images_.draw(painter, anchor, key, area, [&](QPainter& on) {
     if (turn != 0.0) on.rotate(turn);
-    draw(on);
+    if (look.box_alpha > 0) fill_text_box(on, look.box, look.box_alpha, look.box_radius);
+    on.setPen(look.colour);
+    if (!text_faces().draw(on, *shaped, top_left, pixels)) {
+      on.setBrush(Qt::NoBrush);
+      draw_box_text(on, look.role, look.point_size, look.box, look.alignment, text);
+    }
   });
+}
+
+void MasonrySketchCanvas::take_shaped_texts() {
+  if (!shaped_texts_ || shaped_texts_font_ != font()) {
+    shaped_texts_ = ShapedTexts::of(font());
+    shaped_texts_font_ = font();
+  }
+  pixels_per_point_ = logicalDpiY() / 72.0;
 }
 
 void MasonrySketchCanvas::draw_look(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
