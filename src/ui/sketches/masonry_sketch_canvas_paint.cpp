@@ -903,16 +903,31 @@ void MasonrySketchCanvas::paint_handles(QPainter& painter, int index, bool draw)
                        _armed_stretch_handle->endpoint == endpoint;
     _segment_handle_hits.push_back({index, endpoint, center, _scaled_radius(12.0, 8.0, 12.0)});
     if (!draw) continue;
-    note_unrecorded_drawing();
     const bool detached = to_bool(seg::_row_value(row, is_start ? "start_detached" : "end_detached"), false);
     const QColor outline(armed ? "#2f6fd6" : "#284c7a");
-    painter.setPen(QPen(outline, armed ? 2.2 : 2.0));
-    painter.setBrush(QColor(armed ? "#dbe9ff" : detached ? "#ffe0c2" : "#ffffff"));
+    const double outline_width = armed ? 2.2 : 2.0;
+    const QColor ring(armed ? "#dbe9ff" : detached ? "#ffe0c2" : "#ffffff");
+    const QColor dot(armed ? "#2f6fd6" : detached ? "#d35400" : "#d97b00");
     const double outer = _scaled_radius(7.2, 4.2, 7.4);
-    painter.drawEllipse(center, outer, outer);
-    painter.setBrush(QColor(armed ? "#2f6fd6" : detached ? "#d35400" : "#d97b00"));
     const double inner = _scaled_radius(3.6, 2.0, 3.6);
-    painter.drawEllipse(center, inner, inner);
+    auto shape = [&](QPainter& on, const QPointF& at) {
+      on.setPen(QPen(outline, outline_width));
+      on.setBrush(ring);
+      on.drawEllipse(at, outer, outer);
+      on.setBrush(dot);
+      on.drawEllipse(at, inner, inner);
+    };
+    if (!paints_raster_pixels(painter)) {
+      shape(painter, center);
+      continue;
+    }
+    // Drawn from a prepared image like the nodes, so the segment's look stays all images.
+    const double half = std::ceil(outer + outline_width);
+    const QString key = SpriteKey("handle").add(armed).add(detached).add(outer, 0.001).add(inner, 0.001).text();
+    if (!node_images_.draw_prepared(painter, center, key)) {
+      node_images_.draw(painter, center, key, QRectF(-half, -half, 2.0 * half, 2.0 * half),
+                        [&](QPainter& on) { shape(on, QPointF(0.0, 0.0)); });
+    }
   }
 }
 
