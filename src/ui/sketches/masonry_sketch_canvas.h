@@ -645,6 +645,16 @@ class MasonrySketchCanvas : public QWidget {
   // Whether the marker's kept look holds for this paint (following a pan by whole pixels).
   bool marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view, bool raster);
   void replay_marker(QPainter& painter, const KeptMarker& kept);
+  // Many markers are put together on an image of their own, in bands on lanes, and that
+  // image is put on: one by one they cost the paint more than their pixels. The image is
+  // kept while no marker's look changed and the view held.
+  struct MarkerOverlay {
+    QImage image;
+    quint64 view = 0;
+    size_t markers = 0;
+    QRect area;  // where its images lie
+  };
+  MarkerOverlay marker_overlay_;
   const Json& marker_row(size_t kind, size_t i) const;
   // What the marker's look depends on besides its row; none when it is not drawn at all.
   std::optional<MarkerHost> marker_host(size_t kind, const Json& row) const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/common/convert.h"
@@ -197,18 +198,66 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       build_marker(on, pending[p].kind, pending[p].i, pending[p].host, view, raster, hits);
     });
   }
+  // Below this many the markers are put on one by one.
+  constexpr size_t kFewestOverlaidMarkers = 64;
+  const double ratio = raster && painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  if (!raster || ratio != 1.0 || hosts.size() < kFewestOverlaidMarkers) {
+    marker_overlay_ = MarkerOverlay();
+    size_t h = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
+        if (!hosts[h]) continue;
+        KeptMarker& kept = kept_markers_[k][i];
+        if (raster && kept.view == view) {
+          replay_marker(painter, kept);
+          continue;
+        }
+        build_marker(painter, k, i, *hosts[h], view, raster, _marker_hits);
+      }
+    }
+    return;
+  }
+  // Those still new are recorded where nothing shows, then all are put together in order.
+  QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter on(&nowhere);
+  begin_like_widget(on);
+  std::vector<const std::vector<SketchBlit>*> looks;
+  looks.reserve(hosts.size());
   size_t h = 0;
   for (size_t k = 0; k < 4; ++k) {
     for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
       if (!hosts[h]) continue;
       KeptMarker& kept = kept_markers_[k][i];
-      if (raster && kept.view == view) {
-        replay_marker(painter, kept);
-        continue;
+      if (kept.view == view) {
+        _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
+      } else {
+        build_marker(on, k, i, *hosts[h], view, raster, _marker_hits);
       }
-      build_marker(painter, k, i, *hosts[h], view, raster, _marker_hits);
+      looks.push_back(&kept.blits);
     }
   }
+  on.end();
+  MarkerOverlay& overlay = marker_overlay_;
+  const QSize pixels = size();
+  if (overlay.view != view || !pending.empty() || overlay.markers != looks.size() || overlay.image.size() != pixels) {
+    if (overlay.image.size() != pixels) {
+      overlay.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      overlay.image.fill(Qt::transparent);
+    } else {
+      for (int row = overlay.area.top(); row <= overlay.area.bottom(); ++row) {
+        std::memset(overlay.image.scanLine(row) + overlay.area.left() * 4, 0, size_t(overlay.area.width()) * 4);
+      }
+    }
+    overlay.area = QRect();
+    for (const std::vector<SketchBlit>* look : looks) {
+      for (const SketchBlit& blit : *look) overlay.area |= QRectF(blit.at, QSizeF(blit.image.size())).toAlignedRect();
+    }
+    overlay.area &= overlay.image.rect();
+    compose_in_bands(overlay.image, looks);
+    overlay.view = view;
+    overlay.markers = looks.size();
+  }
+  if (!overlay.area.isEmpty()) painter.drawImage(overlay.area.topLeft(), overlay.image, overlay.area);
 }
 
 QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,

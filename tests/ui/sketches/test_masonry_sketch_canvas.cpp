@@ -420,11 +420,18 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
          s.rows[10]["end_x"] = s.rows[10]["end_x"].get<double>() + 1e-9;
        }},
   };
-  State base;
+  State few;
   // Enough walls that a change redraws only the area it touches.
-  for (int k = 0; k < 12; ++k) base.rows.push_back(line(1.0 * k, -2, 1.0 * k + 1.0, -2));
+  for (int k = 0; k < 12; ++k) few.rows.push_back(line(1.0 * k, -2, 1.0 * k + 1.0, -2));
+  // So many markers that they are put together on an image of their own.
+  State many = few;
+  for (int k = 0; k < 80; ++k) {
+    many.openings.push_back(Json{{"segment_index", 4 + k % 12}, {"position_ratio", 0.1 + 0.01 * k}});
+  }
   int answers = 0;
-  for (const auto& [what, change] : changes) {
+  for (const auto& [base, markers] : {std::pair{few, "few markers"}, std::pair{many, "many markers"}})
+  for (const auto& [change_text, change] : changes) {
+    const std::string what = std::string(change_text) + ", " + markers;
     State changed = base;
     change(changed);
     const bool same = test::repaint_matches_fresh<ProbeCanvas, State>(base, changed, show, [&](ProbeCanvas& warm,
