@@ -25,21 +25,27 @@ void limit_paint_lanes(int most) { lane_limit.store(most); }
 
 void run_lanes(int lanes, const std::function<void(int lane)>& work) {
   if (lanes <= 0) return;
-  std::latch done(lanes);
+  // The calling thread takes the first lane itself: it would only wait, and it starts at once
+  // while the pool's threads wake one after another.
+  std::latch done(lanes - 1);
   std::mutex failure_mutex;
   std::exception_ptr failure;
+  const auto run = [&](int lane) {
+    try {
+      work(lane);
+    } catch (...) {
+      const std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
   QThreadPool* pool = QThreadPool::globalInstance();
-  for (int lane = 0; lane < lanes; ++lane) {
+  for (int lane = 1; lane < lanes; ++lane) {
     pool->start([&, lane] {
-      try {
-        work(lane);
-      } catch (...) {
-        const std::lock_guard lock(failure_mutex);
-        if (!failure) failure = std::current_exception();
-      }
+      run(lane);
       done.count_down();
     });
   }
+  run(0);
   done.wait();
   if (failure) std::rethrow_exception(failure);
 }

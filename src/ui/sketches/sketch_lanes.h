@@ -13,8 +13,9 @@ int paint_lane_count();
 // as the pool has), so that a test can set a picture drawn on lanes against one drawn without.
 void limit_paint_lanes(int most);
 
-// Runs work(lane) for lane 0 .. lanes - 1 on the shared pool at once and returns when all
-// have finished; the first exception a lane threw is thrown again here.
+// Runs work(lane) for lane 0 .. lanes - 1 at once, lane 0 on the calling thread and the
+// others on the shared pool, and returns when all have finished; the first exception a lane
+// threw is thrown again here.
 void run_lanes(int lanes, const std::function<void(int lane)>& work);
 
 }  // namespace kalvoro::ui
