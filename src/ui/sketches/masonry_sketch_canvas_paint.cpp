@@ -767,7 +767,13 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   painter.save();
   ground(painter);
   painter.restore();
-  painter.drawImage(QPointF(0.0, 0.0), layer.image);
+  // Only where looks lie: the rest of the layer is clear.
+  QRect area;
+  for (const KeptLook* look : looks) area |= look->bounds;
+  area &= rect();
+  if (!area.isEmpty()) {
+    painter.drawImage(QRectF(area), layer.image, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  }
 }
 
 bool MasonrySketchCanvas::run_on_lanes(size_t count, double ratio,
