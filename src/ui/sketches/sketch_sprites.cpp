@@ -61,7 +61,7 @@ void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchB
   }
   size_t total = 0;
   for (size_t count : per_strip) total += count;
-  const size_t wanted = std::max<size_t>(1, total / static_cast<size_t>(2 * lanes));
+  const size_t wanted = std::max<size_t>(1, total / static_cast<size_t>(lanes));
   std::vector<int> band_of_strip(static_cast<size_t>(strips));
   std::vector<int> band_top{0};
   for (int strip = 0, held = 0; strip < strips; ++strip) {
