@@ -351,13 +351,19 @@ class MasonrySketchCanvas : public QWidget {
   // being drawn afresh, and shifted(i, delta) moves item i's kept hit entries.
   // When the whole layer is new and many items are, those for which on_lane(i) holds are
   // recorded on lanes at once: draw(on, i) must then read the canvas only, and leave what it
-  // adds to the canvas to the items on_lane refuses.
+  // adds to the canvas to the items on_lane refuses. Other looks to record on the same lanes
+  // (the markers that go on after the layer) come in `more`; whether they were recorded
+  // shows in their own kept views.
+  struct MoreLaneWork {
+    size_t count = 0;
+    std::function<void(QPainter&, size_t)> record;
+  };
   void paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks, quint64 view,
                         const std::function<void(QPainter&)>& ground,
                         const std::function<void(QPainter&, size_t)>& draw,
                         const std::function<QRectF(size_t)>& reach,
                         const std::function<void(size_t, const QPointF&)>& shifted,
-                        const std::function<bool(size_t)>& on_lane = {});
+                        const std::function<bool(size_t)>& on_lane = {}, const MoreLaneWork* more = nullptr);
   // Runs record(on, k) for every k below `count` on lanes at once, each lane with texts and a
   // scratch for new looks of its own and a painter `on` whose drawing shows nowhere; false,
   // running nothing, when there are too few to be worth the lanes.
@@ -365,7 +371,8 @@ class MasonrySketchCanvas : public QWidget {
   // Records on lanes the items of `looks` that on_lane takes and that are not kept under
   // `view`; false, recording nothing, when there are too few.
   bool record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
-                       const std::function<bool(size_t)>& on_lane, const std::function<void(QPainter&, size_t)>& record);
+                       const std::function<bool(size_t)>& on_lane, const std::function<void(QPainter&, size_t)>& record,
+                       const MoreLaneWork* more = nullptr);
   // A painter on an image set up as the widget's own painter starts.
   void begin_like_widget(QPainter& on) const;
   // A kept look drawn under the view just before a pan of whole pixels moves with the pan:
@@ -567,6 +574,10 @@ class MasonrySketchCanvas : public QWidget {
   void paint_empty_hint(QPainter& painter, const QRectF& rect);
   // The primary segment's handle hit entries, and its handles when drawn.
   void paint_handles(QPainter& painter, int index, bool draw);
+  // The nodes' screen points, taken before anything is drawn: the columns on nodes stand on
+  // them, and are recorded with the segments.
+  void place_nodes();
+  std::vector<std::pair<QString, QPointF>> placed_nodes_;
   void paint_nodes(QPainter& painter, quint64 view, bool raster);
   void paint_markers(QPainter& painter, quint64 view, bool raster);
   // A segment read once from its row, its screen path under one view, and the state its look
@@ -642,6 +653,17 @@ class MasonrySketchCanvas : public QWidget {
   };
   // Openings, practical columns, practical beams, main columns.
   std::array<std::vector<KeptMarker>, 4> kept_markers_;
+  // The markers whose kept looks do not hold for this paint, found before the segments are
+  // drawn so that they are recorded on the same lanes; what the paint of the markers takes.
+  struct PendingMarker {
+    size_t kind;
+    size_t i;
+    MarkerHost host;
+  };
+  std::vector<PendingMarker> pending_markers_;
+  std::vector<std::optional<MarkerHost>> marker_hosts_;
+  void find_pending_markers(quint64 view, bool raster);
+  MoreLaneWork pending_marker_work(quint64 view);
   // Whether the marker's kept look holds for this paint (following a pan by whole pixels).
   bool marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view, bool raster);
   void replay_marker(QPainter& painter, const KeptMarker& kept);

@@ -167,15 +167,10 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   kept.hits.assign(hits.begin() + static_cast<std::ptrdiff_t>(first_hit), hits.end());
 }
 
-void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
+void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
-  struct Pending {
-    size_t kind;
-    size_t i;
-    MarkerHost host;
-  };
-  std::vector<Pending> pending;
-  std::vector<std::optional<MarkerHost>> hosts;
+  pending_markers_.clear();
+  marker_hosts_.clear();
   for (size_t k = 0; k < 4; ++k) {
     kept_markers_[k].resize(lists[k]->size());
     for (size_t i = 0; i < lists[k]->size(); ++i) {
@@ -184,19 +179,36 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       KeptMarker& kept = kept_markers_[k][i];
       if (host && !marker_is_kept(kept, row, *host, view, raster)) {
         kept.view = 0;
-        pending.push_back({k, i, *host});
+        pending_markers_.push_back({k, i, *host});
       }
-      hosts.push_back(std::move(host));
+      marker_hosts_.push_back(std::move(host));
     }
   }
-  // After a zoom step every marker is new: their looks are recorded on lanes first, each
-  // with its own hit entries, and put on below in order like the kept ones.
+}
+
+MasonrySketchCanvas::MoreLaneWork MasonrySketchCanvas::pending_marker_work(quint64 view) {
+  return {pending_markers_.size(), [this, view](QPainter& on, size_t p) {
+            std::vector<MarkerHit> hits;
+            const PendingMarker& marker = pending_markers_[p];
+            build_marker(on, marker.kind, marker.i, marker.host, view, true, hits);
+          }};
+}
+
+void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
+  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
+  const std::vector<PendingMarker>& pending = pending_markers_;
+  const std::vector<std::optional<MarkerHost>>& hosts = marker_hosts_;
+  // After a zoom step every marker is new: their looks are recorded on lanes first (with the
+  // segments' when those were), each with its own hit entries, and put on below in order
+  // like the kept ones.
   if (raster) {
+    std::vector<size_t> unrecorded;
+    for (size_t p = 0; p < pending.size(); ++p) {
+      if (kept_markers_[pending[p].kind][pending[p].i].view != view) unrecorded.push_back(p);
+    }
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    run_on_lanes(pending.size(), ratio, [&](QPainter& on, size_t p) {
-      std::vector<MarkerHit> hits;
-      build_marker(on, pending[p].kind, pending[p].i, pending[p].host, view, raster, hits);
-    });
+    const MoreLaneWork work = pending_marker_work(view);
+    run_on_lanes(unrecorded.size(), ratio, [&](QPainter& on, size_t u) { work.record(on, unrecorded[u]); });
   }
   // Below this many the markers are put on one by one.
   constexpr size_t kFewestOverlaidMarkers = 64;

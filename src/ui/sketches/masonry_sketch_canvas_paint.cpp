@@ -533,7 +533,10 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
     }
   }
 
-  if (!paints_raster_pixels(painter)) {
+  const bool raster = paints_raster_pixels(painter);
+  place_nodes();
+  find_pending_markers(view, raster);
+  if (!raster) {
     paint_backdrop(painter, drawing);
     for (size_t i = 0; i < count; ++i) {
       segments_[i].look.view = 0;
@@ -542,7 +545,6 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   } else {
     paint_segments_layer(painter, drawing, view);
   }
-  const bool raster = paints_raster_pixels(painter);
   paint_nodes(painter, view, raster);
   paint_markers(painter, view, raster);
 }
@@ -581,6 +583,7 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
     }
     looks.push_back(&segment.look);
   }
+  const MoreLaneWork markers = pending_marker_work(view);
   paint_kept_layer(
       painter, segments_layer_, looks, view, [&](QPainter& on) { paint_backdrop(on, drawing); },
       [&](QPainter& on, size_t i) {
@@ -598,7 +601,8 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
       },
       // The primary segment adds its handles to the hit caches; a finish overlay is drawn
       // straight on the layer.
-      [&](size_t i) { return static_cast<int>(i) != _selected_segment_index && !segments_[i].look_finish; });
+      [&](size_t i) { return static_cast<int>(i) != _selected_segment_index && !segments_[i].look_finish; },
+      &markers);
   _segment_handle_hits.clear();
   for (const PreparedSegment& segment : segments_) {
     _segment_handle_hits.insert(_segment_handle_hits.end(), segment.handle_hits.begin(), segment.handle_hits.end());
@@ -626,7 +630,7 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
                                            const std::function<void(QPainter&, size_t)>& draw,
                                            const std::function<QRectF(size_t)>& reach,
                                            const std::function<void(size_t, const QPointF&)>& shifted,
-                                           const std::function<bool(size_t)>& on_lane) {
+                                           const std::function<bool(size_t)>& on_lane, const MoreLaneWork* more) {
   const size_t count = looks.size();
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
@@ -688,7 +692,7 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     layer.image.setDotsPerMeterX(dots_x);
     layer.image.setDotsPerMeterY(dots_y);
     layer.image.fill(Qt::transparent);
-    if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record)) {
+    if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record, more)) {
       std::vector<size_t> rest;
       for (size_t i = 0; i < count; ++i) {
         if (looks[i]->view != view) rest.push_back(i);
@@ -804,12 +808,17 @@ bool MasonrySketchCanvas::run_on_lanes(size_t count, double ratio,
 
 bool MasonrySketchCanvas::record_on_lanes(const std::vector<KeptLook*>& looks, quint64 view, double ratio,
                                           const std::function<bool(size_t)>& on_lane,
-                                          const std::function<void(QPainter&, size_t)>& record) {
+                                          const std::function<void(QPainter&, size_t)>& record,
+                                          const MoreLaneWork* more) {
   std::vector<size_t> items;
   for (size_t i = 0; i < looks.size(); ++i) {
     if (looks[i]->view != view && on_lane(i)) items.push_back(i);
   }
-  return run_on_lanes(items.size(), ratio, [&](QPainter& on, size_t k) { record(on, items[k]); });
+  const size_t others = more ? more->count : 0;
+  return run_on_lanes(items.size() + others, ratio, [&](QPainter& on, size_t k) {
+    if (k < items.size()) record(on, items[k]);
+    else more->record(on, k - items.size());
+  });
 }
 
 void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster) {
@@ -937,17 +946,25 @@ void MasonrySketchCanvas::paint_handles(QPainter& painter, int index, bool draw)
   }
 }
 
+void MasonrySketchCanvas::place_nodes() {
+  placed_nodes_ = _world_nodes();
+  _screen_nodes.clear();
+  _screen_nodes.reserve(placed_nodes_.size());
+  for (const auto& [key, world] : placed_nodes_) {
+    _screen_nodes.push_back({key, _screen_point(world, _last_bounds, _last_rect)});
+  }
+}
+
 void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool raster) {
   const double ring_radius = _scaled_radius(9.0, 5.0, 9.0);
   const double selected_radius = _scaled_radius(6.5, 3.0, 6.5);
   const double node_radius = _scaled_radius(5.0, 3.0, 6.5);
   const double hit_radius = _scaled_radius(10.0, 6.0, 10.0);
-  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
+  const std::vector<std::pair<QString, QPointF>>& nodes = placed_nodes_;
   align_by_key(kept_nodes_, nodes);
   for (size_t i = 0; i < nodes.size(); ++i) {
-    const auto& [key, world] = nodes[i];
-    const QPointF center = _screen_point(world, _last_bounds, _last_rect);
-    _screen_nodes.push_back({key, center});
+    const QString& key = nodes[i].first;
+    const QPointF center = _screen_nodes[i].point;
     _node_hits.push_back({key, center, hit_radius});
     if (!visible(QRectF(center, center))) continue;
     // The node's look as its last paint drew it, while nothing it is drawn from changed.
