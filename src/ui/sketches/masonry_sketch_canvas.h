@@ -578,8 +578,15 @@ class MasonrySketchCanvas : public QWidget {
   // them, and are recorded with the segments.
   void place_nodes();
   std::vector<std::pair<QString, QPointF>> placed_nodes_;
-  void paint_nodes(QPainter& painter, quint64 view, bool raster);
-  void paint_markers(QPainter& painter, quint64 view, bool raster);
+  // With `gathered`, the nodes' looks are recorded only and their lists added there in order,
+  // to be put on with the markers'; `rebuilt` tells whether any was recorded anew.
+  void paint_nodes(QPainter& painter, quint64 view, bool raster,
+                   std::vector<const std::vector<SketchBlit>*>* gathered = nullptr, bool* rebuilt = nullptr);
+  void draw_node_ring(QPainter& painter, const QPointF& center, double radius, const QString& shape,
+                      const QColor& colour);
+  // With `gathered` (the nodes' looks), the markers' looks join them on the overlay.
+  void paint_markers(QPainter& painter, quint64 view, bool raster,
+                     std::vector<const std::vector<SketchBlit>*>* gathered = nullptr, bool nodes_rebuilt = false);
   // A segment read once from its row, its screen path under one view, and the state its look
   // on screen was last drawn from, with the blits and hit entries of that drawing.
   struct PreparedSegment {
@@ -630,6 +637,8 @@ class MasonrySketchCanvas : public QWidget {
     QString status;
     std::optional<QString> type;
     bool blink = true;
+    bool selected = false;
+    bool snapped = false;
     std::vector<SketchBlit> blits;
   };
   std::vector<KeptNode> kept_nodes_;
@@ -667,13 +676,13 @@ class MasonrySketchCanvas : public QWidget {
   // Whether the marker's kept look holds for this paint (following a pan by whole pixels).
   bool marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view, bool raster);
   void replay_marker(QPainter& painter, const KeptMarker& kept);
-  // Many markers are put together on an image of their own, in bands on lanes, and that
-  // image is put on: one by one they cost the paint more than their pixels. The image is
-  // kept while no marker's look changed and the view held.
+  // Many nodes and markers are put together on an image of their own, in bands on lanes, and
+  // that image is put on: one by one they cost the paint more than their pixels. The image is
+  // kept while no node's or marker's look changed and the view held.
   struct MarkerOverlay {
     QImage image;
     quint64 view = 0;
-    size_t markers = 0;
+    size_t looks = 0;
     QRect area;  // where its images lie
   };
   MarkerOverlay marker_overlay_;

@@ -194,7 +194,8 @@ MasonrySketchCanvas::MoreLaneWork MasonrySketchCanvas::pending_marker_work(quint
           }};
 }
 
-void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster) {
+void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster,
+                                        std::vector<const std::vector<SketchBlit>*>* gathered, bool nodes_rebuilt) {
   const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
   const std::vector<PendingMarker>& pending = pending_markers_;
   const std::vector<std::optional<MarkerHost>>& hosts = marker_hosts_;
@@ -210,11 +211,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
     const MoreLaneWork work = pending_marker_work(view);
     run_on_lanes(unrecorded.size(), ratio, [&](QPainter& on, size_t u) { work.record(on, unrecorded[u]); });
   }
-  // Below this many the markers are put on one by one.
-  constexpr size_t kFewestOverlaidMarkers = 64;
-  const double ratio = raster && painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  if (!raster || ratio != 1.0 || hosts.size() < kFewestOverlaidMarkers) {
-    marker_overlay_ = MarkerOverlay();
+  if (!gathered) {
     size_t h = 0;
     for (size_t k = 0; k < 4; ++k) {
       for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
@@ -233,8 +230,8 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
   QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
   QPainter on(&nowhere);
   begin_like_widget(on);
-  std::vector<const std::vector<SketchBlit>*> looks;
-  looks.reserve(hosts.size());
+  std::vector<const std::vector<SketchBlit>*>& looks = *gathered;
+  looks.reserve(looks.size() + hosts.size());
   size_t h = 0;
   for (size_t k = 0; k < 4; ++k) {
     for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
@@ -251,7 +248,8 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
   on.end();
   MarkerOverlay& overlay = marker_overlay_;
   const QSize pixels = size();
-  if (overlay.view != view || !pending.empty() || overlay.markers != looks.size() || overlay.image.size() != pixels) {
+  if (overlay.view != view || !pending.empty() || nodes_rebuilt || overlay.looks != looks.size() ||
+      overlay.image.size() != pixels) {
     if (overlay.image.size() != pixels) {
       overlay.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       overlay.image.fill(Qt::transparent);
@@ -267,7 +265,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
     overlay.area &= overlay.image.rect();
     compose_in_bands(overlay.image, looks);
     overlay.view = view;
-    overlay.markers = looks.size();
+    overlay.looks = looks.size();
   }
   if (!overlay.area.isEmpty()) painter.drawImage(overlay.area.topLeft(), overlay.image, overlay.area);
 }

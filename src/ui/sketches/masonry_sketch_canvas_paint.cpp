@@ -545,8 +545,19 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   } else {
     paint_segments_layer(painter, drawing, view);
   }
-  paint_nodes(painter, view, raster);
-  paint_markers(painter, view, raster);
+  // Below this many nodes and markers they are put on one by one.
+  constexpr size_t kFewestOverlaidLooks = 64;
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  if (raster && ratio == 1.0 && placed_nodes_.size() + marker_hosts_.size() >= kFewestOverlaidLooks) {
+    std::vector<const std::vector<SketchBlit>*> looks;
+    bool nodes_rebuilt = false;
+    paint_nodes(painter, view, raster, &looks, &nodes_rebuilt);
+    paint_markers(painter, view, raster, &looks, nodes_rebuilt);
+  } else {
+    marker_overlay_ = MarkerOverlay();
+    paint_nodes(painter, view, raster);
+    paint_markers(painter, view, raster);
+  }
 }
 
 void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& drawing, quint64 view) {
@@ -955,13 +966,23 @@ void MasonrySketchCanvas::place_nodes() {
   }
 }
 
-void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool raster) {
+void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool raster,
+                                      std::vector<const std::vector<SketchBlit>*>* gathered, bool* rebuilt) {
   const double ring_radius = _scaled_radius(9.0, 5.0, 9.0);
   const double selected_radius = _scaled_radius(6.5, 3.0, 6.5);
   const double node_radius = _scaled_radius(5.0, 3.0, 6.5);
   const double hit_radius = _scaled_radius(10.0, 6.0, 10.0);
   const std::vector<std::pair<QString, QPointF>>& nodes = placed_nodes_;
   align_by_key(kept_nodes_, nodes);
+  // Gathered looks are recorded where nothing shows.
+  QImage nowhere;
+  QPainter recorder;
+  if (gathered) {
+    nowhere = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    recorder.begin(&nowhere);
+    begin_like_widget(recorder);
+  }
+  QPainter& on = gathered ? recorder : painter;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const QString& key = nodes[i].first;
     const QPointF center = _screen_nodes[i].point;
@@ -974,15 +995,18 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool rast
     const auto type_found = _node_support_type_map.find(key);
     const std::optional<QString> type =
         type_found != _node_support_type_map.end() ? std::optional<QString>(type_found->second) : std::nullopt;
-    const bool recording = raster && !(_selected_node_key && *_selected_node_key == key) &&
-                           !(_snap_target_key && *_snap_target_key == key);
-    if (recording) follow_pan(kept.view, kept.blits, kept.center, view);
-    if (recording && kept.view == view && kept.key == key && kept.center == center && kept.status == status_text &&
-        kept.type == type && kept.blink == _missing_node_blink_on) {
-      replay_blits(painter, kept.blits);
+    const bool selected = _selected_node_key && *_selected_node_key == key;
+    const bool snapped = _snap_target_key && *_snap_target_key == key;
+    if (raster) follow_pan(kept.view, kept.blits, kept.center, view);
+    if (raster && kept.view == view && kept.key == key && kept.center == center && kept.status == status_text &&
+        kept.type == type && kept.blink == _missing_node_blink_on && kept.selected == selected &&
+        kept.snapped == snapped) {
+      if (gathered) gathered->push_back(&kept.blits);
+      else replay_blits(painter, kept.blits);
       continue;
     }
-    kept = {0, key, center, status_text, type, _missing_node_blink_on, {}};
+    if (rebuilt) *rebuilt = true;
+    kept = {0, key, center, status_text, type, _missing_node_blink_on, selected, snapped, {}};
     QColor outline("#5b7393");
     QColor fill("#ffffff");
     const auto status = _node_status_map.find(key);
@@ -995,23 +1019,32 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool rast
       fill = QColor(_missing_node_blink_on ? "#ffd6d6" : "#fff8f8");
     }
     const QString shape = _node_shape_kind(key);
-    const bool selected = _selected_node_key && *_selected_node_key == key;
-    if (recording) begin_recording(kept.blits);
-    if (selected) {
-      note_unrecorded_drawing();
-      painter.setPen(QPen(QColor("#d97b00"), 2.0));
-      painter.setBrush(Qt::NoBrush);
-      _draw_node_shape(painter, center, ring_radius, shape);
-    }
-    draw_node(painter, center, selected ? selected_radius : node_radius, shape, outline, fill);
-    if (_snap_target_key && *_snap_target_key == key) {
-      note_unrecorded_drawing();
-      painter.setPen(QPen(QColor("#d35400"), 2.0));
-      painter.setBrush(Qt::NoBrush);
-      _draw_node_shape(painter, center, _scaled_radius(10.5, 7.0, 10.5), shape);
-    }
-    if (recording && end_recording()) kept.view = view;
+    if (raster) begin_recording(kept.blits);
+    if (selected) draw_node_ring(on, center, ring_radius, shape, QColor("#d97b00"));
+    draw_node(on, center, selected ? selected_radius : node_radius, shape, outline, fill);
+    if (snapped) draw_node_ring(on, center, _scaled_radius(10.5, 7.0, 10.5), shape, QColor("#d35400"));
+    if (raster && end_recording()) kept.view = view;
+    if (gathered) gathered->push_back(&kept.blits);
   }
+}
+
+void MasonrySketchCanvas::draw_node_ring(QPainter& painter, const QPointF& center, double radius,
+                                         const QString& shape, const QColor& colour) {
+  constexpr double kRingWidth = 2.0;
+  auto ring = [&](QPainter& on, const QPointF& at) {
+    on.setPen(QPen(colour, kRingWidth));
+    on.setBrush(Qt::NoBrush);
+    _draw_node_shape(on, at, radius, shape);
+  };
+  if (!paints_raster_pixels(painter)) {
+    ring(painter, center);
+    return;
+  }
+  const double half = std::ceil(radius + kRingWidth);
+  const QString key = SpriteKey("ring " + shape).add(radius, 0.001).add(colour.rgba()).text();
+  if (node_images_.draw_prepared(painter, center, key)) return;
+  node_images_.draw(painter, center, key, QRectF(-half, -half, 2.0 * half, 2.0 * half),
+                    [&](QPainter& sprite) { ring(sprite, QPointF(0.0, 0.0)); });
 }
 
 void MasonrySketchCanvas::draw_node(QPainter& painter, const QPointF& center, double radius, const QString& shape,
