@@ -340,6 +340,7 @@ class MasonrySketchCanvas : public QWidget {
     QImage image;
     quint64 view = 0;
     size_t items = 0;
+    QRect drawn;  // the device pixels its looks lay in, the rest being clear
   };
   // Brings `layer` up to every item's look in order on a clear image, then draws the ground
   // and the layer over it onto `painter`. An item whose look is not of `view` is drawn afresh

@@ -698,11 +698,18 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     for (size_t i : items) record(on, i);
   };
   if (whole) {
-    if (layer.image.size() != pixels) layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (layer.image.size() != pixels) {
+      layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      layer.drawn = layer.image.rect();
+    }
     layer.image.setDevicePixelRatio(ratio);
     layer.image.setDotsPerMeterX(dots_x);
     layer.image.setDotsPerMeterY(dots_y);
-    layer.image.fill(Qt::transparent);
+    // Cleared only where looks lay.
+    const QRect stale = layer.drawn & layer.image.rect();
+    for (int row = stale.top(); row <= stale.bottom(); ++row) {
+      std::memset(layer.image.scanLine(row) + qsizetype(stale.left()) * 4, 0, size_t(stale.width()) * 4);
+    }
     if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record, more)) {
       std::vector<size_t> rest;
       for (size_t i = 0; i < count; ++i) {
@@ -786,6 +793,7 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   QRect area;
   for (const KeptLook* look : looks) area |= look->bounds;
   area &= rect();
+  layer.drawn = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
   if (!area.isEmpty()) {
     painter.drawImage(QRectF(area), layer.image, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
   }
