@@ -245,8 +245,9 @@ class MasonrySketchCanvas : public QWidget {
 
  protected:
   // The screen-paint helpers shared with the canvases built on this one.
-  // The texts of a paint come in three fonts; each keeps its laid-out texts while its size
-  // holds, so a repaint lays out only texts it has not drawn before.
+  // The texts of a paint come in three fonts. In print (and for a text whose face cannot be
+  // had by name on screen) each keeps its laid-out texts while its size holds, so a repaint
+  // lays out only texts it has not drawn before; on screen the texts are shaped once.
   enum TextRole { DimensionText, LabelText, MarkerText, TextRoleCount };
   struct TextCache {
     double point_size = -1.0;
@@ -256,8 +257,8 @@ class MasonrySketchCanvas : public QWidget {
   void draw_box_text(QPainter& painter, TextRole role, double point_size, const QRectF& box, Qt::Alignment alignment,
                      const QString& text);
   std::array<TextCache, TextRoleCount> text_caches_;
-  // What a lane recording looks keeps of its own (see sketch_lanes.h): its laid-out texts in
-  // fonts of its own, and whether the look it records drew anything but blits.
+  // What a lane recording looks keeps of its own (see sketch_lanes.h): its laid-out texts and
+  // text faces in fonts of its own, and whether the look it records drew anything but blits.
   struct PaintLane {
     std::array<TextCache, TextRoleCount> text_caches;
     SizedTextFaces faces;
