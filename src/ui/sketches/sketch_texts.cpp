@@ -61,7 +61,12 @@ std::shared_ptr<const ShapedText> ShapedTexts::text(const QString& text) {
     if (found != texts_.constEnd()) return *found;
   }
   auto shaped = std::make_shared<ShapedText>();
-  QTextLayout layout(text, reference_);
+  // A font of its own, through another size first, so that it never shares its data (and
+  // the engines it resolves for this thread) with the one other threads shape with meanwhile.
+  QFont font(reference_);
+  font.setPixelSize(kShapedPixels + 1);
+  font.setPixelSize(kShapedPixels);
+  QTextLayout layout(text, font);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   layout.endLayout();
@@ -77,7 +82,7 @@ std::shared_ptr<const ShapedText> ShapedTexts::text(const QString& text) {
       shaped->runs.push_back(std::move(kept));
     }
   } else {
-    const QFontMetricsF metrics(reference_);
+    const QFontMetricsF metrics(font);
     shaped->ascent = metrics.ascent() * scale;
     shaped->descent = metrics.descent() * scale;
   }
