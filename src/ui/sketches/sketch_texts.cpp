@@ -93,7 +93,8 @@ std::shared_ptr<const ShapedText> ShapedTexts::text(const QString& text) {
 
 bool SizedTextFaces::draw(QPainter& painter, const ShapedText& text, const QPointF& top_left, double pixel_size) {
   const QPointF baseline(top_left.x(), top_left.y() + text.ascent * pixel_size);
-  std::vector<const QRawFont*> fonts;
+  // Copies, since finding a later run's face may drop or move the kept ones.
+  std::vector<QRawFont> fonts;
   fonts.reserve(text.runs.size());
   for (const ShapedText::Run& run : text.runs) {
     auto face = std::find_if(faces_.begin(), faces_.end(), [&](const Face& kept) {
@@ -113,14 +114,14 @@ bool SizedTextFaces::draw(QPainter& painter, const ShapedText& text, const QPoin
       face = faces_.end() - 1;
     }
     if (!face->sized.isValid()) return false;
-    fonts.push_back(&face->sized);
+    fonts.push_back(face->sized);
   }
   for (size_t r = 0; r < text.runs.size(); ++r) {
     const ShapedText::Run& run = text.runs[r];
     QList<QPointF> positions = run.positions;
     for (QPointF& at : positions) at *= pixel_size;
     QGlyphRun glyphs;
-    glyphs.setRawFont(*fonts[r]);
+    glyphs.setRawFont(fonts[r]);
     glyphs.setGlyphIndexes(run.glyphs);
     glyphs.setPositions(positions);
     painter.drawGlyphRun(baseline, glyphs);

@@ -69,6 +69,18 @@ TEST(SketchTexts, AShapedTextTakesTheFontsMeasureAtEverySize) {
   EXPECT_GT(empty->size(12.0).height(), 0.0) << "an empty text keeps its line's height";
 }
 
+// A label with a character the font lacks is shaped in runs of two faces; each is drawn
+// (the second face is found while the first is held).
+TEST(SketchTexts, ATextInTwoFacesDrawsBoth) {
+  const std::shared_ptr<ShapedTexts> texts = ShapedTexts::of(QGuiApplication::font());
+  const std::shared_ptr<const ShapedText> mixed = texts->text(QString::fromUtf8("K-1 \u6f22"));
+  SizedTextFaces faces;
+  const auto [first, last] = ink_columns(drawn(faces, *mixed, 14.0));
+  EXPECT_GT(last - first, 0.8 * mixed->size(14.0).width());
+  if (mixed->runs.size() < 2) GTEST_SKIP() << "no fallback face on this machine";
+  EXPECT_NE(mixed->runs[0].family, mixed->runs[1].family);
+}
+
 TEST(SketchTexts, TextsDrawnOnLanesMatchTheOnesDrawnHere) {
   if (paint_lane_count() == 0) GTEST_SKIP() << "one processor";
   const std::shared_ptr<ShapedTexts> texts = ShapedTexts::of(QGuiApplication::font());
