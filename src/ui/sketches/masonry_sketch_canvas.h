@@ -377,6 +377,13 @@ class MasonrySketchCanvas : public QWidget {
                        const MoreLaneWork* more = nullptr);
   // A painter on an image set up as the widget's own painter starts.
   void begin_like_widget(QPainter& on) const;
+  // A painter set up like the widget's on an image where nothing shows: what it records of
+  // the looks it draws is what counts.
+  struct UnseenPainter {
+    UnseenPainter(const MasonrySketchCanvas& canvas, double ratio);
+    QImage image;
+    QPainter painter;
+  };
   // A kept look drawn under the view just before a pan of whole pixels moves with the pan:
   // its blits and its point are moved and its view becomes `view`.
   void follow_pan(quint64& kept_view, std::vector<SketchBlit>& blits, QPointF& point, quint64 view) const;
@@ -681,13 +688,15 @@ class MasonrySketchCanvas : public QWidget {
   // Many nodes and markers are put together on an image of their own, in bands on lanes, and
   // that image is put on: one by one they cost the paint more than their pixels. The image is
   // kept while no node's or marker's look changed and the view held.
-  struct MarkerOverlay {
+  struct KeptOverlay {
     QImage image;
     quint64 view = 0;
     size_t looks = 0;
     QRect area;  // where its images lie
   };
-  MarkerOverlay marker_overlay_;
+  KeptOverlay overlay_;
+  // The rows of one kind of marker, in the order above, and one of them.
+  const Json& marker_list(size_t kind) const;
   const Json& marker_row(size_t kind, size_t i) const;
   // What the marker's look depends on besides its row; none when it is not drawn at all.
   std::optional<MarkerHost> marker_host(size_t kind, const Json& row) const;

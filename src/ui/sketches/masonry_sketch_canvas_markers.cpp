@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "core/common/convert.h"
@@ -55,10 +54,12 @@ void MasonrySketchCanvas::replay_marker(QPainter& painter, const KeptMarker& kep
   _marker_hits.insert(_marker_hits.end(), kept.hits.begin(), kept.hits.end());
 }
 
-const Json& MasonrySketchCanvas::marker_row(size_t kind, size_t i) const {
+const Json& MasonrySketchCanvas::marker_list(size_t kind) const {
   const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
-  return (*lists[kind])[i];
+  return *lists[kind];
 }
+
+const Json& MasonrySketchCanvas::marker_row(size_t kind, size_t i) const { return marker_list(kind)[i]; }
 
 std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(size_t kind, const Json& row) const {
   const int count = static_cast<int>(_segments.size());
@@ -168,13 +169,12 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
 }
 
 void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
-  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
   pending_markers_.clear();
   marker_hosts_.clear();
   for (size_t k = 0; k < 4; ++k) {
-    kept_markers_[k].resize(lists[k]->size());
-    for (size_t i = 0; i < lists[k]->size(); ++i) {
-      const Json& row = (*lists[k])[i];
+    kept_markers_[k].resize(marker_list(k).size());
+    for (size_t i = 0; i < marker_list(k).size(); ++i) {
+      const Json& row = marker_row(k, i);
       std::optional<MarkerHost> host = marker_host(k, row);
       KeptMarker& kept = kept_markers_[k][i];
       if (host && !marker_is_kept(kept, row, *host, view, raster)) {
@@ -196,7 +196,6 @@ MasonrySketchCanvas::MoreLaneWork MasonrySketchCanvas::pending_marker_work(quint
 
 void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool raster,
                                         std::vector<const std::vector<SketchBlit>*>* gathered, bool nodes_rebuilt) {
-  const Json* lists[] = {&_openings, &_kp, &_bp, &_k};
   const std::vector<PendingMarker>& pending = pending_markers_;
   const std::vector<std::optional<MarkerHost>>& hosts = marker_hosts_;
   // After a zoom step every marker is new: their looks are recorded on lanes first (with the
@@ -214,7 +213,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
   if (!gathered) {
     size_t h = 0;
     for (size_t k = 0; k < 4; ++k) {
-      for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
+      for (size_t i = 0; i < marker_list(k).size(); ++i, ++h) {
         if (!hosts[h]) continue;
         KeptMarker& kept = kept_markers_[k][i];
         if (raster && kept.view == view) {
@@ -227,14 +226,13 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
     return;
   }
   // Those still new are recorded where nothing shows, then all are put together in order.
-  QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
-  QPainter on(&nowhere);
-  begin_like_widget(on);
+  UnseenPainter unseen(*this, 1.0);
+  QPainter& on = unseen.painter;
   std::vector<const std::vector<SketchBlit>*>& looks = *gathered;
   looks.reserve(looks.size() + hosts.size());
   size_t h = 0;
   for (size_t k = 0; k < 4; ++k) {
-    for (size_t i = 0; i < lists[k]->size(); ++i, ++h) {
+    for (size_t i = 0; i < marker_list(k).size(); ++i, ++h) {
       if (!hosts[h]) continue;
       KeptMarker& kept = kept_markers_[k][i];
       if (kept.view == view) {
@@ -246,7 +244,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
     }
   }
   on.end();
-  MarkerOverlay& overlay = marker_overlay_;
+  KeptOverlay& overlay = overlay_;
   const QSize pixels = size();
   if (overlay.view != view || !pending.empty() || nodes_rebuilt || overlay.looks != looks.size() ||
       overlay.image.size() != pixels) {
@@ -254,9 +252,7 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       overlay.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       overlay.image.fill(Qt::transparent);
     } else {
-      for (int row = overlay.area.top(); row <= overlay.area.bottom(); ++row) {
-        std::memset(overlay.image.scanLine(row) + overlay.area.left() * 4, 0, size_t(overlay.area.width()) * 4);
-      }
+      clear_pixels(overlay.image, overlay.area);
     }
     overlay.area = QRect();
     for (const std::vector<SketchBlit>* look : looks) {

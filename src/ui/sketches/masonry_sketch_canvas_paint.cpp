@@ -547,14 +547,13 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   }
   // Below this many nodes and markers they are put on one by one.
   constexpr size_t kFewestOverlaidLooks = 64;
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  if (raster && ratio == 1.0 && placed_nodes_.size() + marker_hosts_.size() >= kFewestOverlaidLooks) {
+  if (raster && placed_nodes_.size() + marker_hosts_.size() >= kFewestOverlaidLooks) {
     std::vector<const std::vector<SketchBlit>*> looks;
     bool nodes_rebuilt = false;
     paint_nodes(painter, view, raster, &looks, &nodes_rebuilt);
     paint_markers(painter, view, raster, &looks, nodes_rebuilt);
   } else {
-    marker_overlay_ = MarkerOverlay();
+    overlay_ = KeptOverlay();
     paint_nodes(painter, view, raster);
     paint_markers(painter, view, raster);
   }
@@ -636,6 +635,15 @@ void MasonrySketchCanvas::begin_like_widget(QPainter& on) const {
   on.setRenderHint(QPainter::Antialiasing, true);
 }
 
+MasonrySketchCanvas::UnseenPainter::UnseenPainter(const MasonrySketchCanvas& canvas, double ratio)
+    : image(1, 1, QImage::Format_ARGB32_Premultiplied) {
+  image.setDevicePixelRatio(ratio);
+  image.setDotsPerMeterX(qRound(canvas.logicalDpiX() * 100.0 / 2.54));
+  image.setDotsPerMeterY(qRound(canvas.logicalDpiY() * 100.0 / 2.54));
+  painter.begin(&image);
+  canvas.begin_like_widget(painter);
+}
+
 void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, const std::vector<KeptLook*>& looks,
                                            quint64 view, const std::function<void(QPainter&)>& ground,
                                            const std::function<void(QPainter&, size_t)>& draw,
@@ -689,13 +697,8 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   // Records items where nothing shows, for their blits and areas.
   auto record_unseen = [&](const std::vector<size_t>& items) {
     if (items.empty()) return;
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
-    scratch.setDotsPerMeterX(dots_x);
-    scratch.setDotsPerMeterY(dots_y);
-    QPainter on(&scratch);
-    begin_like_widget(on);
-    for (size_t i : items) record(on, i);
+    UnseenPainter unseen(*this, ratio);
+    for (size_t i : items) record(unseen.painter, i);
   };
   if (whole) {
     if (layer.image.size() != pixels) {
@@ -706,10 +709,7 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
     layer.image.setDotsPerMeterX(dots_x);
     layer.image.setDotsPerMeterY(dots_y);
     // Cleared only where looks lay.
-    const QRect stale = layer.drawn & layer.image.rect();
-    for (int row = stale.top(); row <= stale.bottom(); ++row) {
-      std::memset(layer.image.scanLine(row) + qsizetype(stale.left()) * 4, 0, size_t(stale.width()) * 4);
-    }
+    clear_pixels(layer.image, layer.drawn);
     if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record, more)) {
       std::vector<size_t> rest;
       for (size_t i = 0; i < count; ++i) {
@@ -793,10 +793,9 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   QRect area;
   for (const KeptLook* look : looks) area |= look->bounds;
   area &= rect();
-  layer.drawn = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-  if (!area.isEmpty()) {
-    painter.drawImage(QRectF(area), layer.image, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
-  }
+  const QRectF device(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
+  layer.drawn = device.toAlignedRect();
+  if (!area.isEmpty()) painter.drawImage(QRectF(area), layer.image, device);
 }
 
 bool MasonrySketchCanvas::run_on_lanes(size_t count, double ratio,
@@ -983,14 +982,9 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool rast
   const std::vector<std::pair<QString, QPointF>>& nodes = placed_nodes_;
   align_by_key(kept_nodes_, nodes);
   // Gathered looks are recorded where nothing shows.
-  QImage nowhere;
-  QPainter recorder;
-  if (gathered) {
-    nowhere = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    recorder.begin(&nowhere);
-    begin_like_widget(recorder);
-  }
-  QPainter& on = gathered ? recorder : painter;
+  std::optional<UnseenPainter> unseen;
+  if (gathered) unseen.emplace(*this, 1.0);
+  QPainter& on = unseen ? unseen->painter : painter;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const QString& key = nodes[i].first;
     const QPointF center = _screen_nodes[i].point;

@@ -28,6 +28,16 @@ void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits) {
   for (const SketchBlit& blit : blits) painter.drawImage(blit.at, blit.image);
 }
 
+void clear_pixels(QImage& image, const QRect& area) {
+  const QRect clipped = area & image.rect();
+  if (clipped.isEmpty()) return;
+  const int bytes_per_pixel = image.depth() / 8;
+  for (int row = clipped.top(); row <= clipped.bottom(); ++row) {
+    std::memset(image.scanLine(row) + qsizetype(clipped.left()) * bytes_per_pixel, 0,
+                size_t(clipped.width()) * bytes_per_pixel);
+  }
+}
+
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists) {
   constexpr size_t kFewestBlitsForBands = 256;  // fewer are put on before the lanes would start
   size_t blits = 0;

@@ -28,6 +28,8 @@ void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits);
 // The same for every list in turn onto `image`, in bands of rows on lanes at once: each pixel
 // takes the same images in the same order, so the image is the one replay_blits gives.
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists);
+// Makes the pixels of `area` (in the image's own pixels) clear, row by row.
+void clear_pixels(QImage& image, const QRect& area);
 
 // The key of a look: a text and the whole numbers its look is drawn from, packed into one
 // string without formatting them, because a busy paint builds thousands of keys.

@@ -1,6 +1,8 @@
 #pragma once
-// Plain texts laid out once in one font and kept while the font holds: a busy sketch draws
-// and measures thousands of labels, and laying one out costs more than drawing it.
+// Texts a busy sketch draws and measures by the thousand, made ready once because laying a
+// text out costs more than drawing it: laid out in one font while the font holds
+// (`LaidOutTexts`), or shaped once for every size (`ShapedTexts`, drawn through
+// `SizedTextFaces`).
 #include <QFont>
 #include <QHash>
 #include <QList>
