@@ -12,8 +12,10 @@
 // them, so hit tests are valid after one paint. The rules that need no widget
 // (view fit, scales, selection, snapping, re-hosting) live in core/geometry.
 //
-// Painting and the view are in masonry_sketch_canvas_paint.cpp, the pointer and keyboard
-// handling in masonry_sketch_canvas_input.cpp.
+// Painting and the view are in masonry_sketch_canvas_paint.cpp, the kept layer and the
+// recording of looks in masonry_sketch_canvas_layer.cpp, the markers in
+// masonry_sketch_canvas_markers.cpp, the rows read in masonry_sketch_canvas_rows.cpp, the
+// pointer and keyboard handling in masonry_sketch_canvas_input.cpp.
 #include "ui/sketches/sketch_sprites.h"
 #include "ui/sketches/sketch_texts.h"
 #include <QFont>
