@@ -44,6 +44,13 @@ std::string payload_text(const Json& data, std::string_view key, std::string_vie
 // Tolerant truth value ("true", "1", 1, true ...); absent -> fallback.
 bool payload_flag(const Json& data, std::string_view key, bool fallback);
 
+// The same rules on a value already found, nullptr standing for an absent key (the
+// readings of a payload struct's KeyValues).
+double stored_number(const Json* value, std::string_view key, double fallback);
+int stored_count(const Json* value, std::string_view key, int fallback);
+std::string stored_text(const Json* value, std::string_view fallback);
+bool stored_flag(const Json* value, bool fallback);
+
 // ---- Results of the primitives -------------------------------------------------
 struct SpliceInfo {
   bool needs_splicing = false;
