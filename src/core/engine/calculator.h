@@ -22,6 +22,8 @@
 #include "core/common/json.h"
 #include "core/engine/constants.h"
 #include "core/engine/records.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/wall_payload.h"
 
 namespace kalvoro::engine {
 
@@ -178,7 +180,9 @@ class Calculator {
   CalculationResult calculate_round_column(const Json& data) const;
   CalculationResult calculate_slab(const Json& data) const;
   CalculationResult calculate_wall(const Json& data) const;
+  CalculationResult calculate_wall(const WallPayload& data) const;
   CalculationResult calculate_retwall(const Json& data) const;
+  CalculationResult calculate_retwall(const RetainingWallPayload& data) const;
   CalculationResult calculate_footing(const Json& data) const;
   CalculationResult calculate_stairs(const Json& data) const;
 
