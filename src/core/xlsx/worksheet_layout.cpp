@@ -306,9 +306,11 @@ void Worksheet::insert_rows(int row, int count, RowShift shift) {
   shift_formula_ranges(row, count);
   if (shift == RowShift::cells_and_layout) {
     shift_keys(rows_, row, count);
-    for (auto& range : merges_) {
+    std::vector<CellRange> moved_ranges = merges_.ranges();
+    for (auto& range : moved_ranges) {
       if (auto moved = shifted_range(range, row, count)) range = *moved;
     }
+    merges_.assign(moved_ranges);
   }
   book_->calc_chain_stale = true;
 }
@@ -327,11 +329,11 @@ void Worksheet::delete_rows(int row, int count, RowShift shift) {
     erase_keys(rows_, row, end);
     shift_keys(rows_, end + 1, -count);
     std::vector<CellRange> kept;
-    for (const auto& range : merges_) {
+    for (const auto& range : merges_.ranges()) {
       auto moved = shifted_range(range, row, -count);
       if (moved && !moved->is_single_cell()) kept.push_back(*moved);
     }
-    merges_ = std::move(kept);
+    merges_.assign(kept);
   }
   book_->calc_chain_stale = true;
 }

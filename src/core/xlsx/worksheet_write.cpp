@@ -95,14 +95,15 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     double fallback_width = default_column_width();
     open("cols");
     out += '>';
-    auto it = columns_.begin();
-    while (it != columns_.end()) {
+    const auto& runs = columns_.runs();
+    auto it = runs.begin();
+    while (it != runs.end()) {
       int first = it->first;
-      int last = first;
-      const ColumnInfo& info = it->second;
+      int last = it->second.last;
+      const detail::ColumnInfo& info = it->second.info;
       auto next = std::next(it);
-      while (next != columns_.end() && next->first == last + 1 && next->second == info) {
-        last = next->first;
+      while (next != runs.end() && next->first == last + 1 && next->second.info == info) {
+        last = next->second.last;
         ++next;
       }
       open("col");
@@ -281,7 +282,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     out += " count=\"";
     append_int(out, static_cast<long long>(merges_.size()));
     out += "\">";
-    for (const auto& range : merges_) {
+    for (const auto& range : merges_.ranges()) {
       open("mergeCell");
       out += " ref=\"";
       out += range.text();
