@@ -177,9 +177,10 @@ void Worksheet::parse(std::string_view xml) {
           std::string_view type = c.attribute("t").value();
           pugi::xml_node v = child_named(c, "v");
           if (pugi::xml_node f = child_named(c, "f")) {
-            cell.formula = f.child_value();
+            cell.formula = std::make_unique<Formula>();
+            cell.formula->text = f.child_value();
             for (pugi::xml_attribute attr = f.first_attribute(); attr; attr = attr.next_attribute()) {
-              append_attr(cell.formula_attributes, attr.name(), attr.value());
+              append_attr(cell.formula->attributes, attr.name(), attr.value());
             }
           }
           if (type == "s") {
@@ -280,9 +281,8 @@ static void check_value(const CellValue& value, int row, int column) {
 void Worksheet::set_value(int row, int column, CellValue value) {
   check_value(value, row, column);
   Cell& cell = cell_at(row, column);
-  if (!cell.formula.empty() || !cell.formula_attributes.empty()) book_->calc_chain_stale = true;
-  cell.formula.clear();
-  cell.formula_attributes.clear();
+  if (cell.has_formula()) book_->calc_chain_stale = true;
+  cell.formula.reset();
   cell.rich = -1;
   cell.value = std::move(value);
 }
@@ -294,8 +294,8 @@ void Worksheet::set_value(std::string_view ref, CellValue value) {
 
 std::optional<std::string> Worksheet::formula(int row, int column) const {
   const Cell* cell = find_cell(row, column);
-  if (!cell || (cell->formula.empty() && cell->formula_attributes.empty())) return std::nullopt;
-  return cell->formula;
+  if (!cell || !cell->has_formula()) return std::nullopt;
+  return cell->formula->text;
 }
 
 void Worksheet::set_formula(int row, int column, std::string formula, CellValue cached) {
@@ -306,8 +306,7 @@ void Worksheet::set_formula(int row, int column, std::string formula, CellValue 
   }
   check_value(cached, row, column);
   Cell& cell = cell_at(row, column);
-  cell.formula = std::move(formula);
-  cell.formula_attributes.clear();
+  cell.formula = std::make_unique<Formula>(Formula{std::move(formula), {}});
   cell.rich = -1;
   cell.value = std::move(cached);
   book_->calc_chain_stale = true;
@@ -324,7 +323,7 @@ void Worksheet::remove_cell(int row, int column) {
   if (r == cells_.end() || r->second.count(column) == 0) return;
   touch();
   const Cell& cell = r->second[column];
-  if (!cell.formula.empty() || !cell.formula_attributes.empty()) book_->calc_chain_stale = true;
+  if (cell.has_formula()) book_->calc_chain_stale = true;
   r->second.erase(column);
   if (r->second.empty()) cells_.erase(r);
   last_column_cache_ = -1;
@@ -432,8 +431,7 @@ void Worksheet::copy_cells_and_layout_from(const Worksheet& source) {
     for (const auto& [column, cell] : cell_row) {
       Cell& target = cell_at(row, column);
       target.value = cell.value;
-      target.formula = cell.formula;
-      target.formula_attributes = cell.formula_attributes;
+      target.formula = cell.formula ? std::make_unique<Formula>(*cell.formula) : nullptr;
       target.rich = -1;
       target.style = look(cell.style);
     }

@@ -161,12 +161,18 @@ class Worksheet {
   friend class Workbook;
   friend struct WorkbookState;
 
+  struct Formula {
+    std::string text;        // without "="
+    std::string attributes;  // t, ref, si, ... as the file wrote them
+  };
+  // A cell of a large sheet is one of millions: the rare formula lives apart, so that a
+  // plain value costs no room for one.
   struct Cell {
     CellValue value;
     StyleId style = 0;
-    int32_t rich = -1;            // shared string item of the file, while the text is unchanged
-    std::string formula;          // without "="
-    std::string formula_attributes;  // t, ref, si, ... as the file wrote them
+    int32_t rich = -1;  // shared string item of the file, while the text is unchanged
+    std::unique_ptr<Formula> formula;
+    bool has_formula() const { return formula && (!formula->text.empty() || !formula->attributes.empty()); }
   };
   struct RowInfo {
     std::optional<double> height;

@@ -283,13 +283,13 @@ void Worksheet::set_page_setup(const PageSetup& setup) {
 void Worksheet::shift_formula_ranges(int from_row, int delta) {
   for (auto& [row, cell_row] : cells_) {
     for (auto& [column, cell] : cell_row) {
-      if (cell.formula_attributes.empty()) continue;
-      auto ref = attribute_in(cell.formula_attributes, "ref");
+      if (!cell.formula || cell.formula->attributes.empty()) continue;
+      auto ref = attribute_in(cell.formula->attributes, "ref");
       if (!ref) continue;
       auto range = parse_range(*ref);
       if (!range) continue;
       auto shifted = shifted_range(*range, from_row, delta);
-      if (shifted) replace_attribute_in(cell.formula_attributes, "ref", shifted->text());
+      if (shifted) replace_attribute_in(cell.formula->attributes, "ref", shifted->text());
     }
   }
 }

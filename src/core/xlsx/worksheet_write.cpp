@@ -148,15 +148,15 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
   };
   for (const auto& [row, cell_row] : cells_) {
     for (const auto& [column, cell] : cell_row) {
-      if (!cell.formula.empty() && attribute_value(cell.formula_attributes, "t") == "shared") {
-        shared_groups.push_back(attribute_value(cell.formula_attributes, "si"));
+      if (cell.formula && !cell.formula->text.empty() && attribute_value(cell.formula->attributes, "t") == "shared") {
+        shared_groups.push_back(attribute_value(cell.formula->attributes, "si"));
       }
     }
   }
   auto orphan = [&](const Cell& cell) {
-    if (!cell.formula.empty() || cell.formula_attributes.empty()) return false;
-    if (attribute_value(cell.formula_attributes, "t") != "shared") return false;
-    std::string si = attribute_value(cell.formula_attributes, "si");
+    if (!cell.formula || !cell.formula->text.empty() || cell.formula->attributes.empty()) return false;
+    if (attribute_value(cell.formula->attributes, "t") != "shared") return false;
+    std::string si = attribute_value(cell.formula->attributes, "si");
     return std::find(shared_groups.begin(), shared_groups.end(), si) == shared_groups.end();
   };
 
@@ -171,7 +171,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
       append_int(out, cell.style);
       out += '"';
     }
-    bool has_formula = (!cell.formula.empty() || !cell.formula_attributes.empty()) && !orphan(cell);
+    bool has_formula = cell.has_formula() && !orphan(cell);
     const CellValue& value = cell.value;
     std::string_view type;
     if (std::holds_alternative<std::string>(value)) type = has_formula ? "str" : "s";
@@ -190,12 +190,12 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     out += '>';
     if (has_formula) {
       open("f");
-      out += cell.formula_attributes;
-      if (cell.formula.empty()) {
+      out += cell.formula->attributes;
+      if (cell.formula->text.empty()) {
         out += "/>";
       } else {
         out += '>';
-        detail::append_escaped_text(out, cell.formula);
+        detail::append_escaped_text(out, cell.formula->text);
         close("f");
       }
     }
