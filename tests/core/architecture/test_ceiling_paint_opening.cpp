@@ -37,9 +37,11 @@ TEST(CeilingPaintOpening, ManualCeilingOfTheWorkedExample) {
   const Json& d = ceiling.data;
   EXPECT_EQ(ceiling.title, "Ceiling / Gypsum Board Ceiling");
   EXPECT_NEAR(ceiling.area_gross, 20.0, 1e-12);
-  EXPECT_NEAR(ceiling.area_net, 21.0, 1e-12);
-  EXPECT_NEAR(ceiling.primary_qty, 21.0, 1e-12);
+  // The area is gross less voids; the 5 % waste is in what is ordered.
+  EXPECT_NEAR(ceiling.area_net, 20.0, 1e-12);
+  EXPECT_NEAR(ceiling.primary_qty, 20.0, 1e-12);
   EXPECT_EQ(d["ceilComputedNetAreaM2"], 20.0);
+  EXPECT_NEAR(d["ceilComputedOrderAreaM2"].get<double>(), 21.0, 1e-12);
   EXPECT_EQ(d["ceilComputedBoardSheets"], 8);
   EXPECT_TRUE(d["ceilComputedBoardSheets"].is_number_integer());
   EXPECT_NEAR(d["ceilComputedBoardAreaM2"].get<double>(), 2.88, 1e-12);
@@ -95,7 +97,8 @@ TEST(CeilingPaintOpening, CeilingBoardsSpacingsAndFloors) {
   wasteful["ceilWaste"] = 10;
   const ArchitectureItemResult w = _calculate_ceiling(wasteful);
   EXPECT_EQ(w.data["ceilComputedNetAreaM2"], 20.0);
-  EXPECT_NEAR(w.area_net, 22.0, 1e-12);
+  EXPECT_NEAR(w.area_net, 20.0, 1e-12);
+  EXPECT_NEAR(w.data["ceilComputedOrderAreaM2"].get<double>(), 22.0, 1e-12);
 }
 
 TEST(CeilingPaintOpening, SketchedCeilingsFollowTheirBoundary) {
