@@ -52,10 +52,7 @@ struct Scene {
           i % 2 ? "applied" : "missing";
     app.paint();
   }
-  static Scene& get() {
-    static Scene scene;
-    return scene;
-  }
+  static Scene& get() { return kalvoro::bench::kept_scene<Scene>(); }
   kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<BenchCanvas> canvas;
   Json rows = span_rows(kSpans);

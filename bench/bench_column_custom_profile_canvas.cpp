@@ -42,10 +42,7 @@ struct Scene {
     app.attach(canvas, 800, 600);
     canvas.set_points(star_ring(), false);
   }
-  static Scene& get() {
-    static Scene scene;
-    return scene;
-  }
+  static Scene& get() { return kalvoro::bench::kept_scene<Scene>(); }
 };
 
 ColumnCustomProfileCanvas& canvas() { return Scene::get().canvas; }

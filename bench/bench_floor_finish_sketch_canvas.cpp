@@ -68,13 +68,11 @@ struct Scene {
     canvas->set_sketch_data(circle_edges(), voids(), no_skirting, kEdges / 2, 3);
     bench.paint();
   }
-  // The scene, its canvas attached to the application's image (the slab scene shares it).
-  // Never destroyed: tearing the application down among the exit-time statics, after Qt's
-  // own, crashes once the pointer events have run.
+  // The scene, its canvas attached to the image (the slab scene shares it).
   static Scene& get() {
-    static Scene* scene = new Scene;
-    scene->bench.attach(*scene->canvas, 1600, 1000);
-    return *scene;
+    Scene& scene = kalvoro::bench::kept_scene<Scene>();
+    scene.bench.attach(*scene.canvas, 1600, 1000);
+    return scene;
   }
   kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<Canvas> canvas;
@@ -188,11 +186,10 @@ struct SlabScene {
     bench.paint();
   }
   static SlabScene& get() {
-    static SlabScene* scene = new SlabScene;
-    scene->bench.attach(*scene->canvas, 1600, 1000);
-    return *scene;
+    SlabScene& scene = kalvoro::bench::kept_scene<SlabScene>();
+    scene.bench.attach(*scene.canvas, 1600, 1000);
+    return scene;
   }
-  // The boundary scene's application: a widget needs one.
   kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
   std::unique_ptr<kalvoro::ui::SlabSketchCanvas> canvas;
 };

@@ -4,6 +4,7 @@
 // 1,000 pointer positions against the lists of the last paint.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <memory>
@@ -60,10 +61,7 @@ struct Scene {
   }
   void paint() { bench.paint(); }
 
-  static Scene& get() {
-    static Scene scene;
-    return scene;
-  }
+  static Scene& get() { return kalvoro::bench::kept_scene<Scene>(); }
 
   kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<FootingSketchCanvas> canvas;

@@ -8,7 +8,7 @@
 // (normalised from the press-time snapshot each move).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "canvas_bench_app.h"
 #include "core/geometry/segment_chain.h"
 #include "segment_chain_fixture.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
@@ -68,23 +69,9 @@ struct Scene {
   int count;
   Json rows;
 
-  // One headless application for the run, made before the canvases and so gone after them.
-  static QApplication& application() {
-    static int argc = 1;
-    static char name[8] = "bench";
-    static char* argv[2] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-  }
-
   // A canvas per chain size.
   static Scene& get(int segments = kSegments) {
-    application();
-    static std::map<int, std::unique_ptr<Scene>> scenes;
-    auto& scene = scenes[segments];
+    auto& scene = kalvoro::bench::kept_scene<std::map<int, std::unique_ptr<Scene>>>()[segments];
     if (!scene) scene = std::make_unique<Scene>(segments);
     return *scene;
   }
