@@ -4,9 +4,15 @@
 // and goes when main returns, after the scenes that `kept_scene` handed out and before the
 // exit-time statics of Qt's own (an application torn down after those crashes). Each scene
 // holds an image of its canvas's size that each paint renders into.
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPointF>
+#include <QVariant>
+#include <QWheelEvent>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -51,6 +57,65 @@ class CanvasBenchApp {
 inline void set_frame_goal(benchmark::State& state) {
   const int threads = ui::paint_thread_count();
   set_goal(state, kFrameGoal, std::to_string(threads) + (threads == 1 ? " paint thread" : " paint threads"));
+}
+
+inline void send_mouse(QWidget& canvas, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
+                       Qt::MouseButtons held) {
+  QMouseEvent event(type, at, canvas.mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(&canvas, &event);
+}
+
+inline void send_wheel(QWidget& canvas, const QPointF& at, int delta) {
+  QWheelEvent event(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&canvas, &event);
+}
+
+// One wheel notch in at `at`, then the paint, from a view just painted at a scale of its
+// own: before each step (untimed) the canvas paints at a scale spread over 0.6 to 1.8 times
+// the one it had, never the same twice (golden-ratio steps), so the step lands on a scale
+// no paint drew before, as a user's next notch does.
+inline void time_wheel_steps_to_new_scales(benchmark::State& state, CanvasBenchApp& bench, QWidget& canvas,
+                                           const QPointF& at) {
+  const QVariant scale = canvas.property("_view_scale");
+  const QVariant offset = canvas.property("_view_offset");
+  long long step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double spread = std::fmod(static_cast<double>(++step) * 0.6180339887498949, 1.0);
+    canvas.setProperty("_view_scale", scale.toDouble() * (0.6 + 1.2 * spread));
+    canvas.setProperty("_view_offset", offset);
+    bench.paint();
+    state.ResumeTiming();
+    send_wheel(canvas, at, 120);
+    bench.paint();
+    benchmark::DoNotOptimize(bench.image.constBits());
+  }
+  canvas.setProperty("_view_scale", scale);
+  canvas.setProperty("_view_offset", offset);
+  bench.paint();
+  set_frame_goal(state);
+}
+
+// A pan with the middle button held from `at`: each pointer move goes 4 px right and 3 px
+// up, turning back every hundred moves so the drawing stays in view, and each is painted.
+inline void time_pan_moves(benchmark::State& state, CanvasBenchApp& bench, QWidget& canvas, const QPointF& at) {
+  const QVariant offset = canvas.property("_view_offset");
+  bench.paint();
+  send_mouse(canvas, QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+  QPointF pointer = at;
+  long long step = 0;
+  for (auto _ : state) {
+    const double way = (step++ / 100) % 2 == 0 ? 1.0 : -1.0;
+    pointer += QPointF(4.0 * way, -3.0 * way);
+    send_mouse(canvas, QEvent::MouseMove, pointer, Qt::NoButton, Qt::MiddleButton);
+    bench.paint();
+    benchmark::DoNotOptimize(bench.image.constBits());
+  }
+  send_mouse(canvas, QEvent::MouseButtonRelease, pointer, Qt::MiddleButton, Qt::NoButton);
+  canvas.setProperty("_view_offset", offset);
+  bench.paint();
+  set_frame_goal(state);
 }
 
 }  // namespace kalvoro::bench
