@@ -270,6 +270,13 @@ class FootingSketchCanvas : public QWidget {
   std::vector<QLineF> grid_lines() const;
   void draw_backdrop(QPainter& painter);
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
+  // Per item of the paint in progress: its screen box, and whether its mark shows. On screen
+  // a mark that would overlap one shown before it is left out, the selected item's shown
+  // first of all; in print every mark shows.
+  std::vector<QRectF> paint_boxes_;
+  std::vector<char> mark_shown_;
+  void place_marks(const QPainter& painter);
+  QRectF mark_box(const QPainter& painter, int index) const;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
   struct PaintRows {

@@ -16,6 +16,7 @@
 #include "core/common/text.h"
 #include "core/geometry/grid_sketch.h"
 #include "ui/sketches/footing_sketch_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 
@@ -393,6 +394,7 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   _last_rect = grid::_view_rect(QRectF(rect()), _pdf_export_mode);
   last_view_ = view_transform(_last_bounds, _last_rect);
   painted_ = true;
+  place_marks(painter);
   if (_pdf_export_mode) {
     painter.fillRect(rect(), kBackground);
   } else if (paints_raster_pixels(painter)) {
@@ -405,6 +407,34 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   draw_axes(painter);
   draw_nodes(painter);
   draw_footings(painter);
+}
+
+QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
+  const QSizeF size = const_cast<FootingSketchCanvas*>(this)
+                          ->laid_out_mark(painter.font(), item_mark(_footings[static_cast<size_t>(index)], index))
+                          .size() +
+                      QSizeF(2.0, 2.0);
+  const QPointF at = paint_boxes_[static_cast<size_t>(index)].center();
+  return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
+}
+
+void FootingSketchCanvas::place_marks(const QPainter& painter) {
+  const size_t count = std::min(paint_items_.size(), _footings.size());
+  paint_boxes_.resize(count);
+  for (size_t index = 0; index < count; ++index) paint_boxes_[index] = item_screen_box(paint_items_[index], last_view_, nullptr);
+  mark_shown_.assign(count, _pdf_export_mode ? 1 : 0);
+  if (_pdf_export_mode) return;
+  const QRectF screen = QRectF(rect()).adjusted(-4.0, -4.0, 4.0, 4.0);
+  LabelCrowding crowding;
+  const auto offer = [&](size_t index) {
+    if (!paint_boxes_[index].intersects(screen)) return;
+    mark_shown_[index] = crowding.take_if_clear(mark_box(painter, static_cast<int>(index))) ? 1 : 0;
+  };
+  const bool has_selected = _selected_footing_index >= 0 && static_cast<size_t>(_selected_footing_index) < count;
+  if (has_selected) offer(static_cast<size_t>(_selected_footing_index));
+  for (size_t index = 0; index < count; ++index) {
+    if (!has_selected || index != static_cast<size_t>(_selected_footing_index)) offer(index);
+  }
 }
 
 std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
@@ -581,17 +611,14 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
   const auto centred = [](const QSizeF& size, const QPointF& at) {
     return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
   };
-  for (size_t index = 0; index < paint_items_.size() && index < _footings.size(); ++index) {
+  for (size_t index = 0; index < paint_boxes_.size(); ++index) {
     const int item_index = static_cast<int>(index);
-    const QRectF box = item_screen_box(paint_items_[index], last_view_, nullptr);
+    const QRectF& box = paint_boxes_[index];
     taken.push_back(box);
-    const QString mark = item_mark(_footings[index], item_index);
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
-    if (!_pdf_export_mode) {
-      // Laid out once per text, as the mark's own drawing does.
-      taken.push_back(centred(laid_out_mark(painter.font(), mark).size() + QSizeF(2.0, 2.0), box.center()));
-    }
+    if (!_pdf_export_mode && mark_shown_[index]) taken.push_back(mark_box(painter, item_index));
     if (!selected && !_pdf_export_mode) continue;
+    const QString mark = item_mark(_footings[index], item_index);
     const ItemLabels labels = item_labels(painter, paint_items_[index], box, mark, selected);
     taken.push_back(labels.top);
     if (!labels.side_text.isEmpty()) {
@@ -611,6 +638,7 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
   // A length stands in its axis's middle unless an item, its mark or sizes are there.
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
+  LabelCrowding lengths;
   int index = 0;
   for (const Json& row : _axis_segments) {
     const int axis_index = index++;
@@ -628,8 +656,14 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain, &mark_images_);
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
-    const QPointF at = taken.empty() ? (a + b) / 2.0
-                                     : axis_label_center(a, b, label_size(length_font, painter.device(), text), taken);
+    const QSizeF size = label_size(length_font, painter.device(), text);
+    const QPointF at = taken.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, taken);
+    // On screen a length that would overlap one shown before it is left out, with its hit.
+    if (!_pdf_export_mode &&
+        !lengths.take_if_clear(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(),
+                                      size.height()))) {
+      continue;
+    }
     const QRectF box = _draw_dimension_label(painter, text, at);
     _dimension_hits.push_back({"axis_length", axis_index, box});
   }
@@ -818,7 +852,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
 
     if (!_pdf_export_mode && shows) {
       // The selected item's mark is drawn last, above its handles, arrow and sizes.
-      if (!selected) {
+      if (!selected && mark_shown_[static_cast<size_t>(item_index)]) {
         painter.setPen(kMarkText);
         draw_mark_text(painter, box, mark);
       }
