@@ -9,6 +9,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_network.h"
 #include "core/roomplan/room_plan_primitives.h"
 #include "core/roomplan/room_plan_validation.h"
@@ -75,9 +76,17 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   return score;
 }
 
+// The rooms' outlines on a grid, so that a point asks only the rooms near it.
+PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double tolerance) {
+  std::vector<const Polygon*> outlines;
+  for (const DetectedRoom& room : rooms) outlines.push_back(&room.room.polygon_points);
+  return _polygon_grid_index(outlines, tolerance);
+}
+
 // Indexes into rooms of at most two rooms beside the door, in probe order.
 std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const std::vector<DetectedRoom>& rooms,
-                                           const RoomPlanDraft& draft, double tolerance) {
+                                           const PlanGridIndex& outlines, const RoomPlanDraft& draft,
+                                           double tolerance) {
   const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
   const PlanPoint normal{-std::sin(angle), std::cos(angle)};
   const Json* type_value = find_key(opening, "host_segment_type");
@@ -106,7 +115,8 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   std::vector<std::size_t> found;
   std::vector<std::string> codes;
   for (const PlanPoint& probe : probes) {
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
+    for (const int near : outlines.items_near(probe)) {
+      const std::size_t i = static_cast<std::size_t>(near);
       const DetectedRoom& room = rooms[i];
       if (room.room.polygon_points.empty() || !_point_in_polygon(probe, room.room.polygon_points) ||
           !outside_holes(room, probe, tolerance)) {
@@ -122,6 +132,56 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   }
   return found;
 }
+
+BoundingBox grown_by(BoundingBox box, double reach) {
+  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+}
+
+BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
+  if (empty) return {point.x, point.y, point.x, point.y};
+  return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
+          std::max(box.max_y, point.y)};
+}
+
+// The box in which the inclusive point test of the outline can accept a point.
+BoundingBox grown_box(const Polygon& outline, double tolerance) {
+  return grown_by(_polygon_bbox(outline), _inclusive_reach(outline, tolerance));
+}
+
+PlanGridIndex void_centre_index(const std::vector<RoomPlanVoid>& voids) {
+  std::vector<BoundingBox> centres;
+  for (const RoomPlanVoid& item : voids) centres.push_back({item.center_x, item.center_y, item.center_x, item.center_y});
+  return _box_grid_index(centres, std::vector<char>(centres.size(), 1));
+}
+
+// The previous rooms that can score above the match threshold for a new room: one whose
+// centroid lies within the threshold's distance of the new centroid, or whose centre or
+// outline meets the new face or outline. Every other scores at most minus its distance,
+// never above the threshold, so leaving it out changes no match.
+class PreviousRooms {
+ public:
+  PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
+    std::vector<BoundingBox> reach;
+    for (const RoomPlanRoom& room : previous) {
+      const BoundingBox box = with_point(_polygon_bbox(room.polygon_points), {room.centroid_x, room.centroid_y},
+                                         room.polygon_points.empty());
+      reach.push_back(grown_by(box, -kRoomMatchThreshold + _inclusive_reach(room.polygon_points, tolerance)));
+    }
+    index_ = _box_grid_index(reach, std::vector<char>(reach.size(), 1));
+  }
+  // Ascending, so that of equal scores the earlier previous room still wins.
+  std::vector<int> candidates_for(const DetectedRoom& found) const {
+    BoundingBox box = _polygon_bbox(found.face);
+    const BoundingBox outline = _polygon_bbox(found.room.polygon_points);
+    box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
+    box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
+    return index_.items_meeting(grown_by(box, _inclusive_reach(found.face, tolerance_) + tolerance_));
+  }
+
+ private:
+  double tolerance_;
+  PlanGridIndex index_;
+};
 
 void add_code(RoomPlanRoom& room, const std::string& code) {
   if (std::find(room.connected_room_codes.begin(), room.connected_room_codes.end(), code) ==
@@ -153,11 +213,15 @@ void sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
 // smallest room whose face encloses it.
 void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const WallFace*>& room_faces,
                   const std::vector<WallFace>& faces, double tolerance) {
+  std::vector<const Polygon*> face_outlines;
+  for (const WallFace* face : room_faces) face_outlines.push_back(&face->points);
+  const PlanGridIndex near_faces = _polygon_grid_index(face_outlines, tolerance);
   for (const WallFace& loop : faces) {
     if (loop.signed_area >= -tolerance) continue;
     DetectedRoom* enclosing = nullptr;
     double enclosing_area = 0.0;
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
+    for (const int near : near_faces.items_near(loop.points.front())) {
+      const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
       if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop)) continue;
       if (!enclosing || face.signed_area < enclosing_area) {
@@ -212,7 +276,8 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   candidates.reserve(rooms.size());
   for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
   std::vector<std::string> codes;
-  for (std::size_t index : rooms_beside_door(opening, candidates, draft, tolerance)) {
+  for (std::size_t index :
+       rooms_beside_door(opening, candidates, outline_index(candidates, tolerance), draft, tolerance)) {
     codes.push_back(trim(rooms[index].room_code));
   }
   return codes;
@@ -220,13 +285,12 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
 
 RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   const double tolerance = _tolerance_m(draft);
-  const double step = _snap_step_m(draft);
-  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
-  if (split_rows.empty()) {
+  const WallNetwork network = _build_wall_network(draft);
+  if (network.split_rows.empty()) {
     finish_without_rooms(draft, kNoWallGeometry);
     return draft;
   }
-  const std::vector<WallFace> faces = _trace_wall_faces(split_rows, step, tolerance);
+  const std::vector<WallFace>& faces = network.faces;
   if (faces.empty()) {
     finish_without_rooms(draft, kNoClosedRoom);
     return draft;
@@ -252,11 +316,15 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   assign_holes(rooms, room_faces, faces, tolerance);
 
+  const PlanGridIndex void_centres = void_centre_index(draft.voids);
+  const PreviousRooms previous_rooms(previous, tolerance);
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
     double void_area = 0.0;
-    for (const RoomPlanVoid& item : draft.voids) {
+    // In the order of the list, as the sum has always been taken.
+    for (const int near : void_centres.items_meeting(grown_box(found.room.polygon_points, tolerance))) {
+      const RoomPlanVoid& item = draft.voids[static_cast<std::size_t>(near)];
       if (room_holds(found, {item.center_x, item.center_y}, tolerance)) {
         void_area += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
       }
@@ -266,7 +334,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     found.provisional_number = counter++;
     std::optional<std::size_t> best;
     double best_score = 0.0;
-    for (std::size_t i = 0; i < previous.size(); ++i) {
+    for (const int candidate : previous_rooms.candidates_for(found)) {
+      const std::size_t i = static_cast<std::size_t>(candidate);
       if (taken[i]) continue;
       const double score = identity_score(previous[i], found, tolerance);
       if (!best || score > best_score) {
@@ -304,32 +373,35 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   sort_rooms(rooms, tolerance);
 
-  std::vector<std::string> texts = validate_room_plan_draft(draft);
+  std::vector<std::string> texts = validate_room_plan_draft(draft, network);
   for (const bool partition : {false, true}) {
     for (const Json& detail : _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
                                                              partition ? "partition" : "outer", tolerance)) {
       texts.push_back(detail["message"].get<std::string>());
     }
   }
+  const PlanGridIndex outlines = outline_index(rooms, tolerance);
   for (std::size_t i = 0; i < draft.voids.size(); ++i) {
     const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
-    if (std::none_of(rooms.begin(), rooms.end(),
-                     [&](const DetectedRoom& found) { return room_holds(found, centre, tolerance); })) {
+    const std::vector<int> near = outlines.items_near(centre);
+    if (std::none_of(near.begin(), near.end(),
+                     [&](int room) { return room_holds(rooms[static_cast<std::size_t>(room)], centre, tolerance); })) {
       texts.push_back("Void #" + std::to_string(i + 1) + " berada di luar room valid.");
     }
   }
   for (const auto& [first, second] : _overlapping_void_pairs(draft, tolerance)) {
     texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
   }
+  const DoorWallLookup walls(draft, tolerance);
   for (int position : _door_record_positions(draft)) {
     Json& door = draft.openings[position];
     const std::string number = std::to_string(position + 1);
-    if (!_door_on_any_wall(draft, door, tolerance)) {
+    if (!walls.on_any_wall(door)) {
       texts.push_back("Door #" + number + " tidak lagi menempel pada segment aktif.");
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, draft, tolerance);
+    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, outlines, draft, tolerance);
     Json codes = Json::array();
     for (std::size_t index : beside) codes.push_back(trim(rooms[index].room.room_code));
     door["connected_room_codes"] = codes;
