@@ -145,6 +145,7 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   data["ceilComputedGrossAreaM2"] = gross;
   data["ceilComputedVoidAreaM2"] = voids;
   data["ceilComputedNetAreaM2"] = base;
+  data["ceilComputedOrderAreaM2"] = ordered;
   data["ceilComputedPerimeterM"] = perimeter;
   data["ceilMainSpacingMm"] = main_spacing * 1000.0;
   data["ceilSecondarySpacingMm"] = secondary_spacing * 1000.0;
@@ -167,10 +168,19 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   data["ceilComputedJointTapeM"] = ordered * tape_factor;
   data["ceilComputedJointCompoundKg"] = ordered * compound_factor;
 
-  result.primary_qty = ordered;
-  result.area_net = ordered;
+  // The ceiling's area is the gross less its voids; the waste belongs to what is ordered
+  // (boards, screws, tape), computed above from the area with waste.
+  result.primary_qty = base;
+  result.area_net = base;
   result.area_gross = gross;
   return result;
+}
+
+double _host_area(const ArchitectureItemResult& host) {
+  // Paint on a ceiling covers the ceiling's area with waste, as it always has.
+  if (host.element_type == "ceiling")
+    return _safe_float(_payload_value(host.data, "ceilComputedOrderAreaM2"), host.area_net);
+  return host.area_net;
 }
 
 ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,
@@ -181,17 +191,16 @@ ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map
   const auto host = host_map.find({std::string(host_category), resolved.host_mark});
   if (host != host_map.end()) {
     resolved.source = ResolvedHostArea::Source::host;
-    resolved.base_area_m2 = host->second->area_net;
+    resolved.base_area_m2 = _host_area(*host->second);
     if (!deduct_flag_key.empty()) {
       const double deducted = _sum_opening_area(openings, host_category, resolved.host_mark, deduct_flag_key);
       if (deducted > 0.0) resolved.base_area_m2 = std::max(0.0, resolved.base_area_m2 - deducted);
     }
     return resolved;
   }
-  if (!resolved.host_mark.empty()) {
-    resolved.source = ResolvedHostArea::Source::missing_host;
-    return resolved;
-  }
+  // A named host that is not found falls back to the manual area like an unlinked item;
+  // the source still tells the caller that the link is broken.
+  if (!resolved.host_mark.empty()) resolved.source = ResolvedHostArea::Source::missing_host;
   resolved.base_area_m2 = std::max(0.0, number(payload, manual_area_key, 0.0));
   return resolved;
 }
@@ -208,7 +217,9 @@ ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hos
       _resolve_host_area(payload, host_map, openings, source, "paintHostMark", "paintManualArea", flag);
   if (host.source == ResolvedHostArea::Source::missing_host) {
     result.notes.push_back(fmt::format("Host tidak ditemukan: {} [{}]", source, host.host_mark));
-  } else if (host.source == ResolvedHostArea::Source::manual) {
+  }
+  if (host.source == ResolvedHostArea::Source::manual ||
+      (host.source == ResolvedHostArea::Source::missing_host && host.base_area_m2 > 0.0)) {
     result.notes.push_back(fmt::format("Manual area: {} m2", shortest_real(host.base_area_m2)));
   }
   const double gross = host.base_area_m2 * static_cast<double>(result.qty);

@@ -254,6 +254,25 @@ Json finish_state_from_assignment_row(const Json& row, const Json& defaults) {
   return state;
 }
 
+namespace {
+constexpr const char* kFinishLayerFlags[] = {"mwAcianEnabled", "mwCeramicEnabled"};
+}  // namespace
+
+Json finish_defaults_without_layers(const Json& defaults) {
+  Json out = defaults.is_object() ? defaults : Json::object();
+  for (const char* flag : kFinishLayerFlags) out[flag] = false;
+  return out;
+}
+
+Json finish_defaults_from_segment_state(const Json& state, const Json& defaults) {
+  Json out = state.is_object() ? state : Json::object();
+  for (const char* flag : kFinishLayerFlags) {
+    const Json* held = defaults.is_object() ? find_key(defaults, flag) : nullptr;
+    out[flag] = held ? _truth_value(*held) : false;
+  }
+  return out;
+}
+
 Json store_finish_assignments(const Json& assignments, const std::set<int>& indexes, const Json& state,
                               long long count) {
   std::map<long long, Json> rows = segment::_finish_assignment_map(assignments);

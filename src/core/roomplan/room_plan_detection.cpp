@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <set>
 
@@ -53,6 +54,17 @@ bool room_holds(const DetectedRoom& room, const PlanPoint& point, double toleran
          outside_holes(room, point, tolerance);
 }
 
+// The plain even-odd test over the outline and its holes together, with no boundary band:
+// near the middle of a long edge that band reaches some way into the next room.
+bool room_contains(const DetectedRoom& room, const PlanPoint& point) {
+  if (room.room.polygon_points.empty()) return false;
+  bool inside = _point_in_polygon(point, room.room.polygon_points);
+  for (const Polygon& hole : room.holes) {
+    if (_point_in_polygon(point, hole)) inside = !inside;
+  }
+  return inside;
+}
+
 bool shares_a_node(const WallFace& a, const WallFace& b) {
   const std::set<NodeKey> keys(a.keys.begin(), a.keys.end());
   return std::any_of(b.keys.begin(), b.keys.end(), [&](const NodeKey& key) { return keys.contains(key); });
@@ -76,11 +88,20 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   return score;
 }
 
-// The rooms' outlines on a grid, so that a point asks only the rooms near it.
+// The rooms on a grid, each by the box of its outline and loops grown by the reach of the
+// outline's boundary test, so that a point asks only the rooms near it.
 PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double tolerance) {
-  std::vector<const Polygon*> outlines;
-  for (const DetectedRoom& room : rooms) outlines.push_back(&room.room.polygon_points);
-  return _polygon_grid_index(outlines, tolerance);
+  std::vector<BoundingBox> boxes;
+  std::vector<char> included;
+  for (const DetectedRoom& room : rooms) {
+    Polygon corners = room.room.polygon_points;
+    for (const Polygon& hole : room.holes) corners.insert(corners.end(), hole.begin(), hole.end());
+    const BoundingBox box = _polygon_bbox(corners);
+    const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
+    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
+    included.push_back(!room.room.polygon_points.empty());
+  }
+  return _box_grid_index(boxes, included);
 }
 
 // Indexes into rooms of at most two rooms beside the door, in probe order.
@@ -118,10 +139,7 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
     for (const int near : outlines.items_near(probe)) {
       const std::size_t i = static_cast<std::size_t>(near);
       const DetectedRoom& room = rooms[i];
-      if (room.room.polygon_points.empty() || !_point_in_polygon(probe, room.room.polygon_points) ||
-          !outside_holes(room, probe, tolerance)) {
-        continue;
-      }
+      if (!room_contains(room, probe)) continue;
       std::string code = trim(room.room.room_code);
       if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
         codes.push_back(std::move(code));
@@ -141,17 +159,6 @@ BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
   if (empty) return {point.x, point.y, point.x, point.y};
   return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
           std::max(box.max_y, point.y)};
-}
-
-// The box in which the inclusive point test of the outline can accept a point.
-BoundingBox grown_box(const Polygon& outline, double tolerance) {
-  return grown_by(_polygon_bbox(outline), _inclusive_reach(outline, tolerance));
-}
-
-PlanGridIndex void_centre_index(const std::vector<RoomPlanVoid>& voids) {
-  std::vector<BoundingBox> centres;
-  for (const RoomPlanVoid& item : voids) centres.push_back({item.center_x, item.center_y, item.center_x, item.center_y});
-  return _box_grid_index(centres, std::vector<char>(centres.size(), 1));
 }
 
 // The previous rooms that can score above the match threshold for a new room: one whose
@@ -257,8 +264,56 @@ void measure_room(DetectedRoom& found, double tolerance) {
   found.room.centroid_x = holed ? moment_x / area : centre.x;
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
+  // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
+  for (const Polygon& hole : found.holes) found.room.perimeter_m += _polygon_perimeter(hole);
   found.room.skirting_m = found.room.perimeter_m;
+}
+
+// Each void goes to one room: the room whose inside holds its centre, else, for a centre
+// on a boundary, the first room in row order whose boundary takes it, so that a void on a
+// partition is not taken off both rooms.
+void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outlines,
+                  const std::vector<RoomPlanVoid>& voids, double tolerance) {
+  for (DetectedRoom& found : rooms) found.room.void_area_m2 = 0.0;
+  for (const RoomPlanVoid& item : voids) {
+    const PlanPoint centre{item.center_x, item.center_y};
+    // The rooms near the centre, in row order as the list holds them.
+    const std::vector<int> near = outlines.items_near(centre);
+    const auto room_at = [&](int index) -> DetectedRoom& { return rooms[static_cast<std::size_t>(index)]; };
+    auto owner = std::find_if(near.begin(), near.end(), [&](int index) { return room_contains(room_at(index), centre); });
+    if (owner == near.end()) {
+      owner = std::find_if(near.begin(), near.end(),
+                           [&](int index) { return room_holds(room_at(index), centre, tolerance); });
+    }
+    if (owner != near.end()) {
+      room_at(*owner).room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
+    }
+  }
+  for (DetectedRoom& found : rooms) {
+    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - found.room.void_area_m2);
+  }
+}
+
+// Skirting stops at every door the room opens into: each door's width comes off each room
+// it links.
+void deduct_doors_from_skirting(std::vector<DetectedRoom>& rooms, const RoomPlanDraft& draft) {
+  // The door widths by the codes each door lists (each code once a door), in door order.
+  std::map<std::string, double> door_widths;
+  for (int position : _door_record_positions(draft)) {
+    const Json* codes = find_key(draft.openings[position], "connected_room_codes");
+    if (!codes || !codes->is_array()) continue;
+    std::set<std::string> listed;
+    for (const Json& code : *codes) {
+      if (code.is_string()) listed.insert(code.get<std::string>());
+    }
+    const double width = std::max(0.0, _map_real(draft.openings[position], "width_m"));
+    for (const std::string& code : listed) door_widths[code] += width;
+  }
+  for (DetectedRoom& found : rooms) {
+    const auto doors = door_widths.find(trim(found.room.room_code));
+    found.room.skirting_m = std::max(0.0, found.room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
+  }
 }
 
 void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
@@ -316,21 +371,10 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   assign_holes(rooms, room_faces, faces, tolerance);
 
-  const PlanGridIndex void_centres = void_centre_index(draft.voids);
   const PreviousRooms previous_rooms(previous, tolerance);
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
-    double void_area = 0.0;
-    // In the order of the list, as the sum has always been taken.
-    for (const int near : void_centres.items_meeting(grown_box(found.room.polygon_points, tolerance))) {
-      const RoomPlanVoid& item = draft.voids[static_cast<std::size_t>(near)];
-      if (room_holds(found, {item.center_x, item.center_y}, tolerance)) {
-        void_area += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
-      }
-    }
-    found.room.void_area_m2 = void_area;
-    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - void_area);
     found.provisional_number = counter++;
     std::optional<std::size_t> best;
     double best_score = 0.0;
@@ -372,6 +416,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
   sort_rooms(rooms, tolerance);
+  const PlanGridIndex outlines = outline_index(rooms, tolerance);
+  deduct_voids(rooms, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
   for (const bool partition : {false, true}) {
@@ -380,7 +426,6 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       texts.push_back(detail["message"].get<std::string>());
     }
   }
-  const PlanGridIndex outlines = outline_index(rooms, tolerance);
   for (std::size_t i = 0; i < draft.voids.size(); ++i) {
     const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
     const std::vector<int> near = outlines.items_near(centre);
@@ -414,6 +459,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
+  deduct_doors_from_skirting(rooms, draft);
   for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");

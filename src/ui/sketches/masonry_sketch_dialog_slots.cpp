@@ -406,9 +406,14 @@ void MasonrySketchDialog::_handle_finish_editor_change() {
     _append_history(std::move(snapshot));
     _history_merge_source = source;
   }
-  _finish_editor_defaults = _current_finish_editor_state();
-  _refresh_finish_editor_ui();
   const std::vector<int> targets = _selected_target_segment_indexes();
+  // With segments selected the change is theirs; only a change with none selected sets
+  // whether segments without an assignment (and new ones) get a finish.
+  _finish_editor_defaults = targets.empty()
+                                ? _current_finish_editor_state()
+                                : arch::finish_defaults_from_segment_state(_current_finish_editor_state(),
+                                                                           _finish_editor_defaults);
+  _refresh_finish_editor_ui();
   if (!targets.empty()) _store_finish_assignments_for_segments(targets, std::nullopt, true);
 }
 

@@ -42,7 +42,7 @@ TEST_F(ArchitectureWorkbook, ExportHoldsTheSixSheetsInOrder) {
   EXPECT_EQ(xlsx::text_of(back.sheet("CEILING").value("B5")), "CL-01");
   EXPECT_EQ(xlsx::text_of(back.sheet("PAINT").value("B5")), "PT-01");
   EXPECT_EQ(xlsx::text_of(back.sheet("OPENING").value("B5")), "D-01");
-  EXPECT_EQ(back.sheet("CEILING").print_area(), xlsx::parse_range("B1:AC5"));
+  EXPECT_EQ(back.sheet("CEILING").print_area(), xlsx::parse_range("B1:AD5"));
   // With masonry rows, the centring of the masonry sheet's T..AG reaches the same columns.
   const xlsx::Alignment centred = back.sheet("CEILING").style(5, 20).alignment;
   EXPECT_EQ(centred.horizontal, "center");

@@ -273,7 +273,8 @@ TEST(MasonrySketchDialog, OpeningRewritesNoFinishDefaultsAndNoStoredAssignment) 
   ASSERT_EQ(dialog->_finish_assignments.size(), 2u);
   EXPECT_EQ(dialog->_finish_assignments[1]["segment_index"], 2);
   EXPECT_EQ(dialog->_finish_assignments[1]["acian_enabled"], true);
-  EXPECT_EQ(dialog->_finish_editor_defaults["mwAcianEnabled"], true);
+  // The switch belongs to the selected segments: segments without an assignment stay bare.
+  EXPECT_EQ(dialog->_finish_editor_defaults["mwAcianEnabled"], false);
 
   // Choosing the template is an edit: it fills the fields and stores them.
   dialog->wall_finish_template->setCurrentIndex(1);
