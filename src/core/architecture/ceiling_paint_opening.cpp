@@ -198,10 +198,9 @@ ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map
     }
     return resolved;
   }
-  if (!resolved.host_mark.empty()) {
-    resolved.source = ResolvedHostArea::Source::missing_host;
-    return resolved;
-  }
+  // A named host that is not found falls back to the manual area like an unlinked item;
+  // the source still tells the caller that the link is broken.
+  if (!resolved.host_mark.empty()) resolved.source = ResolvedHostArea::Source::missing_host;
   resolved.base_area_m2 = std::max(0.0, number(payload, manual_area_key, 0.0));
   return resolved;
 }
@@ -218,7 +217,9 @@ ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hos
       _resolve_host_area(payload, host_map, openings, source, "paintHostMark", "paintManualArea", flag);
   if (host.source == ResolvedHostArea::Source::missing_host) {
     result.notes.push_back(fmt::format("Host tidak ditemukan: {} [{}]", source, host.host_mark));
-  } else if (host.source == ResolvedHostArea::Source::manual) {
+  }
+  if (host.source == ResolvedHostArea::Source::manual ||
+      (host.source == ResolvedHostArea::Source::missing_host && host.base_area_m2 > 0.0)) {
     result.notes.push_back(fmt::format("Manual area: {} m2", shortest_real(host.base_area_m2)));
   }
   const double gross = host.base_area_m2 * static_cast<double>(result.qty);

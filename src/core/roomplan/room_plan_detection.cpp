@@ -52,6 +52,17 @@ bool room_holds(const DetectedRoom& room, const PlanPoint& point, double toleran
          outside_holes(room, point, tolerance);
 }
 
+// The plain even-odd test over the outline and its holes together, with no boundary band:
+// near the middle of a long edge that band reaches some way into the next room.
+bool room_contains(const DetectedRoom& room, const PlanPoint& point) {
+  if (room.room.polygon_points.empty()) return false;
+  bool inside = _point_in_polygon(point, room.room.polygon_points);
+  for (const Polygon& hole : room.holes) {
+    if (_point_in_polygon(point, hole)) inside = !inside;
+  }
+  return inside;
+}
+
 bool shares_a_node(const WallFace& a, const WallFace& b) {
   const std::set<NodeKey> keys(a.keys.begin(), a.keys.end());
   return std::any_of(b.keys.begin(), b.keys.end(), [&](const NodeKey& key) { return keys.contains(key); });
@@ -108,10 +119,7 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   for (const PlanPoint& probe : probes) {
     for (std::size_t i = 0; i < rooms.size(); ++i) {
       const DetectedRoom& room = rooms[i];
-      if (room.room.polygon_points.empty() || !_point_in_polygon(probe, room.room.polygon_points) ||
-          !outside_holes(room, probe, tolerance)) {
-        continue;
-      }
+      if (!room_contains(room, probe)) continue;
       std::string code = trim(room.room.room_code);
       if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
         codes.push_back(std::move(code));
@@ -193,8 +201,49 @@ void measure_room(DetectedRoom& found, double tolerance) {
   found.room.centroid_x = holed ? moment_x / area : centre.x;
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
+  // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
+  for (const Polygon& hole : found.holes) found.room.perimeter_m += _polygon_perimeter(hole);
   found.room.skirting_m = found.room.perimeter_m;
+}
+
+// Each void goes to one room: the room whose inside holds its centre, else, for a centre
+// on a boundary, the first room in row order whose boundary takes it, so that a void on a
+// partition is not taken off both rooms.
+void deduct_voids(std::vector<DetectedRoom>& rooms, const std::vector<RoomPlanVoid>& voids, double tolerance) {
+  for (DetectedRoom& found : rooms) found.room.void_area_m2 = 0.0;
+  for (const RoomPlanVoid& item : voids) {
+    const PlanPoint centre{item.center_x, item.center_y};
+    auto owner = std::find_if(rooms.begin(), rooms.end(),
+                              [&](const DetectedRoom& found) { return room_contains(found, centre); });
+    if (owner == rooms.end()) {
+      owner = std::find_if(rooms.begin(), rooms.end(),
+                           [&](const DetectedRoom& found) { return room_holds(found, centre, tolerance); });
+    }
+    if (owner != rooms.end()) {
+      owner->room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
+    }
+  }
+  for (DetectedRoom& found : rooms) {
+    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - found.room.void_area_m2);
+  }
+}
+
+// Skirting stops at every door the room opens into: each door's width comes off each room
+// it links.
+void deduct_doors_from_skirting(std::vector<DetectedRoom>& rooms, const RoomPlanDraft& draft) {
+  const std::vector<int> door_positions = _door_record_positions(draft);
+  for (DetectedRoom& found : rooms) {
+    const std::string code = trim(found.room.room_code);
+    double doors = 0.0;
+    for (int position : door_positions) {
+      const Json* codes = find_key(draft.openings[position], "connected_room_codes");
+      if (codes && codes->is_array() && std::find(codes->begin(), codes->end(), Json(code)) != codes->end()) {
+        doors += std::max(0.0, _map_real(draft.openings[position], "width_m"));
+      }
+    }
+    found.room.skirting_m = std::max(0.0, found.room.perimeter_m - doors);
+  }
 }
 
 void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
@@ -255,14 +304,6 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
-    double void_area = 0.0;
-    for (const RoomPlanVoid& item : draft.voids) {
-      if (room_holds(found, {item.center_x, item.center_y}, tolerance)) {
-        void_area += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
-      }
-    }
-    found.room.void_area_m2 = void_area;
-    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - void_area);
     found.provisional_number = counter++;
     std::optional<std::size_t> best;
     double best_score = 0.0;
@@ -303,6 +344,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
   sort_rooms(rooms, tolerance);
+  deduct_voids(rooms, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft);
   for (const bool partition : {false, true}) {
@@ -342,6 +384,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
+  deduct_doors_from_skirting(rooms, draft);
   for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");

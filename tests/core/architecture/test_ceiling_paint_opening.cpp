@@ -151,15 +151,58 @@ TEST(CeilingPaintOpening, PaintTakesItsAreaFromItsHostOrSaysWhyNot) {
   EXPECT_NEAR(on_ceiling.area_gross, 21.0, 1e-12);  // the ordered area, no openings deducted
   EXPECT_NEAR(on_ceiling.primary_qty, 210.0, 1e-9);  // coverage 0 is used as 0.1
 
-  const ArchitectureItemResult missing =
-      _calculate_paint({{"paintHostMark", "WF-01"}, {"paintManualArea", 12}}, hosts, openings);
-  EXPECT_EQ(missing.primary_qty, 0.0);
-  EXPECT_EQ(missing.notes, std::vector<std::string>{"Host tidak ditemukan: wall_finish [WF-01]"});
-
   const ArchitectureItemResult manual = _calculate_paint({{"paintManualArea", 12}, {"paintQty", 2}}, hosts, openings);
   EXPECT_NEAR(manual.area_gross, 24.0, 1e-12);
   EXPECT_NEAR(manual.primary_qty, 2.4, 1e-12);
   EXPECT_EQ(manual.notes, std::vector<std::string>{"Manual area: 12.0 m2"});
+}
+
+// A named host that is not in the project falls back to the manual area, and the note
+// that the link is broken stays, with or without one.
+TEST(CeilingPaintOpening, PaintWhoseHostIsNotFoundTakesItsManualArea) {
+  ArchitectureItemResult wall = architecture_result_header("masonry_wall", {{"mwMark", "MW-01"}});
+  wall.area_net = 10.0;
+  const HostMaps hosts{{"masonry_wall", {{{"masonry_wall", "MW-01"}, &wall}}}};
+  struct Case {
+    const char* name;
+    Json payload;
+    double base_area_m2;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"host found, manual area ignored",
+       {{"paintHostSource", "masonry_wall"}, {"paintHostMark", "MW-01"}, {"paintManualArea", 12}},
+       10.0,
+       {}},
+      {"wall not found, manual area",
+       {{"paintHostSource", "masonry_wall"}, {"paintHostMark", "MW-07"}, {"paintManualArea", 12}},
+       12.0,
+       {"Host tidak ditemukan: masonry_wall [MW-07]", "Manual area: 12.0 m2"}},
+      {"wall finish source, manual area",
+       {{"paintHostMark", "WF-01"}, {"paintManualArea", 12}},
+       12.0,
+       {"Host tidak ditemukan: wall_finish [WF-01]", "Manual area: 12.0 m2"}},
+      {"not found, no manual area",
+       {{"paintHostSource", "ceiling"}, {"paintHostMark", "CL-09"}, {"paintManualArea", 0}},
+       0.0,
+       {"Host tidak ditemukan: ceiling [CL-09]"}},
+      {"not found, negative manual area",
+       {{"paintHostMark", "WF-01"}, {"paintManualArea", -3}},
+       0.0,
+       {"Host tidak ditemukan: wall_finish [WF-01]"}},
+  };
+  for (const Case& c : cases) {
+    Json payload = c.payload;
+    payload["paintQty"] = 2;
+    payload["paintCoats"] = 2;
+    payload["paintWaste"] = 10;
+    payload["paintCoverage"] = 10;
+    const ArchitectureItemResult paint = _calculate_paint(payload, hosts, {});
+    EXPECT_NEAR(paint.area_gross, 2 * c.base_area_m2, 1e-12) << c.name;
+    EXPECT_NEAR(paint.area_net, 2 * c.base_area_m2 * 2 * 1.1, 1e-12) << c.name;
+    EXPECT_NEAR(paint.primary_qty, 2 * c.base_area_m2 * 2 * 1.1 / 10, 1e-12) << c.name;
+    EXPECT_EQ(paint.notes, c.notes) << c.name;
+  }
 }
 
 TEST(CeilingPaintOpening, TheRoadComputesOpeningsCeilingsAndPaint) {

@@ -152,6 +152,17 @@ TEST(MasonryWall, SketchedWallsCountTheirOwnSegments) {
   EXPECT_EQ(o.data["mwComputedFinishTargetLabel"], "All segments in mark");
 }
 
+TEST(MasonryWall, ASegmentMarkedWithBlanksOnlyBelongsToTheWall) {
+  Json payload = sketched_wall();
+  payload["mwSketchSegments"][1]["base_mark"] = "   ";
+  const ArchitectureItemResult r = wall(payload);
+  EXPECT_EQ(r.data["mwComputedSketchSegmentCount"], 2);
+  EXPECT_NEAR(r.area_gross, 4 * 2.8 + 4 * 3.2, kTolerance);
+  ASSERT_EQ(r.data["mwComputedSegmentRows"].size(), 2u);
+  EXPECT_EQ(r.data["mwComputedSegmentRows"][1]["segment_mark"], "MW-01-2");
+  EXPECT_EQ(r.data["mwComputedFinishTargetSegments"], Json::array({"MW-01-1", "MW-01-2"}));
+}
+
 TEST(MasonryWall, ArcSegmentsCountTheirArcLength) {
   Json payload = sketched_wall();
   payload["mwSketchSegments"][0]["geometry_type"] = "arc";
