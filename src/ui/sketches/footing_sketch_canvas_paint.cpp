@@ -474,8 +474,26 @@ std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
 void FootingSketchCanvas::draw_grid(QPainter& painter) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(pen(kGridLine, 1.0));
-  for (const QLineF& line : grid_lines()) painter.drawLine(line);
+  const std::vector<QLineF> lines = grid_lines();
+  if (paints_raster_pixels(painter)) {
+    // On screen each line is a run of whole pixels, all filled in one call: stroking hundreds
+    // of long lines one by one costs several milliseconds a frame.
+    std::vector<QRect> runs;
+    runs.reserve(lines.size());
+    for (const QLineF& line : lines) {
+      const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
+      const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
+      const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
+      const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
+      runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGridLine);
+    painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+  } else {
+    painter.setPen(pen(kGridLine, 1.0));
+    for (const QLineF& line : lines) painter.drawLine(line);
+  }
   painter.restore();
 }
 
@@ -638,6 +656,7 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
   LabelCrowding lengths;
+  std::vector<QRectF> near_axis;
   int index = 0;
   for (const Json& row : _axis_segments) {
     const int axis_index = index++;
@@ -656,7 +675,18 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
     const QSizeF size = label_size(length_font, painter.device(), text);
-    const QPointF at = taken.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, taken);
+    // Only what lies along the axis can stand in its label's way.
+    const QRectF band = QRectF(a, b).normalized().adjusted(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0,
+                                                          size.width() / 2.0 + 2.0, size.height() / 2.0 + 2.0);
+    near_axis.clear();
+    for (const QRectF& obstacle : taken) {
+      // Plain comparisons of normalised boxes: thousands of obstacles per axis.
+      if (obstacle.left() < band.right() && band.left() < obstacle.right() && obstacle.top() < band.bottom() &&
+          band.top() < obstacle.bottom()) {
+        near_axis.push_back(obstacle);
+      }
+    }
+    const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
     // On screen a length that would overlap one shown before it is left out, with its hit.
     if (!_pdf_export_mode &&
         !lengths.take_if_clear(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(),
