@@ -26,7 +26,11 @@ struct ResolvedHostArea {
   std::string host_mark;
 };
 
-// The named host's area_net less its openings flagged deduct_flag_key (none when empty);
+// The area a linked item covers on its host: a ceiling's area with waste
+// (ceilComputedOrderAreaM2), any other host's net area.
+double _host_area(const ArchitectureItemResult& host);
+
+// The named host's area (_host_area) less its openings flagged deduct_flag_key (none when empty);
 // without a host mark, or with one that is not in the map, the manual area (at least 0).
 // The source says which, so a broken link is reported even where a manual area covers it.
 ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,

@@ -37,9 +37,11 @@ TEST(CeilingPaintOpening, ManualCeilingOfTheWorkedExample) {
   const Json& d = ceiling.data;
   EXPECT_EQ(ceiling.title, "Ceiling / Gypsum Board Ceiling");
   EXPECT_NEAR(ceiling.area_gross, 20.0, 1e-12);
-  EXPECT_NEAR(ceiling.area_net, 21.0, 1e-12);
-  EXPECT_NEAR(ceiling.primary_qty, 21.0, 1e-12);
+  // The area is gross less voids; the 5 % waste is in what is ordered.
+  EXPECT_NEAR(ceiling.area_net, 20.0, 1e-12);
+  EXPECT_NEAR(ceiling.primary_qty, 20.0, 1e-12);
   EXPECT_EQ(d["ceilComputedNetAreaM2"], 20.0);
+  EXPECT_NEAR(d["ceilComputedOrderAreaM2"].get<double>(), 21.0, 1e-12);
   EXPECT_EQ(d["ceilComputedBoardSheets"], 8);
   EXPECT_TRUE(d["ceilComputedBoardSheets"].is_number_integer());
   EXPECT_NEAR(d["ceilComputedBoardAreaM2"].get<double>(), 2.88, 1e-12);
@@ -95,7 +97,8 @@ TEST(CeilingPaintOpening, CeilingBoardsSpacingsAndFloors) {
   wasteful["ceilWaste"] = 10;
   const ArchitectureItemResult w = _calculate_ceiling(wasteful);
   EXPECT_EQ(w.data["ceilComputedNetAreaM2"], 20.0);
-  EXPECT_NEAR(w.area_net, 22.0, 1e-12);
+  EXPECT_NEAR(w.area_net, 20.0, 1e-12);
+  EXPECT_NEAR(w.data["ceilComputedOrderAreaM2"].get<double>(), 22.0, 1e-12);
 }
 
 TEST(CeilingPaintOpening, SketchedCeilingsFollowTheirBoundary) {
@@ -213,6 +216,27 @@ TEST(CeilingPaintOpening, TheRoadComputesOpeningsCeilingsAndPaint) {
   EXPECT_NEAR(calculation.results[0].primary_qty, 1.0, 1e-12);
   EXPECT_NEAR(calculation.results[1].area_net, 10.0, 1e-12);
   EXPECT_NEAR(calculation.results[2].area_net, 2.0, 1e-12);
+}
+
+TEST(CeilingPaintOpening, SizesNoBuildingHasAndCountsPastExactnessAreRefusedWithTheirItem) {
+  const Json items = Json::array({
+      {{"id", 1}, {"element_type", "opening"}, {"data", {{"opWidth", 1e300}, {"opHeight", 1e300}}}},
+      {{"id", 2}, {"element_type", "ceiling"}, {"data", {{"ceilMark", "CL-01"}, {"ceilLength", 1e20}, {"ceilWidth", 5}}}},
+      // Within the bound, but a thousand of them give more bars than a count holds exactly.
+      {{"id", 3},
+       {"element_type", "ceiling"},
+       {"data", {{"ceilMark", "CL-02"}, {"ceilLength", 1e6}, {"ceilWidth", 1e6}, {"ceilQty", 1000000},
+                 {"ceilProfileLengthM", 0.1}}}},
+      {{"id", 4}, {"element_type", "opening"}, {"data", {{"opWidth", 1}, {"opHeight", 2}}}},
+  });
+  const ArchitectureCalculation calculation = calculate_architecture_items(items);
+  ASSERT_EQ(calculation.results.size(), 1u);
+  EXPECT_NEAR(calculation.results[0].area_net, 2.0, 1e-12);
+  ASSERT_EQ(calculation.issues.size(), 3u);
+  EXPECT_EQ(calculation.issues[0], "opening [ID 1]: Lebar bukaan terlalu besar: 1e+300 m (paling besar 1000000 m).");
+  EXPECT_EQ(calculation.issues[1], "ceiling [ID 2]: Panjang plafon terlalu besar: 1e+20 m (paling besar 1000000 m).");
+  EXPECT_EQ(calculation.issues[2].rfind("ceiling [ID 3]: Jumlah terlalu besar untuk dihitung: ", 0), 0u)
+      << calculation.issues[2];
 }
 
 }  // namespace
