@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "core/common/convert.h"
 #include "core/common/form_values.h"
 #include "core/common/text.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/wall_payload.h"
 #include "core/geometry/wall_sketch_rows.h"
 
 namespace kalvoro::ui::wall_form {
@@ -26,57 +29,67 @@ const Json* value_of(const Json& map, std::string_view key) { return map.is_obje
 
 bool counts(const Json* value) { return geometry::wall_sketch::_value_counts(value); }
 
-std::optional<std::string> text_of(const Json& map, std::string_view key) {
-  const Json* value = value_of(map, key);
+std::optional<std::string> text_of(const Json* value) {
   if (!counts(value)) return std::nullopt;
   std::string text = trim(to_text(*value));
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
+std::optional<std::string> text_of(const Json& map, std::string_view key) { return text_of(value_of(map, key)); }
 
-std::optional<double> number_of(const Json& map, std::string_view key) {
-  const Json* value = value_of(map, key);
-  return counts(value) ? to_optional_double(*value) : std::nullopt;
-}
+std::optional<double> number_of(const Json* value) { return counts(value) ? to_optional_double(*value) : std::nullopt; }
+std::optional<double> number_of(const Json& map, std::string_view key) { return number_of(value_of(map, key)); }
 
-std::optional<long long> whole_of(const Json& map, std::string_view key) {
-  const auto number = number_of(map, key);
+std::optional<long long> whole_of(const Json* value) {
+  const auto number = number_of(value);
   if (!number) return std::nullopt;
   const long long whole = static_cast<long long>(std::trunc(*number));
   return whole != 0 ? std::optional<long long>(whole) : std::nullopt;
 }
+std::optional<long long> whole_of(const Json& map, std::string_view key) { return whole_of(value_of(map, key)); }
 
-std::string text_chain(const Json& row, const Json& fields, std::string_view row_key, std::string_view field_key,
-                       std::string_view fallback) {
+// The chains below take a row's value, else the fields' value of the item's key.
+using engine::KeyValue;
+
+std::string text_chain(const Json& row, std::string_view row_key, const KeyValue& field, std::string_view fallback) {
   if (auto text = text_of(row, row_key)) return *text;
-  if (auto text = text_of(fields, field_key)) return *text;
+  if (auto text = text_of(field.stored_or_null())) return *text;
   return std::string(fallback);
 }
 
-double number_chain(const Json& row, const Json& fields, std::string_view row_key, std::string_view field_key,
-                    double fallback) {
+double number_chain(const Json& row, std::string_view row_key, const KeyValue& field, double fallback) {
   if (auto number = number_of(row, row_key)) return *number;
-  if (auto number = number_of(fields, field_key)) return *number;
+  if (auto number = number_of(field.stored_or_null())) return *number;
   return fallback;
 }
 
 // A B0 thickness the sketch gives, 0 included (no working floor), else the next source.
-double b0_chain(const Json& row, const Json& fields, std::string_view field_key) {
+double b0_chain(const Json& row, const KeyValue& field) {
   if (const Json* value = value_of(row, "b0_thick_m")) {
     if (const auto number = to_optional_double(*value)) return std::max(0.0, *number);
   }
-  if (auto number = number_of(fields, field_key)) return *number;
+  if (auto number = number_of(field.stored_or_null())) return *number;
   return 0.1;
 }
 
-long long whole_chain(const Json& row, const Json& fields, std::string_view key, long long fallback) {
-  if (auto whole = whole_of(row, key)) return *whole;
-  if (auto whole = whole_of(fields, key)) return *whole;
+// A bar of the item: the row's value under the same key, else the fields'.
+long long whole_chain(const Json& row, const KeyValue& field, long long fallback) {
+  if (auto whole = whole_of(row, field.key())) return *whole;
+  if (auto whole = whole_of(field.stored_or_null())) return *whole;
   return fallback;
 }
 
-bool switch_of(const Json& row, const Json& fields, std::string_view key) {
-  if (const Json* value = value_of(row, key)) return to_bool(*value, false);
-  return value_bool(fields, key, false);
+bool switch_of(const Json& row, const KeyValue& field) {
+  if (const Json* value = value_of(row, field.key())) return to_bool(*value, false);
+  return field.present() ? to_bool(field.stored(), false) : false;
+}
+
+// The item's key value of a sketch bar key.
+template <class Payload>
+KeyValue& bar_value(Payload& item, std::string_view key) {
+  for (KeyValue* value : item.key_values()) {
+    if (value->key() == key) return *value;
+  }
+  throw std::logic_error("no payload key " + std::string(key));
 }
 
 long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, "qty").value_or(1)); }
@@ -145,22 +158,26 @@ long long _wall_sketch_segment_count(const Json& slot) {
 Json _build_wall_items_from_sketch(const Json& slot, const Json& fields) {
   Json items = Json::array();
   const Json storage = _wall_sketch_storage_payload(slot, "wall");
+  const engine::WallPayload base = engine::WallPayload::from_json(fields);
   for (const Json& row : map_rows(slot)) {
-    Json item = fields.is_object() ? fields : Json::object();
-    item["wallBaseMark"] = text_of(row, "base_mark").value_or("");
-    item["wallMark"] = text_of(row, "mark").value_or(text_of(row, "base_mark").value_or(""));
-    item["wallFloor"] = text_of(row, "floor").value_or("GF");
-    item["wallGrid"] = text_of(row, "grid").value_or("-");
-    item["wallQty"] = qty_of(row);
-    item["wallConcrete"] = text_chain(row, fields, "concrete", "wallConcrete", "K250");
-    item["wallLength"] = number_of(row, "length_m").value_or(0.0);
-    item["wallHeight"] = number_chain(row, fields, "height_m", "wallHeight", 3.0);
-    item["wallThick"] = number_chain(row, fields, "thick_m", "wallThick", 0.2);
-    item["wallEmbedDepth"] = number_chain(row, fields, "wallEmbedDepth", "wallEmbedDepth", 0.0);
-    item["wallLayer2Enabled"] = switch_of(row, fields, "wallLayer2Enabled");
-    for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) item[bar.key] = whole_chain(row, fields, bar.key, bar.fallback);
-    item["wallSketchPayload"] = storage;
-    items.push_back(std::move(item));
+    engine::WallPayload item = base;
+    item.base_mark.set(text_of(row, "base_mark").value_or(""));
+    item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
+    item.floor.set(text_of(row, "floor").value_or("GF"));
+    item.grid.set(text_of(row, "grid").value_or("-"));
+    item.qty.set(qty_of(row));
+    item.concrete.set(text_chain(row, "concrete", base.concrete, "K250"));
+    item.length.set(number_of(row, "length_m").value_or(0.0));
+    item.height.set(number_chain(row, "height_m", base.height, 3.0));
+    item.thick.set(number_chain(row, "thick_m", base.thick, 0.2));
+    item.embed_depth.set(number_chain(row, base.embed_depth.key(), base.embed_depth, 0.0));
+    item.layer2_enabled.set(switch_of(row, base.layer2_enabled));
+    for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) {
+      KeyValue& value = bar_value(item, bar.key);
+      value.set(whole_chain(row, value, bar.fallback));
+    }
+    item.sketch_payload.set(storage);
+    items.push_back(item.to_json());
   }
   return items;
 }
@@ -168,40 +185,46 @@ Json _build_wall_items_from_sketch(const Json& slot, const Json& fields) {
 Json _build_retwall_items_from_sketch(const Json& slot, const Json& fields) {
   Json items = Json::array();
   const Json storage = _wall_sketch_storage_payload(slot, "retwall");
+  const engine::RetainingWallPayload base = engine::RetainingWallPayload::from_json(fields);
   for (const Json& row : map_rows(slot)) {
-    Json item = fields.is_object() ? fields : Json::object();
-    item["retBaseMark"] = text_of(row, "base_mark").value_or("");
-    item["retMark"] = text_of(row, "mark").value_or(text_of(row, "base_mark").value_or(""));
-    item["retFloor"] = text_of(row, "floor").value_or("Basement");
-    item["retGrid"] = text_of(row, "grid").value_or("-");
-    item["retQty"] = qty_of(row);
-    item["retConcrete"] = text_chain(row, fields, "concrete", "retConcrete", "K300");
-    item["retLength"] = number_of(row, "length_m").value_or(0.0);
-    item["retHeight"] = number_chain(row, fields, "height_m", "retHeight", 3.0);
-    item["retBaseWidth"] = number_chain(row, fields, "base_width_m", "retBaseWidth", 2.0);
-    item["retStemThick"] = number_chain(row, fields, "stem_thick_m", "retStemThick", 0.3);
-    item["retB0Thick"] = b0_chain(row, fields, "retB0Thick");
-    item["retFormType"] = text_chain(row, fields, "retFormType", "retFormType", "plywood");
-    item["retB0Type"] = text_chain(row, fields, "retB0Type", "retB0Type", "screed_b0");
-    item["retLayer2Enabled"] = switch_of(row, fields, "retLayer2Enabled");
-    for (const BarKey& bar : retwall_bars()) item[bar.key] = whole_chain(row, fields, bar.key, bar.fallback);
-    const auto bottom = [&](const char* bottom_key, const char* top_key, long long fallback) {
-      if (auto v = whole_of(row, bottom_key)) return *v;
-      if (auto v = whole_of(row, top_key)) return *v;
-      if (auto v = whole_of(fields, bottom_key)) return *v;
-      if (auto v = whole_of(fields, top_key)) return *v;
+    engine::RetainingWallPayload item = base;
+    item.base_mark.set(text_of(row, "base_mark").value_or(""));
+    item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
+    item.floor.set(text_of(row, "floor").value_or("Basement"));
+    item.grid.set(text_of(row, "grid").value_or("-"));
+    item.qty.set(qty_of(row));
+    item.concrete.set(text_chain(row, "concrete", base.concrete, "K300"));
+    item.length.set(number_of(row, "length_m").value_or(0.0));
+    item.height.set(number_chain(row, "height_m", base.height, 3.0));
+    item.base_width.set(number_chain(row, "base_width_m", base.base_width, 2.0));
+    item.stem_thick.set(number_chain(row, "stem_thick_m", base.stem_thick, 0.3));
+    item.b0_thick.set(b0_chain(row, base.b0_thick));
+    item.form_type.set(text_chain(row, base.form_type.key(), base.form_type, "plywood"));
+    item.b0_type.set(text_chain(row, base.b0_type.key(), base.b0_type, "screed_b0"));
+    item.layer2_enabled.set(switch_of(row, base.layer2_enabled));
+    for (const BarKey& bar : retwall_bars()) {
+      KeyValue& value = bar_value(item, bar.key);
+      value.set(whole_chain(row, value, bar.fallback));
+    }
+    // The bottom distribution bars: the row's, else its top ones, else the fields' so.
+    const auto bottom = [&](const KeyValue& bottom_value, const KeyValue& top_value, long long fallback) {
+      if (auto v = whole_of(row, bottom_value.key())) return *v;
+      if (auto v = whole_of(row, top_value.key())) return *v;
+      if (auto v = whole_of(bottom_value.stored_or_null())) return *v;
+      if (auto v = whole_of(top_value.stored_or_null())) return *v;
       return fallback;
     };
-    item["ret_h_d_bg_bawah"] = bottom("ret_h_d_bg_bawah", "ret_h_d_bg_atas", 10);
-    item["ret_h_s_bg_bawah"] = bottom("ret_h_s_bg_bawah", "ret_h_s_bg_atas", 200);
-    item["retThick"] = number_chain(row, fields, "stem_thick_m", "retThick", 0.3);
-    item["retHeelLen"] = number_chain(row, fields, "base_width_m", "retHeelLen", 2.0);
-    item["retHeelThick"] = number_chain(row, fields, "stem_thick_m", "retHeelThick", 0.3);
-    item["retHeelB0Thick"] = b0_chain(row, fields, "retHeelB0Thick");
-    item["retHeelFormType"] = text_chain(row, fields, "retFormType", "retHeelFormType", "plywood");
-    item["retwallSketchPayload"] = storage;
-    item["__element_type__"] = "retwall";
-    items.push_back(std::move(item));
+    item.heel_dist_bottom_dia.set(bottom(base.heel_dist_bottom_dia, base.heel_dist_top_dia, 10));
+    item.heel_dist_bottom_spacing.set(bottom(base.heel_dist_bottom_spacing, base.heel_dist_top_spacing, 200));
+    item.thick.set(number_chain(row, "stem_thick_m", base.thick, 0.3));
+    item.heel_length.set(number_chain(row, "base_width_m", base.heel_length, 2.0));
+    item.heel_thick.set(number_chain(row, "stem_thick_m", base.heel_thick, 0.3));
+    item.heel_b0_thick.set(b0_chain(row, base.heel_b0_thick));
+    item.heel_form_type.set(text_chain(row, base.form_type.key(), base.heel_form_type, "plywood"));
+    item.sketch_payload.set(storage);
+    Json written = item.to_json();
+    written["__element_type__"] = "retwall";
+    items.push_back(std::move(written));
   }
   return items;
 }

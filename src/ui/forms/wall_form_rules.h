@@ -29,7 +29,8 @@ Json _wall_sketch_storage_payload(const Json& slot, std::string_view wall_type);
 long long _wall_sketch_segment_count(const Json& slot);
 
 // One item per row, in row order: the fields' payload with the row's data laid over it
-// and the storage copy of the slot (a retaining wall's also "__element_type__").
+// and the storage copy of the slot (a retaining wall's also "__element_type__"), set
+// through the wall and retaining-wall payload structs.
 Json _build_wall_items_from_sketch(const Json& slot, const Json& wall_fields);
 Json _build_retwall_items_from_sketch(const Json& slot, const Json& retwall_fields);
 

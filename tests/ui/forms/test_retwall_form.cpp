@@ -51,8 +51,13 @@ TEST(RetWallForm, NewFormPayloadAndValidation) {
 
 TEST(RetWallForm, ANewFormsPayloadIsByteForByteTheStoredOne) {
   std::unique_ptr<RetWallForm> form(BaseForm::create<RetWallForm>());
-  const Json stored = Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")))[20]["payload"];
-  EXPECT_EQ(form->get_data().dump(), stored.dump());
+  for (const Json& entry : Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")))) {
+    if (entry.value("name", "") == "the fields of a new retaining-wall form") {
+      EXPECT_EQ(form->get_data().dump(), entry["payload"].dump());
+      return;
+    }
+  }
+  FAIL() << "no stored payload of a new form";
 }
 
 TEST(RetWallForm, PayloadRestoresAndLayerTwoFollowsItsSwitch) {

@@ -91,22 +91,26 @@ TEST(WallForm, BuildsAsASketchFirstFormWithAliasedFields) {
 }
 
 TEST(WallForm, TheFieldsAndTheSketchedItemsAreByteForByteTheStoredPayloads) {
-  const Json stored = Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")));
+  Json stored_by_name = Json::object();
+  for (const Json& entry : Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")))) {
+    if (entry.contains("name")) stored_by_name[entry["name"].get<std::string>()] = entry["payload"];
+  }
+  const auto stored = [&](const char* name) { return stored_by_name.at(name); };
   const auto form = make_form();
-  EXPECT_EQ(form->_wall_form->get_data().dump(), stored[12]["payload"].dump());
-  EXPECT_EQ(form->_retwall_form->get_data().dump(), stored[20]["payload"].dump());
+  EXPECT_EQ(form->_wall_form->get_data().dump(), stored("the wall fields of a new form").dump());
+  EXPECT_EQ(form->_retwall_form->get_data().dump(), stored("the fields of a new retaining-wall form").dump());
 
   QSignalSpy added(form.get(), &BaseForm::item_added);
-  form->_apply_wall_sketch_payload(stored[13]["payload"]["wallSketchPayload"]);
+  form->_apply_wall_sketch_payload(stored("the second item of a sketched wall")["wallSketchPayload"]);
   ASSERT_TRUE(form->on_add_clicked());
   ASSERT_EQ(added.count(), 2);
-  EXPECT_EQ(emitted(added)[1].dump(), stored[13]["payload"].dump());
+  EXPECT_EQ(emitted(added)[1].dump(), stored("the second item of a sketched wall").dump());
 
   form->set_wall_type("retwall");
-  form->_apply_wall_sketch_payload(stored[21]["payload"]["retwallSketchPayload"]);
+  form->_apply_wall_sketch_payload(stored("the second item of a sketched retaining wall")["retwallSketchPayload"]);
   ASSERT_TRUE(form->on_add_clicked());
   ASSERT_EQ(added.count(), 4);
-  EXPECT_EQ(emitted(added)[3].dump(), stored[21]["payload"].dump());
+  EXPECT_EQ(emitted(added)[3].dump(), stored("the second item of a sketched retaining wall").dump());
 }
 
 TEST(WallForm, DrawnThroughTheRealSketchOneItemPerSegment) {
