@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/xlsx/workbook.h"
+#include "bench_goal.h"
 #include "peak_memory.h"
 
 namespace {
@@ -78,7 +79,7 @@ void write_styled_cells(benchmark::State& state, Looks looks) {
   state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
   if (looks == Looks::by_value) {
-    state.SetLabel("goal: <= 1.0 x a C workbook writer on the same workbook, peak memory <= 1.2 x");
+    kalvoro::bench::set_goal(state, "≤ 1.0 × a C workbook writer on the same workbook", "peak memory ≤ 1.2 ×");
   }
 }
 void BM_WriteStyledCells(benchmark::State& state) { write_styled_cells(state, Looks::by_value); }
