@@ -93,6 +93,13 @@ TEST(RoomPlanFormCommands, EveryRefusalWarnsWithItsTextAndLeavesTheDraft) {
          p.form->segment_angle->setText("");
        },
        [](Form& f) { f._add_segment_from_inputs(); }},
+      // 1e308 mm would round to an infinite end on the snap grid.
+      {"Panjang segment harus berupa angka dalam batas ±1.000.000 m.",
+       [](Planner& p) { p.form->_handle_tool_action("outer"); p.form->segment_length->setText("1e308"); },
+       [](Form& f) { f._add_segment_from_inputs(); }},
+      {"Jarak offset harus berupa angka dalam batas ±1.000.000 m.",
+       [](Planner& p) { p.select("outer", 0); p.form->offset_distance_input->setText("1e12"); },
+       [](Form& f) { f._apply_offset(); }},
       {"Pilih segment terlebih dahulu untuk menempatkan door.", [](Planner&) {}, [](Form& f) { f._add_door_from_inputs(); }},
       {"Door width harus lebih besar dari 0.",
        [](Planner& p) { p.select("partition", 0); p.form->door_width_input->setText("0"); },
