@@ -150,6 +150,7 @@ TEST_F(ColumnWindow, SketchedColumnsFromTheTabToTheOutputs) {
     EXPECT_NEAR(result.volume, 0.4 * 0.6 * 3.0, 1e-9);
   }
   EXPECT_EQ(form->colScheduleTable->rowCount(), 3) << "the sketch stays in the form after the commits";
+  EXPECT_TRUE(form->colPendingLabel->isHidden()) << form->colPendingLabel->text().toStdString();
 
   QApplication::processEvents();  // the deferred section layout
   QApplication::processEvents();
