@@ -6,6 +6,7 @@
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
+#include "core/engine/beam_spans.h"
 #include "core/engine/calculator.h"
 #include "core/engine/element_header.h"
 
@@ -22,6 +23,7 @@ struct BarLinePlan {
   bool top;
   int hook_ends;
   double zone_lap;
+  int span = -1;
 };
 
 // Counts multiplied by the element quantity; a product beyond an int is bad input,
@@ -41,16 +43,142 @@ std::string bar_label(const BarLinePlan& plan) {
 
 }  // namespace
 
-BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeInput& in) const {
-  const int supports = std::max(2, in.support_count == 0 ? 2 : in.support_count);
+namespace {
+
+double stirrup_length(const BeamLikeInput& in, int dia) {
+  return Calculator::calculate_stirrup_length(in.width, in.height, in.cover, dia).total_length;
+}
+
+StirrupData stirrup_totals(const BeamLikeInput& in, int support_stirrups, int midspan_stirrups,
+                           bool loss_stirrup_enabled) {
+  const double support_mass =
+      support_stirrups * stirrup_length(in, in.support_stirrup_dia) * steel_weight(in.support_stirrup_dia);
+  const double midspan_mass =
+      midspan_stirrups * stirrup_length(in, in.mid_stirrup_dia) * steel_weight(in.mid_stirrup_dia);
+
+  StirrupData stirrup;
+  stirrup.total_count = count_product(static_cast<long long>(support_stirrups) + midspan_stirrups, 1);
+  stirrup.cover = in.cover;
+  stirrup.width = in.width;
+  stirrup.height = in.height;
+  stirrup.nett_weight = support_mass + midspan_mass;
+  stirrup.weight_with_loss = stirrup.nett_weight;
+  stirrup.loss_applied = loss_stirrup_enabled;
+  return stirrup;
+}
+
+StirrupData equal_span_stirrups(const BeamLikeInput& in, int supports, double span_length, bool loss_stirrup_enabled) {
   const int spans = supports - 1;
   const int internal_supports = supports - 2;
-  const double span_length = in.total_length / spans;
-
-  // An internal support zone takes a quarter span on each side.
   const double end_zone = 0.25 * span_length;
+  // An internal support zone takes a quarter span on each side.
   const double internal_zone = 0.5 * span_length;
   const double midspan_zone = 0.5 * span_length;
+
+  // Stirrups: support zones at the support spacing, midspan zones at the midspan spacing.
+  const int end_count = Calculator::calculate_stirrup_count(end_zone, in.support_stirrup_space, in.cover);
+  const int internal_count = internal_supports > 0
+                                 ? Calculator::calculate_stirrup_count(internal_zone, in.support_stirrup_space, in.cover)
+                                 : 0;
+  const int mid_count = Calculator::calculate_stirrup_count(midspan_zone, in.mid_stirrup_space, in.cover);
+  const int support_stirrups =
+      count_product(2LL * end_count + static_cast<long long>(internal_count) * internal_supports, in.qty);
+  const int midspan_stirrups = count_product(mid_count, spans, in.qty);
+
+  StirrupData stirrup = stirrup_totals(in, support_stirrups, midspan_stirrups, loss_stirrup_enabled);
+  stirrup.support = Json{
+      {"dia", in.support_stirrup_dia},
+      {"count", support_stirrups},
+      {"count_left", count_product(end_count, in.qty)},
+      {"count_right", count_product(end_count, in.qty)},
+      {"count_internal_each", count_product(internal_count, in.qty)},
+      {"count_internal_total", count_product(internal_count, internal_supports, in.qty)},
+      {"support_count", supports},
+      {"space", in.support_stirrup_space},
+      {"length", stirrup_length(in, in.support_stirrup_dia)},
+      {"zone", "support"},
+      {"zone_left_length", end_zone},
+      {"zone_right_length", end_zone},
+      {"zone_internal_length", internal_zone},
+  };
+  stirrup.midspan = Json{
+      {"dia", in.mid_stirrup_dia},
+      {"count", midspan_stirrups},
+      {"count_each_span", count_product(mid_count, in.qty)},
+      {"span_count", spans},
+      {"space", in.mid_stirrup_space},
+      {"length", stirrup_length(in, in.mid_stirrup_dia)},
+      {"zone", "midspan"},
+      {"zone_length", midspan_zone},
+  };
+  return stirrup;
+}
+
+StirrupData sketched_stirrups(const BeamLikeInput& in, const std::vector<double>& span_lengths,
+                              bool loss_stirrup_enabled) {
+  // Each span holds its own stirrups: a support zone of a quarter of it at each end (the
+  // support between two spans parts them) and a midspan zone of half of it. A span
+  // without clear length holds none.
+  auto zone_count = [&](double zone, double space) {
+    return zone > 0.0 ? Calculator::calculate_stirrup_count(zone, space, in.cover) : 0;
+  };
+  Json support_counts = Json::array();
+  Json midspan_counts = Json::array();
+  long long support_total = 0;
+  long long midspan_total = 0;
+  for (double length : span_lengths) {
+    const int support = count_product(2LL * zone_count(0.25 * length, in.support_stirrup_space), in.qty);
+    const int midspan = count_product(zone_count(0.5 * length, in.mid_stirrup_space), in.qty);
+    support_counts.push_back(support);
+    midspan_counts.push_back(midspan);
+    support_total += support;
+    midspan_total += midspan;
+  }
+  const int spans = static_cast<int>(span_lengths.size());
+  const int first_end = count_product(zone_count(0.25 * span_lengths.front(), in.support_stirrup_space), in.qty);
+  const int last_end = count_product(zone_count(0.25 * span_lengths.back(), in.support_stirrup_space), in.qty);
+
+  const int support_stirrups = count_product(support_total, 1);
+  const int midspan_stirrups = count_product(midspan_total, 1);
+  StirrupData stirrup = stirrup_totals(in, support_stirrups, midspan_stirrups, loss_stirrup_enabled);
+  stirrup.support = Json{
+      {"dia", in.support_stirrup_dia},
+      {"count", support_stirrups},
+      {"count_left", first_end},
+      {"count_right", last_end},
+      {"count_internal_total", count_product(support_total - first_end - last_end, 1)},
+      {"support_count", spans + 1},
+      {"space", in.support_stirrup_space},
+      {"length", stirrup_length(in, in.support_stirrup_dia)},
+      {"zone", "support"},
+      {"zone_left_length", 0.25 * span_lengths.front()},
+      {"zone_right_length", 0.25 * span_lengths.back()},
+      {"span_counts", std::move(support_counts)},
+  };
+  stirrup.midspan = Json{
+      {"dia", in.mid_stirrup_dia},
+      {"count", midspan_stirrups},
+      {"span_count", spans},
+      {"space", in.mid_stirrup_space},
+      {"length", stirrup_length(in, in.mid_stirrup_dia)},
+      {"zone", "midspan"},
+      {"span_counts", std::move(midspan_counts)},
+  };
+  return stirrup;
+}
+
+}  // namespace
+
+BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeInput& in) const {
+  // A sketched member is detailed span by span on each span's own length; a member given by
+  // its length and support count has that many equal spans.
+  const bool sketched = !in.span_lengths.empty();
+  const int supports =
+      sketched ? static_cast<int>(in.span_lengths.size()) + 1 : std::max(2, in.support_count == 0 ? 2 : in.support_count);
+  const int spans = supports - 1;
+  const int internal_supports = supports - 2;
+  std::vector<double> span_lengths = in.span_lengths;
+  if (!sketched) span_lengths.assign(static_cast<size_t>(spans), in.total_length / spans);
 
   // A negative bar count would otherwise turn into extra bars of the other zone.
   const int support_top_bar = std::max(0, in.support_top_bar);
@@ -78,25 +206,47 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
   std::vector<BarLinePlan> plans = {
       {"Tul. Atas Kontinu", in.support_top_dia, continuous_top, in.total_length, true, 2, 0.0},
       {"Tul. Bawah Kontinu", in.support_bot_dia, continuous_bot, in.total_length, false, 2, 0.0},
-      {"Tul. Atas Tumpuan Ujung", in.support_top_dia, count_product(extra_top_support, 2), end_zone, true, 1,
-       lap_of(in.support_top_dia, 0.5)},
   };
-  if (internal_supports > 0) {
-    plans.push_back({"Tul. Atas Tumpuan Tengah", in.support_top_dia,
-                     count_product(extra_top_support, internal_supports), internal_zone, true, 0,
-                     lap_of(in.support_top_dia, 1.0)});
+  // The end zones are a quarter of their span, an internal zone a quarter of each
+  // neighbour, a midspan zone half of its span.
+  auto add_support_lines = [&](bool top) {
+    const char* end_label = top ? "Tul. Atas Tumpuan Ujung" : "Tul. Bawah Tumpuan Ujung";
+    const char* internal_label = top ? "Tul. Atas Tumpuan Tengah" : "Tul. Bawah Tumpuan Tengah";
+    const int dia = top ? in.support_top_dia : in.support_bot_dia;
+    const int extra = top ? extra_top_support : extra_bot_support;
+    if (!sketched || spans == 1) {
+      plans.push_back({end_label, dia, count_product(extra, 2), 0.25 * span_lengths.front(), top, 1,
+                       lap_of(dia, 0.5), sketched ? 0 : -1});
+    } else {
+      plans.push_back({end_label, dia, extra, 0.25 * span_lengths.front(), top, 1, lap_of(dia, 0.5), 0});
+      plans.push_back({end_label, dia, extra, 0.25 * span_lengths.back(), top, 1, lap_of(dia, 0.5), spans - 1});
+    }
+    if (internal_supports <= 0) return;
+    if (!sketched) {
+      plans.push_back({internal_label, dia, count_product(extra, internal_supports), 0.5 * span_lengths.front(),
+                       top, 0, lap_of(dia, 1.0)});
+      return;
+    }
+    for (int k = 0; k + 1 < spans; ++k) {
+      plans.push_back({internal_label, dia, extra,
+                       0.25 * span_lengths[static_cast<size_t>(k)] + 0.25 * span_lengths[static_cast<size_t>(k) + 1],
+                       top, 0, lap_of(dia, 1.0), k});
+    }
+  };
+  add_support_lines(true);
+  add_support_lines(false);
+  for (bool top : {true, false}) {
+    const char* label = top ? "Tul. Atas Lapangan Tambahan" : "Tul. Bawah Lapangan Tambahan";
+    const int dia = top ? in.mid_top_dia : in.mid_bot_dia;
+    const int extra = top ? extra_top_mid : extra_bot_mid;
+    if (!sketched) {
+      plans.push_back({label, dia, count_product(extra, spans), 0.5 * span_lengths.front(), top, 0, lap_of(dia, 1.0)});
+      continue;
+    }
+    for (int i = 0; i < spans; ++i) {
+      plans.push_back({label, dia, extra, 0.5 * span_lengths[static_cast<size_t>(i)], top, 0, lap_of(dia, 1.0), i});
+    }
   }
-  plans.push_back({"Tul. Bawah Tumpuan Ujung", in.support_bot_dia, count_product(extra_bot_support, 2), end_zone,
-                   false, 1, lap_of(in.support_bot_dia, 0.5)});
-  if (internal_supports > 0) {
-    plans.push_back({"Tul. Bawah Tumpuan Tengah", in.support_bot_dia,
-                     count_product(extra_bot_support, internal_supports), internal_zone, false, 0,
-                     lap_of(in.support_bot_dia, 1.0)});
-  }
-  plans.push_back({"Tul. Atas Lapangan Tambahan", in.mid_top_dia, count_product(extra_top_mid, spans),
-                   midspan_zone, true, 0, lap_of(in.mid_top_dia, 1.0)});
-  plans.push_back({"Tul. Bawah Lapangan Tambahan", in.mid_bot_dia, count_product(extra_bot_mid, spans),
-                   midspan_zone, false, 0, lap_of(in.mid_bot_dia, 1.0)});
 
   BeamLikeReinforcement out;
   out.hook_type = in.hook_type_d;
@@ -129,60 +279,13 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
     item.is_hook_mode = true;
     item.ld = get_ld_40d(plan.dia);
     item.is_top_bar = plan.top;
+    item.span = plan.span;
     out.lap_length = std::max(out.lap_length, item.lap);
     out.steel.push_back(make_steel_item(std::move(item)));
   }
 
-  // Stirrups: support zones at the support spacing, midspan zones at the midspan spacing.
-  const int end_count = calculate_stirrup_count(end_zone, in.support_stirrup_space, in.cover);
-  const int internal_count = internal_supports > 0
-                                 ? calculate_stirrup_count(internal_zone, in.support_stirrup_space, in.cover)
-                                 : 0;
-  const int mid_count = calculate_stirrup_count(midspan_zone, in.mid_stirrup_space, in.cover);
-  const int support_stirrups =
-      count_product(2LL * end_count + static_cast<long long>(internal_count) * internal_supports, in.qty);
-  const int midspan_stirrups = count_product(mid_count, spans, in.qty);
-
-  const double support_length =
-      calculate_stirrup_length(in.width, in.height, in.cover, in.support_stirrup_dia).total_length;
-  const double midspan_length =
-      calculate_stirrup_length(in.width, in.height, in.cover, in.mid_stirrup_dia).total_length;
-  const double support_mass = support_stirrups * support_length * steel_weight(in.support_stirrup_dia);
-  const double midspan_mass = midspan_stirrups * midspan_length * steel_weight(in.mid_stirrup_dia);
-
-  StirrupData& stirrup = out.stirrup;
-  stirrup.support = Json{
-      {"dia", in.support_stirrup_dia},
-      {"count", support_stirrups},
-      {"count_left", count_product(end_count, in.qty)},
-      {"count_right", count_product(end_count, in.qty)},
-      {"count_internal_each", count_product(internal_count, in.qty)},
-      {"count_internal_total", count_product(internal_count, internal_supports, in.qty)},
-      {"support_count", supports},
-      {"space", in.support_stirrup_space},
-      {"length", support_length},
-      {"zone", "support"},
-      {"zone_left_length", end_zone},
-      {"zone_right_length", end_zone},
-      {"zone_internal_length", internal_zone},
-  };
-  stirrup.midspan = Json{
-      {"dia", in.mid_stirrup_dia},
-      {"count", midspan_stirrups},
-      {"count_each_span", count_product(mid_count, in.qty)},
-      {"span_count", spans},
-      {"space", in.mid_stirrup_space},
-      {"length", midspan_length},
-      {"zone", "midspan"},
-      {"zone_length", midspan_zone},
-  };
-  stirrup.total_count = count_product(static_cast<long long>(support_stirrups) + midspan_stirrups, 1);
-  stirrup.cover = in.cover;
-  stirrup.width = in.width;
-  stirrup.height = in.height;
-  stirrup.nett_weight = support_mass + midspan_mass;
-  stirrup.weight_with_loss = stirrup.nett_weight;
-  stirrup.loss_applied = loss_stirrup_enabled;
+  out.stirrup = sketched ? sketched_stirrups(in, span_lengths, loss_stirrup_enabled)
+                         : equal_span_stirrups(in, supports, span_lengths.front(), loss_stirrup_enabled);
   return out;
 }
 
@@ -217,6 +320,15 @@ double optional_length(const Json& data, std::string_view key, double fallback) 
   return payload_number(data, key, fallback);
 }
 
+// The detailing lengths of the spans a sketched member carries; none when it carries no
+// span of any length, so that it is detailed by its length and support count.
+std::vector<double> sketch_span_lengths(const Json& data, bool tie_beam) {
+  std::vector<double> lengths;
+  for (const SketchSpan& span : beam_sketch_spans(data, tie_beam)) lengths.push_back(span.clear_length);
+  if (std::none_of(lengths.begin(), lengths.end(), [](double length) { return length > 0.0; })) lengths.clear();
+  return lengths;
+}
+
 void apply_detailing(CalculationResult& result, BeamLikeReinforcement&& bars) {
   result.steel = std::move(bars.steel);
   result.stirrup = std::move(bars.stirrup);
@@ -248,6 +360,7 @@ CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
   // A tie beam is formed above its blinding: it takes the above-ground cover.
   in.cover = _default_cover(false, "beam");
   in.bar_length_std = payload_number(data, "tieBarLength", get_standard_bar_length());
+  in.span_lengths = sketch_span_lengths(data, true);
 
   CalculationResult result;
   header.apply_to(result);
@@ -284,6 +397,8 @@ CalculationResult Calculator::calculate_beam(const Json& data) const {
   in.qty = qty;
   in.cover = _default_cover(on_ground, "beam");
   in.bar_length_std = payload_number(data, "beamBarLength", get_standard_bar_length());
+  // A sketched span is detailed between its support faces.
+  in.span_lengths = sketch_span_lengths(data, false);
 
   CalculationResult result;
   header.apply_to(result);

@@ -97,6 +97,9 @@ struct BeamLikeInput {
   double support_stirrup_space = 0.0;
   int mid_stirrup_dia = 0;
   double mid_stirrup_space = 0.0;
+  // The detailing length of each span of a sketched member; empty: support_count − 1
+  // equal spans over total_length.
+  std::vector<double> span_lengths;
 };
 
 struct BeamLikeReinforcement {

@@ -8,6 +8,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/beam_spans.h"
 #include "core/geometry/beam_sketch_rows.h"
 
 namespace kalvoro::export_utils {
@@ -16,9 +17,7 @@ namespace {
 
 // Payload keys of one beam-like family.
 struct BeamLikeKeys {
-  const char* segments;
   const char* summary;
-  const char* support_nodes;
   const char* mark;
   const char* width;
   const char* height;
@@ -26,12 +25,10 @@ struct BeamLikeKeys {
   const char* b0_thick;
 };
 
-constexpr BeamLikeKeys kBeamKeys{"beamSketchSegments", "beamSketchSummary", "beamSketchSupportNodes",
-                                 "beamMark",           "beamWidth",         "beamHeight",
-                                 "beamSlabThick",      "beamB0Thick"};
-constexpr BeamLikeKeys kTieKeys{"tieSketchSegments", "tieSketchSummary", "tieSketchSupportNodes",
-                                "tieMark",           "tieWidth",         "tieHeight",
-                                nullptr,             "tieB0Thick"};
+// The segment and support rows are read by beam_sketch_spans.
+constexpr BeamLikeKeys kBeamKeys{"beamSketchSummary", "beamMark",      "beamWidth",
+                                 "beamHeight",        "beamSlabThick", "beamB0Thick"};
+constexpr BeamLikeKeys kTieKeys{"tieSketchSummary", "tieMark", "tieWidth", "tieHeight", nullptr, "tieB0Thick"};
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -67,9 +64,17 @@ std::vector<StirrupEntry> segment_stirrups(const CalculationResult& item, size_t
   const bool first = segment == 0;
   const bool last = segment + 1 == count;
 
+  // A result detailed span by span holds each span's count.
+  auto span_count = [&](const Json& zone) -> std::optional<long long> {
+    const Json* counts = find_key(zone, "span_counts");
+    if (!counts || !counts->is_array() || counts->size() != count) return std::nullopt;
+    return std::max(0LL, to_int((*counts)[segment], 0));
+  };
   if (support.is_object()) {
     long long support_count = 0;
-    if (count == 1) {
+    if (auto own = span_count(support)) {
+      support_count = *own;
+    } else if (count == 1) {
       support_count = zone_whole(support, "count");
     } else {
       long long left = zone_whole(support, "count_left");
@@ -89,8 +94,10 @@ std::vector<StirrupEntry> segment_stirrups(const CalculationResult& item, size_t
   }
   if (midspan.is_object()) {
     long long each_span = value_int(midspan, "count_each_span", 0);
+    const std::optional<long long> own = span_count(midspan);
     long long midspan_count =
-        each_span > 0 ? each_span
+        own ? *own
+        : each_span > 0 ? each_span
                       : static_cast<long long>(round_half_even(
                             static_cast<double>(value_int(midspan, "count", 0)) / count, 0));
     if (auto entry = _build_segment_stirrup_entry(
@@ -125,8 +132,22 @@ std::vector<engine::SteelList> split_steel(const CalculationResult& item,
     const bool end_support = role == kRoleTopSupportEnd || role == kRoleBotSupportEnd;
     const bool internal_support = role == kRoleTopSupportInternal || role == kRoleBotSupportInternal;
     const bool mid_extra = role == kRoleTopMidExtra || role == kRoleBotMidExtra;
+    // A line of a member detailed span by span names its span: an end-support or midspan
+    // line lies in it whole, an internal-support line reaches a quarter of each neighbour
+    // into the span on either side.
+    const bool own_span = line.span >= 0 && static_cast<size_t>(line.span) < n &&
+                          (end_support || mid_extra || (internal_support && static_cast<size_t>(line.span) + 1 < n));
 
-    if (n == 1 && (end_support || internal_support)) {
+    if (own_span && internal_support) {
+      const size_t k = static_cast<size_t>(line.span);
+      const double left = defs[k].clear_length;
+      const double both = left + defs[k + 1].clear_length;
+      const double left_net = both > 0.0 ? net * left / both : net / 2.0;
+      add_part(per_segment[k], line, q, left_net, 0.0, lap / 2.0);
+      add_part(per_segment[k + 1], line, q, net - left_net, 0.0, lap / 2.0);
+    } else if (own_span) {
+      add_part(per_segment[static_cast<size_t>(line.span)], line, q, net, hook, lap);
+    } else if (n == 1 && (end_support || internal_support)) {
       add_part(per_segment[0], line, q, net, hook, lap);
     } else if (end_support) {
       auto shares = _distribute_integer(q, 2);
@@ -249,8 +270,8 @@ std::string _stack_column_dimension_text(const CalculationResult& item) {
   for (const StirrupEntry& entry : _iter_stirrup_segments(item)) {
     std::string from = trim(entry.from_level);
     std::string to = trim(entry.to_level);
-    auto width = static_cast<long long>(round_half_even(entry.width * 1000.0, 0));
-    auto height = static_cast<long long>(round_half_even(entry.height * 1000.0, 0));
+    auto width = checked_count(round_half_even(entry.width * 1000.0, 0));
+    auto height = checked_count(round_half_even(entry.height * 1000.0, 0));
     if (seen.count({from, to}) || from.empty() || to.empty() || width <= 0 || height <= 0) continue;
     seen.insert({from, to});
     if (!groups.empty() && groups.back().width == width && groups.back().height == height &&
@@ -373,9 +394,6 @@ std::vector<SegmentDefinition> _segment_defs_for_export(const CalculationResult&
   if (is_segment_item(item)) return defs;
   const BeamLikeKeys* keys = keys_for(item);
   if (!keys) return defs;
-  const Json* rows = find_key(item.source_data, keys->segments);
-  if (!rows || !rows->is_array() || rows->empty()) return defs;
-
   std::string base_mark = _safe_text(find_key(item.source_data, keys->mark), "");
   if (base_mark.empty()) {
     const Json* summary = find_key(item.source_data, keys->summary);
@@ -384,28 +402,18 @@ std::vector<SegmentDefinition> _segment_defs_for_export(const CalculationResult&
   if (base_mark.empty()) base_mark = trim(item.mark);
   if (base_mark.empty()) base_mark = trim(item.code);
 
-  NodePropertyMap node_props;
-  if (const Json* nodes = find_key(item.source_data, keys->support_nodes); nodes && nodes->is_array()) {
-    for (const Json& node : *nodes) {
-      if (!node.is_object()) continue;
-      std::string key = _safe_text(find_key(node, "node_key"), "");
-      if (!key.empty()) node_props[key] = node;
-    }
-  }
-
   const bool tie_beam = keys == &kTieKeys;
   int index = 0;
   double total_axis = 0.0;
-  for (const Json& row : *rows) {
-    // Entries that are not rows are skipped and not numbered, so codes run without gaps.
-    if (!row.is_object()) continue;
+  // Entries that are not rows are skipped and not numbered, so codes run without gaps.
+  for (engine::SketchSpan& span : engine::beam_sketch_spans(item.source_data, tie_beam)) {
     int position = index++;
     SegmentDefinition def;
     def.index = position;
     def.code = _segment_export_code(base_mark, position);
-    def.axis_length = std::max(0.0, _safe_float(find_key(row, "length_m")));
-    def.clear_length = tie_beam ? def.axis_length : _beam_segment_clear_length_m(row, node_props);
-    def.row = row;
+    def.axis_length = span.axis_length;
+    def.clear_length = span.clear_length;
+    def.row = std::move(span.row);
     total_axis += def.axis_length;
     defs.push_back(std::move(def));
   }

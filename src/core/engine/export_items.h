@@ -21,6 +21,10 @@
 // quantities cover all members: for a result of quantity 3 the span's concrete, formwork
 // and B0 are those of three members, as its bar and stirrup shares are.
 //
+// A member the calculation detailed span by span names the span of each zone line
+// (SteelItem::span) and the stirrups of each span (span_counts of its zone maps): those go
+// to their span as they stand. Lines over equal spans are shared out by their role.
+//
 // The bar names of the beam-like calculation ("Tul. Atas Kontinu", "Tul. Bawah Tumpuan
 // Ujung", "Tul. Atas Tumpuan Tengah", "Tul. Bawah Lapangan Tambahan", ...) are the
 // contract: a bar line's role in the split is read from those words.

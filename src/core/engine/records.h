@@ -45,6 +45,9 @@ struct SteelItem {
   bool is_hook_mode = false;
   double ld = 0.0;        // development length used for this line
   bool is_top_bar = false;
+  // The 0-based span of a sketched beam that a zone line lies in (an internal-support
+  // line: the span left of its support); -1 for a line over the member or over equal spans.
+  int span = -1;
   std::string position;   // "atas"/"bawah", "ut_atas", "ut_bawah", "bg_atas", "bg_bawah", "bg"
   std::string direction;  // "X"/"Y", "vert"/"hor"
   std::string component;  // "wall" for wall bars

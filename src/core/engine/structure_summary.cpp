@@ -90,7 +90,7 @@ std::string tiebeam_stirrup_sizes(const std::vector<StirrupEntry>& lines) {
   for (const StirrupEntry& line : lines) {
     if (!(line.width > 0.0) || !(line.height > 0.0)) continue;
     auto mm = [](double metres) {
-      return std::max(0LL, static_cast<long long>(round_half_even(metres * 1000.0, 0)));
+      return std::max(0LL, checked_count(round_half_even(metres * 1000.0, 0)));
     };
     sizes.insert({mm(line.width - 2.0 * line.cover), mm(line.height - 2.0 * line.cover)});
   }

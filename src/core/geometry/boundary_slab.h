@@ -52,6 +52,11 @@ Json _translate_slab_void_rows(const Json& rows, double delta_x, double delta_y)
 
 bool _boundary_self_intersects(const Json& rows);
 bool _voids_inside_boundary(const Json& rows, const Json& void_rows);
+// The same two guards for the straight-edged boundaries of the floor-finish and ceiling
+// sketches, whose rows may also run by direction and length: the rows are normalised
+// first. A void without a centre has no place on the plan yet and is never outside.
+bool _chain_self_intersects(const Json& rows);
+bool _placed_voids_inside_chain(const Json& rows, const Json& void_rows);
 // (true, "") or (false, the first failed check's message).
 std::pair<bool, std::string> _validate_slab_boundary_preview(const Json& rows,
                                                              const Json& void_rows);

@@ -46,6 +46,10 @@ struct WallGraph {
   // For each piece: its drawn direction, then its reverse.
   std::vector<DirectedEdge> edges;
   std::map<std::pair<int, int>, int> edge_index;
+  // For each node, the edges leaving it in the order of its neighbours; for each edge,
+  // the position of its end among its start's neighbours.
+  std::vector<std::vector<int>> leaving_edges;
+  std::vector<int> around_position;
 };
 
 struct WallFace {
@@ -63,11 +67,27 @@ std::pair<std::vector<double>, std::vector<double>> _collinear_overlap_split_par
     const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1, const PlanPoint& b2, double tolerance);
 std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance);
 
+// Walls are compared only where they share a cell of a uniform grid, each searched as far
+// as its tests reach (_split_search_margin), so the cost follows the walls that meet.
 std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft);
+// How far from a wall of that length its crossing and end-on-wall tests can reach.
+double _split_search_margin(double length, double tolerance);
+// Split fractions of one wall closer than this are floating noise of one point.
+inline constexpr double kSplitFractionNoise = 1e-12;
 NodeKey _point_key(const PlanPoint& point, double snap_step);
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance);
+std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance);
+
+// The split rows of a plan, their graph and its faces, built once for detection and the
+// checks that follow it.
+struct WallNetwork {
+  std::vector<RoomPlanSegment> split_rows;
+  WallGraph graph;
+  std::vector<WallFace> faces;
+};
+WallNetwork _build_wall_network(const RoomPlanDraft& draft);
 
 double _polygon_signed_area(const Polygon& points);
 double _polygon_perimeter(const Polygon& points);

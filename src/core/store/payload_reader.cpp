@@ -67,8 +67,9 @@ std::optional<std::string> key_text(std::string_view quoted) {
   return parsed->get<std::string>();
 }
 
+// A value of the top-level object, one level inside the payload.
 std::optional<Json> parsed_value(std::string_view text) {
-  std::optional<Json> parsed = parse_stored_json(text);
+  std::optional<Json> parsed = parse_stored_json(text, kMaxJsonDepth - 1);
   if (!parsed || parsed->is_discarded()) return std::nullopt;
   return parsed;
 }

@@ -65,6 +65,8 @@ class RoomPlanCanvas : public QWidget {
   // One wheel step about a widget point.
   void _zoom_at(const QPointF& screen, bool zoom_in);
   const roomplan::ViewFit& last_fit() const { return _last_fit; }
+  // The grid lines of the last paint (none in print), clipped to the widget.
+  const roomplan::GridLines& last_grid() const { return _last_grid; }
 
   // ---- print mode and view: set by the sketch page while it draws ---------------------
   bool _pdf_export_mode = false;
@@ -128,6 +130,7 @@ class RoomPlanCanvas : public QWidget {
   std::optional<roomplan::PlanPoint> _selected_anchor;
   // The last fit: plan bounds with the margin, viewport and scale (zoom included).
   roomplan::ViewFit _last_fit;
+  roomplan::GridLines _last_grid;
 };
 
 }  // namespace kalvoro::ui

@@ -82,6 +82,7 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
   _last_fit = roomplan::_metrics(content, QRectF(rect()), _view_scale, _pdf_export_mode);
   const roomplan::RoomPlanDraft& draft = *_draft;
 
+  _last_grid = {};
   if (!_pdf_export_mode) paint_grid(painter, content);
 
   // Rooms: the fill follows the position in the list; a skipped room still uses its colour.
@@ -173,7 +174,14 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
 }
 
 void RoomPlanCanvas::paint_grid(QPainter& painter, const std::vector<PlanPoint>& content) {
-  const roomplan::GridLines grid = roomplan::_grid_lines(content, roomplan::_grid_step(content));
+  // Only what the widget shows: screen y runs down, so the corners swap in the plan.
+  const QRectF area(rect());
+  const PlanPoint top_left = roomplan::_screen_to_world(_last_fit, _view_offset, area.topLeft());
+  const PlanPoint bottom_right = roomplan::_screen_to_world(_last_fit, _view_offset, area.bottomRight());
+  const roomplan::PlanBox visible{{std::min(top_left.x, bottom_right.x), std::min(top_left.y, bottom_right.y)},
+                                  {std::max(top_left.x, bottom_right.x), std::max(top_left.y, bottom_right.y)}};
+  _last_grid = roomplan::_grid_lines(content, roomplan::_grid_step(content), visible, _last_fit.scale);
+  const roomplan::GridLines& grid = _last_grid;
   std::vector<QLineF> lines;
   lines.reserve(grid.xs.size() + grid.ys.size());
   for (const double x : grid.xs) lines.emplace_back(screen({x, grid.min.y}), screen({x, grid.max.y}));

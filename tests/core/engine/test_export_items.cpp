@@ -493,7 +493,8 @@ TEST(ExportSegments, PassThroughCases) {
   EXPECT_EQ(twice[1].code, "B-01-2");
 }
 
-// The 18 m beam of three 6 m spans on four 300 x 600 supports, computed by the engine.
+// The 18 m beam of three 6 m spans on four 300 x 600 supports, computed by the engine: each
+// span is detailed on its clear 5.7 m (zones of 1.425 m at the supports, 2.85 m midspan).
 TEST(ExportSegments, EighteenMetreBeamEndToEnd) {
   Json rows = spans_along_x({6, 6, 6});
   Json nodes = Json::array();
@@ -523,7 +524,7 @@ TEST(ExportSegments, EighteenMetreBeamEndToEnd) {
   ASSERT_EQ(items.size(), 3u);
   const char* codes[] = {"B-01-1", "B-01-2", "B-01-3"};
   const long long continuous[] = {6469, 6277, 6469};
-  const int support_stirrups[] = {32, 31, 31};
+  const int support_stirrups[] = {30, 30, 30};
   for (int i = 0; i < 3; ++i) {
     const CalculationResult& item = items[i];
     EXPECT_EQ(item.code, codes[i]);
@@ -536,17 +537,17 @@ TEST(ExportSegments, EighteenMetreBeamEndToEnd) {
         seen_continuous = true;
       }
       if (line->type.find("Atas Tumpuan Ujung") != std::string::npos) {
-        EXPECT_EQ(mm(line->len), 2108);
+        EXPECT_EQ(mm(line->len), 2033);
         EXPECT_NE(i, 1);
       }
       if (line->type.find("Atas Tumpuan Tengah") != std::string::npos) {
-        EXPECT_EQ(mm(line->len), 1916);
+        EXPECT_EQ(mm(line->len), 1841);
       }
     }
     EXPECT_TRUE(seen_continuous);
     ASSERT_FALSE(item.stirrup_segments.empty());
     EXPECT_EQ(item.stirrup_segments[0].count, support_stirrups[i]);
-    EXPECT_EQ(item.stirrup_segments[1].count, 21);
+    EXPECT_EQ(item.stirrup_segments[1].count, 20);
   }
 }
 

@@ -97,6 +97,13 @@ TEST(RoomPlanFormCommands, EveryRefusalWarnsWithItsTextAndLeavesTheDraft) {
       {"Door width harus lebih besar dari 0.",
        [](Planner& p) { p.select("partition", 0); p.form->door_width_input->setText("0"); },
        [](Form& f) { f._add_door_from_inputs(); }},
+      // "30" is 30 m, wider than the 4 m partition.
+      {"Door width (30000 mm) tidak boleh lebih besar dari panjang segment host (4000 mm).",
+       [](Planner& p) { p.select("partition", 0); p.form->door_width_input->setText("30"); },
+       [](Form& f) { f._add_door_from_inputs(); }},
+      {"Door width (4001 mm) tidak boleh lebih besar dari panjang segment host (4000 mm).",
+       [](Planner& p) { p.select("partition", 0); p.form->door_width_input->setText("4001"); },
+       [](Form& f) { f._add_door_from_inputs(); }},
       {"Door baru overlap dengan door lain pada segment yang sama.",
        [](Planner& p) {
          p.select("partition", 0);
@@ -244,9 +251,9 @@ TEST(RoomPlanFormCommands, MenusPromptsDoorWidthsAndChainedWalls) {
   EXPECT_EQ(planner.info(), "Selection Info\nKetebalan SW diperbarui | 200 mm");
   EXPECT_EQ(form._draft.rooms.size(), 2u);
 
-  // "30" is 30 m, held to the 4 m partition; "51" is 51 mm.
+  // "4" is 4 m, as long as the partition; "51" is 51 mm.
   planner.select("partition", 0);
-  form.door_width_input->setText("30");
+  form.door_width_input->setText("4");
   form._add_door_from_inputs();
   ASSERT_EQ(form._draft.openings.size(), 1u);
   EXPECT_DOUBLE_EQ(form._draft.openings[0]["width_m"].get<double>(), 4.0);
