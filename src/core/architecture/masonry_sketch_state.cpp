@@ -121,7 +121,8 @@ NormalisedSketchMap normalize_sketch_spec_data(const Json& spec_data, double wal
   v["mwWaste"] = read_number(out, "mwWaste", value_or_null(spec_data, "mwWaste"), 0.0, 0.0);
   v["mwCoverageMode"] = text_or(value_or_null(spec_data, "mwCoverageMode"), "system_default");
   const std::string adhesive_coverage = text_of(value_or_null(spec_data, "mwAdhesiveCoverage"));
-  const double coverage_fallback = segment::_parse_numeric_text(Json(adhesive_coverage), wall_type.coverage_per_bag);
+  // The first number of the product's text, as the form and the engine read it.
+  const double coverage_fallback = _parse_numeric_text(Json(adhesive_coverage), wall_type.coverage_per_bag);
   v["mwCoveragePerBag"] =
       read_number(out, "mwCoveragePerBag", value_or_null(spec_data, "mwCoveragePerBag"), coverage_fallback, 0.0);
   v["mwAdhesiveProduct"] = text_of(value_or_null(spec_data, "mwAdhesiveProduct"));

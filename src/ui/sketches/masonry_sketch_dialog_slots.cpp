@@ -72,7 +72,8 @@ void MasonrySketchDialog::_select_material_product(QComboBox* combo, const QStri
 
 double MasonrySketchDialog::_default_wall_coverage_per_bag() const {
   const Json row = _selected_combo_row(wall_adhesive_product);
-  const double product = segment::_parse_numeric_text(row.contains("coverage") ? row["coverage"] : Json(), 0.0);
+  // The product's text leads with its figure ("± 3,5 m² / sak (bata 10 cm)"), read as the form reads it.
+  const double product = arch::_parse_numeric_text(row.contains("coverage") ? row["coverage"] : Json(), 0.0);
   if (product > 0.0) return product;
   return arch::masonry_wall_type_defaults(Json(data_text(wall_type_combo).toStdString())).coverage_per_bag;
 }

@@ -1,5 +1,6 @@
-// A wall finish drawn on one segment of a masonry wall, through the workspace, the form's
-// INPUT, the reopened project and the workbook and PDF: charged on that segment alone.
+// Masonry walls drawn in the workspace, through the form's INPUT, the reopened project, the
+// Calculation Bank, the workbook and the PDF: a wall finish drawn on one segment is charged
+// on that segment alone, and the block adhesive follows the chosen product's coverage.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/architecture/calc_bank_rows.h"
 #include "core/pdf/poppler_probe.h"
 #include "core/xlsx/workbook.h"
 #include "support/sketch_canvas_driver.h"
@@ -121,6 +123,46 @@ TEST_F(WorkspaceTest, CeramicOnOneSegmentIsChargedThereAlone) {
   ASSERT_EQ(finish_lines.size(), 1u);
   EXPECT_NE(finish_lines[0].find(" m2 "), std::string::npos) << finish_lines[0];
   EXPECT_TRUE(finish_lines[0].ends_with(" 4.04")) << finish_lines[0];
+}
+
+TEST_F(WorkspaceTest, BlockAdhesiveFollowsTheSeededProductsCoverage) {
+  const long long project = make_project("Rumah Perekat", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  int product = -1;
+  for (int i = 0; i < form->mwAdhesiveProduct->count(); ++i)
+    if (form->mwAdhesiveProduct->itemText(i).contains("NM-380")) product = i;
+  ASSERT_GE(product, 0) << "the seeded AAC adhesive";
+  form->mwAdhesiveProduct->setCurrentIndex(product);
+  form->mwWaste->setValue(5);
+  ASSERT_DOUBLE_EQ(form->mwCoveragePerBag->value(), 3.5);  // "± 3,5 m² / sak (bata 10 cm)"
+
+  // 22 m of wall 3 m high: 66 m2.
+  dialogs.push(ScriptedAnswer::dialog([](QDialog& dialog) {
+    auto& workspace = dynamic_cast<MasonrySketchDialog&>(dialog);
+    add_segment(workspace, "right", 11000);
+    add_segment(workspace, "up", 11000);
+    workspace.save_top_btn->click();
+    return int(QDialog::Rejected);
+  }));
+  form->mwWorkspaceOpenBtn->click();
+  ASSERT_TRUE(dialogs.script_errors().empty());
+  EXPECT_DOUBLE_EQ(form->mwCoveragePerBag->value(), 3.5);
+  form->btn_add->click();
+
+  auto* reopened = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  reopened->load_project(project);
+  ASSERT_EQ(reopened->architecture_items().size(), 1u);
+  // By hand: 66 m2 x 1.05 / 3.5 m2 per sak = 19.8 sak.
+  const architecture::ArchitectureItemResult& wall = reopened->architecture_items()[0];
+  EXPECT_NEAR(wall.area_net, 66.0, 1e-9);
+  EXPECT_NEAR(wall.data["mwComputedAdhesiveBags"].get<double>(), 19.8, 1e-9);
+  const std::vector<architecture::CalcBankRow> bank = architecture::build_architecture_calc_bank_rows(
+      "masonry_wall", reopened->architecture_items());
+  ASSERT_EQ(bank.size(), 2u);
+  EXPECT_NEAR(std::stod(bank[0][4]) + std::stod(bank[1][4]), 19.8, 1e-9);  // "ADHESIVE (sak)" of each segment
 }
 
 }  // namespace
