@@ -21,9 +21,17 @@ run: configure
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Each benchmark with a goal prints it beside its figure (bench/bench_goal.h); the canvas
+# benchmarks run twice, on the paint lanes and then on one paint thread.
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD_DIR)/bin/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  echo "== $$(basename $$b)"; "$$b" || echo "!! $$(basename $$b) failed"; \
+	  case "$$b" in *_canvas) \
+	    echo "== $$(basename $$b), KALVORO_PAINT_THREADS=1"; KALVORO_PAINT_THREADS=1 "$$b" || echo "!! $$(basename $$b) failed";; \
+	  esac; \
+	done
 
 clean:
 	@rm -rf $(BUILD_DIR)

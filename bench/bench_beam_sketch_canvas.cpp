@@ -1,9 +1,9 @@
 // The beam canvas at scale: one paint of 2,000 spans (every fifth an arc, every tenth a
 // circle) with their nodes into a 1600 x 1000 image, every hit cache rebuilt: repainted
 // unchanged, after one span's end moved (as each pointer move of a stretch does; the paint
-// alone, then with the rows handed in), panned by whole pixels and after a zoom step (a new
-// scale, so every span's look is drawn anew). Then hit tests of spans and nodes at 1,000
-// pointer positions on the caches of that paint.
+// alone, then with the rows handed in), a pan with the pointer and a wheel step to a scale no
+// paint drew before (every span's look drawn anew), each timed with its event and paint.
+// Then hit tests of spans and nodes at 1,000 pointer positions on the caches of that paint.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -52,10 +52,7 @@ struct Scene {
           i % 2 ? "applied" : "missing";
     app.paint();
   }
-  static Scene& get() {
-    static Scene scene;
-    return scene;
-  }
+  static Scene& get() { return kalvoro::bench::kept_scene<Scene>(); }
   kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<BenchCanvas> canvas;
   Json rows = span_rows(kSpans);
@@ -67,6 +64,7 @@ void BM_PaintTwoThousandSpans(benchmark::State& state) {
     scene.app.paint();
     benchmark::DoNotOptimize(scene.app.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintTwoThousandSpans)->Unit(benchmark::kMillisecond);
 
@@ -90,6 +88,7 @@ void paint_after_edits(benchmark::State& state, bool time_the_rows) {
   }
   scene.canvas->set_sketch_data(scene.rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(),
                                 kSpans / 2);
+  kalvoro::bench::set_frame_goal(state);
 }
 
 void BM_PaintTwoThousandSpansAfterAnEdit(benchmark::State& state) { paint_after_edits(state, false); }
@@ -98,34 +97,17 @@ BENCHMARK(BM_PaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
 void BM_ShowAndPaintTwoThousandSpansAfterAnEdit(benchmark::State& state) { paint_after_edits(state, true); }
 BENCHMARK(BM_ShowAndPaintTwoThousandSpansAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// The view moves by a few whole pixels before each paint, as a pan with the pointer does.
-void BM_PaintTwoThousandSpansPanned(benchmark::State& state) {
+void BM_PanOnTwoThousandSpans(benchmark::State& state) {
   Scene& scene = Scene::get();
-  int step = 0;
-  for (auto _ : state) {
-    scene.canvas->_view_offset = QPointF(3.0 * (step % 5), -2.0 * (step % 5));
-    ++step;
-    scene.app.paint();
-    benchmark::DoNotOptimize(scene.app.image.constBits());
-  }
-  scene.canvas->_view_offset = QPointF();
+  kalvoro::bench::time_pan_moves(state, scene.app, *scene.canvas, QPointF(800.0, 500.0));
 }
-BENCHMARK(BM_PaintTwoThousandSpansPanned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanOnTwoThousandSpans)->Unit(benchmark::kMillisecond);
 
-// The view takes a new scale before each paint, as one wheel step does; the steps cycle
-// through 40 scales.
-void BM_PaintTwoThousandSpansAfterAZoomStep(benchmark::State& state) {
+void BM_WheelStepToANewScaleOnTwoThousandSpans(benchmark::State& state) {
   Scene& scene = Scene::get();
-  const double base = scene.canvas->_view_scale;
-  int step = 0;
-  for (auto _ : state) {
-    scene.canvas->_view_scale = base * (1.0 + 0.013 * (++step % 40));
-    scene.app.paint();
-    benchmark::DoNotOptimize(scene.app.image.constBits());
-  }
-  scene.canvas->_view_scale = base;
+  kalvoro::bench::time_wheel_steps_to_new_scales(state, scene.app, *scene.canvas, QPointF(700.0, 420.0));
 }
-BENCHMARK(BM_PaintTwoThousandSpansAfterAZoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepToANewScaleOnTwoThousandSpans)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestThousandPointsOnTwoThousandSpans(benchmark::State& state) {
   Scene& scene = Scene::get();

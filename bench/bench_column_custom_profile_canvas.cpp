@@ -1,7 +1,7 @@
 // The custom profile preview at scale: one paint of a 2,000-vertex closed outline (every
 // side labelled, every node drawn) into an 800 x 600 image, label hit tests at 1,000
-// pointer positions, and one pointer move of a node drag on that outline (the view and the
-// outline rebuilt per move). One frame is 16 ms.
+// pointer positions, and one pointer move of a node drag on that outline with the paint that
+// shows it (the view and the outline rebuilt per move). One frame is 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -42,10 +42,7 @@ struct Scene {
     app.attach(canvas, 800, 600);
     canvas.set_points(star_ring(), false);
   }
-  static Scene& get() {
-    static Scene scene;
-    return scene;
-  }
+  static Scene& get() { return kalvoro::bench::kept_scene<Scene>(); }
 };
 
 ColumnCustomProfileCanvas& canvas() { return Scene::get().canvas; }
@@ -56,6 +53,7 @@ void BM_PaintTwoThousandSides(benchmark::State& state) {
     scene.app.paint();
     benchmark::DoNotOptimize(scene.app.image.bits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintTwoThousandSides)->Unit(benchmark::kMillisecond);
 
@@ -79,7 +77,8 @@ void BM_LabelAndNodeHits(benchmark::State& state) {
 BENCHMARK(BM_LabelAndNodeHits)->Unit(benchmark::kMillisecond);
 
 void BM_DragMove(benchmark::State& state) {
-  ColumnCustomProfileCanvas& widget = canvas();
+  Scene& scene = Scene::get();
+  ColumnCustomProfileCanvas& widget = scene.canvas;
   const QPointF node = widget.screen_of({0.5, 0.0});
   QMouseEvent press(QEvent::MouseButtonPress, node, node, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&widget, &press);
@@ -88,9 +87,13 @@ void BM_DragMove(benchmark::State& state) {
     const QPointF at = node + QPointF((step++ % 20) - 10.0, 3.0);
     QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
+    scene.app.paint();
+    benchmark::DoNotOptimize(scene.app.image.bits());
   }
   QMouseEvent release(QEvent::MouseButtonRelease, node, node, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(&widget, &release);
+  widget.set_points(star_ring(), false);
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
 

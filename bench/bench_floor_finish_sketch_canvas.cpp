@@ -1,9 +1,10 @@
 // The boundary canvas at scale: a closed 2,000-edge boundary (a 60 m circle of short
 // edges) with 50 voids. Paints into a 1600 x 1000 image with every hit list rebuilt (a
-// frame is 16 ms): again unchanged, after each step of an endpoint drag, back and forth
-// between two zooms and after a zoom step to a scale not drawn before; one pointer move of
-// an endpoint drag that snaps onto a node (the snap search over the last paint's nodes
-// plus the chain recomputed from the snapshot); and the slab canvas on the same boundary.
+// frame is 16 ms), each user action timed with its event and the paint that shows it:
+// again unchanged, after each step of an endpoint drag, a pan with the pointer, a wheel step
+// to a scale no paint drew before, and one pointer move of an endpoint drag that snaps onto
+// a node (the snap search over the last paint's nodes plus the chain recomputed from the
+// snapshot); and the slab canvas on the same boundary.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -63,18 +64,20 @@ struct Scene {
   Scene() {
     canvas = std::make_unique<Canvas>();
     bench.attach(*canvas, 1600, 1000);
+    show();
+    bench.paint();
+  }
+  // The scene as first shown: every seventh edge without skirting, edge 1,000 selected.
+  void show() {
     Json no_skirting = Json::array();
     for (int i = 0; i < kEdges; i += 7) no_skirting.push_back(i);
     canvas->set_sketch_data(circle_edges(), voids(), no_skirting, kEdges / 2, 3);
-    bench.paint();
   }
-  // The scene, its canvas attached to the application's image (the slab scene shares it).
-  // Never destroyed: tearing the application down among the exit-time statics, after Qt's
-  // own, crashes once the pointer events have run.
+  // The scene, its canvas attached to the image (the slab scene shares it).
   static Scene& get() {
-    static Scene* scene = new Scene;
-    scene->bench.attach(*scene->canvas, 1600, 1000);
-    return *scene;
+    Scene& scene = kalvoro::bench::kept_scene<Scene>();
+    scene.bench.attach(*scene.canvas, 1600, 1000);
+    return scene;
   }
   kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<Canvas> canvas;
@@ -86,6 +89,7 @@ void BM_PaintTwoThousandEdges(benchmark::State& state) {
     scene.bench.paint();
     benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintTwoThousandEdges)->Unit(benchmark::kMillisecond);
 
@@ -104,42 +108,19 @@ void BM_PaintWhileDraggingAnEndpoint(benchmark::State& state) {
     scene.bench.paint();
     benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintWhileDraggingAnEndpoint)->Unit(benchmark::kMillisecond);
 
-// A paint after each wheel step between two zooms: every edge lands elsewhere on screen.
-void BM_PaintWhileZooming(benchmark::State& state) {
+void BM_PanOnTwoThousandEdges(benchmark::State& state) {
   Scene& scene = Scene::get();
-  int step = 0;
-  for (auto _ : state) {
-    scene.canvas->_view_scale = step++ % 2 ? 1.15 : 1.0;
-    scene.bench.paint();
-    benchmark::DoNotOptimize(scene.bench.image.constBits());
-  }
-  scene.canvas->_view_scale = 1.0;
+  scene.show();
+  kalvoro::bench::time_pan_moves(state, scene.bench, *scene.canvas, QPointF(800.0, 500.0));
 }
-BENCHMARK(BM_PaintWhileZooming)->Unit(benchmark::kMillisecond);
-
-// A paint after each wheel step, in and out again at one cursor point, as a user goes back
-// and forth: the view returns to within a hair of the one before.
-void BM_PaintAfterWheelStepsInAndOut(benchmark::State& state) {
-  Scene& scene = Scene::get();
-  const QPointF cursor(700.0, 420.0);
-  int step = 0;
-  for (auto _ : state) {
-    QWheelEvent wheel(cursor, scene.canvas->mapToGlobal(cursor), QPoint(), QPoint(0, step++ % 2 ? -120 : 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(scene.canvas.get(), &wheel);
-    scene.bench.paint();
-    benchmark::DoNotOptimize(scene.bench.image.constBits());
-  }
-  scene.canvas->_view_scale = 1.0;
-  scene.canvas->_view_offset = QPointF(0.0, 0.0);
-}
-BENCHMARK(BM_PaintAfterWheelStepsInAndOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanOnTwoThousandEdges)->Unit(benchmark::kMillisecond);
 
 // Each iteration presses the end handle of the selected edge, moves it onto a node ten
-// edges further on (within the snap distance) and releases.
+// edges further on (within the snap distance), paints what that shows and releases.
 void BM_SnappingDragMove(benchmark::State& state) {
   Scene& scene = Scene::get();
   Canvas& canvas = *scene.canvas;
@@ -155,10 +136,14 @@ void BM_SnappingDragMove(benchmark::State& state) {
     canvas.send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
     state.ResumeTiming();
     canvas.send(QEvent::MouseMove, target, Qt::LeftButton);
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
     state.PauseTiming();
     canvas.send(QEvent::MouseButtonRelease, target, Qt::NoButton);
     state.ResumeTiming();
   }
+  canvas.set_sketch_data(rows, voids(), Json::array(), kEdges / 2);
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_SnappingDragMove)->Unit(benchmark::kMillisecond);
 
@@ -188,11 +173,10 @@ struct SlabScene {
     bench.paint();
   }
   static SlabScene& get() {
-    static SlabScene* scene = new SlabScene;
-    scene->bench.attach(*scene->canvas, 1600, 1000);
-    return *scene;
+    SlabScene& scene = kalvoro::bench::kept_scene<SlabScene>();
+    scene.bench.attach(*scene.canvas, 1600, 1000);
+    return scene;
   }
-  // The boundary scene's application: a widget needs one.
   kalvoro::bench::CanvasBenchApp& bench = Scene::get().bench;
   std::unique_ptr<kalvoro::ui::SlabSketchCanvas> canvas;
 };
@@ -203,22 +187,17 @@ void BM_SlabPaintTwoThousandEdges(benchmark::State& state) {
     scene.bench.paint();
     benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_SlabPaintTwoThousandEdges)->Unit(benchmark::kMillisecond);
 
-// A paint after a wheel step to a scale no paint has drawn yet: every edge, dimension and
-// label is prepared again at its new size. Last, as the thousands of images it prepares
-// and drops leave the heap busier for whatever runs after it.
-void BM_PaintAfterAZoomStepToANewScale(benchmark::State& state) {
+// Last, as the thousands of images a new scale prepares and drops leave the heap busier for
+// whatever runs after it.
+void BM_WheelStepToANewScaleOnTwoThousandEdges(benchmark::State& state) {
   Scene& scene = Scene::get();
-  int step = 0;
-  for (auto _ : state) {
-    scene.canvas->_view_scale = 1.15 * (1.0 + 1e-4 * (++step % 5000));
-    scene.bench.paint();
-    benchmark::DoNotOptimize(scene.bench.image.constBits());
-  }
-  scene.canvas->_view_scale = 1.0;
+  scene.show();
+  kalvoro::bench::time_wheel_steps_to_new_scales(state, scene.bench, *scene.canvas, QPointF(700.0, 420.0));
 }
-BENCHMARK(BM_PaintAfterAZoomStepToANewScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepToANewScaleOnTwoThousandEdges)->Unit(benchmark::kMillisecond);
 
 }  // namespace

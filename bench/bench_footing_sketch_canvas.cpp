@@ -1,9 +1,13 @@
 // The axis-grid canvas at scale: 100 axes (50 x, 50 y, so 2,500 crossings) and 2,000
-// footings of every shape. One paint into a 1600 x 1000 image with every hit list rebuilt
-// (one frame is 16 ms), node collection alone (quadratic in the axes), and hit tests at
-// 1,000 pointer positions against the lists of the last paint.
+// footings of every shape, painted into a 1600 x 1000 image with every hit list rebuilt.
+// Each user action is timed with the paint that shows it (one frame is 16 ms): a repaint
+// of the same state, a wheel step to a new scale, a pan, and a form edit of the selected
+// footing handed back with all rows; then node collection alone (quadratic in the axes),
+// and pointer moves that only read the hit lists of the last paint (a hover repaints
+// nothing).
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <memory>
@@ -54,19 +58,20 @@ struct Scene {
   Scene() {
     canvas = std::make_unique<FootingSketchCanvas>();
     bench.attach(*canvas, 1600, 1000);
-    canvas->set_state(grid::_segments_from_axes(axis_positions(), axis_positions()), items(),
-                      {.selected_footing_index = kItems / 2});
+    show(rows);
     paint();
   }
   void paint() { bench.paint(); }
-
-  static Scene& get() {
-    static Scene scene;
-    return scene;
+  void show(const Json& rows) {
+    canvas->set_state(axes, rows, {.selected_footing_index = kItems / 2});
   }
+
+  static Scene& get() { return kalvoro::bench::kept_scene<Scene>(); }
 
   kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<FootingSketchCanvas> canvas;
+  Json axes = grid::_segments_from_axes(axis_positions(), axis_positions());
+  Json rows = items();
 };
 
 void BM_PaintHundredAxesTwoThousandItems(benchmark::State& state) {
@@ -75,8 +80,40 @@ void BM_PaintHundredAxesTwoThousandItems(benchmark::State& state) {
     scene.paint();
     benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
+
+void BM_WheelStepToANewScaleOnHundredAxesTwoThousandItems(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  kalvoro::bench::time_wheel_steps_to_new_scales(state, scene.bench, *scene.canvas, QPointF(700.0, 420.0));
+}
+BENCHMARK(BM_WheelStepToANewScaleOnHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
+
+void BM_PanOnHundredAxesTwoThousandItems(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  kalvoro::bench::time_pan_moves(state, scene.bench, *scene.canvas, QPointF(800.0, 500.0));
+}
+BENCHMARK(BM_PanOnHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
+
+// The form beside the canvas changes the selected footing's length, a new value each time,
+// and the dialog hands every row back; timed with the paint that shows it.
+void BM_FormEditHandedBackOnHundredAxesTwoThousandItems(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  Json rows = scene.rows;
+  Json& edited = rows[kItems / 2];
+  long long step = 0;
+  for (auto _ : state) {
+    edited["footLength"] = 1.0 + 0.001 * static_cast<double>(++step % 1000);
+    scene.show(rows);
+    scene.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+  scene.show(scene.rows);
+  scene.paint();
+  kalvoro::bench::set_frame_goal(state);
+}
+BENCHMARK(BM_FormEditHandedBackOnHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
 
 void BM_CollectNodesHundredAxes(benchmark::State& state) {
   Scene& scene = Scene::get();

@@ -1,14 +1,14 @@
 // The segment-chain canvas at scale: one paint of 1,000 segments (every fourth an arc) and
 // 1,000 markers into a 1600 x 1000 image with every hit cache rebuilt (one frame is 16 ms):
 // repainted unchanged, after one segment's end moved (the paint alone, then with the rows
-// handed in), panned by whole pixels and after a zoom step (a new scale, so every label is
-// drawn anew);
-// the same for a wall-sized sketch of 100 of each, hit tests at 1,000 pointer positions on
-// the caches, and one pointer move of an endpoint drag on the 1,000-segment chain
-// (normalised from the press-time snapshot each move).
+// handed in), a pan with the pointer and a wheel step to a scale no paint drew before, each
+// timed with its event and paint; the same for a wall-sized sketch of 100 of each, hit
+// tests at 1,000 pointer positions on the caches, and one pointer move of an endpoint drag
+// on the 1,000-segment chain (normalised from the press-time snapshot each move) with the
+// paint that shows it.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "canvas_bench_app.h"
 #include "core/geometry/segment_chain.h"
 #include "segment_chain_fixture.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
@@ -55,55 +56,38 @@ class BenchCanvas : public MasonrySketchCanvas {
 struct Scene {
   explicit Scene(int segments) : count(segments), rows(chain_rows(segments)) {
     canvas = std::make_unique<BenchCanvas>();
-    canvas->resize(1600, 1000);
+    bench.attach(*canvas, 1600, 1000);
     show(rows);
-    image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
     paint();
   }
   void show(const Json& segment_rows) {
     canvas->set_sketch_data(segment_rows, marker_rows(count, 0, false), marker_rows(count, 1, false),
                             marker_rows(count, 2, true), marker_rows(count, 3, false), Json::array(), count / 2);
   }
-  void paint() { canvas->render(&image); }
+  void paint() { bench.paint(); }
   int count;
   Json rows;
 
-  // One headless application for the run, made before the canvases and so gone after them.
-  static QApplication& application() {
-    static int argc = 1;
-    static char name[8] = "bench";
-    static char* argv[2] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-  }
-
   // A canvas per chain size.
   static Scene& get(int segments = kSegments) {
-    application();
-    static std::map<int, std::unique_ptr<Scene>> scenes;
-    auto& scene = scenes[segments];
+    auto& scene = kalvoro::bench::kept_scene<std::map<int, std::unique_ptr<Scene>>>()[segments];
     if (!scene) scene = std::make_unique<Scene>(segments);
     return *scene;
   }
 
+  kalvoro::bench::CanvasBenchApp bench;
   std::unique_ptr<BenchCanvas> canvas;
-  QImage image;
 };
 
-void send_mouse(QWidget& widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
-  QCoreApplication::sendEvent(&widget, &event);
-}
+using kalvoro::bench::send_mouse;
 
 void BM_PaintThousandSegmentsAndMarkers(benchmark::State& state) {
   Scene& scene = Scene::get();
   for (auto _ : state) {
     scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
 
@@ -122,9 +106,10 @@ void paint_after_edits(benchmark::State& state, bool time_the_rows) {
     scene.show(rows);
     if (!time_the_rows) state.ResumeTiming();
     scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
   scene.show(scene.rows);
+  kalvoro::bench::set_frame_goal(state);
 }
 
 void BM_PaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) { paint_after_edits(state, false); }
@@ -133,42 +118,26 @@ BENCHMARK(BM_PaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMilli
 void BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit(benchmark::State& state) { paint_after_edits(state, true); }
 BENCHMARK(BM_ShowAndPaintThousandSegmentsAndMarkersAfterAnEdit)->Unit(benchmark::kMillisecond);
 
-// The view moves by a few whole pixels before each paint, as a pan with the pointer does.
-void BM_PaintThousandSegmentsAndMarkersPanned(benchmark::State& state) {
+void BM_PanOnThousandSegmentsAndMarkers(benchmark::State& state) {
   Scene& scene = Scene::get();
-  int step = 0;
-  for (auto _ : state) {
-    scene.canvas->_view_offset = QPointF(3.0 * (step % 5), -2.0 * (step % 5));
-    ++step;
-    scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
-  }
-  scene.canvas->_view_offset = QPointF();
+  kalvoro::bench::time_pan_moves(state, scene.bench, *scene.canvas, QPointF(800.0, 500.0));
 }
-BENCHMARK(BM_PaintThousandSegmentsAndMarkersPanned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanOnThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
 
-// The view takes a new scale before each paint, as one wheel step does; the steps cycle
-// through forty scales so no label of an earlier step can be reused.
-void BM_PaintThousandSegmentsAndMarkersAfterAZoomStep(benchmark::State& state) {
+void BM_WheelStepToANewScaleOnThousandSegmentsAndMarkers(benchmark::State& state) {
   Scene& scene = Scene::get();
-  const double base = scene.canvas->_view_scale;
-  int step = 0;
-  for (auto _ : state) {
-    scene.canvas->_view_scale = base * (1.0 + 0.013 * (++step % 40));
-    scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
-  }
-  scene.canvas->_view_scale = base;
+  kalvoro::bench::time_wheel_steps_to_new_scales(state, scene.bench, *scene.canvas, QPointF(700.0, 420.0));
 }
-BENCHMARK(BM_PaintThousandSegmentsAndMarkersAfterAZoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepToANewScaleOnThousandSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
 
 // A sketch of the size a wall usually has.
 void BM_PaintHundredSegmentsAndMarkers(benchmark::State& state) {
   Scene& scene = Scene::get(100);
   for (auto _ : state) {
     scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_PaintHundredSegmentsAndMarkers)->Unit(benchmark::kMillisecond);
 
@@ -198,9 +167,14 @@ void BM_EndpointDragMoveOnThousandSegments(benchmark::State& state) {
   for (auto _ : state) {
     const QPointF to = handle + QPointF(20.0 + step % 7, -15.0 - step % 5);
     send_mouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    scene.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
     ++step;
   }
   send_mouse(canvas, QEvent::MouseButtonRelease, handle, Qt::LeftButton, Qt::NoButton);
+  scene.show(scene.rows);
+  scene.paint();
+  kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_EndpointDragMoveOnThousandSegments)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/xlsx/workbook.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -74,7 +75,11 @@ void write_styled_cells(benchmark::State& state, Looks looks) {
   }
   state.counters["cells"] = kRows * kColumns;
   state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  if (looks == Looks::by_value) {
+    state.SetLabel("goal: <= 1.0 x a C workbook writer on the same workbook, peak memory <= 1.2 x");
+  }
 }
 void BM_WriteStyledCells(benchmark::State& state) { write_styled_cells(state, Looks::by_value); }
 void BM_WriteStyledCellsLooksBuiltOnce(benchmark::State& state) {

@@ -1,23 +1,43 @@
 #pragma once
-// The set-up of a sketch canvas benchmark: one headless application for the process and an
-// image of the canvas's size that each paint renders into.
-#include <stdlib.h>
-
-#include <QApplication>
+// The set-up of a sketch canvas benchmark. The process's one headless application belongs to
+// the canvas benchmarks' main (canvas_bench_main.cpp): it is made before any benchmark runs
+// and goes when main returns, after the scenes that `kept_scene` handed out and before the
+// exit-time statics of Qt's own (an application torn down after those crashes). Each scene
+// holds an image of its canvas's size that each paint renders into.
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPointF>
+#include <QVariant>
+#include <QWheelEvent>
 #include <QWidget>
 
-#include <memory>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "bench_goal.h"
+#include "ui/sketches/sketch_lanes.h"
 
 namespace kalvoro::bench {
 
+// Runs `release` when the benchmarks are done, while the application still stands; the last
+// kept is released first.
+void release_before_the_application(std::function<void()> release);
+
+// The scene of type T for the whole run, made on first use.
+template <class T>
+T& kept_scene() {
+  static T* scene = [] {
+    T* made = new T;
+    release_before_the_application([made] { delete made; });
+    return made;
+  }();
+  return *scene;
+}
+
 class CanvasBenchApp {
  public:
-  CanvasBenchApp() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-
   // Sizes the canvas and the image it paints into.
   void attach(QWidget& canvas, int width, int height) {
     canvas.resize(width, height);
@@ -30,11 +50,72 @@ class CanvasBenchApp {
   QImage image;
 
  private:
-  int argc_ = 1;
-  char name_[8] = "bench";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
   QWidget* canvas_ = nullptr;
 };
+
+// A frame's goal, with the threads the paint ran on (KALVORO_PAINT_THREADS=1 for one).
+inline void set_frame_goal(benchmark::State& state) {
+  const int threads = ui::paint_thread_count();
+  set_goal(state, kFrameGoal, std::to_string(threads) + (threads == 1 ? " paint thread" : " paint threads"));
+}
+
+inline void send_mouse(QWidget& canvas, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
+                       Qt::MouseButtons held) {
+  QMouseEvent event(type, at, canvas.mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(&canvas, &event);
+}
+
+inline void send_wheel(QWidget& canvas, const QPointF& at, int delta) {
+  QWheelEvent event(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&canvas, &event);
+}
+
+// One wheel notch in at `at`, then the paint, from a view just painted at a scale of its
+// own: before each step (untimed) the canvas paints at a scale spread over 0.6 to 1.8 times
+// the one it had, never the same twice (golden-ratio steps), so the step lands on a scale
+// no paint drew before, as a user's next notch does.
+inline void time_wheel_steps_to_new_scales(benchmark::State& state, CanvasBenchApp& bench, QWidget& canvas,
+                                           const QPointF& at) {
+  const QVariant scale = canvas.property("_view_scale");
+  const QVariant offset = canvas.property("_view_offset");
+  long long step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double spread = std::fmod(static_cast<double>(++step) * 0.6180339887498949, 1.0);
+    canvas.setProperty("_view_scale", scale.toDouble() * (0.6 + 1.2 * spread));
+    canvas.setProperty("_view_offset", offset);
+    bench.paint();
+    state.ResumeTiming();
+    send_wheel(canvas, at, 120);
+    bench.paint();
+    benchmark::DoNotOptimize(bench.image.constBits());
+  }
+  canvas.setProperty("_view_scale", scale);
+  canvas.setProperty("_view_offset", offset);
+  bench.paint();
+  set_frame_goal(state);
+}
+
+// A pan with the middle button held from `at`: each pointer move goes 4 px right and 3 px
+// up, turning back every hundred moves so the drawing stays in view, and each is painted.
+inline void time_pan_moves(benchmark::State& state, CanvasBenchApp& bench, QWidget& canvas, const QPointF& at) {
+  const QVariant offset = canvas.property("_view_offset");
+  bench.paint();
+  send_mouse(canvas, QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+  QPointF pointer = at;
+  long long step = 0;
+  for (auto _ : state) {
+    const double way = (step++ / 100) % 2 == 0 ? 1.0 : -1.0;
+    pointer += QPointF(4.0 * way, -3.0 * way);
+    send_mouse(canvas, QEvent::MouseMove, pointer, Qt::NoButton, Qt::MiddleButton);
+    bench.paint();
+    benchmark::DoNotOptimize(bench.image.constBits());
+  }
+  send_mouse(canvas, QEvent::MouseButtonRelease, pointer, Qt::MiddleButton, Qt::NoButton);
+  canvas.setProperty("_view_offset", offset);
+  bench.paint();
+  set_frame_goal(state);
+}
 
 }  // namespace kalvoro::bench

@@ -31,7 +31,7 @@ std::string lowered_text(const Json& payload, std::string_view key, std::string_
   return _lower_text(_safe_text(_payload_value(payload, key), default_value));
 }
 
-long long whole_ceil(double value) { return value > 0.0 ? static_cast<long long>(std::ceil(value)) : 0; }
+long long whole_ceil(double value) { return value > 0.0 ? checked_count(std::ceil(value)) : 0; }
 
 long long bars_for(double length_m, double profile_length_m) {
   return length_m > 0.0 ? whole_ceil(length_m / profile_length_m) : 0;
@@ -43,7 +43,8 @@ bool has_rows(const Json& value) { return value.is_array() && !value.empty(); }
 
 ArchitectureItemResult _calculate_opening(const Json& payload) {
   ArchitectureItemResult result = architecture_result_header("opening", payload);
-  const double area = number(payload, "opWidth", 0.0) * number(payload, "opHeight", 0.0) *
+  const double area = checked_size_m(number(payload, "opWidth", 0.0), "Lebar bukaan") *
+                      checked_size_m(number(payload, "opHeight", 0.0), "Tinggi bukaan") *
                       static_cast<double>(result.qty);
   result.primary_qty = area;
   result.area_gross = area;
@@ -73,8 +74,8 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   const Json& sketch_segments = _payload_value(payload, "ceilSketchSegments");
   if (source.empty()) source = has_rows(sketch_segments) ? "interactive_sketch" : "manual";
 
-  double length = number(payload, "ceilLength", 0.0);
-  double width = number(payload, "ceilWidth", 0.0);
+  double length = checked_size_m(number(payload, "ceilLength", 0.0), "Panjang plafon");
+  double width = checked_size_m(number(payload, "ceilWidth", 0.0), "Lebar plafon");
   double gross = 0.0;
   double voids = 0.0;
   double base = 0.0;
@@ -84,8 +85,8 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
     const Json no_skirting = Json::array();
     const BoundarySketchSummary boundary = floor_finish_sketch_summary(
         Json::object(), {.segments = &sketch_segments, .voids = &sketch_voids, .no_skirting_segments = &no_skirting});
-    length = std::max(length, boundary.bounding_length_m);
-    width = std::max(width, boundary.bounding_width_m);
+    length = std::max(length, checked_size_m(boundary.bounding_length_m, "Panjang sketsa plafon"));
+    width = std::max(width, checked_size_m(boundary.bounding_width_m, "Lebar sketsa plafon"));
     gross = std::max(0.0, boundary.gross_area_m2 * qty);
     voids = std::max(0.0, boundary.void_area_m2 * qty);
     base = std::max(0.0, boundary.net_area_base_m2 * qty);
@@ -117,17 +118,17 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   const long long sheets = ordered > 0.0 ? whole_ceil(ordered / board_area) : 0;
   // The main frame runs along the length, spaced across the width; the secondary the other way.
   const long long main_runs =
-      width > 0.0 ? std::max(1LL, static_cast<long long>(std::ceil(width / main_spacing)) + 1) : 0;
+      width > 0.0 ? std::max(1LL, whole_ceil(width / main_spacing) + 1) : 0;
   const long long secondary_runs =
-      length > 0.0 ? std::max(1LL, static_cast<long long>(std::ceil(length / secondary_spacing)) + 1) : 0;
+      length > 0.0 ? std::max(1LL, whole_ceil(length / secondary_spacing) + 1) : 0;
   const double main_length = static_cast<double>(main_runs) * length * qty;
   const double secondary_length = static_cast<double>(secondary_runs) * width * qty;
   long long hangers = 0;
   if (length > 0.0 && main_runs > 0) {
     const long long per_run = length <= std::max(kMinimumHangerSpanM, 2.0 * first_hanger_offset)
                                   ? 2
-                                  : static_cast<long long>(std::ceil((length - 2.0 * first_hanger_offset) / hanger_spacing)) + 2;
-    hangers = main_runs * per_run * result.qty;
+                                  : whole_ceil((length - 2.0 * first_hanger_offset) / hanger_spacing) + 2;
+    hangers = checked_count(static_cast<double>(main_runs) * static_cast<double>(per_run) * static_cast<double>(result.qty));
   }
 
   Json& data = result.data;
@@ -145,6 +146,7 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   data["ceilComputedGrossAreaM2"] = gross;
   data["ceilComputedVoidAreaM2"] = voids;
   data["ceilComputedNetAreaM2"] = base;
+  data["ceilComputedOrderAreaM2"] = ordered;
   data["ceilComputedPerimeterM"] = perimeter;
   data["ceilMainSpacingMm"] = main_spacing * 1000.0;
   data["ceilSecondarySpacingMm"] = secondary_spacing * 1000.0;
@@ -167,10 +169,19 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   data["ceilComputedJointTapeM"] = ordered * tape_factor;
   data["ceilComputedJointCompoundKg"] = ordered * compound_factor;
 
-  result.primary_qty = ordered;
-  result.area_net = ordered;
+  // The ceiling's area is the gross less its voids; the waste belongs to what is ordered
+  // (boards, screws, tape), computed above from the area with waste.
+  result.primary_qty = base;
+  result.area_net = base;
   result.area_gross = gross;
   return result;
+}
+
+double _host_area(const ArchitectureItemResult& host) {
+  // Paint on a ceiling covers the ceiling's area with waste, as it always has.
+  if (host.element_type == "ceiling")
+    return _safe_float(_payload_value(host.data, "ceilComputedOrderAreaM2"), host.area_net);
+  return host.area_net;
 }
 
 ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,
@@ -181,17 +192,16 @@ ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map
   const auto host = host_map.find({std::string(host_category), resolved.host_mark});
   if (host != host_map.end()) {
     resolved.source = ResolvedHostArea::Source::host;
-    resolved.base_area_m2 = host->second->area_net;
+    resolved.base_area_m2 = _host_area(*host->second);
     if (!deduct_flag_key.empty()) {
       const double deducted = _sum_opening_area(openings, host_category, resolved.host_mark, deduct_flag_key);
       if (deducted > 0.0) resolved.base_area_m2 = std::max(0.0, resolved.base_area_m2 - deducted);
     }
     return resolved;
   }
-  if (!resolved.host_mark.empty()) {
-    resolved.source = ResolvedHostArea::Source::missing_host;
-    return resolved;
-  }
+  // A named host that is not found falls back to the manual area like an unlinked item;
+  // the source still tells the caller that the link is broken.
+  if (!resolved.host_mark.empty()) resolved.source = ResolvedHostArea::Source::missing_host;
   resolved.base_area_m2 = std::max(0.0, number(payload, manual_area_key, 0.0));
   return resolved;
 }
@@ -208,7 +218,9 @@ ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hos
       _resolve_host_area(payload, host_map, openings, source, "paintHostMark", "paintManualArea", flag);
   if (host.source == ResolvedHostArea::Source::missing_host) {
     result.notes.push_back(fmt::format("Host tidak ditemukan: {} [{}]", source, host.host_mark));
-  } else if (host.source == ResolvedHostArea::Source::manual) {
+  }
+  if (host.source == ResolvedHostArea::Source::manual ||
+      (host.source == ResolvedHostArea::Source::missing_host && host.base_area_m2 > 0.0)) {
     result.notes.push_back(fmt::format("Manual area: {} m2", shortest_real(host.base_area_m2)));
   }
   const double gross = host.base_area_m2 * static_cast<double>(result.qty);

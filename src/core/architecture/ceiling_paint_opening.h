@@ -26,9 +26,13 @@ struct ResolvedHostArea {
   std::string host_mark;
 };
 
-// The named host's area_net less its openings flagged deduct_flag_key (none when empty);
-// without a host mark the manual area (at least 0). A named host that is not in the map
-// gives 0, so a stale link never passes for a quantity.
+// The area a linked item covers on its host: a ceiling's area with waste
+// (ceilComputedOrderAreaM2), any other host's net area.
+double _host_area(const ArchitectureItemResult& host);
+
+// The named host's area (_host_area) less its openings flagged deduct_flag_key (none when empty);
+// without a host mark, or with one that is not in the map, the manual area (at least 0).
+// The source says which, so a broken link is reported even where a manual area covers it.
 ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,
                                     std::string_view host_category, std::string_view host_mark_key,
                                     std::string_view manual_area_key, std::string_view deduct_flag_key);

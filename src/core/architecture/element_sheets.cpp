@@ -42,10 +42,10 @@ const ElementSheetSpec& ceiling_sheet_spec() {
        "Drop (m)", "Area Gross (m2)", "Area Net (m2)", "Board Sheets", "Main Profile", "Main Spacing (mm)",
        "Main Length (m)", "Main Bars", "Secondary Profile", "Secondary Spacing (mm)", "Secondary Length (m)",
        "Secondary Bars", "Perimeter Profile", "Perimeter Length (m)", "Perimeter Bars", "Hanger Sets",
-       "Screw Gypsum (pcs)", "Screw Hollow (pcs)", "Joint Tape (m)", "Joint Compound (kg)"},
+       "Screw Gypsum (pcs)", "Screw Hollow (pcs)", "Joint Tape (m)", "Joint Compound (kg)", "Area Order (m2)"},
       {10.28515625, 13.0, 17.0, 13.0, 13.0, 12.85546875, 10.28515625, 13.0, 13.0, 13.0, 13.0, 10.28515625, 17.0,
        12.85546875, 13.0, 10.28515625, 17.0, 12.85546875, 13.0, 10.28515625, 17.0, 12.85546875, 10.28515625, 13.0,
-       13.0, 13.0, 13.0, 12.85546875}};
+       13.0, 13.0, 13.0, 12.85546875, 13.0}};
   return spec;
 }
 
@@ -82,7 +82,7 @@ std::vector<SheetRow> _ceiling_rows(const std::vector<const ArchitectureItemResu
                     dp(d, "ceilComputedPerimeterLengthM", 2), whole(d, "ceilComputedPerimeterBars"),
                     whole(d, "ceilComputedHangerSets"), whole(d, "ceilComputedScrewBoardPcs"),
                     whole(d, "ceilComputedScrewFramePcs"), dp(d, "ceilComputedJointTapeM", 2),
-                    dp(d, "ceilComputedJointCompoundKg", 2)});
+                    dp(d, "ceilComputedJointCompoundKg", 2), dp(d, "ceilComputedOrderAreaM2", 2)});
   }
   return rows;
 }

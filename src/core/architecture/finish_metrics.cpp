@@ -269,7 +269,12 @@ Json _masonry_finish_settings(const Json& payload) {
 Json _masonry_segment_finish_override(const Json& payload, const std::map<long long, Json>& assignments,
                                       long long segment_index) {
   const auto found = assignments.find(segment_index);
-  if (found == assignments.end()) return Json::object();
+  if (found == assignments.end()) {
+    if (assignments.empty()) return Json::object();
+    return Json{{"mwAcianEnabled", false},     {"mwCeramicEnabled", false},     {"mwWallFinishEnabled", false},
+                {"mwCeramicMaterial", ""},     {"mwWallFinishMaterial", ""},    {"mwCeramicSizeLabel", ""},
+                {"mwWallFinishSizeLabel", ""}};
+  }
   const Json& row = found->second;
   auto text = [&](std::string_view field) { return _safe_text(_payload_value(row, field), ""); };
   auto lowered = [&](std::string_view field, std::string_view default_value) {

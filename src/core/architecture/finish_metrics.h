@@ -65,9 +65,12 @@ FinishMetrics _compute_masonry_finish_metrics(const Json& payload, double face_a
 std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows);
 
 // The acian and wall-finish keys of the segment's own assignment in
-// mwSketchFinishAssignments, to overlay on a copy of the wall payload; an empty map when
-// the segment has none. Plaster is always the wall's. Fails with InvalidInputError when a
-// number field of the assignment holds a text that is no number.
+// mwSketchFinishAssignments, to overlay on a copy of the wall payload. A segment without
+// an assignment keeps the wall-level settings (an empty map) only while no segment of the
+// sketch carries one; otherwise it gets acian and wall finish switched off (and no finish
+// label), since the wall-level keys of a sketched wall are the workspace editor's last
+// state, not a finish meant for every segment. Plaster is always the wall's. Fails with
+// InvalidInputError when a number field of the assignment holds a text that is no number.
 Json _masonry_segment_finish_override(const Json& payload, long long segment_index);
 
 // The same with the assignment map already made, for callers that ask segment by segment.

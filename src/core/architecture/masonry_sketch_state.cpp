@@ -121,7 +121,8 @@ NormalisedSketchMap normalize_sketch_spec_data(const Json& spec_data, double wal
   v["mwWaste"] = read_number(out, "mwWaste", value_or_null(spec_data, "mwWaste"), 0.0, 0.0);
   v["mwCoverageMode"] = text_or(value_or_null(spec_data, "mwCoverageMode"), "system_default");
   const std::string adhesive_coverage = text_of(value_or_null(spec_data, "mwAdhesiveCoverage"));
-  const double coverage_fallback = segment::_parse_numeric_text(Json(adhesive_coverage), wall_type.coverage_per_bag);
+  // The first number of the product's text, as the form and the engine read it.
+  const double coverage_fallback = _parse_numeric_text(Json(adhesive_coverage), wall_type.coverage_per_bag);
   v["mwCoveragePerBag"] =
       read_number(out, "mwCoveragePerBag", value_or_null(spec_data, "mwCoveragePerBag"), coverage_fallback, 0.0);
   v["mwAdhesiveProduct"] = text_of(value_or_null(spec_data, "mwAdhesiveProduct"));
@@ -252,6 +253,25 @@ Json finish_state_from_assignment_row(const Json& row, const Json& defaults) {
       state[field.state_key] = segment::_safe_float(*value, 0.0);
   }
   return state;
+}
+
+namespace {
+constexpr const char* kFinishLayerFlags[] = {"mwAcianEnabled", "mwCeramicEnabled"};
+}  // namespace
+
+Json finish_defaults_without_layers(const Json& defaults) {
+  Json out = defaults.is_object() ? defaults : Json::object();
+  for (const char* flag : kFinishLayerFlags) out[flag] = false;
+  return out;
+}
+
+Json finish_defaults_from_segment_state(const Json& state, const Json& defaults) {
+  Json out = state.is_object() ? state : Json::object();
+  for (const char* flag : kFinishLayerFlags) {
+    const Json* held = defaults.is_object() ? find_key(defaults, flag) : nullptr;
+    out[flag] = held ? _truth_value(*held) : false;
+  }
+  return out;
 }
 
 Json store_finish_assignments(const Json& assignments, const std::set<int>& indexes, const Json& state,

@@ -52,6 +52,13 @@ NormalisedSketchMap normalize_sketch_finish_editor_defaults(const Json& defaults
 Json finish_assignment_row_from_state(const Json& state, long long segment_index);
 // The defaults overlaid with the row's fields read back (numbers as reals, nothing as 0.0).
 Json finish_state_from_assignment_row(const Json& row, const Json& defaults);
+// The defaults with acian and wall finish switched off: a workspace session, and a new
+// mark within one, start without a finish until the user assigns one.
+Json finish_defaults_without_layers(const Json& defaults);
+// What the editor's defaults keep of a state the user gave some segments: every setting,
+// but the two on/off flags stay the defaults' own, so that segments without an assignment
+// neither show nor take over a finish that belongs to other segments.
+Json finish_defaults_from_segment_state(const Json& state, const Json& defaults);
 // The assignments with the state stored for each valid index (inside 0 .. count - 1): a
 // segment with neither acian nor wall finish on loses its row. Sorted by segment index.
 Json store_finish_assignments(const Json& assignments, const std::set<int>& indexes, const Json& state,

@@ -91,12 +91,14 @@ double _segment_length(const Json& segments, long long index) {
                                                       kMinimumSegmentLengthM));
 }
 
+// A base mark of blanks only is blank here and joins the default mark's family, where the
+// sketch would give it "MW".
 std::string _masonry_segment_base_mark(const Json& row, std::string_view default_mark) {
-  return segment::_segment_base_mark(row, default_mark);
+  return segment::_segment_base_mark(row, default_mark, segment::BlankBaseMark::default_mark);
 }
 
 std::string _masonry_segment_mark(const Json& segments, long long index, std::string_view default_mark) {
-  return segment::_segment_code_from_rows(segments, index, default_mark);
+  return segment::_segment_code_from_rows(segments, index, default_mark, segment::BlankBaseMark::default_mark);
 }
 
 std::vector<long long> _masonry_segment_indexes_for_mark(const Json& segments, const Json& mark) {

@@ -31,8 +31,9 @@ double _segment_height(const Json& segments, long long index, double fallback_he
 // The segment's length_m (0.1 when unreadable), at least 0.1; 0.1 outside the list.
 double _segment_length(const Json& segments, long long index);
 
-// The family mark and the code ("A-2") of a segment, by the sketch's own rules, so the
-// engine's codes are the ones the sketch shows.
+// The family mark and the code ("A-2") of a segment, numbered as the sketch numbers them,
+// except that a base mark of blanks only is blank here and takes the default mark (the
+// sketch gives it "MW").
 std::string _masonry_segment_base_mark(const Json& row, std::string_view default_mark);
 std::string _masonry_segment_mark(const Json& segments, long long index, std::string_view default_mark);
 // The segments of a mark (nothing or blank: "MW"), ascending; a segment without a mark of

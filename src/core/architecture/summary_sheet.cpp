@@ -166,7 +166,7 @@ std::vector<SummaryBlockRow> _masonry_summary_rows(const std::vector<Architectur
 }
 
 std::vector<SummaryBlockRow> _ceiling_summary_rows(const std::vector<ArchitectureItemResult>& items) {
-  double net = 0.0, gross = 0.0, voids = 0.0, perimeter = 0.0, tape = 0.0, compound = 0.0;
+  double net = 0.0, gross = 0.0, voids = 0.0, perimeter = 0.0, tape = 0.0, compound = 0.0, ordered = 0.0;
   long long boards = 0, main = 0, secondary = 0, perimeter_bars = 0, hangers = 0;
   for (const ArchitectureItemResult* ceiling : _sheet_rows_for_items(items, "ceiling")) {
     const Json& data = ceiling->data;
@@ -182,6 +182,7 @@ std::vector<SummaryBlockRow> _ceiling_summary_rows(const std::vector<Architectur
     hangers += _summary_int(_payload_value(data, "ceilComputedHangerSets"));
     tape += item_value(*ceiling, "ceilComputedJointTapeM");
     compound += item_value(*ceiling, "ceilComputedJointCompoundKg");
+    ordered += item_value(*ceiling, "ceilComputedOrderAreaM2");
   }
   std::vector<SummaryBlockRow> rows = {
       {"Ceiling Nett (m2)", rounded(net, 2)},
@@ -195,6 +196,8 @@ std::vector<SummaryBlockRow> _ceiling_summary_rows(const std::vector<Architectur
       {"Hanger Sets", hangers},
       {"Joint Tape (m)", rounded(tape, 2)},
       {"Joint Compound (kg)", rounded(compound, 2)},
+      // The area with waste, which the boards and screws above are ordered for.
+      {"Ceiling Order (m2)", rounded(ordered, 2)},
   };
   for (const auto& [title, total] : _summary_title_totals(items, "ceiling")) rows.push_back({title, rounded(total, 2)});
   return rows;

@@ -274,6 +274,17 @@ bool _voids_inside_boundary(const Json& rows, const Json& void_rows) {
   return true;
 }
 
+bool _chain_self_intersects(const Json& rows) { return _boundary_self_intersects(_normalize_segments(rows)); }
+
+bool _placed_voids_inside_chain(const Json& rows, const Json& void_rows) {
+  Json placed = Json::array();
+  if (void_rows.is_array()) {
+    for (const Json& row : void_rows)
+      if (row.is_object() && row.contains("center_x") && row.contains("center_y")) placed.push_back(row);
+  }
+  return placed.empty() || _voids_inside_boundary(_normalize_segments(rows), placed);
+}
+
 std::pair<bool, std::string> _validate_slab_boundary_preview(const Json& rows,
                                                              const Json& void_rows) {
   const Json summary = _slab_sketch_summary(rows, void_rows);
@@ -286,10 +297,13 @@ std::pair<bool, std::string> _validate_slab_boundary_preview(const Json& rows,
   if (_boundary_self_intersects(rows)) {
     return {false, "Boundary hasil edit saling berpotongan dan tidak valid."};
   }
-  if (void_rows.is_array() && !void_rows.empty() && !_voids_inside_boundary(rows, void_rows)) {
-    return {false, "Ada void yang keluar dari boundary setelah operasi ini."};
-  }
+  if (auto refusal = _voids_outside_boundary_refusal(rows, void_rows)) return {false, *refusal};
   return {true, ""};
+}
+
+std::optional<std::string> _voids_outside_boundary_refusal(const Json& rows, const Json& void_rows) {
+  if (!void_rows.is_array() || void_rows.empty() || _voids_inside_boundary(rows, void_rows)) return std::nullopt;
+  return "Ada void yang keluar dari boundary setelah operasi ini.";
 }
 
 Json _slab_sketch_summary(const Json& rows, const Json& void_rows) {

@@ -127,10 +127,11 @@ std::pair<std::string, std::string> _segment_node_keys(const Json& row) {
 
 // ---- families and codes -----------------------------------------------------------
 
-std::string _segment_base_mark(const Json& row, std::string_view default_mark) {
+std::string _segment_base_mark(const Json& row, std::string_view default_mark, BlankBaseMark blank) {
   std::string mark = _first_text(row, "base_mark", "segment_prefix");
   if (mark.empty()) mark = std::string(default_mark);
   mark = trim(mark);
+  if (mark.empty() && blank == BlankBaseMark::default_mark) mark = trim(default_mark);
   return mark.empty() ? kDefaultSegmentMark : mark;
 }
 
@@ -148,23 +149,23 @@ void _backfill_segment_base_mark(Json& row, std::string_view fallback_mark) {
 }
 
 long long _segment_family_ordinal(const Json& rows, long long segment_index,
-                                  std::string_view default_mark) {
+                                  std::string_view default_mark, BlankBaseMark blank) {
   const long long count = rows.is_array() ? static_cast<long long>(rows.size()) : 0;
   if (segment_index < 0 || segment_index >= count) return std::max(1LL, segment_index + 1);
-  const std::string mark = _segment_base_mark(rows[static_cast<size_t>(segment_index)], default_mark);
+  const std::string mark = _segment_base_mark(rows[static_cast<size_t>(segment_index)], default_mark, blank);
   long long ordinal = 0;
   for (long long i = 0; i <= segment_index; ++i) {
-    if (_segment_base_mark(rows[static_cast<size_t>(i)], default_mark) == mark) ++ordinal;
+    if (_segment_base_mark(rows[static_cast<size_t>(i)], default_mark, blank) == mark) ++ordinal;
   }
   return ordinal;
 }
 
 std::string _segment_code_from_rows(const Json& rows, long long segment_index,
-                                    std::string_view default_mark) {
+                                    std::string_view default_mark, BlankBaseMark blank) {
   const long long count = rows.is_array() ? static_cast<long long>(rows.size()) : 0;
   if (segment_index >= 0 && segment_index < count) {
-    return _segment_base_mark(rows[static_cast<size_t>(segment_index)], default_mark) + "-" +
-           std::to_string(_segment_family_ordinal(rows, segment_index, default_mark));
+    return _segment_base_mark(rows[static_cast<size_t>(segment_index)], default_mark, blank) + "-" +
+           std::to_string(_segment_family_ordinal(rows, segment_index, default_mark, blank));
   }
   std::string fallback = trim(default_mark);
   if (fallback.empty()) fallback = kDefaultSegmentMark;

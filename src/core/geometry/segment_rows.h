@@ -78,9 +78,14 @@ std::pair<std::string, std::string> _segment_node_keys(const Json& row);
 
 // ---- families and codes -----------------------------------------------------------
 
+// What a base mark of blanks only becomes: the sketch gives it "MW"; the masonry engine
+// reads it as blank and gives it the default mark ("MW" only when that too is blank).
+enum class BlankBaseMark { mw, default_mark };
+
 // The first non-empty of base_mark, segment_prefix, the default mark and "MW", trimmed;
-// "MW" when that is blank.
-std::string _segment_base_mark(const Json& row, std::string_view default_mark = kDefaultSegmentMark);
+// when that is blank, "MW" or the default mark as the blank rule says.
+std::string _segment_base_mark(const Json& row, std::string_view default_mark = kDefaultSegmentMark,
+                               BlankBaseMark blank = BlankBaseMark::mw);
 // Copies with base_mark written on every row, a row without one taking the fallback.
 Json _backfill_segment_base_marks(const Json& rows, std::string_view fallback_mark);
 // The same for one row, in place.
@@ -88,11 +93,13 @@ void _backfill_segment_base_mark(Json& row, std::string_view fallback_mark);
 // How many rows up to and including the index share its base mark (at least 1); an index
 // outside the list gives max(1, index + 1).
 long long _segment_family_ordinal(const Json& rows, long long segment_index,
-                                  std::string_view default_mark = kDefaultSegmentMark);
+                                  std::string_view default_mark = kDefaultSegmentMark,
+                                  BlankBaseMark blank = BlankBaseMark::mw);
 // "MW-3": the base mark and the family ordinal; outside the list the default mark and
 // index + 1.
 std::string _segment_code_from_rows(const Json& rows, long long segment_index,
-                                    std::string_view default_mark = kDefaultSegmentMark);
+                                    std::string_view default_mark = kDefaultSegmentMark,
+                                    BlankBaseMark blank = BlankBaseMark::mw);
 // The codes of every row in one pass, as _segment_code_from_rows gives them one by one.
 std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark = kDefaultSegmentMark);
 

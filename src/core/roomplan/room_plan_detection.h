@@ -1,7 +1,9 @@
 #pragma once
 // Room detection: traces the closed faces of the wall network, insets them by their wall
-// bodies, measures each room, hands codes, names, finishes and layer stacks on from the
-// previous rooms, links rooms through their doors and collects the plan's issue texts.
+// bodies, measures each room (a loop of walls inside it is a hole in it; each void is
+// taken off one room), hands codes, names, finishes and layer stacks on from the previous
+// rooms, links rooms through their doors, stops their skirting at those doors and
+// collects the plan's issue texts.
 #include <string>
 #include <vector>
 

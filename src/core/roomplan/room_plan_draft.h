@@ -55,8 +55,8 @@ struct RoomPlanRoom {
   double gross_area_m2 = 0.0;
   double void_area_m2 = 0.0;
   double net_area_m2 = 0.0;
-  double perimeter_m = 0.0;
-  double skirting_m = 0.0;
+  double perimeter_m = 0.0;  // the outline and the outer faces of the loops inside it
+  double skirting_m = 0.0;   // the perimeter less the width of each door the room opens into
   std::string finish_template_code;
   std::string layer_stack_code;
   std::vector<std::string> connected_room_codes;

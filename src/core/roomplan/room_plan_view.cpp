@@ -160,25 +160,65 @@ double _grid_step(const std::vector<PlanPoint>& points) {
   return 5.0;
 }
 
-GridLines _grid_lines(const std::vector<PlanPoint>& points, double step) {
+namespace {
+
+// The step times 1, 2, 5, 10, 20, 50, ...: the first whose lines stand at least
+// kMinGridSpacingPx apart and number at most kMaxGridLinesPerAxis over the span.
+// Returns the multiplier; 0 when no finite step does.
+double grid_step_multiplier(double step, double span, double pixels_per_metre) {
+  const double spacing_m =
+      std::isfinite(pixels_per_metre) && pixels_per_metre > 0.0 ? kMinGridSpacingPx / pixels_per_metre : 0.0;
+  const double most_gaps = static_cast<double>(kMaxGridLinesPerAxis) - 2.0;
+  for (double decade = 1.0; std::isfinite(decade * step); decade *= 10.0) {
+    for (const double factor : {1.0, 2.0, 5.0}) {
+      const double multiplier = factor * decade;
+      const double drawn = multiplier * step;
+      if (drawn >= spacing_m && span / drawn <= most_gaps) return multiplier;
+    }
+  }
+  return 0.0;
+}
+
+// The lines k * step (k a whole multiple of the multiplier) from the whole step nearest
+// to low up to high, kept where they lie between the visible ends.
+std::vector<double> grid_values(double low, double high, double step, double multiplier, double visible_low,
+                                double visible_high) {
+  std::vector<double> values;
+  const double drawn = multiplier * step;
+  // Whole steps counted from the rounded start, so the lines never drift off the multiples.
+  const double first = std::max(std::ceil(std::nearbyint(low / step) / multiplier), std::floor(visible_low / drawn));
+  const double last = high + 1e-9 * step;
+  // Counted, not only bounded by the values: far out a whole step may not move the value.
+  double j = first;
+  for (std::size_t count = 0; count < kMaxGridLinesPerAxis + 2; ++count, j += 1.0) {
+    const double value = j * multiplier * step;
+    if (value > last || value > visible_high || (!values.empty() && value <= values.back())) break;
+    if (value >= visible_low) values.push_back(value);
+  }
+  return values;
+}
+
+}  // namespace
+
+GridLines _grid_lines(const std::vector<PlanPoint>& points, double step, const PlanBox& visible,
+                      double pixels_per_metre) {
   const Extent extent = extent_of(points);
   GridLines grid;
-  grid.min = {extent.min.x - step, extent.min.y - step};
-  grid.max = {extent.max.x + step, extent.max.y + step};
-  if (!(step > 0.0)) return grid;
-  auto lines = [step](double low, double high) {
-    std::vector<double> values;
-    // Whole steps counted from the rounded start, so the lines never drift off the multiples.
-    const double first = std::nearbyint(low / step);
-    for (double k = first;; k += 1.0) {
-      const double value = k * step;
-      if (value > high + 1e-9 * step) break;
-      values.push_back(value);
-    }
-    return values;
-  };
-  grid.xs = lines(grid.min.x, grid.max.x);
-  grid.ys = lines(grid.min.y, grid.max.y);
+  const PlanPoint widened_min{extent.min.x - step, extent.min.y - step};
+  const PlanPoint widened_max{extent.max.x + step, extent.max.y + step};
+  grid.min = {std::max(widened_min.x, visible.min.x), std::max(widened_min.y, visible.min.y)};
+  grid.max = {std::min(widened_max.x, visible.max.x), std::min(widened_max.y, visible.max.y)};
+  const bool drawable = step > 0.0 && std::isfinite(step) && std::isfinite(grid.min.x) && std::isfinite(grid.min.y) &&
+                        std::isfinite(grid.max.x) && std::isfinite(grid.max.y) && grid.min.x <= grid.max.x &&
+                        grid.min.y <= grid.max.y;
+  if (!drawable) return grid;
+  // One step more than the clipped extent: the first line may lie a step before it.
+  const double span = std::max(grid.max.x - grid.min.x, grid.max.y - grid.min.y) + step;
+  const double multiplier = grid_step_multiplier(step, span, pixels_per_metre);
+  if (multiplier <= 0.0) return grid;
+  grid.step = multiplier * step;
+  grid.xs = grid_values(widened_min.x, widened_max.x, step, multiplier, visible.min.x, visible.max.x);
+  grid.ys = grid_values(widened_min.y, widened_max.y, step, multiplier, visible.min.y, visible.max.y);
   return grid;
 }
 

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,16 +56,33 @@ std::vector<PlanPoint> _geometry_points(const RoomPlanDraft& draft, const std::o
                                         bool pdf_mode);
 // 0.5, 1, 2 or 5 m by the larger span of the points (at least 1 m).
 double _grid_step(const std::vector<PlanPoint>& points);
+
+// Grid lines never stand closer than this on screen, nor more than this many along one
+// axis: zoomed out, or over a plan that reaches far, the step grows instead.
+inline constexpr double kMinGridSpacingPx = 8.0;
+inline constexpr std::size_t kMaxGridLinesPerAxis = 1000;
+
+// A rectangle of the plan, in metres.
+struct PlanBox {
+  PlanPoint min;
+  PlanPoint max;
+};
+
 // The grid over the content widened by one step on every side: the whole multiples of
 // the step from the widened minimum (rounded to a whole step, halves to even) up to the
-// widened maximum, each line running across the widened extent.
+// widened maximum, each line running across the widened extent. Only the part inside the
+// visible box is given, so the work follows the screen and not the plan; where the step
+// would put lines closer than kMinGridSpacingPx at that many pixels per metre, the step
+// taken (`step`) is the first of 2, 5, 10, 20, 50, ... times it that does not.
 struct GridLines {
   std::vector<double> xs;
   std::vector<double> ys;
   PlanPoint min;
   PlanPoint max;
+  double step = 0.0;
 };
-GridLines _grid_lines(const std::vector<PlanPoint>& points, double step);
+GridLines _grid_lines(const std::vector<PlanPoint>& points, double step, const PlanBox& visible,
+                      double pixels_per_metre);
 
 double _clamp_view_scale(double view_scale);
 

@@ -20,8 +20,6 @@ using detail::local_name;
 
 namespace {
 
-constexpr size_t kMaxFileBytes = size_t{512} << 20;
-
 constexpr const char* kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 constexpr const char* kRelStrings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
@@ -224,7 +222,10 @@ struct Workbook::Impl {
 
 void Workbook::Impl::load(std::string bytes, OpenMode mode) {
   state.read_only = mode == OpenMode::read_only;
-  package = detail::ZipPackage::read(std::move(bytes));
+  detail::PackageLimits package_limits;
+  package_limits.max_entry_bytes = read_limits().max_part_bytes;
+  package_limits.max_total_bytes = read_limits().max_inflated_bytes;
+  package = detail::ZipPackage::read(std::move(bytes), package_limits);
   if (!package.has("[Content_Types].xml")) not_a_workbook("daftar jenis isi tidak ada");
   detail::parse_part(types_doc, package.get("[Content_Types].xml"), "[Content_Types].xml");
 
@@ -263,16 +264,35 @@ void Workbook::Impl::load(std::string bytes, OpenMode mode) {
   pugi::xml_node root = workbook_doc.document_element();
   pugi::xml_node sheets = child_named(root, "sheets");
   if (!sheets) not_a_workbook("daftar sheet tidak ada");
-  size_t rows = 0;
-  size_t cells = 0;
+  // Every sheet is checked before any is copied: two sheets on one part would each be
+  // written back to it, the last one winning over the other's cells, and each would hold
+  // its own copy of the part.
+  struct Listed {
+    pugi::xml_node node;
+    std::string name;
+    std::string id;
+    std::string part;
+  };
+  std::vector<Listed> listed;
+  std::unordered_map<std::string, std::string> sheet_of_part;
   for (pugi::xml_node node : sheets.children()) {
     if (local_name(node) != "sheet") continue;
-    std::string name = node.attribute("name").value();
-    std::string id = attribute_named(node, "id").value();
-    pugi::xml_node rel = find_rel(id);
-    if (!rel) not_a_workbook("relasi sheet '" + name + "' tidak ada");
-    std::string part = detail::resolve_part(workbook_part, rel.attribute("Target").value());
-    if (!package.has(part)) not_a_workbook("isi sheet '" + name + "' tidak ada");
+    Listed entry{node, node.attribute("name").value(), attribute_named(node, "id").value(), {}};
+    pugi::xml_node rel = find_rel(entry.id);
+    if (!rel) not_a_workbook("relasi sheet '" + entry.name + "' tidak ada");
+    entry.part = detail::resolve_part(workbook_part, rel.attribute("Target").value());
+    if (!package.has(entry.part)) not_a_workbook("isi sheet '" + entry.name + "' tidak ada");
+    auto [owner, added] = sheet_of_part.emplace(entry.part, entry.name);
+    if (!added) not_a_workbook("sheet '" + owner->second + "' dan '" + entry.name + "' memakai isi yang sama");
+    listed.push_back(std::move(entry));
+  }
+  size_t rows = 0;
+  size_t cells = 0;
+  for (Listed& entry : listed) {
+    pugi::xml_node node = entry.node;
+    const std::string& name = entry.name;
+    const std::string& id = entry.id;
+    const std::string& part = entry.part;
     auto sheet = state.make_sheet(name);
     sheet->part_ = part;
     sheet->rel_id_ = id;
@@ -280,10 +300,11 @@ void Workbook::Impl::load(std::string bytes, OpenMode mode) {
     std::string visibility = node.attribute("state").value();
     if (visibility == "hidden" || visibility == "veryHidden") sheet->state_ = visibility;
     sheet->original_ = package.get(part);
-    rows += detail::count_start_tags(sheet->original_, "row", kMaxRows);
-    cells += detail::count_start_tags(sheet->original_, "c", kMaxCells);
-    if (rows > kMaxRows) too_large("lebih dari " + std::to_string(kMaxRows) + " baris");
-    if (cells > kMaxCells) too_large("lebih dari " + std::to_string(kMaxCells) + " sel");
+    const ReadLimits& limits = read_limits();
+    rows += detail::count_start_tags(sheet->original_, "row", limits.max_rows);
+    cells += detail::count_start_tags(sheet->original_, "c", limits.max_cells);
+    if (rows > limits.max_rows) too_large("lebih dari " + std::to_string(limits.max_rows) + " baris");
+    if (cells > limits.max_cells) too_large("lebih dari " + std::to_string(limits.max_cells) + " sel");
     state.sheets.push_back(std::move(sheet));
   }
   if (state.sheets.empty()) not_a_workbook("workbook tanpa sheet");
@@ -327,8 +348,9 @@ void Workbook::Impl::load(std::string bytes, OpenMode mode) {
 
 void Workbook::Impl::load_strings(const std::string& part) {
   const std::string& bytes = package.get(part);
-  if (detail::count_start_tags(bytes, "si", kMaxSharedStrings) > kMaxSharedStrings) {
-    too_large("lebih dari " + std::to_string(kMaxSharedStrings) + " teks bersama");
+  const size_t most = read_limits().max_shared_strings;
+  if (detail::count_start_tags(bytes, "si", most) > most) {
+    too_large("lebih dari " + std::to_string(most) + " teks bersama");
   }
   pugi::xml_document doc;
   detail::parse_part(doc, bytes, part);
@@ -616,7 +638,7 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
 Workbook Workbook::open(const fs::path& path, OpenMode mode) {
   auto impl = std::make_unique<Impl>();
-  impl->load(read_file_bytes(path, kMaxFileBytes), mode);
+  impl->load(read_file_bytes(path, read_limits().max_file_bytes), mode);
   return Workbook(std::move(impl));
 }
 

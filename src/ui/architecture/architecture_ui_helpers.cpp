@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "core/architecture/architecture_values.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/forms/form_values.h"
@@ -169,14 +169,11 @@ void _configure_compact_combo_with_wide_popup(QComboBox* box, int width, int ext
 }
 
 double _parse_numeric_text(const QVariant& value, double default_value) {
+  // The engine's reader of a product text, so that the forms, the workspace and the
+  // engine take the same figure from it.
   const QString text = value_text(value);
   if (text.isEmpty()) return default_value;
-  static const QRegularExpression number("(\\d+(?:[.,]\\d+)?)");
-  const QRegularExpressionMatch match = number.match(text);
-  if (!match.hasMatch()) return default_value;
-  bool ok = false;
-  const double result = match.captured(1).replace(',', '.').toDouble(&ok);
-  return ok ? result : default_value;
+  return kalvoro::architecture::_parse_numeric_text(Json(text.toStdString()), default_value);
 }
 
 int _safe_index(const QVariant& value, int default_value) {

@@ -309,7 +309,7 @@ Json CeilingForm::export_draft_data() {
 
 bool CeilingForm::validate() {
   const std::optional<QString> problem =
-      ceiling_validation_error(_form_values(), _sketch_segments, _compute_sketch_summary());
+      ceiling_validation_error(_form_values(), _sketch_segments, _sketch_voids, _compute_sketch_summary());
   if (!problem) return true;
   themed_warning(this, "Validasi Error", *problem);
   return false;

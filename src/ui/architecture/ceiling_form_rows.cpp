@@ -3,6 +3,7 @@
 #include "core/architecture/architecture_libraries.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/boundary_slab.h"
 #include "core/geometry/segment_rows.h"
 
 namespace kalvoro::ui {
@@ -97,10 +98,16 @@ Json build_ceiling_payload(const CeilingFormValues& values, const Json& segments
 }
 
 std::optional<QString> ceiling_validation_error(const CeilingFormValues& values, const Json& segments,
-                                                const architecture::BoundarySketchSummary& summary) {
+                                                const Json& voids, const architecture::BoundarySketchSummary& summary) {
   if (!segments.is_array() || segments.empty()) return "Sketch ceiling masih kosong. Tambah boundary terlebih dahulu.";
   if (!summary.boundary_closed) return "Boundary ceiling harus tertutup sebelum disimpan.";
   if (summary.net_area_base_m2 <= 0.0) return "Luas netto ceiling harus > 0.";
+  // A crossing outline gives an area that is no ceiling's, and a void outside it would be
+  // taken off the boards all the same.
+  if (geometry::boundary::_chain_self_intersects(segments))
+    return "Boundary ceiling saling berpotongan dan tidak valid. Perbaiki sketch sebelum disimpan.";
+  if (!geometry::boundary::_placed_voids_inside_chain(segments, voids))
+    return "Ada void yang keluar dari boundary ceiling. Pindahkan void ke dalam boundary sebelum disimpan.";
   if (values.main_spacing_mm <= 0 || values.secondary_spacing_mm <= 0) return "Spacing rangka ceiling harus > 0.";
   if (values.hanger_spacing_mm <= 0) return "Hanger spacing ceiling harus > 0.";
   if (segment::_length_input_to_m(Json(values.profile_length_mm)) <= 0.0) return "Panjang profil ceiling harus > 0.";

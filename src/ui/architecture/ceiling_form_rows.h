@@ -79,7 +79,7 @@ Json build_ceiling_payload(const CeilingFormValues& values, const Json& segments
 
 // The first failing check in the user's words, or nothing.
 std::optional<QString> ceiling_validation_error(const CeilingFormValues& values, const Json& segments,
-                                                const architecture::BoundarySketchSummary& summary);
+                                                const Json& voids, const architecture::BoundarySketchSummary& summary);
 
 // Right L, up W, left L, down W.
 Json ceiling_rectangle_rows(double length_m, double width_m);

@@ -235,6 +235,13 @@ void SmartRoomFloorPlannerForm::_add_door_from_inputs() {
   try {
     const roomplan::DoorConflict check = roomplan::door_conflicts_in_draft(
         _draft, type, _selected_segment_index, *width, canvas->selected_anchor_point());
+    // The engine holds a door to its wall's length; a typed width that does not fit is
+    // refused here rather than stored narrower than the user asked.
+    const double fitted_width = roomplan::_map_real(check.preview, "width_m");
+    if (*width > fitted_width + kZeroMagnitude) {
+      return warn(QString("Door width (%1) tidak boleh lebih besar dari panjang segment host (%2).")
+                      .arg(_format_mm(*width), _format_mm(fitted_width)));
+    }
     if (check.conflicts) return warn("Door baru overlap dengan door lain pada segment yang sama.");
     const PlanPoint centre{roomplan::_map_real(check.preview, "center_x"), roomplan::_map_real(check.preview, "center_y")};
     const Json& door = roomplan::add_door_to_draft(_draft, type, _selected_segment_index, *width, centre);
@@ -421,8 +428,14 @@ void SmartRoomFloorPlannerForm::_add_segment_from_inputs() {
     angle = *typed;
   }
   UndoStep before = _undo_snapshot("segment");
-  const RoomPlanSegment& row = roomplan::add_segment_to_draft(_draft, to_utf8(*type), to_utf8(direction), *length, angle,
-                                                              canvas->selected_anchor_point(), *thickness);
+  const RoomPlanSegment* added = nullptr;
+  try {
+    added = &roomplan::add_segment_to_draft(_draft, to_utf8(*type), to_utf8(direction), *length, angle,
+                                            canvas->selected_anchor_point(), *thickness);
+  } catch (const std::exception& error) {
+    return warn(QString::fromUtf8(error.what()));
+  }
+  const RoomPlanSegment& row = *added;
   before.segment_type = *type;
   before.anchor = PlanPoint{row.start_x, row.start_y};
   const PlanPoint end{row.end_x, row.end_y};

@@ -105,9 +105,11 @@ void MainWindow::initialise(WindowStart start) {
   }
 
   try {
+    // The theme before the widgets: each widget then resolves its style once, as it is
+    // parented into the window, instead of once more for the whole window afterwards.
+    apply_global_theme();
     setup_ui();
     setup_menu_bar();
-    apply_global_theme();
     connect(this, &MainWindow::update_check_finished, this,
             [this](const UpdateCheckResult& result, bool silent) {
               run_user_action(this, [&] { _handle_update_check_result(result, silent); });

@@ -23,6 +23,8 @@ class CeilingSketchDialog : public FloorFinishSketchDialog {
  protected:
   void initialise() override;
   QString _output_status_text(const Json& summary) const override;
+  std::optional<QString> _closed_boundary_problem(const Json& rows) const override;
+  std::optional<QString> _voids_problem(const Json& voids) const override;
 };
 
 }  // namespace kalvoro::ui

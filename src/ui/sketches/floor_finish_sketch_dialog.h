@@ -189,6 +189,11 @@ class FloorFinishSketchDialog : public QDialog {
   virtual void _show_save_button_feedback();
   virtual void _reset_save_button_feedback();
 
+  // Why a boundary closed to these rows, or these voids, cannot be taken; nothing here. The
+  // ceiling refuses an outline that crosses itself and a void that lies outside it.
+  virtual std::optional<QString> _closed_boundary_problem(const Json& rows) const;
+  virtual std::optional<QString> _voids_problem(const Json& voids) const;
+
   // ---- texts of the refresh -----------------------------------------------------------
   virtual QString _selection_text() const;
   virtual QString _node_text() const;

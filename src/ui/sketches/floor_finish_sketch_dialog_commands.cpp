@@ -105,9 +105,20 @@ void FloorFinishSketchDialog::_void_selected(int index) {
 }
 
 void FloorFinishSketchDialog::_set_voids(const Json& rows) {
+  if (const std::optional<QString> problem = _voids_problem(rows)) {
+    // The drag is undone: the voids stay where they were and its undo step goes.
+    if (!_history.empty() && _history.back() == _snapshot()) _history.pop_back();
+    _refresh_view();
+    themed_warning(this, _message_title, *problem);
+    return;
+  }
   _voids = boundary::_copy_rows(rows);
   _refresh_view();
 }
+
+std::optional<QString> FloorFinishSketchDialog::_closed_boundary_problem(const Json&) const { return std::nullopt; }
+
+std::optional<QString> FloorFinishSketchDialog::_voids_problem(const Json&) const { return std::nullopt; }
 
 Json FloorFinishSketchDialog::_normalized_chain(const Json& rows) const { return boundary::_normalize_segments(rows); }
 
@@ -237,9 +248,13 @@ void FloorFinishSketchDialog::_close_boundary() {
   const auto from = boundary::_segment_endpoint(_segments, static_cast<int>(_segments.size()) - 1, "end");
   const auto to = boundary::_segment_endpoint(_segments, 0, "start");
   if (std::hypot(to.x - from.x, to.y - from.y) <= 1e-6) return;
-  _push_history();
   Json rows = boundary::_copy_rows(_segments);
   rows.push_back(Json{{"start_x", from.x}, {"start_y", from.y}, {"end_x", to.x}, {"end_y", to.y}});
+  if (const std::optional<QString> problem = _closed_boundary_problem(rows)) {
+    themed_warning(this, _message_title, *problem);
+    return;
+  }
+  _push_history();
   _segments = _normalized_chain(rows);
   _selected_segment_index = static_cast<int>(_segments.size()) - 1;
   _selected_node_key = to_qstring(boundary::_node_key(to.x, to.y));
@@ -293,13 +308,19 @@ void FloorFinishSketchDialog::_add_void() {
     themed_warning(this, _message_title, _texts.void_needs_closed);
     return;
   }
-  _push_history();
   const QPointF center = _current_bounds_center();
   const double width = _input_to_m(void_width->value());
   const double length = _input_to_m(void_length->value());
   Json row{{"center_x", center.x()}, {"center_y", center.y()}, {"width_m", width}, {"length_m", length}};
   if (_texts.metre_inputs) row["height_m"] = length;
-  _voids.push_back(std::move(row));
+  Json voids = boundary::_copy_rows(_voids);
+  voids.push_back(std::move(row));
+  if (const std::optional<QString> problem = _voids_problem(voids)) {
+    themed_warning(this, _message_title, *problem);
+    return;
+  }
+  _push_history();
+  _voids = std::move(voids);
   _selected_void_index = static_cast<int>(_voids.size()) - 1;
   _refresh_view();
 }
@@ -339,11 +360,17 @@ void FloorFinishSketchDialog::_edit_selected_void(std::optional<int> index, cons
     width = *w / 1000.0;
     second = *l / 1000.0;
   }
-  _push_history();
-  Json& target_row = _voids[static_cast<size_t>(target)];
+  Json voids = boundary::_copy_rows(_voids);
+  Json& target_row = voids[static_cast<size_t>(target)];
   target_row["width_m"] = width;
   target_row["length_m"] = second;
   if (_texts.metre_inputs) target_row["height_m"] = second;
+  if (const std::optional<QString> problem = _voids_problem(voids)) {
+    themed_warning(this, _message_title, *problem);
+    return;
+  }
+  _push_history();
+  _voids = std::move(voids);
   _selected_void_index = target;
   _refresh_view();
 }

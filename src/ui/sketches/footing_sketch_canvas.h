@@ -262,14 +262,55 @@ class FootingSketchCanvas : public QWidget {
   // The marks laid out in the font they were last drawn in, and that font's key.
   LaidOutTexts mark_texts_;
   QString mark_font_key_;
-  // The canvas colour, the grid and the axis indicator as the last screen paint drew them,
-  // with the grid lines they were drawn for: a repaint of the same view copies them.
-  SketchBackdrop backdrop_;
-  std::vector<QLineF> backdrop_lines_;
-  QFont backdrop_font_;
   std::vector<QLineF> grid_lines() const;
-  void draw_backdrop(QPainter& painter);
+  // The axes, nodes and items with their labels, and the hits they give.
+  void draw_drawing(QPainter& painter);
+  // Where the paint in progress draws, in its painter's pixels: looks wholly outside it are
+  // left out.
+  QRectF paint_area_;
+
+  // A screen paint draws the canvas colour, the grid and the drawing into a kept layer that
+  // reaches kLayerMargin pixels past every side of the widget, and copies it onto the
+  // widget with the axis indicator on top. A repaint of the same state copies the layer
+  // again with the hits it gave, and a pan by whole pixels copies it shifted while the
+  // widget stays inside it; anything else draws a new one.
+  struct KeptLayer {
+    QImage image;
+    quint64 rows_serial = 0;
+    QRectF bounds;
+    QSize size;
+    double view_scale = 0.0;
+    QPointF view_offset;  // of the paint that drew it
+    int selected_footing_index = -1;
+    int selected_axis_index = -1;
+    std::optional<QString> selected_node_key;
+    bool insert_mode = false;
+    QRgb node_border = 0;
+    QRgb node_fill = 0;
+    QFont font;
+    // The hits of the paint that drew it, in the widget's pixels of that paint.
+    std::vector<NodeHit> node_hits;
+    std::vector<FootingHit> footing_hits;
+    std::vector<AxisHit> axis_hits;
+    std::vector<DimensionHit> dimension_hits;
+    std::vector<HandleHit> handle_hits;
+  };
+  KeptLayer layer_;
+  quint64 rows_serial_ = 0;  // counts the changes of the rows the paint's items come from
+  void paint_from_kept_layer(QPainter& painter);
+  void draw_layer(QPainter& painter);
+  // Every hit list moved by `by`.
+  void shift_hits(const QPointF& by);
+  // The fill of the nodes as the paint in progress draws them.
+  QColor node_fill() const;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
+  // Per item of the paint in progress: its screen box, and whether its mark shows. On screen
+  // a mark that would overlap one shown before it is left out, the selected item's shown
+  // first of all; in print every mark shows.
+  std::vector<QRectF> paint_boxes_;
+  std::vector<char> mark_shown_;
+  void place_marks(const QPainter& painter);
+  QRectF mark_box(const QPainter& painter, int index) const;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
   struct PaintRows {

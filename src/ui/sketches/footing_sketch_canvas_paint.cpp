@@ -16,6 +16,7 @@
 #include "core/common/text.h"
 #include "core/geometry/grid_sketch.h"
 #include "ui/sketches/footing_sketch_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 
@@ -387,24 +388,62 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
     paint_rows_.footings = _footings;
     paint_rows_.min_item_dimension = _min_item_dimension;
     paint_rows_.items_valid = true;
+    ++rows_serial_;
   }
   _last_bounds = _pdf_export_mode ? grid::pdf_content_bounds_rect(_axis_segments, paint_items_)
                                   : grid::bounds_rect(_axis_segments, paint_items_, false);
   _last_rect = grid::_view_rect(QRectF(rect()), _pdf_export_mode);
   last_view_ = view_transform(_last_bounds, _last_rect);
   painted_ = true;
-  if (_pdf_export_mode) {
-    painter.fillRect(rect(), kBackground);
-  } else if (paints_raster_pixels(painter)) {
-    draw_backdrop(painter);
-  } else {
-    painter.fillRect(rect(), kBackground);
+  if (!_pdf_export_mode && paints_raster_pixels(painter)) {
+    paint_from_kept_layer(painter);
+    return;
+  }
+  paint_area_ = QRectF(rect());
+  place_marks(painter);
+  painter.fillRect(rect(), kBackground);
+  if (!_pdf_export_mode) {
     draw_grid(painter);
     draw_axis_indicator(painter);
   }
+  draw_drawing(painter);
+}
+
+void FootingSketchCanvas::draw_layer(QPainter& painter) {
+  painter.fillRect(paint_area_, kBackground);
+  draw_grid(painter);
+  draw_drawing(painter);
+}
+
+void FootingSketchCanvas::draw_drawing(QPainter& painter) {
   draw_axes(painter);
   draw_nodes(painter);
   draw_footings(painter);
+}
+
+QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
+  const QSizeF size = const_cast<FootingSketchCanvas*>(this)
+                          ->laid_out_mark(painter.font(), item_mark(_footings[static_cast<size_t>(index)], index))
+                          .size() +
+                      QSizeF(2.0, 2.0);
+  const QPointF at = paint_boxes_[static_cast<size_t>(index)].center();
+  return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
+}
+
+void FootingSketchCanvas::place_marks(const QPainter& painter) {
+  const size_t count = std::min(paint_items_.size(), _footings.size());
+  paint_boxes_.resize(count);
+  for (size_t index = 0; index < count; ++index) paint_boxes_[index] = item_screen_box(paint_items_[index], last_view_, nullptr);
+  mark_shown_.assign(count, _pdf_export_mode ? 1 : 0);
+  if (_pdf_export_mode) return;
+  // Every mark is offered, on the widget or not, so that what shows does not hang on where
+  // the view stands: a pan shows the marks a first paint of the panned view shows.
+  LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
+  const bool has_selected = _selected_footing_index >= 0 && static_cast<size_t>(_selected_footing_index) < count;
+  if (has_selected) crowding.keep(mark_box(painter, _selected_footing_index));
+  for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
+  mark_shown_ = crowding.shown();
+  if (has_selected) mark_shown_[static_cast<size_t>(_selected_footing_index)] = 1;
 }
 
 std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
@@ -432,22 +471,27 @@ std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
 void FootingSketchCanvas::draw_grid(QPainter& painter) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(pen(kGridLine, 1.0));
-  for (const QLineF& line : grid_lines()) painter.drawLine(line);
+  const std::vector<QLineF> lines = grid_lines();
+  if (paints_raster_pixels(painter)) {
+    // On screen each line is a run of whole pixels, all filled in one call: stroking hundreds
+    // of long lines one by one costs several milliseconds a frame.
+    std::vector<QRect> runs;
+    runs.reserve(lines.size());
+    for (const QLineF& line : lines) {
+      const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
+      const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
+      const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
+      const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
+      runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGridLine);
+    painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+  } else {
+    painter.setPen(pen(kGridLine, 1.0));
+    for (const QLineF& line : lines) painter.drawLine(line);
+  }
   painter.restore();
-}
-
-void FootingSketchCanvas::draw_backdrop(QPainter& painter) {
-  std::vector<QLineF> lines = grid_lines();
-  const bool changed = backdrop_lines_ != lines || backdrop_font_ != painter.font();
-  backdrop_.draw(painter, size(), changed, [&](QPainter& on) {
-    on.setFont(painter.font());
-    on.fillRect(rect(), kBackground);
-    draw_grid(on);
-    draw_axis_indicator(on);
-  });
-  backdrop_lines_ = std::move(lines);
-  backdrop_font_ = painter.font();
 }
 
 void FootingSketchCanvas::draw_axis_indicator(QPainter& painter) {
@@ -492,7 +536,7 @@ QRectF FootingSketchCanvas::_draw_dimension_label(QPainter& painter, const QStri
   };
   if (!paints_raster_pixels(painter)) {
     draw(painter, box);
-  } else if (box.adjusted(-2.0, -2.0, 2.0, 2.0).intersects(QRectF(rect()))) {
+  } else if (box.adjusted(-2.0, -2.0, 2.0, 2.0).intersects(paint_area_)) {
     // On screen a label is prepared once per text, look and quarter pixel of its corner:
     // laying out and stroking a hundred axis labels costs a frame.
     const QPointF anchor(std::floor(box.left()), std::floor(box.top()));
@@ -581,17 +625,14 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
   const auto centred = [](const QSizeF& size, const QPointF& at) {
     return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
   };
-  for (size_t index = 0; index < paint_items_.size() && index < _footings.size(); ++index) {
+  for (size_t index = 0; index < paint_boxes_.size(); ++index) {
     const int item_index = static_cast<int>(index);
-    const QRectF box = item_screen_box(paint_items_[index], last_view_, nullptr);
+    const QRectF& box = paint_boxes_[index];
     taken.push_back(box);
-    const QString mark = item_mark(_footings[index], item_index);
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
-    if (!_pdf_export_mode) {
-      // Laid out once per text, as the mark's own drawing does.
-      taken.push_back(centred(laid_out_mark(painter.font(), mark).size() + QSizeF(2.0, 2.0), box.center()));
-    }
+    if (!_pdf_export_mode && mark_shown_[index]) taken.push_back(mark_box(painter, item_index));
     if (!selected && !_pdf_export_mode) continue;
+    const QString mark = item_mark(_footings[index], item_index);
     const ItemLabels labels = item_labels(painter, paint_items_[index], box, mark, selected);
     taken.push_back(labels.top);
     if (!labels.side_text.isEmpty()) {
@@ -611,6 +652,14 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
   // A length stands in its axis's middle unless an item, its mark or sizes are there.
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
+  struct Length {
+    int axis = -1;
+    QString text;
+    QPointF at;
+  };
+  std::vector<Length> lengths;
+  LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
+  std::vector<QRectF> near_axis;
   int index = 0;
   for (const Json& row : _axis_segments) {
     const int axis_index = index++;
@@ -628,22 +677,38 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain, &mark_images_);
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
-    const QPointF at = taken.empty() ? (a + b) / 2.0
-                                     : axis_label_center(a, b, label_size(length_font, painter.device(), text), taken);
-    const QRectF box = _draw_dimension_label(painter, text, at);
-    _dimension_hits.push_back({"axis_length", axis_index, box});
+    const QSizeF size = label_size(length_font, painter.device(), text);
+    // Only what lies along the axis can stand in its label's way.
+    const QRectF band = QRectF(a, b).normalized().adjusted(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0,
+                                                          size.width() / 2.0 + 2.0, size.height() / 2.0 + 2.0);
+    near_axis.clear();
+    for (const QRectF& obstacle : taken) {
+      // Plain comparisons of normalised boxes: thousands of obstacles per axis.
+      if (obstacle.left() < band.right() && band.left() < obstacle.right() && obstacle.top() < band.bottom() &&
+          band.top() < obstacle.bottom()) {
+        near_axis.push_back(obstacle);
+      }
+    }
+    const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
+    lengths.push_back({axis_index, text, at});
+    crowding.offer(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height()));
+  }
+  // On screen a length crowded out by others is left out, with its hit; the lengths go over
+  // every axis line.
+  const std::vector<char> shown = _pdf_export_mode ? std::vector<char>(lengths.size(), 1) : crowding.shown();
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    if (!shown[i]) continue;
+    const QRectF box = _draw_dimension_label(painter, lengths[i].text, lengths[i].at);
+    _dimension_hits.push_back({"axis_length", lengths[i].axis, box});
   }
 }
 
 void FootingSketchCanvas::draw_nodes(QPainter& painter) {
   _node_hits.clear();
   if (_pdf_export_mode) return;
-  const QColor insert_fill = !_insert_node_blink_enabled    ? _insert_node_fill_color
-                             : _insert_node_blink_phase ? _insert_node_blink_fill_a
-                                                        : _insert_node_blink_fill_b;
   const QColor border = _insert_mode ? _insert_node_border_color : kNodeBorder;
   const double border_width = _insert_mode ? 1.3 : 1.2;
-  const QColor fill = _insert_mode ? insert_fill : kNodeFill;
+  const QColor fill = node_fill();
   // On screen every node is a blit of one of two prepared looks; in print, vector shapes.
   const QImage looks[2] = {node_image(painter, 5.0, border, border_width, fill),
                            node_image(painter, 6.0, border, border_width, fill)};
@@ -669,6 +734,12 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     }
     _node_hits.push_back({std::move(node), center, radius + 3.0});
   }
+}
+
+QColor FootingSketchCanvas::node_fill() const {
+  if (!_insert_mode) return kNodeFill;
+  if (!_insert_node_blink_enabled) return _insert_node_fill_color;
+  return _insert_node_blink_phase ? _insert_node_blink_fill_a : _insert_node_blink_fill_b;
 }
 
 QImage FootingSketchCanvas::node_image(QPainter& painter, double radius, const QColor& border, double border_width,
@@ -781,7 +852,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     const QPen& body_pen = selected ? selected_outline : outline;
     const bool raster = paints_raster_pixels(painter);
     // On screen an item off the widget draws nothing; its hits still count.
-    const bool shows = !raster || box.adjusted(-4.0, -4.0, 4.0, 4.0).intersects(QRectF(rect()));
+    const bool shows = !raster || box.adjusted(-4.0, -4.0, 4.0, 4.0).intersects(paint_area_);
     const int body = round ? 0 : custom || rotated ? 1 : 2;
     auto draw_body = [body](QPainter& on, const std::vector<QPointF>& p) {
       if (body == 0) {
@@ -818,7 +889,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
 
     if (!_pdf_export_mode && shows) {
       // The selected item's mark is drawn last, above its handles, arrow and sizes.
-      if (!selected) {
+      if (!selected && mark_shown_[static_cast<size_t>(item_index)]) {
         painter.setPen(kMarkText);
         draw_mark_text(painter, box, mark);
       }

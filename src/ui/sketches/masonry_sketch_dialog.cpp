@@ -66,8 +66,10 @@ MasonrySketchDialog::MasonrySketchDialog(const MasonrySketchOptions& options) : 
   auto plaster = arch::normalize_sketch_plaster_defaults(options.plaster_defaults);
   _plaster_defaults = std::move(plaster.values);
   _plaster_given = std::move(plaster.given);
-  _finish_editor_defaults =
-      arch::normalize_sketch_finish_editor_defaults(options.finish_editor_defaults, _default_wall_height_m).values;
+  // The given defaults are the wall-level finish of the last save, that is the editor's state
+  // for whichever segment was selected then: a session takes its settings but no finish.
+  _finish_editor_defaults = arch::finish_defaults_without_layers(
+      arch::normalize_sketch_finish_editor_defaults(options.finish_editor_defaults, _default_wall_height_m).values);
   _finish_assignments = segment::_normalize_finish_assignments(copy_rows(options.finish_assignments));
   _loading_finish_editor = false;
   _initial_mark = QString::fromStdString(arch::sketch_initial_mark(options.mark, _segment_prefix.toStdString()));
@@ -274,6 +276,8 @@ void MasonrySketchDialog::_handle_mark_context_change() {
   _segments = segment::_backfill_segment_base_marks(_segments, _segment_prefix.toStdString());
   _segment_prefix = mark;
   if (canvas) canvas->_segment_prefix = mark;
+  // A new wall starts without the finish of the last one.
+  _finish_editor_defaults = arch::finish_defaults_without_layers(_finish_editor_defaults);
   _refresh_view();
 }
 

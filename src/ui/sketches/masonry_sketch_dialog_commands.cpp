@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_sketch_state.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_edits.h"
 #include "core/geometry/segment_rows.h"
@@ -20,6 +21,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+namespace arch = kalvoro::architecture;
 using kalvoro::geometry::PointXY;
 
 QString end_node_key(const Json& row) {
@@ -85,6 +87,14 @@ QString MasonrySketchDialog::_format_node_key_display(const QString& key) const 
 
 void MasonrySketchDialog::_add_segment() {
   _push_history();
+  // The editor shows the selected segment's finish; a new segment continues it only within
+  // that segment's own wall, and a new wall starts from the defaults.
+  const int previous = _selected_segment_host();
+  const bool same_wall =
+      previous >= 0 && QString::fromStdString(segment::_segment_base_mark(_segments[static_cast<size_t>(previous)],
+                                                                          _segment_prefix.toStdString())) ==
+                           _current_mark();
+  const Json finish_state = same_wall ? _current_finish_editor_state() : _finish_editor_defaults;
   const QPointF start = _default_start_coords();
   const std::string direction = segment::_normalize_direction(segment_direction->currentData().toString().toStdString());
   const double length = std::max(0.1, segment::_length_input_to_m(segment_length->value()));
@@ -110,7 +120,7 @@ void MasonrySketchDialog::_add_segment() {
   _selected_node_key = end_key;
   _selected_node_explicit = false;
   _rebind_node_host_main_columns();
-  _store_finish_assignments_for_segments({index}, std::nullopt, false);
+  _store_finish_assignments_for_segments({index}, finish_state, false);
   _refresh_view();
 }
 

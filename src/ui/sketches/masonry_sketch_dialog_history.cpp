@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_sketch_state.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
@@ -14,6 +15,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+namespace arch = kalvoro::architecture;
 
 constexpr int kSavePressedLookMs = 140;
 constexpr int kSaveFeedbackMs = 1000;
@@ -152,7 +154,8 @@ Json MasonrySketchDialog::_snapshot() const {
       {"selected_node_explicit", _selected_node_explicit},
       {"spec_data", _current_spec_payload()},
       {"plaster_defaults", _current_plaster_payload()},
-      {"finish_editor_defaults", _current_finish_editor_state()},
+      {"finish_editor_defaults",
+       arch::finish_defaults_from_segment_state(_current_finish_editor_state(), _finish_editor_defaults)},
       {"practical_defaults", _current_practical_defaults()},
       {"practical_beam_defaults", _current_practical_beam_defaults()},
       {"main_column_defaults", _current_main_column_defaults()},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_sketch_state.h"
 #include "core/geometry/segment_arcs.h"
 #include "core/geometry/segment_markers.h"
 #include "core/geometry/segment_rows.h"
@@ -13,6 +14,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+namespace arch = kalvoro::architecture;
 
 constexpr int kDefaultFilletRadiusMm = 500;
 
@@ -112,7 +114,7 @@ void MasonrySketchDialog::_apply_segment_finish_state(int index, const Json& sta
   _selected_segment_indices = {index};
   _selected_node_key.reset();
   _selected_node_explicit = false;
-  _finish_editor_defaults = state;
+  _finish_editor_defaults = arch::finish_defaults_from_segment_state(state, _finish_editor_defaults);
   _store_finish_assignments_for_segments({index}, state, false);
   _sync_member_length_defaults_from_selection();
   _refresh_view();

@@ -72,7 +72,8 @@ void MasonrySketchDialog::_select_material_product(QComboBox* combo, const QStri
 
 double MasonrySketchDialog::_default_wall_coverage_per_bag() const {
   const Json row = _selected_combo_row(wall_adhesive_product);
-  const double product = segment::_parse_numeric_text(row.contains("coverage") ? row["coverage"] : Json(), 0.0);
+  // The product's text leads with its figure ("± 3,5 m² / sak (bata 10 cm)"), read as the form reads it.
+  const double product = arch::_parse_numeric_text(row.contains("coverage") ? row["coverage"] : Json(), 0.0);
   if (product > 0.0) return product;
   return arch::masonry_wall_type_defaults(Json(data_text(wall_type_combo).toStdString())).coverage_per_bag;
 }
@@ -406,9 +407,14 @@ void MasonrySketchDialog::_handle_finish_editor_change() {
     _append_history(std::move(snapshot));
     _history_merge_source = source;
   }
-  _finish_editor_defaults = _current_finish_editor_state();
-  _refresh_finish_editor_ui();
   const std::vector<int> targets = _selected_target_segment_indexes();
+  // With segments selected the change is theirs; only a change with none selected sets
+  // whether segments without an assignment (and new ones) get a finish.
+  _finish_editor_defaults = targets.empty()
+                                ? _current_finish_editor_state()
+                                : arch::finish_defaults_from_segment_state(_current_finish_editor_state(),
+                                                                           _finish_editor_defaults);
+  _refresh_finish_editor_ui();
   if (!targets.empty()) _store_finish_assignments_for_segments(targets, std::nullopt, true);
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <latch>
 #include <mutex>
@@ -12,14 +15,35 @@ namespace kalvoro::ui {
 
 namespace {
 std::atomic<int> lane_limit{-1};
+
+// Read once: a paint must not look the environment up each frame.
+int environment_limit() {
+  static const int limit = paint_thread_limit_from(std::getenv("KALVORO_PAINT_THREADS"));
+  return limit;
+}
 }  // namespace
+
+int paint_thread_limit_from(const char* text) {
+  if (!text) return -1;
+  const char* end = text + std::strlen(text);
+  while (text < end && *text == ' ') ++text;
+  while (end > text && end[-1] == ' ') --end;
+  int threads = 0;
+  const auto [stop, error] = std::from_chars(text, end, threads);
+  if (error != std::errc() || stop != end || threads < 1) return -1;
+  return threads;
+}
 
 int paint_lane_count() {
   constexpr int kMostLanes = 16;  // past this the lanes wait on the paint's shared lookups
   int lanes = std::min(QThreadPool::globalInstance()->maxThreadCount(), kMostLanes);
-  if (const int limit = lane_limit.load(); limit >= 0) lanes = std::min(lanes, limit);
+  int limit = lane_limit.load();
+  if (limit < 0) limit = environment_limit();
+  if (limit >= 0) lanes = std::min(lanes, limit);
   return lanes < 2 ? 0 : lanes;
 }
+
+int paint_thread_count() { return std::max(1, paint_lane_count()); }
 
 void limit_paint_lanes(int most) { lane_limit.store(most); }
 

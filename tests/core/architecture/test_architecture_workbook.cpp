@@ -42,7 +42,7 @@ TEST_F(ArchitectureWorkbook, ExportHoldsTheSixSheetsInOrder) {
   EXPECT_EQ(xlsx::text_of(back.sheet("CEILING").value("B5")), "CL-01");
   EXPECT_EQ(xlsx::text_of(back.sheet("PAINT").value("B5")), "PT-01");
   EXPECT_EQ(xlsx::text_of(back.sheet("OPENING").value("B5")), "D-01");
-  EXPECT_EQ(back.sheet("CEILING").print_area(), xlsx::parse_range("B1:AC5"));
+  EXPECT_EQ(back.sheet("CEILING").print_area(), xlsx::parse_range("B1:AD5"));
   // With masonry rows, the centring of the masonry sheet's T..AG reaches the same columns.
   const xlsx::Alignment centred = back.sheet("CEILING").style(5, 20).alignment;
   EXPECT_EQ(centred.horizontal, "center");
@@ -99,6 +99,25 @@ TEST_F(ArchitectureWorkbook, FailuresAndTheFileLeftAsItWas) {
                   "\n\nTutup file tersebut lalu coba lagi.");
   }
   EXPECT_EQ(test::read_file(linked), before);
+  {
+    // A file the system protects from change is no lock that closing a program lifts.
+    test::ScopedImmutableFile immutable(linked);
+    if (immutable.active()) {
+      EXPECT_EQ(message_of<OperationError>([&] { update_architecture_excel(linked, project_, items); }),
+                "Gagal menyimpan file Excel ke path berikut:\n" + linked.string() + "\n\nFile tidak bisa ditulis: " +
+                    linked.string() + " (file dilindungi dari perubahan oleh sistem berkas)");
+    }
+  }
+  EXPECT_EQ(test::read_file(linked), before);
+
+  // Two sheets on one part would each be written back to it, the last winning.
+  const fs::path shared = path("shared-part.xlsx");
+  fs::copy_file(test::fixture_file("xlsx/shared_sheet_part.xlsx"), shared);
+  const std::string shared_bytes = test::read_file(shared);
+  EXPECT_EQ(message_of<OperationError>([&] { update_architecture_excel(shared, project_, items); }),
+            "Gagal membaca workbook Excel:\n" + shared.string() +
+                "\n\nFile bukan workbook Excel (.xlsx) yang valid: sheet 'SUMMARY' dan 'CEILING' memakai isi yang sama");
+  EXPECT_EQ(test::read_file(shared), shared_bytes);
 
   // A structural workbook is refused and stays byte for byte.
   const fs::path structural = path("struktur.xlsx");

@@ -42,7 +42,7 @@ TEST(CalcBankRows, RowsAndBannerOfTheSampleProject) {
                   {"MW-02-2", "Lantai 2", "1.30", "0.00", "0.13", "0.000", "0.00", "10", "0.000"},
                   {"MW-02-3", "Lantai 2", "1.90", "0.00", "0.19", "0.008", "0.11", "15", "0.010"}}));
   EXPECT_EQ(build_architecture_calc_bank_rows("ceiling", items),
-            (Rows{{"CL-01", "Lantai 1", "21.00", "8", "6", "14", "30"}}));
+            (Rows{{"CL-01", "Lantai 1", "20.00", "8", "6", "14", "30"}}));
   EXPECT_EQ(build_architecture_calc_bank_rows("paint", items),
             (Rows{{"PT-01", "Lantai 1", "-", "40.00", "80.00", "2", "12.50"}}));
   EXPECT_EQ(build_architecture_calc_bank_rows("opening", items),

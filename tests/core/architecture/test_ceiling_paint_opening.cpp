@@ -37,9 +37,11 @@ TEST(CeilingPaintOpening, ManualCeilingOfTheWorkedExample) {
   const Json& d = ceiling.data;
   EXPECT_EQ(ceiling.title, "Ceiling / Gypsum Board Ceiling");
   EXPECT_NEAR(ceiling.area_gross, 20.0, 1e-12);
-  EXPECT_NEAR(ceiling.area_net, 21.0, 1e-12);
-  EXPECT_NEAR(ceiling.primary_qty, 21.0, 1e-12);
+  // The area is gross less voids; the 5 % waste is in what is ordered.
+  EXPECT_NEAR(ceiling.area_net, 20.0, 1e-12);
+  EXPECT_NEAR(ceiling.primary_qty, 20.0, 1e-12);
   EXPECT_EQ(d["ceilComputedNetAreaM2"], 20.0);
+  EXPECT_NEAR(d["ceilComputedOrderAreaM2"].get<double>(), 21.0, 1e-12);
   EXPECT_EQ(d["ceilComputedBoardSheets"], 8);
   EXPECT_TRUE(d["ceilComputedBoardSheets"].is_number_integer());
   EXPECT_NEAR(d["ceilComputedBoardAreaM2"].get<double>(), 2.88, 1e-12);
@@ -95,7 +97,8 @@ TEST(CeilingPaintOpening, CeilingBoardsSpacingsAndFloors) {
   wasteful["ceilWaste"] = 10;
   const ArchitectureItemResult w = _calculate_ceiling(wasteful);
   EXPECT_EQ(w.data["ceilComputedNetAreaM2"], 20.0);
-  EXPECT_NEAR(w.area_net, 22.0, 1e-12);
+  EXPECT_NEAR(w.area_net, 20.0, 1e-12);
+  EXPECT_NEAR(w.data["ceilComputedOrderAreaM2"].get<double>(), 22.0, 1e-12);
 }
 
 TEST(CeilingPaintOpening, SketchedCeilingsFollowTheirBoundary) {
@@ -148,15 +151,58 @@ TEST(CeilingPaintOpening, PaintTakesItsAreaFromItsHostOrSaysWhyNot) {
   EXPECT_NEAR(on_ceiling.area_gross, 21.0, 1e-12);  // the ordered area, no openings deducted
   EXPECT_NEAR(on_ceiling.primary_qty, 210.0, 1e-9);  // coverage 0 is used as 0.1
 
-  const ArchitectureItemResult missing =
-      _calculate_paint({{"paintHostMark", "WF-01"}, {"paintManualArea", 12}}, hosts, openings);
-  EXPECT_EQ(missing.primary_qty, 0.0);
-  EXPECT_EQ(missing.notes, std::vector<std::string>{"Host tidak ditemukan: wall_finish [WF-01]"});
-
   const ArchitectureItemResult manual = _calculate_paint({{"paintManualArea", 12}, {"paintQty", 2}}, hosts, openings);
   EXPECT_NEAR(manual.area_gross, 24.0, 1e-12);
   EXPECT_NEAR(manual.primary_qty, 2.4, 1e-12);
   EXPECT_EQ(manual.notes, std::vector<std::string>{"Manual area: 12.0 m2"});
+}
+
+// A named host that is not in the project falls back to the manual area, and the note
+// that the link is broken stays, with or without one.
+TEST(CeilingPaintOpening, PaintWhoseHostIsNotFoundTakesItsManualArea) {
+  ArchitectureItemResult wall = architecture_result_header("masonry_wall", {{"mwMark", "MW-01"}});
+  wall.area_net = 10.0;
+  const HostMaps hosts{{"masonry_wall", {{{"masonry_wall", "MW-01"}, &wall}}}};
+  struct Case {
+    const char* name;
+    Json payload;
+    double base_area_m2;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"host found, manual area ignored",
+       {{"paintHostSource", "masonry_wall"}, {"paintHostMark", "MW-01"}, {"paintManualArea", 12}},
+       10.0,
+       {}},
+      {"wall not found, manual area",
+       {{"paintHostSource", "masonry_wall"}, {"paintHostMark", "MW-07"}, {"paintManualArea", 12}},
+       12.0,
+       {"Host tidak ditemukan: masonry_wall [MW-07]", "Manual area: 12.0 m2"}},
+      {"wall finish source, manual area",
+       {{"paintHostMark", "WF-01"}, {"paintManualArea", 12}},
+       12.0,
+       {"Host tidak ditemukan: wall_finish [WF-01]", "Manual area: 12.0 m2"}},
+      {"not found, no manual area",
+       {{"paintHostSource", "ceiling"}, {"paintHostMark", "CL-09"}, {"paintManualArea", 0}},
+       0.0,
+       {"Host tidak ditemukan: ceiling [CL-09]"}},
+      {"not found, negative manual area",
+       {{"paintHostMark", "WF-01"}, {"paintManualArea", -3}},
+       0.0,
+       {"Host tidak ditemukan: wall_finish [WF-01]"}},
+  };
+  for (const Case& c : cases) {
+    Json payload = c.payload;
+    payload["paintQty"] = 2;
+    payload["paintCoats"] = 2;
+    payload["paintWaste"] = 10;
+    payload["paintCoverage"] = 10;
+    const ArchitectureItemResult paint = _calculate_paint(payload, hosts, {});
+    EXPECT_NEAR(paint.area_gross, 2 * c.base_area_m2, 1e-12) << c.name;
+    EXPECT_NEAR(paint.area_net, 2 * c.base_area_m2 * 2 * 1.1, 1e-12) << c.name;
+    EXPECT_NEAR(paint.primary_qty, 2 * c.base_area_m2 * 2 * 1.1 / 10, 1e-12) << c.name;
+    EXPECT_EQ(paint.notes, c.notes) << c.name;
+  }
 }
 
 TEST(CeilingPaintOpening, TheRoadComputesOpeningsCeilingsAndPaint) {
@@ -170,6 +216,27 @@ TEST(CeilingPaintOpening, TheRoadComputesOpeningsCeilingsAndPaint) {
   EXPECT_NEAR(calculation.results[0].primary_qty, 1.0, 1e-12);
   EXPECT_NEAR(calculation.results[1].area_net, 10.0, 1e-12);
   EXPECT_NEAR(calculation.results[2].area_net, 2.0, 1e-12);
+}
+
+TEST(CeilingPaintOpening, SizesNoBuildingHasAndCountsPastExactnessAreRefusedWithTheirItem) {
+  const Json items = Json::array({
+      {{"id", 1}, {"element_type", "opening"}, {"data", {{"opWidth", 1e300}, {"opHeight", 1e300}}}},
+      {{"id", 2}, {"element_type", "ceiling"}, {"data", {{"ceilMark", "CL-01"}, {"ceilLength", 1e20}, {"ceilWidth", 5}}}},
+      // Within the bound, but a thousand of them give more bars than a count holds exactly.
+      {{"id", 3},
+       {"element_type", "ceiling"},
+       {"data", {{"ceilMark", "CL-02"}, {"ceilLength", 1e6}, {"ceilWidth", 1e6}, {"ceilQty", 1000000},
+                 {"ceilProfileLengthM", 0.1}}}},
+      {{"id", 4}, {"element_type", "opening"}, {"data", {{"opWidth", 1}, {"opHeight", 2}}}},
+  });
+  const ArchitectureCalculation calculation = calculate_architecture_items(items);
+  ASSERT_EQ(calculation.results.size(), 1u);
+  EXPECT_NEAR(calculation.results[0].area_net, 2.0, 1e-12);
+  ASSERT_EQ(calculation.issues.size(), 3u);
+  EXPECT_EQ(calculation.issues[0], "opening [ID 1]: Lebar bukaan terlalu besar: 1e+300 m (paling besar 1000000 m).");
+  EXPECT_EQ(calculation.issues[1], "ceiling [ID 2]: Panjang plafon terlalu besar: 1e+20 m (paling besar 1000000 m).");
+  EXPECT_EQ(calculation.issues[2].rfind("ceiling [ID 3]: Jumlah terlalu besar untuk dihitung: ", 0), 0u)
+      << calculation.issues[2];
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ using xlsx::CellValue;
 CellValue text(const char* value) { return CellValue(std::string(value)); }
 
 TEST(ElementSheets, SpecsMatchTheirRows) {
-  EXPECT_EQ(ceiling_sheet_spec().headers.size(), 28u);
-  EXPECT_EQ(ceiling_sheet_spec().widths.size(), 28u);
+  EXPECT_EQ(ceiling_sheet_spec().headers.size(), 29u);
+  EXPECT_EQ(ceiling_sheet_spec().widths.size(), 29u);
+  EXPECT_EQ(ceiling_sheet_spec().headers[10], "Area Net (m2)");
+  EXPECT_EQ(ceiling_sheet_spec().headers.back(), "Area Order (m2)");
   EXPECT_EQ(paint_sheet_spec().headers.size(), 10u);
   EXPECT_EQ(paint_sheet_spec().widths.size(), 10u);
   EXPECT_EQ(opening_sheet_spec().headers.size(), 11u);
@@ -33,7 +35,7 @@ TEST(ElementSheets, CeilingAndPaintRows) {
   }));
   const std::vector<SheetRow> ceilings = _ceiling_rows(_sheet_rows_for_items(items, "ceiling"));
   ASSERT_EQ(ceilings.size(), 1u);
-  ASSERT_EQ(ceilings[0].size(), 28u);
+  ASSERT_EQ(ceilings[0].size(), 29u);
   EXPECT_EQ(ceilings[0][0], text("CL-01"));
   EXPECT_EQ(ceilings[0][5], CellValue(9.0));     // board thickness, 1 dp
   EXPECT_EQ(ceilings[0][6], CellValue(4LL));     // length as stored

@@ -169,7 +169,12 @@ TEST(FinishMetrics, SegmentOverrideReplacesAcianAndWallFinishButNeverPlaster) {
                                  {"wall_finish_enabled", true}, {"wall_finish_side", ""},
                                  {"wall_finish_custom_height_m", "1.2"}, {"wall_finish_material", " Keramik "},
                                  {"wall_finish_waste", Json()}}})}};
-  EXPECT_TRUE(_masonry_segment_finish_override(wall, 0).empty());
+  // Segment 0 has no row while another segment has one: it gets no acian and no wall finish.
+  EXPECT_EQ(_masonry_segment_finish_override(wall, 0),
+            (Json{{"mwAcianEnabled", false},   {"mwCeramicEnabled", false}, {"mwWallFinishEnabled", false},
+                  {"mwCeramicMaterial", ""},   {"mwWallFinishMaterial", ""}, {"mwCeramicSizeLabel", ""},
+                  {"mwWallFinishSizeLabel", ""}}));
+  EXPECT_TRUE(_masonry_segment_finish_override(Json{{"mwAcianCoveragePerBag", 25}}, 0).empty());
   const Json o = _masonry_segment_finish_override(wall, 2);
   EXPECT_EQ(o["mwAcianEnabled"], true);
   EXPECT_EQ(o["mwAcianApplySide"], "side_b");

@@ -152,6 +152,17 @@ TEST(MasonryWall, SketchedWallsCountTheirOwnSegments) {
   EXPECT_EQ(o.data["mwComputedFinishTargetLabel"], "All segments in mark");
 }
 
+TEST(MasonryWall, ASegmentMarkedWithBlanksOnlyBelongsToTheWall) {
+  Json payload = sketched_wall();
+  payload["mwSketchSegments"][1]["base_mark"] = "   ";
+  const ArchitectureItemResult r = wall(payload);
+  EXPECT_EQ(r.data["mwComputedSketchSegmentCount"], 2);
+  EXPECT_NEAR(r.area_gross, 4 * 2.8 + 4 * 3.2, kTolerance);
+  ASSERT_EQ(r.data["mwComputedSegmentRows"].size(), 2u);
+  EXPECT_EQ(r.data["mwComputedSegmentRows"][1]["segment_mark"], "MW-01-2");
+  EXPECT_EQ(r.data["mwComputedFinishTargetSegments"], Json::array({"MW-01-1", "MW-01-2"}));
+}
+
 TEST(MasonryWall, ArcSegmentsCountTheirArcLength) {
   Json payload = sketched_wall();
   payload["mwSketchSegments"][0]["geometry_type"] = "arc";
@@ -190,6 +201,46 @@ TEST(MasonryWall, FinishScopeTakesTheTargetSegments) {
   const ArchitectureItemResult f = wall(payload);
   EXPECT_EQ(f.data["mwComputedFinishScopeApplied"], "all_segments");
   EXPECT_EQ(f.data["mwComputedFinishScopeFallback"], true);
+}
+
+// Four segments of 4, 3, 4 and 3 m, 3 m high, a 0.9 x 2.1 m door on the first; the wall-level
+// keys carry ceramic and acian (the workspace editor's state at the save), while only the
+// first segment has an assignment: ceramic on side A to 1.2 m.
+TEST(MasonryWall, AssignedFinishesStayOnTheirSegments) {
+  Json payload{{"mwMark", "MW-01"}, {"mwGeometrySource", "interactive_sketch"}, {"mwHeight", 3.0},
+               {"mwThickness", 0.1}, {"mwPlasterEnabled", true}, {"mwAcianEnabled", true},
+               {"mwCeramicEnabled", true}, {"mwCeramicApplySide", "side_a"}, {"mwCeramicHeightMode", "custom_height"},
+               {"mwCeramicCustomHeightM", 1.2}, {"mwWallFinishMaterial", "Keramik"},
+               {"mwSketchSegments", Json::array({line(0, 0, 4, 0, "MW-01"), line(4, 0, 4, 3, "MW-01"),
+                                                 line(4, 3, 0, 3, "MW-01"), line(0, 3, 0, 0, "MW-01")})},
+               {"mwSketchOpenings", Json::array({{{"segment_index", 0}, {"width_m", 0.9}, {"height_m", 2.1}}})},
+               {"mwSketchFinishAssignments",
+                Json::array({{{"segment_index", 0}, {"wall_finish_enabled", true}, {"wall_finish_side", "side_a"},
+                              {"wall_finish_height_mode", "custom_height"}, {"wall_finish_custom_height_m", 1.2},
+                              {"wall_finish_material", "Keramik"}}})}};
+  const ArchitectureItemResult r = wall(payload);
+  // The first segment's face less the door, over the lower 1.2 m of its 3 m, on one side.
+  const double first_ceramic = (4 * 3.0 - 0.9 * 2.1) * 1.2 / 3.0;
+  EXPECT_NEAR(r.data["mwComputedCeramicAreaM2"].get<double>(), first_ceramic, kTolerance);
+  EXPECT_NEAR(r.data["mwComputedCeramicAreaM2"].get<double>(), 4.044, kTolerance);
+  EXPECT_EQ(r.data["mwComputedAcianAreaM2"], 0.0);
+  EXPECT_EQ(r.data["mwComputedCeramicFinishLabel"], "Keramik");
+  const Json& rows = r.data["mwComputedSegmentRows"];
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_NEAR(rows[0]["ceramic_area_m2"].get<double>(), first_ceramic, kTolerance);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]["ceramic_area_m2"], 0.0) << i;
+    EXPECT_EQ(rows[i]["acian_area_m2"], 0.0) << i;
+    EXPECT_EQ(rows[i]["ceramic_finish_label"], "Wall Finish") << i;  // not the tiled segment's material
+  }
+  // Plaster is the wall's on every segment: both sides of the face less the door.
+  EXPECT_NEAR(r.data["mwComputedPlasterAreaM2"].get<double>(), 2 * (14 * 3.0 - 0.9 * 2.1), kTolerance);
+
+  // A wall without any assignment keeps its wall-level finish on every segment.
+  payload.erase("mwSketchFinishAssignments");
+  const ArchitectureItemResult whole = wall(payload);
+  EXPECT_NEAR(whole.data["mwComputedCeramicAreaM2"].get<double>(), (14 * 3.0 - 0.9 * 2.1) * 0.4, kTolerance);
+  EXPECT_GT(whole.data["mwComputedAcianAreaM2"].get<double>(), 0.0);
 }
 
 TEST(MasonryWall, ARowThatIsNotAMapFailsTheItemOnTheRoad) {

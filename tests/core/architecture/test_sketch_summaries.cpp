@@ -101,6 +101,41 @@ TEST(SketchSummaries, HeightsLengthsFamiliesAndCodes) {
   EXPECT_EQ(_segment_length(stored, -1), 0.1);
 }
 
+// The engine's base mark, beside the sketch's: a mark of blanks only is blank here and
+// falls to the default mark, where the sketch gives it "MW".
+TEST(SketchSummaries, BaseMarkOfBlanksOnlyTakesTheDefaultMark) {
+  struct Case {
+    const char* name;
+    Json row;
+    const char* default_mark;
+    const char* engine;
+    const char* sketch;
+  };
+  const Case cases[] = {
+      {"blank base mark", {{"base_mark", "   "}}, "W-01", "W-01", "MW"},
+      {"blank base mark, default padded", {{"base_mark", " "}, {"segment_prefix", "P"}}, " W-01 ", "W-01", "MW"},
+      {"blank base mark, blank default", {{"base_mark", "  "}}, "  ", "MW", "MW"},
+      {"empty base mark takes the prefix", {{"base_mark", ""}, {"segment_prefix", " P "}}, "W-01", "P", "P"},
+      {"own mark trimmed", {{"base_mark", " A "}}, "W-01", "A", "A"},
+      {"no mark", Json::object(), "W-01", "W-01", "W-01"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(_masonry_segment_base_mark(c.row, c.default_mark), c.engine) << c.name;
+    EXPECT_EQ(geometry::segment::_segment_base_mark(c.row, c.default_mark), c.sketch) << c.name;
+  }
+
+  // Such a segment is numbered, and counted, in the default mark's family.
+  const Json segments = Json::array({line(0, 0, 2, 0, "W-01"), line(2, 0, 4, 0, "  "), line(4, 0, 6, 0, "MW")});
+  EXPECT_EQ(_masonry_segment_mark(segments, 1, "W-01"), "W-01-2");
+  EXPECT_EQ(_masonry_segment_mark(segments, 2, "W-01"), "MW-1");
+  EXPECT_EQ(_masonry_segment_indexes_for_mark(segments, "W-01"), (std::vector<long long>{0, 1}));
+  // Like a segment without a mark, it belongs to whichever mark is asked.
+  EXPECT_EQ(_masonry_segment_indexes_for_mark(segments, "MW"), (std::vector<long long>{1, 2}));
+  const MasonrySketchSummary summary = _masonry_sketch_summary({{"mwSketchSegments", segments}}, "W-01");
+  EXPECT_EQ(summary.segment_count, 2);
+  EXPECT_NEAR(summary.total_length_m, 4.0, 1e-12);
+}
+
 // Marks A (segments 0 and 2, heights 2.8 and 3.2) and B (segment 1) meeting at nodes.
 Json two_mark_wall(double s) {
   Json a0 = line(0, 0, 4 * s, 0, "A");

@@ -121,11 +121,13 @@ TEST(SummarySheet, CeilingAndPaintBlocks) {
             (std::vector<std::string>{"Ceiling Nett (m2)", "Ceiling Gross (m2)", "Void Area (m2)", "Perimeter (m)",
                                       "Board Sheets (lbr)", "Main Bars (btg)", "Secondary Bars (btg)",
                                       "Perimeter Bars (btg)", "Hanger Sets", "Joint Tape (m)", "Joint Compound (kg)",
-                                      "Ceiling / Gypsum Board Ceiling"}));
+                                      "Ceiling Order (m2)", "Ceiling / Gypsum Board Ceiling"}));
   EXPECT_EQ(value_of(ceilings, "Board Sheets (lbr)"), CellValue(6LL));  // 2 + 4
   EXPECT_EQ(value_of(ceilings, "Ceiling Gross (m2)"), CellValue(27.0));
-  EXPECT_EQ(value_of(ceilings, "Ceiling Nett (m2)"), CellValue(42.0));
-  EXPECT_EQ(value_of(ceilings, "Ceiling / Gypsum Board Ceiling"), CellValue(42.0));
+  // Two 20 m2 ceilings: nett without the 5 % waste, which the order area carries.
+  EXPECT_EQ(value_of(ceilings, "Ceiling Nett (m2)"), CellValue(40.0));
+  EXPECT_EQ(value_of(ceilings, "Ceiling / Gypsum Board Ceiling"), CellValue(40.0));
+  EXPECT_EQ(value_of(ceilings, "Ceiling Order (m2)"), CellValue(42.0));
 
   const auto paints = _paint_summary_rows(items);
   EXPECT_EQ(labels_of(paints),

@@ -137,6 +137,10 @@ TEST(RoomPlanExport, TwoRoomPlanReadsBackSheetBySheet) {
   EXPECT_EQ(number(schedule, "I5"), round_half_even(room.gross_area_m2, 2));
   EXPECT_EQ(number(schedule, "K5"), round_half_even(room.net_area_m2, 2));
   EXPECT_EQ(number(schedule, "M5"), round_half_even(room.skirting_m, 2));
+  // A 3.85 m square room: skirting stops at the 0.9 m door, as it does in the next room.
+  EXPECT_EQ(number(schedule, "L5"), 15.4);
+  EXPECT_EQ(number(schedule, "M5"), 14.5);
+  EXPECT_EQ(number(schedule, "M6"), 14.5);
   EXPECT_EQ(xlsx::text_of(schedule.value("N5")), room.connected_rooms);
   EXPECT_FALSE(room.connected_rooms.empty());
 
@@ -154,6 +158,7 @@ TEST(RoomPlanExport, TwoRoomPlanReadsBackSheetBySheet) {
   EXPECT_EQ(number(finish_sheet, "J5"), round_half_even(finish.final_area_m2, 2));
   EXPECT_EQ(xlsx::text_of(finish_sheet.value("L5")), "bag");
   EXPECT_EQ(number(finish_sheet, "O5"), round_half_even(finish.skirting_m, 2));
+  EXPECT_EQ(number(finish_sheet, "O5"), 14.5);
   EXPECT_EQ(xlsx::text_of(finish_sheet.value("F6")), "Granite");
   EXPECT_EQ(number(finish_sheet, "I6"), 7.0);
 
@@ -170,6 +175,14 @@ TEST(RoomPlanExport, TwoRoomPlanReadsBackSheetBySheet) {
   EXPECT_EQ(xlsx::text_of(procurement.value("E5")), "FF-01");
   EXPECT_EQ(number(procurement, "F5"), round_half_even(package.procurement[0].total_qty, 3));
   EXPECT_EQ(number(procurement, "I5"), 1.0);
+  int skirting_rows = 0;
+  for (int row = 5; row <= procurement.last_row(); ++row) {
+    const std::string item = xlsx::text_of(procurement.value("D" + std::to_string(row)));
+    if (item != "Tile Skirting" && item != "Granite Skirting") continue;
+    ++skirting_rows;
+    EXPECT_EQ(number(procurement, ("F" + std::to_string(row)).c_str()), 14.5) << item;
+  }
+  EXPECT_EQ(skirting_rows, 2);
 }
 
 TEST(RoomPlanExport, NumbersAreRoundedAtTheirColumnsDecimals) {

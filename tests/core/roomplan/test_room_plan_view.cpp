@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/roomplan/room_plan_test_support.h"
 
 namespace kalvoro::roomplan {
 namespace {
 
+using test::expect_point;
 using test::room;
 using test::wall;
 
 const QRectF kWidget(0, 0, 1000, 700);
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+const PlanBox kWholePlan{{-kInfinity, -kInfinity}, {kInfinity, kInfinity}};
 
 TEST(RoomPlanViewFit, ContentDecidesMarginAndGrid) {
   struct Case {
@@ -106,7 +112,8 @@ TEST(RoomPlanViewZoom, StepsAndLimitsKeepThePointUnderTheCursor) {
 
 TEST(RoomPlanViewGrid, NewPlanLinesRunOneStepAroundTheContent) {
   const auto points = _geometry_points(RoomPlanDraft{}, std::nullopt, false);
-  const GridLines grid = _grid_lines(points, _grid_step(points));
+  const GridLines grid = _grid_lines(points, _grid_step(points), kWholePlan, 100.0);
+  EXPECT_DOUBLE_EQ(grid.step, 1.0);
   ASSERT_EQ(grid.xs.size(), 15u);
   EXPECT_DOUBLE_EQ(grid.xs.front(), -1.0);
   EXPECT_DOUBLE_EQ(grid.xs.back(), 13.0);
@@ -115,6 +122,61 @@ TEST(RoomPlanViewGrid, NewPlanLinesRunOneStepAroundTheContent) {
   EXPECT_DOUBLE_EQ(grid.ys.back(), 9.0);
   EXPECT_DOUBLE_EQ(grid.min.y, -1.0);
   EXPECT_DOUBLE_EQ(grid.max.x, 13.0);
+}
+
+TEST(RoomPlanViewGrid, OnlyTheVisiblePartIsGiven) {
+  // A 4 x 3 m room: 0.5 m steps from -0.5 to 4.5 and -0.5 to 3.5.
+  const std::vector<PlanPoint> points{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  const GridLines grid = _grid_lines(points, 0.5, PlanBox{{1.2, -10.0}, {2.6, 1.1}}, 100.0);
+  EXPECT_EQ(grid.xs, (std::vector<double>{1.5, 2.0, 2.5}));
+  EXPECT_EQ(grid.ys, (std::vector<double>{-0.5, 0.0, 0.5, 1.0}));
+  // Each line runs across the widened extent, cut at the visible edges.
+  expect_point(grid.min, 1.2, -0.5);
+  expect_point(grid.max, 2.6, 1.1);
+  // Nothing visible, nothing given.
+  const GridLines away = _grid_lines(points, 0.5, PlanBox{{10, 10}, {20, 20}}, 100.0);
+  EXPECT_TRUE(away.xs.empty());
+  EXPECT_TRUE(away.ys.empty());
+}
+
+TEST(RoomPlanViewGrid, ZoomedOutTheStepGrowsUntilLinesStandEightPixelsApart) {
+  const std::vector<PlanPoint> points{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+  struct Case {
+    double pixels_per_metre;
+    double step;
+  };
+  const Case cases[] = {{16.0, 0.5}, {15.9, 1.0}, {8.0, 1.0}, {7.9, 2.5}, {3.2, 2.5}, {3.1, 5.0}, {0.8, 10.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixels_per_metre);
+    const GridLines grid = _grid_lines(points, 0.5, kWholePlan, c.pixels_per_metre);
+    EXPECT_DOUBLE_EQ(grid.step, c.step);
+    // Coarser lines stay on the whole steps of the finer grid, from its first line on.
+    ASSERT_FALSE(grid.xs.empty());
+    for (std::size_t i = 0; i + 1 < grid.xs.size(); ++i) EXPECT_DOUBLE_EQ(grid.xs[i + 1] - grid.xs[i], c.step);
+    EXPECT_GE(grid.xs.front(), -0.5);
+    EXPECT_DOUBLE_EQ(std::remainder(grid.xs.front(), c.step), 0.0);
+  }
+}
+
+TEST(RoomPlanViewGrid, APlanReachingFarGivesAFewHundredLinesAtMost) {
+  for (const double far : {1e9, 1e12, 1e300}) {
+    SCOPED_TRACE(far);
+    const std::vector<PlanPoint> points{{0, -0.075}, {far, 0.075}};
+    const double step = _grid_step(points);
+    // The whole plan in 1,300 pixels, then a 13 m wide window far out at the largest zoom.
+    const GridLines whole = _grid_lines(points, step, kWholePlan, 1300.0 / far);
+    EXPECT_LE(whole.xs.size(), kMaxGridLinesPerAxis);
+    EXPECT_LE(whole.ys.size(), kMaxGridLinesPerAxis);
+    EXPECT_GE(whole.step * 1300.0 / far, kMinGridSpacingPx);
+    const PlanBox window{{far / 2.0, -4.0}, {far / 2.0 + 13.0, 4.0}};
+    const GridLines near = _grid_lines(points, step, window, 100.0);
+    EXPECT_LE(near.xs.size(), 4u);
+    EXPECT_LE(near.ys.size(), 3u);
+  }
+  // Without a finite step there is nothing to draw by; without a scale only the cap holds.
+  const std::vector<PlanPoint> points{{0, 0}, {4, 3}};
+  EXPECT_TRUE(_grid_lines(points, std::nan(""), kWholePlan, 100.0).xs.empty());
+  EXPECT_EQ(_grid_lines(points, 0.5, kWholePlan, std::nan("")).xs.size(), 11u);
 }
 
 TEST(RoomPlanViewBands, JustificationPutsTheBodyOnItsSide) {

@@ -266,7 +266,7 @@ TEST_F(WorkspaceTest, MasonryAndCeilingFromTheFormsToTheCalculationBank) {
   const ArchitectureCalculationBankDialog::Tab& ceiling_tab = bank->_tabs.at("ceiling");
   EXPECT_EQ(bank->tabs->tabText(ceiling_tab.index), "Ceiling (1)");
   EXPECT_EQ(ceiling_tab.table->item(0, 0)->text(), "CL-01");
-  EXPECT_EQ(ceiling_tab.table->item(0, 2)->text(), "21.00");  // 20 m2 with the 5 % waste
+  EXPECT_EQ(ceiling_tab.table->item(0, 2)->text(), "20.00");  // the 5 % waste goes into the boards
 
   // The saved ceiling back in its form through the picker, revised and updated in place.
   dialogs.push(ScriptedAnswer::dialog([](QDialog& dialog) {
@@ -287,7 +287,7 @@ TEST_F(WorkspaceTest, MasonryAndCeilingFromTheFormsToTheCalculationBank) {
   items = get_database().get_items(project);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[1].data["ceilSketchNetAreaM2"], 25.0);
-  EXPECT_EQ(ceiling_tab.table->item(0, 2)->text(), "26.25");
+  EXPECT_EQ(ceiling_tab.table->item(0, 2)->text(), "25.00");
   EXPECT_EQ(toast_text(window), "Ceiling berhasil diupdate");
   EXPECT_FALSE(ceiling->editing());
   if (const QString shots = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !shots.isEmpty()) {

@@ -167,6 +167,11 @@ TEST(CeilingFormRows, ChecksInOrder) {
   Json open = rectangle;
   open.erase(3);
   const Json swallowing_void = Json::parse(R"([{"center_x": 2, "center_y": 2.5, "width_m": 4.0, "length_m": 5.0}])");
+  const Json outside_void = Json::parse(R"([{"center_x": 6, "center_y": 2.5, "width_m": 0.6, "length_m": 0.6}])");
+  // (0, 0) to (2, 2) to (2, 0) to (0, 1) and back: the last edge crosses the first.
+  const Json bow_tie = Json::parse(R"([{"start_x": 0, "start_y": 0, "end_x": 2, "end_y": 2},
+      {"start_x": 2, "start_y": 2, "end_x": 2, "end_y": 0}, {"start_x": 2, "start_y": 0, "end_x": 0, "end_y": 1},
+      {"start_x": 0, "start_y": 1, "end_x": 0, "end_y": 0}])");
   struct Case {
     const char* name;
     Json segments;
@@ -181,6 +186,13 @@ TEST(CeilingFormRows, ChecksInOrder) {
        "Boundary ceiling harus tertutup sebelum disimpan."},
       {"no net area", rectangle, swallowing_void, [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
        "Luas netto ceiling harus > 0."},
+      // An asymmetric bow-tie keeps an area of its own; a void dragged off the ceiling.
+      {"crossing", bow_tie, Json::array(), [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+       "Boundary ceiling saling berpotongan dan tidak valid. Perbaiki sketch sebelum disimpan."},
+      {"void outside", rectangle, outside_void, [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+       "Ada void yang keluar dari boundary ceiling. Pindahkan void ke dalam boundary sebelum disimpan."},
+      {"a void without a place", rectangle, Json::parse(R"([{"width_m": 0.6, "length_m": 0.6}])"),
+       [](CeilingFormValues&) {}, std::nullopt},
       {"secondary spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.secondary_spacing_mm = 0; v.hanger_spacing_mm = 0; },
        "Spacing rangka ceiling harus > 0."},
       {"hanger spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.hanger_spacing_mm = 0; v.profile_length_mm = 0; },
@@ -193,7 +205,8 @@ TEST(CeilingFormRows, ChecksInOrder) {
     SCOPED_TRACE(c.name);
     CeilingFormValues values = valid_values();
     c.change(values);
-    EXPECT_EQ(ceiling_validation_error(values, c.segments, ceiling_sketch_summary(c.segments, c.voids)), c.expected);
+    EXPECT_EQ(ceiling_validation_error(values, c.segments, c.voids, ceiling_sketch_summary(c.segments, c.voids)),
+              c.expected);
   }
 }
 

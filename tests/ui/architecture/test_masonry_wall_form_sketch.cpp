@@ -65,7 +65,8 @@ TEST(MasonryWallFormSketch, WorkspaceOpensWithTheFormsStateAndItsPayloadsApply) 
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0]["mark"], "MW-01");
   EXPECT_EQ(seen[0]["floor"], "Lantai 1");
-  EXPECT_EQ(seen[0]["mwCeramicEnabled"], true);
+  // The form's wall finish seeds the editor's settings, but a session starts with no finish.
+  EXPECT_EQ(seen[0]["mwCeramicEnabled"], false);
 
   EXPECT_EQ(form->mwMark->text(), "MW-07");
   EXPECT_EQ(form->mwFloor->text(), "Lantai 2");

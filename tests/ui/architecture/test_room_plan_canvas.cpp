@@ -349,6 +349,37 @@ TEST(RoomPlanCanvasPaint, NewPlanGridSpansMinusOneToThirteenByMinusOneToNine) {
   EXPECT_FALSE(line_at(5.5, 9.3));
 }
 
+TEST(RoomPlanCanvasPaint, AWallReachingFarKeepsTheGridToWhatTheWidgetShows) {
+  for (const double far : {1e9, 1e12}) {
+    RoomPlanDraft draft = small_plan();
+    draft.outer_segments.push_back(wall(0, 0, far, 0));
+    Fixture f(draft);
+    f.canvas.resize(1366, 768);
+    const QPointF centre(683, 384);
+    // The whole plan, then zoomed in about the middle as far as the wheel goes.
+    for (const int wheel_steps : {0, 40}) {
+      SCOPED_TRACE(std::to_string(far) + " after " + std::to_string(wheel_steps) + " wheel steps");
+      for (int i = 0; i < wheel_steps; ++i) f.driver.wheel_at(centre, 120);
+      const QImage image = f.driver.paint();
+      if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        image.save(QDir(folder).filePath(QString("room_plan_far_%1_%2.png").arg(far).arg(wheel_steps)));
+      }
+      const roomplan::GridLines& grid = f.canvas.last_grid();
+      ASSERT_GE(grid.xs.size(), 2u);
+      EXPECT_LE(grid.xs.size() + grid.ys.size(), std::size_t((1366 + 768) / roomplan::kMinGridSpacingPx) + 2);
+      // As a user sees them: inside the widget and at least 8 px apart.
+      double previous = -1e9;
+      for (const double x : grid.xs) {
+        const double at = f.canvas._world_to_screen({x, 0.0}).x();
+        EXPECT_GE(at, 0.0);
+        EXPECT_LE(at, 1366.0);
+        EXPECT_GE(at - previous, roomplan::kMinGridSpacingPx - 1e-6);
+        previous = at;
+      }
+    }
+  }
+}
+
 // Records what the sketch page asked of the canvas while it drew.
 class RecordingCanvas : public RoomPlanCanvas {
  public:

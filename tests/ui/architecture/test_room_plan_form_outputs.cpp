@@ -19,6 +19,7 @@
 #include "core/roomplan/room_plan_export.h"
 #include "core/roomplan/room_plan_primitives.h"
 #include "core/roomplan/room_plan_validation.h"
+#include "core/xlsx/file_access.h"
 #include "support/room_plan_documents.h"
 #include "support/test_env.h"
 #include "ui/architecture/room_plan_canvas.h"
@@ -177,6 +178,45 @@ TEST(RoomPlanFormOutputs, WorkbookExportChecksReadinessAndProposesASafeName) {
   dialogs.clear();
   planner.form->_show_export_message();
   EXPECT_EQ(dialogs.records().size(), 1u);
+}
+
+// Two 2.85 x 3.85 m rooms (perimeter 13.4 m each) and a 900 mm door between them, added
+// through Add Door: the skirting of each stops at the door, in the room inspector and in
+// the workbook's schedule, finish and procurement sheets.
+TEST(RoomPlanFormOutputs, SkirtingStopsAtTheDoorInTheInspectorAndTheWorkbook) {
+  ScriptedDialogResponder dialogs;
+  Planner planner;
+  Form& form = *planner.form;
+  form._detect_rooms();
+  form._on_segment_selected(Json{{"segment_type", "partition"}, {"segment_index", 0}});
+  form.door_width_input->setText("900");
+  form._add_door_from_inputs();
+  ASSERT_EQ(form._draft.rooms.size(), 2u);
+  form._on_room_selected("R-01");
+  EXPECT_EQ(form.room_skirting_label->text(), "12500 mm");
+  form._select_all_rooms();
+  EXPECT_EQ(form.room_skirting_label->text(), "25000 mm");
+
+  for (roomplan::RoomPlanRoom& room : form._draft.rooms) room.finish_template_code = "FF-01";
+  const std::filesystem::path path = test::make_temp_dir("planner_skirting") / "plan.xlsx";
+  dialogs.push(ScriptedAnswer::path(to_qstring(path.string())));
+  form._show_export_message();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  const xlsx::Workbook book = xlsx::Workbook::open(path, xlsx::OpenMode::read_only);
+  const xlsx::Worksheet& schedule = book.sheet("ROOM SCHEDULE");
+  for (const char* row : {"5", "6"}) {
+    EXPECT_EQ(xlsx::number_of(schedule.value(std::string("L") + row)), 13.4) << row;
+    EXPECT_EQ(xlsx::number_of(schedule.value(std::string("M") + row)), 12.5) << row;
+    EXPECT_EQ(xlsx::number_of(book.sheet("ROOM FINISH").value(std::string("O") + row)), 12.5) << row;
+  }
+  const xlsx::Worksheet& procurement = book.sheet("PROCUREMENT SUMMARY");
+  bool found = false;
+  for (int row = 5; row <= procurement.last_row(); ++row) {
+    if (xlsx::text_of(procurement.value("D" + std::to_string(row))) != "Tile Skirting") continue;
+    found = true;
+    EXPECT_EQ(xlsx::number_of(procurement.value("F" + std::to_string(row))), 25.0);
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST(RoomPlanFormOutputs, DraftRoundTripAndDefaults) {

@@ -273,7 +273,8 @@ TEST(MasonrySketchDialog, OpeningRewritesNoFinishDefaultsAndNoStoredAssignment) 
   ASSERT_EQ(dialog->_finish_assignments.size(), 2u);
   EXPECT_EQ(dialog->_finish_assignments[1]["segment_index"], 2);
   EXPECT_EQ(dialog->_finish_assignments[1]["acian_enabled"], true);
-  EXPECT_EQ(dialog->_finish_editor_defaults["mwAcianEnabled"], true);
+  // The switch belongs to the selected segments: segments without an assignment stay bare.
+  EXPECT_EQ(dialog->_finish_editor_defaults["mwAcianEnabled"], false);
 
   // Choosing the template is an edit: it fills the fields and stores them.
   dialog->wall_finish_template->setCurrentIndex(1);
@@ -460,6 +461,22 @@ TEST(MasonrySketchDialog, SpecificationFieldsFollowProductAndWallType) {
   EXPECT_EQ(spec["mwAdhesiveCoverage"], "12 m2/sak");
   dialog->wall_thickness->setValue(50);
   EXPECT_DOUBLE_EQ(dialog->_current_spec_payload()["mwThickness"].get<double>(), 0.05);
+}
+
+TEST(MasonrySketchDialog, AProductTextGivesItsFirstNumberAsTheCoverage) {
+  // The seeded product text, as the form reads it: 3.5, not the wall type's 10.0.
+  MasonrySketchOptions options;
+  options.material_rows = Json::array({Json{{"product_name", "NM-380 Perekat Bata Ringan"}, {"brand", "Nusamortar"},
+                                            {"coverage", "± 3,5 m² / sak (bata 10 cm)"}}});
+  options.spec_data = Json{{"mwAdhesiveProduct", "NM-380 Perekat Bata Ringan"}, {"mwAdhesiveBrand", "Nusamortar"},
+                           {"mwAdhesiveCoverage", "± 3,5 m² / sak (bata 10 cm)"}};
+  auto dialog = make(options);
+  EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 3.5);
+  EXPECT_DOUBLE_EQ(dialog->_spec_data["mwCoveragePerBag"].get<double>(), 3.5);
+  dialog->wall_adhesive_product->setCurrentIndex(0);
+  EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 10.0);  // no product: the wall type's
+  dialog->wall_adhesive_product->setCurrentIndex(1);
+  EXPECT_DOUBLE_EQ(dialog->_current_spec_payload()["mwCoveragePerBag"].get<double>(), 3.5);
 }
 
 TEST(MasonrySketchDialog, PlasterControlsFollowModeAndProduct) {

@@ -1,0 +1,38 @@
+#pragma once
+// Level of detail for labels on a busy sketch: where labels would lie over one another,
+// only some show, since a pile of texts reads as nothing and costs a frame to draw.
+//
+// The boxes are offered in order and sorted into square cells as large as the largest box,
+// laid from an anchor that moves with the drawing. In each cell only the box nearest its
+// middle may show; taken in the order offered, each shows unless it overlaps a kept box or
+// one shown in a neighbouring cell. So no two boxes that show overlap, a pan changes
+// nothing, a drag changes what shows near the dragged labels (neighbours overlap about half
+// the time, so a change seldom reaches far), and a repaint of one state shows what a first
+// paint of it shows. Print draws every label and never asks.
+#include <QPointF>
+#include <QRectF>
+
+#include <vector>
+
+namespace kalvoro::ui {
+
+class LabelCrowding {
+ public:
+  // `anchor`: where a fixed point of the drawing lies on screen.
+  explicit LabelCrowding(const QPointF& anchor = QPointF()) : anchor_(anchor) {}
+
+  // A box that shows whatever else lies there (the selection's); offered boxes that
+  // overlap it do not.
+  void keep(const QRectF& box) { kept_.push_back(box); }
+  // Offers the next box.
+  void offer(const QRectF& box) { offered_.push_back(box); }
+  // Per box offered, in order, whether it shows.
+  std::vector<char> shown() const;
+
+ private:
+  QPointF anchor_;
+  std::vector<QRectF> kept_;
+  std::vector<QRectF> offered_;
+};
+
+}  // namespace kalvoro::ui
