@@ -168,6 +168,9 @@ struct CalculationResult {
   double volume_flight1 = 0.0;
   double volume_bordes = 0.0;
   double volume_flight2 = 0.0;
+  // The step prisms standing on both flights' waist slabs (volume_flight1 and 2 are the
+  // waists alone).
+  double volume_steps = 0.0;
   // Set by the window after the calculation.
   std::string element_key;
   Json source_data = Json::object();

@@ -490,7 +490,8 @@ Json slab_details(const Json& p) {
           {"geometry_source", text_or(value_text(p, "slabGeometrySource", ""), "manual")}};
 }
 
-Json stairs_details(const Json& p) {
+Json stairs_details(const CalculationResult& item) {
+  const Json& p = item.source_data;
   const Json* profile_value = payload_value(p, "stairsProfileData");
   const Json& profile = (profile_value && profile_value->is_object()) ? *profile_value : Json::object();
   double total_run = real(profile, "totalRun");
@@ -507,7 +508,10 @@ Json stairs_details(const Json& p) {
   return {{"span_m", span},
           {"width_m", real(p, "stairsWidth")},
           {"steps", steps},
-          {"model", ascii_upper(model)}};
+          {"model", ascii_upper(model)},
+          // The concrete of the flights' waist slabs and of the steps on them.
+          {"waist_m3", item.volume_flight1 + item.volume_flight2},
+          {"steps_m3", item.volume_steps}};
 }
 
 Json tiebeam_details(const CalculationResult& item) {
@@ -654,7 +658,7 @@ Json _detail_summary_for_structure_item(const CalculationResult& item) {
     return {{"length_m", real(p, "wallLength")}, {"height_m", real(p, "wallHeight")},
             {"thickness_m", real(p, "wallThick")}};
   }
-  if (key == "stairs") return stairs_details(p);
+  if (key == "stairs") return stairs_details(item);
   if (key == "retwall") {
     return {{"length_m", real(p, "retLength")}, {"height_m", real(p, "retHeight")},
             {"base_width_m", real(p, "retBaseWidth")},
