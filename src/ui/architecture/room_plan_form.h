@@ -219,6 +219,8 @@ class SmartRoomFloorPlannerForm : public QWidget {
   virtual void _open_finish_template_manager();
   void _install_compact_workspace_layout();
   QString active_tool() const;
+  // Puts an armed tool back to "select"; false when "select" was active already.
+  bool cancel_active_tool();
 
   // ---- selection queries ------------------------------------------------------------------
   roomplan::RoomPlanRoom* _find_room(const QString& room_code);

@@ -117,6 +117,7 @@ class MasonrySketchCanvas : public QWidget {
   // The next left click moves this endpoint ("start", else "end").
   void arm_stretch_handle(int segment_index, const QString& endpoint);
   void clear_stretch_handle();
+  bool stretch_handle_armed() const { return _armed_stretch_handle.has_value(); }
 
   // ---- configuration, set by owners and subclasses ---------------------------------
   QString _segment_prefix;
