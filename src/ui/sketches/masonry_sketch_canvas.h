@@ -505,6 +505,9 @@ class MasonrySketchCanvas : public QWidget {
 
   // Whether the last screen paint showed the segment's dimension and its label.
   std::pair<bool, bool> _segment_texts_shown(int index) const;
+  // Where a segment's label lies on screen, as the bounds of its turned box.
+  QRectF _segment_label_box(const QPointF& start, const QPointF& end, const std::optional<QPointF>& mid = std::nullopt,
+                            const std::optional<QPointF>& tangent = std::nullopt) const;
 
  private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look

@@ -391,12 +391,17 @@ std::pair<bool, bool> MasonrySketchCanvas::_segment_texts_shown(int index) const
   return {segment.dimension_shown, segment.label_shown};
 }
 
+QRectF MasonrySketchCanvas::_segment_label_box(const QPointF& start, const QPointF& end,
+                                               const std::optional<QPointF>& mid,
+                                               const std::optional<QPointF>& tangent) const {
+  const QPointF u = tangent ? seg::_unit(*tangent, 0.0001) : seg::_unit(end - start, 0.0001);
+  const QPointF at = (mid ? *mid : (start + end) / 2.0) +
+                     seg::_screen_normal(u) * (_segment_label_offset() * -_annotation_side(start, end));
+  return QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(_scaled_text_rect(28.0, 9.0));
+}
+
 void MasonrySketchCanvas::place_segment_texts() {
-  const auto turned = [](const QPointF& at, const QRectF& box, double angle) {
-    return QTransform().translate(at.x(), at.y()).rotate(angle).mapRect(box);
-  };
   const QRectF dimension_text = _scaled_text_rect(36.0, 9.0);
-  const QRectF label_text = _scaled_text_rect(28.0, 9.0);
   const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
   // Every segment is offered, on the widget or not, so that what shows does not hang on
   // where the view stands.
@@ -412,10 +417,9 @@ void MasonrySketchCanvas::place_segment_texts() {
     const QPointF u = arc ? seg::_unit(segment.tangent, 0.0001) : seg::_unit(end - start, 0.0001);
     const QPointF p = seg::_screen_normal(u);
     const int side = _annotation_side(start, end);
-    const double angle = reading_angle(u);
-    boxes[i] = {turned(segment.mid + p * (_dimension_line_offset() * side) + p * _dimension_text_offset(),
-                       dimension_text, angle),
-                turned(segment.mid + p * (_segment_label_offset() * -side), label_text, angle)};
+    const QPointF at = segment.mid + p * (_dimension_line_offset() * side) + p * _dimension_text_offset();
+    boxes[i] = {QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(dimension_text),
+                _segment_label_box(start, end, segment.mid, arc ? std::optional<QPointF>(segment.tangent) : std::nullopt)};
   }
   for (size_t i = 0; i < segments_.size(); ++i) {
     if (_selected_segment_indices.count(static_cast<int>(i)) == 0) continue;
