@@ -172,6 +172,11 @@ struct CalculationResult {
   std::string element_key;
   Json source_data = Json::object();
   std::optional<long long> source_item_id;
+  // Set by the live column overlay: the result is a column of the column form's sketch as
+  // it stands, not yet INPUT; stored_source_data is the payload of the stored item it
+  // stands in for (null when the column is not stored at all).
+  bool from_live_draft = false;
+  Json stored_source_data = nullptr;
 };
 
 // Every bar line of a result once, walking steel, steel_layer1, steel_layer2,

@@ -390,7 +390,14 @@ void slab_connections(const Json& p, ConnectionContext& c) {
   for (const std::string& host : hosts) c.named_host("Host balok", host, {"beam"});
 }
 
+// A wall drawn in the wall sketch: its payload carries the sketch with its segments.
+bool is_sketched_wall(const Json& p) {
+  const Json* sketch = payload_value(p, "wallSketchPayload");
+  return sketch && sketch->is_object() && !map_entries(payload_value(*sketch, "segments")).empty();
+}
+
 void wall_connections(const Json& p, ConnectionContext& c) {
+  if (is_sketched_wall(p)) return;  // the wall sketch has no host fields for the user to fill
   std::string base = trim(value_text(p, "wallBaseHostMark", ""));
   std::string top = trim(value_text(p, "wallTopHostMark", ""));
   bool has_base = !blank(base);
@@ -424,14 +431,25 @@ Json beam_details(const CalculationResult& item) {
 Json column_details(const Json& p) {
   const Json* list = payload_value(p, "colSegments");
   if (list && list->is_array() && !list->empty()) {
+    // A stack reads as its largest level, as high as all its levels together.
     double max_height = 0.0;
+    double width = 0.0;
+    double depth = 0.0;
+    double height = 0.0;
     bool any = false;
     for (const Json* segment : map_entries(list)) {
-      double height = real(*segment, "height");
-      max_height = any ? std::max(max_height, height) : height;
+      const double level_height = real(*segment, "height");
+      max_height = any ? std::max(max_height, level_height) : level_height;
       any = true;
+      width = std::max(width, real(*segment, "width"));
+      depth = std::max(depth, real(*segment, "depth"));
+      height += std::max(0.0, level_height);
     }
-    return {{"segment_count", list->size()}, {"max_height_m", max_height}};
+    return {{"segment_count", list->size()},
+            {"max_height_m", max_height},
+            {"width_m", width},
+            {"depth_m", depth},
+            {"height_m", height}};
   }
   return {{"width_m", real(p, "colWidth")},
           {"depth_m", real(p, "colDepth")},

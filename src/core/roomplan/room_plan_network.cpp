@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
 #include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_primitives.h"
@@ -54,6 +54,12 @@ int next_left_edge(const WallGraph& graph, int edge) {
   const int position = graph.around_position[edge ^ 1];
   return position == 0 ? leaving.back() : leaving[position - 1];
 }
+
+struct KeyPairHash {
+  std::size_t operator()(const std::pair<NodeKey, NodeKey>& pair) const {
+    return NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second);
+  }
+};
 
 // The split fractions of one row. A row that many others cross at one point (walls
 // through one point) would gather one fraction per crossing wall, all but equal; past a
@@ -184,7 +190,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
     }
   });
   std::vector<RoomPlanSegment> pieces;
-  std::set<std::pair<NodeKey, NodeKey>> kept;
+  std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
   for (std::size_t i = 0; i < count; ++i) {
     if (lengths[i] <= tolerance) continue;
     const auto& [start, end] = ends[i];
