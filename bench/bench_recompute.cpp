@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
 #include "core/engine/column_sources.h"
@@ -95,7 +96,7 @@ void BM_RecomputeAndAggregate2000ElementsOfEveryType(benchmark::State& state) {
     computed = results.size();
   }
   state.counters["elements"] = static_cast<double>(computed);
-  state.SetLabel("goal: <= 20 ms");
+  kalvoro::bench::set_goal(state, "≤ 20 ms");
 }
 BENCHMARK(BM_RecomputeAndAggregate2000ElementsOfEveryType)->Unit(benchmark::kMillisecond);
 

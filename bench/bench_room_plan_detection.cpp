@@ -4,6 +4,7 @@
 // ratio has a goal: ten times the walls in at most eleven times the time.
 #include <benchmark/benchmark.h>
 
+#include "bench_goal.h"
 #include "core/roomplan/room_plan_detection.h"
 #include "core/roomplan/room_plan_validation.h"
 #include "room_plan_bench_plans.h"
@@ -49,7 +50,7 @@ void BM_DetectRoomsGridOfRooms(benchmark::State& state) {
     benchmark::DoNotOptimize(draft.rooms.data());
   }
   state.counters["walls"] = static_cast<double>(plan.outer_segments.size() + plan.partition_segments.size());
-  state.SetLabel("goal: 5,304 walls within 11 x the time of 544");
+  kalvoro::bench::set_goal(state, "5,304 walls within 11 × the time of 544");
 }
 BENCHMARK(BM_DetectRoomsGridOfRooms)->Arg(16)->Arg(51)->Unit(benchmark::kMillisecond);
 

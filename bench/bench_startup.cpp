@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "bench_goal.h"
 #include "bench_workspace.h"
 #include "core/common/runtime_paths.h"
 #include "core/store/database.h"
@@ -102,8 +105,8 @@ void time_startup(benchmark::State& state, int items) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = floor_seconds / runs * 1e3;
     state.counters["over_floor"] = program_seconds / floor_seconds;
-    state.SetLabel("goal: <= 1.5 x floor (" + std::to_string(kGoalOverFloor * floor_seconds / runs * 1e3).substr(0, 5) +
-                   " ms)");
+    kalvoro::bench::set_goal(state, "≤ 1.5 × an empty window (" + fmt::format("{:.1f}", kGoalOverFloor * floor_seconds / runs * 1e3) + " ms)",
+                             "whole process");
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());
   }

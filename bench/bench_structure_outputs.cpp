@@ -11,6 +11,7 @@
 #include "core/reports/pdf_report.h"
 #include "core/reports/structure_rows.h"
 #include "core/reports/structure_workbook.h"
+#include "bench_goal.h"
 #include "peak_memory.h"
 // The report tests' hand-made bar lines and stirrup entries.
 #include "../tests/core/reports/report_fixtures.h"
@@ -151,7 +152,7 @@ void BM_UpdateInPlaceOfTheWorkbookOfManyElements(benchmark::State& state) {
   for (auto _ : state) kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
   state.counters["file_mib"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
   state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
-  state.SetLabel("goal: updates at 100,000 elements, memory bounded");
+  kalvoro::bench::set_goal(state, "updates at 100,000 elements", "memory bounded");
   fs::remove(path);
 }
 BENCHMARK(BM_UpdateInPlaceOfTheWorkbookOfManyElements)

@@ -474,8 +474,10 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
 
   draft.rooms.clear();
+  draft.rooms.reserve(rooms.size());
   for (DetectedRoom& found : rooms) draft.rooms.push_back(std::move(found.room));
   draft.room_memory.clear();
+  draft.room_memory.reserve(draft.rooms.size());
   for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));
   draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
   return draft;

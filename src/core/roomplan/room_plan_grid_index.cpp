@@ -55,6 +55,8 @@ void PlanGridIndex::add(int item, const BoundingBox& box) {
   for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
     for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) entries_.push_back({cx, cy, item});
   }
+  if (item < last_item_) added_in_order_ = false;
+  last_item_ = item;
 }
 
 void PlanGridIndex::add_segment(int item, const PlanPoint& start, const PlanPoint& end, double margin) {
@@ -95,10 +97,7 @@ void PlanGridIndex::add_everywhere(int item) {
 
 void PlanGridIndex::finish() {
   std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
-  const auto order = [](const Entry& a, const Entry& b) {
-    return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
-  };
-  std::sort(entries_.begin(), entries_.end(), order);
+  sort_entries();
   entries_.erase(std::unique(entries_.begin(), entries_.end(),
                              [](const Entry& a, const Entry& b) {
                                return a.cx == b.cx && a.cy == b.cy && a.item == b.item;
@@ -116,6 +115,36 @@ void PlanGridIndex::finish() {
     if (e == 0 || entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy) cell_start = e;
     item_cells_[filled[static_cast<std::size_t>(entries_[e].item)]++] = cell_start;
   }
+}
+
+void PlanGridIndex::sort_entries() {
+  if (entries_.empty()) return;
+  std::int64_t min_x = entries_.front().cx, max_x = min_x, min_y = entries_.front().cy, max_y = min_y;
+  for (const Entry& entry : entries_) {
+    min_x = std::min(min_x, entry.cx);
+    max_x = std::max(max_x, entry.cx);
+    min_y = std::min(min_y, entry.cy);
+    max_y = std::max(max_y, entry.cy);
+  }
+  const double span = (static_cast<double>(max_x - min_x) + 1.0) * (static_cast<double>(max_y - min_y) + 1.0);
+  if (!added_in_order_ || span > 4.0 * static_cast<double>(entries_.size()) + 1024.0) {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
+    });
+    return;
+  }
+  // Cells in a dense block: counted into place, each cell's items in the order they were
+  // added, which is ascending.
+  const std::int64_t rows = max_y - min_y + 1;
+  const auto cell_of = [&](const Entry& entry) {
+    return static_cast<std::size_t>((entry.cx - min_x) * rows + (entry.cy - min_y));
+  };
+  std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 1, 0);
+  for (const Entry& entry : entries_) ++starts[cell_of(entry) + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<Entry> sorted(entries_.size());
+  for (const Entry& entry : entries_) sorted[starts[cell_of(entry)]++] = entry;
+  entries_ = std::move(sorted);
 }
 
 void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const {

@@ -61,10 +61,15 @@ class PlanGridIndex {
     double count = 0.0;
   };
   bool cell_range(const BoundingBox& box, CellRange& range) const;
+  // By cell, then item.
+  void sort_entries();
   std::size_t cell_cap() const;
   void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
 
   double cell_size_ = 1.0;
+  // Items added in ascending order let the cells be counted into place.
+  bool added_in_order_ = true;
+  int last_item_ = 0;
   std::vector<Entry> entries_;    // sorted by cell, then item, after finish
   std::vector<int> aside_;        // ascending after finish
   std::vector<char> added_;       // per item

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
 #include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_primitives.h"
@@ -55,23 +55,38 @@ int next_left_edge(const WallGraph& graph, int edge) {
   return position == 0 ? leaving.back() : leaving[position - 1];
 }
 
+struct KeyPairHash {
+  std::size_t operator()(const std::pair<NodeKey, NodeKey>& pair) const {
+    return NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second);
+  }
+};
+
 // The split fractions of one row. A row that many others cross at one point (walls
 // through one point) would gather one fraction per crossing wall, all but equal; past a
-// few dozen, values within floating noise of each other are kept once.
+// few dozen, the list is kept sorted and a value within floating noise of one it holds is
+// not added again.
 struct SplitFractions {
   std::vector<double> values{0.0, 1.0};
-  std::size_t compact_at = 64;
+  bool compact = false;
   void add(double value) {
-    values.push_back(value);
-    if (values.size() < compact_at) return;
-    std::sort(values.begin(), values.end());
-    std::vector<double> kept;
-    for (const double v : values) {
-      if (kept.empty() || v - kept.back() > kSplitFractionNoise) kept.push_back(v);
+    if (!compact) {
+      values.push_back(value);
+      if (values.size() < kCompactAt) return;
+      std::sort(values.begin(), values.end());
+      std::vector<double> kept;
+      for (const double v : values) {
+        if (kept.empty() || v - kept.back() > kSplitFractionNoise) kept.push_back(v);
+      }
+      values = std::move(kept);
+      compact = true;
+      return;
     }
-    values = std::move(kept);
-    compact_at = std::max<std::size_t>(64, 2 * values.size());
+    const auto at = std::lower_bound(values.begin(), values.end(), value);
+    if (at != values.end() && *at - value <= kSplitFractionNoise) return;
+    if (at != values.begin() && value - *(at - 1) <= kSplitFractionNoise) return;
+    values.insert(at, value);
   }
+  static constexpr std::size_t kCompactAt = 64;
 };
 
 }  // namespace
@@ -184,7 +199,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
     }
   });
   std::vector<RoomPlanSegment> pieces;
-  std::set<std::pair<NodeKey, NodeKey>> kept;
+  std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
   for (std::size_t i = 0; i < count; ++i) {
     if (lengths[i] <= tolerance) continue;
     const auto& [start, end] = ends[i];

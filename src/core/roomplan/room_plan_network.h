@@ -6,7 +6,8 @@
 // The plan tolerance serves as a length, a cross-product bound, an area and a fraction,
 // as each rule says.
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,18 @@
 namespace kalvoro::roomplan {
 
 using NodeKey = std::pair<std::int64_t, std::int64_t>;
+struct NodeKeyHash {
+  std::size_t operator()(const NodeKey& key) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(key.first) * 1000003u ^
+                                      static_cast<std::uint64_t>(key.second));
+  }
+};
+struct NodePairHash {
+  std::size_t operator()(const std::pair<int, int>& pair) const {
+    return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pair.first)) << 32) |
+                                      static_cast<std::uint32_t>(pair.second));
+  }
+};
 using Polygon = std::vector<PlanPoint>;
 
 // A face walk ends without a face after this many directed edges.
@@ -40,12 +53,12 @@ struct WallGraph {
   // Nodes in the order first met; the point is the first piece end met with the key.
   std::vector<NodeKey> node_keys;
   std::vector<PlanPoint> node_points;
-  std::map<NodeKey, int> node_index;
+  std::unordered_map<NodeKey, int, NodeKeyHash> node_index;
   // Neighbour node indexes of each node, sorted by direction angle (stable).
   std::vector<std::vector<int>> neighbours;
   // For each piece: its drawn direction, then its reverse.
   std::vector<DirectedEdge> edges;
-  std::map<std::pair<int, int>, int> edge_index;
+  std::unordered_map<std::pair<int, int>, int, NodePairHash> edge_index;
   // For each node, the edges leaving it in the order of its neighbours; for each edge,
   // the position of its end among its start's neighbours.
   std::vector<std::vector<int>> leaving_edges;

@@ -10,6 +10,7 @@
 
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui {
 
@@ -118,6 +119,13 @@ std::pair<QGroupBox*, std::vector<QLabel*>> create_architecture_output_geometry_
     values.push_back(value);
   }
   return {group, values};
+}
+
+bool _confirm_sketch_reset(QWidget* parent, bool sketch_empty, const QString& button_text, const QString& what) {
+  if (sketch_empty) return true;
+  return themed_question(parent, button_text,
+                         "Hapus " + what + " dari form ini?\n\nReset tidak bisa dibatalkan dengan Undo.") ==
+         QMessageBox::Yes;
 }
 
 }  // namespace kalvoro::ui

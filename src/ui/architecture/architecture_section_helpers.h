@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class QWidget;
 
 namespace kalvoro::ui {
 
@@ -48,6 +49,11 @@ SketchWorkspaceSection create_architecture_sketch_workspace_section(
     BaseForm* owner, std::optional<int> fixed_height = std::nullopt, std::optional<int> maximum_height = std::nullopt,
     const QString& action_mode = "split", const QMargins& margins = QMargins(8, 6, 8, 8), int spacing = 6,
     int action_stack_height = 32);
+
+// Asks before a reset button empties a drawn sketch, which no undo brings back: true when
+// the sketch is empty already or the user answers Yes. The box is titled with the button's
+// text and names what goes.
+bool _confirm_sketch_reset(QWidget* parent, bool sketch_empty, const QString& button_text, const QString& what);
 
 // The group and its value labels ("-") in header order.
 std::pair<QGroupBox*, std::vector<QLabel*>> create_architecture_output_geometry_group(

@@ -211,7 +211,11 @@ void CeilingForm::_connect_fields() {
   }
   connect(ceilSketchOpenBtn, &QPushButton::clicked, this,
           [this] { run_user_action(this, [this] { _open_sketch_workspace(); }); });
-  connect(ceilSketchClearBtn, &QPushButton::clicked, this, [this] { _clear_sketch(); });
+  connect(ceilSketchClearBtn, &QPushButton::clicked, this, [this] {
+    const bool empty = _sketch_segments.empty() && _sketch_voids.empty();
+    if (_confirm_sketch_reset(this, empty, ceilSketchClearBtn->text(), "boundary dan void sketch ceiling"))
+      _clear_sketch();
+  });
   connect(ceilSketchEditBtn, &QPushButton::clicked, this, [this] { emit edit_saved_sketch_requested(); });
   connect(ceilSketchCommitBtn, &QPushButton::clicked, this, [this] { on_add_clicked(); });
   connect(ceilSketchCancelEditBtn, &QPushButton::clicked, this, [this] { _cancel_edit_mode(); });

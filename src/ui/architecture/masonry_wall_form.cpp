@@ -304,7 +304,12 @@ void MasonryWallForm::_connect_fields() {
     connect_user_action(button, this, [this] { _open_sketch_workspace(); });
   }
   for (QPushButton* button : {mwSketchClearBtn, mwWorkspaceClearBtn}) {
-    connect_user_action(button, this, [this] { _clear_sketch(); });
+    connect_user_action(button, this, [this, button] {
+      const bool empty = _sketch_segments.empty() && _sketch_openings.empty() && _sketch_practical_columns.empty() &&
+                         _sketch_practical_beams.empty() && _sketch_main_columns.empty();
+      if (_confirm_sketch_reset(this, empty, button->text(), "semua segmen, marker dan finish sketch masonry"))
+        _clear_sketch();
+    });
   }
   connect(mwSketchEditBtn, &QPushButton::clicked, this, [this] { emit edit_saved_sketch_requested(); });
   connect_user_action(mwSketchCommitBtn, this, [this] { on_add_clicked(); });

@@ -181,6 +181,12 @@ QString SmartRoomFloorPlannerForm::active_tool() const {
   return tool.isEmpty() ? QStringLiteral("select") : tool;
 }
 
+bool SmartRoomFloorPlannerForm::cancel_active_tool() {
+  if (active_tool() == "select") return false;
+  _handle_tool_action("select");
+  return true;
+}
+
 void SmartRoomFloorPlannerForm::_handle_tool_action(const QString& key) {
   if (key == "detect") {
     _detect_rooms();

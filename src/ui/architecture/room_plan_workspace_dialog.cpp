@@ -1,5 +1,6 @@
 #include "ui/architecture/room_plan_workspace_dialog.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
@@ -11,6 +12,7 @@
 
 #include "ui/architecture/room_plan_helpers.h"
 #include "ui/kit/action_guard.h"
+#include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -75,6 +77,38 @@ SmartRoomFloorPlannerWorkspaceDialog::SmartRoomFloorPlannerWorkspaceDialog(const
   connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
 
   if (draft.is_object() && !draft.empty()) planner_form->restore_draft_data(draft);
+  opened_state_ = plan_state();
+}
+
+Json SmartRoomFloorPlannerWorkspaceDialog::plan_state() {
+  Json state = planner_form->export_draft_data();
+  state.erase("selected_tool");
+  return state;
+}
+
+void SmartRoomFloorPlannerWorkspaceDialog::reject() {
+  bool changed = true;
+  run_user_action(this, [&] { changed = plan_state() != opened_state_; });
+  if (!changed) {
+    QDialog::reject();
+    return;
+  }
+  const UnsavedChangesChoice choice = ask_unsaved_changes(
+      this, WINDOW_TITLE, "Denah punya perubahan yang belum disimpan ke form.\n\nSimpan ke form sebelum menutup planner?");
+  if (choice == UnsavedChangesChoice::save) {
+    run_user_action(this, [this] { save_to_form(); });
+  } else if (choice == UnsavedChangesChoice::discard) {
+    QDialog::reject();
+  }
+}
+
+void SmartRoomFloorPlannerWorkspaceDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  planner_form->cancel_active_tool();
 }
 
 void SmartRoomFloorPlannerWorkspaceDialog::save_to_form() {

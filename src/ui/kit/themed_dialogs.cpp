@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -142,6 +143,21 @@ std::unique_ptr<ThemedMessageBox> themed_message_box(QWidget* parent) {
 }
 
 QAbstractButton* run_message_box(QMessageBox& box) { return dialog_responder().custom_message(box); }
+
+UnsavedChangesChoice ask_unsaved_changes(QWidget* parent, const QString& title, const QString& text) {
+  auto box = themed_message_box(parent);
+  box->setWindowTitle(title);
+  box->setIcon(QMessageBox::Question);
+  box->setText(text);
+  QPushButton* save = box->addButton("Simpan", QMessageBox::AcceptRole);
+  QPushButton* discard = box->addButton("Buang", QMessageBox::DestructiveRole);
+  QPushButton* cancel = box->addButton("Batal", QMessageBox::RejectRole);
+  box->setDefaultButton(save);
+  box->setEscapeButton(cancel);
+  QAbstractButton* clicked = run_message_box(*box);
+  if (clicked == save) return UnsavedChangesChoice::save;
+  return clicked == discard ? UnsavedChangesChoice::discard : UnsavedChangesChoice::cancel;
+}
 
 void install_themed_messagebox() {
   if (_dravik_themed_installed) return;

@@ -57,6 +57,11 @@ QMessageBox::StandardButton _exec_message_box(QWidget* parent, QMessageBox::Icon
 std::unique_ptr<ThemedMessageBox> themed_message_box(QWidget* parent = nullptr);
 QAbstractButton* run_message_box(QMessageBox& box);
 
+// What to do with changes not yet saved when their window closes: the question box with
+// "Simpan", "Buang" and "Batal"; Escape or closing the box answers "Batal".
+enum class UnsavedChangesChoice { save, discard, cancel };
+UnsavedChangesChoice ask_unsaved_changes(QWidget* parent, const QString& title, const QString& text);
+
 // Marks the program-wide routing of standard boxes to the themed ones as done; acts once
 // per process (the routing itself is that all code asks through this header).
 void install_themed_messagebox();

@@ -322,6 +322,9 @@ void MainWindow::load_tab_form(int index) {
       if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items());
       _apply_project_draft_to_form(definition.key, form);
       _apply_predicted_family_to_form(definition.key, form);
+      // At its page's size from the start: a form laid out at another size first can keep
+      // a scroll bar that the same form built before the window was shown does not have.
+      form->resize(holder->size());
       holder->layout()->addWidget(form);
       form->show();
     }, "Error", QString("Gagal membuka tab %1:\n").arg(definition.title));

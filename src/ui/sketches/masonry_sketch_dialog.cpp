@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -15,6 +16,7 @@
 #include "core/architecture/masonry_sketch_state.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_widget_style.h"
 
@@ -74,7 +76,8 @@ MasonrySketchDialog::MasonrySketchDialog(const MasonrySketchOptions& options) : 
   _loading_finish_editor = false;
   _initial_mark = QString::fromStdString(arch::sketch_initial_mark(options.mark, _segment_prefix.toStdString()));
   _launcher = options.launcher ? options.launcher : options.parent;
-  if (_launcher) connect(_launcher.data(), &QObject::destroyed, this, &QDialog::reject);
+  // A workspace whose form is gone closes and keeps nothing; there is nowhere to save to.
+  if (_launcher) connect(_launcher.data(), &QObject::destroyed, this, [this] { QDialog::reject(); });
 }
 
 MasonrySketchDialog::~MasonrySketchDialog() = default;
@@ -85,6 +88,46 @@ void MasonrySketchDialog::initialise() {
   _build_ui();
   setWindowState(windowState() | Qt::WindowMaximized);
   _refresh_view();
+  _last_saved_state = _saved_state();
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+bool MasonrySketchDialog::_guards_unsaved_close() const { return true; }
+
+Json MasonrySketchDialog::_saved_state() const {
+  Json state = get_sketch_payload();
+  state.erase("selected_segment_index");
+  state.erase("selected_segment_indices");
+  return state;
+}
+
+bool MasonrySketchDialog::_has_unsaved_changes() const { return _saved_state() != _last_saved_state; }
+
+void MasonrySketchDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (canvas && canvas->stretch_handle_armed()) {
+    canvas->clear_stretch_handle();
+  } else if (_active_top_canvas_panel) {
+    _set_top_canvas_panel(std::nullopt);
+  }
+}
+
+void MasonrySketchDialog::reject() {
+  if (!_guards_unsaved_close() || !_has_unsaved_changes()) {
+    QDialog::reject();
+    return;
+  }
+  const UnsavedChangesChoice choice =
+      ask_unsaved_changes(this, windowTitle(), "Sketch masonry punya perubahan yang belum disimpan ke form.\n\n"
+                                               "Simpan ke form sebelum menutup workspace?");
+  if (choice == UnsavedChangesChoice::cancel) return;
+  if (choice == UnsavedChangesChoice::save) _apply_to_form();
+  QDialog::reject();
 }
 
 void MasonrySketchDialog::_apply_window_size() {

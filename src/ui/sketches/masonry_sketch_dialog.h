@@ -276,6 +276,10 @@ class MasonrySketchDialog : public QDialog {
   QLabel* k_axis_label = nullptr;
   QComboBox* k_axis = nullptr;
 
+  // "Cancel" and the window's close button: asks "Simpan", "Buang" or "Batal" first while
+  // the drawing holds changes not yet saved to the form.
+  void reject() override;
+
  signals:
   void applied(const kalvoro::Json& payload);
 
@@ -285,6 +289,19 @@ class MasonrySketchDialog : public QDialog {
   virtual void initialise();
   virtual void _build_ui();
   void resizeEvent(QResizeEvent* event) override;
+
+  // ---- closing -----------------------------------------------------------------------
+  // Escape cancels what is armed (a stretch handle, the floating panel) and never closes
+  // the workspace; "Cancel" and the window's close button ask first while the drawing
+  // holds changes not yet saved to the form.
+  void keyPressEvent(QKeyEvent* event) override;
+  // Whether closing asks about unsaved changes; the beam sketches, which commit through
+  // their own INPUT, close as they always did.
+  virtual bool _guards_unsaved_close() const;
+  // The payload as saving compares it: the selection is no change of the drawing.
+  Json _saved_state() const;
+  bool _has_unsaved_changes() const;
+  Json _last_saved_state;
 
   // ---- model queries -----------------------------------------------------------------
   // Node key to its point: every start, then end, in segment order; a key met again keeps

@@ -88,6 +88,7 @@ Json MasonrySketchDialog::get_sketch_payload() const {
 
 void MasonrySketchDialog::_apply_to_form() {
   emit applied(get_sketch_payload());
+  _last_saved_state = _saved_state();
   _show_save_button_feedback();
 }
 

@@ -100,6 +100,8 @@ class LegacyTieBeamSketchDialog : public MasonrySketchDialog {
 
  protected:
   void initialise() override;
+  // Each INPUT commits a mark to the project: closing has nothing of the form's to lose.
+  bool _guards_unsaved_close() const override { return false; }
 
   // ---- marks and records ------------------------------------------------------------------
   // The mark field's text trimmed (the stored mark before the field exists), "TB" when empty.

@@ -180,6 +180,20 @@ TEST(CeilingForm, SketchRoadAndChecks) {
   form->btn_add->click();
   ASSERT_EQ(added.count(), 1);
   EXPECT_EQ(added[0][0].value<Json>()["ceilSketchSegments"].size(), 4u);
+
+  // "Reset Sketch" has no undo: it asks first, and "No" keeps the drawing.
+  form->_apply_sketch_payload(kRectangleWithVoid);
+  dialogs.clear();
+  dialogs.push(ScriptedAnswer::press(QMessageBox::No));
+  form->ceilSketchClearBtn->click();
+  ASSERT_EQ(dialogs.records_of(DialogKind::Question).size(), 1u);
+  EXPECT_EQ(dialogs.records_of(DialogKind::Question)[0].title, "Reset Sketch");
+  EXPECT_EQ(dialogs.records_of(DialogKind::Question)[0].text,
+            "Hapus boundary dan void sketch ceiling dari form ini?\n\nReset tidak bisa dibatalkan dengan Undo.");
+  EXPECT_EQ(form->ceilSketchSummaryLabel->text(), "Boundary: 4 edge | Void: 1 | Closed: Ya");
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
+  form->ceilSketchClearBtn->click();
+  EXPECT_EQ(form->_sketch_segments.size(), 0u);
 }
 
 // Records the protocol calls a window makes: on the request it asks whether changes are
@@ -238,6 +252,7 @@ TEST(CeilingForm, EditProtocolAsTheWindowDrivesIt) {
   // Typing is no pending change; a sketch reset or application is.
   form->ceilFloor->setText("Lantai 3");
   EXPECT_FALSE(form->has_pending_edit_changes());
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
   form->ceilSketchClearBtn->click();
   EXPECT_TRUE(form->has_pending_edit_changes());
   EXPECT_EQ(form->ceilEditStatusLabel->text(), "Perubahan CL-07 siap diupdate.");

@@ -176,8 +176,21 @@ TEST(MasonryWallFormSketch, EditTextsAndDrafts) {
   EXPECT_EQ(form->_sketch_segments.size(), 1u);
   EXPECT_DOUBLE_EQ(form->mwPlasterThicknessMm->value(), 0.0);
   EXPECT_TRUE(form->supports_sketch_pdf_export());
+  // A reset has no undo: it asks first, and "No" keeps the sketch.
+  dialogs.push(ScriptedAnswer::press(QMessageBox::No));
+  form->mwWorkspaceClearBtn->click();
+  ASSERT_EQ(dialogs.records_of(DialogKind::Question).size(), 1u);
+  EXPECT_EQ(dialogs.records_of(DialogKind::Question)[0].title, "Reset Workspace");
+  EXPECT_EQ(dialogs.records_of(DialogKind::Question)[0].text,
+            "Hapus semua segmen, marker dan finish sketch masonry dari form ini?\n\n"
+            "Reset tidak bisa dibatalkan dengan Undo.");
+  EXPECT_TRUE(form->supports_sketch_pdf_export());
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
   form->mwWorkspaceClearBtn->click();
   EXPECT_FALSE(form->supports_sketch_pdf_export());
+  // An empty sketch resets without a question.
+  form->mwSketchClearBtn->click();
+  EXPECT_EQ(dialogs.records_of(DialogKind::Question).size(), 2u);
   EXPECT_EQ(form->mwWorkspaceSummaryLabel->text(), "Sketch kosong.");
 }
 
@@ -220,6 +233,7 @@ TEST(MasonryWallFormSketch, StoredItemReader) {
   EXPECT_TRUE(form->get_data().contains("_edit_item_id"));
   // A reset keeps the edit as it was.
   form->_apply_sketch_payload(Json::parse(R"({"segments": [{"length_m": 1.0}]})"));
+  dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));
   form->mwWorkspaceClearBtn->click();
   EXPECT_TRUE(form->has_pending_edit_changes());
 }

@@ -304,7 +304,8 @@ TEST(RoomPlanLauncherForm, FailedRestoreChangesNothingAndKeepsTheStoredDraft) {
   EXPECT_EQ(launcher->export_draft_data(), before);
 }
 
-// The workspace gets a copy; only "Simpan ke Form" hands the work back.
+// The workspace gets a copy; only "Simpan ke Form" hands the work back. Leaving with a
+// changed plan asks first (answered "Buang" here); Escape leaves nothing, as it closes nothing.
 TEST(RoomPlanLauncherForm, WorkspaceHandsBackOnlyOnSimpanKeForm) {
   QWidget window;
   auto* launcher = BaseForm::create<Launcher>();
@@ -313,20 +314,27 @@ TEST(RoomPlanLauncherForm, WorkspaceHandsBackOnlyOnSimpanKeForm) {
   const Json before = launcher->export_draft_data();
   QSignalSpy state_changes(launcher, &BaseForm::sketch_export_state_changed);
 
-  const std::vector<std::pair<const char*, std::function<void(SmartRoomFloorPlannerWorkspaceDialog&)>>> ways_out = {
+  struct WayOut {
+    const char* name;
+    std::function<void(SmartRoomFloorPlannerWorkspaceDialog&)> leave;
+    bool asks;
+  };
+  const std::vector<WayOut> ways_out = {
       {"Cancel after Save Draft",
        [](SmartRoomFloorPlannerWorkspaceDialog& d) {
          d.planner_form->save_btn->click();
          d.cancel_btn->click();
-       }},
-      {"Escape", [](SmartRoomFloorPlannerWorkspaceDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+       },
+       true},
+      {"Escape", [](SmartRoomFloorPlannerWorkspaceDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
       {"the close button",
        [](SmartRoomFloorPlannerWorkspaceDialog& d) {
          d.show();
          d.close();
-       }},
+       },
+       true},
   };
-  for (const auto& [name, leave] : ways_out) {
+  for (const auto& [name, leave, asks] : ways_out) {
     SCOPED_TRACE(name);
     ScriptedDialogResponder dialogs;
     dialogs.push(ScriptedAnswer::dialog([&](QDialog& dialog) {
@@ -339,9 +347,10 @@ TEST(RoomPlanLauncherForm, WorkspaceHandsBackOnlyOnSimpanKeForm) {
       EXPECT_TRUE(workspace.saved_data().empty());
       return workspace.result();
     }));
+    if (asks) dialogs.push(ScriptedAnswer::click("Buang"));
     launcher->open_workspace_btn->click();
     EXPECT_TRUE(dialogs.script_errors().empty()) << dialogs.script_errors().join("; ").toStdString();
-    ASSERT_EQ(dialogs.records().size(), 1u);
+    ASSERT_EQ(dialogs.records().size(), asks ? 2u : 1u);
     EXPECT_EQ(dialogs.records()[0].title, "Deziv Adev Ozazi Rirevud Workspace");
     EXPECT_EQ(launcher->export_draft_data(), before);
     EXPECT_EQ(launcher->summary_label->text(), "Room terdeteksi: 0 | Material lokal: 5 | Planner item di project: 0");

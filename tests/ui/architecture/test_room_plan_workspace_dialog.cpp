@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -87,6 +89,44 @@ TEST(RoomPlanWorkspaceDialog, SimpanKeFormKeepsThePlannerDraftAndCancelKeepsNoth
   cancelled.cancel_btn->click();
   EXPECT_EQ(cancelled.result(), QDialog::Rejected);
   EXPECT_TRUE(cancelled.saved_data().empty());
+}
+
+TEST(RoomPlanWorkspaceDialog, EscapeOnlyDisarmsAndCancelAsksWhileThePlanChanged) {
+  ScriptedDialogResponder dialogs;
+  Dialog dialog(test::two_room_plan());
+  QSignalSpy finished(&dialog, &QDialog::finished);
+  dialog.planner_form->_handle_tool_action("outer");
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(dialog.planner_form->active_tool(), "select");
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(finished.count(), 0);
+  // A tool changed is no change of the plan: Cancel closes without asking.
+  dialog.planner_form->_handle_tool_action("door");
+  dialog.cancel_btn->click();
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_TRUE(dialogs.records().empty());
+
+  Dialog changed(test::two_room_plan());
+  changed.planner_form->plan_code_top->setText("P-9");
+  dialogs.push(ScriptedAnswer::click("Batal"));
+  changed.cancel_btn->click();
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  QStringList offered = dialogs.records()[0].options;
+  offered.sort();
+  EXPECT_EQ(offered, (QStringList{"Batal", "Buang", "Simpan"}));
+  EXPECT_TRUE(changed.saved_data().empty());
+  dialogs.push(ScriptedAnswer::click("Simpan"));
+  changed.reject();
+  EXPECT_EQ(changed.result(), QDialog::Accepted);
+  EXPECT_EQ(changed.saved_data()["plan_code"], "P-9");
+
+  Dialog discarded(test::two_room_plan());
+  discarded.planner_form->plan_code_top->setText("P-10");
+  dialogs.push(ScriptedAnswer::click("Buang"));
+  discarded.cancel_btn->click();
+  EXPECT_EQ(discarded.result(), QDialog::Rejected);
+  EXPECT_TRUE(discarded.saved_data().empty());
+  EXPECT_TRUE(dialogs.script_errors().empty());
 }
 
 TEST(RoomPlanWorkspaceDialog, FirstShowIsMaximisedLaterShowsKeepTheUsersState) {

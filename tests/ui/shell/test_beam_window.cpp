@@ -34,6 +34,8 @@ namespace kalvoro::ui {
 namespace {
 
 using test_outputs::expect_outputs_carry;
+using test_outputs::schedule_lines;
+using test_outputs::ScheduleLine;
 using test_outputs::WindowFixture;
 
 // Clears a field and types the text into it, as a user replaces a value.
@@ -195,29 +197,6 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
   EXPECT_TRUE(workspace->_committed_marks.contains("B-01"));
   EXPECT_EQ(workspace->tie_mark_input->text(), "B-01");
   workspace->close();
-}
-
-// The bar and stirrup rows of the workbook's schedule under each element: (sub-element,
-// cutting or stirrup count) as the sheet shows them.
-struct ScheduleLine {
-  std::string element, sub;
-  double cutting = 0.0;
-  double stirrups = 0.0;
-};
-
-std::vector<ScheduleLine> schedule_lines(const xlsx::Worksheet& sheet) {
-  std::vector<ScheduleLine> lines;
-  std::string element;
-  for (int row = 1; row <= sheet.last_row(); ++row) {
-    if (const std::string text = xlsx::text_of(sheet.value(row, 3)); !text.empty()) element = text;
-    const std::string sub = xlsx::text_of(sheet.value(row, 7));
-    if (element.empty() || sub.empty()) continue;
-    ScheduleLine line{element, sub};
-    line.cutting = xlsx::number_of(sheet.value(row, 11)).value_or(0.0);
-    line.stirrups = xlsx::number_of(sheet.value(row, 13)).value_or(0.0);
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Spans of 4 m and 3 m drawn between 300 x 300 columns (clear 3.7 m and 2.7 m), with the

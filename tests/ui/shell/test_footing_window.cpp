@@ -86,6 +86,12 @@ TEST_F(WindowFixture, FootingsFromTheSketchToTheOutputs) {
     EXPECT_EQ(items[i].data["footSketchFootingCount"], 4);
   }
 
+  // "Bentang" is the 6 m by 6 m the axes span; the stored summary keeps the drawing's box,
+  // which holds the footings' overhang beyond the axes.
+  EXPECT_TRUE(form->footLayoutSummary->text().contains("Bentang: 6000 x 6000 mm"))
+      << form->footLayoutSummary->text().toStdString();
+  EXPECT_GT(form->_foot_sketch_payload["summary"]["bounding_length_m"].get<double>(), 6.0);
+
   // Recomputed; the engine's totals of the stored payloads are what every output shows,
   // and the form's strip shows the same nett figures.
   ASSERT_EQ(window->current_items().size(), 4u);
