@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -83,16 +84,36 @@ bool switch_of(const Json& row, const KeyValue& field) {
   return field.present() ? to_bool(field.stored(), false) : false;
 }
 
-// The item's key value of a sketch bar key.
+long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, "qty").value_or(1)); }
+
+// What an item takes from its segment's row first: the marks, floor, grid, quantity,
+// grade, length and height. The item starts as the fields' payload, whose values are
+// the next source of each chain.
 template <class Payload>
-KeyValue& bar_value(Payload& item, std::string_view key) {
-  for (KeyValue* value : item.key_values()) {
-    if (value->key() == key) return *value;
-  }
-  throw std::logic_error("no payload key " + std::string(key));
+void set_segment_basics(Payload& item, const Json& row, const char* floor, const char* concrete) {
+  item.base_mark.set(text_of(row, "base_mark").value_or(""));
+  item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
+  item.floor.set(text_of(row, "floor").value_or(floor));
+  item.grid.set(text_of(row, "grid").value_or("-"));
+  item.qty.set(qty_of(row));
+  item.concrete.set(text_chain(row, "concrete", item.concrete, concrete));
+  item.length.set(number_of(row, "length_m").value_or(0.0));
+  item.height.set(number_chain(row, "height_m", item.height, 3.0));
 }
 
-long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, "qty").value_or(1)); }
+// The bars of the sketch's list, each the row's value under its key, else the fields'.
+template <class Payload>
+void set_segment_bars(Payload& item, const Json& row, std::span<const BarKey> bars) {
+  for (const BarKey& bar : bars) {
+    KeyValue* found = nullptr;
+    for (KeyValue* value : item.key_values()) {
+      if (value->key() == bar.key) found = value;
+    }
+    if (!found) throw std::logic_error("no payload key " + std::string(bar.key));
+    found->set(whole_chain(row, *found, bar.fallback));
+  }
+}
+
 
 const Json& rows_of(const Json& slot) {
   static const Json empty = Json::array();
@@ -161,21 +182,11 @@ Json _build_wall_items_from_sketch(const Json& slot, const Json& fields) {
   const engine::WallPayload base = engine::WallPayload::from_json(fields);
   for (const Json& row : map_rows(slot)) {
     engine::WallPayload item = base;
-    item.base_mark.set(text_of(row, "base_mark").value_or(""));
-    item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
-    item.floor.set(text_of(row, "floor").value_or("GF"));
-    item.grid.set(text_of(row, "grid").value_or("-"));
-    item.qty.set(qty_of(row));
-    item.concrete.set(text_chain(row, "concrete", base.concrete, "K250"));
-    item.length.set(number_of(row, "length_m").value_or(0.0));
-    item.height.set(number_chain(row, "height_m", base.height, 3.0));
+    set_segment_basics(item, row, "GF", "K250");
     item.thick.set(number_chain(row, "thick_m", base.thick, 0.2));
     item.embed_depth.set(number_chain(row, base.embed_depth.key(), base.embed_depth, 0.0));
     item.layer2_enabled.set(switch_of(row, base.layer2_enabled));
-    for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) {
-      KeyValue& value = bar_value(item, bar.key);
-      value.set(whole_chain(row, value, bar.fallback));
-    }
+    set_segment_bars(item, row, geometry::wall_sketch::wall_bar_keys());
     item.sketch_payload.set(storage);
     items.push_back(item.to_json());
   }
@@ -188,24 +199,14 @@ Json _build_retwall_items_from_sketch(const Json& slot, const Json& fields) {
   const engine::RetainingWallPayload base = engine::RetainingWallPayload::from_json(fields);
   for (const Json& row : map_rows(slot)) {
     engine::RetainingWallPayload item = base;
-    item.base_mark.set(text_of(row, "base_mark").value_or(""));
-    item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
-    item.floor.set(text_of(row, "floor").value_or("Basement"));
-    item.grid.set(text_of(row, "grid").value_or("-"));
-    item.qty.set(qty_of(row));
-    item.concrete.set(text_chain(row, "concrete", base.concrete, "K300"));
-    item.length.set(number_of(row, "length_m").value_or(0.0));
-    item.height.set(number_chain(row, "height_m", base.height, 3.0));
+    set_segment_basics(item, row, "Basement", "K300");
     item.base_width.set(number_chain(row, "base_width_m", base.base_width, 2.0));
     item.stem_thick.set(number_chain(row, "stem_thick_m", base.stem_thick, 0.3));
     item.b0_thick.set(b0_chain(row, base.b0_thick));
     item.form_type.set(text_chain(row, base.form_type.key(), base.form_type, "plywood"));
     item.b0_type.set(text_chain(row, base.b0_type.key(), base.b0_type, "screed_b0"));
     item.layer2_enabled.set(switch_of(row, base.layer2_enabled));
-    for (const BarKey& bar : retwall_bars()) {
-      KeyValue& value = bar_value(item, bar.key);
-      value.set(whole_chain(row, value, bar.fallback));
-    }
+    set_segment_bars(item, row, retwall_bars());
     // The bottom distribution bars: the row's, else its top ones, else the fields' so.
     const auto bottom = [&](const KeyValue& bottom_value, const KeyValue& top_value, long long fallback) {
       if (auto v = whole_of(row, bottom_value.key())) return *v;
