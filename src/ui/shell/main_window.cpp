@@ -33,6 +33,7 @@
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/success_toast.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -81,8 +82,7 @@ void MainWindow::initialise(WindowStart start) {
   QApplication::setFont(QFont("Segoe UI", 10));
   setWindowTitle("Kalvoro - Structure Workspace");
   setWindowIcon(create_brand_icon());
-  setMinimumSize(1400, 900);
-  resize(1600, 1000);
+  fit_window_to_screen(this, {1600, 1000}, {1400, 900});
 
   try {
     db = &get_database();

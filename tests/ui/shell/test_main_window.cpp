@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/kit/window_fit.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/main_window_test_support.h"
 #include "support/test_env.h"
@@ -81,7 +82,8 @@ TEST_F(WorkspaceTest, OpensMaximisedWithTheElementTabs) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isMaximized());
   EXPECT_EQ(window->windowTitle(), "Kalvoro - Structure Workspace");
-  EXPECT_EQ(window->minimumSize(), QSize(1400, 900));
+  // 1400 x 900, capped at what the screen offers so that the window fits a small laptop.
+  EXPECT_EQ(window->minimumSize(), capped_to_area(QSize(1400, 900), available_screen_area(window)));
   const QStringList expected = {"Beam", "Column", "Slab", "Wall", "Stair", "Footing", "Tie Beam / Sloof"};
   ASSERT_EQ(window->element_tabs->count(), expected.size());
   for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window->element_tabs->tabText(i), expected[i]);
