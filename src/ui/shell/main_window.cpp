@@ -118,6 +118,13 @@ void MainWindow::initialise(WindowStart start) {
   }
 
   if (start == WindowStart::with_startup_project) _initialize_startup_project_state();
+  // The start-up step may have handed the session to another workspace's window, which
+  // closed this one: it stays closed then, and checks for no updates of its own, so that
+  // closing that window ends the program.
+  if (session_handed_over_) {
+    debug_log("[UI] Session handed over during start-up; window stays closed");
+    return;
+  }
 
   showMaximized();
   debug_log("[UI] Window shown");
