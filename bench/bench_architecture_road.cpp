@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_goal.h"
 #include "core/architecture/calculation_road.h"
 #include "core/architecture/item_results.h"
 
@@ -81,6 +82,7 @@ void BM_ArchitectureRoadOf2000Items(benchmark::State& state) {
   }
   state.counters["results"] = static_cast<double>(results);
   state.SetItemsProcessed(state.iterations() * kProjectItems);
+  kalvoro::bench::set_goal(state, "≤ 50 ms");
 }
 BENCHMARK(BM_ArchitectureRoadOf2000Items)->Unit(benchmark::kMillisecond);
 

@@ -93,7 +93,6 @@ void BM_EngineAndAggregationOfTwoThousandFootings(benchmark::State& state) {
 BENCHMARK(BM_EngineAndAggregationOfTwoThousandFootings)->Unit(benchmark::kMillisecond);
 
 void BM_FormStripRefreshOverTwoThousandFootings(benchmark::State& state) {
-  static kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<kalvoro::ui::FootingForm> form(kalvoro::ui::BaseForm::create<kalvoro::ui::FootingForm>());
   form->_apply_foot_sketch_payload(sketch());
   for (auto _ : state) form->_update_foot_output_geometry();
@@ -102,7 +101,6 @@ void BM_FormStripRefreshOverTwoThousandFootings(benchmark::State& state) {
 BENCHMARK(BM_FormStripRefreshOverTwoThousandFootings)->Unit(benchmark::kMillisecond);
 
 void BM_SketchedPayloadsOfTwoThousandFootings(benchmark::State& state) {
-  static kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<kalvoro::ui::FootingForm> form(kalvoro::ui::BaseForm::create<kalvoro::ui::FootingForm>());
   form->_apply_foot_sketch_payload(sketch());
   for (auto _ : state) benchmark::DoNotOptimize(form->_build_footing_items_from_sketch());
@@ -112,7 +110,6 @@ BENCHMARK(BM_SketchedPayloadsOfTwoThousandFootings)->Unit(benchmark::kMillisecon
 
 // A restored draft writes every hidden field and then applies its sketch: one refresh.
 void BM_RestoreDraftOfTwoThousandFootings(benchmark::State& state) {
-  static kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<kalvoro::ui::FootingForm> form(kalvoro::ui::BaseForm::create<kalvoro::ui::FootingForm>());
   form->_apply_foot_sketch_payload(sketch());
   const Json draft = form->export_draft_data();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
 #include "bench_workspace.h"
 #include "core/store/database.h"
 #include "ui/shell/main_window.h"
@@ -89,6 +90,7 @@ void BM_CommitOneItemInto2000(benchmark::State& state) {
     road.window->on_item_added(payload);
   }
   per_item_counters(state, road.window->current_items().size());
+  kalvoro::bench::set_goal(state, "≤ 30 ms");
 }
 BENCHMARK(BM_CommitOneItemInto2000)->Unit(benchmark::kMillisecond);
 

@@ -5,40 +5,18 @@
 
 #include "core/roomplan/room_plan_detection.h"
 #include "core/roomplan/room_plan_network.h"
-#include "core/roomplan/room_plan_openings.h"
 #include "core/roomplan/room_plan_primitives.h"
 #include "core/roomplan/room_plan_validation.h"
-#include "core/roomplan/room_plan_walls.h"
+#include "room_plan_bench_plans.h"
 
 namespace {
 
 using namespace kalvoro::roomplan;
 
-constexpr double kBay = 3.0;
-
-// columns x rows rooms of 3 m; boundary cells are outer walls, the rest partitions.
-RoomPlanDraft grid_plan(int columns, int rows, int doors) {
-  RoomPlanDraft draft;
-  for (int j = 0; j <= rows; ++j) {
-    for (int i = 0; i < columns; ++i) {
-      const bool boundary = j == 0 || j == rows;
-      add_segment_to_draft(draft, boundary ? "outer" : "partition", "right", kBay, 0.0,
-                           PlanPoint{i * kBay, j * kBay});
-    }
-  }
-  for (int i = 0; i <= columns; ++i) {
-    for (int j = 0; j < rows; ++j) {
-      const bool boundary = i == 0 || i == columns;
-      add_segment_to_draft(draft, boundary ? "outer" : "partition", "up", kBay, 0.0, PlanPoint{i * kBay, j * kBay});
-    }
-  }
-  const int partitions = static_cast<int>(draft.partition_segments.size());
-  for (int d = 0; d < doors; ++d) add_door_to_draft(draft, "partition", (d * 7) % partitions, 0.9);
-  return draft;
-}
+using kalvoro::bench::room_grid_plan;
 
 void BM_DetectRoomsGrid(benchmark::State& state) {
-  const RoomPlanDraft plan = grid_plan(16, 15, 100);  // 511 walls
+  const RoomPlanDraft plan = room_grid_plan(16, 15, 100);  // 511 walls
   for (auto _ : state) {
     RoomPlanDraft draft = plan;
     detect_rooms_in_draft(draft);
@@ -49,7 +27,7 @@ void BM_DetectRoomsGrid(benchmark::State& state) {
 BENCHMARK(BM_DetectRoomsGrid)->Unit(benchmark::kMillisecond);
 
 void BM_ValidateGrid(benchmark::State& state) {
-  RoomPlanDraft draft = grid_plan(16, 15, 100);
+  RoomPlanDraft draft = room_grid_plan(16, 15, 100);
   detect_rooms_in_draft(draft);
   for (auto _ : state) {
     auto texts = validate_room_plan_draft(draft);
@@ -61,7 +39,7 @@ void BM_ValidateGrid(benchmark::State& state) {
 BENCHMARK(BM_ValidateGrid)->Unit(benchmark::kMillisecond);
 
 void BM_TraceFaces2000Edges(benchmark::State& state) {
-  const RoomPlanDraft plan = grid_plan(22, 22, 0);  // 1,012 pieces, 2,024 directed edges
+  const RoomPlanDraft plan = room_grid_plan(22, 22, 0);  // 1,012 pieces, 2,024 directed edges
   const std::vector<RoomPlanSegment> pieces = _build_split_segments(plan);
   for (auto _ : state) {
     auto faces = _trace_wall_faces(pieces, _snap_step_m(plan), _tolerance_m(plan));

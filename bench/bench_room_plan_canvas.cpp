@@ -1,17 +1,15 @@
-// The room plan canvas at scale: one paint of a plan of 500 walls, 100 doors, its 240 rooms
-// and a few voids into a 1600 x 1000 image (one frame is 16 ms), and the hit tests of a
-// press (node, void, door, wall, room) at 1,000 points of that plan.
+// The room plan canvas at scale, a plan of 500 walls, 100 doors, its 240 rooms and a few
+// voids in a 1600 x 1000 canvas: an unchanged repaint, a wheel step to a scale never drawn
+// before with its full paint (one frame is 16 ms), and the hit tests of a press (node,
+// void, door, wall, room) at 1,000 points of that plan.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
-
-#include <cstdlib>
 #include <memory>
 
 #include "core/roomplan/room_plan_primitives.h"
 #include "core/roomplan/room_plan_templates.h"
 #include "core/roomplan/room_plan_view.h"
+#include "canvas_bench_app.h"
 #include "ui/architecture/room_plan_canvas.h"
 
 namespace {
@@ -73,46 +71,48 @@ RoomPlanDraft grid_plan() {
 
 struct Scene {
   Scene() : draft(grid_plan()) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QApplication>(argc, argv);
     canvas = std::make_unique<kalvoro::ui::RoomPlanCanvas>();
-    canvas->resize(1600, 1000);
+    bench.attach(*canvas, 1600, 1000);
     canvas->set_draft(draft);
     kalvoro::ui::RoomPlanCanvas::TemplateMap templates;
     for (const auto& row : default_room_finish_templates()) templates[row.template_code] = row;
     canvas->set_finish_templates(templates);
     canvas->set_selected_room_code("R-20");
     canvas->set_selected_segment("partition", 40);
-    image = QImage(canvas->size(), QImage::Format_ARGB32_Premultiplied);
-    paint();
-  }
-  void paint() { canvas->render(&image); }
-  static Scene& get() {
-    static Scene scene;
-    return scene;
+    bench.paint();
   }
 
-  int argc = 1;
-  char name[8] = "bench";
-  char* argv[2] = {name, nullptr};
   RoomPlanDraft draft;
-  std::unique_ptr<QApplication> app;
   std::unique_ptr<kalvoro::ui::RoomPlanCanvas> canvas;
-  QImage image;
+  kalvoro::bench::CanvasBenchApp bench;
 };
 
+// The room plan canvas paints on the thread that asks, whatever the sketch lanes are set to.
+void set_one_thread_frame_goal(benchmark::State& state) {
+  kalvoro::bench::set_goal(state, kalvoro::bench::kFrameGoal, "1 paint thread");
+}
+
 void BM_PaintFiveHundredWallPlan(benchmark::State& state) {
-  Scene& scene = Scene::get();
+  Scene& scene = kalvoro::bench::kept_scene<Scene>();
   for (auto _ : state) {
-    scene.paint();
-    benchmark::DoNotOptimize(scene.image.constBits());
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
   }
+  set_one_thread_frame_goal(state);
 }
 BENCHMARK(BM_PaintFiveHundredWallPlan)->Unit(benchmark::kMillisecond);
 
+// One wheel notch in over the middle of the plan and the full paint at the new scale.
+void BM_WheelStepToNewScaleFiveHundredWallPlan(benchmark::State& state) {
+  Scene& scene = kalvoro::bench::kept_scene<Scene>();
+  kalvoro::bench::time_wheel_steps_to_new_scales(state, scene.bench, *scene.canvas, QPointF(800.0, 500.0));
+  set_one_thread_frame_goal(state);
+}
+BENCHMARK(BM_WheelStepToNewScaleFiveHundredWallPlan)->Unit(benchmark::kMillisecond);
+
 void BM_PressHitTestsThousandPoints(benchmark::State& state) {
-  Scene& scene = Scene::get();
-  scene.paint();
+  Scene& scene = kalvoro::bench::kept_scene<Scene>();
+  scene.bench.paint();
   std::vector<PlanPoint> points;
   for (int i = 0; i < 1000; ++i) {
     points.push_back(scene.canvas->_screen_to_world(QPointF(40.0 + (i * 37) % 1520, 30.0 + (i * 53) % 940)));

@@ -19,7 +19,6 @@ namespace {
 using kalvoro::Json;
 
 void BM_SlabStripRefreshOfFiftyEdgesAndTenVoids(benchmark::State& state) {
-  static kalvoro::bench::CanvasBenchApp app;
   std::unique_ptr<kalvoro::ui::SlabForm> form(kalvoro::ui::BaseForm::create<kalvoro::ui::SlabForm>());
   const Json edges = kalvoro::bench::boundary_rows(1.0);
   const Json voids = kalvoro::bench::void_rows(1.0);

@@ -11,6 +11,8 @@
 #include "core/reports/pdf_report.h"
 #include "core/reports/structure_rows.h"
 #include "core/reports/structure_workbook.h"
+#include "bench_goal.h"
+#include "peak_memory.h"
 // The report tests' hand-made bar lines and stirrup entries.
 #include "../tests/core/reports/report_fixtures.h"
 
@@ -104,13 +106,18 @@ void BM_ExportProjectExcel(benchmark::State& state) {
   fs::remove(path);
 }
 
-void BM_UpdateProjectExcel(benchmark::State& state) {
-  auto items = project(static_cast<int>(state.range(0)));
-  auto path = bench_file("kalvoro_bench_update.xlsx");
-  // The linked workbook holds the project as last exported, one element fewer.
+// The linked workbook holds the project as last exported, one element fewer.
+fs::path linked_workbook(const std::vector<CalculationResult>& items, const char* name) {
+  auto path = bench_file(name);
   auto older = items;
   older.pop_back();
   kalvoro::reports::export_project_excel(path, kProject, older, {}, {});
+  return path;
+}
+
+void BM_UpdateProjectExcel(benchmark::State& state) {
+  auto items = project(static_cast<int>(state.range(0)));
+  auto path = linked_workbook(items, "kalvoro_bench_update.xlsx");
   for (auto _ : state) kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
   fs::remove(path);
 }
@@ -136,5 +143,22 @@ BENCHMARK(BM_UpdateProjectExcel)->Apply(sizes);
 BENCHMARK(BM_UpdateProjectExcel)->Apply(large);
 BENCHMARK(BM_ExportProjectPdf)->Apply(sizes);
 BENCHMARK(BM_ExportProjectPdf)->Apply(large);
+
+// A user with a linked workbook of a large project presses update: the workbook is read,
+// filled again and saved over itself, timed from the press to the saved file.
+void BM_UpdateInPlaceOfTheWorkbookOfManyElements(benchmark::State& state) {
+  auto items = project(static_cast<int>(state.range(0)));
+  auto path = linked_workbook(items, "kalvoro_bench_update_many.xlsx");
+  for (auto _ : state) kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
+  state.counters["file_mib"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
+  state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
+  kalvoro::bench::set_goal(state, "updates at 100,000 elements", "memory bounded");
+  fs::remove(path);
+}
+BENCHMARK(BM_UpdateInPlaceOfTheWorkbookOfManyElements)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1);
 
 }  // namespace

@@ -2,9 +2,16 @@
 // value and by id), read back, and rows inserted into a full sheet.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
+#ifdef KALVORO_BENCH_C_WORKBOOK_WRITER
+#include <xlsxwriter.h>
+#endif
+
 #include "core/xlsx/workbook.h"
+#include "bench_goal.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -74,13 +81,68 @@ void write_styled_cells(benchmark::State& state, Looks looks) {
   }
   state.counters["cells"] = kRows * kColumns;
   state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  if (looks == Looks::by_value) {
+    kalvoro::bench::set_goal(state, "≤ 1.0 × a C workbook writer on the same workbook", "peak memory ≤ 1.2 ×");
+  }
 }
 void BM_WriteStyledCells(benchmark::State& state) { write_styled_cells(state, Looks::by_value); }
 void BM_WriteStyledCellsLooksBuiltOnce(benchmark::State& state) {
   write_styled_cells(state, Looks::by_value_built_once);
 }
 void BM_WriteStyledCellsLooksById(benchmark::State& state) { write_styled_cells(state, Looks::by_id); }
+#ifdef KALVORO_BENCH_C_WORKBOOK_WRITER
+// The same workbook written by a C workbook writer (libxlsxwriter), the figure the look by
+// value is held to: its looks are made once, as its interface asks, and it writes a file.
+void BM_WriteStyledCellsWithACWorkbookWriter(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() / "kalvoro_bench_c_writer.xlsx").string();
+  for (auto _ : state) {
+    lxw_workbook* book = workbook_new(path.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "BESI BETON");
+    lxw_format* formats[2][kColumns];
+    for (int alternate = 0; alternate < 2; ++alternate) {
+      for (int column = 0; column < kColumns; ++column) {
+        lxw_format* look = workbook_add_format(book);
+        format_set_num_format(look, kFormats[column]);
+        format_set_font_name(look, "Calibri");
+        format_set_font_size(look, 10.0);
+        format_set_font_color(look, 0x1F3657);
+        format_set_border(look, LXW_BORDER_THIN);
+        format_set_border_color(look, 0xD6DFEC);
+        format_set_align(look, LXW_ALIGN_CENTER);
+        format_set_align(look, LXW_ALIGN_VERTICAL_CENTER);
+        if (alternate == 1) {
+          format_set_pattern(look, LXW_PATTERN_SOLID);
+          format_set_bg_color(look, 0xF7FAFE);
+        }
+        formats[alternate][column] = look;
+      }
+    }
+    for (int row = 1; row <= kRows; ++row) {
+      const int alternate = row % 2 == 0 ? 1 : 0;
+      for (int column = 1; column <= kColumns; ++column) {
+        lxw_format* look = formats[alternate][column - 1];
+        if (column == 2) {
+          worksheet_write_string(sheet, row - 1, column - 1, ("B-" + std::to_string(row % 400)).c_str(), look);
+        } else if (column == 8) {
+          worksheet_write_number(sheet, row - 1, column - 1, row * 0.125, look);
+        } else {
+          worksheet_write_number(sheet, row - 1, column - 1, row * column, look);
+        }
+      }
+      worksheet_set_row(sheet, row - 1, 20.1, nullptr);
+    }
+    worksheet_merge_range(sheet, 0, 0, 0, 9, "", nullptr);
+    if (workbook_close(book) != LXW_NO_ERROR) state.SkipWithError("the C workbook writer failed");
+  }
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteStyledCellsWithACWorkbookWriter)->Unit(benchmark::kMillisecond);
+#endif
+
 BENCHMARK(BM_WriteStyledCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStyledCellsLooksBuiltOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStyledCellsLooksById)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "support/test_env.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -73,6 +76,29 @@ double leading_number(std::string_view text) {
   double value = 0.0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
+}
+
+namespace {
+
+bool set_immutable(const fs::path& path, bool immutable) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
+
+ScopedImmutableFile::ScopedImmutableFile(const fs::path& path) : path_(path), active_(set_immutable(path, true)) {}
+
+ScopedImmutableFile::~ScopedImmutableFile() {
+  if (active_) set_immutable(path_, false);
 }
 
 }  // namespace kalvoro::test

@@ -44,4 +44,20 @@ std::string read_file(const std::filesystem::path& path);
 double leading_number(std::string_view text);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+// While an instance lives, the system marks the file immutable (as `chattr +i` does): no
+// program may change, replace or remove it. Not active where the file system or the
+// user's rights do not allow it; tests then skip.
+class ScopedImmutableFile {
+ public:
+  explicit ScopedImmutableFile(const std::filesystem::path& path);
+  ~ScopedImmutableFile();
+  ScopedImmutableFile(const ScopedImmutableFile&) = delete;
+  ScopedImmutableFile& operator=(const ScopedImmutableFile&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  std::filesystem::path path_;
+  bool active_ = false;
+};
+
 }  // namespace kalvoro::test

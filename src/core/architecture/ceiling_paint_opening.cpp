@@ -31,7 +31,7 @@ std::string lowered_text(const Json& payload, std::string_view key, std::string_
   return _lower_text(_safe_text(_payload_value(payload, key), default_value));
 }
 
-long long whole_ceil(double value) { return value > 0.0 ? static_cast<long long>(std::ceil(value)) : 0; }
+long long whole_ceil(double value) { return value > 0.0 ? checked_count(std::ceil(value)) : 0; }
 
 long long bars_for(double length_m, double profile_length_m) {
   return length_m > 0.0 ? whole_ceil(length_m / profile_length_m) : 0;
@@ -43,7 +43,8 @@ bool has_rows(const Json& value) { return value.is_array() && !value.empty(); }
 
 ArchitectureItemResult _calculate_opening(const Json& payload) {
   ArchitectureItemResult result = architecture_result_header("opening", payload);
-  const double area = number(payload, "opWidth", 0.0) * number(payload, "opHeight", 0.0) *
+  const double area = checked_size_m(number(payload, "opWidth", 0.0), "Lebar bukaan") *
+                      checked_size_m(number(payload, "opHeight", 0.0), "Tinggi bukaan") *
                       static_cast<double>(result.qty);
   result.primary_qty = area;
   result.area_gross = area;
@@ -73,8 +74,8 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   const Json& sketch_segments = _payload_value(payload, "ceilSketchSegments");
   if (source.empty()) source = has_rows(sketch_segments) ? "interactive_sketch" : "manual";
 
-  double length = number(payload, "ceilLength", 0.0);
-  double width = number(payload, "ceilWidth", 0.0);
+  double length = checked_size_m(number(payload, "ceilLength", 0.0), "Panjang plafon");
+  double width = checked_size_m(number(payload, "ceilWidth", 0.0), "Lebar plafon");
   double gross = 0.0;
   double voids = 0.0;
   double base = 0.0;
@@ -84,8 +85,8 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
     const Json no_skirting = Json::array();
     const BoundarySketchSummary boundary = floor_finish_sketch_summary(
         Json::object(), {.segments = &sketch_segments, .voids = &sketch_voids, .no_skirting_segments = &no_skirting});
-    length = std::max(length, boundary.bounding_length_m);
-    width = std::max(width, boundary.bounding_width_m);
+    length = std::max(length, checked_size_m(boundary.bounding_length_m, "Panjang sketsa plafon"));
+    width = std::max(width, checked_size_m(boundary.bounding_width_m, "Lebar sketsa plafon"));
     gross = std::max(0.0, boundary.gross_area_m2 * qty);
     voids = std::max(0.0, boundary.void_area_m2 * qty);
     base = std::max(0.0, boundary.net_area_base_m2 * qty);
@@ -117,17 +118,17 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   const long long sheets = ordered > 0.0 ? whole_ceil(ordered / board_area) : 0;
   // The main frame runs along the length, spaced across the width; the secondary the other way.
   const long long main_runs =
-      width > 0.0 ? std::max(1LL, static_cast<long long>(std::ceil(width / main_spacing)) + 1) : 0;
+      width > 0.0 ? std::max(1LL, whole_ceil(width / main_spacing) + 1) : 0;
   const long long secondary_runs =
-      length > 0.0 ? std::max(1LL, static_cast<long long>(std::ceil(length / secondary_spacing)) + 1) : 0;
+      length > 0.0 ? std::max(1LL, whole_ceil(length / secondary_spacing) + 1) : 0;
   const double main_length = static_cast<double>(main_runs) * length * qty;
   const double secondary_length = static_cast<double>(secondary_runs) * width * qty;
   long long hangers = 0;
   if (length > 0.0 && main_runs > 0) {
     const long long per_run = length <= std::max(kMinimumHangerSpanM, 2.0 * first_hanger_offset)
                                   ? 2
-                                  : static_cast<long long>(std::ceil((length - 2.0 * first_hanger_offset) / hanger_spacing)) + 2;
-    hangers = main_runs * per_run * result.qty;
+                                  : whole_ceil((length - 2.0 * first_hanger_offset) / hanger_spacing) + 2;
+    hangers = checked_count(static_cast<double>(main_runs) * static_cast<double>(per_run) * static_cast<double>(result.qty));
   }
 
   Json& data = result.data;

@@ -16,7 +16,7 @@ namespace segment = geometry::segment;
 
 namespace {
 
-std::string whole_mm_text(double mm) { return std::to_string(static_cast<long long>(std::trunc(std::max(0.0, mm)))); }
+std::string whole_mm_text(double mm) { return std::to_string(checked_count(std::trunc(std::max(0.0, mm)))); }
 
 segment::MainColumnSize column_size(const Json& row, const Json& data) {
   return segment::_main_column_size_mm(

@@ -11,6 +11,7 @@
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
+#include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
 
 namespace kalvoro::architecture {
@@ -36,14 +37,22 @@ const Json& rows_of(const std::map<long long, Json>& by_segment, long long index
 }
 
 // The steel of the members, under prefix + the metrics' own key names.
-void write_steel_keys(Json& row, const std::string& prefix, const PracticalMemberMetrics& m) {
-  const Json metrics = practical_member_metrics_json(m);
-  for (const char* key : {"main_bar_count", "main_dia_mm", "main_bar_length_m", "main_bar_weight_kg", "stirrup_dia_mm",
-                          "stirrup_spacing_mm", "stirrup_count", "stirrup_length_m", "stirrup_weight_kg",
-                          "wiremesh_count", "wiremesh_length_m"}) {
-    row[prefix + key] = metrics[key];
-  }
+void write_steel_keys(NewKeys& row, const std::string& prefix, const PracticalMemberMetrics& m) {
+  row.add(prefix + "main_bar_count", m.main_bar_count);
+  row.add(prefix + "main_dia_mm", m.main_dia_mm);
+  row.add(prefix + "main_bar_length_m", m.main_bar_length_m);
+  row.add(prefix + "main_bar_weight_kg", m.main_bar_weight_kg);
+  row.add(prefix + "stirrup_dia_mm", m.stirrup_dia_mm);
+  row.add(prefix + "stirrup_spacing_mm", m.stirrup_spacing_mm);
+  row.add(prefix + "stirrup_count", m.stirrup_count);
+  row.add(prefix + "stirrup_length_m", m.stirrup_length_m);
+  row.add(prefix + "stirrup_weight_kg", m.stirrup_weight_kg);
+  row.add(prefix + "wiremesh_count", m.wiremesh_count);
+  row.add(prefix + "wiremesh_length_m", m.wiremesh_length_m);
 }
+
+// The keys of one segment row.
+constexpr std::size_t kRowKeys = 73;
 
 std::string grade_or_default(const std::string& grade) { return grade.empty() ? "K225" : grade; }
 std::string label_or_dash(const std::string& label) { return label.empty() ? "-" : label; }
@@ -138,52 +147,61 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
     const PracticalMemberMetrics& bp = p.beams;
     const FinishMetrics& f = p.finish;
     Json row = Json::object();
-    row["segment_index"] = p.index;
-    row["segment_mark"] = _masonry_segment_mark(segments, p.index, in.mark);
-    row["floor"] = in.floor;
-    row["type_name"] = in.resolved_type_name;
-    row["length_m"] = p.length;
-    row["height_m"] = p.height;
-    row["height_label"] = format_fixed(p.height, 2);
-    row["thickness_m"] = in.thickness_m;
-    row["gross_area_m2"] = p.gross;
-    row["opening_area_m2"] = p.sketch_openings + p.linked_openings;
-    row["sketch_opening_area_m2"] = p.sketch_openings;
-    row["linked_opening_area_m2"] = p.linked_openings;
-    row["practical_column_deduct_area_m2"] = kp.deduct_area_m2;
-    row["practical_beam_deduct_area_m2"] = bp.deduct_area_m2;
-    row["main_column_deduct_area_m2"] = p.main_columns.deduct_area_m2;
-    row["practical_column_count"] = kp.count;
-    row["practical_column_volume_m3"] = kp.volume_m3;
-    row["practical_column_concrete"] = grade_or_default(kp.concrete_grade);
-    row["practical_cement_bags"] = kp.cement_bags + bp.cement_bags;
-    row["practical_sand_m3"] = kp.sand_m3 + bp.sand_m3;
-    row["practical_split_m3"] = kp.split_m3 + bp.split_m3;
-    write_steel_keys(row, "practical_", kp);
-    row["practical_beam_count"] = bp.count;
-    row["practical_beam_volume_m3"] = bp.volume_m3;
-    row["practical_beam_cement_bags"] = bp.cement_bags;
-    row["practical_beam_sand_m3"] = bp.sand_m3;
-    row["practical_beam_split_m3"] = bp.split_m3;
-    row["practical_beam_concrete"] = grade_or_default(bp.concrete_grade);
-    write_steel_keys(row, "practical_beam_", bp);
-    row["main_column_count"] = p.main_columns.count;
-    row["main_column_label"] = label_or_dash(p.main_columns.label);
-    const Json finish = finish_metrics_json(f);
-    for (const char* key : {"finish_face_area_per_side_m2", "plaster_area_m2", "plaster_wet_volume_m3",
-                            "plaster_cement_kg", "plaster_cement_bags", "plaster_sand_m3", "plaster_instant_bags",
-                            "plaster_bags", "plaster_effective_coverage_per_bag", "acian_area_m2", "acian_bags",
-                            "ceramic_area_m2", "ceramic_order_area_m2", "ceramic_adhesive_bags",
-                            "ceramic_overlap_with_acian_m2"}) {
-      row[key] = finish[key];
-    }
-    row["plaster_product_label"] = label_or_dash(f.plaster_product_label);
-    row["ceramic_finish_label"] = label_or_dash(f.ceramic_finish_label);
-    row["net_area_m2"] = net;
-    row["volume_m3"] = net * in.thickness_m;
-    row["block_count"] = in.module_area_m2 > 0.0 ? net / in.module_area_m2 * in.layer_factor * in.waste_factor : 0.0;
-    row["adhesive_bags"] = in.coverage_per_bag > 0.0 ? net * in.layer_factor * in.waste_factor / in.coverage_per_bag : 0.0;
-    row["mortar_need"] = net * in.mortar_coefficient * in.layer_factor * in.waste_factor;
+    // Every key of a row is new to it: appended without searching the ones before.
+    NewKeys keys(row, kRowKeys);
+    keys.add("segment_index", p.index);
+    keys.add("segment_mark", _masonry_segment_mark(segments, p.index, in.mark));
+    keys.add("floor", in.floor);
+    keys.add("type_name", in.resolved_type_name);
+    keys.add("length_m", p.length);
+    keys.add("height_m", p.height);
+    keys.add("height_label", format_fixed(p.height, 2));
+    keys.add("thickness_m", in.thickness_m);
+    keys.add("gross_area_m2", p.gross);
+    keys.add("opening_area_m2", p.sketch_openings + p.linked_openings);
+    keys.add("sketch_opening_area_m2", p.sketch_openings);
+    keys.add("linked_opening_area_m2", p.linked_openings);
+    keys.add("practical_column_deduct_area_m2", kp.deduct_area_m2);
+    keys.add("practical_beam_deduct_area_m2", bp.deduct_area_m2);
+    keys.add("main_column_deduct_area_m2", p.main_columns.deduct_area_m2);
+    keys.add("practical_column_count", kp.count);
+    keys.add("practical_column_volume_m3", kp.volume_m3);
+    keys.add("practical_column_concrete", grade_or_default(kp.concrete_grade));
+    keys.add("practical_cement_bags", kp.cement_bags + bp.cement_bags);
+    keys.add("practical_sand_m3", kp.sand_m3 + bp.sand_m3);
+    keys.add("practical_split_m3", kp.split_m3 + bp.split_m3);
+    write_steel_keys(keys, "practical_", kp);
+    keys.add("practical_beam_count", bp.count);
+    keys.add("practical_beam_volume_m3", bp.volume_m3);
+    keys.add("practical_beam_cement_bags", bp.cement_bags);
+    keys.add("practical_beam_sand_m3", bp.sand_m3);
+    keys.add("practical_beam_split_m3", bp.split_m3);
+    keys.add("practical_beam_concrete", grade_or_default(bp.concrete_grade));
+    write_steel_keys(keys, "practical_beam_", bp);
+    keys.add("main_column_count", p.main_columns.count);
+    keys.add("main_column_label", label_or_dash(p.main_columns.label));
+    keys.add("finish_face_area_per_side_m2", f.finish_face_area_per_side_m2);
+    keys.add("plaster_area_m2", f.plaster_area_m2);
+    keys.add("plaster_wet_volume_m3", f.plaster_wet_volume_m3);
+    keys.add("plaster_cement_kg", f.plaster_cement_kg);
+    keys.add("plaster_cement_bags", f.plaster_cement_bags);
+    keys.add("plaster_sand_m3", f.plaster_sand_m3);
+    keys.add("plaster_instant_bags", f.plaster_instant_bags);
+    keys.add("plaster_bags", f.plaster_bags);
+    keys.add("plaster_effective_coverage_per_bag", f.plaster_effective_coverage_per_bag);
+    keys.add("acian_area_m2", f.acian_area_m2);
+    keys.add("acian_bags", f.acian_bags);
+    keys.add("ceramic_area_m2", f.ceramic_area_m2);
+    keys.add("ceramic_order_area_m2", f.ceramic_order_area_m2);
+    keys.add("ceramic_adhesive_bags", f.ceramic_adhesive_bags);
+    keys.add("ceramic_overlap_with_acian_m2", f.ceramic_overlap_with_acian_m2);
+    keys.add("plaster_product_label", label_or_dash(f.plaster_product_label));
+    keys.add("ceramic_finish_label", label_or_dash(f.ceramic_finish_label));
+    keys.add("net_area_m2", net);
+    keys.add("volume_m3", net * in.thickness_m);
+    keys.add("block_count", in.module_area_m2 > 0.0 ? net / in.module_area_m2 * in.layer_factor * in.waste_factor : 0.0);
+    keys.add("adhesive_bags", in.coverage_per_bag > 0.0 ? net * in.layer_factor * in.waste_factor / in.coverage_per_bag : 0.0);
+    keys.add("mortar_need", net * in.mortar_coefficient * in.layer_factor * in.waste_factor);
     rows.push_back(std::move(row));
   }
   return rows;

@@ -9,6 +9,7 @@
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/convert.h"
+#include "core/common/numbers.h"
 #include "core/engine/constants.h"
 
 namespace kalvoro::architecture {
@@ -75,7 +76,7 @@ PracticalMemberMetrics metrics_for_rows(const MemberKeys& keys, const Json& rows
       const double width = std::max(0.0, _safe_float(_payload_value(row, "width_mm"), default_width_mm)) / 1000.0;
       const double depth = std::max(0.0, _safe_float(_payload_value(row, "depth_mm"), default_depth_mm)) / 1000.0;
       const double volume = effective * width * depth * run;
-      metrics.count += static_cast<long long>(effective);
+      metrics.count += checked_count(effective);
       metrics.volume_m3 += volume;
       metrics.deduct_area_m2 += effective * width * run;
       metrics.cement_bags += volume * mix->cement;
@@ -83,7 +84,7 @@ PracticalMemberMetrics metrics_for_rows(const MemberKeys& keys, const Json& rows
       metrics.split_m3 += volume * mix->gravel;
       const bool wiremesh = has_key(row, "wiremesh") ? _truth_value(row["wiremesh"]) : default_wiremesh;
       if (wiremesh) {
-        metrics.wiremesh_count += static_cast<long long>(effective);
+        metrics.wiremesh_count += checked_count(effective);
         metrics.wiremesh_length_m += effective * run;
         continue;
       }
@@ -92,7 +93,7 @@ PracticalMemberMetrics metrics_for_rows(const MemberKeys& keys, const Json& rows
       const double cut_length = 2.0 * (std::max(kMinimumCoreM, width - kCoverBothSidesM) +
                                        std::max(kMinimumCoreM, depth - kCoverBothSidesM)) +
                                 kStirrupHookDiameters * metrics.stirrup_dia_mm / 1000.0;
-      metrics.stirrup_count += static_cast<long long>(effective * stirrups_per_member);
+      metrics.stirrup_count += checked_count(effective * stirrups_per_member);
       metrics.stirrup_length_m += effective * stirrups_per_member * cut_length;
     }
   }

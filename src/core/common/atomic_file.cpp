@@ -1,6 +1,8 @@
 #include "core/common/atomic_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +17,36 @@ namespace kalvoro {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool has_protection_flags(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+std::string write_failure_reason(const fs::path& target, int error_number) {
+  if ((error_number == EPERM || error_number == EACCES) && is_write_protected(target)) {
+    return "file dilindungi dari perubahan oleh sistem berkas";
+  }
+  return std::strerror(error_number);
+}
+
+}  // namespace
+
+bool is_write_protected(const fs::path& path) {
+  const fs::path destination = write_destination(path);
+  fs::path folder = destination.parent_path();
+  if (folder.empty()) folder = ".";
+  return has_protection_flags(destination) || has_protection_flags(folder);
+}
+
 AtomicWriteError::AtomicWriteError(const fs::path& target, AtomicWriteStep step, int error_number)
-    : OperationError("Tidak bisa menulis file: " + target.string() + " (" + std::strerror(error_number) + ")"),
+    : OperationError("Tidak bisa menulis file: " + target.string() + " (" + write_failure_reason(target, error_number) +
+                     ")"),
       step_(step),
       error_number_(error_number) {}
 
@@ -46,22 +76,33 @@ fs::path write_destination(const fs::path& path) {
 
 namespace {
 
+constexpr std::string_view kTemporaryPrefix = ".kalvoro-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
-// The process id inside one of our temporary names, or -1 when the name is not ours:
-// "." name "." pid "." six characters ".tmp".
-pid_t temporary_owner(std::string_view name) {
-  if (!name.starts_with('.') || !name.ends_with(kTemporarySuffix)) return -1;
-  std::string_view rest = name.substr(0, name.size() - kTemporarySuffix.size());
-  if (rest.size() < 8 || rest[rest.size() - 7] != '.') return -1;
-  rest = rest.substr(0, rest.size() - 7);
-  size_t dot = rest.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return -1;
-  std::string_view digits = rest.substr(dot + 1);
+// The process id in digits that make up all of text, or -1.
+pid_t pid_of(std::string_view digits) {
   pid_t pid = -1;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
   if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return -1;
   return pid;
+}
+
+// The process id inside one of our temporary names, or -1 when the name is not ours.
+// Ours are ".kalvoro-" pid "-" six characters ".tmp": short whatever the target's name,
+// so that a target name as long as the file system allows can still be written. Saves
+// of earlier versions named them "." name "." pid "." six characters ".tmp"; those left
+// behind are still recognised.
+pid_t temporary_owner(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(kTemporarySuffix)) return -1;
+  std::string_view rest = name.substr(0, name.size() - kTemporarySuffix.size());
+  if (rest.size() < 8) return -1;
+  const char separator = rest[rest.size() - 7];
+  rest = rest.substr(0, rest.size() - 7);
+  if (separator == '-' && rest.starts_with(kTemporaryPrefix)) return pid_of(rest.substr(kTemporaryPrefix.size()));
+  if (separator != '.') return -1;
+  size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return -1;
+  return pid_of(rest.substr(dot + 1));
 }
 
 // Removes the temporary files that saves of processes no longer running left behind.
@@ -97,7 +138,8 @@ void atomic_write_file(const fs::path& requested, std::string_view bytes) {
   if (folder.empty()) folder = ".";
   remove_stale_temporaries(folder);
   std::string pattern =
-      (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX.tmp")).string();
+      (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX" + std::string(kTemporarySuffix)))
+          .string();
   int fd = ::mkstemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()));
   if (fd < 0) throw AtomicWriteError(requested, AtomicWriteStep::create_temporary, errno);
   // Every failure after this point closes (if still open) and removes the temporary file.

@@ -26,13 +26,19 @@ class AtomicWriteError : public OperationError {
 };
 
 // Writes bytes to a new temporary file beside the real target (a symbolic link is
-// followed, and stays a link), named "." + the target's name + "." + our process id +
-// "." + random characters + ".tmp"; flushes and syncs it, gives it the permission bits
+// followed, and stays a link), named ".kalvoro-" + our process id + "-" + random
+// characters + ".tmp" (short, so any name the file system accepts can be the target);
+// flushes and syncs it, gives it the permission bits
 // of the file it replaces (0644 for a new file), renames it over the target and syncs
 // the folder. Temporary files of this form left in the folder by a save that was killed
 // (their process is gone) are removed first. On failure the temporary file is removed,
 // the old target is left as it was, and AtomicWriteError is thrown.
 void atomic_write_file(const std::filesystem::path& target, std::string_view bytes);
+
+// True when the system marks the file, or the folder it lies in, as not to be changed
+// (immutable or append-only): no program may replace it, however it is opened, so this
+// is no lock that closing another program would lift.
+bool is_write_protected(const std::filesystem::path& path);
 
 // The file a write to path lands in: path with its symbolic links followed (a dangling
 // link gives the file it names).

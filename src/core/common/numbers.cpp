@@ -99,6 +99,14 @@ long long checked_count(double whole) {
   return static_cast<long long>(whole);
 }
 
+double checked_size_m(double metres, std::string_view what) {
+  if (!std::isfinite(metres) || std::fabs(metres) > kLargestPhysicalSizeM) {
+    throw InvalidInputError(std::string(what) + " terlalu besar: " + shortest_real(metres) + " m (paling besar " +
+                            number_text(kLargestPhysicalSizeM) + " m).");
+  }
+  return metres;
+}
+
 std::optional<double> parse_number(std::string_view text) {
   std::string_view trimmed = trim_view(text);
   if (trimmed.empty()) return std::nullopt;

@@ -29,6 +29,16 @@ inline constexpr double kLargestExactCount = 9007199254740992.0;
 // or beyond kLargestExactCount either way, instead of wrapping to a meaningless number.
 long long checked_count(double whole);
 
+// The largest length, width or height in metres that a drawn or entered element may
+// have: far past any building, and small enough that areas and volumes of such sizes,
+// times any count, stay finite.
+inline constexpr double kLargestPhysicalSizeM = 1.0e6;
+
+// A size in metres as it stands. Throws InvalidInputError "{what} terlalu besar: {value} m
+// (paling besar 1000000 m)." when it is not finite or beyond kLargestPhysicalSizeM either
+// way, so that no infinite area reaches a report.
+double checked_size_m(double metres, std::string_view what);
+
 // Parses a whole trimmed text as a finite number ("  2.5 " -> 2.5); "", "abc",
 // "2.5x", "nan" and "inf" give nothing.
 std::optional<double> parse_number(std::string_view text);

@@ -21,6 +21,8 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 // True when the bytes are well-formed UTF-8: no overlong forms, surrogates or code
 // points past U+10FFFF.
 bool is_valid_utf8(std::string_view text);
+// The text with each byte that is no part of well-formed UTF-8 replaced by U+FFFD.
+std::string valid_utf8(std::string text);
 
 QString to_qstring(std::string_view utf8);
 std::string to_utf8(const QString& text);

@@ -43,17 +43,23 @@ double bend(std::string_view key) { return bend_allowance(key).value_or(0.0); }
 // ---- Payload readers ---------------------------------------------------------------
 
 double payload_number(const Json& data, std::string_view key, double fallback) {
-  const Json* value = find_key(data, key);
+  return stored_number(find_key(data, key), key, fallback);
+}
+
+int payload_count(const Json& data, std::string_view key, int fallback) {
+  return stored_count(find_key(data, key), key, fallback);
+}
+
+double stored_number(const Json* value, std::string_view key, double fallback) {
   if (!value) return fallback;
   if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
   if (value->is_number()) return value->get<double>();
   throw_not_a_number(key, *value);
 }
 
-int payload_count(const Json& data, std::string_view key, int fallback) {
-  const Json* value = find_key(data, key);
+int stored_count(const Json* value, std::string_view key, int fallback) {
   if (!value) return fallback;
-  return whole_count(payload_number(data, key, fallback), key, *value);
+  return whole_count(stored_number(value, key, fallback), key, *value);
 }
 
 int payload_whole_or(const Json& data, std::string_view key, int fallback) {
@@ -81,14 +87,20 @@ int payload_whole_or(const Json& data, std::string_view key, int fallback) {
 }
 
 std::string payload_text(const Json& data, std::string_view key, std::string_view fallback) {
-  const Json* value = find_key(data, key);
+  return stored_text(find_key(data, key), fallback);
+}
+
+bool payload_flag(const Json& data, std::string_view key, bool fallback) {
+  return stored_flag(find_key(data, key), fallback);
+}
+
+std::string stored_text(const Json* value, std::string_view fallback) {
   if (!value || value->is_null()) return std::string(fallback);
   if (value->is_string()) return value->get<std::string>();
   return to_text(*value, fallback);
 }
 
-bool payload_flag(const Json& data, std::string_view key, bool fallback) {
-  const Json* value = find_key(data, key);
+bool stored_flag(const Json* value, bool fallback) {
   if (!value) return fallback;
   return to_bool(*value, fallback);
 }

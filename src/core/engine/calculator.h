@@ -22,6 +22,8 @@
 #include "core/common/json.h"
 #include "core/engine/constants.h"
 #include "core/engine/records.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/wall_payload.h"
 
 namespace kalvoro::engine {
 
@@ -43,6 +45,13 @@ int payload_whole_or(const Json& data, std::string_view key, int fallback);
 std::string payload_text(const Json& data, std::string_view key, std::string_view fallback);
 // Tolerant truth value ("true", "1", 1, true ...); absent -> fallback.
 bool payload_flag(const Json& data, std::string_view key, bool fallback);
+
+// The same rules on a value already found, nullptr standing for an absent key (the
+// readings of a payload struct's KeyValues).
+double stored_number(const Json* value, std::string_view key, double fallback);
+int stored_count(const Json* value, std::string_view key, int fallback);
+std::string stored_text(const Json* value, std::string_view fallback);
+bool stored_flag(const Json* value, bool fallback);
 
 // ---- Results of the primitives -------------------------------------------------
 struct SpliceInfo {
@@ -174,7 +183,9 @@ class Calculator {
   CalculationResult calculate_round_column(const Json& data) const;
   CalculationResult calculate_slab(const Json& data) const;
   CalculationResult calculate_wall(const Json& data) const;
+  CalculationResult calculate_wall(const WallPayload& data) const;
   CalculationResult calculate_retwall(const Json& data) const;
+  CalculationResult calculate_retwall(const RetainingWallPayload& data) const;
   CalculationResult calculate_footing(const Json& data) const;
   CalculationResult calculate_stairs(const Json& data) const;
 

@@ -239,6 +239,11 @@ std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculato
 }
 
 CalculationResult _calculate_column_stack(const Calculator& calculator, const Json& payload) {
+  return calculate_column_stack_of(calculator, payload, _coerce_column_stack_segments(calculator, payload));
+}
+
+CalculationResult calculate_column_stack_of(const Calculator& calculator, const Json& payload,
+                                            const std::vector<ColumnStackSegmentRow>& segments) {
   const ElementHeader header = read_element_header(payload, kColumnStackHeader);
   const int qty = header.qty();
   const double embedment = std::max(0.0, _safe_float(find_key(payload, "colEmbedDepth")));
@@ -247,7 +252,6 @@ CalculationResult _calculate_column_stack(const Calculator& calculator, const Js
   const Json stack_profile = profile ? *profile : Json(nullptr);
   const double cover = calculator._default_cover(false, "column");
 
-  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(calculator, payload);
   if (segments.empty()) throw InvalidInputError("Stack kolom tidak memiliki segmen.");
 
   CalculationResult result;
@@ -319,11 +323,9 @@ namespace {
 CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& payload) {
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
   const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(calculator, payload);
-  if (!segments.empty()) {
-    Json stack_payload = payload;
-    stack_payload["colSegments"] = stack_segments_json(segments);
-    return _calculate_column_stack(calculator, stack_payload);
-  }
+  // Computed from the rows as read: written back into a copy of the payload, they would
+  // read back as the same rows.
+  if (!segments.empty()) return calculate_column_stack_of(calculator, payload, segments);
   return single_level_column(calculator, payload, shape);
 }
 

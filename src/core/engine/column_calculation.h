@@ -17,5 +17,8 @@ std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculato
 // A payload whose `colSegments` holds the stack; an empty stack fails with
 // "Stack kolom tidak memiliki segmen.".
 CalculationResult _calculate_column_stack(const Calculator& calculator, const Json& payload);
+// The same with its stack rows already read from the payload.
+CalculationResult calculate_column_stack_of(const Calculator& calculator, const Json& payload,
+                                            const std::vector<ColumnStackSegmentRow>& segments);
 
 }  // namespace kalvoro::engine

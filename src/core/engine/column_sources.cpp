@@ -8,6 +8,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/json_identity.h"
+#include "core/common/json_new_keys.h"
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
@@ -330,10 +331,11 @@ static void resolve_column_source(Json& out, const Json* rows_list) {
 static Json without_sketch_keys(const Json& payload, bool stack_replaced = false) {
   Json out = Json::object();
   if (payload.is_object()) {
-    out.get_ref<Json::object_t&>().reserve(payload.size());
+    // The payload's keys are distinct, so each is new to the copy.
+    NewKeys keys(out, payload.size());
     for (const auto& [key, value] : payload.items()) {
       if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) != std::end(kSketchKeys)) continue;
-      out[key] = stack_replaced && key == "colSegments" ? Json(nullptr) : value;
+      keys.add(key, stack_replaced && key == "colSegments" ? Json(nullptr) : value);
     }
   }
   return out;

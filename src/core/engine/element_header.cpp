@@ -35,32 +35,56 @@ void ElementHeader::apply_to(CalculationResult& result) const {
   result.mix = mix;
 }
 
-ElementHeader read_element_header(const Json& data, const ElementHeaderKeys& keys) {
-  ElementHeader header;
-  const std::string qty_key = prefixed(keys.prefix, "Qty");
-  switch (keys.qty_reading) {
-    case QtyReading::whole:
-      header.count_ = payload_count(data, qty_key, 1);
-      header.qty_amount = header.count_;
-      break;
-    case QtyReading::amount:
-      header.qty_amount = payload_number(data, qty_key, 1.0);
-      if (const Json* stored = find_key(data, qty_key)) header.qty_entry_ = Json{{qty_key, *stored}};
-      break;
-    case QtyReading::tolerant: {
-      const Json* stored = find_key(data, qty_key);
-      header.count_ = static_cast<int>(std::clamp<long long>(stored ? to_int(*stored, 1) : 1, 1, 1000000000));
-      header.qty_amount = header.count_;
-      break;
+// The stored values of the five fields, nullptr for an absent one.
+struct HeaderReader {
+  std::string_view qty_key;
+  const Json* mark;
+  const Json* floor;
+  const Json* grid;
+  const Json* qty;
+  const Json* concrete;
+
+  ElementHeader read(const ElementHeaderKeys& keys) const {
+    ElementHeader header;
+    switch (keys.qty_reading) {
+      case QtyReading::whole:
+        header.count_ = stored_count(qty, qty_key, 1);
+        header.qty_amount = header.count_;
+        break;
+      case QtyReading::amount:
+        header.qty_amount = stored_number(qty, qty_key, 1.0);
+        if (qty) header.qty_entry_ = Json{{std::string(qty_key), *qty}};
+        break;
+      case QtyReading::tolerant:
+        header.count_ = static_cast<int>(std::clamp<long long>(qty ? to_int(*qty, 1) : 1, 1, 1000000000));
+        header.qty_amount = header.count_;
+        break;
     }
+    header.concrete = safe_concrete_key(stored_text(concrete, keys.default_concrete));
+    header.mix = mix_row(header.concrete);
+    header.mark = stored_text(mark, "");
+    header.code = header.mark.empty() ? std::string(keys.code_without_mark) : header.mark;
+    header.floor = stored_text(floor, "-");
+    header.grid = stored_text(grid, "-");
+    return header;
   }
-  header.concrete = safe_concrete_key(payload_text(data, prefixed(keys.prefix, "Concrete"), keys.default_concrete));
-  header.mix = mix_row(header.concrete);
-  header.mark = payload_text(data, prefixed(keys.prefix, "Mark"), "");
-  header.code = header.mark.empty() ? std::string(keys.code_without_mark) : header.mark;
-  header.floor = payload_text(data, prefixed(keys.prefix, "Floor"), "-");
-  header.grid = payload_text(data, prefixed(keys.prefix, "Grid"), "-");
-  return header;
+};
+
+ElementHeader read_element_header(const Json& data, const ElementHeaderKeys& keys) {
+  const std::string qty_key = prefixed(keys.prefix, "Qty");
+  return HeaderReader{qty_key,
+                      find_key(data, prefixed(keys.prefix, "Mark")),
+                      find_key(data, prefixed(keys.prefix, "Floor")),
+                      find_key(data, prefixed(keys.prefix, "Grid")),
+                      find_key(data, qty_key),
+                      find_key(data, prefixed(keys.prefix, "Concrete"))}
+      .read(keys);
+}
+
+ElementHeader read_element_header(const HeaderValues& values, const ElementHeaderKeys& keys) {
+  return HeaderReader{values.qty.key(),           values.mark.stored_or_null(), values.floor.stored_or_null(),
+                      values.grid.stored_or_null(), values.qty.stored_or_null(), values.concrete.stored_or_null()}
+      .read(keys);
 }
 
 }  // namespace kalvoro::engine

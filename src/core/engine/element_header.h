@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/common/json.h"
+#include "core/engine/payload_keys.h"
 #include "core/engine/records.h"
 
 namespace kalvoro::engine {
@@ -47,7 +48,7 @@ struct ElementHeader {
   void apply_to(CalculationResult& result) const;
 
  private:
-  friend ElementHeader read_element_header(const Json& data, const ElementHeaderKeys& keys);
+  friend struct HeaderReader;
   int count_ = 1;
   Json qty_entry_;  // {key: stored amount} for the deferred check of QtyReading::amount
 };
@@ -55,5 +56,15 @@ struct ElementHeader {
 // Reads the header. A quantity that is not a number throws InvalidInputError (the
 // tolerant reading never throws); texts never fail. Absent quantities are 1.
 ElementHeader read_element_header(const Json& data, const ElementHeaderKeys& keys);
+
+// The header fields of a payload struct, read by the same rules.
+struct HeaderValues {
+  const KeyValue& mark;
+  const KeyValue& floor;
+  const KeyValue& grid;
+  const KeyValue& qty;
+  const KeyValue& concrete;
+};
+ElementHeader read_element_header(const HeaderValues& values, const ElementHeaderKeys& keys);
 
 }  // namespace kalvoro::engine

@@ -270,8 +270,8 @@ std::string _stack_column_dimension_text(const CalculationResult& item) {
   for (const StirrupEntry& entry : _iter_stirrup_segments(item)) {
     std::string from = trim(entry.from_level);
     std::string to = trim(entry.to_level);
-    auto width = static_cast<long long>(round_half_even(entry.width * 1000.0, 0));
-    auto height = static_cast<long long>(round_half_even(entry.height * 1000.0, 0));
+    auto width = checked_count(round_half_even(entry.width * 1000.0, 0));
+    auto height = checked_count(round_half_even(entry.height * 1000.0, 0));
     if (seen.count({from, to}) || from.empty() || to.empty() || width <= 0 || height <= 0) continue;
     seen.insert({from, to});
     if (!groups.empty() && groups.back().width == width && groups.back().height == height &&

@@ -168,10 +168,18 @@ struct CalculationResult {
   double volume_flight1 = 0.0;
   double volume_bordes = 0.0;
   double volume_flight2 = 0.0;
+  // The step prisms standing on both flights' waist slabs (volume_flight1 and 2 are the
+  // waists alone).
+  double volume_steps = 0.0;
   // Set by the window after the calculation.
   std::string element_key;
   Json source_data = Json::object();
   std::optional<long long> source_item_id;
+  // Set by the live column overlay: the result is a column of the column form's sketch as
+  // it stands, not yet INPUT; stored_source_data is the payload of the stored item it
+  // stands in for (null when the column is not stored at all).
+  bool from_live_draft = false;
+  Json stored_source_data = nullptr;
 };
 
 // Every bar line of a result once, walking steel, steel_layer1, steel_layer2,

@@ -27,10 +27,13 @@ double largest_lap(const SteelList& lines) {
 }
 
 double number_or_fallback(const Json& data, std::string_view key, double fallback) {
-  const Json* value = find_key(data, key);
+  return stored_number_or_fallback(find_key(data, key), key, fallback);
+}
+
+double stored_number_or_fallback(const Json* value, std::string_view key, double fallback) {
   if (value == nullptr || value->is_null()) return fallback;
   if (value->is_string() && trim(value->get_ref<const std::string&>()).empty()) return fallback;
-  const double number = payload_number(data, key, fallback);
+  const double number = stored_number(value, key, fallback);
   return number == 0.0 ? fallback : number;
 }
 

@@ -25,6 +25,8 @@ double largest_lap(const SteelList& lines);
 // Reads a number where absent, null, "" or 0 mean "not set": gives the fallback then;
 // any other value is read as payload_number does.
 double number_or_fallback(const Json& data, std::string_view key, double fallback);
+// The same on a value already found, nullptr standing for an absent key.
+double stored_number_or_fallback(const Json* value, std::string_view key, double fallback);
 
 // What a straight bar line is made of. cut_before_laps is the run the splices are counted
 // on (net length plus hooks or legs); len = cut_before_laps + splice laps.

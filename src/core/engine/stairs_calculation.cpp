@@ -30,6 +30,19 @@ StairBar read_stair_bar(const Json& data, const char* dia_key, int default_dia,
   return {payload_count(data, dia_key, default_dia), spacing};
 }
 
+// The steps that stand on a flight's waist slab: n prisms of riser R and tread T = run ÷ n
+// across the width, each with a riser board; a flight without steps has none.
+struct FlightSteps {
+  double count = 0.0;
+  double riser = 0.0;
+  double run = 0.0;
+
+  bool any() const { return count > 0.0; }
+  double tread() const { return any() ? run / count : 0.0; }
+  double volume(double width) const { return any() ? count * 0.5 * riser * tread() * width : 0.0; }
+  double riser_boards(double width) const { return any() ? count * riser * width : 0.0; }
+};
+
 struct FlightBars {
   StairBar main_top;
   StairBar dist_top;
@@ -136,6 +149,9 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
   double slope1 = 0.0;
   double slope2 = 0.0;
   double landing_length = 0.0;
+  // The steps standing on each flight's waist: their count, riser and the flight's run.
+  FlightSteps steps_on1;
+  FlightSteps steps_on2;
   if (profile_mode) {
     const Json& profile = *profile_value;
     width = number_or_fallback(profile, "stairWidth", width);
@@ -152,13 +168,19 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
     const double steps2 = number_or_fallback(profile, "flight2StepCount", 0.0);
     slope2 = number_or_fallback(profile, "flight2Slope", 0.0);
     if (slope2 == 0.0) slope2 = _resolve_slant(run2, rise * steps2);
+    steps_on1 = {steps1, rise, run1};
+    steps_on2 = {steps2, rise, run2};
   } else {
     const double run1 = (steps > 0.0 && tread > 0.0) ? steps * tread : span;
     // The rise counts whenever there are risers and steps, with or without a tread.
     const double rise_length = riser * steps;
     slope1 = _resolve_slant(run1, rise_length);
     landing_length = landing_length_field;
-    slope2 = _resolve_slant(flight2_length_value(data, span), rise_length);
+    const double run2 = flight2_length_value(data, span);
+    slope2 = _resolve_slant(run2, rise_length);
+    // Flight 2 climbs flight 1's rise: as many risers of the same height.
+    steps_on1 = {steps, riser, run1};
+    steps_on2 = {steps, riser, run2};
   }
 
   const bool has_landing = payload_flag(data, "bordes_enabled", false);
@@ -185,7 +207,8 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
   result.has_bordes = has_landing;
 
   result.volume_flight1 = slope1 * width * thick * qty;
-  double formwork = slope1 * width;
+  result.volume_steps = steps_on1.volume(width) * qty;
+  double formwork = slope1 * width + steps_on1.riser_boards(width);
   result.steel = flight_lines(slope1, flight1, "F1");
 
   if (has_landing) {
@@ -215,12 +238,13 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
                  read_stair_bar(data, "f2_d_bg_bawah", flight1.dist_bottom.dia, "f2_s_bg_bawah", flight1.dist_bottom.spacing)};
     }
     result.volume_flight2 = slope2 * width * thick * qty;
-    formwork += slope2 * width;
+    result.volume_steps += steps_on2.volume(width) * qty;
+    formwork += slope2 * width + steps_on2.riser_boards(width);
     SteelList lines = flight_lines(slope2, flight2, "F2");
     result.steel.insert(result.steel.end(), lines.begin(), lines.end());
   }
 
-  result.volume = result.volume_flight1 + result.volume_bordes + result.volume_flight2;
+  result.volume = result.volume_flight1 + result.volume_bordes + result.volume_flight2 + result.volume_steps;
   result.formwork = formwork * qty;
   result.formwork_type = "plywood";
   result.unit = "bh";

@@ -90,7 +90,7 @@ std::string tiebeam_stirrup_sizes(const std::vector<StirrupEntry>& lines) {
   for (const StirrupEntry& line : lines) {
     if (!(line.width > 0.0) || !(line.height > 0.0)) continue;
     auto mm = [](double metres) {
-      return std::max(0LL, static_cast<long long>(round_half_even(metres * 1000.0, 0)));
+      return std::max(0LL, checked_count(round_half_even(metres * 1000.0, 0)));
     };
     sizes.insert({mm(line.width - 2.0 * line.cover), mm(line.height - 2.0 * line.cover)});
   }
@@ -390,7 +390,14 @@ void slab_connections(const Json& p, ConnectionContext& c) {
   for (const std::string& host : hosts) c.named_host("Host balok", host, {"beam"});
 }
 
+// A wall drawn in the wall sketch: its payload carries the sketch with its segments.
+bool is_sketched_wall(const Json& p) {
+  const Json* sketch = payload_value(p, "wallSketchPayload");
+  return sketch && sketch->is_object() && !map_entries(payload_value(*sketch, "segments")).empty();
+}
+
 void wall_connections(const Json& p, ConnectionContext& c) {
+  if (is_sketched_wall(p)) return;  // the wall sketch has no host fields for the user to fill
   std::string base = trim(value_text(p, "wallBaseHostMark", ""));
   std::string top = trim(value_text(p, "wallTopHostMark", ""));
   bool has_base = !blank(base);
@@ -424,14 +431,25 @@ Json beam_details(const CalculationResult& item) {
 Json column_details(const Json& p) {
   const Json* list = payload_value(p, "colSegments");
   if (list && list->is_array() && !list->empty()) {
+    // A stack reads as its largest level, as high as all its levels together.
     double max_height = 0.0;
+    double width = 0.0;
+    double depth = 0.0;
+    double height = 0.0;
     bool any = false;
     for (const Json* segment : map_entries(list)) {
-      double height = real(*segment, "height");
-      max_height = any ? std::max(max_height, height) : height;
+      const double level_height = real(*segment, "height");
+      max_height = any ? std::max(max_height, level_height) : level_height;
       any = true;
+      width = std::max(width, real(*segment, "width"));
+      depth = std::max(depth, real(*segment, "depth"));
+      height += std::max(0.0, level_height);
     }
-    return {{"segment_count", list->size()}, {"max_height_m", max_height}};
+    return {{"segment_count", list->size()},
+            {"max_height_m", max_height},
+            {"width_m", width},
+            {"depth_m", depth},
+            {"height_m", height}};
   }
   return {{"width_m", real(p, "colWidth")},
           {"depth_m", real(p, "colDepth")},
@@ -472,7 +490,8 @@ Json slab_details(const Json& p) {
           {"geometry_source", text_or(value_text(p, "slabGeometrySource", ""), "manual")}};
 }
 
-Json stairs_details(const Json& p) {
+Json stairs_details(const CalculationResult& item) {
+  const Json& p = item.source_data;
   const Json* profile_value = payload_value(p, "stairsProfileData");
   const Json& profile = (profile_value && profile_value->is_object()) ? *profile_value : Json::object();
   double total_run = real(profile, "totalRun");
@@ -489,7 +508,10 @@ Json stairs_details(const Json& p) {
   return {{"span_m", span},
           {"width_m", real(p, "stairsWidth")},
           {"steps", steps},
-          {"model", ascii_upper(model)}};
+          {"model", ascii_upper(model)},
+          // The concrete of the flights' waist slabs and of the steps on them.
+          {"waist_m3", item.volume_flight1 + item.volume_flight2},
+          {"steps_m3", item.volume_steps}};
 }
 
 Json tiebeam_details(const CalculationResult& item) {
@@ -636,7 +658,7 @@ Json _detail_summary_for_structure_item(const CalculationResult& item) {
     return {{"length_m", real(p, "wallLength")}, {"height_m", real(p, "wallHeight")},
             {"thickness_m", real(p, "wallThick")}};
   }
-  if (key == "stairs") return stairs_details(p);
+  if (key == "stairs") return stairs_details(item);
   if (key == "retwall") {
     return {{"length_m", real(p, "retLength")}, {"height_m", real(p, "retHeight")},
             {"base_width_m", real(p, "retBaseWidth")},

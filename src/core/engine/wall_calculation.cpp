@@ -6,23 +6,28 @@
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "core/engine/element_header.h"
+#include "core/engine/retaining_wall_payload.h"
 #include "core/engine/slab_bar_lines.h"
+#include "core/engine/wall_payload.h"
 
 namespace kalvoro::engine {
 
 namespace {
 
-constexpr ElementHeaderKeys kWallHeader{"wall", "K225", "W-XX", QtyReading::amount};
-constexpr ElementHeaderKeys kRetainingWallHeader{"ret", "K250", "RW-XX", QtyReading::amount};
+constexpr ElementHeaderKeys kWallHeader{"wall", wall_keys::concrete.text_default, "W-XX", QtyReading::amount};
+constexpr ElementHeaderKeys kRetainingWallHeader{"ret", retaining_wall_keys::concrete.text_default, "RW-XX",
+                                                 QtyReading::amount};
 
 struct BarKeys {
   int dia = 0;
   double spacing_mm = 0.0;
 };
 
-BarKeys read_bar(const Json& data, const char* dia_key, int default_dia, const char* spacing_key,
-                 double default_spacing) {
-  return {payload_count(data, dia_key, default_dia), payload_number(data, spacing_key, default_spacing)};
+BarKeys read_bar(const KeyValue& dia, const KeyValue& spacing) { return {dia.count(), spacing.number()}; }
+
+// A layer-2 line: its diameter defaults to the layer-1 one.
+BarKeys read_layer2_bar(const KeyValue& dia, const KeyValue& spacing, const BarKeys& layer1) {
+  return {dia.count(layer1.dia), spacing.number()};
 }
 
 // One straight line on stock bars; the overlap and development length follow the bar.
@@ -46,15 +51,19 @@ std::string spacing_only_type(const char* name, const BarKeys& bar) {
 }  // namespace
 
 CalculationResult Calculator::calculate_wall(const Json& data) const {
-  const ElementHeader header = read_element_header(data, kWallHeader);
+  return calculate_wall(WallPayload::from_json(data));
+}
+
+CalculationResult Calculator::calculate_wall(const WallPayload& data) const {
+  const ElementHeader header = read_element_header(data.header(), kWallHeader);
   const double qty = header.qty_amount;
   const double fc = header.mix.fc;
   const double fy = steel_grade;
-  const double length = payload_number(data, "wallLength", 0.0);
-  const double height = payload_number(data, "wallHeight", 0.0);
-  const double thick = payload_number(data, "wallThick", 0.0);
-  const double embed = std::max(0.0, number_or_fallback(data, "wallEmbedDepth", 0.0));
-  const bool layer2 = payload_flag(data, "wallLayer2Enabled", false);
+  const double length = data.length.number();
+  const double height = data.height.number();
+  const double thick = data.thick.number();
+  const double embed = std::max(0.0, data.embed_depth.number());
+  const bool layer2 = data.layer2_enabled.flag();
   const double cover = _default_cover(false, "wall");
 
   const double vertical_length = std::max(0.0, height - 2.0 * cover) + embed;
@@ -77,8 +86,8 @@ CalculationResult Calculator::calculate_wall(const Json& data) const {
     return lines;
   };
 
-  const BarKeys vert1 = read_bar(data, "wall_d_vert_l1", 12, "wall_s_vert_l1", 200);
-  const BarKeys hor1 = read_bar(data, "wall_d_hor_l1", 12, "wall_s_hor_l1", 200);
+  const BarKeys vert1 = read_bar(data.vert_dia_l1, data.vert_spacing_l1);
+  const BarKeys hor1 = read_bar(data.hor_dia_l1, data.hor_spacing_l1);
 
   CalculationResult result;
   header.apply_to(result);
@@ -86,8 +95,8 @@ CalculationResult Calculator::calculate_wall(const Json& data) const {
   result.volume = length * height * thick * qty;
   result.steel_layer1 = layer_lines(1, vert1, hor1);
   if (layer2) {
-    const BarKeys vert2 = read_bar(data, "wall_d_vert_l2", vert1.dia, "wall_s_vert_l2", 200);
-    const BarKeys hor2 = read_bar(data, "wall_d_hor_l2", hor1.dia, "wall_s_hor_l2", 200);
+    const BarKeys vert2 = read_layer2_bar(data.vert_dia_l2, data.vert_spacing_l2, vert1);
+    const BarKeys hor2 = read_layer2_bar(data.hor_dia_l2, data.hor_spacing_l2, hor1);
     result.steel_layer2 = layer_lines(2, vert2, hor2);
   }
   result.steel = result.steel_layer1;
@@ -103,18 +112,22 @@ CalculationResult Calculator::calculate_wall(const Json& data) const {
 }
 
 CalculationResult Calculator::calculate_retwall(const Json& data) const {
-  const ElementHeader header = read_element_header(data, kRetainingWallHeader);
+  return calculate_retwall(RetainingWallPayload::from_json(data));
+}
+
+CalculationResult Calculator::calculate_retwall(const RetainingWallPayload& data) const {
+  const ElementHeader header = read_element_header(data.header(), kRetainingWallHeader);
   const double qty = header.qty_amount;
   const double fc = header.mix.fc;
   const double fy = steel_grade;
-  const double length = payload_number(data, "retLength", 5.0);
-  const double height = payload_number(data, "retHeight", 3.0);
-  const double thick = payload_number(data, "retThick", 0.3);
-  const double heel_length = payload_number(data, "retHeelLen", 1.5);
-  const double heel_thick = payload_number(data, "retHeelThick", 0.4);
-  const double heel_b0 = payload_number(data, "retHeelB0Thick", 0.05);
-  const std::string heel_form = ascii_lower(payload_text(data, "retHeelFormType", "batako"));
-  const bool layer2 = payload_flag(data, "retLayer2Enabled", false);
+  const double length = data.length.number();
+  const double height = data.height.number();
+  const double thick = data.thick.number();
+  const double heel_length = data.heel_length.number();
+  const double heel_thick = data.heel_thick.number();
+  const double heel_b0 = data.heel_b0_thick.number();
+  const std::string heel_form = ascii_lower(data.heel_form_type.text());
+  const bool layer2 = data.layer2_enabled.flag();
   const double cover = _default_cover(false, "wall");
   const double heel_cover = _default_cover(true, "footing");
 
@@ -136,8 +149,8 @@ CalculationResult Calculator::calculate_retwall(const Json& data) const {
     return lines;
   };
 
-  const BarKeys vert1 = read_bar(data, "ret_d_vert_l1", 13, "ret_s_vert_l1", 200);
-  const BarKeys hor1 = read_bar(data, "ret_d_hor_l1", 12, "ret_s_hor_l1", 200);
+  const BarKeys vert1 = read_bar(data.vert_dia_l1, data.vert_spacing_l1);
+  const BarKeys hor1 = read_bar(data.hor_dia_l1, data.hor_spacing_l1);
 
   CalculationResult result;
   header.apply_to(result);
@@ -148,8 +161,8 @@ CalculationResult Calculator::calculate_retwall(const Json& data) const {
 
   result.steel = stem_lines(1, vert1, hor1);
   if (layer2) {
-    const BarKeys vert2 = read_bar(data, "ret_d_vert_l2", vert1.dia, "ret_s_vert_l2", 200);
-    const BarKeys hor2 = read_bar(data, "ret_d_hor_l2", hor1.dia, "ret_s_hor_l2", 200);
+    const BarKeys vert2 = read_layer2_bar(data.vert_dia_l2, data.vert_spacing_l2, vert1);
+    const BarKeys hor2 = read_layer2_bar(data.hor_dia_l2, data.hor_spacing_l2, hor1);
     // The same records stand in both lists, so every reader counts them once.
     result.steel_layer2 = stem_lines(2, vert2, hor2);
     result.steel.insert(result.steel.end(), result.steel_layer2.begin(), result.steel_layer2.end());
@@ -157,20 +170,18 @@ CalculationResult Calculator::calculate_retwall(const Json& data) const {
 
   struct HeelLine {
     const char* name;
-    const char* dia_key;
-    int default_dia;
-    const char* spacing_key;
-    double default_spacing;
+    const KeyValue& dia;
+    const KeyValue& spacing;
     bool main;
   };
-  constexpr HeelLine kHeelLines[] = {
-      {"Heel Utama Atas", "ret_h_d_ut_atas", 16, "ret_h_s_ut_atas", 150, true},
-      {"Heel Utama Bawah", "ret_h_d_ut_bawah", 16, "ret_h_s_ut_bawah", 150, true},
-      {"Heel Pembagi Atas", "ret_h_d_bg_atas", 12, "ret_h_s_bg_atas", 200, false},
-      {"Heel Pembagi Bawah", "ret_h_d_bg_bawah", 12, "ret_h_s_bg_bawah", 200, false},
+  const HeelLine heel_lines[] = {
+      {"Heel Utama Atas", data.heel_main_top_dia, data.heel_main_top_spacing, true},
+      {"Heel Utama Bawah", data.heel_main_bottom_dia, data.heel_main_bottom_spacing, true},
+      {"Heel Pembagi Atas", data.heel_dist_top_dia, data.heel_dist_top_spacing, false},
+      {"Heel Pembagi Bawah", data.heel_dist_bottom_dia, data.heel_dist_bottom_spacing, false},
   };
-  for (const HeelLine& line : kHeelLines) {
-    const BarKeys bar = read_bar(data, line.dia_key, line.default_dia, line.spacing_key, line.default_spacing);
+  for (const HeelLine& line : heel_lines) {
+    const BarKeys bar = read_bar(line.dia, line.spacing);
     // Main bars run across the heel and are counted along the wall; distribution bars
     // run along the wall and are counted across the heel.
     result.heel_steel.push_back(make_steel_item(

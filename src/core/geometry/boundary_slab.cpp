@@ -297,10 +297,13 @@ std::pair<bool, std::string> _validate_slab_boundary_preview(const Json& rows,
   if (_boundary_self_intersects(rows)) {
     return {false, "Boundary hasil edit saling berpotongan dan tidak valid."};
   }
-  if (void_rows.is_array() && !void_rows.empty() && !_voids_inside_boundary(rows, void_rows)) {
-    return {false, "Ada void yang keluar dari boundary setelah operasi ini."};
-  }
+  if (auto refusal = _voids_outside_boundary_refusal(rows, void_rows)) return {false, *refusal};
   return {true, ""};
+}
+
+std::optional<std::string> _voids_outside_boundary_refusal(const Json& rows, const Json& void_rows) {
+  if (!void_rows.is_array() || void_rows.empty() || _voids_inside_boundary(rows, void_rows)) return std::nullopt;
+  return "Ada void yang keluar dari boundary setelah operasi ini.";
 }
 
 Json _slab_sketch_summary(const Json& rows, const Json& void_rows) {

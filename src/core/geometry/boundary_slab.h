@@ -3,6 +3,7 @@
 // control point, the slab chain normaliser, void outlines (rect, circle, poly), the guards
 // of an edited boundary and the slab summary the slab form stores. Row and summary keys
 // are a stored format: the engine reads them back from the slab payload.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,9 @@ bool _voids_inside_boundary(const Json& rows, const Json& void_rows);
 // first. A void without a centre has no place on the plan yet and is never outside.
 bool _chain_self_intersects(const Json& rows);
 bool _placed_voids_inside_chain(const Json& rows, const Json& void_rows);
+// The refusal of voids of which one leaves the boundary ("Ada void yang keluar dari
+// boundary setelah operasi ini."); nothing without voids or with all of them inside.
+std::optional<std::string> _voids_outside_boundary_refusal(const Json& rows, const Json& void_rows);
 // (true, "") or (false, the first failed check's message).
 std::pair<bool, std::string> _validate_slab_boundary_preview(const Json& rows,
                                                              const Json& void_rows);

@@ -283,6 +283,11 @@ Json _segments_from_axes(const Json& x_axes, const Json& y_axes) {
   return rows;
 }
 
+double axis_span_m(const Json& positions) {
+  const std::vector<double> xs = axis_positions(positions);
+  return xs.back() - xs.front();
+}
+
 Json _normalize_axis_segments(const Json& rows) {
   Json normalised = Json::array();
   if (!rows.is_array()) return normalised;

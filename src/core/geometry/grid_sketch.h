@@ -127,6 +127,9 @@ PointXY axis_end(const Json& row);
 Json _segments_from_axes(const Json& x_axes = Json(), const Json& y_axes = Json());
 // The five-key clean form of every row at least 0.01 m long, with its length recomputed.
 Json _normalize_axis_segments(const Json& rows);
+// The span between the outermost of the axis positions (as _segments_from_axes reads
+// them), in metres: what a grid's "Bentang" is, without the margins around its drawing.
+double axis_span_m(const Json& positions);
 // The non-blank entries read with _safe_int that are 0 or more, in order, repeats kept.
 std::vector<long long> _normalize_node_axes(const Json& values);
 

@@ -66,8 +66,15 @@ ScopedProgramFolder::ScopedProgramFolder(const fs::path& folder) : previous_(pro
 ScopedProgramFolder::~ScopedProgramFolder() { program_folder_override() = previous_; }
 
 fs::path atomic_write_json_file(const fs::path& file_path, const Json& payload, int indent, bool ensure_ascii) {
-  // Serialise first: a value that cannot be written leaves nothing behind.
-  std::string text = payload.dump(indent, ' ', ensure_ascii);
+  // Serialise first: a value that cannot be written leaves nothing behind, and says why
+  // in the program's words rather than the JSON library's.
+  std::string text;
+  try {
+    text = payload.dump(indent, ' ', ensure_ascii);
+  } catch (const Json::type_error&) {
+    throw InvalidInputError("File tidak bisa ditulis: " + file_path.string() +
+                            " (ada teks yang bukan UTF-8 yang valid).");
+  }
 #ifdef _WIN32
   text = replace_all(std::move(text), "\n", "\r\n");
 #endif

@@ -24,7 +24,7 @@ inline const std::string ARCHITECTURE_SUMMARY_STYLE_TEMPLATE_NAME = "CONTOH FINA
 
 // Writes any JSON value as UTF-8 text (no byte-order mark), indented by `indent` blanks,
 // keys in their insertion order, non-ASCII as itself unless ensure_ascii. The text goes
-// to a new temporary file beside the target (".<name>.<pid>.<random>.tmp"), is synced, then
+// to a new temporary file beside the target (".kalvoro-<pid>-<random>.tmp"), is synced, then
 // renamed over the target. Missing folders are created. On failure the temporary file is
 // removed, the old target is untouched and the error is passed on unchanged.
 std::filesystem::path atomic_write_json_file(const std::filesystem::path& file_path, const Json& payload,

@@ -25,13 +25,6 @@ using export_utils::_safe_text;
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-// The mix of a grade, else of "K225", else all zero.
-engine::MixRow mix_or_fallback(const std::string& grade) {
-  if (const auto* mix = engine::mix_design(grade)) return *mix;
-  if (const auto* mix = engine::mix_design("K225")) return *mix;
-  return {};
-}
-
 const Json& payload_of(const Json& raw_items, size_t index) {
   static const Json empty = Json::object();
   if (!raw_items.is_array() || index >= raw_items.size()) return empty;
@@ -80,8 +73,7 @@ void add_result(ShareTotals& totals, const CalculationResult& item, const Json& 
       if (thickness > 0.0) totals.plastic_area += b0 / thickness;
     } else {
       totals.screed_volume += b0;
-      const auto* k175 = engine::mix_design("K175");
-      add_materials(totals, b0 * fc, k175 != nullptr ? *k175 : mix_or_fallback("K225"));
+      add_materials(totals, b0 * fc, b0_mix());
     }
   }
 

@@ -8,6 +8,8 @@
 #include "core/common/numbers.h"
 #include "core/engine/aggregation.h"
 #include "core/engine/export_items.h"
+#include "core/reports/share_text.h"
+#include "core/reports/structure_rows.h"
 #include "core/reports/structure_workbook_cells.h"
 
 namespace kalvoro::reports {
@@ -69,6 +71,15 @@ std::vector<ProcurementRow> _build_structure_procurement_rows(const std::vector<
     if (item.volume > 0.0) by_grade[export_utils::_safe_text(item.concrete)] += item.volume * factor;
     // Every working floor is bought, whatever the concrete rows show.
     if (item.b0_volume > 0.0) b0_with_loss += item.b0_volume * factor;
+    // The concrete rows leave the screed under footings and beams on the ground out of their
+    // materials; it is mixed all the same (plastic sheeting is no concrete).
+    if (item.b0_volume > 0.0 && !_is_screed_b0_item(item) &&
+        _resolve_item_b0_mode(item, item.source_data) != "plastik_cor") {
+      const engine::MixRow screed = b0_mix();
+      mix.cement += item.b0_volume * factor * screed.cement;
+      mix.sand += item.b0_volume * factor * screed.sand;
+      mix.split += item.b0_volume * factor * screed.gravel;
+    }
   }
 
   std::vector<ProcurementRow> rows;

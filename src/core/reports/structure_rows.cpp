@@ -25,17 +25,6 @@ long long whole_mm(double metres) { return checked_count(round_half_even(metres 
 
 std::string upper_text(const std::string& text) { return to_utf8(to_qstring(text).toUpper()); }
 
-engine::MixRow mix_or_fallback(const std::string& grade) {
-  if (const auto* mix = engine::mix_design(grade)) return *mix;
-  if (const auto* mix = engine::mix_design("K225")) return *mix;
-  return {};
-}
-
-engine::MixRow b0_mix() {
-  if (const auto* mix = engine::mix_design("K175")) return *mix;
-  return mix_or_fallback("K225");
-}
-
 std::string dia_text(int dia) { return dia == 0 ? "-" : "D" + std::to_string(dia); }
 
 // Length of the last stock piece of a run of T mm in n pieces.
@@ -140,6 +129,17 @@ std::string _stirrup_size(const CalculationResult& item, const StirrupEntry* ent
   long long inner_height = whole_mm(std::max(0.0, height - 2.0 * cover));
   if (inner_width > 0 && inner_height > 0) return std::to_string(inner_width) + " x " + std::to_string(inner_height);
   return "-";
+}
+
+engine::MixRow mix_or_fallback(const std::string& grade) {
+  if (const auto* mix = engine::mix_design(grade)) return *mix;
+  if (const auto* mix = engine::mix_design("K225")) return *mix;
+  return {};
+}
+
+engine::MixRow b0_mix() {
+  if (const auto* mix = engine::mix_design("K175")) return *mix;
+  return mix_or_fallback("K225");
 }
 
 bool _is_screed_b0_item(const CalculationResult& item) {

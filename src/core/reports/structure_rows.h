@@ -63,6 +63,11 @@ std::pair<long long, std::string> _stirrup_usage(long long cut_mm, long long cou
 // entry is given; "-" without either or when a side is not above 0.
 std::string _stirrup_size(const CalculationResult& item, const StirrupEntry* entry = nullptr);
 
+// The mix of a grade, else of "K225", else all zero.
+engine::MixRow mix_or_fallback(const std::string& grade);
+// The mix of a concrete working floor (B0): "K175", else "K225".
+engine::MixRow b0_mix();
+
 // Whether the result's B0 volume is shown in the concrete rows: tie beams, retaining
 // walls and slabs on ground.
 bool _is_screed_b0_item(const CalculationResult& item);

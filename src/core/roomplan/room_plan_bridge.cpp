@@ -64,11 +64,14 @@ std::string _safe_room_name(const std::string& code, const std::string& name) {
 }
 
 RoomPlanStatus build_room_plan_status(const RoomPlanDraft& draft) {
+  return build_room_plan_status(draft, build_room_plan_issue_details(draft));
+}
+
+RoomPlanStatus build_room_plan_status(const RoomPlanDraft& draft, const std::vector<RoomPlanIssueDetail>& details) {
   RoomPlanStatus status;
   status.summary = summarize_room_plan_draft(draft);
   const long long outer_count = value_int(status.summary, "outer_count");
   const long long room_count = value_int(status.summary, "room_count");
-  const std::vector<RoomPlanIssueDetail> details = build_room_plan_issue_details(draft);
   status.assignment_issue_count = static_cast<int>(validate_room_assignment_issues(draft).size());
   status.error_count = count_severity(details, "error");
   status.warning_count = count_severity(details, "warning");
@@ -265,8 +268,15 @@ std::vector<RoomProcurementRow> build_room_procurement_rows(const RoomPlanDraft&
 RoomPlanExportPackage build_room_plan_export_package(const RoomPlanDraft& draft,
                                                      const std::vector<RoomFinishTemplate>& templates,
                                                      const std::vector<RoomLayerStack>& stacks) {
-  RoomPlanExportPackage package;
+  RoomPlanExportPackage package = build_room_plan_export_rows(draft, templates, stacks);
   package.status = build_room_plan_status(draft);
+  return package;
+}
+
+RoomPlanExportPackage build_room_plan_export_rows(const RoomPlanDraft& draft,
+                                                  const std::vector<RoomFinishTemplate>& templates,
+                                                  const std::vector<RoomLayerStack>& stacks) {
+  RoomPlanExportPackage package;
   package.room_schedule = build_room_schedule_rows(draft, templates, stacks);
   package.room_adjacency = build_room_adjacency_rows(draft);
   package.room_finish = build_room_finish_rows(draft, templates);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/roomplan/room_plan_draft.h"
+#include "core/roomplan/room_plan_validation.h"
 #include "core/roomplan/room_plan_templates.h"
 
 namespace kalvoro::roomplan {
@@ -107,6 +108,8 @@ struct RoomPlanExportPackage {
 };
 
 RoomPlanStatus build_room_plan_status(const RoomPlanDraft& draft);
+// The same from the plan's issue records, already built (RoomPlanIssueCache).
+RoomPlanStatus build_room_plan_status(const RoomPlanDraft& draft, const std::vector<RoomPlanIssueDetail>& details);
 std::vector<RoomScheduleRow> build_room_schedule_rows(const RoomPlanDraft& draft,
                                                       const std::vector<RoomFinishTemplate>& templates = {},
                                                       const std::vector<RoomLayerStack>& stacks = {});
@@ -120,6 +123,11 @@ std::vector<RoomProcurementRow> build_room_procurement_rows(const RoomPlanDraft&
 RoomPlanExportPackage build_room_plan_export_package(const RoomPlanDraft& draft,
                                                      const std::vector<RoomFinishTemplate>& templates = {},
                                                      const std::vector<RoomLayerStack>& stacks = {});
+// The five row lists alone, the status left as it is made: what the workbook writes,
+// without running the plan's checks.
+RoomPlanExportPackage build_room_plan_export_rows(const RoomPlanDraft& draft,
+                                                  const std::vector<RoomFinishTemplate>& templates = {},
+                                                  const std::vector<RoomLayerStack>& stacks = {});
 
 using RoomFinishTemplateMap = std::map<std::string, RoomFinishTemplate>;
 // The stacks by code, and the list they came from: a room without a stack of its own

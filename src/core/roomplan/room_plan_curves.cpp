@@ -110,6 +110,7 @@ std::size_t _append_polyline_as_segments(std::vector<RoomPlanSegment>& target, c
 
 std::vector<RoomPlanSegment> apply_arc_to_segment_in_draft(RoomPlanDraft& draft, std::string_view segment_type,
                                                            int segment_index, double radius_m) {
+  _check_plan_value(radius_m, "Radius arc harus berupa angka dalam batas ±1.000.000 m.");
   std::vector<RoomPlanSegment>& rows = _segment_rows_for_type(draft, segment_type);
   const RoomPlanSegment& source = _checked_row(rows, segment_index, "Selected segment for arc is invalid.");
   const auto [start, end] = _segment_endpoints(source);
@@ -140,6 +141,8 @@ std::vector<RoomPlanSegment> apply_arc_to_segment_in_draft(RoomPlanDraft& draft,
 
 std::vector<RoomPlanSegment> apply_fillet_to_node_in_draft(RoomPlanDraft& draft, const PlanPoint& node_point,
                                                            double radius_m, std::string_view segment_type) {
+  _check_plan_point(node_point, "Titik node fillet harus berupa koordinat dalam batas ±1.000.000 m.");
+  _check_plan_value(radius_m, "Radius fillet harus berupa angka dalam batas ±1.000.000 m.");
   const double tolerance = _tolerance_m(draft);
   const double step = _snap_step_m(draft);
   const double radius = std::abs(radius_m);
@@ -210,6 +213,7 @@ std::vector<RoomPlanSegment> apply_fillet_to_node_in_draft(RoomPlanDraft& draft,
 
 RoomPlanSegment& trim_segment_to_point_in_draft(RoomPlanDraft& draft, std::string_view segment_type,
                                                 int segment_index, const PlanPoint& trim_point) {
+  _check_plan_point(trim_point, "Titik trim harus berupa koordinat dalam batas ±1.000.000 m.");
   RoomPlanSegment& source = _checked_row(_segment_rows_for_type(draft, segment_type), segment_index,
                                          "Selected segment for trim is invalid.");
   const double tolerance = _tolerance_m(draft);
@@ -226,6 +230,7 @@ RoomPlanSegment& trim_segment_to_point_in_draft(RoomPlanDraft& draft, std::strin
 
 RoomPlanSegment& extend_segment_to_point_in_draft(RoomPlanDraft& draft, std::string_view segment_type,
                                                   int segment_index, const PlanPoint& extend_point) {
+  _check_plan_point(extend_point, "Titik extend harus berupa koordinat dalam batas ±1.000.000 m.");
   RoomPlanSegment& source = _checked_row(_segment_rows_for_type(draft, segment_type), segment_index,
                                          "Selected segment for extend is invalid.");
   const double tolerance = _tolerance_m(draft);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <set>
 
@@ -9,6 +10,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_network.h"
 #include "core/roomplan/room_plan_primitives.h"
 #include "core/roomplan/room_plan_validation.h"
@@ -86,9 +88,26 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   return score;
 }
 
+// The rooms on a grid, each by the box of its outline and loops grown by the reach of the
+// outline's boundary test, so that a point asks only the rooms near it.
+PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double tolerance) {
+  std::vector<BoundingBox> boxes;
+  std::vector<char> included;
+  for (const DetectedRoom& room : rooms) {
+    Polygon corners = room.room.polygon_points;
+    for (const Polygon& hole : room.holes) corners.insert(corners.end(), hole.begin(), hole.end());
+    const BoundingBox box = _polygon_bbox(corners);
+    const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
+    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
+    included.push_back(!room.room.polygon_points.empty());
+  }
+  return _box_grid_index(boxes, included);
+}
+
 // Indexes into rooms of at most two rooms beside the door, in probe order.
 std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const std::vector<DetectedRoom>& rooms,
-                                           const RoomPlanDraft& draft, double tolerance) {
+                                           const PlanGridIndex& outlines, const RoomPlanDraft& draft,
+                                           double tolerance) {
   const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
   const PlanPoint normal{-std::sin(angle), std::cos(angle)};
   const Json* type_value = find_key(opening, "host_segment_type");
@@ -117,7 +136,8 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   std::vector<std::size_t> found;
   std::vector<std::string> codes;
   for (const PlanPoint& probe : probes) {
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
+    for (const int near : outlines.items_near(probe)) {
+      const std::size_t i = static_cast<std::size_t>(near);
       const DetectedRoom& room = rooms[i];
       if (!room_contains(room, probe)) continue;
       std::string code = trim(room.room.room_code);
@@ -130,6 +150,45 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   }
   return found;
 }
+
+BoundingBox grown_by(BoundingBox box, double reach) {
+  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+}
+
+BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
+  if (empty) return {point.x, point.y, point.x, point.y};
+  return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
+          std::max(box.max_y, point.y)};
+}
+
+// The previous rooms that can score above the match threshold for a new room: one whose
+// centroid lies within the threshold's distance of the new centroid, or whose centre or
+// outline meets the new face or outline. Every other scores at most minus its distance,
+// never above the threshold, so leaving it out changes no match.
+class PreviousRooms {
+ public:
+  PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
+    std::vector<BoundingBox> reach;
+    for (const RoomPlanRoom& room : previous) {
+      const BoundingBox box = with_point(_polygon_bbox(room.polygon_points), {room.centroid_x, room.centroid_y},
+                                         room.polygon_points.empty());
+      reach.push_back(grown_by(box, -kRoomMatchThreshold + _inclusive_reach(room.polygon_points, tolerance)));
+    }
+    index_ = _box_grid_index(reach, std::vector<char>(reach.size(), 1));
+  }
+  // Ascending, so that of equal scores the earlier previous room still wins.
+  std::vector<int> candidates_for(const DetectedRoom& found) const {
+    BoundingBox box = _polygon_bbox(found.face);
+    const BoundingBox outline = _polygon_bbox(found.room.polygon_points);
+    box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
+    box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
+    return index_.items_meeting(grown_by(box, _inclusive_reach(found.face, tolerance_) + tolerance_));
+  }
+
+ private:
+  double tolerance_;
+  PlanGridIndex index_;
+};
 
 void add_code(RoomPlanRoom& room, const std::string& code) {
   if (std::find(room.connected_room_codes.begin(), room.connected_room_codes.end(), code) ==
@@ -161,11 +220,15 @@ void sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
 // smallest room whose face encloses it.
 void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const WallFace*>& room_faces,
                   const std::vector<WallFace>& faces, double tolerance) {
+  std::vector<const Polygon*> face_outlines;
+  for (const WallFace* face : room_faces) face_outlines.push_back(&face->points);
+  const PlanGridIndex near_faces = _polygon_grid_index(face_outlines, tolerance);
   for (const WallFace& loop : faces) {
     if (loop.signed_area >= -tolerance) continue;
     DetectedRoom* enclosing = nullptr;
     double enclosing_area = 0.0;
-    for (std::size_t i = 0; i < rooms.size(); ++i) {
+    for (const int near : near_faces.items_near(loop.points.front())) {
+      const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
       if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop)) continue;
       if (!enclosing || face.signed_area < enclosing_area) {
@@ -210,18 +273,21 @@ void measure_room(DetectedRoom& found, double tolerance) {
 // Each void goes to one room: the room whose inside holds its centre, else, for a centre
 // on a boundary, the first room in row order whose boundary takes it, so that a void on a
 // partition is not taken off both rooms.
-void deduct_voids(std::vector<DetectedRoom>& rooms, const std::vector<RoomPlanVoid>& voids, double tolerance) {
+void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outlines,
+                  const std::vector<RoomPlanVoid>& voids, double tolerance) {
   for (DetectedRoom& found : rooms) found.room.void_area_m2 = 0.0;
   for (const RoomPlanVoid& item : voids) {
     const PlanPoint centre{item.center_x, item.center_y};
-    auto owner = std::find_if(rooms.begin(), rooms.end(),
-                              [&](const DetectedRoom& found) { return room_contains(found, centre); });
-    if (owner == rooms.end()) {
-      owner = std::find_if(rooms.begin(), rooms.end(),
-                           [&](const DetectedRoom& found) { return room_holds(found, centre, tolerance); });
+    // The rooms near the centre, in row order as the list holds them.
+    const std::vector<int> near = outlines.items_near(centre);
+    const auto room_at = [&](int index) -> DetectedRoom& { return rooms[static_cast<std::size_t>(index)]; };
+    auto owner = std::find_if(near.begin(), near.end(), [&](int index) { return room_contains(room_at(index), centre); });
+    if (owner == near.end()) {
+      owner = std::find_if(near.begin(), near.end(),
+                           [&](int index) { return room_holds(room_at(index), centre, tolerance); });
     }
-    if (owner != rooms.end()) {
-      owner->room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
+    if (owner != near.end()) {
+      room_at(*owner).room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
     }
   }
   for (DetectedRoom& found : rooms) {
@@ -232,17 +298,21 @@ void deduct_voids(std::vector<DetectedRoom>& rooms, const std::vector<RoomPlanVo
 // Skirting stops at every door the room opens into: each door's width comes off each room
 // it links.
 void deduct_doors_from_skirting(std::vector<DetectedRoom>& rooms, const RoomPlanDraft& draft) {
-  const std::vector<int> door_positions = _door_record_positions(draft);
-  for (DetectedRoom& found : rooms) {
-    const std::string code = trim(found.room.room_code);
-    double doors = 0.0;
-    for (int position : door_positions) {
-      const Json* codes = find_key(draft.openings[position], "connected_room_codes");
-      if (codes && codes->is_array() && std::find(codes->begin(), codes->end(), Json(code)) != codes->end()) {
-        doors += std::max(0.0, _map_real(draft.openings[position], "width_m"));
-      }
+  // The door widths by the codes each door lists (each code once a door), in door order.
+  std::map<std::string, double> door_widths;
+  for (int position : _door_record_positions(draft)) {
+    const Json* codes = find_key(draft.openings[position], "connected_room_codes");
+    if (!codes || !codes->is_array()) continue;
+    std::set<std::string> listed;
+    for (const Json& code : *codes) {
+      if (code.is_string()) listed.insert(code.get<std::string>());
     }
-    found.room.skirting_m = std::max(0.0, found.room.perimeter_m - doors);
+    const double width = std::max(0.0, _map_real(draft.openings[position], "width_m"));
+    for (const std::string& code : listed) door_widths[code] += width;
+  }
+  for (DetectedRoom& found : rooms) {
+    const auto doors = door_widths.find(trim(found.room.room_code));
+    found.room.skirting_m = std::max(0.0, found.room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
   }
 }
 
@@ -261,7 +331,8 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   candidates.reserve(rooms.size());
   for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
   std::vector<std::string> codes;
-  for (std::size_t index : rooms_beside_door(opening, candidates, draft, tolerance)) {
+  for (std::size_t index :
+       rooms_beside_door(opening, candidates, outline_index(candidates, tolerance), draft, tolerance)) {
     codes.push_back(trim(rooms[index].room_code));
   }
   return codes;
@@ -269,13 +340,12 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
 
 RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   const double tolerance = _tolerance_m(draft);
-  const double step = _snap_step_m(draft);
-  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
-  if (split_rows.empty()) {
+  const WallNetwork network = _build_wall_network(draft);
+  if (network.split_rows.empty()) {
     finish_without_rooms(draft, kNoWallGeometry);
     return draft;
   }
-  const std::vector<WallFace> faces = _trace_wall_faces(split_rows, step, tolerance);
+  const std::vector<WallFace>& faces = network.faces;
   if (faces.empty()) {
     finish_without_rooms(draft, kNoClosedRoom);
     return draft;
@@ -301,13 +371,15 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   assign_holes(rooms, room_faces, faces, tolerance);
 
+  const PreviousRooms previous_rooms(previous, tolerance);
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
     found.provisional_number = counter++;
     std::optional<std::size_t> best;
     double best_score = 0.0;
-    for (std::size_t i = 0; i < previous.size(); ++i) {
+    for (const int candidate : previous_rooms.candidates_for(found)) {
+      const std::size_t i = static_cast<std::size_t>(candidate);
       if (taken[i]) continue;
       const double score = identity_score(previous[i], found, tolerance);
       if (!best || score > best_score) {
@@ -344,9 +416,10 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
   sort_rooms(rooms, tolerance);
-  deduct_voids(rooms, draft.voids, tolerance);
+  const PlanGridIndex outlines = outline_index(rooms, tolerance);
+  deduct_voids(rooms, outlines, draft.voids, tolerance);
 
-  std::vector<std::string> texts = validate_room_plan_draft(draft);
+  std::vector<std::string> texts = validate_room_plan_draft(draft, network);
   for (const bool partition : {false, true}) {
     for (const Json& detail : _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
                                                              partition ? "partition" : "outer", tolerance)) {
@@ -355,23 +428,25 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   for (std::size_t i = 0; i < draft.voids.size(); ++i) {
     const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
-    if (std::none_of(rooms.begin(), rooms.end(),
-                     [&](const DetectedRoom& found) { return room_holds(found, centre, tolerance); })) {
+    const std::vector<int> near = outlines.items_near(centre);
+    if (std::none_of(near.begin(), near.end(),
+                     [&](int room) { return room_holds(rooms[static_cast<std::size_t>(room)], centre, tolerance); })) {
       texts.push_back("Void #" + std::to_string(i + 1) + " berada di luar room valid.");
     }
   }
   for (const auto& [first, second] : _overlapping_void_pairs(draft, tolerance)) {
     texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
   }
+  const DoorWallLookup walls(draft, tolerance);
   for (int position : _door_record_positions(draft)) {
     Json& door = draft.openings[position];
     const std::string number = std::to_string(position + 1);
-    if (!_door_on_any_wall(draft, door, tolerance)) {
+    if (!walls.on_any_wall(door)) {
       texts.push_back("Door #" + number + " tidak lagi menempel pada segment aktif.");
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, draft, tolerance);
+    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, outlines, draft, tolerance);
     Json codes = Json::array();
     for (std::size_t index : beside) codes.push_back(trim(rooms[index].room.room_code));
     door["connected_room_codes"] = codes;
@@ -399,8 +474,10 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
 
   draft.rooms.clear();
+  draft.rooms.reserve(rooms.size());
   for (DetectedRoom& found : rooms) draft.rooms.push_back(std::move(found.room));
   draft.room_memory.clear();
+  draft.room_memory.reserve(draft.rooms.size());
   for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));
   draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
   return draft;

@@ -216,7 +216,7 @@ Json room_plan_export_stage_message() {
 xlsx::Workbook build_room_plan_export_workbook(const RoomPlanDraft& draft,
                                                const std::vector<RoomFinishTemplate>& templates,
                                                const std::vector<RoomLayerStack>& stacks) {
-  const RoomPlanExportPackage package = build_room_plan_export_package(
+  const RoomPlanExportPackage package = build_room_plan_export_rows(
       draft, templates.empty() ? default_room_finish_templates() : templates,
       stacks.empty() ? default_room_layer_stacks() : stacks);
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
+#include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_primitives.h"
 
 namespace kalvoro::roomplan {
@@ -38,10 +39,6 @@ int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
   return found->second;
 }
 
-void add_neighbour(std::vector<int>& neighbours, int node) {
-  if (std::find(neighbours.begin(), neighbours.end(), node) == neighbours.end()) neighbours.push_back(node);
-}
-
 void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::string justify) {
   if (graph.edge_index.contains({from, to})) return;
   const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
@@ -50,16 +47,56 @@ void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::stri
 }
 
 // At the walk's head v, coming from u: the neighbour just before u in v's sorted list.
+// Edges enter in pairs, so the reverse of an edge is its neighbour in the list.
 int next_left_edge(const WallGraph& graph, int edge) {
-  const int u = graph.edges[edge].from;
   const int v = graph.edges[edge].to;
-  const std::vector<int>& around = graph.neighbours[v];
-  const auto position = std::find(around.begin(), around.end(), u);
-  const int w = position == around.begin() ? around.back() : *(position - 1);
-  return graph.edge_index.at({v, w});
+  const std::vector<int>& leaving = graph.leaving_edges[v];
+  const int position = graph.around_position[edge ^ 1];
+  return position == 0 ? leaving.back() : leaving[position - 1];
 }
 
+struct KeyPairHash {
+  std::size_t operator()(const std::pair<NodeKey, NodeKey>& pair) const {
+    return NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second);
+  }
+};
+
+// The split fractions of one row. A row that many others cross at one point (walls
+// through one point) would gather one fraction per crossing wall, all but equal; past a
+// few dozen, the list is kept sorted and a value within floating noise of one it holds is
+// not added again.
+struct SplitFractions {
+  std::vector<double> values{0.0, 1.0};
+  bool compact = false;
+  void add(double value) {
+    if (!compact) {
+      values.push_back(value);
+      if (values.size() < kCompactAt) return;
+      std::sort(values.begin(), values.end());
+      std::vector<double> kept;
+      for (const double v : values) {
+        if (kept.empty() || v - kept.back() > kSplitFractionNoise) kept.push_back(v);
+      }
+      values = std::move(kept);
+      compact = true;
+      return;
+    }
+    const auto at = std::lower_bound(values.begin(), values.end(), value);
+    if (at != values.end() && *at - value <= kSplitFractionNoise) return;
+    if (at != values.begin() && value - *(at - 1) <= kSplitFractionNoise) return;
+    values.insert(at, value);
+  }
+  static constexpr std::size_t kCompactAt = 64;
+};
+
 }  // namespace
+
+double _split_search_margin(double length, double tolerance) {
+  // A crossing lies within the tolerance times the length past an end; an end "on" a
+  // wall within the ellipse of the distance test, whose half width is this root.
+  const double across = std::sqrt(tolerance * length / 2.0 + tolerance * tolerance / 4.0);
+  return std::max(tolerance * std::max(1.0, length), across) + tolerance;
+}
 
 double _cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
@@ -117,52 +154,56 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
   const std::size_t count = rows.size();
   std::vector<std::pair<PlanPoint, PlanPoint>> ends(count);
   std::vector<double> lengths(count);
-  std::vector<std::vector<double>> fractions(count, {0.0, 1.0});
+  std::vector<SplitFractions> fractions(count);
   for (std::size_t i = 0; i < count; ++i) {
     ends[i] = _segment_endpoints(rows[i]);
     lengths[i] = _segment_length(ends[i].first, ends[i].second);
   }
   // The tolerance's value doubles as a fraction along each wall here.
-  const auto add_inner = [tolerance](std::vector<double>& list, double fraction) {
-    if (fraction > tolerance && fraction < 1.0 - tolerance) list.push_back(fraction);
+  const auto add_inner = [tolerance](SplitFractions& list, double fraction) {
+    if (fraction > tolerance && fraction < 1.0 - tolerance) list.add(fraction);
   };
   // Each row's box grown by the farthest reach of its tests (the tolerance as a length and
   // as a fraction of the row): rows whose grown boxes are apart can neither cross nor overlap.
   std::vector<BoundingBox> reach(count);
+  std::vector<double> margins(count);
+  std::vector<char> taking_part(count);
   for (std::size_t i = 0; i < count; ++i) {
     const double margin = tolerance * std::max(1.0, lengths[i]);
     const auto& [start, end] = ends[i];
     reach[i] = {std::min(start.x, end.x) - margin, std::min(start.y, end.y) - margin,
                 std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin};
+    margins[i] = _split_search_margin(lengths[i], tolerance);
+    taking_part[i] = !(lengths[i] <= tolerance);
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (lengths[i] <= tolerance) continue;
-    const auto& [a1, a2] = ends[i];
-    for (std::size_t j = i + 1; j < count; ++j) {
-      if (lengths[j] <= tolerance) continue;
-      if (reach[i].max_x < reach[j].min_x || reach[j].max_x < reach[i].min_x || reach[i].max_y < reach[j].min_y ||
-          reach[j].max_y < reach[i].min_y) {
-        continue;
-      }
-      const auto& [b1, b2] = ends[j];
-      const auto [along_a, along_b] = _collinear_overlap_split_params(a1, a2, b1, b2, tolerance);
-      if (!along_a.empty() || !along_b.empty()) {
-        for (double fraction : along_a) add_inner(fractions[i], fraction);
-        for (double fraction : along_b) add_inner(fractions[j], fraction);
-        continue;
-      }
-      if (const auto crossing = _segment_intersection(a1, a2, b1, b2, tolerance)) {
-        add_inner(fractions[i], _distance(a1, *crossing) / lengths[i]);
-        add_inner(fractions[j], _distance(b1, *crossing) / lengths[j]);
-      }
+  // Only rows that share a cell of the grid are compared.
+  const PlanGridIndex index = _segment_grid_index(ends, margins, taking_part);
+  index.for_each_pair([&](int first, int second) {
+    const std::size_t i = static_cast<std::size_t>(first);
+    const std::size_t j = static_cast<std::size_t>(second);
+    if (reach[i].max_x < reach[j].min_x || reach[j].max_x < reach[i].min_x || reach[i].max_y < reach[j].min_y ||
+        reach[j].max_y < reach[i].min_y) {
+      return;
     }
-  }
+    const auto& [a1, a2] = ends[i];
+    const auto& [b1, b2] = ends[j];
+    const auto [along_a, along_b] = _collinear_overlap_split_params(a1, a2, b1, b2, tolerance);
+    if (!along_a.empty() || !along_b.empty()) {
+      for (double fraction : along_a) add_inner(fractions[i], fraction);
+      for (double fraction : along_b) add_inner(fractions[j], fraction);
+      return;
+    }
+    if (const auto crossing = _segment_intersection(a1, a2, b1, b2, tolerance)) {
+      add_inner(fractions[i], _distance(a1, *crossing) / lengths[i]);
+      add_inner(fractions[j], _distance(b1, *crossing) / lengths[j]);
+    }
+  });
   std::vector<RoomPlanSegment> pieces;
-  std::set<std::pair<NodeKey, NodeKey>> kept;
+  std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
   for (std::size_t i = 0; i < count; ++i) {
     if (lengths[i] <= tolerance) continue;
     const auto& [start, end] = ends[i];
-    const std::vector<double> along = _dedupe_sorted(fractions[i], tolerance / std::max(lengths[i], 1.0));
+    const std::vector<double> along = _dedupe_sorted(std::move(fractions[i].values), tolerance / std::max(lengths[i], 1.0));
     const auto at = [&](double f) {
       return _round_point_to_step({start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f}, step);
     };
@@ -193,8 +234,11 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     if (from_key == to_key) continue;
     const int from = node_for(graph, from_key, start);
     const int to = node_for(graph, to_key, end);
-    add_neighbour(graph.neighbours[from], to);
-    add_neighbour(graph.neighbours[to], from);
+    // Joined already (either way) when the edge is known: each neighbour is listed once.
+    if (!graph.edge_index.contains({from, to})) {
+      graph.neighbours[from].push_back(to);
+      graph.neighbours[to].push_back(from);
+    }
     const double thickness = face_thickness(row.wall_thickness_mm);
     const std::string justify = _normalize_wall_justify(row.wall_justify);
     add_edge(graph, from, to, thickness, justify);
@@ -209,12 +253,33 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     std::stable_sort(graph.neighbours[node].begin(), graph.neighbours[node].end(),
                      [&](int a, int b) { return angle(a) < angle(b); });
   }
+  graph.leaving_edges.resize(graph.neighbours.size());
+  graph.around_position.assign(graph.edges.size(), 0);
+  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
+    const std::vector<int>& around = graph.neighbours[node];
+    for (std::size_t k = 0; k < around.size(); ++k) {
+      const int edge = graph.edge_index.at({static_cast<int>(node), around[k]});
+      graph.leaving_edges[node].push_back(edge);
+      graph.around_position[edge] = static_cast<int>(k);
+    }
+  }
   return graph;
 }
 
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance) {
-  const WallGraph graph = _build_wall_graph(split_rows, snap_step);
+  return _trace_wall_faces(_build_wall_graph(split_rows, snap_step), tolerance);
+}
+
+WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
+  WallNetwork network;
+  network.split_rows = _build_split_segments(draft);
+  network.graph = _build_wall_graph(network.split_rows, _snap_step_m(draft));
+  network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
+  return network;
+}
+
+std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
   std::vector<bool> visited(graph.edges.size(), false);
   std::vector<WallFace> faces;
   for (std::size_t first = 0; first < graph.edges.size(); ++first) {

@@ -6,7 +6,8 @@
 // The plan tolerance serves as a length, a cross-product bound, an area and a fraction,
 // as each rule says.
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,18 @@
 namespace kalvoro::roomplan {
 
 using NodeKey = std::pair<std::int64_t, std::int64_t>;
+struct NodeKeyHash {
+  std::size_t operator()(const NodeKey& key) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(key.first) * 1000003u ^
+                                      static_cast<std::uint64_t>(key.second));
+  }
+};
+struct NodePairHash {
+  std::size_t operator()(const std::pair<int, int>& pair) const {
+    return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pair.first)) << 32) |
+                                      static_cast<std::uint32_t>(pair.second));
+  }
+};
 using Polygon = std::vector<PlanPoint>;
 
 // A face walk ends without a face after this many directed edges.
@@ -40,12 +53,16 @@ struct WallGraph {
   // Nodes in the order first met; the point is the first piece end met with the key.
   std::vector<NodeKey> node_keys;
   std::vector<PlanPoint> node_points;
-  std::map<NodeKey, int> node_index;
+  std::unordered_map<NodeKey, int, NodeKeyHash> node_index;
   // Neighbour node indexes of each node, sorted by direction angle (stable).
   std::vector<std::vector<int>> neighbours;
   // For each piece: its drawn direction, then its reverse.
   std::vector<DirectedEdge> edges;
-  std::map<std::pair<int, int>, int> edge_index;
+  std::unordered_map<std::pair<int, int>, int, NodePairHash> edge_index;
+  // For each node, the edges leaving it in the order of its neighbours; for each edge,
+  // the position of its end among its start's neighbours.
+  std::vector<std::vector<int>> leaving_edges;
+  std::vector<int> around_position;
 };
 
 struct WallFace {
@@ -63,11 +80,27 @@ std::pair<std::vector<double>, std::vector<double>> _collinear_overlap_split_par
     const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1, const PlanPoint& b2, double tolerance);
 std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance);
 
+// Walls are compared only where they share a cell of a uniform grid, each searched as far
+// as its tests reach (_split_search_margin), so the cost follows the walls that meet.
 std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft);
+// How far from a wall of that length its crossing and end-on-wall tests can reach.
+double _split_search_margin(double length, double tolerance);
+// Split fractions of one wall closer than this are floating noise of one point.
+inline constexpr double kSplitFractionNoise = 1e-12;
 NodeKey _point_key(const PlanPoint& point, double snap_step);
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance);
+std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance);
+
+// The split rows of a plan, their graph and its faces, built once for detection and the
+// checks that follow it.
+struct WallNetwork {
+  std::vector<RoomPlanSegment> split_rows;
+  WallGraph graph;
+  std::vector<WallFace> faces;
+};
+WallNetwork _build_wall_network(const RoomPlanDraft& draft);
 
 double _polygon_signed_area(const Polygon& points);
 double _polygon_perimeter(const Polygon& points);

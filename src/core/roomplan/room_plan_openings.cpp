@@ -12,6 +12,13 @@ namespace kalvoro::roomplan {
 namespace {
 
 constexpr char kInvalidVoid[] = "Selected void is invalid.";
+constexpr char kBadVoidCentre[] = "Titik pusat void harus berupa koordinat dalam batas ±1.000.000 m.";
+constexpr char kBadVoidSize[] = "Ukuran void harus berupa angka dalam batas ±1.000.000 m.";
+
+void check_void_size(double width_m, double length_m) {
+  _check_plan_value(width_m, kBadVoidSize);
+  _check_plan_value(length_m, kBadVoidSize);
+}
 
 double non_negative(double value) { return std::max(0.0, value); }
 
@@ -19,6 +26,8 @@ double non_negative(double value) { return std::max(0.0, value); }
 
 RoomPlanVoid& add_void_to_draft(RoomPlanDraft& draft, const PlanPoint& center_point, double width_m,
                                 double length_m) {
+  _check_plan_point(center_point, kBadVoidCentre);
+  check_void_size(width_m, length_m);
   const PlanPoint centre = _round_point_to_step(center_point, _snap_step_m(draft));
   draft.voids.push_back({"rect", centre.x, centre.y, non_negative(width_m), non_negative(length_m)});
   _reset_detected_state(draft);
@@ -26,6 +35,7 @@ RoomPlanVoid& add_void_to_draft(RoomPlanDraft& draft, const PlanPoint& center_po
 }
 
 RoomPlanVoid& update_void_size_in_draft(RoomPlanDraft& draft, int void_index, double width_m, double length_m) {
+  check_void_size(width_m, length_m);
   RoomPlanVoid& item = _checked_row(draft.voids, void_index, kInvalidVoid);
   item.width_m = non_negative(width_m);
   item.length_m = non_negative(length_m);
@@ -34,6 +44,7 @@ RoomPlanVoid& update_void_size_in_draft(RoomPlanDraft& draft, int void_index, do
 }
 
 RoomPlanVoid& update_void_center_in_draft(RoomPlanDraft& draft, int void_index, const PlanPoint& center_point) {
+  _check_plan_point(center_point, kBadVoidCentre);
   RoomPlanVoid& item = _checked_row(draft.voids, void_index, kInvalidVoid);
   const PlanPoint centre = _round_point_to_step(center_point, _snap_step_m(draft));
   item.center_x = centre.x;
@@ -69,6 +80,8 @@ bool void_conflicts_in_draft(const RoomPlanDraft& draft, const PlanPoint& center
 RoomPlanDoorRow preview_door_placement_in_draft(const RoomPlanDraft& draft, std::string_view segment_type,
                                                 int segment_index, double width_m,
                                                 std::optional<PlanPoint> center_point) {
+  _check_plan_value(width_m, "Lebar pintu harus berupa angka dalam batas ±1.000.000 m.");
+  if (center_point) _check_plan_point(*center_point, "Titik pintu harus berupa koordinat dalam batas ±1.000.000 m.");
   const RoomPlanSegment& host = _checked_row(_segment_rows_for_type(draft, segment_type), segment_index,
                                              "Selected segment for door is invalid.");
   const auto [start, end] = _segment_endpoints(host);

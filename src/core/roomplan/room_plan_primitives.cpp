@@ -121,6 +121,15 @@ void _reset_detected_state(RoomPlanDraft& draft) {
   draft.validation_issues.clear();
 }
 
+void _check_plan_value(double value, const char* message, double limit) {
+  if (!(std::abs(value) <= limit)) throw ValueError(message);
+}
+
+void _check_plan_point(const PlanPoint& point, const char* message) {
+  _check_plan_value(point.x, message);
+  _check_plan_value(point.y, message);
+}
+
 void _check_row_index(std::size_t size, int index, const char* message) {
   if (index < 0 || static_cast<std::size_t>(index) >= size) throw IndexError(message);
 }

@@ -58,6 +58,18 @@ PointProjection _project_point_to_line(const PlanPoint& point, const PlanPoint& 
 // the issues. Every successful edit but adding a door ends with it.
 void _reset_detected_state(RoomPlanDraft& draft);
 
+// Every length, coordinate, offset and radius an edit takes or makes lies within this of
+// zero, in metres: a value past it, or one that is not finite, would be stored as a
+// number the plan's document cannot hold (an infinite one is saved as null and reopened
+// as 0, moving the wall).
+inline constexpr double kPlanValueLimitM = 1e6;
+// Wall thicknesses within the same bound, in millimetres.
+inline constexpr double kWallThicknessLimitMm = 1e9;
+// Refuses with a ValueError carrying the message a value that is not finite or lies
+// beyond the limit either way.
+void _check_plan_value(double value, const char* message, double limit = kPlanValueLimitM);
+void _check_plan_point(const PlanPoint& point, const char* message);
+
 // Refuses an index outside 0..size-1 with an IndexError carrying the message; a negative
 // index never counts from the end.
 void _check_row_index(std::size_t size, int index, const char* message);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_network.h"
 #include "core/roomplan/room_plan_primitives.h"
 
@@ -37,16 +39,33 @@ bool any_dangling_node(const WallGraph& graph, PlanPoint* first) {
   return false;
 }
 
-bool any_closed_face(const std::vector<RoomPlanSegment>& split_rows, double step, double tolerance) {
-  const std::vector<WallFace> faces = _trace_wall_faces(split_rows, step, tolerance);
+bool any_closed_face(const std::vector<WallFace>& faces, double tolerance) {
   return std::any_of(faces.begin(), faces.end(), [&](const WallFace& face) { return face.signed_area > tolerance; });
 }
 
-bool in_any_room(const std::vector<RoomPlanRoom>& rooms, const PlanPoint& point, double tolerance) {
-  return std::any_of(rooms.begin(), rooms.end(), [&](const RoomPlanRoom& room) {
-    return !room.polygon_points.empty() && _point_in_polygon_inclusive(point, room.polygon_points, tolerance);
-  });
-}
+// Whether any stored room's outline holds a point, its edges within the tolerance
+// included; each point asks only the rooms near it.
+class RoomOutlineLookup {
+ public:
+  RoomOutlineLookup(const std::vector<RoomPlanRoom>& rooms, double tolerance)
+      : rooms_(rooms), tolerance_(tolerance), index_(_polygon_grid_index(outlines(rooms), tolerance)) {}
+  bool any_holds(const PlanPoint& point) const {
+    const std::vector<int> near = index_.items_near(point);
+    return std::any_of(near.begin(), near.end(), [&](int i) {
+      return _point_in_polygon_inclusive(point, rooms_[static_cast<std::size_t>(i)].polygon_points, tolerance_);
+    });
+  }
+
+ private:
+  static std::vector<const Polygon*> outlines(const std::vector<RoomPlanRoom>& rooms) {
+    std::vector<const Polygon*> polygons;
+    for (const RoomPlanRoom& room : rooms) polygons.push_back(&room.polygon_points);
+    return polygons;
+  }
+  const std::vector<RoomPlanRoom>& rooms_;
+  double tolerance_;
+  PlanGridIndex index_;
+};
 
 bool has_connections(const Json& door) {
   const Json* codes = find_key(door, "connected_room_codes");
@@ -59,9 +78,28 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
   return {_map_real(door, "center_x"), _map_real(door, "center_y")};
 }
 
-bool _door_on_any_wall(const RoomPlanDraft& draft, const RoomPlanDoorRow& door, double tolerance) {
-  return _point_on_any_segment(_door_center(door), _all_wall_segments(draft),
-                               std::max(tolerance, kDoorOnWallToleranceM));
+DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
+    : rows_(_all_wall_segments(draft)),
+      tolerance_(std::max(tolerance, kDoorOnWallToleranceM)),
+      index_(0, 1.0) {
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  std::vector<double> margins;
+  for (const RoomPlanSegment& row : rows_) {
+    ends.push_back(_segment_endpoints(row));
+    // The distance test accepts an ellipse about the wall; this is its half width.
+    const double length = _segment_length(ends.back().first, ends.back().second);
+    margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+  }
+  index_ = _segment_grid_index(ends, margins, std::vector<char>(rows_.size(), 1));
+}
+
+bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const {
+  const PlanPoint centre = _door_center(door);
+  for (const int row : index_.items_near(centre)) {
+    const auto [start, end] = _segment_endpoints(rows_[static_cast<std::size_t>(row)]);
+    if (_point_on_segment(centre, start, end, tolerance_)) return true;
+  }
+  return false;
 }
 
 std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
@@ -74,39 +112,52 @@ std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
 
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
   const std::vector<int> positions = _door_record_positions(draft);
-  std::vector<std::pair<int, int>> pairs;
+  // Only doors on one host can overlap: numbers among the door records by host.
+  std::map<std::pair<std::string, int>, std::vector<int>> by_host;
   for (std::size_t i = 0; i < positions.size(); ++i) {
-    const Json& first = draft.openings[positions[i]];
-    for (std::size_t j = i + 1; j < positions.size(); ++j) {
-      const Json& second = draft.openings[positions[j]];
-      const std::string host_type = entry_host_type(first);
-      const int host_index = _map_int(first, "host_segment_index", -1);
-      if (host_type != entry_host_type(second) || host_index != _map_int(second, "host_segment_index", -1)) continue;
-      const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
-      const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
-                                     ? std::max(kZeroLength, hosts[host_index].length_m)
-                                     : 1.0;
-      const double gap = std::abs(_map_real(first, "position_t") - _map_real(second, "position_t"));
-      const double reach = (_map_real(first, "width_m") + _map_real(second, "width_m")) / 2.0 / host_length;
-      if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
+    const Json& door = draft.openings[positions[i]];
+    by_host[{entry_host_type(door), _map_int(door, "host_segment_index", -1)}].push_back(static_cast<int>(i));
+  }
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& [host, numbers] : by_host) {
+    const auto& [host_type, host_index] = host;
+    const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
+    const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
+                                   ? std::max(kZeroLength, hosts[host_index].length_m)
+                                   : 1.0;
+    for (std::size_t a = 0; a < numbers.size(); ++a) {
+      const Json& first = draft.openings[positions[numbers[a]]];
+      for (std::size_t b = a + 1; b < numbers.size(); ++b) {
+        const Json& second = draft.openings[positions[numbers[b]]];
+        const double gap = std::abs(_map_real(first, "position_t") - _map_real(second, "position_t"));
+        const double reach = (_map_real(first, "width_m") + _map_real(second, "width_m")) / 2.0 / host_length;
+        if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(numbers[a], numbers[b]);
+      }
     }
   }
+  std::sort(pairs.begin(), pairs.end());
   return pairs;
 }
 
 std::vector<std::pair<int, int>> _overlapping_void_pairs(const RoomPlanDraft& draft, double tolerance) {
   const double threshold = _void_overlap_threshold_m2(tolerance);
-  std::vector<std::pair<int, int>> pairs;
-  for (std::size_t i = 0; i < draft.voids.size(); ++i) {
-    const RoomPlanVoid& a = draft.voids[i];
-    for (std::size_t j = i + 1; j < draft.voids.size(); ++j) {
-      const RoomPlanVoid& b = draft.voids[j];
-      if (_rect_overlap_area({a.center_x, a.center_y}, a.width_m, a.length_m, {b.center_x, b.center_y}, b.width_m,
-                             b.length_m) > threshold) {
-        pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
-      }
-    }
+  std::vector<BoundingBox> boxes;
+  for (const RoomPlanVoid& item : draft.voids) {
+    boxes.push_back({item.center_x - item.width_m / 2.0, item.center_y - item.length_m / 2.0,
+                     item.center_x + item.width_m / 2.0, item.center_y + item.length_m / 2.0});
   }
+  // Rectangles that share more than the threshold share a cell.
+  const PlanGridIndex index = _box_grid_index(boxes, std::vector<char>(boxes.size(), 1));
+  std::vector<std::pair<int, int>> pairs;
+  index.for_each_pair([&](int i, int j) {
+    const RoomPlanVoid& a = draft.voids[static_cast<std::size_t>(i)];
+    const RoomPlanVoid& b = draft.voids[static_cast<std::size_t>(j)];
+    if (_rect_overlap_area({a.center_x, a.center_y}, a.width_m, a.length_m, {b.center_x, b.center_y}, b.width_m,
+                           b.length_m) > threshold) {
+      pairs.emplace_back(i, j);
+    }
+  });
+  std::sort(pairs.begin(), pairs.end());
   return pairs;
 }
 
@@ -148,28 +199,46 @@ std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vecto
   const bool partition = _is_partition_type(segment_type);
   const std::string label = partition ? "Partition" : "SW";
   const double minimum = std::max(kSegmentOverlapMinimumM, 2.0 * tolerance);
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  std::vector<double> margins;
+  std::vector<char> long_enough;
+  for (const RoomPlanSegment& row : rows) {
+    ends.push_back(_segment_endpoints(row));
+    const double length = _segment_length(ends.back().first, ends.back().second);
+    // Two walls overlapping by more than the minimum are both longer than it, and the
+    // second runs within 2 x tolerance / length of the first's line where they overlap.
+    long_enough.push_back(!(length <= minimum));
+    margins.push_back(2.0 * tolerance / std::max(length, minimum) + tolerance);
+  }
+  std::vector<std::pair<int, int>> pairs;
+  _segment_grid_index(ends, margins, long_enough).for_each_pair([&](int i, int j) {
+    const auto& [a1, a2] = ends[static_cast<std::size_t>(i)];
+    const auto& [b1, b2] = ends[static_cast<std::size_t>(j)];
+    if (_segment_overlap_length_same_line(a1, a2, b1, b2, tolerance) > minimum) pairs.emplace_back(i, j);
+  });
+  std::sort(pairs.begin(), pairs.end());
   std::vector<RoomPlanIssueDetail> details;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto [a1, a2] = _segment_endpoints(rows[i]);
-    for (std::size_t j = i + 1; j < rows.size(); ++j) {
-      const auto [b1, b2] = _segment_endpoints(rows[j]);
-      if (_segment_overlap_length_same_line(a1, a2, b1, b2, tolerance) <= minimum) continue;
-      Json detail = issue("warning", "Geometry",
-                          label + " edge #" + std::to_string(i + 1) + " overlap kolinear dengan edge #" +
-                              std::to_string(j + 1) + ".",
-                          "segment");
-      detail["segment_type"] = partition ? "partition" : "outer";
-      detail["segment_index"] = static_cast<int>(j);
-      detail["anchor_point"] = anchor(b1);
-      details.push_back(std::move(detail));
-    }
+  details.reserve(pairs.size());
+  for (const auto& [i, j] : pairs) {
+    Json detail = issue("warning", "Geometry",
+                        label + " edge #" + std::to_string(i + 1) + " overlap kolinear dengan edge #" +
+                            std::to_string(j + 1) + ".",
+                        "segment");
+    detail["segment_type"] = partition ? "partition" : "outer";
+    detail["segment_index"] = j;
+    detail["anchor_point"] = anchor(ends[static_cast<std::size_t>(j)].first);
+    details.push_back(std::move(detail));
   }
   return details;
 }
 
 std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft) {
+  if (_all_wall_segments(draft).size() < 3) return {kTooFewWalls};
+  return validate_room_plan_draft(draft, _build_wall_network(draft));
+}
+
+std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, const WallNetwork& network) {
   const double tolerance = _tolerance_m(draft);
-  const double step = _snap_step_m(draft);
   const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
   if (rows.size() < 3) return {kTooFewWalls};
   std::vector<std::string> texts;
@@ -179,13 +248,12 @@ std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft) {
       texts.push_back("SW segment #" + std::to_string(i + 1) + " memiliki panjang nol.");
     }
   }
-  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
-  if (split_rows.empty()) {
+  if (network.split_rows.empty()) {
     texts.push_back(kNoWallGeometry);
     return texts;
   }
-  if (any_dangling_node(_build_wall_graph(split_rows, step), nullptr)) texts.push_back(kDanglingEnd);
-  if (!any_closed_face(split_rows, step, tolerance)) texts.push_back(kNoClosedRoom);
+  if (any_dangling_node(network.graph, nullptr)) texts.push_back(kDanglingEnd);
+  if (!any_closed_face(network.faces, tolerance)) texts.push_back(kNoClosedRoom);
   return texts;
 }
 
@@ -201,7 +269,6 @@ std::vector<std::string> validate_room_assignment_issues(const RoomPlanDraft& dr
 
 std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDraft& draft) {
   const double tolerance = _tolerance_m(draft);
-  const double step = _snap_step_m(draft);
   std::vector<RoomPlanIssueDetail> details;
   if (draft.outer_segments.size() + draft.partition_segments.size() < 3) {
     details.push_back(issue("error", "Geometry", kTooFewWalls, "plan"));
@@ -222,26 +289,27 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
       details.push_back(std::move(detail));
     }
   }
-  const std::vector<RoomPlanSegment> split_rows = _build_split_segments(draft);
-  if (split_rows.empty()) {
+  const WallNetwork network = _build_wall_network(draft);
+  if (network.split_rows.empty()) {
     details.push_back(issue("error", "Geometry", kNoWallGeometry, "plan"));
     return details;
   }
   PlanPoint loose_end;
-  if (any_dangling_node(_build_wall_graph(split_rows, step), &loose_end)) {
+  if (any_dangling_node(network.graph, &loose_end)) {
     Json detail = issue("error", "Geometry", kDanglingEnd, "plan");
     detail["anchor_point"] = anchor(loose_end);
     details.push_back(std::move(detail));
   }
-  if (!any_closed_face(split_rows, step, tolerance)) details.push_back(issue("error", "Geometry", kNoClosedRoom, "plan"));
+  if (!any_closed_face(network.faces, tolerance)) details.push_back(issue("error", "Geometry", kNoClosedRoom, "plan"));
   for (const bool partition : {false, true}) {
     auto overlaps = _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
                                                    partition ? "partition" : "outer", tolerance);
     std::move(overlaps.begin(), overlaps.end(), std::back_inserter(details));
   }
+  const RoomOutlineLookup outlines(draft.rooms, tolerance);
   for (std::size_t i = 0; i < draft.voids.size(); ++i) {
     const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
-    if (in_any_room(draft.rooms, centre, tolerance)) continue;
+    if (outlines.any_holds(centre)) continue;
     Json detail = issue("error", "Geometry", "Void #" + std::to_string(i + 1) + " berada di luar room valid.", "void");
     detail["void_index"] = static_cast<int>(i);
     detail["anchor_point"] = anchor(centre);
@@ -249,9 +317,10 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
   }
   std::vector<Json> loose_doors;
   std::vector<Json> unconnected_doors;
+  const DoorWallLookup walls(draft, tolerance);
   for (int position : _door_record_positions(draft)) {
     const Json& door = draft.openings[position];
-    const bool on_wall = _door_on_any_wall(draft, door, tolerance);
+    const bool on_wall = walls.on_any_wall(door);
     if (on_wall && has_connections(door)) continue;
     Json detail = on_wall ? issue("warning", "Geometry",
                                   "Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.", "door")

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/roomplan/room_plan_draft.h"
+#include "core/roomplan/room_plan_grid_index.h"
+#include "core/roomplan/room_plan_network.h"
 
 namespace kalvoro::roomplan {
 
@@ -23,6 +25,8 @@ inline constexpr double kSliverAreaM2 = 0.5;
 inline constexpr double kSliverWidthM = 0.2;
 
 std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft);
+// The same on the plan's wall network, already built.
+std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, const WallNetwork& network);
 std::vector<std::string> validate_room_assignment_issues(const RoomPlanDraft& draft);
 std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDraft& draft);
 
@@ -33,7 +37,19 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
 
 // Shared with room detection.
 PlanPoint _door_center(const RoomPlanDoorRow& door);
-bool _door_on_any_wall(const RoomPlanDraft& draft, const RoomPlanDoorRow& door, double tolerance);
+// Whether a door's centre lies on one of the plan's walls (outer, then partition, unsplit)
+// within max(tolerance, kDoorOnWallToleranceM): the walls are indexed once, and each door
+// tests only those near it.
+class DoorWallLookup {
+ public:
+  DoorWallLookup(const RoomPlanDraft& draft, double tolerance);
+  bool on_any_wall(const RoomPlanDoorRow& door) const;
+
+ private:
+  std::vector<RoomPlanSegment> rows_;
+  double tolerance_;
+  PlanGridIndex index_;
+};
 // Positions in openings of the door records, in list order.
 std::vector<int> _door_record_positions(const RoomPlanDraft& draft);
 // Pairs (first before second) of numbers among the door records that overlap on one host.

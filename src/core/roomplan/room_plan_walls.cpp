@@ -1,12 +1,22 @@
 #include "core/roomplan/room_plan_walls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/roomplan/room_plan_errors.h"
 #include "core/roomplan/room_plan_primitives.h"
 
 namespace kalvoro::roomplan {
 namespace {
+
+constexpr char kBadLength[] = "Panjang segment harus berupa angka dalam batas ±1.000.000 m.";
+constexpr char kBadAngle[] = "Sudut segment harus berupa angka yang valid.";
+constexpr char kBadStart[] = "Titik awal segment harus berupa koordinat dalam batas ±1.000.000 m.";
+constexpr char kBadEnd[] = "Ujung segment akan berada di luar batas ±1.000.000 m.";
+constexpr char kBadThickness[] = "Tebal dinding harus berupa angka dalam batas 1.000.000.000 mm.";
+constexpr char kBadOffset[] = "Jarak offset harus berupa angka dalam batas ±1.000.000 m.";
+constexpr char kBadOffsetResult[] = "Segment hasil offset akan berada di luar batas ±1.000.000 m.";
+constexpr char kBadSplitPoint[] = "Titik split harus berupa koordinat dalam batas ±1.000.000 m.";
 
 // A typed thickness: at least 1 mm, 0 standing for 150 mm.
 double entered_wall_thickness(double wall_thickness_mm) {
@@ -37,12 +47,18 @@ RoomPlanSegment& add_segment_to_draft(RoomPlanDraft& draft, std::string_view seg
                                       std::string_view direction, double length_m, double angle_deg,
                                       std::optional<PlanPoint> start_point, double wall_thickness_mm,
                                       std::string_view wall_justify) {
+  _check_plan_value(length_m, kBadLength);
+  if (start_point) _check_plan_point(*start_point, kBadStart);
+  _check_plan_value(wall_thickness_mm, kBadThickness, kWallThicknessLimitMm);
   const double step = _snap_step_m(draft);
   const PlanPoint start = start_point.value_or(chain_start(draft, segment_type));
   const PlanPoint unit = _segment_vector(direction, angle_deg);
+  // The angle counts only for a direction by angle.
+  if (!std::isfinite(unit.x) || !std::isfinite(unit.y)) throw ValueError(kBadAngle);
   const double length = std::max(0.0, length_m);
   // The end comes from the unrounded start; each end is rounded on its own.
   const PlanPoint end{start.x + unit.x * length, start.y + unit.y * length};
+  _check_plan_point(end, kBadEnd);
   RoomPlanSegment row = _make_segment_row(_segment_type_label(segment_type), _round_point_to_step(start, step),
                                           _round_point_to_step(end, step), entered_wall_thickness(wall_thickness_mm),
                                           _normalize_wall_justify(wall_justify));
@@ -54,6 +70,7 @@ RoomPlanSegment& add_segment_to_draft(RoomPlanDraft& draft, std::string_view seg
 
 RoomPlanSegment& offset_segment_in_draft(RoomPlanDraft& draft, std::string_view segment_type, int segment_index,
                                          double offset_m, std::string_view result_segment_type) {
+  _check_plan_value(offset_m, kBadOffset);
   const RoomPlanSegment& source = _checked_row(_segment_rows_for_type(draft, segment_type), segment_index,
                                                "Selected segment for offset is invalid.");
   const auto [start, end] = _segment_endpoints(source);
@@ -64,6 +81,8 @@ RoomPlanSegment& offset_segment_in_draft(RoomPlanDraft& draft, std::string_view 
   const PlanPoint normal{-(end.y - start.y) / length, (end.x - start.x) / length};
   const PlanPoint new_start{start.x + normal.x * offset_m, start.y + normal.y * offset_m};
   const PlanPoint new_end{end.x + normal.x * offset_m, end.y + normal.y * offset_m};
+  _check_plan_point(new_start, kBadOffsetResult);
+  _check_plan_point(new_end, kBadOffsetResult);
   RoomPlanSegment row = _make_segment_row(_segment_type_label(result_segment_type),
                                           _round_point_to_step(new_start, step), _round_point_to_step(new_end, step),
                                           _stored_wall_thickness(source.wall_thickness_mm),
@@ -78,6 +97,7 @@ std::pair<RoomPlanSegment, RoomPlanSegment> split_segment_in_draft(RoomPlanDraft
                                                                    std::string_view segment_type,
                                                                    int segment_index,
                                                                    std::optional<PlanPoint> split_point) {
+  if (split_point) _check_plan_point(*split_point, kBadSplitPoint);
   std::vector<RoomPlanSegment>& rows = _segment_rows_for_type(draft, segment_type);
   const RoomPlanSegment& source = _checked_row(rows, segment_index, "Selected segment for split is invalid.");
   const double step = _snap_step_m(draft);
@@ -111,6 +131,7 @@ RoomPlanSegment delete_segment_from_draft(RoomPlanDraft& draft, std::string_view
 
 RoomPlanSegment& update_segment_wall_thickness_in_draft(RoomPlanDraft& draft, std::string_view segment_type,
                                                         int segment_index, double wall_thickness_mm) {
+  _check_plan_value(wall_thickness_mm, kBadThickness, kWallThicknessLimitMm);
   RoomPlanSegment& row = _checked_row(_segment_rows_for_type(draft, segment_type), segment_index,
                                       "Selected segment for thickness update is invalid.");
   row.wall_thickness_mm = entered_wall_thickness(wall_thickness_mm);

@@ -229,7 +229,11 @@ void Database::prepare_store() {
     add_missing_columns(db);
     insert_default_bex_settings(db);
     store::_seed_architecture_material_library(db, seed_dir_);
-    db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
+    // Setting the same id again would still rewrite the header: every start would then
+    // write and sync the store although nothing in it changed.
+    if (db.execAndGet("PRAGMA application_id").getInt() != store::kStoreApplicationId) {
+      db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
+    }
     transaction.commit();
   });
 }

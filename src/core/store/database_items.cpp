@@ -38,7 +38,11 @@ ItemRecord item_of_row(SQLite::Statement& statement, store::PayloadReader& reade
   // A payload that is not a JSON object reads as an empty one: callers index it by key.
   const SQLite::Column data = statement.getColumn(2);
   const char* text = data.isNull() ? nullptr : static_cast<const char*>(data.getBlob());
-  const std::string_view payload = text ? std::string_view(text, static_cast<std::size_t>(data.getBytes())) : "";
+  std::string_view payload = text ? std::string_view(text, static_cast<std::size_t>(data.getBytes())) : "";
+  // Bytes that are not UTF-8 are replaced, as in every text the store hands out, so the
+  // payload keeps its values instead of reading as no payload at all.
+  std::string replaced;
+  if (!is_valid_utf8(payload)) payload = replaced = valid_utf8(std::string(payload));
   std::optional<Json> parsed = reader.read(payload, item.shared_values);
   if (!parsed || !parsed->is_object()) item.shared_values.clear();
   item.data = object_or_empty(std::move(parsed));

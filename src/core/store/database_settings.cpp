@@ -64,7 +64,7 @@ bool make_read_back(Json& value) {
 
 Json parse_setting_text(const SQLite::Column& column) {
   if (column.isNull()) return nullptr;
-  std::string text = column.getString();
+  std::string text = store::text_or_empty(column);
   std::optional<Json> parsed = store::parse_stored_json(text);
   return parsed ? std::move(*parsed) : Json(text);
 }
@@ -196,7 +196,7 @@ std::shared_ptr<const Json> Database::get_setting_shared(std::string_view key) c
     Stored out;
     if (!statement.executeStep()) return out;
     out.found = true;
-    if (!statement.getColumn(0).isNull()) out.text = statement.getColumn(0).getString();
+    out.text = store::optional_text(statement.getColumn(0));
     return out;
   });
   if (!stored.found) return nullptr;

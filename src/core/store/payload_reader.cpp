@@ -67,8 +67,9 @@ std::optional<std::string> key_text(std::string_view quoted) {
   return parsed->get<std::string>();
 }
 
+// A value of the top-level object, one level inside the payload.
 std::optional<Json> parsed_value(std::string_view text) {
-  std::optional<Json> parsed = parse_stored_json(text);
+  std::optional<Json> parsed = parse_stored_json(text, kMaxJsonDepth - 1);
   if (!parsed || parsed->is_discarded()) return std::nullopt;
   return parsed;
 }
@@ -100,6 +101,20 @@ std::optional<PayloadReader::Value> PayloadReader::shared_value(std::string_view
   return Value{known_.back().number, std::move(*value)};
 }
 
+const std::optional<Json>& PayloadReader::small_payload(std::string_view text) {
+  const std::size_t hash = std::hash<std::string_view>{}(text);
+  const auto [first, last] = payloads_by_hash_.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    KnownPayload& known = payloads_[it->second];
+    if (known.text != text) continue;
+    known.used = true;
+    return known.value;
+  }
+  payloads_by_hash_.emplace(hash, payloads_.size());
+  payloads_.push_back({std::string(text), parse_stored_json(text)});
+  return payloads_.back().value;
+}
+
 void PayloadReader::forget_unused() {
   std::erase_if(known_, [](const Known& known) { return !known.used; });
   by_hash_.clear();
@@ -107,11 +122,18 @@ void PayloadReader::forget_unused() {
     by_hash_.emplace(std::hash<std::string_view>{}(known_[i].text), i);
     known_[i].used = false;
   }
+  std::erase_if(payloads_, [](const KnownPayload& known) { return !known.used; });
+  payloads_by_hash_.clear();
+  for (std::size_t i = 0; i < payloads_.size(); ++i) {
+    payloads_by_hash_.emplace(std::hash<std::string_view>{}(payloads_[i].text), i);
+    payloads_[i].used = false;
+  }
 }
 
 std::optional<Json> PayloadReader::read(std::string_view text, std::vector<SharedPayloadValue>& shared) {
   shared.clear();
-  if (text.size() < 2 * kSharedValueMinBytes) return parse_stored_json(text);
+  // The same text parses to the same value, so the copy is exact.
+  if (text.size() < 2 * kSharedValueMinBytes) return small_payload(text);
   // The object is read value by value, as the parser would assemble it: a repeated key
   // keeps its first place and its last value. Anything that is not a plain object of
   // valid values is left to the whole parse, which gives the same answer as before.

@@ -18,7 +18,9 @@
 namespace kalvoro::store {
 
 // A reader kept from one query to the next (the store keeps one) also spares parsing the
-// values that the last query read, and gives them the numbers they had then.
+// values that the last query read, and gives them the numbers they had then; and a small
+// payload whose whole text the last query read is copied from that reading, so reading a
+// project again after one item changed parses that item alone.
 class PayloadReader {
  public:
   // Top-level values shorter than this are parsed where they stand.
@@ -45,9 +47,18 @@ class PayloadReader {
   };
   // The value of exactly this text and its number; nothing when the text is not JSON.
   std::optional<Value> shared_value(std::string_view text);
+  // A payload too small to hold a shared value, as it was read (nothing when not JSON).
+  struct KnownPayload {
+    std::string text;
+    std::optional<Json> value;
+    bool used = true;
+  };
+  const std::optional<Json>& small_payload(std::string_view text);
 
   std::unordered_multimap<std::size_t, std::size_t> by_hash_;  // text hash -> known_
   std::vector<Known> known_;
+  std::unordered_multimap<std::size_t, std::size_t> payloads_by_hash_;  // text hash -> payloads_
+  std::vector<KnownPayload> payloads_;
 };
 
 }  // namespace kalvoro::store

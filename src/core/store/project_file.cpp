@@ -9,13 +9,13 @@
 
 #include "core/common/atomic_file.h"
 #include "core/common/errors.h"
+#include "core/common/json_depth.h"
 
 namespace kalvoro {
 
 namespace fs = std::filesystem;
 
 namespace {
-struct TooDeep {};
 
 // Line and column (1-based, the column in characters) of a 1-based byte position.
 std::pair<std::size_t, std::size_t> line_and_column(const std::string& text, std::size_t byte) {
@@ -46,14 +46,11 @@ Json read_project_file(const fs::path& path) {
   if (text.starts_with("\xEF\xBB\xBF")) {
     throw InvalidInputError("File project bukan JSON yang valid: diawali byte-order mark (BOM).");
   }
-  try {
-    Json::parser_callback_t limit_depth = [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kProjectFileMaxDepth) throw TooDeep{};
-      return true;
-    };
-    return Json::parse(text, limit_depth);
-  } catch (const TooDeep&) {
+  if (json_nesting_exceeds(text, kProjectFileMaxDepth)) {
     throw InvalidInputError("File project bukan JSON yang valid: susunan data terlalu dalam.");
+  }
+  try {
+    return Json::parse(text);
   } catch (const Json::parse_error& parse_error) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
       throw InvalidInputError("File project bukan JSON yang valid: file kosong.");

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "core/common/json.h"
+#include "core/common/json_depth.h"
 
 namespace kalvoro {
 
-// Nesting deeper than this is refused when a project file is read: payloads are a few
-// levels deep, and a hostile file must not exhaust the stack later.
-inline constexpr int kProjectFileMaxDepth = 256;
+// Nesting deeper than this is refused when a project file is read, as everywhere the
+// program reads JSON.
+inline constexpr int kProjectFileMaxDepth = kMaxJsonDepth;
 
 // Reads a file as UTF-8 JSON; a byte-order mark is refused. Throws NotFoundError
 // "File project tidak ditemukan:\n{path}" when there is no file, OperationError when it

@@ -16,13 +16,15 @@ namespace kalvoro::store {
 
 namespace fs = std::filesystem;
 
+// Texts leave the store as UTF-8: bytes that are not (written by another program, or a
+// damaged file) are replaced, so that no later step fails on them or shows them raw.
 std::string text_or_empty(const SQLite::Column& column) {
-  return column.isNull() ? std::string() : column.getString();
+  return column.isNull() ? std::string() : valid_utf8(column.getString());
 }
 
 std::optional<std::string> optional_text(const SQLite::Column& column) {
   if (column.isNull()) return std::nullopt;
-  return column.getString();
+  return valid_utf8(column.getString());
 }
 
 long long integer_or(const SQLite::Column& column, long long fallback) {
@@ -43,7 +45,7 @@ Json column_value(const SQLite::Column& column) {
   if (column.isNull()) return nullptr;
   if (column.isInteger()) return column.getInt64();
   if (column.isFloat()) return column.getDouble();
-  return column.getString();
+  return valid_utf8(column.getString());
 }
 
 void bind_optional(SQLite::Statement& statement, int index, const std::optional<std::string>& value) {
@@ -58,7 +60,8 @@ std::string payload_text(const Json& value) {
   return value.dump(-1, ' ', true, Json::error_handler_t::replace);
 }
 
-std::optional<Json> parse_stored_json(std::string_view text) {
+std::optional<Json> parse_stored_json(std::string_view text, int max_depth) {
+  if (json_nesting_exceeds(text, max_depth)) return std::nullopt;
   Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;

@@ -14,6 +14,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/json.h"
+#include "core/common/json_depth.h"
 #include "core/store/database.h"
 
 namespace kalvoro::store {
@@ -67,8 +68,9 @@ void bind_optional(SQLite::Statement& statement, int index, const std::optional<
 // Item payloads and drafts: compact, non-ASCII escaped, never failing (bytes that are
 // not UTF-8 are replaced).
 std::string payload_text(const Json& value);
-// Parsed stored JSON, or nothing when the text is not JSON.
-std::optional<Json> parse_stored_json(std::string_view text);
+// Parsed stored JSON, or nothing when the text is not JSON or nests deeper than
+// max_depth (a value read out of a larger stored one is allowed what is left of it).
+std::optional<Json> parse_stored_json(std::string_view text, int max_depth = kMaxJsonDepth);
 
 // Local times as the program writes them.
 std::string local_now_text();    // YYYY-MM-DD HH:MM:SS

@@ -41,6 +41,16 @@ std::string lock_key(const fs::path& path) {
   throw FileAccessError(action + ": " + path.string() + " (" + detail + ")");
 }
 
+// A write the system refused: a file marked as not to be changed is no lock that
+// closing another program would lift, so it is not reported as one.
+[[noreturn]] void fail_write(const fs::path& path, int error_number, const std::string& action) {
+  if (is_lock_error(error_number) && is_write_protected(path)) {
+    throw FileAccessError("File tidak bisa ditulis: " + path.string() +
+                          " (file dilindungi dari perubahan oleh sistem berkas)");
+  }
+  fail(path, error_number, action);
+}
+
 void check_simulated_lock(const fs::path& path) {
   if (is_simulated_lock(path)) throw FileLockedError(path, "the file is in use by another program");
 }
@@ -137,7 +147,7 @@ void write_file_atomically(const fs::path& target, std::string_view bytes) {
   if (::access(target.c_str(), F_OK) == 0) {
     int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (probe < 0) {
-      if (is_lock_error(errno)) fail(target, errno, "Gagal menulis file");
+      if (is_lock_error(errno)) fail_write(target, errno, "Gagal menulis file");
     } else {
       ::close(probe);
     }
@@ -147,13 +157,13 @@ void write_file_atomically(const fs::path& target, std::string_view bytes) {
   } catch (const AtomicWriteError& error) {
     switch (error.step()) {
       case AtomicWriteStep::create_temporary:
-        fail(target, error.error_number(), "Gagal membuat file sementara");
+        fail_write(target, error.error_number(), "Gagal membuat file sementara");
       case AtomicWriteStep::write:
-        fail(target, error.error_number(), "Gagal menulis file");
+        fail_write(target, error.error_number(), "Gagal menulis file");
       case AtomicWriteStep::set_permissions:
-        fail(target, error.error_number(), "Gagal mengatur izin file");
+        fail_write(target, error.error_number(), "Gagal mengatur izin file");
       case AtomicWriteStep::replace:
-        fail(target, error.error_number(), "Gagal mengganti file");
+        fail_write(target, error.error_number(), "Gagal mengganti file");
     }
     throw;
   }
@@ -167,7 +177,7 @@ void copy_file_with_times(const fs::path& source, const fs::path& target) {
   struct stat info {};
   if (::fstat(in.get(), &info) != 0) fail(source, errno, "Gagal membaca file");
   FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
-  if (out.get() < 0) fail(target, errno, "Gagal membuat file");
+  if (out.get() < 0) fail_write(target, errno, "Gagal membuat file");
   try {
     char buffer[1 << 16];
     while (true) {

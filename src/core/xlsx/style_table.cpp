@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -227,6 +228,14 @@ void mix_bytes(uint64_t& seed, std::string_view bytes) {
 
 void mix_value(uint64_t& seed, uint64_t value) { seed = (seed ^ value) * kFnvPrime; }
 
+// A font size as hash input: its bits, with both zeros alike since they compare equal.
+// (Scaling it to a whole number would be undefined for a size beyond the integer's range
+// and for the absent size.)
+uint64_t size_bits(std::optional<double> size) {
+  if (!size) return ~uint64_t{0};
+  return *size == 0.0 ? 0 : std::bit_cast<uint64_t>(*size);
+}
+
 void mix_color(uint64_t& seed, const Color& color) {
   mix_value(seed, static_cast<uint64_t>(color.kind) | static_cast<uint64_t>(static_cast<uint32_t>(color.index)) << 8);
   mix_bytes(seed, color.rgb);
@@ -237,7 +246,7 @@ size_t style_hash(const CellStyle& style) {
   mix_bytes(seed, style.number_format);
   const Font& font = style.font;
   if (font.name) mix_bytes(seed, *font.name);
-  mix_value(seed, static_cast<uint64_t>(font.size.value_or(-1.0) * 64.0));
+  mix_value(seed, size_bits(font.size));
   mix_value(seed, (font.bold ? 1u : 0u) | (font.italic ? 2u : 0u) | (font.strike ? 4u : 0u));
   mix_color(seed, font.color);
   mix_bytes(seed, style.fill.pattern);

@@ -84,6 +84,8 @@ void Worksheet::load() const {
     self->loaded_ = false;
     throw;
   }
+  // The package keeps the part for an unchanged sheet; once parsed, this copy only costs.
+  std::string().swap(self->original_);
 }
 
 void Worksheet::touch() {
@@ -117,7 +119,7 @@ void Worksheet::parse(std::string_view xml) {
         int first = std::clamp(attribute_int(col, "min", 0), 0, kMaxColumn);
         int last = std::clamp(attribute_int(col, "max", first), 0, kMaxColumn);
         if (first < 1 || last < first) continue;
-        ColumnInfo info;
+        detail::ColumnInfo info;
         if (col.attribute("width")) info.width = attribute_double(col, "width", 0.0);
         info.custom_width = attribute_bool(col, "customWidth", false);
         info.hidden = attribute_bool(col, "hidden", false);
@@ -125,13 +127,13 @@ void Worksheet::parse(std::string_view xml) {
         info.best_fit = attribute_bool(col, "bestFit", false);
         info.outline_level = attribute_int(col, "outlineLevel", 0);
         info.collapsed = attribute_bool(col, "collapsed", false);
-        for (int c = first; c <= last; ++c) columns_[c] = info;
+        columns_.assign(first, last, info);
       }
     } else if (name == "mergeCells") {
       handled.push_back(section);
       for (pugi::xml_node merge = section.first_child(); merge; merge = merge.next_sibling()) {
         if (local_name(merge) != "mergeCell") continue;
-        if (auto range = parse_range(merge.attribute("ref").value())) merges_.push_back(*range);
+        if (auto range = parse_range(merge.attribute("ref").value())) merges_.add(*range);
       }
     } else if (name == "sheetData") {
       handled.push_back(section);
@@ -175,9 +177,10 @@ void Worksheet::parse(std::string_view xml) {
           std::string_view type = c.attribute("t").value();
           pugi::xml_node v = child_named(c, "v");
           if (pugi::xml_node f = child_named(c, "f")) {
-            cell.formula = f.child_value();
+            cell.formula = std::make_unique<Formula>();
+            cell.formula->text = f.child_value();
             for (pugi::xml_attribute attr = f.first_attribute(); attr; attr = attr.next_attribute()) {
-              append_attr(cell.formula_attributes, attr.name(), attr.value());
+              append_attr(cell.formula->attributes, attr.name(), attr.value());
             }
           }
           if (type == "s") {
@@ -209,9 +212,6 @@ void Worksheet::parse(std::string_view xml) {
     }
   }
   for (auto& node : handled) root.remove_child(node);
-  std::sort(merges_.begin(), merges_.end(), [](const CellRange& a, const CellRange& b) {
-    return std::tie(a.first_row, a.first_column) < std::tie(b.first_row, b.first_column);
-  });
 }
 
 // --- cells ---
@@ -242,9 +242,8 @@ Worksheet::Cell& Worksheet::cell_at(int row, int column) {
   auto row_info = rows_.find(row);
   if (row_info != rows_.end() && row_info->second.style) {
     cell.style = *row_info->second.style;
-  } else {
-    auto col_info = columns_.find(column);
-    if (col_info != columns_.end()) cell.style = col_info->second.style;
+  } else if (const detail::ColumnInfo* col_info = columns_.find(column)) {
+    cell.style = col_info->style;
   }
   if (last_column_cache_ >= 0) last_column_cache_ = std::max(last_column_cache_, column);
   return cell_row.emplace(column, std::move(cell)).first->second;
@@ -282,9 +281,8 @@ static void check_value(const CellValue& value, int row, int column) {
 void Worksheet::set_value(int row, int column, CellValue value) {
   check_value(value, row, column);
   Cell& cell = cell_at(row, column);
-  if (!cell.formula.empty() || !cell.formula_attributes.empty()) book_->calc_chain_stale = true;
-  cell.formula.clear();
-  cell.formula_attributes.clear();
+  if (cell.has_formula()) book_->calc_chain_stale = true;
+  cell.formula.reset();
   cell.rich = -1;
   cell.value = std::move(value);
 }
@@ -296,8 +294,8 @@ void Worksheet::set_value(std::string_view ref, CellValue value) {
 
 std::optional<std::string> Worksheet::formula(int row, int column) const {
   const Cell* cell = find_cell(row, column);
-  if (!cell || (cell->formula.empty() && cell->formula_attributes.empty())) return std::nullopt;
-  return cell->formula;
+  if (!cell || !cell->has_formula()) return std::nullopt;
+  return cell->formula->text;
 }
 
 void Worksheet::set_formula(int row, int column, std::string formula, CellValue cached) {
@@ -308,8 +306,7 @@ void Worksheet::set_formula(int row, int column, std::string formula, CellValue 
   }
   check_value(cached, row, column);
   Cell& cell = cell_at(row, column);
-  cell.formula = std::move(formula);
-  cell.formula_attributes.clear();
+  cell.formula = std::make_unique<Formula>(Formula{std::move(formula), {}});
   cell.rich = -1;
   cell.value = std::move(cached);
   book_->calc_chain_stale = true;
@@ -326,7 +323,7 @@ void Worksheet::remove_cell(int row, int column) {
   if (r == cells_.end() || r->second.count(column) == 0) return;
   touch();
   const Cell& cell = r->second[column];
-  if (!cell.formula.empty() || !cell.formula_attributes.empty()) book_->calc_chain_stale = true;
+  if (cell.has_formula()) book_->calc_chain_stale = true;
   r->second.erase(column);
   if (r->second.empty()) cells_.erase(r);
   last_column_cache_ = -1;
@@ -347,9 +344,8 @@ StyleId Worksheet::style_id(int row, int column) const {
   if (const Cell* cell = find_cell(row, column)) return cell->style;
   auto row_info = rows_.find(row);
   if (row_info != rows_.end() && row_info->second.style) return *row_info->second.style;
-  auto col_info = columns_.find(column);
-  if (col_info != columns_.end()) return col_info->second.style;
-  return 0;
+  const detail::ColumnInfo* col_info = columns_.find(column);
+  return col_info ? col_info->style : 0;
 }
 
 CellStyle Worksheet::style(int row, int column) const { return book_->styles.style(style_id(row, column)); }
@@ -421,10 +417,10 @@ void Worksheet::copy_cells_and_layout_from(const Worksheet& source) {
   touch();
   bool same_book = source.book_ == book_;
   auto look = [&](StyleId id) { return same_book ? id : book_->styles.intern(source.book_->styles.style(id)); };
-  for (const auto& [column, info] : source.columns_) {
-    ColumnInfo copy = info;
-    copy.style = look(info.style);
-    columns_[column] = copy;
+  for (const auto& [first, run] : source.columns_.runs()) {
+    detail::ColumnInfo copy = run.info;
+    copy.style = look(run.info.style);
+    columns_.assign(first, run.last, copy);
   }
   for (const auto& [row, info] : source.rows_) {
     RowInfo copy = info;
@@ -435,13 +431,12 @@ void Worksheet::copy_cells_and_layout_from(const Worksheet& source) {
     for (const auto& [column, cell] : cell_row) {
       Cell& target = cell_at(row, column);
       target.value = cell.value;
-      target.formula = cell.formula;
-      target.formula_attributes = cell.formula_attributes;
+      target.formula = cell.formula ? std::make_unique<Formula>(*cell.formula) : nullptr;
       target.rich = -1;
       target.style = look(cell.style);
     }
   }
-  for (const auto& range : source.merges_) merge_cells(range);
+  for (const auto& range : source.merges_.ranges()) merge_cells(range);
   book_->calc_chain_stale = true;
 }
 
@@ -449,7 +444,7 @@ void Worksheet::copy_cells_and_layout_from(const Worksheet& source) {
 
 const std::vector<CellRange>& Worksheet::merged_ranges() const {
   load();
-  return merges_;
+  return merges_.ranges();
 }
 
 void Worksheet::merge_cells(const CellRange& range) {
@@ -460,36 +455,27 @@ void Worksheet::merge_cells(const CellRange& range) {
   }
   touch();
   if (range.is_single_cell()) return;
-  merges_.erase(std::remove_if(merges_.begin(), merges_.end(),
-                               [&](const CellRange& other) { return other.intersects(range); }),
-                merges_.end());
-  merges_.push_back(range);
+  merges_.merge(range);
 }
 
 bool Worksheet::unmerge_cells(const CellRange& range) {
   load();
-  auto it = std::find(merges_.begin(), merges_.end(), range);
-  if (it == merges_.end()) return false;
+  if (!merges_.contains(range)) return false;
   touch();
-  merges_.erase(it);
-  return true;
+  return merges_.remove(range);
 }
 
 std::optional<CellRange> Worksheet::merged_range_at(int row, int column) const {
   load();
-  for (const auto& range : merges_) {
-    if (range.contains(row, column)) return range;
-  }
-  return std::nullopt;
+  return merges_.containing(row, column);
 }
 
 // --- columns and rows ---
 
 std::optional<double> Worksheet::column_width(int column) const {
   load();
-  auto it = columns_.find(column);
-  if (it == columns_.end()) return std::nullopt;
-  return it->second.width;
+  const detail::ColumnInfo* info = columns_.find(column);
+  return info ? info->width : std::nullopt;
 }
 
 void Worksheet::set_column_width(int column, std::optional<double> width) {
@@ -498,10 +484,10 @@ void Worksheet::set_column_width(int column, std::optional<double> width) {
     throw InvalidInputError("Lebar kolom tidak valid: " + std::to_string(*width));
   }
   touch();
-  ColumnInfo& info = columns_[column];
-  info.width = width;
-  info.custom_width = width.has_value();
-  if (info.empty()) columns_.erase(column);
+  columns_.edit(column, [&](detail::ColumnInfo& info) {
+    info.width = width;
+    info.custom_width = width.has_value();
+  });
 }
 
 double Worksheet::default_column_width() const {
@@ -513,16 +499,14 @@ double Worksheet::default_column_width() const {
 
 bool Worksheet::column_hidden(int column) const {
   load();
-  auto it = columns_.find(column);
-  return it != columns_.end() && it->second.hidden;
+  const detail::ColumnInfo* info = columns_.find(column);
+  return info && info->hidden;
 }
 
 void Worksheet::set_column_hidden(int column, bool hidden) {
   check_cell(1, column);
   touch();
-  ColumnInfo& info = columns_[column];
-  info.hidden = hidden;
-  if (info.empty()) columns_.erase(column);
+  columns_.edit(column, [&](detail::ColumnInfo& info) { info.hidden = hidden; });
 }
 
 std::optional<double> Worksheet::row_height(int row) const {
@@ -552,9 +536,7 @@ double Worksheet::default_row_height() const {
 
 std::vector<int> Worksheet::columns_with_layout() const {
   load();
-  std::vector<int> columns;
-  for (const auto& [column, info] : columns_) columns.push_back(column);
-  return columns;
+  return columns_.columns();
 }
 
 std::vector<int> Worksheet::rows_with_layout() const {
@@ -580,9 +562,7 @@ void Worksheet::set_row_hidden(int row, bool hidden) {
 
 std::vector<int> Worksheet::laid_out_columns() const {
   load();
-  std::vector<int> out;
-  for (const auto& [column, info] : columns_) out.push_back(column);
-  return out;
+  return columns_.columns();
 }
 
 std::vector<int> Worksheet::laid_out_rows() const {

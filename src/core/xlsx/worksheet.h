@@ -17,6 +17,8 @@
 
 #include "core/xlsx/cell_ref.h"
 #include "core/xlsx/cell_value.h"
+#include "core/xlsx/column_runs.h"
+#include "core/xlsx/merge_index.h"
 #include "core/xlsx/style.h"
 
 namespace kalvoro::xlsx {
@@ -159,12 +161,18 @@ class Worksheet {
   friend class Workbook;
   friend struct WorkbookState;
 
+  struct Formula {
+    std::string text;        // without "="
+    std::string attributes;  // t, ref, si, ... as the file wrote them
+  };
+  // A cell of a large sheet is one of millions: the rare formula lives apart, so that a
+  // plain value costs no room for one.
   struct Cell {
     CellValue value;
     StyleId style = 0;
-    int32_t rich = -1;            // shared string item of the file, while the text is unchanged
-    std::string formula;          // without "="
-    std::string formula_attributes;  // t, ref, si, ... as the file wrote them
+    int32_t rich = -1;  // shared string item of the file, while the text is unchanged
+    std::unique_ptr<Formula> formula;
+    bool has_formula() const { return formula && (!formula->text.empty() || !formula->attributes.empty()); }
   };
   struct RowInfo {
     std::optional<double> height;
@@ -177,17 +185,6 @@ class Worksheet {
     bool empty() const {
       return !height && !hidden && !style && outline_level == 0 && !collapsed && extra_attributes.empty();
     }
-  };
-  struct ColumnInfo {
-    std::optional<double> width;
-    bool custom_width = false;
-    bool hidden = false;
-    StyleId style = 0;
-    bool best_fit = false;
-    int outline_level = 0;
-    bool collapsed = false;
-    bool empty() const { return !width && !hidden && style == 0 && outline_level == 0 && !collapsed; }
-    bool operator==(const ColumnInfo&) const = default;
   };
   using CellRow = std::map<int, Cell>;
 
@@ -215,13 +212,13 @@ class Worksheet {
 
   mutable bool loaded_ = false;
   bool modified_ = false;
-  std::string original_;  // the part as read, written back while the sheet is unchanged
+  std::string original_;  // the part as read, until it is parsed
 
   mutable pugi::xml_document doc_;  // everything of the part but the cells, columns and merges
   mutable std::map<int, CellRow> cells_;
   mutable std::map<int, RowInfo> rows_;
-  mutable std::map<int, ColumnInfo> columns_;
-  mutable std::vector<CellRange> merges_;
+  mutable detail::ColumnRuns columns_;
+  mutable detail::MergeIndex merges_;
   mutable int last_column_cache_ = -1;  // -1 until asked for
 };
 

@@ -283,13 +283,13 @@ void Worksheet::set_page_setup(const PageSetup& setup) {
 void Worksheet::shift_formula_ranges(int from_row, int delta) {
   for (auto& [row, cell_row] : cells_) {
     for (auto& [column, cell] : cell_row) {
-      if (cell.formula_attributes.empty()) continue;
-      auto ref = attribute_in(cell.formula_attributes, "ref");
+      if (!cell.formula || cell.formula->attributes.empty()) continue;
+      auto ref = attribute_in(cell.formula->attributes, "ref");
       if (!ref) continue;
       auto range = parse_range(*ref);
       if (!range) continue;
       auto shifted = shifted_range(*range, from_row, delta);
-      if (shifted) replace_attribute_in(cell.formula_attributes, "ref", shifted->text());
+      if (shifted) replace_attribute_in(cell.formula->attributes, "ref", shifted->text());
     }
   }
 }
@@ -306,9 +306,11 @@ void Worksheet::insert_rows(int row, int count, RowShift shift) {
   shift_formula_ranges(row, count);
   if (shift == RowShift::cells_and_layout) {
     shift_keys(rows_, row, count);
-    for (auto& range : merges_) {
+    std::vector<CellRange> moved_ranges = merges_.ranges();
+    for (auto& range : moved_ranges) {
       if (auto moved = shifted_range(range, row, count)) range = *moved;
     }
+    merges_.assign(moved_ranges);
   }
   book_->calc_chain_stale = true;
 }
@@ -327,11 +329,11 @@ void Worksheet::delete_rows(int row, int count, RowShift shift) {
     erase_keys(rows_, row, end);
     shift_keys(rows_, end + 1, -count);
     std::vector<CellRange> kept;
-    for (const auto& range : merges_) {
+    for (const auto& range : merges_.ranges()) {
       auto moved = shifted_range(range, row, -count);
       if (moved && !moved->is_single_cell()) kept.push_back(*moved);
     }
-    merges_ = std::move(kept);
+    merges_.assign(kept);
   }
   book_->calc_chain_stale = true;
 }

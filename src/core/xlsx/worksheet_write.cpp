@@ -95,14 +95,15 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     double fallback_width = default_column_width();
     open("cols");
     out += '>';
-    auto it = columns_.begin();
-    while (it != columns_.end()) {
+    const auto& runs = columns_.runs();
+    auto it = runs.begin();
+    while (it != runs.end()) {
       int first = it->first;
-      int last = first;
-      const ColumnInfo& info = it->second;
+      int last = it->second.last;
+      const detail::ColumnInfo& info = it->second.info;
       auto next = std::next(it);
-      while (next != columns_.end() && next->first == last + 1 && next->second == info) {
-        last = next->first;
+      while (next != runs.end() && next->first == last + 1 && next->second.info == info) {
+        last = next->second.last;
         ++next;
       }
       open("col");
@@ -147,15 +148,15 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
   };
   for (const auto& [row, cell_row] : cells_) {
     for (const auto& [column, cell] : cell_row) {
-      if (!cell.formula.empty() && attribute_value(cell.formula_attributes, "t") == "shared") {
-        shared_groups.push_back(attribute_value(cell.formula_attributes, "si"));
+      if (cell.formula && !cell.formula->text.empty() && attribute_value(cell.formula->attributes, "t") == "shared") {
+        shared_groups.push_back(attribute_value(cell.formula->attributes, "si"));
       }
     }
   }
   auto orphan = [&](const Cell& cell) {
-    if (!cell.formula.empty() || cell.formula_attributes.empty()) return false;
-    if (attribute_value(cell.formula_attributes, "t") != "shared") return false;
-    std::string si = attribute_value(cell.formula_attributes, "si");
+    if (!cell.formula || !cell.formula->text.empty() || cell.formula->attributes.empty()) return false;
+    if (attribute_value(cell.formula->attributes, "t") != "shared") return false;
+    std::string si = attribute_value(cell.formula->attributes, "si");
     return std::find(shared_groups.begin(), shared_groups.end(), si) == shared_groups.end();
   };
 
@@ -170,7 +171,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
       append_int(out, cell.style);
       out += '"';
     }
-    bool has_formula = (!cell.formula.empty() || !cell.formula_attributes.empty()) && !orphan(cell);
+    bool has_formula = cell.has_formula() && !orphan(cell);
     const CellValue& value = cell.value;
     std::string_view type;
     if (std::holds_alternative<std::string>(value)) type = has_formula ? "str" : "s";
@@ -189,12 +190,12 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     out += '>';
     if (has_formula) {
       open("f");
-      out += cell.formula_attributes;
-      if (cell.formula.empty()) {
+      out += cell.formula->attributes;
+      if (cell.formula->text.empty()) {
         out += "/>";
       } else {
         out += '>';
-        detail::append_escaped_text(out, cell.formula);
+        detail::append_escaped_text(out, cell.formula->text);
         close("f");
       }
     }
@@ -281,7 +282,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     out += " count=\"";
     append_int(out, static_cast<long long>(merges_.size()));
     out += "\">";
-    for (const auto& range : merges_) {
+    for (const auto& range : merges_.ranges()) {
       open("mergeCell");
       out += " ref=\"";
       out += range.text();

@@ -160,6 +160,15 @@ void ZipPackage::remove(std::string_view name) {
   order_.erase(std::remove(order_.begin(), order_.end(), name), order_.end());
 }
 
+namespace {
+
+// Deflating is half the cost of writing a workbook. Level 3 takes some two thirds of the
+// time of the usual level 6 for a file about a tenth larger, which no one notices at the
+// size of a report; saving is what the user waits for.
+constexpr zip_uint32_t kDeflateLevel = 3;
+
+}  // namespace
+
 std::string ZipPackage::write() const {
   zip_error_t error;
   zip_error_init(&error);
@@ -203,7 +212,9 @@ std::string ZipPackage::write() const {
       zip_discard(archive);
       throw FileAccessError("Gagal menyusun workbook: " + name);
     }
-    if (!copy_compressed) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+    if (!copy_compressed) {
+      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel);
+    }
   }
   if (zip_close(archive) != 0) {
     std::string text = zip_strerror(archive);

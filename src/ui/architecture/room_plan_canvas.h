@@ -24,6 +24,7 @@
 #include "core/roomplan/room_plan_draft.h"
 #include "core/roomplan/room_plan_templates.h"
 #include "core/roomplan/room_plan_view.h"
+#include "ui/architecture/room_plan_label_looks.h"
 
 class QPainter;
 
@@ -117,6 +118,8 @@ class RoomPlanCanvas : public QWidget {
   void press_right(const QMouseEvent& event, const roomplan::PlanPoint& world);
   void press_left(const roomplan::PlanPoint& world);
 
+  // Whether a widget area meets what the widget shows: the rest is not drawn.
+  bool in_view(const QRectF& area) const;
   void paint_plan(QPainter& painter);
   void paint_grid(QPainter& painter, const std::vector<roomplan::PlanPoint>& content);
   void paint_wall_band(QPainter& painter, const roomplan::RoomPlanSegment& row, const QColor& edge,
@@ -131,6 +134,7 @@ class RoomPlanCanvas : public QWidget {
   // The last fit: plan bounds with the margin, viewport and scale (zoom included).
   roomplan::ViewFit _last_fit;
   roomplan::GridLines _last_grid;
+  RoomPlanLabelLooks _label_looks;
 };
 
 }  // namespace kalvoro::ui

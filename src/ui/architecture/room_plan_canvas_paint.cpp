@@ -44,13 +44,14 @@ struct FontLimits {
 
 // The largest size from the maximum down in 0.35 pt steps whose width fits; the minimum
 // when none above it does.
-QFont fit_font(const QFont& base, bool bold, const FontLimits& limits, const QString& text, double max_width) {
+QFont fit_font(const QFont& base, bool bold, const FontLimits& limits, const QString& text, double max_width,
+               RoomPlanLabelLooks& looks) {
   QFont font = base;
   font.setBold(bold);
   double size = limits.maximum;
   while (size > limits.minimum) {
     font.setPointSizeF(size);
-    if (QFontMetricsF(font).horizontalAdvance(text) <= max_width) return font;
+    if (looks.advance(text, font) <= max_width) return font;
     size -= 0.35;
   }
   font.setPointSizeF(limits.minimum);
@@ -92,6 +93,7 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
     QPolygonF outline;
     outline.reserve(static_cast<qsizetype>(room.polygon_points.size()));
     for (const PlanPoint& point : room.polygon_points) outline << screen(point);
+    if (!in_view(outline.boundingRect())) continue;
     painter.setPen(Qt::NoPen);
     painter.setBrush(with_alpha(kRoomPalette[i % kRoomPalette.size()], 180));
     paint_hidden_edge_fill(painter, outline);
@@ -173,6 +175,11 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
                    QStringLiteral("Tool: ") + text_of(roomplan::_tool_display_name(_selected_tool.toStdString())));
 }
 
+bool RoomPlanCanvas::in_view(const QRectF& area) const {
+  // A few pixels of slack for pens and antialiasing at the edges.
+  return QRectF(rect()).adjusted(-8.0, -8.0, 8.0, 8.0).intersects(area);
+}
+
 void RoomPlanCanvas::paint_grid(QPainter& painter, const std::vector<PlanPoint>& content) {
   // Only what the widget shows: screen y runs down, so the corners swap in the plan.
   const QRectF area(rect());
@@ -196,6 +203,7 @@ void RoomPlanCanvas::paint_wall_band(QPainter& painter, const roomplan::RoomPlan
   if (!band) return;
   QPolygonF outline;
   for (const PlanPoint& corner : *band) outline << screen(corner);
+  if (!in_view(outline.boundingRect())) return;
   painter.setPen(Qt::NoPen);
   painter.setBrush(with_alpha(fill, 236));
   paint_hidden_edge_fill(painter, outline);
@@ -319,6 +327,7 @@ void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
     if (room.polygon_points.size() < 3) continue;
     QPolygonF outline;
     for (const PlanPoint& point : room.polygon_points) outline << screen(point);
+    if (!in_view(outline.boundingRect())) continue;
     const QRectF r = outline.boundingRect().adjusted(8.0, 10.0, -8.0, -10.0);
     const auto texts = roomplan::_room_label_texts(room, _finish_templates, r.width(), r.height(), pdf);
     if (!texts) continue;
@@ -333,9 +342,12 @@ void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
     auto add = [&](const std::string& text, bool bold, const FontLimits& limits, const char* color) {
       if (text.empty()) return;
       const QString value = text_of(text);
-      const QFont font = fit_font(base_font, bold, limits, value, max_width);
-      const QFontMetricsF metrics(font);
-      lines.push_back({metrics.elidedText(value, Qt::ElideRight, max_width), font, QColor(color), metrics.height()});
+      const QFont font = fit_font(base_font, bold, limits, value, max_width, _label_looks);
+      // Only a text wider than the room is cut: the rest stand as they are.
+      const QString shown = _label_looks.advance(value, font) <= max_width
+                                ? value
+                                : QFontMetricsF(font).elidedText(value, Qt::ElideRight, max_width);
+      lines.push_back({shown, font, QColor(color), _label_looks.height(font)});
     };
     add(texts->code, true, code_limits, "#203a63");
     add(texts->name, false, name_limits, "#4d6788");
@@ -347,7 +359,15 @@ void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
     for (const Line& line : lines) {
       painter.setFont(line.font);
       painter.setPen(line.color);
-      painter.drawText(QRectF(r.left(), top, r.width(), line.height), Qt::AlignCenter, line.text);
+      if (pdf) {
+        painter.drawText(QRectF(r.left(), top, r.width(), line.height), Qt::AlignCenter, line.text);
+      } else {
+        // On screen the text laid out at an earlier paint, centred as the rectangle would.
+        const QStaticText& text = _label_looks.laid_out(line.text, line.font);
+        const QSizeF size = text.size();
+        painter.drawStaticText(QPointF(r.left() + (r.width() - size.width()) / 2.0, top + (line.height - size.height()) / 2.0),
+                               text);
+      }
       top += line.height + gap;
     }
     painter.setFont(base_font);

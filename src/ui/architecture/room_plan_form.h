@@ -26,6 +26,7 @@
 
 #include "core/common/json.h"
 #include "core/roomplan/room_plan_draft.h"
+#include "core/roomplan/room_plan_issue_cache.h"
 #include "core/roomplan/room_plan_templates.h"
 #include "ui/sketches/structure_sketch_pdf.h"
 
@@ -78,6 +79,8 @@ class SmartRoomFloorPlannerForm : public QWidget {
   // ---- state ------------------------------------------------------------------------------
   QString element_type = "smart_room_floor_planner";
   roomplan::RoomPlanDraft _draft;
+  // The plan's issue records, built again only when the plan changed.
+  roomplan::RoomPlanIssueCache _issue_cache;
   bool _forms_ready = false;
   std::map<QString, QPushButton*> _tool_buttons;
   std::vector<roomplan::RoomFinishTemplate> _finish_templates;

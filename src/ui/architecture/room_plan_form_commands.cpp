@@ -428,8 +428,14 @@ void SmartRoomFloorPlannerForm::_add_segment_from_inputs() {
     angle = *typed;
   }
   UndoStep before = _undo_snapshot("segment");
-  const RoomPlanSegment& row = roomplan::add_segment_to_draft(_draft, to_utf8(*type), to_utf8(direction), *length, angle,
-                                                              canvas->selected_anchor_point(), *thickness);
+  const RoomPlanSegment* added = nullptr;
+  try {
+    added = &roomplan::add_segment_to_draft(_draft, to_utf8(*type), to_utf8(direction), *length, angle,
+                                            canvas->selected_anchor_point(), *thickness);
+  } catch (const std::exception& error) {
+    return warn(QString::fromUtf8(error.what()));
+  }
+  const RoomPlanSegment& row = *added;
   before.segment_type = *type;
   before.anchor = PlanPoint{row.start_x, row.start_y};
   const PlanPoint end{row.end_x, row.end_y};

@@ -112,7 +112,7 @@ void SmartRoomFloorPlannerForm::_detect_rooms() {
 
 void SmartRoomFloorPlannerForm::_validate_plan() {
   QStringList errors, warnings, infos;
-  for (const Json& issue : roomplan::build_room_plan_issue_details(_draft)) {
+  for (const Json& issue : _issue_cache.details(_draft)) {
     const std::string severity = issue.contains("severity") && issue["severity"].is_string()
                                      ? ascii_lower(issue["severity"].get<std::string>())
                                      : std::string();
@@ -176,8 +176,7 @@ void SmartRoomFloorPlannerForm::_show_export_message() {
     themed_information(this, title, "Belum ada room terdeteksi untuk diexport.");
     return;
   }
-  const roomplan::RoomPlanStatus status =
-      roomplan::build_room_plan_export_package(_draft, _finish_templates, _layer_stacks).status;
+  const roomplan::RoomPlanStatus status = roomplan::build_room_plan_status(_draft, _issue_cache.details(_draft));
   const bool ready = !_draft.rooms.empty() && status.error_count == 0 && status.assignment_issue_count == 0;
   if (!ready) {
     themed_warning(this, title,
@@ -222,9 +221,8 @@ bool SmartRoomFloorPlannerForm::supports_sketch_pdf_export() const {
 }
 
 DrawingNoteRows SmartRoomFloorPlannerForm::_room_plan_sketch_info_rows() const {
-  const auto package = roomplan::build_room_plan_export_package(_draft, _finish_templates, _layer_stacks);
   DrawingNoteRows rows;
-  for (const roomplan::RoomScheduleRow& row : package.room_schedule) {
+  for (const roomplan::RoomScheduleRow& row : roomplan::build_room_schedule_rows(_draft, _finish_templates, _layer_stacks)) {
     const QString code = row.room_code.empty() ? QString("-") : to_qstring(row.room_code);
     const QString name = !row.room_name.empty()   ? to_qstring(row.room_name)
                          : !row.room_code.empty() ? to_qstring(row.room_code)

@@ -400,7 +400,7 @@ void SmartRoomFloorPlannerForm::_refresh_ui() {
   _populate_schedule();
 
   const roomplan::RoomPlanSummary summary = roomplan::summarize_room_plan_draft(_draft);
-  std::vector<Json> issues = roomplan::build_room_plan_issue_details(_draft);
+  std::vector<Json> issues = _issue_cache.details(_draft);
   std::stable_sort(issues.begin(), issues.end(), [](const Json& a, const Json& b) {
     const int rank_a = severity_rank(issue_severity(a));
     const int rank_b = severity_rank(issue_severity(b));

@@ -41,6 +41,10 @@ void BaseForm::initialise() {
 
 void BaseForm::register_field(const QString& name, QWidget* widget) { fields_.bind(name, widget); }
 
+void BaseForm::register_field(const engine::KeyDescriptor& key, QWidget* widget) {
+  fields_.bind(to_qstring(key.key), widget);
+}
+
 QWidget* BaseForm::field(const QString& name) const { return fields_.field(name); }
 
 QStringList BaseForm::field_names() const { return fields_.names(); }

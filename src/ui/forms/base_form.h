@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/payload_keys.h"
 #include "core/engine/records.h"
 #include "ui/forms/field_binder.h"
 #include "ui/kit/form_styles.h"
@@ -98,6 +99,13 @@ class BaseForm : public QWidget, public SketchLauncher {
   // ---- Fields by payload key ----------------------------------------------------
   // Registers (or re-points) a field; the first registration fixes its place in the order.
   void register_field(const QString& name, QWidget* widget);
+  // The same under the key of a payload table.
+  void register_field(const engine::KeyDescriptor& key, QWidget* widget);
+  // Sets the key values of a payload struct from the fields registered under their keys.
+  template <class Payload>
+  void collect_fields(Payload& payload) const {
+    fields_.collect(payload.key_values());
+  }
   QWidget* field(const QString& name) const;
   template <class W>
   W* field_as(const QString& name) const {

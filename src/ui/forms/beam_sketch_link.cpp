@@ -15,6 +15,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/beam_spans.h"
 #include "core/engine/calculator.h"
 #include "core/engine/records.h"
 #include "ui/forms/form_values.h"
@@ -598,10 +599,15 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
   Json data = element_payload.is_object() ? element_payload : Json::object();
   data[names.mark] = mark;
   data[names.length] = length;
+  data[names.sketch_segments] = rows;
+  data[names.sketch_support_nodes] = object_rows(find_key(kept, "support_nodes"));
+  // Concrete and formwork between the support faces of each span, as the stored item has
+  // them, so that the drawing agrees with the workbook.
+  double clear = 0.0;
+  for (const engine::SketchSpan& span : engine::beam_sketch_spans(data, is_tie(names))) clear += span.clear_length;
   if (!is_tie(names)) {
-    // The notes measure concrete and formwork on the centreline.
-    data["beamConcreteLength"] = length;
-    data["beamFormworkLength"] = length;
+    data["beamConcreteLength"] = clear;
+    data["beamFormworkLength"] = clear;
   }
   data[names.support_count] = supports;
   {
@@ -635,11 +641,10 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
     if (!value) value = bar_value(BAR_KINDS[index], element_payload, names.bar_fields[index]);
     data[names.bar_fields[index]] = value.value_or(0);
   }
-  data[names.sketch_segments] = rows;
   Json note_summary = Json::object();
   note_summary["beamMark"] = mark;
   note_summary["totalLength"] = length;
-  if (!is_tie(names)) note_summary["concreteClearLength"] = length;
+  if (!is_tie(names)) note_summary["concreteClearLength"] = clear;
   note_summary["supportCount"] = supports;
   data[names.sketch_summary] = std::move(note_summary);
   return data;

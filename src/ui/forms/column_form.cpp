@@ -216,6 +216,13 @@ void ColumnForm::build_form(QVBoxLayout* layout) {
   _configure_column_schedule_header();
   colScheduleTable->setStyleSheet(kScheduleStyle);
   stack_layout->addWidget(colScheduleTable);
+  colPendingLabel = new QLabel;
+  colPendingLabel->setWordWrap(true);
+  colPendingLabel->setStyleSheet(
+      "font-size: 13px; font-weight: 700; color: #8a4b00; background: #fff1cc; border: 1px solid #f0c36d; "
+      "border-radius: 8px; padding: 6px 10px;");
+  colPendingLabel->hide();
+  stack_layout->addWidget(colPendingLabel);
   colStackInfoLabel = new QLabel(kRectangularInfo);
   colStackInfoLabel->setWordWrap(true);
   colStackInfoLabel->setStyleSheet("font-size: 13px; font-weight: 600; color: #1f3558;");

@@ -21,6 +21,7 @@
 #include "core/geometry/column_stack_table.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/column_form_entries.h"
+#include "ui/forms/column_form_pending.h"
 
 class QComboBox;
 class QDialog;
@@ -99,6 +100,9 @@ class ColumnForm : public BaseForm {
   bool _column_sketch_committing = false;  // while an INPUT emits its items
   bool _round_column_sketch_committing = false;
   RoundColumnForm* _round_column_form = nullptr;
+  // The stored payloads of the project's sketched columns, as the last project sync saw them.
+  column_form::StoredColumns _stored_columns;
+  column_form::StoredColumns _stored_round_columns;
 
   // ---- widgets -----------------------------------------------------------------------
   QGroupBox* colInfoGroup = nullptr;
@@ -118,6 +122,7 @@ class ColumnForm : public BaseForm {
   QGroupBox* colStackGroup = nullptr;
   QTableWidget* colScheduleTable = nullptr;
   QLabel* colStackInfoLabel = nullptr;
+  QLabel* colPendingLabel = nullptr;  // "Belum di-INPUT: ..." while rows hold edits not yet INPUT
   QWidget* colStackEditorHost = nullptr;
   QTableWidget* colStackTable = nullptr;
   QTextBrowser* colStackPreview = nullptr;
@@ -185,6 +190,8 @@ class ColumnForm : public BaseForm {
   void _refresh_round_schedule_after_edit(const std::string& id);
   void _sync_active_column_form_fields();
   void _handle_stack_table_item_changed();
+  // Marks the schedule's rows whose columns hold edits not yet INPUT and says so below it.
+  void _refresh_pending_markers();
 
   // ---- sketch PDF --------------------------------------------------------------------
   std::vector<std::pair<QString, QString>> _column_sketch_info_rows() const;

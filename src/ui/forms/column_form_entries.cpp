@@ -10,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/grid_sketch.h"
 
 namespace kalvoro::ui::column_form {
 
@@ -547,13 +548,15 @@ std::string summary_text(const Json& state, Shape shape) {
     if (custom_count > 0) custom = " | Custom: " + std::to_string(custom_count);
   }
   const std::string head = shape == Shape::round ? "Grid kolom bulat: " : "Grid kolom: ";
-  const Json none(0.0);
-  const Json* length = get(summary, "bounding_length_m");
-  const Json* width = get(summary, "bounding_width_m");
+  // The span of the axes themselves; the summary's bounding box holds the drawing's margins.
+  const Json* x_axes = get(state, "x_axes");
+  const Json* y_axes = get(state, "y_axes");
+  const Json length(geometry::grid_sketch::axis_span_m(x_axes ? *x_axes : Json()));
+  const Json width(geometry::grid_sketch::axis_span_m(y_axes ? *y_axes : Json()));
   return head + "As X " + count("x_axis_count") + " | As Y " + count("y_axis_count") + " | Node: " +
          count("node_count") + " | Column: " + columns + custom + "\nBentang: " +
-         form_values::_mm_text_from_m(length ? *length : none) + " x " +
-         form_values::_mm_text_from_m(width ? *width : none) + " mm | Luas jejak kolom: " +
+         form_values::_mm_text_from_m(length) + " x " + form_values::_mm_text_from_m(width) +
+         " mm | Luas jejak kolom: " +
          format_fixed(number_or(get(summary, "gross_column_area_m2"), 0.0), 2) + " m2";
 }
 

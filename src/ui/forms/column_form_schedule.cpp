@@ -111,6 +111,7 @@ void ColumnForm::fill_schedule(const std::vector<std::pair<QString, QStringList>
     }
   }
   _configure_column_schedule_header();
+  _refresh_pending_markers();
   for (int row = 0; row < colScheduleTable->rowCount(); ++row) {
     if (_schedule_row_column_id(row) == selected_id) {
       colScheduleTable->selectRow(row);  // its selection handler loads the column

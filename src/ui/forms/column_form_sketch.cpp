@@ -263,6 +263,7 @@ void ColumnForm::reset_sketch(Shape shape) {
     const QSignalBlocker blocker(colScheduleTable);
     colScheduleTable->setRowCount(0);
   }
+  _refresh_pending_markers();
   _update_column_sketch_summary();
   emit sketch_export_state_changed();
 }
@@ -448,6 +449,8 @@ void ColumnForm::_restore_round_draft(const Json& draft) {
 // ---- project sync --------------------------------------------------------------------------------
 
 void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationResult>& results) {
+  _stored_columns = column_form::stored_columns(results, Shape::rectangular);
+  _stored_round_columns = column_form::stored_columns(results, Shape::round);
   std::vector<column_form::SyncCandidate> rectangular;
   std::vector<column_form::SyncCandidate> round;
   for (const engine::CalculationResult& result : results) {
@@ -486,6 +489,7 @@ void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationRe
     *side.from_project = true;
     emit sketch_export_state_changed();
   }
+  _refresh_pending_markers();
 }
 
 // ---- sketch PDF ----------------------------------------------------------------------------------

@@ -116,4 +116,22 @@ void FieldBinder::restore(const Json& data) const {
   }
 }
 
+std::optional<Json> FieldBinder::value(const QString& name) const {
+  QWidget* widget = field(name);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return Json(to_utf8(edit->text()));
+  if (auto* check = qobject_cast<QCheckBox*>(widget)) return Json(check->isChecked());
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) return variant_to_json(combo->currentData());
+  if (auto* spin = qobject_cast<QSpinBox*>(widget)) return Json(spin->value());
+  if (auto* spin_real = qobject_cast<QDoubleSpinBox*>(widget)) {
+    return Json(_widget_uses_mm(spin_real) ? spin_real->value() / 1000.0 : spin_real->value());
+  }
+  return std::nullopt;
+}
+
+void FieldBinder::collect(std::span<engine::KeyValue* const> values) const {
+  for (engine::KeyValue* value : values) {
+    if (auto held = this->value(to_qstring(value->key()))) value->set(std::move(*held));
+  }
+}
+
 }  // namespace kalvoro::ui

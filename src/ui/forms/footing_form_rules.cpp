@@ -214,8 +214,8 @@ std::optional<QString> grid_summary_text(const Json& sketch) {
   return QString("Grid footing: As X %1 | As Y %2 | Node: %3 | Footing: %4\n")
              .arg(count("x_axis_count"), count("y_axis_count"), count("node_count"), count("footing_count")) +
          QString("Bentang: %1 x %2 mm | Area total footing: %3 m2")
-             .arg(whole_mm(value_double(summary, "bounding_length_m") * 1000.0),
-                  whole_mm(value_double(summary, "bounding_width_m") * 1000.0),
+             .arg(whole_mm(geometry::grid_sketch::axis_span_m(sketch.value("x_axes", Json())) * 1000.0),
+                  whole_mm(geometry::grid_sketch::axis_span_m(sketch.value("y_axes", Json())) * 1000.0),
                   fixed_decimals_text(value_double(summary, "gross_footing_area_m2"), 2));
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/text.h"
+#include "core/engine/retaining_wall_payload.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/wall_field_builders.h"
 #include "ui/forms/wall_form_rules.h"
@@ -87,17 +88,34 @@ void RetWallForm::build_form(QVBoxLayout* layout) {
   add_pairs(new QGridLayout(b0),
             {{"Tebal B0 (mm):", retB0Thick}, {"Tipe Formwork:", retFormType}, {"Tipe Lantai Kerja:", retB0Type}});
 
-  const std::pair<const char*, QWidget*> fields[] = {
-      {"retMark", retMark},           {"retFloor", retFloor},           {"retQty", retQty},
-      {"retLength", retLength},       {"retHeight", retHeight},         {"retBaseWidth", retBaseWidth},
-      {"retStemThick", retStemThick}, {"retConcrete", retConcrete},     {"ret_d_vert_l1", ret_d_vert_l1},
-      {"ret_s_vert_l1", ret_s_vert_l1}, {"ret_d_hor_l1", ret_d_hor_l1}, {"ret_s_hor_l1", ret_s_hor_l1},
-      {"retLayer2Enabled", retLayer2Enabled}, {"ret_d_vert_l2", ret_d_vert_l2}, {"ret_s_vert_l2", ret_s_vert_l2},
-      {"ret_d_hor_l2", ret_d_hor_l2}, {"ret_s_hor_l2", ret_s_hor_l2},   {"ret_h_d_ut_atas", ret_h_d_ut_atas},
-      {"ret_h_s_ut_atas", ret_h_s_ut_atas}, {"ret_h_d_ut_bawah", ret_h_d_ut_bawah},
-      {"ret_h_s_ut_bawah", ret_h_s_ut_bawah}, {"ret_h_d_bg_atas", ret_h_d_bg_atas},
-      {"ret_h_s_bg_atas", ret_h_s_bg_atas}, {"retB0Thick", retB0Thick}, {"retFormType", retFormType},
-      {"retB0Type", retB0Type}};
+  namespace keys = engine::retaining_wall_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, retMark},
+      {keys::floor, retFloor},
+      {keys::qty, retQty},
+      {keys::length, retLength},
+      {keys::height, retHeight},
+      {keys::base_width, retBaseWidth},
+      {keys::stem_thick, retStemThick},
+      {keys::concrete, retConcrete},
+      {keys::vert_dia_l1, ret_d_vert_l1},
+      {keys::vert_spacing_l1, ret_s_vert_l1},
+      {keys::hor_dia_l1, ret_d_hor_l1},
+      {keys::hor_spacing_l1, ret_s_hor_l1},
+      {keys::layer2_enabled, retLayer2Enabled},
+      {keys::vert_dia_l2, ret_d_vert_l2},
+      {keys::vert_spacing_l2, ret_s_vert_l2},
+      {keys::hor_dia_l2, ret_d_hor_l2},
+      {keys::hor_spacing_l2, ret_s_hor_l2},
+      {keys::heel_main_top_dia, ret_h_d_ut_atas},
+      {keys::heel_main_top_spacing, ret_h_s_ut_atas},
+      {keys::heel_main_bottom_dia, ret_h_d_ut_bawah},
+      {keys::heel_main_bottom_spacing, ret_h_s_ut_bawah},
+      {keys::heel_dist_top_dia, ret_h_d_bg_atas},
+      {keys::heel_dist_top_spacing, ret_h_s_bg_atas},
+      {keys::b0_thick, retB0Thick},
+      {keys::form_type, retFormType},
+      {keys::b0_type, retB0Type}};
   for (const auto& [name, widget] : fields) register_field(name, widget);
 
   connect(retLayer2Enabled, &QCheckBox::toggled, this, [this](bool on) { _toggle_ret_layer2_controls(on); });
@@ -111,44 +129,19 @@ void RetWallForm::_toggle_ret_layer2_controls(bool enabled) {
 }
 
 Json RetWallForm::get_data() {
-  const auto data = [](QComboBox* combo) { return variant_to_json(combo->currentData()); };
-  const double stem = retStemThick->value() / 1000.0;
-  const double base = retBaseWidth->value() / 1000.0;
-  const double b0 = retB0Thick->value() / 1000.0;
-  return Json{{"retMark", to_utf8(retMark->text())},
-              {"retFloor", to_utf8(retFloor->text())},
-              {"retGrid", "-"},
-              {"retQty", retQty->value()},
-              {"retConcrete", data(retConcrete)},
-              {"retLength", retLength->value() / 1000.0},
-              {"retHeight", retHeight->value() / 1000.0},
-              {"retBaseWidth", base},
-              {"retStemThick", stem},
-              {"ret_d_vert_l1", data(ret_d_vert_l1)},
-              {"ret_s_vert_l1", ret_s_vert_l1->value()},
-              {"ret_d_hor_l1", data(ret_d_hor_l1)},
-              {"ret_s_hor_l1", ret_s_hor_l1->value()},
-              {"retLayer2Enabled", retLayer2Enabled->isChecked()},
-              {"ret_d_vert_l2", data(ret_d_vert_l2)},
-              {"ret_s_vert_l2", ret_s_vert_l2->value()},
-              {"ret_d_hor_l2", data(ret_d_hor_l2)},
-              {"ret_s_hor_l2", ret_s_hor_l2->value()},
-              {"ret_h_d_ut_atas", data(ret_h_d_ut_atas)},
-              {"ret_h_s_ut_atas", ret_h_s_ut_atas->value()},
-              {"ret_h_d_ut_bawah", data(ret_h_d_ut_bawah)},
-              {"ret_h_s_ut_bawah", ret_h_s_ut_bawah->value()},
-              {"ret_h_d_bg_atas", data(ret_h_d_bg_atas)},
-              {"ret_h_s_bg_atas", ret_h_s_bg_atas->value()},
-              {"retB0Thick", b0},
-              {"retFormType", data(retFormType)},
-              {"retB0Type", data(retB0Type)},
-              {"retThick", stem},
-              {"retHeelLen", base},
-              {"retHeelThick", stem},
-              {"retHeelB0Thick", b0},
-              {"retHeelFormType", data(retFormType)},
-              {"ret_h_d_bg_bawah", data(ret_h_d_bg_atas)},
-              {"ret_h_s_bg_bawah", ret_h_s_bg_atas->value()}};
+  engine::RetainingWallPayload payload;
+  collect_fields(payload);
+  payload.grid.set("-");
+  // The calculation reads the stem and the base under names of its own: the heel is as
+  // thick as the stem, and the bottom distribution bars are the top ones.
+  payload.thick.set(payload.stem_thick.stored());
+  payload.heel_length.set(payload.base_width.stored());
+  payload.heel_thick.set(payload.stem_thick.stored());
+  payload.heel_b0_thick.set(payload.b0_thick.stored());
+  payload.heel_form_type.set(payload.form_type.stored());
+  payload.heel_dist_bottom_dia.set(payload.heel_dist_top_dia.stored());
+  payload.heel_dist_bottom_spacing.set(payload.heel_dist_top_spacing.stored());
+  return payload.to_json();
 }
 
 bool RetWallForm::validate() {

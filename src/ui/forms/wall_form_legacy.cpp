@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/text.h"
+#include "core/engine/wall_payload.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/wall_field_builders.h"
 #include "ui/forms/wall_form_rules.h"
@@ -70,14 +71,26 @@ void WallFormLegacy::build_form(QVBoxLayout* layout) {
   add_rebar_row(*this, l2, 1, "Horizontal:", wall_d_hor_l2, wall_s_hor_l2);
   layer2_column->addWidget(layer2_widget);
 
-  const std::pair<const char*, QWidget*> fields[] = {
-      {"wallMark", wallMark},           {"wallFloor", wallFloor},           {"wallQty", wallQty},
-      {"wallBaseHostMark", wallBaseHostMark}, {"wallTopHostMark", wallTopHostMark},
-      {"wallConcrete", wallConcrete},   {"wallLength", wallLength},         {"wallHeight", wallHeight},
-      {"wallThick", wallThick},         {"wall_d_vert_l1", wall_d_vert_l1}, {"wall_s_vert_l1", wall_s_vert_l1},
-      {"wall_d_hor_l1", wall_d_hor_l1}, {"wall_s_hor_l1", wall_s_hor_l1},   {"wallLayer2Enabled", wallLayer2Enabled},
-      {"wall_d_vert_l2", wall_d_vert_l2}, {"wall_s_vert_l2", wall_s_vert_l2}, {"wall_d_hor_l2", wall_d_hor_l2},
-      {"wall_s_hor_l2", wall_s_hor_l2}};
+  namespace keys = engine::wall_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, wallMark},
+      {keys::floor, wallFloor},
+      {keys::qty, wallQty},
+      {keys::base_host_mark, wallBaseHostMark},
+      {keys::top_host_mark, wallTopHostMark},
+      {keys::concrete, wallConcrete},
+      {keys::length, wallLength},
+      {keys::height, wallHeight},
+      {keys::thick, wallThick},
+      {keys::vert_dia_l1, wall_d_vert_l1},
+      {keys::vert_spacing_l1, wall_s_vert_l1},
+      {keys::hor_dia_l1, wall_d_hor_l1},
+      {keys::hor_spacing_l1, wall_s_hor_l1},
+      {keys::layer2_enabled, wallLayer2Enabled},
+      {keys::vert_dia_l2, wall_d_vert_l2},
+      {keys::vert_spacing_l2, wall_s_vert_l2},
+      {keys::hor_dia_l2, wall_d_hor_l2},
+      {keys::hor_spacing_l2, wall_s_hor_l2}};
   for (const auto& [name, widget] : fields) register_field(name, widget);
 
   connect(wallLayer2Enabled, &QCheckBox::toggled, this, [this](bool on) { _toggle_wall_layer2_controls(on); });
@@ -91,27 +104,12 @@ void WallFormLegacy::_toggle_wall_layer2_controls(bool enabled) {
 }
 
 Json WallFormLegacy::get_data() {
-  const auto data = [](QComboBox* combo) { return variant_to_json(combo->currentData()); };
-  return Json{{"wallMark", to_utf8(wallMark->text())},
-              {"wallFloor", to_utf8(wallFloor->text())},
-              {"wallGrid", "-"},
-              {"wallQty", wallQty->value()},
-              {"wallConcrete", data(wallConcrete)},
-              {"wallLength", wallLength->value() / 1000.0},
-              {"wallHeight", wallHeight->value() / 1000.0},
-              {"wallThick", wallThick->value() / 1000.0},
-              {"wallEmbedDepth", 0.0},
-              {"wall_d_vert_l1", data(wall_d_vert_l1)},
-              {"wall_s_vert_l1", wall_s_vert_l1->value()},
-              {"wall_d_hor_l1", data(wall_d_hor_l1)},
-              {"wall_s_hor_l1", wall_s_hor_l1->value()},
-              {"wallLayer2Enabled", wallLayer2Enabled->isChecked()},
-              {"wall_d_vert_l2", data(wall_d_vert_l2)},
-              {"wall_s_vert_l2", wall_s_vert_l2->value()},
-              {"wall_d_hor_l2", data(wall_d_hor_l2)},
-              {"wall_s_hor_l2", wall_s_hor_l2->value()},
-              {"wallBaseHostMark", to_utf8(wallBaseHostMark->text())},
-              {"wallTopHostMark", to_utf8(wallTopHostMark->text())}};
+  engine::WallPayload payload;
+  collect_fields(payload);
+  // The fields hold no grid and no embedment.
+  payload.grid.set("-");
+  payload.embed_depth.set(0.0);
+  return payload.to_json();
 }
 
 bool WallFormLegacy::validate() {

@@ -105,9 +105,11 @@ void MainWindow::initialise(WindowStart start) {
   }
 
   try {
+    // The theme before the widgets: each widget then resolves its style once, as it is
+    // parented into the window, instead of once more for the whole window afterwards.
+    apply_global_theme();
     setup_ui();
     setup_menu_bar();
-    apply_global_theme();
     connect(this, &MainWindow::update_check_finished, this,
             [this](const UpdateCheckResult& result, bool silent) {
               run_user_action(this, [&] { _handle_update_check_result(result, silent); });
@@ -327,6 +329,9 @@ void MainWindow::load_tab_form(int index) {
       if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items());
       _apply_project_draft_to_form(definition.key, form);
       _apply_predicted_family_to_form(definition.key, form);
+      // At its page's size from the start: a form laid out at another size first can keep
+      // a scroll bar that the same form built before the window was shown does not have.
+      form->resize(holder->size());
       holder->layout()->addWidget(form);
       form->show();
     }, "Error", QString("Gagal membuka tab %1:\n").arg(definition.title));

@@ -227,7 +227,10 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   std::optional<QString> _run_excel_export_to_path(const QString& file_path, const QString& toast_text,
                                                    const QString& extra_details = {});
   std::optional<QString> _run_excel_update(const QString& file_path, const QString& toast_text);
+  Json live_column_draft();
   std::vector<Json> _build_live_column_draft_items_for_output();
+  // The round columns of the column form's unsaved round sketch, one payload each.
+  std::vector<Json> _build_live_round_column_draft_items_for_output();
   void _apply_live_column_draft_overlay();
   bool _refresh_items_before_output();
   Json _build_raw_items_for_output();

@@ -308,6 +308,26 @@ void MainWindow::setup_menu_bar() {
       add_entry(help_menu, "Beam Multispan", {}, [this] { show_beam_multispan_help_dialog(); });
 }
 
+QString WindowTexts::workspace_style_sheet() {
+  return
+      "QMainWindow { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef2f8, stop:1 #e3e9f3); }"
+      "QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a4167, stop:1 #1b2f50);"
+      " color: #f5f8ff; border-bottom: 1px solid #13233e; font-size: 12px; font-weight: 600; }"
+      "QMenuBar::item { background: transparent; padding: 5px 10px; border-radius: 6px; }"
+      "QMenuBar::item:selected { background: rgba(255, 255, 255, 0.14); }"
+      "QMenu { background: #20385e; color: #f2f6ff; border: 1px solid #3d5882; }"
+      "QMenu::item { padding: 6px 22px; }"
+      "QMenu::item:selected { background: #375780; }"
+      // Entries that ignore clicks must look it: dim text, and no highlight under the pointer.
+      "QMenu::item:disabled { color: #7f92b1; }"
+      "QMenu::item:disabled:selected { background: transparent; }"
+      "QMenuBar::item:disabled { color: #7f92b1; }"
+      "QStatusBar { background: #eef2f8; color: #334d71; border-top: 1px solid #cad4e4; font-size: 11px; }"
+      "QComboBox QAbstractItemView { background: white; color: #1e3250; selection-background-color: #2f5ea8;"
+      " selection-color: white; }"
+      "QComboBox QAbstractItemView::item { min-height: 22px; }";
+}
+
 void MainWindow::apply_global_theme() {
   QPalette palette = QToolTip::palette();
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -333,23 +353,7 @@ void MainWindow::apply_global_theme() {
     application->setStyleSheet(sheet);
   }
 
-  setStyleSheet(
-      "QMainWindow { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef2f8, stop:1 #e3e9f3); }"
-      "QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2a4167, stop:1 #1b2f50);"
-      " color: #f5f8ff; border-bottom: 1px solid #13233e; font-size: 12px; font-weight: 600; }"
-      "QMenuBar::item { background: transparent; padding: 5px 10px; border-radius: 6px; }"
-      "QMenuBar::item:selected { background: rgba(255, 255, 255, 0.14); }"
-      "QMenu { background: #20385e; color: #f2f6ff; border: 1px solid #3d5882; }"
-      "QMenu::item { padding: 6px 22px; }"
-      "QMenu::item:selected { background: #375780; }"
-      // Entries that ignore clicks must look it: dim text, and no highlight under the pointer.
-      "QMenu::item:disabled { color: #7f92b1; }"
-      "QMenu::item:disabled:selected { background: transparent; }"
-      "QMenuBar::item:disabled { color: #7f92b1; }"
-      "QStatusBar { background: #eef2f8; color: #334d71; border-top: 1px solid #cad4e4; font-size: 11px; }"
-      "QComboBox QAbstractItemView { background: white; color: #1e3250; selection-background-color: #2f5ea8;"
-      " selection-color: white; }"
-      "QComboBox QAbstractItemView::item { min-height: 22px; }");
+  setStyleSheet(workspace_style_sheet());
 }
 
 }  // namespace kalvoro::ui

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -14,6 +15,8 @@
 #include "core/common/text.h"
 #include "core/engine/column_sources.h"
 #include "ui/forms/base_form.h"
+#include "ui/forms/column_form.h"
+#include "ui/forms/column_form_entries.h"
 #include "ui/shell/main_window.h"
 
 namespace kalvoro::ui {
@@ -63,7 +66,8 @@ std::string column_id_of(const Json& source) {
 
 }  // namespace
 
-std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
+// The column form's draft as it stands: the created form's, else the project's stored one.
+Json MainWindow::live_column_draft() {
   Json source = Json::object();
   if (BaseForm* form = created_form("column")) {
     try {
@@ -78,9 +82,16 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
     const Json* stored = drafts_.find("column");
     if (stored && stored->is_object()) source = *stored;
   }
+  return source;
+}
+
+std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
+  const Json source = live_column_draft();
   if (source.empty()) return {};
   const Json columns = map_rows(find_key(source, "colSketchColumns"));
   if (columns.empty()) return {};
+  // The grid each column gets is the text INPUT stores: its own, else from its node axes.
+  const Json sketch_state = column_form::state_from_saved_data(source, column_form::Shape::rectangular);
 
   const Json sketch_block = {
       {"colSketchAxisSegments", map_rows(find_key(source, "colSketchAxisSegments"))},
@@ -115,7 +126,7 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
         {"column_id", value_text(row, "column_id")},
         {"colMark", first_text(row, {"colMark", "mark"})},
         {"colFloor", floor.empty() ? "GF" : floor},
-        {"colGrid", first_text(row, {"colGrid"})},
+        {"colGrid", column_form::grid_text(sketch_state, row, index - 1, column_form::Shape::rectangular)},
         {"colQty", rounded_qty},
         {"colConcrete", concrete.empty() ? "K250" : concrete},
         {"colEmbedDepth", value_double(row, "colEmbedDepth", 0.0)},
@@ -127,26 +138,51 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
   return engine::normalize_column_group_sources(*calculator, std::move(items));
 }
 
-void MainWindow::_apply_live_column_draft_overlay() {
-  std::vector<Json> live_items = _build_live_column_draft_items_for_output();
-  if (live_items.empty() || current_items().empty()) return;
+std::vector<Json> MainWindow::_build_live_round_column_draft_items_for_output() {
+  Json items = Json::array();
+  if (auto* form = qobject_cast<ColumnForm*>(created_form("column"))) {
+    items = form->_build_round_column_items_from_sketch();
+  } else {
+    const Json source = live_column_draft();
+    const Json* round = find_key(source, "roundDraft");
+    if (!round || !round->is_object()) return {};
+    const Json state = column_form::state_from_saved_data(*round, column_form::Shape::round);
+    if (column_form::entries(state).empty()) return {};
+    const Json storage = column_form::storage_payload(state, {}, Json::object(), column_form::Shape::round);
+    // A column without segments of its own takes the round fields' single segment.
+    const Json segments = map_rows(find_key(*round, "roundColSegments"));
+    items = column_form::build_round_items(state, storage, segments.empty() ? Json::object() : segments[0]);
+  }
+  std::vector<Json> payloads;
+  for (Json& item : items) {
+    item.erase("__element_type__");  // as the window stores it
+    payloads.push_back(std::move(item));
+  }
+  return payloads;
+}
 
-  // Current columns by column id and by code; a later result wins a shared key.
+namespace {
+
+using Results = std::vector<engine::CalculationResult>;
+
+// The live columns of one element type computed, each knowing the current result it
+// stands in for (by column id, else by code; a later result wins a shared key).
+Results live_results_over(const Results& current, const std::string& element_key, const std::vector<Json>& items,
+                          const std::function<engine::CalculationResult(const Json&)>& calculate) {
   std::map<std::string, const engine::CalculationResult*> current_by_id;
   std::map<std::string, const engine::CalculationResult*> current_by_code;
-  for (const auto& result : current_items()) {
-    if (lowered_key(result.element_key) != "column") continue;
+  for (const auto& result : current) {
+    if (lowered_key(result.element_key) != element_key) continue;
     const std::string id = column_id_of(result.source_data);
     if (!id.empty()) current_by_id[id] = &result;
     const std::string code = trim(result.code);
     if (!code.empty()) current_by_code[code] = &result;
   }
-
-  std::vector<engine::CalculationResult> live_results;
-  live_results.reserve(live_items.size());
-  for (const Json& item : live_items) {
-    engine::CalculationResult result = calculator->calculate_column(Json(item));
-    result.element_key = "column";
+  Results live;
+  live.reserve(items.size());
+  for (const Json& item : items) {
+    engine::CalculationResult result = calculate(item);
+    result.element_key = element_key;
     result.source_data = item;
     const engine::CalculationResult* match = nullptr;
     const std::string id = column_id_of(item);
@@ -157,23 +193,28 @@ void MainWindow::_apply_live_column_draft_overlay() {
       if (auto found = current_by_code.find(trim(result.code)); found != current_by_code.end()) match = found->second;
     }
     result.source_item_id = match ? match->source_item_id : std::nullopt;
-    live_results.push_back(std::move(result));
+    result.from_live_draft = true;
+    if (match) result.stored_source_data = match->from_live_draft ? match->stored_source_data : match->source_data;
+    live.push_back(std::move(result));
   }
+  return live;
+}
 
+// The current results with each column of the element type replaced by its live result
+// (by column id, else by code); live results that replaced none come last, in their order.
+Results laid_over(Results current, const std::string& element_key, Results live) {
   std::map<std::string, size_t> live_by_id;
   std::map<std::string, size_t> live_by_code;
-  for (size_t i = 0; i < live_results.size(); ++i) {
-    const std::string id = column_id_of(live_results[i].source_data);
+  for (size_t i = 0; i < live.size(); ++i) {
+    const std::string id = column_id_of(live[i].source_data);
     if (!id.empty()) live_by_id[id] = i;
-    const std::string code = trim(live_results[i].code);
+    const std::string code = trim(live[i].code);
     if (!code.empty()) live_by_code[code] = i;
   }
-
-  std::vector<engine::CalculationResult> rebuilt;
-  std::vector<bool> used(live_results.size(), false);
-  std::vector<engine::CalculationResult> current = session_.take_items();
+  Results rebuilt;
+  std::vector<bool> used(live.size(), false);
   for (auto& result : current) {
-    if (lowered_key(result.element_key) != "column") {
+    if (lowered_key(result.element_key) != element_key) {
       rebuilt.push_back(std::move(result));
       continue;
     }
@@ -186,16 +227,36 @@ void MainWindow::_apply_live_column_draft_overlay() {
       if (auto found = live_by_code.find(trim(result.code)); found != live_by_code.end()) replacement = found->second;
     }
     if (replacement) {
-      rebuilt.push_back(live_results[*replacement]);
+      rebuilt.push_back(live[*replacement]);
       used[*replacement] = true;
     } else {
       rebuilt.push_back(std::move(result));
     }
   }
-  for (size_t i = 0; i < live_results.size(); ++i) {
-    if (!used[i]) rebuilt.push_back(std::move(live_results[i]));
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (!used[i]) rebuilt.push_back(std::move(live[i]));
   }
-  session_.set_items(std::move(rebuilt));
+  return rebuilt;
+}
+
+}  // namespace
+
+void MainWindow::_apply_live_column_draft_overlay() {
+  if (current_items().empty()) return;
+  const std::vector<Json> live_items = _build_live_column_draft_items_for_output();
+  const std::vector<Json> live_round_items = _build_live_round_column_draft_items_for_output();
+  if (live_items.empty() && live_round_items.empty()) return;
+  // Everything is computed before the current results are taken, so a column that cannot
+  // be computed fails the refresh and leaves them as they were.
+  Results live = live_results_over(current_items(), "column", live_items,
+                                   [&](const Json& item) { return calculator->calculate_column(Json(item)); });
+  Results live_round =
+      live_results_over(current_items(), "roundcolumn", live_round_items,
+                        [&](const Json& item) { return calculator->calculate_round_column(item); });
+  Results current = session_.take_items();
+  if (!live.empty()) current = laid_over(std::move(current), "column", std::move(live));
+  if (!live_round.empty()) current = laid_over(std::move(current), "roundcolumn", std::move(live_round));
+  session_.set_items(std::move(current));
 }
 
 bool MainWindow::_refresh_items_before_output() {

@@ -54,7 +54,9 @@ void MainWindow::load_project(long long project_id) {
     _apply_live_column_draft_overlay();
     db->set_setting("last_project_id", project_id);
     _sync_excel_ui_state();
-    if (element_tabs) load_tab_form(element_tabs->currentIndex());
+    // While the window is not shown yet (at start-up), the tab's form waits until its tab
+    // is first shown rather than delaying the first painted window.
+    if (element_tabs && isVisible()) load_tab_form(element_tabs->currentIndex());
     QString status = QString("Project: %1 | Scope: %2 | Items: %3")
                          .arg(to_qstring(project->name), scope_name)
                          .arg(item_result_count());

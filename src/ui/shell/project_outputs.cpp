@@ -123,11 +123,13 @@ Json ProjectOutputs::raw_items() const {
       raw["data"] = stored->data.is_object() ? stored->data : Json::object();
       raw["created_at"] = stored->created_at;
     }
-    if (lowered_key(result.element_key) == "column") {
+    // A column, also a live round one, reaches the share text as computed.
+    const std::string key = lowered_key(result.element_key);
+    if (key == "column" || (key == "roundcolumn" && result.from_live_draft)) {
       if (result.source_data.is_object()) {
-        for (const auto& [key, value] : result.source_data.items()) raw["data"][key] = value;
+        for (const auto& [name, value] : result.source_data.items()) raw["data"][name] = value;
       }
-      type = "column";
+      type = key;
     }
     raw["element_type"] = lowered_key(type);
     raw_items.push_back(std::move(raw));

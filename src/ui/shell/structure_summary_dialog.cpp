@@ -51,8 +51,8 @@ const std::vector<StructureSummaryDialog::TabSpec> StructureSummaryDialog::TAB_S
      {"MARK/GROUP", "FLOOR", "LENGTH (m)", "HEIGHT (m)", "THICKNESS (m)", "QTY", "CONCRETE (m3)", "FORMWORK (m2)",
       "REBAR (kg)", "STATUS", "WARNING"}},
     {"stairs", "Stair",
-     {"MARK/GROUP", "FLOOR", "GRID", "WIDTH (m)", "SPAN (m)", "STEPS", "QTY", "CONCRETE (m3)", "FORMWORK (m2)",
-      "REBAR (kg)", "STATUS", "WARNING"}},
+     {"MARK/GROUP", "FLOOR", "GRID", "WIDTH (m)", "SPAN (m)", "STEPS", "QTY", "WAIST (m3)", "STEPS (m3)",
+      "CONCRETE (m3)", "FORMWORK (m2)", "REBAR (kg)", "STATUS", "WARNING"}},
     {"retwall", "RetWall",
      {"MARK/GROUP", "FLOOR", "HEIGHT (m)", "BASE WIDTH (m)", "STEM THK (m)", "QTY", "CONCRETE (m3)", "FORMWORK (m2)",
       "REBAR (kg)", "STATUS", "WARNING"}},
@@ -250,6 +250,8 @@ QStringList StructureSummaryDialog::_row_values(const QString& key, const Struct
       double area = detail_number(row, "area_m2");
       if (area <= 0.0) area = detail_number(row, "length_m") * detail_number(row, "width_m");
       values << _fmt_num(area);
+    } else if (column == "WAIST (m3)" || column == "STEPS (m3)") {
+      values << _fmt_num(detail(row, column == "WAIST (m3)" ? "waist_m3" : "steps_m3"), 3);
     } else if (column == "STEPS") {
       values << whole_number(detail_number(row, "steps"));
     } else if (column == "SIZE (MM)") {

@@ -26,6 +26,9 @@ struct WindowTexts {
 
   // The fixed size of the narrow red "Hapus" button for its natural sizes.
   static int clear_button_width(int preferred_width, int minimum_preferred_width);
+
+  // The theme of the window itself: its background, menus, status bar and combo lists.
+  static QString workspace_style_sheet();
 };
 
 }  // namespace kalvoro::ui

@@ -187,6 +187,12 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     bool look_selected = false;
     QString look_armed;  // the armed end of the selected span
     bool look_movable = false;
+    // On screen, whether a straight span's length and any span's label show (crowded ones
+    // do not), and as its look was last drawn.
+    bool dimension_shown = true;
+    bool label_shown = true;
+    bool look_dimension_shown = true;
+    bool look_label_shown = true;
     std::vector<DimensionHit> dimension_hits;
     std::vector<CenterHit> mid_hits;
     std::vector<CenterHit> radius_hits;
@@ -246,6 +252,9 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void paint_stretch_overlays(QPainter& painter);
   static void draw_node_visual(QPainter& painter, const QPointF& center, const NodeVisualSpec& spec,
                                double enlargement = 0.0);
+  // Level of detail on screen: sets each span's dimension_shown and label_shown (the selected
+  // span's always show; in print every span's).
+  void place_span_texts(bool print);
   QRectF line_dimension_rect(const QPointF& start, const QPointF& end, double width = 72.0,
                              double height = 18.0) const;
 };

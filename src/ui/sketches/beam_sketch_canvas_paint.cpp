@@ -14,6 +14,7 @@
 #include "core/geometry/beam_sketch_texts.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/sketches/beam_sketch_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -238,6 +239,41 @@ void BeamSketchCanvas::draw_node_visual(QPainter& painter, const QPointF& center
     painter.drawEllipse(box);
 }
 
+void BeamSketchCanvas::place_span_texts(bool print) {
+  using Shape = PreparedSpan::Shape;
+  if (print) {
+    for (PreparedSpan& span : spans_) span.dimension_shown = span.label_shown = true;
+    return;
+  }
+  // Every span is offered, on the widget or not, so that what shows does not hang on where
+  // the view stands. Arcs and circles keep their texts and offer none.
+  const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
+  LabelCrowding dimensions(anchor);
+  LabelCrowding labels(anchor);
+  std::vector<size_t> offered;
+  for (size_t i = 0; i < spans_.size(); ++i) {
+    PreparedSpan& span = spans_[i];
+    span.dimension_shown = span.label_shown = true;
+    if (span.shape != Shape::Line || span.path.empty()) continue;
+    const QRectF dimension = line_dimension_rect(span.path.front(), span.path.back());
+    const QRectF label = _segment_label_box(span.chord.start, span.chord.end);
+    if (static_cast<int>(i) == _selected_segment_index) {
+      dimensions.keep(dimension);
+      labels.keep(label);
+      continue;
+    }
+    dimensions.offer(dimension);
+    labels.offer(label);
+    offered.push_back(i);
+  }
+  const std::vector<char> shown_dimensions = dimensions.shown();
+  const std::vector<char> shown_labels = labels.shown();
+  for (size_t k = 0; k < offered.size(); ++k) {
+    spans_[offered[k]].dimension_shown = shown_dimensions[k];
+    spans_[offered[k]].label_shown = shown_labels[k];
+  }
+}
+
 QRectF BeamSketchCanvas::line_dimension_rect(const QPointF& start, const QPointF& end, double width,
                                              double height) const {
   const QPointF u = unit(end - start);
@@ -362,10 +398,11 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   if (span.shape == Shape::Line) {
     if (shown) {
       stroke("segment", {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
-      _draw_segment_dimension(painter, start, end, span.length_text);
-      _draw_segment_label(painter, chord.start, chord.end, label, selected);
+      if (span.dimension_shown) _draw_segment_dimension(painter, start, end, span.length_text);
+      if (span.label_shown) _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
-    span.dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
+    // A length left out for crowding takes no click either.
+    if (span.dimension_shown) span.dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
   } else if (span.shape == Shape::Arc) {
     if (shown) {
       stroke("beam_arc", {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
@@ -644,6 +681,7 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
   std::vector<QString> labels(count);
   std::vector<KeptLook*> looks;
   looks.reserve(count);
+  place_span_texts(false);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
     PreparedSpan& span = spans_[i];
@@ -655,8 +693,11 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
     const bool movable = selected && _movable_segment_indexes.count(index) > 0;
     const int side = _annotation_side(span.chord.start, span.chord.end);
     if (span.look_side != side || span.look_shown != span.shown || span.look_label != labels[i] ||
-        span.look_selected != selected || span.look_armed != armed_end || span.look_movable != movable) {
+        span.look_selected != selected || span.look_armed != armed_end || span.look_movable != movable ||
+        span.look_dimension_shown != span.dimension_shown || span.look_label_shown != span.label_shown) {
       span.look.view = 0;
+      span.look_dimension_shown = span.dimension_shown;
+      span.look_label_shown = span.label_shown;
       span.look_side = side;
       span.look_shown = span.shown;
       span.look_label = labels[i];
@@ -793,6 +834,7 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   }
   if (!raster) {
     paint_ground(painter, rect);
+    place_span_texts(true);
     for (size_t i = 0; i < count; ++i) {
       const int index = static_cast<int>(i);
       spans_[i].look.view = 0;

@@ -186,8 +186,14 @@ Json BeamSketchDialog::_segment_properties_calc_data(int index, const Json& row,
                                                      double clear_length_m) const {
   if (_is_workspace_tiebeam_variant())
     return LegacyTieBeamSketchDialog::_segment_properties_calc_data(index, row, props, clear_length_m);
-  return bs::_beam_properties_payload(_segment_code(index, row).toStdString(), row, _normalize_mark_props(props),
-                                      clear_length_m);
+  Json data = bs::_beam_properties_payload(_segment_code(index, row).toStdString(), row, _normalize_mark_props(props),
+                                           clear_length_m);
+  // Detailed on its clear length between the supports, as its row of the stored beam is.
+  data["beamSketchSegments"] = Json::array({row});
+  Json supports = Json::array();
+  for (const auto& [key, support] : bs::_support_rows_by_key(_support_node_props)) supports.push_back(support);
+  data["beamSketchSupportNodes"] = std::move(supports);
+  return data;
 }
 
 engine::CalculationResult BeamSketchDialog::_segment_properties_calculate_result(const Json& calc_data) const {

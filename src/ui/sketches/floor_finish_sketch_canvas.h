@@ -170,6 +170,17 @@ class FloorFinishSketchCanvas : public QWidget {
                       const QColor& color);
   void _draw_node(QPainter& painter, const QPointF& center, double radius, const QColor& outline, const QColor& fill,
                   double pen_width);
+  // Level of detail on screen: per screen edge, whether its dimension and its label show
+  // (crowded ones are left out, the selected edge's always show); in print all show.
+  struct ShownAnnotations {
+    std::vector<char> dimension;
+    std::vector<char> label;
+  };
+  ShownAnnotations _shown_annotations() const;
+  // Where an edge's dimension box and its label box lie on screen (the dimension's as the
+  // bounds of its turned box).
+  QRectF _dimension_box(const QPointF& start, const QPointF& end) const;
+  QRectF _edge_label_box(const QPointF& start, const QPointF& end) const;
   // An edge or void label ("E-" or "V-" and its number), made once per number: a busy
   // boundary labels thousands of edges on every paint.
   const QString& _numbered_label(const QString& prefix, int number);

@@ -15,6 +15,7 @@
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 #include "ui/sketches/sketch_frame.h"
 
 namespace kalvoro::ui {
@@ -528,6 +529,52 @@ void FloorFinishSketchCanvas::_draw_node(QPainter& painter, const QPointF& cente
   _put_image(painter, QPointF(qRound(center.x() - half), qRound(center.y() - half)), look.image);
 }
 
+QRectF FloorFinishSketchCanvas::_dimension_box(const QPointF& start, const QPointF& end) const {
+  const QPointF n = unit_normal(start, end);
+  const QPointF middle = (start + end) / 2.0 + n * (22.0 * _annotation_scale() * _annotation_side(start, end));
+  const double angle = std::atan2(end.y() - start.y(), end.x() - start.x());
+  const double c = std::fabs(std::cos(angle));
+  const double t = std::fabs(std::sin(angle));
+  const double width = 68.0 * c + 18.0 * t;
+  const double height = 68.0 * t + 18.0 * c;
+  return QRectF(middle.x() - width / 2.0, middle.y() - height / 2.0, width, height);
+}
+
+QRectF FloorFinishSketchCanvas::_edge_label_box(const QPointF& start, const QPointF& end) const {
+  const QPointF n = unit_normal(start, end);
+  const QPointF center = (start + end) / 2.0 + n * (-22.0 * _annotation_scale() * _annotation_side(start, end));
+  return QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0);
+}
+
+FloorFinishSketchCanvas::ShownAnnotations FloorFinishSketchCanvas::_shown_annotations() const {
+  const size_t count = _screen_segments.size();
+  ShownAnnotations shown{std::vector<char>(count, 1), std::vector<char>(count, 1)};
+  if (_pdf_export_mode) return shown;
+  // Every edge is offered, on the widget or not, so that what shows does not hang on where
+  // the view stands. Dimensions and labels lie either side of their edges and are thinned
+  // each among their own kind.
+  const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
+  LabelCrowding dimensions(anchor);
+  LabelCrowding labels(anchor);
+  const bool selected = _selected_segment_index >= 0 && static_cast<size_t>(_selected_segment_index) < count;
+  if (selected) {
+    const ScreenSegment& edge = _screen_segments[static_cast<size_t>(_selected_segment_index)];
+    dimensions.keep(_dimension_box(edge.start, edge.end));
+    labels.keep(_edge_label_box(edge.start, edge.end));
+  }
+  for (const ScreenSegment& edge : _screen_segments) {
+    dimensions.offer(_dimension_box(edge.start, edge.end));
+    labels.offer(_edge_label_box(edge.start, edge.end));
+  }
+  shown.dimension = dimensions.shown();
+  shown.label = labels.shown();
+  if (selected) {
+    shown.dimension[static_cast<size_t>(_selected_segment_index)] = 1;
+    shown.label[static_cast<size_t>(_selected_segment_index)] = 1;
+  }
+  return shown;
+}
+
 void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF& start, const QPointF& end,
                                                       const QString& length_text) {
   const double a = _annotation_scale();
@@ -759,7 +806,6 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
     _paint_boundary_area(painter, area, joined);
   }
 
-  const double a = _annotation_scale();
   const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
   // The edges stroked as runs: joined neighbours of one look make one round-joined line,
   // which draws as the separate round-capped edges do at a fraction of the cost. The
@@ -801,19 +847,19 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
     if (!_draw_edge_figure(painter, edge_pen(kSelectedEdge, 4.4), {segment.start, segment.end}))
       stroke(QPolygonF({segment.start, segment.end}), kSelectedEdge, 4.4);
   }
+  const ShownAnnotations shown = _shown_annotations();
   _begin_dimension_batch();
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    if (!shown.dimension[static_cast<size_t>(i)]) continue;
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
     _draw_segment_dimension(painter, segment.start, segment.end, rows[static_cast<size_t>(i)].length_text);
   }
   _flush_dimension_batch(painter);
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
+    if (!shown.label[static_cast<size_t>(i)]) continue;
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
-    const QPointF n = unit_normal(segment.start, segment.end);
-    const QPointF center =
-        (segment.start + segment.end) / 2.0 + n * (-22.0 * a * _annotation_side(segment.start, segment.end));
-    _draw_box_text(painter, QRectF(center.x() - 22.0, center.y() - 10.0, 44.0, 20.0), _numbered_label("E-", i + 1),
-                   font_size, kLabelText);
+    _draw_box_text(painter, _edge_label_box(segment.start, segment.end), _numbered_label("E-", i + 1), font_size,
+                   kLabelText);
   }
   _paint_segment_handles(painter);
   _paint_nodes(painter);

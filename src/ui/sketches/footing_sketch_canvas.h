@@ -269,13 +269,14 @@ class FootingSketchCanvas : public QWidget {
   // left out.
   QRectF paint_area_;
 
-  // A screen paint draws the canvas colour, the grid and the drawing into a kept layer that
-  // reaches kLayerMargin pixels past every side of the widget, and copies it onto the
-  // widget with the axis indicator on top. A repaint of the same state copies the layer
-  // again with the hits it gave, and a pan by whole pixels copies it shifted while the
-  // widget stays inside it; anything else draws a new one.
+  // A screen paint draws the canvas colour, the grid and the drawing into a kept layer, and
+  // copies it onto the widget with the axis indicator on top. A repaint of the same state
+  // copies the layer again with the hits it gave, and a pan by whole pixels copies it
+  // shifted while the widget stays inside it; anything else draws a new one, reaching a
+  // margin past every side of the widget where a pan left the last one.
   struct KeptLayer {
     QImage image;
+    int margin = 0;  // px past every side of the widget
     quint64 rows_serial = 0;
     QRectF bounds;
     QSize size;

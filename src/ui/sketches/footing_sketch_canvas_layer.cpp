@@ -12,7 +12,9 @@ namespace grid = geometry::grid_sketch;
 
 namespace {
 
-// Past every side of the widget: a pan goes this far before a new layer is drawn.
+// Past every side of the widget, for a layer drawn because a pan left the last one: a pan
+// goes this far before a new layer is drawn. A layer drawn for a new state (a zoom step, an
+// edit, a selection) covers the widget alone, so that those draw no more than shows.
 constexpr int kLayerMargin = 256;
 
 bool whole_pixels(double value) { return std::fabs(value - std::nearbyint(value)) < 1e-9; }
@@ -33,9 +35,8 @@ void FootingSketchCanvas::shift_hits(const QPointF& by) {
 void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
   KeptLayer& layer = layer_;
   const QFont font = painter.font();
-  const QSize layer_size = size() + QSize(2 * kLayerMargin, 2 * kLayerMargin);
   const QPointF shift = _view_offset - layer.view_offset;
-  const bool same_state = !layer.image.isNull() && layer.image.size() == layer_size &&
+  const bool same_state = !layer.image.isNull() && layer.image.size() == size() + QSize(2 * layer.margin, 2 * layer.margin) &&
                           layer.rows_serial == rows_serial_ && layer.bounds == _last_bounds &&
                           layer.size == size() && layer.view_scale == _view_scale &&
                           layer.selected_footing_index == _selected_footing_index &&
@@ -44,14 +45,17 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
                           layer.node_border == _insert_node_border_color.rgba() &&
                           layer.node_fill == node_fill().rgba() && layer.font == font;
   const bool reachable = whole_pixels(shift.x()) && whole_pixels(shift.y()) &&
-                         std::fabs(shift.x()) <= kLayerMargin && std::fabs(shift.y()) <= kLayerMargin;
+                         std::fabs(shift.x()) <= layer.margin && std::fabs(shift.y()) <= layer.margin;
   if (!same_state || !reachable) {
+    layer.margin = same_state ? kLayerMargin : 0;
+    const int margin = layer.margin;
+    const QSize layer_size = size() + QSize(2 * margin, 2 * margin);
     // Drawn in the layer's own pixels: the view moved by the margin, so that the prepared
     // images keep landing on whole pixels as they do on the widget.
     const grid::GridViewTransform widget_view = last_view_;
     last_view_ = view_transform(_last_bounds, _last_rect);
-    last_view_.origin_x += kLayerMargin;
-    last_view_.origin_y += kLayerMargin;
+    last_view_.origin_x += margin;
+    last_view_.origin_y += margin;
     if (layer.image.size() != layer_size) layer.image = QImage(layer_size, QImage::Format_RGB32);
     paint_area_ = QRectF(layer.image.rect());
     {
@@ -62,7 +66,7 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
       draw_layer(on);
     }
     last_view_ = widget_view;
-    shift_hits(QPointF(-kLayerMargin, -kLayerMargin));
+    shift_hits(QPointF(-margin, -margin));
     layer.rows_serial = rows_serial_;
     layer.bounds = _last_bounds;
     layer.size = size();
@@ -88,7 +92,7 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
     _handle_hits = layer.handle_hits;
     if (!shift.isNull()) shift_hits(shift);
   }
-  const QPointF at = _view_offset - layer.view_offset - QPointF(kLayerMargin, kLayerMargin);
+  const QPointF at = _view_offset - layer.view_offset - QPointF(layer.margin, layer.margin);
   painter.drawImage(at, layer.image);
   paint_area_ = QRectF(rect());
   draw_axis_indicator(painter);

@@ -438,15 +438,12 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
   if (_pdf_export_mode) return;
   // Every mark is offered, on the widget or not, so that what shows does not hang on where
   // the view stands: a pan shows the marks a first paint of the panned view shows.
-  LabelCrowding crowding;
-  const auto offer = [&](size_t index) {
-    mark_shown_[index] = crowding.take_if_clear(mark_box(painter, static_cast<int>(index))) ? 1 : 0;
-  };
+  LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
   const bool has_selected = _selected_footing_index >= 0 && static_cast<size_t>(_selected_footing_index) < count;
-  if (has_selected) offer(static_cast<size_t>(_selected_footing_index));
-  for (size_t index = 0; index < count; ++index) {
-    if (!has_selected || index != static_cast<size_t>(_selected_footing_index)) offer(index);
-  }
+  if (has_selected) crowding.keep(mark_box(painter, _selected_footing_index));
+  for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
+  mark_shown_ = crowding.shown();
+  if (has_selected) mark_shown_[static_cast<size_t>(_selected_footing_index)] = 1;
 }
 
 std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
@@ -474,8 +471,26 @@ std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
 void FootingSketchCanvas::draw_grid(QPainter& painter) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(pen(kGridLine, 1.0));
-  for (const QLineF& line : grid_lines()) painter.drawLine(line);
+  const std::vector<QLineF> lines = grid_lines();
+  if (paints_raster_pixels(painter)) {
+    // On screen each line is a run of whole pixels, all filled in one call: stroking hundreds
+    // of long lines one by one costs several milliseconds a frame.
+    std::vector<QRect> runs;
+    runs.reserve(lines.size());
+    for (const QLineF& line : lines) {
+      const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
+      const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
+      const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
+      const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
+      runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGridLine);
+    painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+  } else {
+    painter.setPen(pen(kGridLine, 1.0));
+    for (const QLineF& line : lines) painter.drawLine(line);
+  }
   painter.restore();
 }
 
@@ -637,7 +652,14 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
   // A length stands in its axis's middle unless an item, its mark or sizes are there.
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
-  LabelCrowding lengths;
+  struct Length {
+    int axis = -1;
+    QString text;
+    QPointF at;
+  };
+  std::vector<Length> lengths;
+  LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
+  std::vector<QRectF> near_axis;
   int index = 0;
   for (const Json& row : _axis_segments) {
     const int axis_index = index++;
@@ -656,15 +678,28 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
     const QSizeF size = label_size(length_font, painter.device(), text);
-    const QPointF at = taken.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, taken);
-    // On screen a length that would overlap one shown before it is left out, with its hit.
-    if (!_pdf_export_mode &&
-        !lengths.take_if_clear(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(),
-                                      size.height()))) {
-      continue;
+    // Only what lies along the axis can stand in its label's way.
+    const QRectF band = QRectF(a, b).normalized().adjusted(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0,
+                                                          size.width() / 2.0 + 2.0, size.height() / 2.0 + 2.0);
+    near_axis.clear();
+    for (const QRectF& obstacle : taken) {
+      // Plain comparisons of normalised boxes: thousands of obstacles per axis.
+      if (obstacle.left() < band.right() && band.left() < obstacle.right() && obstacle.top() < band.bottom() &&
+          band.top() < obstacle.bottom()) {
+        near_axis.push_back(obstacle);
+      }
     }
-    const QRectF box = _draw_dimension_label(painter, text, at);
-    _dimension_hits.push_back({"axis_length", axis_index, box});
+    const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
+    lengths.push_back({axis_index, text, at});
+    crowding.offer(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height()));
+  }
+  // On screen a length crowded out by others is left out, with its hit; the lengths go over
+  // every axis line.
+  const std::vector<char> shown = _pdf_export_mode ? std::vector<char>(lengths.size(), 1) : crowding.shown();
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    if (!shown[i]) continue;
+    const QRectF box = _draw_dimension_label(painter, lengths[i].text, lengths[i].at);
+    _dimension_hits.push_back({"axis_length", lengths[i].axis, box});
   }
 }
 

@@ -503,6 +503,12 @@ class MasonrySketchCanvas : public QWidget {
     return index.found;
   }
 
+  // Whether the last screen paint showed the segment's dimension and its label.
+  std::pair<bool, bool> _segment_texts_shown(int index) const;
+  // Where a segment's label lies on screen, as the bounds of its turned box.
+  QRectF _segment_label_box(const QPointF& start, const QPointF& end, const std::optional<QPointF>& mid = std::nullopt,
+                            const std::optional<QPointF>& tangent = std::nullopt) const;
+
  private:
   // A node drawn with an outline and a fill: on screen from a prepared image of its look
   // (a thousand nodes are a thousand blits), in print as vector shapes.
@@ -617,10 +623,15 @@ class MasonrySketchCanvas : public QWidget {
     QPointF mid;
     QPointF tangent;
     bool shown = true;
+    // On screen, whether its dimension and its label show (crowded ones do not).
+    bool dimension_shown = true;
+    bool label_shown = true;
 
     KeptLook look;
     int look_side = 0;
     bool look_shown = true;
+    bool look_dimension_shown = true;
+    bool look_label_shown = true;
     QString look_label;
     bool look_selected = false;
     bool look_primary = false;
@@ -629,6 +640,9 @@ class MasonrySketchCanvas : public QWidget {
     std::vector<HandleHit> handle_hits;
   };
   std::vector<PreparedSegment> segments_;
+  // Level of detail on screen: sets each segment's dimension_shown and label_shown, leaving
+  // out what crowds texts shown already (the selected segments' always show).
+  void place_segment_texts();
   // Reads the rows that differ from the last paint's; true when any did.
   bool take_rows();
   quint64 bounds_generation_ = 0;

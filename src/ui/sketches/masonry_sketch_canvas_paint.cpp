@@ -1,10 +1,11 @@
 // Construction, the model copies, the view transform, the scales and the painting of the
 // segment-chain canvas. Every paint brings the hit caches up to what it drew.
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QSet>
+#include <QTransform>
 
 #include <cmath>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 
@@ -383,6 +385,60 @@ void MasonrySketchCanvas::_draw_segment_label(QPainter& painter, const QPointF& 
                 text);
 }
 
+std::pair<bool, bool> MasonrySketchCanvas::_segment_texts_shown(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= segments_.size()) return {false, false};
+  const PreparedSegment& segment = segments_[static_cast<size_t>(index)];
+  return {segment.dimension_shown, segment.label_shown};
+}
+
+QRectF MasonrySketchCanvas::_segment_label_box(const QPointF& start, const QPointF& end,
+                                               const std::optional<QPointF>& mid,
+                                               const std::optional<QPointF>& tangent) const {
+  const QPointF u = tangent ? seg::_unit(*tangent, 0.0001) : seg::_unit(end - start, 0.0001);
+  const QPointF at = (mid ? *mid : (start + end) / 2.0) +
+                     seg::_screen_normal(u) * (_segment_label_offset() * -_annotation_side(start, end));
+  return QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(_scaled_text_rect(28.0, 9.0));
+}
+
+void MasonrySketchCanvas::place_segment_texts() {
+  const QRectF dimension_text = _scaled_text_rect(36.0, 9.0);
+  const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
+  // Every segment is offered, on the widget or not, so that what shows does not hang on
+  // where the view stands.
+  LabelCrowding dimensions(anchor);
+  LabelCrowding labels(anchor);
+  std::vector<std::pair<QRectF, QRectF>> boxes(segments_.size());
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const PreparedSegment& segment = segments_[i];
+    if (segment.path.empty()) continue;
+    const QPointF start = segment.path.front();
+    const QPointF end = segment.path.back();
+    const bool arc = segment.arc && segment.path.size() > 2;
+    const QPointF u = arc ? seg::_unit(segment.tangent, 0.0001) : seg::_unit(end - start, 0.0001);
+    const QPointF p = seg::_screen_normal(u);
+    const int side = _annotation_side(start, end);
+    const QPointF at = segment.mid + p * (_dimension_line_offset() * side) + p * _dimension_text_offset();
+    boxes[i] = {QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(dimension_text),
+                _segment_label_box(start, end, segment.mid, arc ? std::optional<QPointF>(segment.tangent) : std::nullopt)};
+  }
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    if (_selected_segment_indices.count(static_cast<int>(i)) == 0) continue;
+    dimensions.keep(boxes[i].first);
+    labels.keep(boxes[i].second);
+  }
+  for (const auto& [dimension, label] : boxes) {
+    dimensions.offer(dimension);
+    labels.offer(label);
+  }
+  const std::vector<char> shown_dimensions = dimensions.shown();
+  const std::vector<char> shown_labels = labels.shown();
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    const bool selected = _selected_segment_indices.count(static_cast<int>(i)) > 0;
+    segments_[i].dimension_shown = selected || shown_dimensions[i];
+    segments_[i].label_shown = selected || shown_labels[i];
+  }
+}
+
 QString MasonrySketchCanvas::_node_shape_kind(const QString& node_key) const {
   const auto found = _node_support_type_map.find(node_key);
   return found != _node_support_type_map.end() && normalised(found->second) == "column" ? "square" : "circle";
@@ -524,6 +580,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
 
 void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& drawing, quint64 view) {
   const size_t count = segments_.size();
+  place_segment_texts();
   std::vector<KeptLook*> looks;
   looks.reserve(count);
   for (size_t i = 0; i < count; ++i) {
@@ -542,12 +599,15 @@ void MasonrySketchCanvas::paint_segments_layer(QPainter& painter, const QRectF& 
     const bool finished = finish != _finish_assignment_map.end();
     const int side = _annotation_side(segment.path.front(), segment.path.back());
     if (segment.look_side != side || segment.look_shown != segment.shown || segment.look_label != label ||
+        segment.look_dimension_shown != segment.dimension_shown || segment.look_label_shown != segment.label_shown ||
         segment.look_selected != selected || segment.look_primary != primary ||
         segment.look_armed != armed || segment.look_finish.has_value() != finished ||
         (finished && !(*segment.look_finish == finish->second))) {
       segment.look.view = 0;
       segment.look_side = side;
       segment.look_shown = segment.shown;
+      segment.look_dimension_shown = segment.dimension_shown;
+      segment.look_label_shown = segment.label_shown;
       segment.look_label = label;
       segment.look_selected = selected;
       segment.look_primary = primary;
@@ -606,9 +666,13 @@ void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster
   const std::optional<QPointF> arc_tangent = arc ? std::optional<QPointF>(segment.tangent) : std::nullopt;
   const QPointF start = path.front();
   const QPointF end = path.back();
-  _draw_segment_dimension(painter, start, end, segment.length_text, mid, arc_tangent);
-  _draw_segment_label(painter, start, end, raster ? segment.look_label : _segment_label_text(index), selected, mid,
-                      arc_tangent);
+  if (!raster || segment.dimension_shown) {
+    _draw_segment_dimension(painter, start, end, segment.length_text, mid, arc_tangent);
+  }
+  if (!raster || segment.label_shown) {
+    _draw_segment_label(painter, start, end, raster ? segment.look_label : _segment_label_text(index), selected, mid,
+                        arc_tangent);
+  }
   if (index == _selected_segment_index) paint_handles(painter, index, true);
 
   const auto finish = _finish_assignment_map.find(static_cast<long long>(i));

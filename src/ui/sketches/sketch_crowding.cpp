@@ -1,11 +1,14 @@
 #include "ui/sketches/sketch_crowding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace kalvoro::ui {
 
 namespace {
-// Far beyond any screen: a box past it is looked up as if at its edge.
+
+// Far beyond any screen: a box past it counts as lying at its edge.
 constexpr double kMostCells = 1 << 20;
 
 long long cell_index(double at, double cell) {
@@ -14,48 +17,61 @@ long long cell_index(double at, double cell) {
   if (!(index < kMostCells)) return static_cast<long long>(kMostCells);
   return static_cast<long long>(index);
 }
+
+long long cell_key(long long x, long long y) { return (y << 22) ^ (x & ((1LL << 22) - 1)); }
+
+// Boxes that only touch do not overlap.
+bool overlap(const QRectF& a, const QRectF& b) {
+  return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
 }  // namespace
 
-template <class Visit>
-void LabelCrowding::each_cell(const QRectF& box, Visit&& visit) const {
-  const long long left = cell_index(box.left(), cell_);
-  const long long right = cell_index(box.right(), cell_);
-  const long long top = cell_index(box.top(), cell_);
-  const long long bottom = cell_index(box.bottom(), cell_);
-  for (long long y = top; y <= bottom; ++y) {
-    for (long long x = left; x <= right; ++x) {
-      if (!visit((y << 22) ^ (x & ((1LL << 22) - 1)))) return;
-    }
+std::vector<char> LabelCrowding::shown() const {
+  const size_t count = offered_.size();
+  std::vector<char> shows(count, 0);
+  double cell = 1.0;
+  for (const QRectF& box : offered_) {
+    if (std::isfinite(box.width()) && std::isfinite(box.height())) cell = std::max({cell, box.width(), box.height()});
   }
-}
-
-bool LabelCrowding::overlaps(const QRectF& box) const {
-  bool found = false;
-  each_cell(box, [&](long long key) {
-    const auto cell = cells_.find(key);
-    if (cell == cells_.end()) return true;
-    for (const QRectF& taken : cell->second) {
-      if (taken.intersects(box)) {
-        found = true;
-        return false;
+  // The box of each cell whose centre lies nearest the cell's (the first of equals), and the
+  // cell of every box: the chosen boxes of neighbouring cells lie about a cell apart.
+  std::unordered_map<long long, size_t> first_of_cell;
+  std::vector<std::pair<long long, long long>> cells(count);
+  std::vector<double> off_centre(count, 0.0);
+  first_of_cell.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const QPointF centre = offered_[i].center() - anchor_;
+    cells[i] = {cell_index(centre.x(), cell), cell_index(centre.y(), cell)};
+    const double dx = centre.x() - (static_cast<double>(cells[i].first) + 0.5) * cell;
+    const double dy = centre.y() - (static_cast<double>(cells[i].second) + 0.5) * cell;
+    off_centre[i] = std::isfinite(dx) && std::isfinite(dy) ? dx * dx + dy * dy : 0.0;
+    const auto [found, added] = first_of_cell.try_emplace(cell_key(cells[i].first, cells[i].second), i);
+    if (!added && off_centre[i] < off_centre[found->second]) found->second = i;
+  }
+  // The chosen boxes in their order, each shown unless it overlaps a kept box or a chosen box
+  // of a neighbouring cell shown before it. What shows after a box changes is mostly as
+  // before a few cells on, as neighbours overlap about half the time.
+  std::vector<size_t> chosen;
+  chosen.reserve(first_of_cell.size());
+  for (const auto& [key, index] : first_of_cell) chosen.push_back(index);
+  std::sort(chosen.begin(), chosen.end());
+  for (const size_t i : chosen) {
+    const auto [x, y] = cells[i];
+    const QRectF& box = offered_[i];
+    bool clear = std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return overlap(kept, box); });
+    for (long long dy = -1; clear && dy <= 1; ++dy) {
+      for (long long dx = -1; clear && dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        const auto neighbour = first_of_cell.find(cell_key(x + dx, y + dy));
+        if (neighbour != first_of_cell.end() && shows[neighbour->second] && overlap(offered_[neighbour->second], box)) {
+          clear = false;
+        }
       }
     }
-    return true;
-  });
-  return found;
-}
-
-void LabelCrowding::take(const QRectF& box) {
-  each_cell(box, [&](long long key) {
-    cells_[key].push_back(box);
-    return true;
-  });
-}
-
-bool LabelCrowding::take_if_clear(const QRectF& box) {
-  if (overlaps(box)) return false;
-  take(box);
-  return true;
+    shows[i] = clear ? 1 : 0;
+  }
+  return shows;
 }
 
 }  // namespace kalvoro::ui

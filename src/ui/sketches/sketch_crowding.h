@@ -1,34 +1,38 @@
 #pragma once
-// Level of detail for labels on a busy sketch: labels are offered in turn, and one whose box
-// would overlap a box taken before it is left out, since a pile of texts over one another
-// reads as nothing and costs a frame to draw. What is taken depends only on the boxes and
-// their order, so a repaint of one state leaves out what a first paint of it leaves out.
-// Print draws every label and never asks.
+// Level of detail for labels on a busy sketch: where labels would lie over one another,
+// only some show, since a pile of texts reads as nothing and costs a frame to draw.
+//
+// The boxes are offered in order and sorted into square cells as large as the largest box,
+// laid from an anchor that moves with the drawing. In each cell only the box nearest its
+// middle may show; taken in the order offered, each shows unless it overlaps a kept box or
+// one shown in a neighbouring cell. So no two boxes that show overlap, a pan changes
+// nothing, a drag changes what shows near the dragged labels (neighbours overlap about half
+// the time, so a change seldom reaches far), and a repaint of one state shows what a first
+// paint of it shows. Print draws every label and never asks.
+#include <QPointF>
 #include <QRectF>
 
-#include <unordered_map>
 #include <vector>
 
 namespace kalvoro::ui {
 
 class LabelCrowding {
  public:
-  // Boxes are looked up in square cells of `cell` pixels.
-  explicit LabelCrowding(double cell = 64.0) : cell_(cell) {}
+  // `anchor`: where a fixed point of the drawing lies on screen.
+  explicit LabelCrowding(const QPointF& anchor = QPointF()) : anchor_(anchor) {}
 
-  // Whether `box` overlaps a box taken before (boxes that only touch do not).
-  bool overlaps(const QRectF& box) const;
-  void take(const QRectF& box);
-  // Takes `box` unless it overlaps one taken before; true when it was taken.
-  bool take_if_clear(const QRectF& box);
-  void clear() { cells_.clear(); }
+  // A box that shows whatever else lies there (the selection's); offered boxes that
+  // overlap it do not.
+  void keep(const QRectF& box) { kept_.push_back(box); }
+  // Offers the next box.
+  void offer(const QRectF& box) { offered_.push_back(box); }
+  // Per box offered, in order, whether it shows.
+  std::vector<char> shown() const;
 
  private:
-  template <class Visit>
-  void each_cell(const QRectF& box, Visit&& visit) const;
-
-  double cell_;
-  std::unordered_map<long long, std::vector<QRectF>> cells_;
+  QPointF anchor_;
+  std::vector<QRectF> kept_;
+  std::vector<QRectF> offered_;
 };
 
 }  // namespace kalvoro::ui

@@ -482,6 +482,8 @@ void SlabSketchDialog::_apply_to_form() {
     refusal = "Boundary slab harus tertutup sebelum diinput ke form.";
   else if (!(boundary::_row_float(summary, "gross_area_m2") > 0.0))
     refusal = "Area slab dari sketch harus lebih besar dari 0.";
+  else if (const auto outside = boundary::_voids_outside_boundary_refusal(_segments, _voids))
+    refusal = to_qstring(*outside);  // a void outside would be deducted from concrete it does not cut
   if (!refusal.isEmpty()) {
     themed_warning(this, _message_title, refusal);
     return;

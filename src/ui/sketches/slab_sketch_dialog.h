@@ -149,6 +149,8 @@ class SlabSketchDialog : public FloorFinishSketchDialog {
   void show_refusal(const geometry::boundary::SlabToolRefusal& refusal);
   // Appends the void (its shape and sizes) at the middle of the boundary's box, selected.
   void add_centred_void(Json row);
+  // Warns and answers true when one of the voids would leave the boundary.
+  bool refuses_voids_outside(const Json& voids);
   QWidget* build_tools_group();
   QWidget* build_draw_group();
   QWidget* build_action_group();

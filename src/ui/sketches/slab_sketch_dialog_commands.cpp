@@ -72,7 +72,18 @@ void SlabSketchDialog::_void_selected(int index) {
 
 void SlabSketchDialog::_set_voids(const Json& rows) {
   _armed_edge_operation.reset();
+  if (refuses_voids_outside(rows)) {
+    _refresh_view();  // the canvas gets the voids back as they were before the drag
+    return;
+  }
   FloorFinishSketchDialog::_set_voids(rows);
+}
+
+bool SlabSketchDialog::refuses_voids_outside(const Json& voids) {
+  const std::optional<std::string> refusal = boundary::_voids_outside_boundary_refusal(_segments, voids);
+  if (!refusal) return false;
+  themed_warning(this, _message_title, to_qstring(*refusal));
+  return true;
 }
 
 Json SlabSketchDialog::_normalized_chain(const Json& rows) const { return boundary::_normalize_slab_segments(rows); }
@@ -295,12 +306,15 @@ void SlabSketchDialog::add_centred_void(Json row) {
     themed_warning(this, _message_title, "Boundary harus tertutup sebelum menambah void.");
     return;
   }
-  _push_history();
   const QPointF center = _current_bounds_center();
   Json placed{{"shape", row["shape"]}, {"center_x", center.x()}, {"center_y", center.y()}};
   for (const auto& item : row.items())
     if (item.key() != "shape") placed[item.key()] = item.value();
-  _voids.push_back(std::move(placed));
+  Json voids = _voids;
+  voids.push_back(std::move(placed));
+  if (refuses_voids_outside(voids)) return;
+  _push_history();
+  _voids = std::move(voids);
   _selected_void_index = static_cast<int>(_voids.size()) - 1;
   _refresh_view();
 }
@@ -329,8 +343,13 @@ void SlabSketchDialog::_close_void_poly() {
     themed_information(this, _message_title, "Void Poly minimal membutuhkan 2 edge sebelum ditutup.");
     return;
   }
-  _push_history();
   const boundary::SlabVoidPolyClose result = boundary::_close_slab_void_poly(_draft_void_segments);
+  if (result.closed) {
+    Json voids = _voids;
+    voids.push_back(result.void_row);
+    if (refuses_voids_outside(voids)) return;  // the draft stays to be mended
+  }
+  _push_history();
   if (!result.closed) {
     if (result.refusal) show_refusal(*result.refusal);
     _draft_void_segments = result.draft;
@@ -359,22 +378,25 @@ void SlabSketchDialog::_edit_selected_void(std::optional<int> index, const std::
   auto preset = [&row](const char* key) {
     return std::max(100.0, boundary::_row_float(row, key, 0.1) * 1000.0);
   };
+  Json voids = _voids;
+  Json& edited = voids[static_cast<size_t>(target)];
   if (shape == "circle") {
     const auto radius = themed_get_double(this, _message_title, "Radius Void (mm):", preset("radius_m"), 100.0,
                                           999000.0, 0);
     if (!radius) return;
-    _push_history();
-    _voids[static_cast<size_t>(target)]["radius_m"] = *radius / 1000.0;
+    edited["radius_m"] = *radius / 1000.0;
   } else {
     const auto width = themed_get_double(this, _message_title, "Width (mm):", preset("width_m"), 100.0, 999000.0, 0);
     if (!width) return;
     const auto length = themed_get_double(this, _message_title, second_label.value_or("Length (mm):"),
                                           preset("length_m"), 100.0, 999000.0, 0);
     if (!length) return;
-    _push_history();
-    _voids[static_cast<size_t>(target)]["width_m"] = *width / 1000.0;
-    _voids[static_cast<size_t>(target)]["length_m"] = *length / 1000.0;
+    edited["width_m"] = *width / 1000.0;
+    edited["length_m"] = *length / 1000.0;
   }
+  if (refuses_voids_outside(voids)) return;  // the void stays as it was
+  _push_history();
+  _voids = std::move(voids);
   _selected_void_index = target;
   _refresh_view();
 }

@@ -188,6 +188,7 @@ void _render_widget_direct_to_pdf(QWidget* widget, QPainter& painter, const QRec
     if (old_size.isValid()) widget->resize(old_size);
     widget->update();
   };
+  bool clipped = false;
   try {
     widget->setProperty(PDF_EXPORT_MODE_PROPERTY, true);
     widget->setProperty(PDF_TEXT_SCALE_PROPERTY, SKETCH_PDF_TEXT_SCALE);
@@ -195,9 +196,16 @@ void _render_widget_direct_to_pdf(QWidget* widget, QPainter& painter, const QRec
     widget->resize(std::max(100, target.width()), std::max(100, target.height()));
     widget->update();
     // Without the window background: the canvas paints its own, else the white panel shows.
+    // A canvas may draw past its own rectangle (a print view framed on its items leaves the
+    // axes running on), so the page clips it to its panel.
+    painter.save();
+    clipped = true;
+    painter.setClipRect(target, Qt::IntersectClip);
     widget->render(&painter, target.topLeft(), QRegion(0, 0, target.width(), target.height()),
                    QWidget::DrawChildren);
+    painter.restore();
   } catch (...) {
+    if (clipped) painter.restore();
     put_back();
     throw;
   }

@@ -99,6 +99,25 @@ TEST_F(ArchitectureWorkbook, FailuresAndTheFileLeftAsItWas) {
                   "\n\nTutup file tersebut lalu coba lagi.");
   }
   EXPECT_EQ(test::read_file(linked), before);
+  {
+    // A file the system protects from change is no lock that closing a program lifts.
+    test::ScopedImmutableFile immutable(linked);
+    if (immutable.active()) {
+      EXPECT_EQ(message_of<OperationError>([&] { update_architecture_excel(linked, project_, items); }),
+                "Gagal menyimpan file Excel ke path berikut:\n" + linked.string() + "\n\nFile tidak bisa ditulis: " +
+                    linked.string() + " (file dilindungi dari perubahan oleh sistem berkas)");
+    }
+  }
+  EXPECT_EQ(test::read_file(linked), before);
+
+  // Two sheets on one part would each be written back to it, the last winning.
+  const fs::path shared = path("shared-part.xlsx");
+  fs::copy_file(test::fixture_file("xlsx/shared_sheet_part.xlsx"), shared);
+  const std::string shared_bytes = test::read_file(shared);
+  EXPECT_EQ(message_of<OperationError>([&] { update_architecture_excel(shared, project_, items); }),
+            "Gagal membaca workbook Excel:\n" + shared.string() +
+                "\n\nFile bukan workbook Excel (.xlsx) yang valid: sheet 'SUMMARY' dan 'CEILING' memakai isi yang sama");
+  EXPECT_EQ(test::read_file(shared), shared_bytes);
 
   // A structural workbook is refused and stays byte for byte.
   const fs::path structural = path("struktur.xlsx");

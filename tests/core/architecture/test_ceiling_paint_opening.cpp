@@ -218,5 +218,26 @@ TEST(CeilingPaintOpening, TheRoadComputesOpeningsCeilingsAndPaint) {
   EXPECT_NEAR(calculation.results[2].area_net, 2.0, 1e-12);
 }
 
+TEST(CeilingPaintOpening, SizesNoBuildingHasAndCountsPastExactnessAreRefusedWithTheirItem) {
+  const Json items = Json::array({
+      {{"id", 1}, {"element_type", "opening"}, {"data", {{"opWidth", 1e300}, {"opHeight", 1e300}}}},
+      {{"id", 2}, {"element_type", "ceiling"}, {"data", {{"ceilMark", "CL-01"}, {"ceilLength", 1e20}, {"ceilWidth", 5}}}},
+      // Within the bound, but a thousand of them give more bars than a count holds exactly.
+      {{"id", 3},
+       {"element_type", "ceiling"},
+       {"data", {{"ceilMark", "CL-02"}, {"ceilLength", 1e6}, {"ceilWidth", 1e6}, {"ceilQty", 1000000},
+                 {"ceilProfileLengthM", 0.1}}}},
+      {{"id", 4}, {"element_type", "opening"}, {"data", {{"opWidth", 1}, {"opHeight", 2}}}},
+  });
+  const ArchitectureCalculation calculation = calculate_architecture_items(items);
+  ASSERT_EQ(calculation.results.size(), 1u);
+  EXPECT_NEAR(calculation.results[0].area_net, 2.0, 1e-12);
+  ASSERT_EQ(calculation.issues.size(), 3u);
+  EXPECT_EQ(calculation.issues[0], "opening [ID 1]: Lebar bukaan terlalu besar: 1e+300 m (paling besar 1000000 m).");
+  EXPECT_EQ(calculation.issues[1], "ceiling [ID 2]: Panjang plafon terlalu besar: 1e+20 m (paling besar 1000000 m).");
+  EXPECT_EQ(calculation.issues[2].rfind("ceiling [ID 3]: Jumlah terlalu besar untuk dihitung: ", 0), 0u)
+      << calculation.issues[2];
+}
+
 }  // namespace
 }  // namespace kalvoro::architecture

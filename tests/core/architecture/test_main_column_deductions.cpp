@@ -165,6 +165,14 @@ TEST(MainColumnDeductions, LabelsAreDistinctAndSorted) {
   EXPECT_EQ(_main_column_metrics_for_rows(Json::array(), Json::object(), 3.0, 1, segments).label, "-");
   EXPECT_EQ(_main_column_metrics_for_rows(Json(), Json::object(), 3.0, 1, segments).count, 0);
   EXPECT_THROW(_main_column_metrics_for_rows(Json::array({7}), Json::object(), 3.0, 1, segments), InvalidInputError);
+  // A size no whole-number label can carry is refused, not wrapped into a negative one.
+  const Json huge{{"segment_index", 1}, {"width_mm", 1e20}, {"depth_mm", 300}};
+  try {
+    _main_column_metrics_for_rows(Json::array({huge}), Json::object(), 3.0, 1, segments);
+    ADD_FAILURE() << "a column 1e20 mm wide was labelled";
+  } catch (const InvalidInputError& error) {
+    EXPECT_EQ(std::string(error.what()), "Jumlah terlalu besar untuk dihitung: 1e+20");
+  }
   const Json json = main_column_metrics_json({2, 1.5, "A"});
   EXPECT_EQ(json.dump(), R"({"count":2,"deduct_area_m2":1.5,"label":"A"})");
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
+#include "core/common/errors.h"
 #include "core/common/numbers.h"
 
 namespace kalvoro {
@@ -54,6 +57,28 @@ TEST(Numbers, NumberTextDropsDecimalsOfWholeValues) {
   EXPECT_EQ(number_text(2.0), "2");
   EXPECT_EQ(number_text(-0.0), "0");
   EXPECT_EQ(number_text(2.5), "2.5");
+}
+
+TEST(Numbers, CheckedSizeRefusesWhatNoBuildingMeasures) {
+  EXPECT_EQ(checked_size_m(12.5, "Lebar bukaan"), 12.5);
+  EXPECT_EQ(checked_size_m(-kLargestPhysicalSizeM, "Lebar bukaan"), -kLargestPhysicalSizeM);
+  const struct {
+    double metres;
+    const char* message;
+  } refused[] = {
+      {1e300, "Lebar bukaan terlalu besar: 1e+300 m (paling besar 1000000 m)."},
+      {-2e6, "Lebar bukaan terlalu besar: -2000000.0 m (paling besar 1000000 m)."},
+      {std::numeric_limits<double>::infinity(), "Lebar bukaan terlalu besar: inf m (paling besar 1000000 m)."},
+  };
+  for (const auto& item : refused) {
+    try {
+      checked_size_m(item.metres, "Lebar bukaan");
+      ADD_FAILURE() << item.metres << " was accepted";
+    } catch (const InvalidInputError& error) {
+      EXPECT_EQ(std::string(error.what()), item.message);
+    }
+  }
+  EXPECT_THROW(checked_size_m(std::nan(""), "Tinggi bukaan"), InvalidInputError);
 }
 
 TEST(Numbers, ParseNumberAcceptsOnlyWholeFiniteTexts) {

@@ -166,15 +166,55 @@ TEST(AtomicFile, StaleTemporariesOfKilledSavesAreRemovedByTheNextSave) {
   ::waitpid(gone, nullptr, 0);
   const std::string dead = std::to_string(gone);
   const std::string alive = std::to_string(::getppid());
-  const fs::path stale = dir / (".other.xlsx." + dead + ".Ab12Cd.tmp");
-  const fs::path running = dir / (".other.xlsx." + alive + ".Ab12Cd.tmp");
+  // Both the names saves make now and those that earlier versions made.
+  const fs::path stale = dir / (".kalvoro-" + dead + "-Ab12Cd.tmp");
+  const fs::path stale_earlier = dir / (".other.xlsx." + dead + ".Ab12Cd.tmp");
+  const fs::path running = dir / (".kalvoro-" + alive + "-Ab12Cd.tmp");
+  const fs::path running_earlier = dir / (".other.xlsx." + alive + ".Ab12Cd.tmp");
   const fs::path foreign = dir / (".notes." + dead + ".tmp");
-  for (const fs::path& file : {stale, running, foreign}) test::write_file(file, "x");
+  const fs::path foreign_prefix = dir / (".kalvoro-" + dead + ".tmp");
+  for (const fs::path& file : {stale, stale_earlier, running, running_earlier, foreign, foreign_prefix}) {
+    test::write_file(file, "x");
+  }
   atomic_write_file(dir / "project.dvk", "new");
   EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(stale_earlier));
   EXPECT_TRUE(fs::exists(running));  // a save still in progress elsewhere
+  EXPECT_TRUE(fs::exists(running_earlier));
   EXPECT_TRUE(fs::exists(foreign));  // not a name we make
+  EXPECT_TRUE(fs::exists(foreign_prefix));
   EXPECT_EQ(test::read_file(dir / "project.dvk"), "new");
+}
+
+TEST(AtomicFile, EveryNameTheFileSystemAcceptsCanBeWritten) {
+  fs::path dir = test::make_temp_dir("atomic-long");
+  for (size_t length : {200u, 240u, 250u, 255u}) {
+    const std::string name = std::string(length - 4, 'p') + ".dvk";
+    atomic_write_file(dir / name, "first");
+    atomic_write_file(dir / name, "second");
+    EXPECT_EQ(test::read_file(dir / name), "second") << length;
+  }
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 4);  // no temporary left beside them
+}
+
+TEST(AtomicFile, AFileTheSystemProtectsIsSaidToBeProtected) {
+  fs::path dir = test::make_temp_dir("atomic-immutable");
+  const fs::path target = dir / "project.dvk";
+  atomic_write_file(target, "old");
+  test::ScopedImmutableFile immutable(target);
+  if (!immutable.active()) GTEST_SKIP() << "this file system or user cannot mark files immutable";
+  EXPECT_TRUE(is_write_protected(target));
+  try {
+    atomic_write_file(target, "new");
+    FAIL() << "an immutable file was replaced";
+  } catch (const AtomicWriteError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Tidak bisa menulis file: " + target.string() + " (file dilindungi dari perubahan oleh sistem berkas)");
+  }
+  EXPECT_EQ(test::read_file(target), "old");
+  EXPECT_FALSE(is_write_protected(dir / "other.dvk"));
 }
 
 TEST(AtomicFile, TellsWhichStepFailed) {

@@ -12,6 +12,9 @@ namespace {
 constexpr double kTolerance = 1e-9;
 const double kRise12 = 0.18 * 12;                                  // 2.16 m
 const double kSlope1 = std::sqrt(3.36 * 3.36 + kRise12 * kRise12);  // ~3.9944 m
+const double kWaist1 = kSlope1 * 1.2 * 0.15;                        // ~0.7190 m3
+const double kSteps12 = 12 * 0.5 * 0.18 * 0.28 * 1.2;               // 0.36288 m3
+const double kRisers12 = 12 * 0.18 * 1.2;                           // 2.592 m2
 
 Json straight_stair() {
   return Json{{"stairsMark", "ST-1"}, {"stairsRiser", 0.18}, {"stairsTread", 0.28}, {"stairsSteps", 12},
@@ -41,12 +44,15 @@ TEST(StairsCalculation, ManualStraightStair) {
   EXPECT_EQ(r.code, "ST-1");
   EXPECT_FALSE(r.has_bordes);
   EXPECT_EQ(r.cover_type, "2.5cm");
-  EXPECT_NEAR(r.volume, kSlope1 * 1.2 * 0.15, kTolerance);
-  EXPECT_NEAR(r.volume, 0.7190, 1e-4);
-  EXPECT_NEAR(r.volume_flight1, r.volume, kTolerance);
+  // The waist slab and the twelve step prisms on it; the soffit and the riser boards.
+  EXPECT_NEAR(r.volume_flight1, kWaist1, kTolerance);
+  EXPECT_NEAR(r.volume_flight1, 0.7190, 1e-4);
+  EXPECT_NEAR(r.volume_steps, kSteps12, kTolerance);
+  EXPECT_NEAR(r.volume, kWaist1 + kSteps12, kTolerance);
+  EXPECT_NEAR(r.volume, 1.0819, 1e-4);
   EXPECT_EQ(r.volume_bordes, 0.0);
   EXPECT_EQ(r.volume_flight2, 0.0);
-  EXPECT_NEAR(r.formwork, 4.7933, 1e-4);
+  EXPECT_NEAR(r.formwork, 4.7933 + kRisers12, 1e-4);
   ASSERT_EQ(r.steel.size(), 4u);
   struct Expected {
     const char* type;
@@ -122,8 +128,11 @@ TEST(StairsCalculation, LandingAndSecondFlight) {
   // The landing width and thickness default to the flight's.
   EXPECT_NEAR(r.volume_bordes, 1.5 * 1.2 * 0.15, kTolerance);
   EXPECT_NEAR(r.volume_flight2, slope2 * 1.2 * 0.15, kTolerance);
-  EXPECT_NEAR(r.volume, r.volume_flight1 + r.volume_bordes + r.volume_flight2, kTolerance);
-  EXPECT_NEAR(r.formwork, kSlope1 * 1.2 + 1.5 * 1.2 + slope2 * 1.2, kTolerance);
+  // Flight 2 climbs the same twelve risers over its own 2.0 m run.
+  const double steps2 = 12 * 0.5 * 0.18 * (2.0 / 12) * 1.2;
+  EXPECT_NEAR(r.volume_steps, kSteps12 + steps2, kTolerance);
+  EXPECT_NEAR(r.volume, r.volume_flight1 + r.volume_bordes + r.volume_flight2 + r.volume_steps, kTolerance);
+  EXPECT_NEAR(r.formwork, kSlope1 * 1.2 + 1.5 * 1.2 + slope2 * 1.2 + 2 * kRisers12, kTolerance);
   const SteelItem& landing_top = *r.steel[4];
   EXPECT_EQ(landing_top.position, "ut_atas");
   EXPECT_EQ(landing_top.qty, 9);
@@ -195,6 +204,9 @@ TEST(StairsCalculation, ProfileMode) {
   EXPECT_NEAR(r.volume_flight2, slope2 * 1.0 * 0.12, kTolerance);
   EXPECT_EQ(r.steel.size(), 11u);
   EXPECT_EQ(r.steel[0]->qty, 7);  // main bars over the profile's 1.0 m width
+  // The profile's rise on each flight's own steps and run.
+  EXPECT_NEAR(r.volume_steps, 10 * 0.5 * 0.17 * 0.28 * 1.0 + 8 * 0.5 * 0.17 * (2.5 / 8) * 1.0, kTolerance);
+  EXPECT_NEAR(r.formwork, 5.0 + 1.1 + slope2 + (10 + 8) * 0.17, kTolerance);
 
   // Profile values that are absent, empty or 0 fall back to the manual fields.
   Json fallback = straight_stair();
@@ -204,7 +216,39 @@ TEST(StairsCalculation, ProfileMode) {
   // An empty profile map is manual mode.
   Json empty_profile = straight_stair();
   empty_profile["stairsProfileData"] = Json::object();
-  EXPECT_NEAR(calculator.calculate_stairs(empty_profile).volume, kSlope1 * 1.2 * 0.15, kTolerance);
+  EXPECT_NEAR(calculator.calculate_stairs(empty_profile).volume, kWaist1 + kSteps12, kTolerance);
+}
+
+// Each step is a prism of half riser x tread across the width, with a riser board.
+TEST(StairsCalculation, StepsOnTheWaist) {
+  struct Case {
+    const char* name;
+    Json patch;
+    double steps_m3, risers_m2;
+  };
+  const double run18 = 18 * 0.28;
+  const Case cases[] = {
+      // 18 steps of 180/280 at 1.2 m: 0.544 m3 of steps on a 1.078 m3 waist, about 1.62 m3.
+      {"eighteen steps", Json{{"stairsSteps", 18}}, 18 * 0.5 * 0.18 * 0.28 * 1.2, 18 * 0.18 * 1.2},
+      // Without a tread the span is the run: each tread is the span over the steps.
+      {"span for run", Json{{"stairsTread", 0}}, 12 * 0.5 * 0.18 * 0.25 * 1.2, 12 * 0.18 * 1.2},
+      {"no steps", Json{{"stairsSteps", 0}}, 0.0, 0.0},
+      {"negative steps", Json{{"stairsSteps", -3}}, 0.0, 0.0},
+      {"no riser", Json{{"stairsRiser", 0}}, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    Json payload = straight_stair();
+    payload.merge_patch(c.patch);
+    const CalculationResult r = Calculator().calculate_stairs(payload);
+    EXPECT_NEAR(r.volume_steps, c.steps_m3, kTolerance) << c.name;
+    EXPECT_NEAR(r.volume, r.volume_flight1 + c.steps_m3, kTolerance) << c.name;
+    EXPECT_NEAR(r.formwork, r.volume_flight1 / 0.15 + c.risers_m2, kTolerance) << c.name;
+  }
+  Json eighteen = straight_stair();
+  eighteen["stairsSteps"] = 18;
+  const CalculationResult r = Calculator().calculate_stairs(eighteen);
+  EXPECT_NEAR(r.volume_flight1, std::sqrt(run18 * run18 + 3.24 * 3.24) * 1.2 * 0.15, kTolerance);
+  EXPECT_NEAR(r.volume, 1.62, 0.005);
 }
 
 TEST(StairsCalculation, QuantityGradeAndInvalidInput) {
@@ -215,7 +259,7 @@ TEST(StairsCalculation, QuantityGradeAndInvalidInput) {
   const CalculationResult r = calculator.calculate_stairs(payload);
   EXPECT_EQ(r.concrete, "K175");
   EXPECT_EQ(r.steel[0]->qty, 18);
-  EXPECT_NEAR(r.volume, 2 * kSlope1 * 1.2 * 0.15, kTolerance);
+  EXPECT_NEAR(r.volume, 2 * (kWaist1 + kSteps12), kTolerance);
   EXPECT_EQ(calculator.calculate_stairs(Json::object()).code, "T-XX");
   Json bad = straight_stair();
   bad["stairsWidth"] = "lebar";

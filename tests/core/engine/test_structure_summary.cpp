@@ -252,6 +252,12 @@ TEST(StructureSummaryConnections, MessageTable) {
                                          {{"wallBaseHostMark", "B1"}, {"wallTopHostMark", "b1"}}),
        "Host wall base/top berulang"},
       {"tie beams have no check", result("tiebeam", "Tie Beam / Sloof", "TB1", "GF", "A", Json::object()), ""},
+      {"sketched wall has no host fields", result("wall", "Wall", "W-01-1", "GF", "",
+                                                  {{"wallSketchPayload", {{"segments", Json::array({{{"mark", "W-01-1"}}})}}}}),
+       ""},
+      {"wall with an empty sketch", result("wall", "Wall", "W-03", "GF", "",
+                                           {{"wallSketchPayload", {{"segments", Json::array()}}}}),
+       "Host wall belum diisi"},
   };
   for (const Case& c : cases) {
     WarningState state = _structure_connection_warning_for_item(c.item, index);
@@ -448,6 +454,20 @@ TEST(StructureSummaryDetails, ByElementType) {
   EXPECT_EQ(details["spiral_pitch_mm"], 100);
 
   EXPECT_EQ(_detail_summary_for_structure_item(stacked_column("C1", "A"))["segment_count"], 1);
+
+  // A stack of 400 x 400 x 3.5 m below 300 x 600 x 3.2 m reads 400 x 600, 6.7 m high.
+  Json lower = stack_segment();
+  lower["height"] = 3.5;
+  Json upper = stack_segment();
+  upper["width"] = 0.3;
+  upper["depth"] = 0.6;
+  upper["height"] = 3.2;
+  details = _detail_summary_for_structure_item(stacked_column("C1", "A", Json::array({lower, upper})));
+  EXPECT_DOUBLE_EQ(details["width_m"].get<double>(), 0.4);
+  EXPECT_DOUBLE_EQ(details["depth_m"].get<double>(), 0.6);
+  EXPECT_NEAR(details["height_m"].get<double>(), 6.7, 1e-12);
+  EXPECT_DOUBLE_EQ(details["max_height_m"].get<double>(), 3.5);
+  EXPECT_EQ(details["segment_count"], 2);
   EXPECT_TRUE(_detail_summary_for_structure_item(result("x", "X", "", "", "", Json::object())).empty());
 }
 

@@ -83,7 +83,13 @@ TEST(AtomicJsonWrite, APayloadThatCannotBeWrittenLeavesTheOldFileAndNoTemporaryF
   atomic_write_json_file(target, Json{{"ok", true}});
   std::string before = read_file(target);
   Json broken = {{"name", std::string("\xff\xfe broken")}};  // not UTF-8
-  EXPECT_THROW(atomic_write_json_file(target, broken), std::exception);
+  try {
+    atomic_write_json_file(target, broken);
+    ADD_FAILURE() << "a text that is not UTF-8 was written";
+  } catch (const InvalidInputError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "File tidak bisa ditulis: " + target.string() + " (ada teks yang bukan UTF-8 yang valid).");
+  }
   EXPECT_EQ(read_file(target), before);
   EXPECT_EQ(files_in(dir), std::vector<std::string>{"proyek.dvk"});
 }

@@ -300,6 +300,40 @@ TEST(StructureProcurement, RowsInOrderWithUnitsRoundedAndZeroesDropped) {
   EXPECT_EQ(rows[8][4], RowValue(totals.steel_by_dia.begin()->second.bars_std));
 }
 
+// The cement, sand and split of "mix design beton + B0" hold the K175 mix of every concrete
+// working floor, as the share text does: the footing's and the grounded beam's as well as
+// the tie beam's that the concrete rows show; plastic sheeting holds no concrete.
+TEST(StructureProcurement, TheMixOfEveryConcreteWorkingFloorIsBought) {
+  auto footing = test::result("F-01", "Footing", "K250", 1.875);
+  footing.b0_volume = 0.3125;
+  footing.source_data = {{"footB0Type", "screed_b0"}};
+  auto grounded = test::result("B-01", "Beam", "K250", 0.6);
+  grounded.on_ground = true;
+  grounded.b0_volume = 0.06;
+  auto tie = test::result("TB-01", "Tie Beam / Sloof", "K250", 0.45);
+  tie.b0_volume = 0.075;
+  auto sheeted = test::result("F-02", "Footing", "K250", 1.875);
+  sheeted.b0_volume = 0.3125;
+  sheeted.source_data = {{"footB0Type", "plastik_cor"}, {"footB0Thick", 0.05}};
+
+  const engine::MixRow k250 = *engine::mix_design("K250");
+  const engine::MixRow k175 = *engine::mix_design("K175");
+  const double concrete = (1.875 + 0.6 + 0.45 + 1.875) * 1.05;
+  const double b0 = (0.3125 + 0.06 + 0.075) * 1.05;
+  auto rows = _build_structure_procurement_rows({footing, grounded, tie, sheeted}, {}, {});
+  auto quantity = [&](const std::string& material) {
+    for (const auto& row : rows) {
+      if (std::get<std::string>(row[1]) == material) return row[4];
+    }
+    return RowValue(std::string());
+  };
+  EXPECT_EQ(quantity("Semen"), RowValue(rounded(concrete * k250.cement + b0 * k175.cement, 2)));
+  EXPECT_EQ(quantity("Pasir"), RowValue(rounded(concrete * k250.sand + b0 * k175.sand, 3)));
+  EXPECT_EQ(quantity("Batu Split"), RowValue(rounded(concrete * k250.gravel + b0 * k175.gravel, 3)));
+  // Every working floor, sheeting included, is still listed as bought.
+  EXPECT_EQ(quantity("Lantai Kerja / B0"), RowValue(rounded((0.3125 * 2 + 0.06 + 0.075) * 1.05, 3)));
+}
+
 TEST(StructureProcurement, AProjectWithoutFormworkHasNoFormworkRows) {
   auto item = test::result("C-02", "Column", "K500", 0.3);
   auto other = test::result("C-03", "Column", "K175", 0.2);

@@ -243,3 +243,30 @@ TEST(RoomPlanPolygonMeasures, CentroidBoxAndOverlap) {
 
 }  // namespace
 }  // namespace kalvoro::roomplan
+
+namespace kalvoro::roomplan {
+namespace {
+
+// Two hundred walls through one point, each crossed there by all the others: each splits
+// once, at that point, into two pieces, and the point is one node joined to every end.
+TEST(RoomPlanNetworkSplitting, WallsThroughOnePointSplitOnceThere) {
+  RoomPlanDraft draft;
+  constexpr int kWalls = 200;
+  for (int i = 0; i < kWalls; ++i) {
+    const double angle = std::numbers::pi * i / kWalls;
+    draft.outer_segments.push_back(
+        test::wall(-5.0 * std::cos(angle), -5.0 * std::sin(angle), 5.0 * std::cos(angle), 5.0 * std::sin(angle)));
+  }
+  const std::vector<RoomPlanSegment> pieces = _build_split_segments(draft);
+  ASSERT_EQ(pieces.size(), 2u * kWalls);
+  for (std::size_t k = 0; k < pieces.size(); k += 2) {
+    test::expect_point({pieces[k].end_x, pieces[k].end_y}, 0, 0);
+    test::expect_point({pieces[k + 1].start_x, pieces[k + 1].start_y}, 0, 0);
+  }
+  const WallGraph graph = _build_wall_graph(pieces, _snap_step_m(draft));
+  const int centre = graph.node_index.at(_point_key({0, 0}, _snap_step_m(draft)));
+  EXPECT_EQ(graph.neighbours[static_cast<std::size_t>(centre)].size(), 2u * kWalls);
+}
+
+}  // namespace
+}  // namespace kalvoro::roomplan

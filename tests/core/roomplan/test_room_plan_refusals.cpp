@@ -2,7 +2,9 @@
 // and a stored document that stays byte-equal.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "core/roomplan/room_plan_curves.h"
 #include "core/roomplan/room_plan_openings.h"
@@ -177,6 +179,83 @@ TEST(RoomPlanRefusals, GeometricRefusalsCarryTheirText) {
     RoomPlanDraft draft = c.make_draft();
     test::expect_refusal(draft, c.operation, Refusal::value, c.text);
   }
+}
+
+struct BadValueRefusal {
+  const char* name;
+  std::function<void(RoomPlanDraft&, double)> operation;
+  const char* text;
+};
+
+// Each value an edit takes, given a number that is not finite or lies beyond ±1e6 m: the
+// edit refuses with its own text and stores nothing, so no infinite value reaches the
+// document (where it would be saved as null and reopened as 0).
+TEST(RoomPlanRefusals, NumbersNotFiniteOrBeyondAMillionMetresAreRefusedAtTheEdit) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const double bad_values[] = {kInfinity, -kInfinity, std::nan(""), 1e308, -1e308, 1.000001e6};
+  const BadValueRefusal cases[] = {
+      {"segment length", [](RoomPlanDraft& d, double v) { add_segment_to_draft(d, "outer", "right", v); },
+       "Panjang segment harus berupa angka dalam batas ±1.000.000 m."},
+      {"segment start", [](RoomPlanDraft& d, double v) { add_segment_to_draft(d, "outer", "up", 2.0, 0.0, PlanPoint{v, 0}); },
+       "Titik awal segment harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"segment thickness",
+       [](RoomPlanDraft& d, double v) { add_segment_to_draft(d, "outer", "up", 2.0, 0.0, std::nullopt, v * 1000.0); },
+       "Tebal dinding harus berupa angka dalam batas 1.000.000.000 mm."},
+      {"thickness update", [](RoomPlanDraft& d, double v) { update_segment_wall_thickness_in_draft(d, "outer", 0, v * 1000.0); },
+       "Tebal dinding harus berupa angka dalam batas 1.000.000.000 mm."},
+      {"offset", [](RoomPlanDraft& d, double v) { offset_segment_in_draft(d, "outer", 0, v); },
+       "Jarak offset harus berupa angka dalam batas ±1.000.000 m."},
+      {"split point", [](RoomPlanDraft& d, double v) { split_segment_in_draft(d, "outer", 0, PlanPoint{5, v}); },
+       "Titik split harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"arc radius", [](RoomPlanDraft& d, double v) { apply_arc_to_segment_in_draft(d, "outer", 0, v); },
+       "Radius arc harus berupa angka dalam batas ±1.000.000 m."},
+      {"fillet radius", [](RoomPlanDraft& d, double v) { apply_fillet_to_node_in_draft(d, {10, 0}, v); },
+       "Radius fillet harus berupa angka dalam batas ±1.000.000 m."},
+      {"fillet node", [](RoomPlanDraft& d, double v) { apply_fillet_to_node_in_draft(d, {v, 0}, 0.5); },
+       "Titik node fillet harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"trim point", [](RoomPlanDraft& d, double v) { trim_segment_to_point_in_draft(d, "outer", 0, {v, 0}); },
+       "Titik trim harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"extend point", [](RoomPlanDraft& d, double v) { extend_segment_to_point_in_draft(d, "outer", 0, {v, 0}); },
+       "Titik extend harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"void centre", [](RoomPlanDraft& d, double v) { add_void_to_draft(d, {1, v}, 0.5, 0.5); },
+       "Titik pusat void harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"void centre update", [](RoomPlanDraft& d, double v) { update_void_center_in_draft(d, 0, {v, 1}); },
+       "Titik pusat void harus berupa koordinat dalam batas ±1.000.000 m."},
+      {"void size", [](RoomPlanDraft& d, double v) { add_void_to_draft(d, {1, 1}, v, 0.5); },
+       "Ukuran void harus berupa angka dalam batas ±1.000.000 m."},
+      {"void size update", [](RoomPlanDraft& d, double v) { update_void_size_in_draft(d, 0, 0.5, v); },
+       "Ukuran void harus berupa angka dalam batas ±1.000.000 m."},
+      {"door width", [](RoomPlanDraft& d, double v) { add_door_to_draft(d, "outer", 0, v); },
+       "Lebar pintu harus berupa angka dalam batas ±1.000.000 m."},
+      {"door centre", [](RoomPlanDraft& d, double v) { add_door_to_draft(d, "outer", 0, 0.9, PlanPoint{v, 0}); },
+       "Titik pintu harus berupa koordinat dalam batas ±1.000.000 m."},
+  };
+  for (const BadValueRefusal& c : cases) {
+    for (const double value : bad_values) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(value));
+      RoomPlanDraft draft = refusal_fixture();
+      test::expect_refusal(draft, [&](RoomPlanDraft& d) { c.operation(d, value); }, Refusal::value, c.text);
+    }
+  }
+  // An angle counts only for a wall drawn by angle.
+  RoomPlanDraft draft = refusal_fixture();
+  test::expect_refusal(draft, [](RoomPlanDraft& d) { add_segment_to_draft(d, "outer", "By Angle", 2.0, std::nan("")); },
+                       Refusal::value, "Sudut segment harus berupa angka yang valid.");
+  EXPECT_NO_THROW(add_segment_to_draft(draft, "outer", "right", 2.0, std::nan("")));
+}
+
+TEST(RoomPlanRefusals, AWallReachingPastAMillionMetresIsRefusedAndOneUpToItKept) {
+  RoomPlanDraft draft = refusal_fixture();
+  test::expect_refusal(draft, [](RoomPlanDraft& d) { add_segment_to_draft(d, "outer", "right", 6e5, 0.0, PlanPoint{5e5, 0}); },
+                       Refusal::value, "Ujung segment akan berada di luar batas ±1.000.000 m.");
+  draft.outer_segments.push_back(wall(0, 5e5, 10, 5e5));
+  test::expect_refusal(draft, [](RoomPlanDraft& d) { offset_segment_in_draft(d, "outer", 3, 6e5); }, Refusal::value,
+                       "Segment hasil offset akan berada di luar batas ±1.000.000 m.");
+  // At the bound itself the wall is stored, and saved and reopened it stays where it was.
+  const RoomPlanSegment& row = add_segment_to_draft(draft, "outer", "left", 1e6, 0.0, PlanPoint{0, -1e6});
+  test::expect_wall(row, 0, -1e6, -1e6, -1e6);
+  const RoomPlanDraft reopened = restore_room_plan_draft_dict(Json::parse(export_room_plan_draft_dict(draft).dump()));
+  EXPECT_EQ(reopened.outer_segments.back(), draft.outer_segments.back());
 }
 
 TEST(RoomPlanRefusals, BothKindsStandOnTheInvalidInputHierarchy) {

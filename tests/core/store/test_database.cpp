@@ -172,6 +172,22 @@ TEST_F(DatabaseTest, SecondConstructionOnTheSameFileAddsNothing) {
   EXPECT_EQ(again.list_projects().size(), 1u);
 }
 
+TEST(DatabaseOpen, OpeningAPreparedStoreWritesNothing) {
+  const fs::path path = make_temp_dir("prepared-store") / "dvk.db";
+  {
+    Database first(path.string());
+    first.create_project("P");
+  }
+  // A time long past: any write while opening again would move it.
+  const fs::file_time_type past = fs::last_write_time(path) - std::chrono::hours(24);
+  fs::last_write_time(path, past);
+  {
+    Database again(path.string());
+    EXPECT_EQ(again.list_projects().size(), 1u);
+  }
+  EXPECT_TRUE(fs::last_write_time(path) == past);
+}
+
 TEST(DatabaseMigration, OldestStoreGainsEveryColumnAndTable) {
   fs::path path = build_fixture_store("store_v1.sql");
   Database db(path.string());

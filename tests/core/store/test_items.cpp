@@ -1,5 +1,6 @@
 // Stored elements and form drafts: order, replacement, stored JSON text, bad input.
 #include "core/common/errors.h"
+#include "core/common/json_depth.h"
 #include "core/common/json_identity.h"
 #include "store_fixture.h"
 
@@ -156,6 +157,42 @@ TEST_F(ItemsTest, BadPayloadsNeverFailOrCorrupt) {
     set_stored_text("items", broken, text);
     EXPECT_EQ(db().get_items(project_)[0].data, Json::object());
   }
+}
+
+// Texts of a store written by another program or damaged on disk.
+TEST_F(ItemsTest, DeepAndMisencodedStoreTextsReadSafely) {
+  long long item = db().add_item(project_, "beam", {{"beamMark", "B-01"}});
+  db().save_project_draft(project_, "beam", {{"beamMark", "B-02"}});
+  db().set_setting("catatan", "ok");
+  auto nested = [](int levels) {
+    return "{\"beamMark\": \"B-01\", \"deep\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  // Nesting as deep as a project file may hold reads; deeper reads as no payload at all,
+  // whether the whole payload is parsed or its large values one by one.
+  set_stored_text("items", item, nested(kMaxJsonDepth));
+  EXPECT_EQ(db().get_items(project_)[0].data["beamMark"], "B-01");
+  for (int levels : {kMaxJsonDepth + 1, 20'000}) {
+    SCOPED_TRACE(levels);
+    set_stored_text("items", item, nested(levels));
+    EXPECT_EQ(db().get_items(project_)[0].data, Json::object());
+    exec("UPDATE project_drafts SET data = '" + nested(levels) + "'");
+    EXPECT_EQ(db().get_project_drafts(project_)["beam"], Json::object());
+    exec("UPDATE app_settings SET value = '" + nested(levels) + "' WHERE key = 'catatan'");
+    EXPECT_TRUE(db().get_setting("catatan").is_string());
+  }
+
+  // Bytes that are not UTF-8 are replaced as the texts leave the store: the payload keeps
+  // its values, and a project with such a name exports.
+  set_stored_text("items", item, "{\"beamMark\": \"B-\xff\", \"beamWidth\": 0.3}");
+  const Json data = db().get_items(project_)[0].data;
+  EXPECT_EQ(data.value("beamMark", Json()), "B-\xEF\xBF\xBD");
+  EXPECT_EQ(data.value("beamWidth", Json()), 0.3);
+  exec("UPDATE projects SET name = CAST(X'476564756E6720FF' AS TEXT), location = CAST(X'FE' AS TEXT)");
+  const std::optional<Json> exported = db().export_project_to_json(project_);
+  ASSERT_TRUE(exported.has_value());
+  EXPECT_NO_THROW(exported->dump());
+  EXPECT_EQ(db().get_project(project_)->name, "Gedung \xEF\xBF\xBD");
+  EXPECT_NE(exported->dump().find("Gedung \xEF\xBF\xBD"), std::string::npos);
 }
 
 TEST_F(ItemsTest, ItemsOfAMissingProjectAreRefused) {

@@ -385,7 +385,36 @@ TEST(WorkbookFiles, PartsTheLayerDoesNotModelAreCopiedWithoutBeingInflated) {
   EXPECT_TRUE(detail::ZipPackage::read(saved, generous).get("xl/media/blob.bin") == media);
 }
 
+// Limits of a small machine for a test's lifetime, so small files reach them.
+class ScopedReadLimits {
+ public:
+  explicit ScopedReadLimits(const ReadLimits& limits) { testing_hooks::read_limits_override() = limits; }
+  ~ScopedReadLimits() { testing_hooks::read_limits_override().reset(); }
+};
+
+TEST(WorkbookFiles, ReadLimitsFollowTheMachinesMemoryAndStayAboveTheProgramsOwnWorkbooks) {
+  const size_t gigabyte = size_t{1} << 30;
+  const ReadLimits small = read_limits_for(2 * gigabyte);
+  const ReadLimits large = read_limits_for(32 * gigabyte);
+  // The structural workbook of 20,000 elements (2,304,171 cells) opens on any desktop.
+  EXPECT_GT(small.max_cells, 2 * 2'304'171u);
+  EXPECT_GT(small.max_part_bytes, size_t{256} << 20);
+  EXPECT_EQ(large.max_cells, (size_t{16} << 30) / kBytesPerReadCell);
+  EXPECT_EQ(large.max_rows, (size_t{16} << 30) / kBytesPerReadRow);
+  EXPECT_EQ(large.max_shared_strings, small.max_shared_strings);
+  EXPECT_GE(read_limits().max_cells, small.max_cells);
+}
+
 TEST(WorkbookFiles, FilesClaimingMoreThanTheyHonestlyHoldAreRefused) {
+  ReadLimits limits;
+  limits.max_shared_strings = 1000;
+  limits.max_rows = 5000;
+  limits.max_cells = 20000;
+  limits.max_file_bytes = limits.max_part_bytes = limits.max_inflated_bytes = size_t{512} << 20;
+  const ScopedReadLimits small(limits);
+  const size_t kMaxSharedStrings = limits.max_shared_strings;
+  const size_t kMaxRows = limits.max_rows;
+  const size_t kMaxCells = limits.max_cells;
   std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
   for (size_t i = 0; i <= kMaxSharedStrings; ++i) strings += "<si><t>" + std::to_string(i) + "</t></si>";
   strings += "</sst>";

@@ -310,7 +310,8 @@ TEST(WorksheetRows, LayoutCanMoveWithTheRows) {
   sheet.merge_cells(*parse_range("E5:F6"));
   sheet.insert_rows(6, 3, RowShift::cells_and_layout);
   EXPECT_EQ(sheet.row_height(11), std::optional<double>(30.0));
-  EXPECT_EQ(sheet.merged_ranges(), (std::vector<CellRange>{*parse_range("B13:D13"), *parse_range("E5:F9")}));
+  // Merged ranges are listed by their top-left cell.
+  EXPECT_EQ(sheet.merged_ranges(), (std::vector<CellRange>{*parse_range("E5:F9"), *parse_range("B13:D13")}));
   sheet.delete_rows(5, 5, RowShift::cells_and_layout);
   EXPECT_EQ(sheet.row_height(6), std::optional<double>(30.0));
   EXPECT_EQ(sheet.merged_ranges(), (std::vector<CellRange>{*parse_range("B8:D8")}));

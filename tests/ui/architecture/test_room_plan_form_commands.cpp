@@ -1,6 +1,7 @@
 // The planner form's edit commands: every refusal of the warning table with its text and an
 // untouched draft, the quiet void placement, a void dragged out of its room, the SW menu,
-// typed door widths, chaining walls after Clear Anchor, and the last-action undo.
+// typed door widths, chaining walls after Clear Anchor, the last-action undo, and the
+// warnings checked once per change of the plan.
 #include "ui/architecture/room_plan_form.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <functional>
 #include <string>
@@ -93,6 +95,13 @@ TEST(RoomPlanFormCommands, EveryRefusalWarnsWithItsTextAndLeavesTheDraft) {
          p.form->segment_angle->setText("");
        },
        [](Form& f) { f._add_segment_from_inputs(); }},
+      // 1e308 mm would round to an infinite end on the snap grid.
+      {"Panjang segment harus berupa angka dalam batas ±1.000.000 m.",
+       [](Planner& p) { p.form->_handle_tool_action("outer"); p.form->segment_length->setText("1e308"); },
+       [](Form& f) { f._add_segment_from_inputs(); }},
+      {"Jarak offset harus berupa angka dalam batas ±1.000.000 m.",
+       [](Planner& p) { p.select("outer", 0); p.form->offset_distance_input->setText("1e12"); },
+       [](Form& f) { f._apply_offset(); }},
       {"Pilih segment terlebih dahulu untuk menempatkan door.", [](Planner&) {}, [](Form& f) { f._add_door_from_inputs(); }},
       {"Door width harus lebih besar dari 0.",
        [](Planner& p) { p.select("partition", 0); p.form->door_width_input->setText("0"); },
@@ -362,6 +371,31 @@ TEST(RoomPlanFormCommands, UndoRestoresTheDocumentBeforeTheLastAction) {
   planner.form->_undo_last_action();
   EXPECT_EQ(planner.form->_draft.outer_segments.size(), 44u);
   EXPECT_EQ(planner.form->canvas->selected_anchor_point(), (PlanPoint{176.0, 0.0}));
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+// A refresh checks the plan only when it changed: selecting walls, switching tools and
+// filtering the warnings reuse the records, an edit builds them again.
+TEST(RoomPlanFormCommands, TheWarningsAreCheckedOncePerChangeOfThePlan) {
+  Planner planner;
+  const int builds = planner.form->_issue_cache.builds();
+  const int rows = planner.form->warning_table->rowCount();
+  planner.select("outer", 0);
+  planner.select("partition", 0);
+  planner.form->_handle_tool_action("void");
+  planner.form->warning_filter_combo->setCurrentText("Info Only");
+  planner.form->warning_filter_combo->setCurrentText("All Issues");
+  EXPECT_EQ(planner.form->_issue_cache.builds(), builds);
+  EXPECT_EQ(planner.form->warning_table->rowCount(), rows);
+  planner.form->_handle_tool_action("outer");
+  planner.form->segment_length->setText("2");
+  planner.form->_add_segment_from_inputs();
+  EXPECT_EQ(planner.form->_issue_cache.builds(), builds + 1);
 }
 
 }  // namespace

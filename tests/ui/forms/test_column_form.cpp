@@ -192,7 +192,7 @@ TEST_F(ColumnFormTest, SketchRoundTripIntoItemsOneByOne) {
   EXPECT_EQ(form->colScheduleTable->rowCount(), 3);
   EXPECT_EQ(form->colMark->text(), "C-01-1") << "the first column is in the editor";
   EXPECT_EQ(form->colSketchSummaryLabel->text(),
-            "Grid kolom: As X 3 | As Y 2 | Node: 6 | Column: 3\nBentang: 0 x 0 mm | Luas jejak kolom: 0.00 m2");
+            "Grid kolom: As X 3 | As Y 2 | Node: 6 | Column: 3\nBentang: 10000 x 6000 mm | Luas jejak kolom: 0.00 m2");
 
   // Reopened, the sketch gets the columns back as stored.
   dialogs.push(ScriptedAnswer::dialog([](QDialog&) { return int(QDialog::Rejected); }));

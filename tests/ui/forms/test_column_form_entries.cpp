@@ -167,9 +167,13 @@ TEST(ColumnFormEntries, AppliedPayloadIsRenumberedAndStoredLosslessly) {
   EXPECT_EQ(composed["colSketchSelectedColumnId"], "column-02");
   EXPECT_FALSE(column_form::has_saved_sketch(column_form::empty_sketch_state()));
 
-  EXPECT_EQ(column_form::summary_text(state, Shape::rectangular),
+  // "Bentang" is the span of the axes (6 m by 4.5 m), not the drawing's box with its margins.
+  Json boxed = state;
+  boxed["summary"]["bounding_length_m"] = 8.3;
+  boxed["summary"]["bounding_width_m"] = 6.8;
+  EXPECT_EQ(column_form::summary_text(boxed, Shape::rectangular),
             "Grid kolom: As X 0 | As Y 0 | Node: 0 | Column: 2 | Custom: 2\n"
-            "Bentang: 0 x 0 mm | Luas jejak kolom: 0.00 m2");
+            "Bentang: 6000 x 4500 mm | Luas jejak kolom: 0.00 m2");
   EXPECT_EQ(column_form::summary_text(column_form::empty_sketch_state(), Shape::round), "Sketch kolom bulat kosong.");
 }
 

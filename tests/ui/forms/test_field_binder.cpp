@@ -1,5 +1,5 @@
 // The field binder without a form: order and re-pointing of keys, and how payload values
-// reach each kind of widget, millimetre boxes included.
+// reach each kind of widget and come back from it, millimetre boxes included.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core/engine/payload_keys.h"
 #include "ui/forms/field_binder.h"
 
 namespace kalvoro::ui {
@@ -63,6 +64,50 @@ TEST(FieldBinder, KeysKeepTheirFirstPlaceAndValuesReachTheirWidgets) {
   EXPECT_DOUBLE_EQ(width_mm->value(), 300.0);
   EXPECT_EQ(qty->value(), 3) << "defaults cut toward zero";
   EXPECT_EQ(grade->currentText(), "K300");
+}
+
+TEST(FieldBinder, KeyValuesAreCollectedFromTheWidgetsBoundUnderTheirKeys) {
+  QWidget host;
+  auto* mark = new QLineEdit(" W-01 ", &host);
+  auto* length_mm = new QDoubleSpinBox(&host);
+  length_mm->setRange(0, 100000);
+  length_mm->setSuffix(" mm");
+  length_mm->setValue(4200);
+  auto* factor = new QDoubleSpinBox(&host);
+  factor->setValue(1.5);
+  auto* spacing = new QSpinBox(&host);
+  spacing->setRange(0, 500);
+  spacing->setSuffix(" mm");
+  spacing->setValue(150);
+  auto* layer = new QCheckBox(&host);
+  auto* grade = new QComboBox(&host);
+  grade->addItem("K250", "K250");
+  auto* dia = new QComboBox(&host);
+  dia->addItem("D13", 13);
+  auto* plain = new QComboBox(&host);
+  plain->addItem("tanpa datum");
+  FieldBinder binder;
+  const std::pair<const char*, QWidget*> bound[] = {{"mark", mark},     {"length", length_mm}, {"factor", factor},
+                                                    {"spacing", spacing}, {"layer", layer},      {"grade", grade},
+                                                    {"dia", dia},       {"plain", plain},      {"host", &host}};
+  for (const auto& [key, widget] : bound) binder.bind(key, widget);
+
+  constexpr engine::KeyDescriptor keys[] = {{.key = "mark"},  {.key = "length"}, {.key = "factor"}, {.key = "spacing"},
+                                            {.key = "layer"}, {.key = "grade"},  {.key = "dia"},    {.key = "plain"},
+                                            {.key = "host"},  {.key = "free"}};
+  std::vector<engine::KeyValue> values(std::begin(keys), std::end(keys));
+  values.back().set("as set");
+  std::vector<engine::KeyValue*> pointers;
+  for (engine::KeyValue& value : values) pointers.push_back(&value);
+  binder.collect(pointers);
+  // As typed; metres from a millimetre box; an integer from a whole-number box, whatever
+  // its suffix; the datum of a combo (null without one); a widget of no known kind and a
+  // key without a widget are left as they were.
+  const char* const expected[] = {"\" W-01 \"", "4.2", "1.5", "150", "false", "\"K250\"", "13", "null", "", "\"as set\""};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i].present() ? values[i].stored().dump() : "", expected[i]) << values[i].key();
+  }
+  EXPECT_EQ(binder.value("none"), std::nullopt);
 }
 
 }  // namespace

@@ -131,9 +131,12 @@ TEST(FootingFormRules, ChecksInRowOrder) {
 
 TEST(FootingFormRules, SummaryAndStripTexts) {
   Json sketch = empty_sketch();
+  // The span is the axes' own (6 m by 12.0625 m), not the drawing's box with its margins.
+  sketch["x_axes"] = Json::array({0.0, 6.0});
+  sketch["y_axes"] = Json::array({0.0, 6.0, 12.0625});
   sketch["summary"] = Json{{"x_axis_count", 2},          {"y_axis_count", 3},           {"node_count", 6},
-                           {"footing_count", 1},         {"gross_footing_area_m2", 4.0}, {"bounding_length_m", 6.0},
-                           {"bounding_width_m", 12.0625}};
+                           {"footing_count", 1},         {"gross_footing_area_m2", 4.0}, {"bounding_length_m", 8.3},
+                           {"bounding_width_m", 14.3625}};
   EXPECT_FALSE(grid_summary_text(sketch)) << "a summary without footings";
   sketch["footings"] = Json::array({Json{{"mark", "F-01-1"}}});
   EXPECT_EQ(grid_summary_text(sketch),

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ui/forms/retwall_form.h"
+#include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 
 namespace kalvoro::ui {
@@ -46,6 +47,12 @@ TEST(RetWallForm, NewFormPayloadAndValidation) {
   form->ret_h_s_bg_atas->setValue(175);
   EXPECT_EQ(form->get_data()["ret_h_d_bg_bawah"], 13);
   EXPECT_EQ(form->get_data()["ret_h_s_bg_bawah"], 175);
+}
+
+TEST(RetWallForm, ANewFormsPayloadIsByteForByteTheStoredOne) {
+  std::unique_ptr<RetWallForm> form(BaseForm::create<RetWallForm>());
+  const Json stored = Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")))[20]["payload"];
+  EXPECT_EQ(form->get_data().dump(), stored.dump());
 }
 
 TEST(RetWallForm, PayloadRestoresAndLayerTwoFollowsItsSwitch) {

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "support/test_env.h"
 #include "ui/forms/retwall_form.h"
 #include "ui/forms/wall_form.h"
 #include "ui/forms/wall_form_legacy.h"
@@ -87,6 +88,25 @@ TEST(WallForm, BuildsAsASketchFirstFormWithAliasedFields) {
   EXPECT_EQ(ret.size(), 35u);
   form->set_wall_type("anything");
   EXPECT_FALSE(form->_is_retwall_mode());
+}
+
+TEST(WallForm, TheFieldsAndTheSketchedItemsAreByteForByteTheStoredPayloads) {
+  const Json stored = Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")));
+  const auto form = make_form();
+  EXPECT_EQ(form->_wall_form->get_data().dump(), stored[12]["payload"].dump());
+  EXPECT_EQ(form->_retwall_form->get_data().dump(), stored[20]["payload"].dump());
+
+  QSignalSpy added(form.get(), &BaseForm::item_added);
+  form->_apply_wall_sketch_payload(stored[13]["payload"]["wallSketchPayload"]);
+  ASSERT_TRUE(form->on_add_clicked());
+  ASSERT_EQ(added.count(), 2);
+  EXPECT_EQ(emitted(added)[1].dump(), stored[13]["payload"].dump());
+
+  form->set_wall_type("retwall");
+  form->_apply_wall_sketch_payload(stored[21]["payload"]["retwallSketchPayload"]);
+  ASSERT_TRUE(form->on_add_clicked());
+  ASSERT_EQ(added.count(), 4);
+  EXPECT_EQ(emitted(added)[3].dump(), stored[21]["payload"].dump());
 }
 
 TEST(WallForm, DrawnThroughTheRealSketchOneItemPerSegment) {

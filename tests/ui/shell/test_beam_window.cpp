@@ -4,6 +4,8 @@
 // stored, recomputed and marked committed, summarised one row per span and written to the
 // workbook and the PDF report; a repeated INPUT changes nothing and the toolbar's Sketch
 // PDF draws the sketch page.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 
 #include "core/engine/aggregation.h"
 #include "core/geometry/beam_sketch_rows.h"
+#include "core/xlsx/workbook.h"
 #include "core/pdf/poppler_probe.h"
 #include "support/sketch_canvas_driver.h"
 #include "ui/forms/beam_form.h"
@@ -31,6 +34,8 @@ namespace kalvoro::ui {
 namespace {
 
 using test_outputs::expect_outputs_carry;
+using test_outputs::schedule_lines;
+using test_outputs::ScheduleLine;
 using test_outputs::WindowFixture;
 
 // Clears a field and types the text into it, as a user replaces a value.
@@ -191,6 +196,117 @@ TEST_F(WindowFixture, ABeamFromTheWorkspaceToTheOutputs) {
   EXPECT_EQ(workspace->_support_node_props.at(beam_sketch::_node_key(4.0, 0.0))["width_mm"], 400);
   EXPECT_TRUE(workspace->_committed_marks.contains("B-01"));
   EXPECT_EQ(workspace->tie_mark_input->text(), "B-01");
+  workspace->close();
+}
+
+// Spans of 4 m and 3 m drawn between 300 x 300 columns (clear 3.7 m and 2.7 m), with the
+// workspace's bars (4 top and 2 bottom D16 at the supports, 2 top and 4 bottom at midspan,
+// stirrups D10 at 100 and 150 mm, 300 x 500). By hand, each span on its own clear length:
+// support zones of a quarter of it at each end give 2 x 10 and 2 x 7 stirrups, midspan
+// zones of half of it 13 and 10; the top extra bars over the end supports are cut at a
+// quarter span + half a lap (416) + the hook (192): 1533 and 1283 mm, the internal one a
+// quarter of each span + half a lap on each side: 1341 and 1091 mm, the bottom midspan
+// extras half a span + a lap (832): 2682 and 2182 mm. The drawing notes give the concrete
+// and formwork of the clear 6.4 m: 0.96 m3 and 6.78 m2, as the workbook does.
+TEST_F(WindowFixture, ASketchedBeamIsDetailedSpanBySpanInEveryOutput) {
+  const long long id = db->create_project("Balok Dua Bentang", "Solo", std::string("2026-03-07"));
+  window->load_project(id);
+  for (int tab = 0; tab < window->element_tabs->count(); ++tab) {
+    if (window->element_tabs->tabText(tab) == "Beam") window->element_tabs->setCurrentIndex(tab);
+  }
+  auto* form = dynamic_cast<BeamForm*>(window->created_form("beam"));
+  ASSERT_NE(form, nullptr);
+  QTest::mouseClick(form->beamLayoutOpenBtn, Qt::LeftButton);
+  QPointer<BeamSketchDialog> workspace = form->_beam_layout_window;
+  ASSERT_TRUE(workspace);
+  retype(workspace->tie_mark_input, "B-02");
+  retype(workspace->tie_floor_input, "Lantai 2");
+  for (const char* length : {"4000", "3000"}) {
+    retype(workspace->segment_length, length);
+    QTest::mouseClick(workspace->add_segment_btn, Qt::LeftButton);
+  }
+  workspace->beam_support_type_input->setCurrentIndex(workspace->beam_support_type_input->findData("column"));
+  retype(workspace->beam_support_width_input, "300");
+  retype(workspace->beam_support_depth_input, "300");
+  QTest::mouseClick(workspace->beam_support_apply_btn, Qt::LeftButton);
+  BeamSketchCanvas& canvas = *workspace->beam_canvas();
+  test::SketchCanvasDriver driver(canvas, [&](QPointF world) { return canvas._screen_point_of_last_paint(world); });
+  for (double x : {0.0, 4.0, 7.0}) {
+    driver.paint();
+    driver.click(QPointF(x, 0.0));
+  }
+  QTest::mouseClick(workspace->beam_support_apply_btn, Qt::LeftButton);
+  QTest::mouseClick(workspace->save_top_btn, Qt::LeftButton);
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  ASSERT_EQ(db->get_items(id).size(), 1u);
+
+  // Reopened, the stored beam is recomputed from the store.
+  window->load_project(id);
+  ASSERT_EQ(window->current_items().size(), 1u);
+  const engine::AggregatedTotals totals = engine::aggregate_project_data(window->current_items());
+  EXPECT_NEAR(totals.volume_nett, 6.4 * 0.3 * 0.5, 1e-9);
+
+  // The summary: one row per span, each with its own concrete.
+  std::vector<engine::StructureSummaryRow> summary_rows;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    if (auto* summary = qobject_cast<StructureSummaryDialog*>(&shown)) summary_rows = summary->_section_cache["beam"].rows;
+    return int(QDialog::Accepted);
+  }));
+  window->show_summary();
+  ASSERT_EQ(summary_rows.size(), 2u);
+  EXPECT_NEAR(summary_rows[0].concrete_nett_m3, 3.7 * 0.3 * 0.5, 1e-9);
+  EXPECT_NEAR(summary_rows[1].concrete_nett_m3, 2.7 * 0.3 * 0.5, 1e-9);
+  EXPECT_GT(summary_rows[0].rebar_nett_kg, summary_rows[1].rebar_nett_kg);
+
+  // The workbook's schedule, read back: each span its own stirrups and cuts.
+  const auto folder = test::make_temp_dir("beam_spans_window");
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString((folder / "balok.xlsx").string())));
+  window->export_excel();
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString((folder / "balok.pdf").string())));
+  window->export_pdf();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  const xlsx::Workbook workbook = xlsx::Workbook::open(folder / "balok.xlsx", xlsx::OpenMode::read_only);
+  const std::vector<ScheduleLine> lines = schedule_lines(workbook.sheet("BESI BETON"));
+  const auto find = [&](const std::string& element, const std::string& sub) -> std::vector<double> {
+    std::vector<double> values;
+    for (const ScheduleLine& line : lines) {
+      if (line.element != element || line.sub.find(sub) == std::string::npos) continue;
+      values.push_back(sub.starts_with("STIRRUP") ? line.stirrups : line.cutting);
+    }
+    return values;
+  };
+  EXPECT_EQ(find("B-02-1", "STIRRUP SUPPORT"), std::vector<double>{20});
+  EXPECT_EQ(find("B-02-1", "STIRRUP MIDSPAN"), std::vector<double>{13});
+  EXPECT_EQ(find("B-02-2", "STIRRUP SUPPORT"), std::vector<double>{14});
+  EXPECT_EQ(find("B-02-2", "STIRRUP MIDSPAN"), std::vector<double>{10});
+  EXPECT_EQ(find("B-02-1", "ATAS TUMPUAN UJUNG"), std::vector<double>{1533});
+  EXPECT_EQ(find("B-02-2", "ATAS TUMPUAN UJUNG"), std::vector<double>{1283});
+  EXPECT_EQ(find("B-02-1", "ATAS TUMPUAN TENGAH"), std::vector<double>{1341});
+  EXPECT_EQ(find("B-02-2", "ATAS TUMPUAN TENGAH"), std::vector<double>{1091});
+  EXPECT_EQ(find("B-02-1", "BAWAH LAPANGAN TAMBAHAN"), std::vector<double>{2682});
+  EXPECT_EQ(find("B-02-2", "BAWAH LAPANGAN TAMBAHAN"), std::vector<double>{2182});
+
+  // The report carries the same cuts; the share text the 57 stirrups of the beam.
+  const std::string pdf = test::pdftotext(folder / "balok.pdf");
+  for (const char* cut : {"1533", "1283", "1341", "1091", "2682", "2182"}) {
+    EXPECT_NE(pdf.find(cut), std::string::npos) << cut;
+  }
+  window->export_whatsapp();
+  const std::string share = QApplication::clipboard()->text().toStdString();
+  EXPECT_NE(share.find("  - D10 | 250 x 450: 57 bh"), std::string::npos) << share;
+
+  // The drawing notes: the clear lengths' concrete and formwork, as in the workbook.
+  const auto sketch_pdf = folder / "b02.pdf";
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString(sketch_pdf.string())));
+  window->export_sketch_pdf();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  const std::string notes = test::pdftotext(sketch_pdf);
+  EXPECT_NE(notes.find("| 2 seg | 0.96 m3"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("Formwork 6.78 m2"), std::string::npos) << notes;
+  EXPECT_NEAR(totals.formwork_nett, 6.4 * (2 * 0.38 + 0.3), 1e-9);
+  for (const auto& [dia, steel] : totals.steel_by_dia) {
+    EXPECT_NE(notes.find(format_fixed(steel.total_weight, 3) + " kg"), std::string::npos) << dia << notes;
+  }
   workspace->close();
 }
 

@@ -2,6 +2,8 @@
 // form, two x and two y axes drawn, four footings inserted on their nodes and INPUT
 // pressed; the items are stored, recomputed, summarised and written to the workbook and
 // the PDF report with the engine's totals.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -13,6 +15,8 @@
 
 #include "core/common/numbers.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/constants.h"
+#include "core/xlsx/workbook.h"
 #include "support/sketch_canvas_driver.h"
 #include "ui/forms/footing_form.h"
 #include "ui/shell/structure_summary_dialog.h"
@@ -82,6 +86,12 @@ TEST_F(WindowFixture, FootingsFromTheSketchToTheOutputs) {
     EXPECT_EQ(items[i].data["footSketchFootingCount"], 4);
   }
 
+  // "Bentang" is the 6 m by 6 m the axes span; the stored summary keeps the drawing's box,
+  // which holds the footings' overhang beyond the axes.
+  EXPECT_TRUE(form->footLayoutSummary->text().contains("Bentang: 6000 x 6000 mm"))
+      << form->footLayoutSummary->text().toStdString();
+  EXPECT_GT(form->_foot_sketch_payload["summary"]["bounding_length_m"].get<double>(), 6.0);
+
   // Recomputed; the engine's totals of the stored payloads are what every output shows,
   // and the form's strip shows the same nett figures.
   ASSERT_EQ(window->current_items().size(), 4u);
@@ -127,6 +137,64 @@ TEST_F(WindowFixture, FootingsFromTheSketchToTheOutputs) {
     for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
     window->grab().save(shots + "/footing_window.png");
   }
+}
+
+// Four footings of 2.5 x 2.5 x 0.3 m in K250 on a 50 mm working floor: 7.5 m3 of concrete
+// and 1.25 m3 of B0, both bought with 5 % loss. By hand the cement, sand and split are the
+// K250 mix of 7.875 m3 plus the K175 mix of 1.3125 m3; the workbook's PROCUREMENT rows
+// "mix design beton + B0" and the share text say so alike.
+TEST_F(WindowFixture, TheWorkingFloorUnderFootingsIsMixedInTheProcurementAsInTheShareText) {
+  const long long id = db->create_project("Pondasi Toko", "Tegal", std::string("2026-03-08"));
+  window->load_project(id);
+  window->element_tabs->setCurrentIndex(5);
+  auto* form = dynamic_cast<FootingForm*>(window->created_form("footing"));
+  ASSERT_NE(form, nullptr);
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
+    auto* sketch = qobject_cast<FootingSketchDialog*>(&shown);
+    if (!sketch) return int(QDialog::Rejected);
+    QTimer::singleShot(0, sketch, [sketch] {
+      draw_and_input(*sketch);
+      sketch->cancel_btn->click();
+    });
+    return shown.exec();
+  }));
+  form->footLayoutOpenBtn->click();
+  ASSERT_EQ(db->get_items(id).size(), 4u);
+  window->load_project(id);  // reopened: recomputed from the store
+  ASSERT_EQ(window->current_items().size(), 4u);
+
+  const engine::MixRow k250 = *engine::mix_design("K250");
+  const engine::MixRow k175 = *engine::mix_design("K175");
+  const double concrete = 4 * 2.5 * 2.5 * 0.3 * 1.05;
+  const double b0 = 4 * 2.5 * 2.5 * 0.05 * 1.05;
+  const double cement = concrete * k250.cement + b0 * k175.cement;
+  const double sand = concrete * k250.sand + b0 * k175.sand;
+  const double split = concrete * k250.gravel + b0 * k175.gravel;
+
+  const auto folder = test::make_temp_dir("footing_procurement");
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString((folder / "pondasi.xlsx").string())));
+  window->export_excel();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Critical).empty());
+  const xlsx::Workbook workbook = xlsx::Workbook::open(folder / "pondasi.xlsx", xlsx::OpenMode::read_only);
+  const xlsx::Worksheet& procurement = workbook.sheet("PROCUREMENT");
+  const auto quantity = [&](const std::string& material) {
+    for (int row = 1; row <= procurement.last_row(); ++row) {
+      if (xlsx::text_of(procurement.value(row, 4)) == material &&
+          xlsx::text_of(procurement.value(row, 5)) == "mix design beton + B0") {
+        return xlsx::number_of(procurement.value(row, 7)).value_or(-1.0);
+      }
+    }
+    return -1.0;
+  };
+  EXPECT_NEAR(quantity("Semen"), round_half_even(cement, 2), 1e-9);
+  EXPECT_NEAR(quantity("Pasir"), round_half_even(sand, 3), 1e-9);
+  EXPECT_NEAR(quantity("Batu Split"), round_half_even(split, 3), 1e-9);
+
+  window->export_whatsapp();
+  const std::string share = QApplication::clipboard()->text().toStdString();
+  EXPECT_NE(share.find("- Semen: " + format_fixed(cement, 2) + " zak"), std::string::npos) << share;
+  EXPECT_NE(share.find("- Pasir: " + format_fixed(sand, 3) + " m3"), std::string::npos) << share;
+  EXPECT_NE(share.find("- Batu split: " + format_fixed(split, 3) + " m3"), std::string::npos) << share;
 }
 
 }  // namespace

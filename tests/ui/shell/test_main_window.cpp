@@ -184,6 +184,26 @@ TEST_F(WorkspaceTest, StartupOpensTheRememberedProjectElseTheMostRecentActiveOne
   EXPECT_EQ(store.get_setting("last_project_id"), Json(other));
 }
 
+TEST_F(WorkspaceTest, RememberedProjectsFormWaitsForItsTabAndArrivesWithTheDraft) {
+  Database& store = get_database();
+  const long long project = make_project("Gedung Draft");
+  store.add_item(project, "beam", Json{{"beamMark", "B-07"}, {"beamFloor", "Lt 1"}});
+  store.save_project_draft(project, "beam", Json{{"beamMark", "B-31"}});
+  store.set_setting("last_project_id", project);
+
+  MainWindow* window = open_window();
+  ASSERT_TRUE(window->current_project_id().has_value());
+  EXPECT_EQ(window->current_items().size(), 1u);
+  // Not built before the window was first shown; its timer brings it.
+  EXPECT_TRUE(window->_forms.empty());
+  QTest::qWait(260);
+  BaseForm* beam = window->created_form("beam");
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->parentWidget(), window->_tab_widgets["beam"]);
+  EXPECT_TRUE(beam->isVisible());
+  EXPECT_EQ(beam->field_as<QLineEdit>("beamMark")->text(), "B-31");
+}
+
 TEST_F(WorkspaceTest, StartupFileComesFirst) {
   Database& store = get_database();
   const long long stored = make_project("Dari Berkas");

@@ -62,6 +62,29 @@ inline bool holds_near(const std::vector<double>& numbers, double expected, doub
   return false;
 }
 
+// The bar and stirrup rows of the workbook's schedule under each element: (sub-element,
+// cutting or stirrup count) as the sheet shows them.
+struct ScheduleLine {
+  std::string element, sub;
+  double cutting = 0.0;
+  double stirrups = 0.0;
+};
+
+inline std::vector<ScheduleLine> schedule_lines(const xlsx::Worksheet& sheet) {
+  std::vector<ScheduleLine> lines;
+  std::string element;
+  for (int row = 1; row <= sheet.last_row(); ++row) {
+    if (const std::string text = xlsx::text_of(sheet.value(row, 3)); !text.empty()) element = text;
+    const std::string sub = xlsx::text_of(sheet.value(row, 7));
+    if (element.empty() || sub.empty()) continue;
+    ScheduleLine line{element, sub};
+    line.cutting = xlsx::number_of(sheet.value(row, 11)).value_or(0.0);
+    line.stirrups = xlsx::number_of(sheet.value(row, 13)).value_or(0.0);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // Exports the window's workbook and PDF report into the folder (named after the stem) and
 // checks that they carry the totals: the workbook's concrete total and nett steel, the
 // report's marks, its concrete with loss and each diameter's weight with loss.

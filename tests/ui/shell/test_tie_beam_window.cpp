@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cmath>
+
 #include "core/common/numbers.h"
 #include "core/engine/aggregation.h"
 #include "ui/forms/tie_beam_form.h"
@@ -127,6 +129,23 @@ TEST_F(WindowFixture, ATieBeamFromTheWorkspaceToTheOutputs) {
                          round_half_even(totals.formwork_by_type.batako_with_loss, 2), 0.005));
   const std::string pdf = ::kalvoro::test::pdftotext(folder / "sloof.pdf");
   EXPECT_NE(pdf.find(format_fixed(engine_result.b0_volume, 3)), std::string::npos) << "the B0 in the report";
+
+  // Each span holds the stirrups of its own length: a support zone of a quarter of it at
+  // each end and a midspan zone of half of it, counted at the stored spacings.
+  const double support_space = stored["tieSupportStirrupSpace"].get<double>() / 1000.0;
+  const double mid_space = stored["tieMidStirrupSpace"].get<double>() / 1000.0;
+  const auto count = [](double zone, double space) { return std::floor(zone / space) + 1.0; };
+  const std::vector<test_outputs::ScheduleLine> lines = test_outputs::schedule_lines(workbook.sheet("BESI BETON"));
+  for (const auto& [code, length] : {std::pair{"TB-01-1", 4.0}, std::pair{"TB-01-2", 2.5}}) {
+    SCOPED_TRACE(code);
+    std::vector<double> support, midspan;
+    for (const auto& line : lines) {
+      if (line.element == code && line.sub == "BEGEL TUMPUAN") support.push_back(line.stirrups);
+      if (line.element == code && line.sub == "BEGEL LAPANGAN") midspan.push_back(line.stirrups);
+    }
+    EXPECT_EQ(support, std::vector<double>{2 * count(length / 4, support_space)});
+    EXPECT_EQ(midspan, std::vector<double>{count(length / 2, mid_space)});
+  }
 
   // The kept sketch stays: the toolbar INPUT sends the same tie beam, nothing changes.
   form->btn_add->click();

@@ -116,15 +116,26 @@ TEST_F(WindowFixture, WallsAndRetainingWallsFromTheSketchToTheOutputs) {
   EXPECT_EQ(types["W-01-2"], "Wall");
   EXPECT_EQ(types["RW-01-1"], "Retaining Wall");
 
-  // The summary lists them, the walls with the caution on their empty host marks.
+  // The summary lists them, each wall as long x high x thick as drawn; no caution about
+  // host marks, which neither the tab nor its sketch offers to fill.
   engine::StructureSummaryRow retwall_row;
   bool summarised = false;
+  const auto latest = db->get_items(id);
+  const auto wall_payloads = stored(latest, "wall");
   dialogs.push(ScriptedAnswer::dialog([&](QDialog& shown) {
     auto* summary = qobject_cast<StructureSummaryDialog*>(&shown);
     if (!summary) return int(QDialog::Rejected);
     const auto& wall_rows = summary->_section_cache["wall"].rows;
     EXPECT_EQ(wall_rows.size(), 3u);
-    for (const auto& row : wall_rows) EXPECT_NE(row.warning.find("Host wall"), std::string::npos) << row.warning;
+    for (std::size_t i = 0; i < wall_rows.size() && i < wall_payloads.size(); ++i) {
+      const auto& row = wall_rows[i];
+      EXPECT_EQ(row.warning.find("Host wall"), std::string::npos) << row.warning;
+      const Json& wall = *wall_payloads[i];
+      EXPECT_NEAR(row.concrete_nett_m3,
+                  wall["wallLength"].get<double>() * wall["wallHeight"].get<double>() * wall["wallThick"].get<double>(),
+                  1e-9);
+      EXPECT_NEAR(wall["wallLength"].get<double>(), 1.0, 1e-9);
+    }
     const auto& ret_rows = summary->_section_cache["retwall"].rows;
     EXPECT_EQ(ret_rows.size(), 2u);
     if (!ret_rows.empty()) retwall_row = ret_rows.front();

@@ -377,6 +377,26 @@ TEST(BeamSketchDialog, ArcsKeepTheirCurveLengthAndSpansShowTheirProperties) {
   EXPECT_TRUE(dialog->_segment_properties_rows(7).empty());
 }
 
+// Spans of 4 m and 3 m between 300 mm columns: each span's properties count its stirrups on
+// its clear 3.7 m and 2.7 m, as its row of the stored beam does: 2 x 10 + 13 and 2 x 7 + 10.
+TEST(BeamSketchDialog, SpanPropertiesCountTheStirrupsOfTheClearSpan) {
+  BeamSketchOptions options;
+  options.beam_mark = "B-01";
+  options.segments = Json::array({span(0, 0, 4, 0, "B-01"), span(4, 0, 7, 0, "B-01")});
+  options.support_nodes = Json::array({node(0, 0, Json{{"support_type", "column"}}),
+                                       node(4, 0, Json{{"support_type", "column"}}),
+                                       node(7, 0, Json{{"support_type", "column"}})});
+  auto dialog = make(options);
+  const auto stirrups = [&](int index) {
+    for (const auto& [label, value] : dialog->_segment_properties_rows(index)) {
+      if (label == "Qty Stirrup (pcs)") return value;
+    }
+    return QString();
+  };
+  EXPECT_EQ(stirrups(0), "33");
+  EXPECT_EQ(stirrups(1), "24");
+}
+
 TEST(BeamSketchDialog, TheWorkspaceLooksWhole) {
   BeamSketchOptions options;
   options.beam_mark = "B-01";

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +25,10 @@ constexpr double kTolerance = 1e-9;
 class ProbeCanvas : public FloorFinishSketchCanvas {
  public:
   using FloorFinishSketchCanvas::_annotation_scale;
+  using FloorFinishSketchCanvas::_dimension_box;
+  using FloorFinishSketchCanvas::_edge_label_box;
+  using FloorFinishSketchCanvas::_pdf_export_mode;
+  using FloorFinishSketchCanvas::_shown_annotations;
   using FloorFinishSketchCanvas::_node_hits;
   using FloorFinishSketchCanvas::_screen_segments;
   using FloorFinishSketchCanvas::_segment_handle_hits;
@@ -264,6 +269,49 @@ TEST(FloorFinishSketchCanvas, RepaintAfterAChangeMatchesAFirstPaint) {
     ProbeCanvas first;
     EXPECT_TRUE(restored == paint(first, State{ring}));
   }
+}
+
+// A ring of 400 short edges: at the fitted view their dimensions and labels would lie over
+// one another, so only some show, never two over one another, the selected edge's always;
+// in print all show.
+TEST(FloorFinishSketchCanvas, CrowdedDimensionsAndLabelsAreLeftOutOnScreenOnly) {
+  Json ring = Json::array();
+  for (int i = 0; i < 400; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / 400.0;
+    const double b = 2.0 * std::numbers::pi * (i + 1) / 400.0;
+    ring.push_back(edge(20.0 * std::cos(a), 20.0 * std::sin(a), 20.0 * std::cos(b), 20.0 * std::sin(b)));
+  }
+  ProbeCanvas canvas;
+  canvas.resize(900, 700);
+  canvas.set_sketch_data(boundary::_normalize_segments(ring), Json::array(), Json::array(), 137, 0);
+  QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.render(&image);
+  const auto shown = canvas._shown_annotations();
+  ASSERT_EQ(shown.dimension.size(), 400u);
+  const auto& edges = canvas._screen_segments;
+  for (const bool dimensions : {true, false}) {
+    SCOPED_TRACE(dimensions ? "dimensions" : "labels");
+    const std::vector<char>& list = dimensions ? shown.dimension : shown.label;
+    std::vector<QRectF> boxes;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]) {
+        boxes.push_back(dimensions ? canvas._dimension_box(edges[i].start, edges[i].end)
+                                   : canvas._edge_label_box(edges[i].start, edges[i].end));
+      }
+    }
+    EXPECT_TRUE(list[137]);
+    EXPECT_GT(boxes.size(), 10u);
+    EXPECT_LT(boxes.size(), 200u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+      }
+    }
+  }
+  canvas._pdf_export_mode = true;
+  const auto printed = canvas._shown_annotations();
+  EXPECT_EQ(std::count(printed.dimension.begin(), printed.dimension.end(), 1), 400);
+  EXPECT_EQ(std::count(printed.label.begin(), printed.label.end(), 1), 400);
 }
 
 }  // namespace

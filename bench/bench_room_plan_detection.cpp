@@ -1,0 +1,57 @@
+// Room detection as the planner's Detect Rooms runs it (detection, then the issue list
+// that the refresh shows) on the three shapes that once made it quadratic, at 1,000 and
+// 10,000 walls; and detection alone on grids of rooms of 544 and 5,304 walls, whose
+// ratio has a goal: ten times the walls in at most eleven times the time.
+#include <benchmark/benchmark.h>
+
+#include "bench_goal.h"
+#include "core/roomplan/room_plan_detection.h"
+#include "core/roomplan/room_plan_validation.h"
+#include "room_plan_bench_plans.h"
+
+namespace {
+
+using namespace kalvoro::roomplan;
+using kalvoro::bench::room_grid_plan;
+using kalvoro::bench::wall_shape_plan;
+using kalvoro::bench::WallShape;
+
+void detect_and_list_issues(benchmark::State& state, WallShape shape) {
+  const RoomPlanDraft plan = wall_shape_plan(shape, static_cast<int>(state.range(0)));
+  std::size_t issues = 0;
+  for (auto _ : state) {
+    RoomPlanDraft draft = plan;
+    detect_rooms_in_draft(draft);
+    issues = build_room_plan_issue_details(draft).size();
+    benchmark::DoNotOptimize(issues);
+  }
+  state.counters["issues"] = static_cast<double>(issues);
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_DetectRoomsCollinearOverlappingWalls(benchmark::State& state) {
+  detect_and_list_issues(state, WallShape::collinear_overlapping);
+}
+void BM_DetectRoomsWallsThroughOnePoint(benchmark::State& state) {
+  detect_and_list_issues(state, WallShape::through_one_point);
+}
+void BM_DetectRoomsRandomWalls(benchmark::State& state) { detect_and_list_issues(state, WallShape::random); }
+BENCHMARK(BM_DetectRoomsCollinearOverlappingWalls)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectRoomsWallsThroughOnePoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectRoomsRandomWalls)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 16 x 16 rooms are 544 walls, 51 x 51 rooms 5,304; a door in every fifth partition.
+void BM_DetectRoomsGridOfRooms(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const RoomPlanDraft plan = room_grid_plan(side, side, side * (side - 1) * 2 / 5);
+  for (auto _ : state) {
+    RoomPlanDraft draft = plan;
+    detect_rooms_in_draft(draft);
+    benchmark::DoNotOptimize(draft.rooms.data());
+  }
+  state.counters["walls"] = static_cast<double>(plan.outer_segments.size() + plan.partition_segments.size());
+  kalvoro::bench::set_goal(state, "5,304 walls within 11 × the time of 544");
+}
+BENCHMARK(BM_DetectRoomsGridOfRooms)->Arg(16)->Arg(51)->Unit(benchmark::kMillisecond);
+
+}  // namespace

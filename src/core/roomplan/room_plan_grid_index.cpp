@@ -1,0 +1,235 @@
+#include "core/roomplan/room_plan_grid_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace kalvoro::roomplan {
+namespace {
+
+// Cell numbers stay well inside the exact whole numbers of a double.
+constexpr double kMaxCellNumber = 4.0e15;
+
+bool finite_box(const BoundingBox& box) {
+  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
+}
+
+BoundingBox grown(const PlanPoint& a, const PlanPoint& b, double margin) {
+  return {std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin, std::max(a.x, b.x) + margin,
+          std::max(a.y, b.y) + margin};
+}
+
+}  // namespace
+
+PlanGridIndex::PlanGridIndex(std::size_t item_count, double cell_size)
+    : cell_size_(cell_size > 0.0 && std::isfinite(cell_size) ? cell_size : 1.0),
+      added_(item_count, 0),
+      is_aside_(item_count, 0) {}
+
+std::size_t PlanGridIndex::cell_cap() const {
+  return 64 + static_cast<std::size_t>(16.0 * std::sqrt(static_cast<double>(added_.size())));
+}
+
+bool PlanGridIndex::cell_range(const BoundingBox& box, CellRange& range) const {
+  if (!finite_box(box)) return false;
+  const double first_x = std::floor(box.min_x / cell_size_);
+  const double first_y = std::floor(box.min_y / cell_size_);
+  const double last_x = std::floor(box.max_x / cell_size_);
+  const double last_y = std::floor(box.max_y / cell_size_);
+  for (const double number : {first_x, first_y, last_x, last_y}) {
+    if (!(std::abs(number) <= kMaxCellNumber)) return false;
+  }
+  range = {static_cast<std::int64_t>(first_x), static_cast<std::int64_t>(first_y), static_cast<std::int64_t>(last_x),
+           static_cast<std::int64_t>(last_y), (last_x - first_x + 1.0) * (last_y - first_y + 1.0)};
+  return range.count >= 1.0;
+}
+
+void PlanGridIndex::add(int item, const BoundingBox& box) {
+  if (is_aside_[item]) return;
+  added_[item] = 1;
+  CellRange range;
+  if (!cell_range(box, range) || range.count > static_cast<double>(cell_cap())) {
+    add_everywhere(item);
+    return;
+  }
+  for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
+    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) entries_.push_back({cx, cy, item});
+  }
+  if (item < last_item_) added_in_order_ = false;
+  last_item_ = item;
+}
+
+void PlanGridIndex::add_segment(int item, const PlanPoint& start, const PlanPoint& end, double margin) {
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  const double pieces = std::max(1.0, std::ceil(length / cell_size_));
+  if (!std::isfinite(length) || !std::isfinite(margin) || pieces > static_cast<double>(cell_cap())) {
+    added_[item] = 1;
+    add_everywhere(item);
+    return;
+  }
+  const int count = static_cast<int>(pieces);
+  double cells = 0.0;
+  std::vector<BoundingBox> boxes;
+  boxes.reserve(static_cast<std::size_t>(count));
+  PlanPoint from = start;
+  for (int k = 1; k <= count; ++k) {
+    const double t = static_cast<double>(k) / pieces;
+    const PlanPoint to = k == count ? end : PlanPoint{start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t};
+    boxes.push_back(grown(from, to, margin));
+    CellRange range;
+    if (!cell_range(boxes.back(), range)) cells = static_cast<double>(cell_cap()) + 1.0;
+    cells += range.count;
+    from = to;
+  }
+  if (cells > static_cast<double>(cell_cap())) {
+    added_[item] = 1;
+    add_everywhere(item);
+    return;
+  }
+  for (const BoundingBox& box : boxes) add(item, box);
+}
+
+void PlanGridIndex::add_everywhere(int item) {
+  added_[item] = 1;
+  if (!is_aside_[item]) aside_.push_back(item);
+  is_aside_[item] = 1;
+}
+
+void PlanGridIndex::finish() {
+  std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
+  sort_entries();
+  entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                             [](const Entry& a, const Entry& b) {
+                               return a.cx == b.cx && a.cy == b.cy && a.item == b.item;
+                             }),
+                 entries_.end());
+  std::sort(aside_.begin(), aside_.end());
+  // Each item's cells, as the position of each cell's first entry.
+  item_offsets_.assign(added_.size() + 1, 0);
+  for (const Entry& entry : entries_) ++item_offsets_[static_cast<std::size_t>(entry.item) + 1];
+  for (std::size_t i = 1; i < item_offsets_.size(); ++i) item_offsets_[i] += item_offsets_[i - 1];
+  item_cells_.assign(entries_.size(), 0);
+  std::vector<std::size_t> filled(item_offsets_.begin(), item_offsets_.end() - 1);
+  std::size_t cell_start = 0;
+  for (std::size_t e = 0; e < entries_.size(); ++e) {
+    if (e == 0 || entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy) cell_start = e;
+    item_cells_[filled[static_cast<std::size_t>(entries_[e].item)]++] = cell_start;
+  }
+}
+
+void PlanGridIndex::sort_entries() {
+  if (entries_.empty()) return;
+  std::int64_t min_x = entries_.front().cx, max_x = min_x, min_y = entries_.front().cy, max_y = min_y;
+  for (const Entry& entry : entries_) {
+    min_x = std::min(min_x, entry.cx);
+    max_x = std::max(max_x, entry.cx);
+    min_y = std::min(min_y, entry.cy);
+    max_y = std::max(max_y, entry.cy);
+  }
+  const double span = (static_cast<double>(max_x - min_x) + 1.0) * (static_cast<double>(max_y - min_y) + 1.0);
+  if (!added_in_order_ || span > 4.0 * static_cast<double>(entries_.size()) + 1024.0) {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
+    });
+    return;
+  }
+  // Cells in a dense block: counted into place, each cell's items in the order they were
+  // added, which is ascending.
+  const std::int64_t rows = max_y - min_y + 1;
+  const auto cell_of = [&](const Entry& entry) {
+    return static_cast<std::size_t>((entry.cx - min_x) * rows + (entry.cy - min_y));
+  };
+  std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 1, 0);
+  for (const Entry& entry : entries_) ++starts[cell_of(entry) + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<Entry> sorted(entries_.size());
+  for (const Entry& entry : entries_) sorted[starts[cell_of(entry)]++] = entry;
+  entries_ = std::move(sorted);
+}
+
+void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const {
+  auto position = std::lower_bound(entries_.begin(), entries_.end(), Entry{cx, cy, -1},
+                                   [](const Entry& a, const Entry& b) { return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item); });
+  for (; position != entries_.end() && position->cx == cx && position->cy == cy; ++position) out.push_back(position->item);
+}
+
+std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
+  std::vector<int> found;
+  CellRange range;
+  if (!cell_range(box, range) || range.count > static_cast<double>(cell_cap())) {
+    for (std::size_t i = 0; i < added_.size(); ++i) {
+      if (added_[i]) found.push_back(static_cast<int>(i));
+    }
+    return found;
+  }
+  for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
+    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) items_in_cell(cx, cy, found);
+  }
+  found.insert(found.end(), aside_.begin(), aside_.end());
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
+  std::vector<double> sizes;
+  sizes.reserve(boxes.size());
+  for (const BoundingBox& box : boxes) {
+    if (finite_box(box)) sizes.push_back(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
+  }
+  if (sizes.empty()) return floor;
+  const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+  std::nth_element(sizes.begin(), middle, sizes.end());
+  return std::isfinite(*middle) ? std::max(floor, *middle) : floor;
+}
+
+PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoint>>& ends,
+                                  const std::vector<double>& margins, const std::vector<char>& included) {
+  std::vector<BoundingBox> boxes;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (included[i]) boxes.push_back(grown(ends[i].first, ends[i].second, margins[i]));
+  }
+  PlanGridIndex index(ends.size(), _median_box_size(boxes, kMinimumCellM));
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (included[i]) index.add_segment(static_cast<int>(i), ends[i].first, ends[i].second, margins[i]);
+  }
+  index.finish();
+  return index;
+}
+
+PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::vector<char>& included) {
+  std::vector<BoundingBox> kept;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (included[i]) kept.push_back(boxes[i]);
+  }
+  PlanGridIndex index(boxes.size(), _median_box_size(kept, kMinimumCellM));
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (included[i]) index.add(static_cast<int>(i), boxes[i]);
+  }
+  index.finish();
+  return index;
+}
+
+double _inclusive_reach(const Polygon& polygon, double tolerance) {
+  double longest = 0.0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const PlanPoint& a = polygon[i];
+    const PlanPoint& b = polygon[(i + 1) % polygon.size()];
+    longest = std::max(longest, std::hypot(b.x - a.x, b.y - a.y));
+  }
+  return std::sqrt(tolerance * longest / 2.0 + tolerance * tolerance / 4.0) + tolerance;
+}
+
+PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {
+  std::vector<BoundingBox> boxes;
+  std::vector<char> included;
+  for (const Polygon* polygon : polygons) {
+    included.push_back(!polygon->empty());
+    BoundingBox box = _polygon_bbox(*polygon);
+    const double reach = _inclusive_reach(*polygon, tolerance);
+    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
+  }
+  return _box_grid_index(boxes, included);
+}
+
+}  // namespace kalvoro::roomplan

@@ -1,0 +1,130 @@
+#pragma once
+// A uniform grid over the boxes of plan items (walls, rooms, voids), so that room
+// detection and validation ask about what lies near an item instead of comparing every
+// item with every other. It only narrows the search: each caller still runs its own exact
+// test on the candidates, so the answers are those of the full comparison.
+//
+// The cell side is the median size of the items' boxes, so a few far or long items do
+// not make every cell large. An item whose box is not finite, lies beyond the grid's
+// reach, or would take more than a bounded number of cells is kept aside and offered as a
+// candidate to every question.
+#include <cstdint>
+#include <vector>
+
+#include "core/roomplan/room_plan_network.h"
+
+namespace kalvoro::roomplan {
+
+// Cells are never smaller than this, however small the items.
+inline constexpr double kMinimumCellM = 0.01;
+
+class PlanGridIndex {
+ public:
+  // Items are numbered 0 .. item_count - 1 by the caller; an item never added takes part
+  // in nothing.
+  PlanGridIndex(std::size_t item_count, double cell_size);
+
+  // The item covers every cell that the box meets (edges included); an item may be
+  // added with several boxes.
+  void add(int item, const BoundingBox& box);
+  // A wall from start to end, covered by the boxes of its pieces of at most one cell's
+  // length, each grown by the margin: a long wall takes the cells along its line and not
+  // those of its bounding box.
+  void add_segment(int item, const PlanPoint& start, const PlanPoint& end, double margin);
+  // Puts the item aside: a candidate of every question.
+  void add_everywhere(int item);
+  // Sorts the cells; call once after the last add and before any question.
+  void finish();
+
+  double cell_size() const { return cell_size_; }
+
+  // Every pair (i, j), i < j, of added items that share a cell or of which one is kept
+  // aside, once each, in no particular order.
+  template <typename Visit>
+  void for_each_pair(Visit&& visit) const;
+
+  // The added items whose cells meet the box, and those kept aside, ascending, once each.
+  std::vector<int> items_meeting(const BoundingBox& box) const;
+  std::vector<int> items_near(const PlanPoint& point) const { return items_meeting({point.x, point.y, point.x, point.y}); }
+
+ private:
+  struct Entry {
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+    int item = 0;
+  };
+  struct CellRange {
+    std::int64_t first_x = 0;
+    std::int64_t first_y = 0;
+    std::int64_t last_x = 0;
+    std::int64_t last_y = 0;
+    double count = 0.0;
+  };
+  bool cell_range(const BoundingBox& box, CellRange& range) const;
+  // By cell, then item.
+  void sort_entries();
+  std::size_t cell_cap() const;
+  void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
+
+  double cell_size_ = 1.0;
+  // Items added in ascending order let the cells be counted into place.
+  bool added_in_order_ = true;
+  int last_item_ = 0;
+  std::vector<Entry> entries_;    // sorted by cell, then item, after finish
+  std::vector<int> aside_;        // ascending after finish
+  std::vector<char> added_;       // per item
+  std::vector<char> is_aside_;    // per item
+  std::vector<std::size_t> item_offsets_;  // after finish: each item's cells in item_cells_
+  std::vector<std::size_t> item_cells_;    // positions in entries_ of each cell's first entry
+};
+
+// The median of the larger sides of the finite boxes, at least the floor given; the
+// floor when there are none.
+double _median_box_size(const std::vector<BoundingBox>& boxes, double floor);
+
+// Walls by their ends, each grown by its margin (add_segment); a row not included takes
+// part in nothing.
+PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoint>>& ends,
+                                  const std::vector<double>& margins, const std::vector<char>& included);
+
+// One box per item.
+PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::vector<char>& included);
+
+// How far outside a polygon's bounding box the inclusive point test can still accept a
+// point: the half width of the ellipse that _point_on_segment accepts about its longest
+// edge, plus the tolerance.
+double _inclusive_reach(const Polygon& polygon, double tolerance);
+// Polygons by their bounding boxes grown by that reach; an empty polygon takes part in
+// nothing.
+PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance);
+
+template <typename Visit>
+void PlanGridIndex::for_each_pair(Visit&& visit) const {
+  const std::size_t count = added_.size();
+  // The last item paired with each item, so that items sharing several cells meet once.
+  std::vector<int> met(count, -1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!added_[i] || is_aside_[i]) continue;
+    const int first = static_cast<int>(i);
+    for (std::size_t k = item_offsets_[i]; k < item_offsets_[i + 1]; ++k) {
+      for (std::size_t e = item_cells_[k];
+           e < entries_.size() && entries_[e].cx == entries_[item_cells_[k]].cx &&
+           entries_[e].cy == entries_[item_cells_[k]].cy;
+           ++e) {
+        const int second = entries_[e].item;
+        if (second <= first || met[second] == first) continue;
+        met[second] = first;
+        visit(first, second);
+      }
+    }
+  }
+  for (const int aside : aside_) {
+    for (std::size_t other = 0; other < count; ++other) {
+      const int item = static_cast<int>(other);
+      if (!added_[other] || item == aside || (is_aside_[other] && item < aside)) continue;
+      visit(std::min(aside, item), std::max(aside, item));
+    }
+  }
+}
+
+}  // namespace kalvoro::roomplan

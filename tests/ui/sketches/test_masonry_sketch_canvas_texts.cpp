@@ -1,0 +1,81 @@
+// The segment canvas's level of detail: on screen a crowded segment's dimension or label is
+// left out, the selected segment's always shows, and zoomed in far every text has room.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "core/geometry/segment_chain.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
+
+namespace kalvoro::ui {
+namespace {
+
+class ProbeCanvas : public MasonrySketchCanvas {
+ public:
+  using MasonrySketchCanvas::_last_bounds;
+  using MasonrySketchCanvas::_last_rect;
+  using MasonrySketchCanvas::_screen_point;
+  using MasonrySketchCanvas::_segment_texts_shown;
+};
+
+// 120 segments of 0.3 m along x: at the fitted view their texts would lie over one another.
+constexpr int kSegments = 120;
+
+Json short_segments() {
+  Json rows = Json::array();
+  for (int i = 0; i < kSegments; ++i)
+    rows.push_back(Json{{"start_x", i * 0.3}, {"start_y", 0.0}, {"end_x", (i + 1) * 0.3}, {"end_y", 0.0}});
+  return geometry::segment::_normalize_segments(rows);
+}
+
+std::vector<std::pair<bool, bool>> shown_texts(const ProbeCanvas& canvas) {
+  std::vector<std::pair<bool, bool>> shown;
+  for (int i = 0; i < kSegments; ++i) shown.push_back(canvas._segment_texts_shown(i));
+  return shown;
+}
+
+std::pair<size_t, size_t> counts(const std::vector<std::pair<bool, bool>>& shown) {
+  size_t dimensions = 0, labels = 0;
+  for (const auto& [dimension, label] : shown) {
+    dimensions += dimension ? 1 : 0;
+    labels += label ? 1 : 0;
+  }
+  return {dimensions, labels};
+}
+
+TEST(MasonrySketchCanvasTexts, CrowdedTextsAreLeftOutOnScreenTheSelectedAlwaysShow) {
+  ProbeCanvas canvas;
+  canvas.resize(1000, 700);
+  const Json none = Json::array();
+  canvas.set_sketch_data(short_segments(), none, none, none, none, none, 57);
+  QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.render(&image);
+  const std::vector<std::pair<bool, bool>> shown = shown_texts(canvas);
+  const auto [dimensions, labels] = counts(shown);
+  EXPECT_GT(dimensions, 1u);
+  EXPECT_LT(dimensions, 120u);
+  EXPECT_GT(labels, 1u);
+  EXPECT_LT(labels, 120u);
+  EXPECT_EQ(shown[57], std::make_pair(true, true));
+  // A repaint of the same state, and a first paint of it, show the same texts.
+  canvas.render(&image);
+  EXPECT_EQ(shown_texts(canvas), shown);
+  ProbeCanvas fresh;
+  fresh.resize(1000, 700);
+  fresh.set_sketch_data(short_segments(), none, none, none, none, none, 57);
+  fresh.render(&image);
+  EXPECT_EQ(shown_texts(fresh), shown);
+  canvas._view_scale = 18.0;
+  canvas.render(&image);
+  size_t shown_zoomed = 0;
+  for (int i = 0; i < kSegments; ++i) {
+    const QPointF middle = canvas._screen_point(QPointF((i + 0.5) * 0.3, 0.0), canvas._last_bounds, canvas._last_rect);
+    if (!QRectF(canvas.rect()).contains(middle)) continue;
+    EXPECT_EQ(canvas._segment_texts_shown(i), std::make_pair(true, true)) << i;
+    ++shown_zoomed;
+  }
+  EXPECT_GT(shown_zoomed, 2u);
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
