@@ -13,6 +13,7 @@
 #include "ui/architecture/room_plan_helpers.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -53,7 +54,7 @@ QToolButton* menu_button(const QString& text, QWidget* parent,
 SmartRoomFloorPlannerWorkspaceDialog::SmartRoomFloorPlannerWorkspaceDialog(const Json& draft, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(WINDOW_TITLE);
-  resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+  fit_window_to_screen(this, {DEFAULT_WIDTH, DEFAULT_HEIGHT}, {0, 0});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(10);

@@ -14,6 +14,7 @@
 
 #include "ui/kit/branding.h"
 #include "ui/shell/help_dialog_header.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -158,8 +159,7 @@ QString _build_beam_multispan_explanation_html() {
 BeamMultispanHelpDialog::BeamMultispanHelpDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Beam Multispan - Kalvoro");
   setWindowIcon(create_brand_icon());
-  setMinimumSize(980, 760);
-  resize(1080, 820);
+  fit_window_to_screen(this, {1080, 820}, {980, 760});
   setStyleSheet(DIALOG_STYLE);
 
   auto* layout = new QVBoxLayout(this);

@@ -33,6 +33,7 @@
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/success_toast.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -81,8 +82,7 @@ void MainWindow::initialise(WindowStart start) {
   QApplication::setFont(QFont("Segoe UI", 10));
   setWindowTitle("Kalvoro - Structure Workspace");
   setWindowIcon(create_brand_icon());
-  setMinimumSize(1400, 900);
-  resize(1600, 1000);
+  fit_window_to_screen(this, {1600, 1000}, {1400, 900});
 
   try {
     db = &get_database();
@@ -120,6 +120,13 @@ void MainWindow::initialise(WindowStart start) {
   }
 
   if (start == WindowStart::with_startup_project) _initialize_startup_project_state();
+  // The start-up step may have handed the session to another workspace's window, which
+  // closed this one: it stays closed then, and checks for no updates of its own, so that
+  // closing that window ends the program.
+  if (session_handed_over_) {
+    debug_log("[UI] Session handed over during start-up; window stays closed");
+    return;
+  }
 
   showMaximized();
   debug_log("[UI] Window shown");

@@ -275,6 +275,9 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   OutputFactors _output_factors() const;
 
   ProjectSession session_;
+  // Set when a project of another scope went to its own workspace window and this one
+  // closed: the session is that window's now.
+  bool session_handed_over_ = false;
   // The project's stored items as a commit has just read and written them, so that the
   // reload after it starts from them instead of reading every item again; taken by the
   // next load_items.

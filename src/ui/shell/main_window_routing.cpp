@@ -103,6 +103,7 @@ bool MainWindow::_route_project_to_workspace(const QString& scope, long long pro
     _set_dravik_active_window(target);
     target->show();
     target->load_project(project_id);
+    session_handed_over_ = true;
     close();
     deleteLater();
   }, "Routing Workspace Gagal", lead);

@@ -17,6 +17,7 @@
 #include "core/engine/constants.h"
 #include "ui/kit/branding.h"
 #include "ui/shell/help_dialog_header.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -301,8 +302,7 @@ QString _build_rules_html() {
 RulesDialog::RulesDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Rules - Kalvoro");
   setWindowIcon(create_brand_icon());
-  setMinimumSize(860, 700);
-  resize(940, 760);
+  fit_window_to_screen(this, {940, 760}, {860, 700});
   setStyleSheet(DIALOG_STYLE);
 
   auto* layout = new QVBoxLayout(this);

@@ -27,6 +27,7 @@
 #include "ui/kit/table_ui_helpers.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/project_session.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -129,7 +130,7 @@ StructureSummaryDialog::StructureSummaryDialog(QWidget* parent, StructureSummary
   setWindowTitle("Summary Structure - Kalvoro");
   setWindowIcon(create_brand_icon());
   setStyleSheet(DIALOG_STYLE + disabled_button_rules("QDialog#StructureSummaryDialog QPushButton"));
-  resize(1360, 760);
+  fit_window_to_screen(this, {1360, 760}, {0, 0});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 14, 14, 14);
   layout->setSpacing(10);

@@ -15,6 +15,7 @@
 #include "core/geometry/boundary_chain.h"
 #include "ui/sketches/boundary_sketch_style.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -74,8 +75,7 @@ QWidget* FloorFinishSketchDialog::canvas_widget() const { return canvas; }
 
 void FloorFinishSketchDialog::initialise() {
   setWindowTitle(_window_title);
-  resize(1280, 820);
-  setMinimumSize(1120, 720);
+  fit_window_to_screen(this, {1280, 820}, {1120, 720});
   _build_ui();
   setWindowState(windowState() | Qt::WindowMaximized);
   _refresh_view();

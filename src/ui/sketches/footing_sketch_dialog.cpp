@@ -13,6 +13,7 @@
 #include "ui/sketches/footing_sketch_canvas.h"
 #include "ui/sketches/footing_sketch_dialog.h"
 #include "ui/sketches/sketch_launcher.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -58,8 +59,7 @@ bool FootingSketchDialog::valid_axis(int index) const {
 
 void FootingSketchDialog::initialise() {
   setWindowTitle("Footing Sketch Workspace");
-  resize(1320, 860);
-  setMinimumSize(1180, 760);
+  fit_window_to_screen(this, {1320, 860}, {1180, 760});
   const Json x_axes = options_.x_axes.value_or(Json::array());
   const Json y_axes = options_.y_axes.value_or(Json::array());
   _axis_segments = grid::_normalize_axis_segments(

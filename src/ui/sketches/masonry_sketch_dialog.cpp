@@ -19,6 +19,7 @@
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_widget_style.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -135,8 +136,7 @@ void MasonrySketchDialog::_apply_window_size() {
   if (const std::optional<QRect> geometry = _available_screen_geometry(this))
     area = arch::ScreenArea{geometry->width(), geometry->height()};
   const arch::SketchWindowSizes sizes = arch::sketch_window_sizes(area);
-  resize(sizes.width, sizes.height);
-  setMinimumSize(sizes.minimum_width, sizes.minimum_height);
+  fit_window_to_screen(this, {sizes.width, sizes.height}, {sizes.minimum_width, sizes.minimum_height});
 }
 
 QWidget* MasonrySketchDialog::canvas_widget() const { return canvas; }

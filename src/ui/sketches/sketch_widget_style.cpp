@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "ui/kit/window_fit.h"
+
 namespace kalvoro::ui {
 namespace {
 
@@ -189,12 +191,7 @@ void _clear_tooltips_recursive(QWidget* widget, const QSet<QWidget*>& excluded) 
   for (QWidget* child : widget->findChildren<QWidget*>()) clear(child);
 }
 
-std::optional<QRect> _available_screen_geometry(const QWidget* widget) {
-  QScreen* screen = widget ? widget->screen() : nullptr;
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return std::nullopt;
-  return screen->availableGeometry();
-}
+std::optional<QRect> _available_screen_geometry(const QWidget* widget) { return available_screen_area(widget); }
 
 void _set_combo_to_data(QComboBox* combo, const QVariant& value) {
   if (!combo) return;

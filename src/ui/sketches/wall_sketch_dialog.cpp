@@ -17,6 +17,7 @@
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_launcher.h"
+#include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
 
@@ -35,8 +36,7 @@ void WallSketchDialog::initialise() {
   _wall_type = wall::_normalize_wall_type(options_.wall_type);
   _wall_template_defaults = wall::_initial_template_props(_wall_type, options_.template_props);
   // 3: the window, built whole without being shown.
-  resize(1320, 860);
-  setMinimumSize(1180, 760);
+  fit_window_to_screen(this, {1320, 860}, {1180, 760});
   _build_ui();
   // 4: the rows and the caller's selection; no node is taken from the caller.
   _segments = wall::_normalize_wall_segments(options_.segments, _wall_template_defaults, _wall_type);

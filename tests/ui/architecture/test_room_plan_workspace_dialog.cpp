@@ -1,5 +1,6 @@
 // The planner's workspace dialog: its frame, the Panels and Managers menus in the
 // planner's top bar, "Simpan ke Form" and Cancel, and its first show maximised.
+#include "ui/kit/window_fit.h"
 #include "ui/architecture/room_plan_workspace_dialog.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ QStringList menu_entries(QToolButton* button) {
 TEST(RoomPlanWorkspaceDialog, FrameMenusAndTopBarPlaces) {
   Dialog dialog(test::two_room_plan());
   EXPECT_EQ(dialog.windowTitle(), "Deziv Adev Ozazi Rirevud Workspace");
-  EXPECT_EQ(dialog.size(), QSize(1580, 920));
+  EXPECT_EQ(dialog.size(), capped_to_area(QSize(1580, 920), available_screen_area(&dialog)));
   EXPECT_EQ(dialog.planner_form->_draft.outer_segments.size(), 4u) << "restored from the given draft";
   EXPECT_EQ(dialog.planner_form->parentWidget(), &dialog);
 

@@ -15,6 +15,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include "ui/kit/window_fit.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/constants.h"
@@ -126,8 +127,9 @@ TEST(RulesDialog, FragmentsJoinWithBlanksExceptBeforePunctuation) {
 TEST(RulesDialog, OpensWithItsFigureAndNeverFollowsLinks) {
   RulesDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "Rules - Kalvoro");
-  EXPECT_EQ(dialog.minimumSize(), QSize(860, 700));
-  EXPECT_EQ(dialog.size(), QSize(940, 760));
+  // Its sizes, never more than the screen offers.
+  EXPECT_EQ(dialog.minimumSize(), capped_to_area(QSize(860, 700), available_screen_area(&dialog)));
+  EXPECT_EQ(dialog.size(), capped_to_area(QSize(940, 760), available_screen_area(&dialog)));
   EXPECT_FALSE(dialog.viewer()->openLinks());
   EXPECT_FALSE(dialog.viewer()->openExternalLinks());
   EXPECT_TRUE(dialog.viewer()->isReadOnly());
@@ -160,8 +162,8 @@ TEST(BeamMultispanHelp, ShowsBothImagesScaledToTheCardWidth) {
   ASSERT_TRUE(QFileInfo::exists(QDir(help_assets_dir()).filePath(BEAM_MULTISPAN_CUTTING_LIST_IMAGE)));
   BeamMultispanHelpDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "Beam Multispan - Kalvoro");
-  EXPECT_EQ(dialog.minimumSize(), QSize(980, 760));
-  EXPECT_EQ(dialog.size(), QSize(1080, 820));
+  EXPECT_EQ(dialog.minimumSize(), capped_to_area(QSize(980, 760), available_screen_area(&dialog)));
+  EXPECT_EQ(dialog.size(), capped_to_area(QSize(1080, 820), available_screen_area(&dialog)));
   for (auto [label, card] : {std::pair{dialog.cutting_list_image(), dialog.cutting_list_card()},
                              std::pair{dialog.excel_image(), dialog.excel_card()}}) {
     const QPixmap pixmap = label->pixmap();

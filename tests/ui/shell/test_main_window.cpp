@@ -1,6 +1,7 @@
 // The structure workspace window: construction through the factory, the start-up project,
 // the element tabs with their lazily created forms, and the shared workspace helpers.
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,11 +10,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/kit/window_fit.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/main_window_test_support.h"
 #include "support/test_env.h"
 #include "core/common/errors.h"
 #include "ui/forms/base_form.h"
+#include "ui/shell/project_setup_dialog.h"
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
@@ -81,7 +84,8 @@ TEST_F(WorkspaceTest, OpensMaximisedWithTheElementTabs) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isMaximized());
   EXPECT_EQ(window->windowTitle(), "Kalvoro - Structure Workspace");
-  EXPECT_EQ(window->minimumSize(), QSize(1400, 900));
+  // 1400 x 900, capped at what the screen offers so that the window fits a small laptop.
+  EXPECT_EQ(window->minimumSize(), capped_to_area(QSize(1400, 900), available_screen_area(window)));
   const QStringList expected = {"Beam", "Column", "Slab", "Wall", "Stair", "Footing", "Tie Beam / Sloof"};
   ASSERT_EQ(window->element_tabs->count(), expected.size());
   for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window->element_tabs->tabText(i), expected[i]);
@@ -259,6 +263,41 @@ TEST(WorkspaceHelpers, RuntimeVersionAndMissingFiles) {
   } catch (const std::exception& error) {
     EXPECT_EQ(std::string(error.what()), "File tidak ditemukan:\n/no/such/file.xlsx");
   }
+}
+
+}  // namespace
+}  // namespace kalvoro::ui
+
+namespace kalvoro::ui {
+namespace {
+
+// At the first start the user makes an architecture project: its window takes the session,
+// and the structure window stays closed, so closing the architecture window ends the program.
+TEST_F(WorkspaceTest, AnArchitectureProjectMadeAtTheFirstStartLeavesNoStructureWindow) {
+  const auto folder = kalvoro::test::make_temp_dir("first_start_architecture");
+  dialogs.push(ScriptedAnswer::dialog([](QDialog& dialog) {
+    auto& setup = dynamic_cast<ProjectSetupDialog&>(dialog);
+    setup.name_input->setText("Rumah Arsitek");
+    setup.scope_input->setCurrentIndex(setup.scope_input->findText("Architecture"));
+    return int(QDialog::Accepted);
+  }));
+  dialogs.push(ScriptedAnswer::path(QString::fromStdString((folder / "rumah.dvk").string())));
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QPointer<MainWindow> structure = open_window();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Closed by the hand-over and not shown again after it, before the loop deletes it.
+  ASSERT_FALSE(structure.isNull());
+  EXPECT_FALSE(structure->isVisible()) << "an empty structure window stays open";
+  kalvoro::test::settle();
+  EXPECT_TRUE(dialogs.script_errors().empty()) << dialogs.script_errors().join("; ").toStdString();
+  std::vector<MainWindow*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<MainWindow*>(widget); window && window->isVisible()) shown.push_back(window);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->workspace_scope(), "architecture");
+  ASSERT_TRUE(shown[0]->current_project().has_value());
+  EXPECT_EQ(shown[0]->current_project()->name, "Rumah Arsitek");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
+#include "ui/kit/window_fit.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "core/architecture/masonry_sketch_state.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
@@ -393,7 +394,8 @@ TEST(MasonrySketchDialog, TheWindowIsSizedForItsScreen) {
   ASSERT_TRUE(area.has_value());
   const auto sizes = kalvoro::architecture::sketch_window_sizes(
       kalvoro::architecture::ScreenArea{area->width(), area->height()});
-  EXPECT_EQ(dialog->minimumSize(), QSize(sizes.minimum_width, sizes.minimum_height));
+  // Never more than the screen offers.
+  EXPECT_EQ(dialog->minimumSize(), capped_to_area(QSize(sizes.minimum_width, sizes.minimum_height), area));
 }
 
 // The canvas takes the height the toolbar and the bottom strip leave, so its lower part never

@@ -55,7 +55,10 @@ TEST(WallSketchDialog, OpensByTypeWithoutShowingItself) {
   const auto wall = open("wall");
   EXPECT_EQ(wall->windowTitle(), "Wall Sketch Workspace");
   EXPECT_FALSE(wall->isVisible());  // built whole, shown only by whoever runs it
-  EXPECT_TRUE(wall->windowState() & Qt::WindowMaximized);
+  // Maximised for whoever shows it (the helper's resize to a layout size drops that).
+  WallSketchOptions plain;
+  plain.wall_type = "wall";
+  EXPECT_TRUE(std::unique_ptr<WallSketchDialog>(WallSketchDialog::create(plain))->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(wall->b0_group, nullptr);
   const int layer2_x = position_in(*wall, wall->wall_layer2_group).x();
   const int data_x = position_in(*wall, wall->data_group).x();
