@@ -1,0 +1,79 @@
+#pragma once
+// The footing payload ("footing" items): its key table and its struct. Lengths are metres,
+// diameters and spacings whole millimetres. The defaults are what the footing calculation
+// reads for an absent key; the ranges are those of the footing form's fields.
+#include <array>
+
+#include "core/common/json.h"
+#include "core/engine/element_header.h"
+#include "core/engine/payload_keys.h"
+
+namespace kalvoro::engine {
+
+namespace footing_keys {
+
+inline constexpr KeyDescriptor mark{.key = "footMark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "footFloor", .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor grid{.key = "footGrid", .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor qty{.key = "footQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+inline constexpr KeyDescriptor concrete{.key = "footConcrete", .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor length{.key = "footLength", .type = KeyType::real, .unit = "m", .range = {0.5, 10}};
+inline constexpr KeyDescriptor width{.key = "footWidth", .type = KeyType::real, .unit = "m", .range = {0.5, 10}};
+inline constexpr KeyDescriptor thick{.key = "footThick", .type = KeyType::real, .unit = "m", .range = {0.2, 2}};
+inline constexpr KeyDescriptor top_x_dia = bar_diameter_key("foot_d_atas_x", 13);
+inline constexpr KeyDescriptor top_x_spacing = bar_spacing_key("foot_s_atas_x", 150);
+inline constexpr KeyDescriptor top_y_dia = bar_diameter_key("foot_d_atas_y", 13);
+inline constexpr KeyDescriptor top_y_spacing = bar_spacing_key("foot_s_atas_y", 150);
+inline constexpr KeyDescriptor bottom_x_dia = bar_diameter_key("foot_d_bawah_x", 16);
+inline constexpr KeyDescriptor bottom_x_spacing = bar_spacing_key("foot_s_bawah_x", 150);
+inline constexpr KeyDescriptor bottom_y_dia = bar_diameter_key("foot_d_bawah_y", 16);
+inline constexpr KeyDescriptor bottom_y_spacing = bar_spacing_key("foot_s_bawah_y", 150);
+inline constexpr KeyDescriptor b0_thick{.key = "footB0Thick", .type = KeyType::real, .unit = "m", .range = {0.05, 0.3}};
+// Passed on to the result as stored.
+inline constexpr KeyDescriptor form_type{.key = "footFormType", .type = KeyType::text, .text_default = "plywood"};
+inline constexpr KeyDescriptor b0_type{.key = "footB0Type", .type = KeyType::text, .text_default = "screed_b0"};
+// "manual" or "interactive_sketch"; a sketched footing also keeps its node and the sketch's count.
+inline constexpr KeyDescriptor geometry_source{.key = "footGeometrySource", .type = KeyType::text};
+inline constexpr KeyDescriptor node_x_index{.key = "footNodeXIndex", .type = KeyType::whole};
+inline constexpr KeyDescriptor node_y_index{.key = "footNodeYIndex", .type = KeyType::whole};
+inline constexpr KeyDescriptor sketch_footing_count{.key = "footSketchFootingCount", .type = KeyType::whole};
+
+}  // namespace footing_keys
+
+struct FootingPayload {
+  KeyValue mark{footing_keys::mark};
+  KeyValue floor{footing_keys::floor};
+  KeyValue grid{footing_keys::grid};
+  KeyValue qty{footing_keys::qty};
+  KeyValue concrete{footing_keys::concrete};
+  KeyValue length{footing_keys::length};
+  KeyValue width{footing_keys::width};
+  KeyValue thick{footing_keys::thick};
+  KeyValue top_x_dia{footing_keys::top_x_dia};
+  KeyValue top_x_spacing{footing_keys::top_x_spacing};
+  KeyValue top_y_dia{footing_keys::top_y_dia};
+  KeyValue top_y_spacing{footing_keys::top_y_spacing};
+  KeyValue bottom_x_dia{footing_keys::bottom_x_dia};
+  KeyValue bottom_x_spacing{footing_keys::bottom_x_spacing};
+  KeyValue bottom_y_dia{footing_keys::bottom_y_dia};
+  KeyValue bottom_y_spacing{footing_keys::bottom_y_spacing};
+  KeyValue b0_thick{footing_keys::b0_thick};
+  KeyValue form_type{footing_keys::form_type};
+  KeyValue b0_type{footing_keys::b0_type};
+  KeyValue geometry_source{footing_keys::geometry_source};
+  KeyValue node_x_index{footing_keys::node_x_index};
+  KeyValue node_y_index{footing_keys::node_y_index};
+  KeyValue sketch_footing_count{footing_keys::sketch_footing_count};
+  // Every stored key in its stored order; the keys above hold null placeholders.
+  Json rest = Json::object();
+
+  static constexpr std::size_t KEY_COUNT = 23;
+  static FootingPayload from_json(const Json& data);
+  Json to_json() const;
+  // The key values in table order, the order a new payload is written in.
+  std::array<KeyValue*, KEY_COUNT> key_values();
+  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
+};
+
+}  // namespace kalvoro::engine
