@@ -21,6 +21,7 @@
 
 #include "core/common/json.h"
 #include "core/engine/constants.h"
+#include "core/engine/footing_payload.h"
 #include "core/engine/records.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
@@ -187,6 +188,7 @@ class Calculator {
   CalculationResult calculate_retwall(const Json& data) const;
   CalculationResult calculate_retwall(const RetainingWallPayload& data) const;
   CalculationResult calculate_footing(const Json& data) const;
+  CalculationResult calculate_footing(const FootingPayload& data) const;
   CalculationResult calculate_stairs(const Json& data) const;
 
   // Stair bar lines (spacings in m): the four lines of a flight ...

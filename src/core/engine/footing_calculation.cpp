@@ -16,13 +16,13 @@
 namespace kalvoro::engine {
 
 namespace {
-constexpr ElementHeaderKeys kFootingHeader{"foot", "K250", "F-XX", QtyReading::amount};
+constexpr ElementHeaderKeys kFootingHeader{"foot", footing_keys::concrete.text_default, "F-XX", QtyReading::amount};
 
-FootingPad read_pad(const Json& data, double qty, double cover) {
+FootingPad read_pad(const FootingPayload& data, double qty, double cover) {
   FootingPad pad;
-  pad.length = payload_number(data, "footLength", 0.0);
-  pad.width = payload_number(data, "footWidth", 0.0);
-  pad.thick = payload_number(data, "footThick", 0.0);
+  pad.length = data.length.number();
+  pad.width = data.width.number();
+  pad.thick = data.thick.number();
   pad.qty = qty;
   pad.cover = cover;
   pad.hook_factor = bend_allowance("mainBarHook").value_or(12.0);
@@ -31,10 +31,10 @@ FootingPad read_pad(const Json& data, double qty, double cover) {
 
 }  // namespace
 
-FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad, const Json& data) {
+FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad, const FootingPayload& data) {
   FootingMeshBars bars;
-  bars.dia = payload_count(data, mesh.dia_key, mesh.default_dia);
-  bars.spacing_mm = payload_number(data, mesh.spacing_key, FOOTING_DEFAULT_SPACING_MM);
+  bars.dia = (data.*mesh.dia).count();
+  bars.spacing_mm = (data.*mesh.spacing).number();
   const bool along_x = std::string_view(mesh.direction) == "X";
   bars.span = std::max(0.0, (along_x ? pad.length : pad.width) - 2.0 * pad.cover);
   bars.count = scaled_count(Calculator::calculate_bar_qty(along_x ? pad.width : pad.length, bars.spacing_mm / 1000.0),
@@ -49,20 +49,25 @@ FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad
   return bars;
 }
 
+FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad, const Json& data) {
+  return footing_mesh_bars(mesh, pad, FootingPayload::from_json(data));
+}
+
 FootingPreviewTotals _fast_aggregate_footing_preview(const Calculator& calculator, const std::vector<Json>& payloads) {
   FootingPreviewTotals totals;
   const double cover = calculator._default_cover(true, "footing");
   const double fy = calculator.get_steel_grade();
   const double stock = calculator.get_standard_bar_length();
-  for (const Json& data : payloads) {
-    const double qty = std::trunc(payload_number(data, "footQty", 1.0));
+  for (const Json& stored : payloads) {
+    const FootingPayload data = FootingPayload::from_json(stored);
+    const double qty = std::trunc(data.qty.number());
     if (!(qty > 0.0)) continue;
     const FootingPad pad = read_pad(data, qty, cover);
     if (!(pad.length > 0.0) || !(pad.width > 0.0) || !(pad.thick > 0.0)) continue;
-    const double fc = mix_row(Calculator::safe_concrete_key(payload_text(data, "footConcrete", "K250"))).fc;
+    const double fc = mix_row(Calculator::safe_concrete_key(data.concrete.text())).fc;
     totals.beton_m3 += pad.length * pad.width * pad.thick * qty;
     totals.formwork_m2 += 2.0 * (pad.length + pad.width) * pad.thick * qty;
-    totals.b0_m3 += pad.length * pad.width * payload_number(data, "footB0Thick", 0.0) * qty;
+    totals.b0_m3 += pad.length * pad.width * data.b0_thick.number() * qty;
     for (const FootingMesh& mesh : FOOTING_MESHES) {
       const FootingMeshBars bars = footing_mesh_bars(mesh, pad, data);
       if (bars.dia <= 0 || bars.count <= 0) continue;
@@ -75,13 +80,17 @@ FootingPreviewTotals _fast_aggregate_footing_preview(const Calculator& calculato
 }
 
 CalculationResult Calculator::calculate_footing(const Json& data) const {
-  const ElementHeader header = read_element_header(data, kFootingHeader);
+  return calculate_footing(FootingPayload::from_json(data));
+}
+
+CalculationResult Calculator::calculate_footing(const FootingPayload& data) const {
+  const ElementHeader header = read_element_header(data.header(), kFootingHeader);
   const double qty = header.qty_amount;
   const double fc = header.mix.fc;
   const double fy = steel_grade;
   const double cover = _default_cover(true, "footing");
   const FootingPad pad = read_pad(data, qty, cover);
-  const double b0_thick = payload_number(data, "footB0Thick", 0.0);
+  const double b0_thick = data.b0_thick.number();
   const std::string hook_factor_text = number_text(pad.hook_factor);
 
   CalculationResult result;
@@ -116,7 +125,7 @@ CalculationResult Calculator::calculate_footing(const Json& data) const {
   result.type = "Footing";
   result.volume = pad.length * pad.width * pad.thick * qty;
   result.formwork = 2.0 * (pad.length + pad.width) * pad.thick * qty;
-  result.formwork_type = payload_text(data, "footFormType", "plywood");
+  result.formwork_type = data.form_type.text();
   result.b0_volume = pad.length * pad.width * b0_thick * qty;
   result.b0_thickness = b0_thick;
   result.unit = "bh";

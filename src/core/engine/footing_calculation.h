@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/footing_payload.h"
 
 namespace kalvoro::engine {
 
@@ -18,19 +19,16 @@ struct FootingMesh {
   const char* label;     // "Atas-X"
   const char* position;  // "atas" or "bawah"
   const char* direction; // "X" or "Y"
-  const char* dia_key;
-  int default_dia;  // mm, for a payload without the key
-  const char* spacing_key;
+  KeyValue FootingPayload::* dia;
+  KeyValue FootingPayload::* spacing;
   bool top;
 };
 
-inline constexpr double FOOTING_DEFAULT_SPACING_MM = 150.0;
-
 inline constexpr std::array<FootingMesh, 4> FOOTING_MESHES{{
-    {"Atas-X", "atas", "X", "foot_d_atas_x", 13, "foot_s_atas_x", true},
-    {"Atas-Y", "atas", "Y", "foot_d_atas_y", 13, "foot_s_atas_y", true},
-    {"Bawah-X", "bawah", "X", "foot_d_bawah_x", 16, "foot_s_bawah_x", false},
-    {"Bawah-Y", "bawah", "Y", "foot_d_bawah_y", 16, "foot_s_bawah_y", false},
+    {"Atas-X", "atas", "X", &FootingPayload::top_x_dia, &FootingPayload::top_x_spacing, true},
+    {"Atas-Y", "atas", "Y", &FootingPayload::top_y_dia, &FootingPayload::top_y_spacing, true},
+    {"Bawah-X", "bawah", "X", &FootingPayload::bottom_x_dia, &FootingPayload::bottom_x_spacing, false},
+    {"Bawah-Y", "bawah", "Y", &FootingPayload::bottom_y_dia, &FootingPayload::bottom_y_spacing, false},
 }};
 
 // The pad's sizes (m) and what the calculator settles once for every mesh.
@@ -54,8 +52,9 @@ struct FootingMeshBars {
   double cut_before_laps = 0.0;
 };
 
-// Reads the mesh's diameter and spacing from the payload (missing keys take the mesh's
+// Reads the mesh's diameter and spacing from the payload (missing keys take the table's
 // defaults; a value that is not a number throws InvalidInputError) and lays the bars out.
+FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad, const FootingPayload& data);
 FootingMeshBars footing_mesh_bars(const FootingMesh& mesh, const FootingPad& pad, const Json& data);
 
 // The nett quantities of a list of footing payloads.
