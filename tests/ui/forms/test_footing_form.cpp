@@ -18,6 +18,7 @@
 #include "support/test_env.h"
 #include "ui/forms/footing_form.h"
 #include "ui/forms/footing_form_rules.h"
+#include "ui/forms/form_values.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/footing_sketch_dialog.h"
@@ -87,6 +88,36 @@ TEST(FootingFormStates, ANewFormIsEmptyAndCommitsTheManualDefaults) {
                       {"footB0Type", "screed_b0"}, {"footGeometrySource", "manual"}};
   EXPECT_EQ(added[0][0].value<Json>().dump(), expected.dump());
   EXPECT_TRUE(dialogs.records().empty());
+}
+
+TEST(FootingFormCommit, TheManualPayloadIsStoredAsTheFieldsReadBack) {
+  // Marks and floors trimmed, a blank floor as "-", a combo entry without a datum by its
+  // text and a diameter entry by its millimetres, the sizes in metres.
+  auto form = make_form();
+  form->footMark->setText("  F-07 ");
+  form->footFloor->setText("   ");
+  form->footQty->setValue(3);
+  select_combo_value(form->footConcrete, Json("K-777"));
+  form->footLength->setValue(1800);
+  form->footWidth->setValue(2200);
+  form->footThick->setValue(450);
+  select_combo_value(form->foot_d_atas_x, Json("19"), ExtraEntryText::diameter);
+  form->foot_d_bawah_y->addItem("D22");
+  form->foot_d_bawah_y->setCurrentIndex(form->foot_d_bawah_y->count() - 1);
+  form->foot_s_atas_x->setValue(125);
+  form->foot_s_atas_y->setValue(100);
+  form->foot_s_bawah_x->setValue(175);
+  form->foot_s_bawah_y->setValue(200);
+  form->footB0Thick->setValue(80);
+  form->footFormType->setCurrentIndex(form->footFormType->findData("plywood"));
+  form->footB0Type->addItem("Pasir");
+  form->footB0Type->setCurrentIndex(form->footB0Type->count() - 1);
+  EXPECT_EQ(form->get_data().dump(),
+            R"({"footMark":"F-07","footFloor":"-","footGrid":"-","footQty":3,"footConcrete":"K-777",)"
+            R"("footLength":1.8,"footWidth":2.2,"footThick":0.45,"foot_d_atas_x":19,"foot_s_atas_x":125,)"
+            R"("foot_d_atas_y":13,"foot_s_atas_y":100,"foot_d_bawah_x":16,"foot_s_bawah_x":175,)"
+            R"("foot_d_bawah_y":22,"foot_s_bawah_y":200,"footB0Thick":0.08,"footFormType":"plywood",)"
+            R"("footB0Type":"Pasir","footGeometrySource":"manual"})");
 }
 
 TEST(FootingFormStrip, SketchedAndManualFigures) {
