@@ -23,6 +23,7 @@
 #include "core/engine/aggregation.h"
 #include "core/engine/constants.h"
 #include "core/engine/footing_calculation.h"
+#include "core/engine/footing_payload.h"
 #include "ui/forms/footing_form_rules.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/option_lists.h"
@@ -142,13 +143,26 @@ void FootingForm::build_form(QVBoxLayout* layout) {
     group->hide();
   }
 
-  const std::pair<const char*, QWidget*> fields[] = {
-      {"footMark", footMark},           {"footFloor", footFloor},           {"footQty", footQty},
-      {"footConcrete", footConcrete},   {"footLength", footLength},         {"footWidth", footWidth},
-      {"footThick", footThick},         {"foot_d_atas_x", foot_d_atas_x},   {"foot_s_atas_x", foot_s_atas_x},
-      {"foot_d_atas_y", foot_d_atas_y}, {"foot_s_atas_y", foot_s_atas_y},   {"foot_d_bawah_x", foot_d_bawah_x},
-      {"foot_s_bawah_x", foot_s_bawah_x}, {"foot_d_bawah_y", foot_d_bawah_y}, {"foot_s_bawah_y", foot_s_bawah_y},
-      {"footB0Thick", footB0Thick},     {"footFormType", footFormType},     {"footB0Type", footB0Type},
+  namespace keys = engine::footing_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, footMark},
+      {keys::floor, footFloor},
+      {keys::qty, footQty},
+      {keys::concrete, footConcrete},
+      {keys::length, footLength},
+      {keys::width, footWidth},
+      {keys::thick, footThick},
+      {keys::top_x_dia, foot_d_atas_x},
+      {keys::top_x_spacing, foot_s_atas_x},
+      {keys::top_y_dia, foot_d_atas_y},
+      {keys::top_y_spacing, foot_s_atas_y},
+      {keys::bottom_x_dia, foot_d_bawah_x},
+      {keys::bottom_x_spacing, foot_s_bawah_x},
+      {keys::bottom_y_dia, foot_d_bawah_y},
+      {keys::bottom_y_spacing, foot_s_bawah_y},
+      {keys::b0_thick, footB0Thick},
+      {keys::form_type, footFormType},
+      {keys::b0_type, footB0Type},
   };
   for (const auto& [key, widget] : fields) register_field(key, widget);
 
@@ -184,27 +198,23 @@ void FootingForm::refresh_after_field_change(bool summary_too) {
 // ---- Fields -----------------------------------------------------------------------------------
 
 Json FootingForm::_manual_foot_data() const {
+  engine::FootingPayload payload;
+  collect_fields(payload);
+  // The mark and floor are stored trimmed, a blank floor as "-"; a combo without a datum
+  // gives its text and a diameter entry its millimetres; the fields hold no grid.
   const QString floor = footFloor->text().trimmed();
-  Json data = Json::object();
-  data["footMark"] = to_utf8(footMark->text().trimmed());
-  data["footFloor"] = floor.isEmpty() ? std::string("-") : to_utf8(floor);
-  data["footGrid"] = "-";
-  data["footQty"] = footQty->value();
-  data["footConcrete"] = combo_datum(footConcrete);
-  data["footLength"] = _mm_to_m_value(footLength->value());
-  data["footWidth"] = _mm_to_m_value(footWidth->value());
-  data["footThick"] = _mm_to_m_value(footThick->value());
+  payload.mark.set(to_utf8(footMark->text().trimmed()));
+  payload.floor.set(floor.isEmpty() ? std::string("-") : to_utf8(floor));
+  payload.grid.set("-");
+  payload.concrete.set(combo_datum(footConcrete));
   const QComboBox* diameters[] = {foot_d_atas_x, foot_d_atas_y, foot_d_bawah_x, foot_d_bawah_y};
-  const QSpinBox* spacings[] = {foot_s_atas_x, foot_s_atas_y, foot_s_bawah_x, foot_s_bawah_y};
-  for (int i = 0; i < 4; ++i) {
-    data[kDiameterKeys[i]] = combo_diameter(diameters[i]);
-    data[kSpacingKeys[i]] = spacings[i]->value();
+  for (std::size_t i = 0; i < std::size(diameters); ++i) {
+    (payload.*engine::FOOTING_MESHES[i].dia).set(combo_diameter(diameters[i]));
   }
-  data["footB0Thick"] = _mm_to_m_value(footB0Thick->value());
-  data["footFormType"] = combo_datum(footFormType);
-  data["footB0Type"] = combo_datum(footB0Type);
-  data["footGeometrySource"] = "manual";
-  return data;
+  payload.form_type.set(combo_datum(footFormType));
+  payload.b0_type.set(combo_datum(footB0Type));
+  payload.geometry_source.set("manual");
+  return payload.to_json();
 }
 
 bool FootingForm::_has_foot_manual_input() const {
