@@ -1,11 +1,12 @@
-// The wall and retaining-wall payload structs: every payload of the test suite, and
-// variants of each, read and written back byte for byte; the tables in the forms' order.
+// The wall, retaining-wall and footing payload structs: every payload of the test suite,
+// and variants of each, read and written back byte for byte; the tables in the forms' order.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/engine/constants.h"
+#include "core/engine/footing_payload.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
 #include "support/payload_variants.h"
@@ -20,6 +21,7 @@ struct PayloadCase;
 template <>
 struct PayloadCase<WallPayload> {
   static constexpr const char* type = "wall";
+  static constexpr const char* fixture = "payloads/wall_payloads.json";
   static std::vector<std::string> keys() {
     return {"wallMark",          "wallFloor",        "wallGrid",        "wallQty",        "wallConcrete",
             "wallLength",        "wallHeight",       "wallThick",       "wallEmbedDepth", "wall_d_vert_l1",
@@ -32,6 +34,7 @@ struct PayloadCase<WallPayload> {
 template <>
 struct PayloadCase<RetainingWallPayload> {
   static constexpr const char* type = "retwall";
+  static constexpr const char* fixture = "payloads/wall_payloads.json";
   static std::vector<std::string> keys() {
     return {"retMark",          "retFloor",         "retGrid",          "retQty",          "retConcrete",
             "retLength",        "retHeight",        "retBaseWidth",     "retStemThick",    "ret_d_vert_l1",
@@ -44,12 +47,25 @@ struct PayloadCase<RetainingWallPayload> {
   }
 };
 
+template <>
+struct PayloadCase<FootingPayload> {
+  static constexpr const char* type = "footing";
+  static constexpr const char* fixture = "payloads/footing_payloads.json";
+  static std::vector<std::string> keys() {
+    return {"footMark",       "footFloor",      "footGrid",           "footQty",        "footConcrete",
+            "footLength",     "footWidth",      "footThick",          "foot_d_atas_x",  "foot_s_atas_x",
+            "foot_d_atas_y",  "foot_s_atas_y",  "foot_d_bawah_x",     "foot_s_bawah_x", "foot_d_bawah_y",
+            "foot_s_bawah_y", "footB0Thick",    "footFormType",       "footB0Type",     "footGeometrySource",
+            "footNodeXIndex", "footNodeYIndex", "footSketchFootingCount"};
+  }
+};
+
 template <class P>
-class WallPayloads : public ::testing::Test {
+class PayloadStructs : public ::testing::Test {
  protected:
   static std::vector<Json> stored_payloads() {
     std::vector<Json> payloads;
-    for (const Json& entry : Json::parse(test::read_file(test::fixture_file("payloads/wall_payloads.json")))) {
+    for (const Json& entry : Json::parse(test::read_file(test::fixture_file(PayloadCase<P>::fixture)))) {
       if (entry["type"] == PayloadCase<P>::type) payloads.push_back(entry["payload"]);
     }
     payloads.push_back(element_defaults(PayloadCase<P>::type));
@@ -64,10 +80,10 @@ class WallPayloads : public ::testing::Test {
   }
 };
 
-using Payloads = ::testing::Types<WallPayload, RetainingWallPayload>;
-TYPED_TEST_SUITE(WallPayloads, Payloads);
+using Payloads = ::testing::Types<WallPayload, RetainingWallPayload, FootingPayload>;
+TYPED_TEST_SUITE(PayloadStructs, Payloads);
 
-TYPED_TEST(WallPayloads, EveryStoredPayloadAndItsVariantsRoundTripByteForByte) {
+TYPED_TEST(PayloadStructs, EveryStoredPayloadAndItsVariantsRoundTripByteForByte) {
   const std::vector<Json> payloads = this->stored_payloads();
   ASSERT_GE(payloads.size(), 7u);
   std::size_t checked = 0;
@@ -81,7 +97,7 @@ TYPED_TEST(WallPayloads, EveryStoredPayloadAndItsVariantsRoundTripByteForByte) {
   EXPECT_GT(checked, 2000u);
 }
 
-TYPED_TEST(WallPayloads, TheTableHoldsEachKeyOnceInTheFormsOrder) {
+TYPED_TEST(PayloadStructs, TheTableHoldsEachKeyOnceInTheFormsOrder) {
   const std::vector<std::string> expected = PayloadCase<TypeParam>::keys();
   EXPECT_EQ(this->table_keys(), expected);
   EXPECT_EQ(expected.size(), TypeParam::KEY_COUNT);
@@ -96,7 +112,7 @@ TYPED_TEST(WallPayloads, TheTableHoldsEachKeyOnceInTheFormsOrder) {
   EXPECT_EQ(written, expected);
 }
 
-TYPED_TEST(WallPayloads, AnEditKeepsTheKeysTheTableDoesNotKnow) {
+TYPED_TEST(PayloadStructs, AnEditKeepsTheKeysTheTableDoesNotKnow) {
   Json stored = this->stored_payloads().back();
   stored["__element_type__"] = PayloadCase<TypeParam>::type;
   TypeParam payload = TypeParam::from_json(stored);
