@@ -31,7 +31,6 @@ constexpr double kBoxOverlapWeight = 120.0;
 struct DetectedRoom {
   RoomPlanRoom room;
   Polygon face;                // the centre-line face before the inset
-  std::vector<Polygon> holes;  // closed wall loops standing free inside the room
   BoundingBox box;
   int provisional_number = 0;
   bool inherited_code = false;
@@ -43,7 +42,7 @@ bool strictly_inside(const PlanPoint& point, const Polygon& polygon, double tole
 }
 
 bool outside_holes(const DetectedRoom& room, const PlanPoint& point, double tolerance) {
-  return std::none_of(room.holes.begin(), room.holes.end(),
+  return std::none_of(room.room.hole_polygons.begin(), room.room.hole_polygons.end(),
                       [&](const Polygon& hole) { return strictly_inside(point, hole, tolerance); });
 }
 
@@ -54,16 +53,6 @@ bool room_holds(const DetectedRoom& room, const PlanPoint& point, double toleran
          outside_holes(room, point, tolerance);
 }
 
-// The plain even-odd test over the outline and its holes together, with no boundary band:
-// near the middle of a long edge that band reaches some way into the next room.
-bool room_contains(const DetectedRoom& room, const PlanPoint& point) {
-  if (room.room.polygon_points.empty()) return false;
-  bool inside = _point_in_polygon(point, room.room.polygon_points);
-  for (const Polygon& hole : room.holes) {
-    if (_point_in_polygon(point, hole)) inside = !inside;
-  }
-  return inside;
-}
 
 bool shares_a_node(const WallFace& a, const WallFace& b) {
   const std::set<NodeKey> keys(a.keys.begin(), a.keys.end());
@@ -95,7 +84,7 @@ PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double toler
   std::vector<char> included;
   for (const DetectedRoom& room : rooms) {
     Polygon corners = room.room.polygon_points;
-    for (const Polygon& hole : room.holes) corners.insert(corners.end(), hole.begin(), hole.end());
+    for (const Polygon& hole : room.room.hole_polygons) corners.insert(corners.end(), hole.begin(), hole.end());
     const BoundingBox box = _polygon_bbox(corners);
     const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
     boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
@@ -139,7 +128,7 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
     for (const int near : outlines.items_near(probe)) {
       const std::size_t i = static_cast<std::size_t>(near);
       const DetectedRoom& room = rooms[i];
-      if (!room_contains(room, probe)) continue;
+      if (!_point_in_room(probe, room.room)) continue;
       std::string code = trim(room.room.room_code);
       if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
         codes.push_back(std::move(code));
@@ -241,7 +230,7 @@ void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const Wall
     Polygon hole =
         _offset_polygon_by_wall_edges(loop.points, loop.edge_thicknesses_mm, loop.edge_justifies, tolerance, 1);
     if (std::abs(_polygon_signed_area(hole)) <= tolerance) hole = loop.points;
-    enclosing->holes.push_back(std::move(hole));
+    enclosing->room.hole_polygons.push_back(std::move(hole));
   }
 }
 
@@ -252,7 +241,7 @@ void measure_room(DetectedRoom& found, double tolerance) {
   const PlanPoint centre = _polygon_centroid(outline);
   double moment_x = area * centre.x;
   double moment_y = area * centre.y;
-  for (const Polygon& hole : found.holes) {
+  for (const Polygon& hole : found.room.hole_polygons) {
     const double hole_area = std::abs(_polygon_signed_area(hole));
     const PlanPoint hole_centre = _polygon_centroid(hole);
     area -= hole_area;
@@ -260,13 +249,13 @@ void measure_room(DetectedRoom& found, double tolerance) {
     moment_y -= hole_area * hole_centre.y;
   }
   found.room.gross_area_m2 = std::max(0.0, area);
-  const bool holed = !found.holes.empty() && area > tolerance;
+  const bool holed = !found.room.hole_polygons.empty() && area > tolerance;
   found.room.centroid_x = holed ? moment_x / area : centre.x;
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
   // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
-  for (const Polygon& hole : found.holes) found.room.perimeter_m += _polygon_perimeter(hole);
+  for (const Polygon& hole : found.room.hole_polygons) found.room.perimeter_m += _polygon_perimeter(hole);
   found.room.skirting_m = found.room.perimeter_m;
 }
 
@@ -281,7 +270,7 @@ void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outline
     // The rooms near the centre, in row order as the list holds them.
     const std::vector<int> near = outlines.items_near(centre);
     const auto room_at = [&](int index) -> DetectedRoom& { return rooms[static_cast<std::size_t>(index)]; };
-    auto owner = std::find_if(near.begin(), near.end(), [&](int index) { return room_contains(room_at(index), centre); });
+    auto owner = std::find_if(near.begin(), near.end(), [&](int index) { return _point_in_room(centre, room_at(index).room); });
     if (owner == near.end()) {
       owner = std::find_if(near.begin(), near.end(),
                            [&](int index) { return room_holds(room_at(index), centre, tolerance); });

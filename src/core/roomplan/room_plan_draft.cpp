@@ -86,9 +86,23 @@ RoomPlanVoid read_void(const Json& map) {
   return item;
 }
 
-Json room_map(const RoomPlanRoom& room) {
+Json point_list(const std::vector<PlanPoint>& polygon) {
   Json points = Json::array();
-  for (const PlanPoint& point : room.polygon_points) points.push_back(Json::array({point.x, point.y}));
+  for (const PlanPoint& point : polygon) points.push_back(Json::array({point.x, point.y}));
+  return points;
+}
+
+std::vector<PlanPoint> read_point_list(const Json& points) {
+  std::vector<PlanPoint> polygon;
+  if (!points.is_array()) return polygon;
+  for (const Json& point : points) {
+    if (point.is_array() && point.size() >= 2) polygon.push_back({_safe_float(point[0]), _safe_float(point[1])});
+  }
+  return polygon;
+}
+
+Json room_map(const RoomPlanRoom& room) {
+  Json points = point_list(room.polygon_points);
   Json codes = Json::array();
   for (const std::string& code : room.connected_room_codes) codes.push_back(code);
   Json map = Json::object();
@@ -105,6 +119,12 @@ Json room_map(const RoomPlanRoom& room) {
   map["finish_template_code"] = room.finish_template_code;
   map["layer_stack_code"] = room.layer_stack_code;
   map["connected_room_codes"] = std::move(codes);
+  // Written only for a room with loops inside it, so that other rooms keep their map.
+  if (!room.hole_polygons.empty()) {
+    Json holes = Json::array();
+    for (const std::vector<PlanPoint>& hole : room.hole_polygons) holes.push_back(point_list(hole));
+    map["hole_polygons"] = std::move(holes);
+  }
   return map;
 }
 
@@ -112,12 +132,12 @@ RoomPlanRoom read_room(const Json& map) {
   RoomPlanRoom room;
   room.room_code = stored_text(map, "room_code", "");
   room.room_name = stored_text(map, "room_name", "");
-  const Json& points = member(map, "polygon_points");
-  if (points.is_array()) {
-    for (const Json& point : points) {
-      if (point.is_array() && point.size() >= 2) {
-        room.polygon_points.push_back({_safe_float(point[0]), _safe_float(point[1])});
-      }
+  room.polygon_points = read_point_list(member(map, "polygon_points"));
+  const Json& holes = member(map, "hole_polygons");
+  if (holes.is_array()) {
+    for (const Json& hole : holes) {
+      std::vector<PlanPoint> polygon = read_point_list(hole);
+      if (!polygon.empty()) room.hole_polygons.push_back(std::move(polygon));
     }
   }
   room.centroid_x = _map_real(map, "centroid_x", 0.0);

@@ -50,6 +50,8 @@ struct RoomPlanRoom {
   std::string room_code;
   std::string room_name;
   std::vector<PlanPoint> polygon_points;
+  // The outer faces of the closed wall loops standing free inside the room: holes in it.
+  std::vector<std::vector<PlanPoint>> hole_polygons;
   double centroid_x = 0.0;
   double centroid_y = 0.0;
   double gross_area_m2 = 0.0;

@@ -471,6 +471,15 @@ bool _point_in_polygon(const PlanPoint& point, const Polygon& polygon) {
   return inside;
 }
 
+bool _point_in_room(const PlanPoint& point, const RoomPlanRoom& room) {
+  if (room.polygon_points.empty()) return false;
+  bool inside = _point_in_polygon(point, room.polygon_points);
+  for (const Polygon& hole : room.hole_polygons) {
+    if (_point_in_polygon(point, hole)) inside = !inside;
+  }
+  return inside;
+}
+
 bool _point_on_segment(const PlanPoint& point, const PlanPoint& start, const PlanPoint& end, double tolerance) {
   const double length = _distance(start, end);
   if (length <= tolerance) return _distance(point, start) <= tolerance;

@@ -137,6 +137,10 @@ Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<
 
 // Even-odd rule with a ray toward +x; the boundary may come out either way.
 bool _point_in_polygon(const PlanPoint& point, const Polygon& polygon);
+// The plain even-odd test over the room's outline and its holes together, with no
+// boundary band: near the middle of a long edge that band reaches some way into the next
+// room. An empty outline holds nothing.
+bool _point_in_room(const PlanPoint& point, const RoomPlanRoom& room);
 bool _point_on_segment(const PlanPoint& point, const PlanPoint& start, const PlanPoint& end, double tolerance);
 bool _point_on_polygon_boundary(const PlanPoint& point, const Polygon& polygon, double tolerance);
 bool _point_in_polygon_inclusive(const PlanPoint& point, const Polygon& polygon, double tolerance);

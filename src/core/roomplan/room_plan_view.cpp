@@ -372,7 +372,7 @@ std::optional<VoidHit> _nearest_void(const RoomPlanDraft& draft, const PlanPoint
 
 std::string _room_code_at_world_point(const RoomPlanDraft& draft, const PlanPoint& point) {
   for (auto it = draft.rooms.rbegin(); it != draft.rooms.rend(); ++it) {
-    if (!it->polygon_points.empty() && _point_in_polygon(point, it->polygon_points)) return it->room_code;
+    if (_point_in_room(point, *it)) return it->room_code;
   }
   return {};
 }

@@ -127,7 +127,8 @@ std::optional<PlanPoint> _nearest_node(const RoomPlanDraft& draft, const PlanPoi
 std::optional<SegmentHit> _nearest_segment(const RoomPlanDraft& draft, const PlanPoint& point, double radius);
 std::optional<DoorHit> _nearest_door(const RoomPlanDraft& draft, const PlanPoint& point, double radius);
 std::optional<VoidHit> _nearest_void(const RoomPlanDraft& draft, const PlanPoint& point, double radius);
-// The code of the last room whose outline holds the point; "" when none.
+// The code of the last room that holds the point, a loop inside a room being a hole in
+// it; "" when none.
 std::string _room_code_at_world_point(const RoomPlanDraft& draft, const PlanPoint& point);
 
 struct PickRadii {

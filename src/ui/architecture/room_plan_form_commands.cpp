@@ -70,13 +70,14 @@ std::optional<double> positive(std::optional<double> value) {
   return value;
 }
 
-// All four corners of the rectangle around the centre lie inside the room's outline.
+// All four corners of the rectangle around the centre lie inside the room, none in a loop
+// of walls standing inside it.
 bool void_fits_room(const RoomPlanRoom& room, const PlanPoint& centre, double width_m, double length_m) {
   const double half_w = width_m / 2.0;
   const double half_l = length_m / 2.0;
   for (const PlanPoint& corner : {PlanPoint{centre.x - half_w, centre.y - half_l}, PlanPoint{centre.x + half_w, centre.y - half_l},
                                   PlanPoint{centre.x + half_w, centre.y + half_l}, PlanPoint{centre.x - half_w, centre.y + half_l}}) {
-    if (!roomplan::_point_in_polygon(corner, room.polygon_points)) return false;
+    if (!roomplan::_point_in_room(corner, room)) return false;
   }
   return true;
 }

@@ -120,9 +120,11 @@ RoomPlanSegment* SmartRoomFloorPlannerForm::_find_selected_segment_row() {
   return &(*rows)[static_cast<std::size_t>(_selected_segment_index)];
 }
 
+// A point inside a loop of walls within a room belongs to the loop's room, not to the
+// room around it: the same test detection gives voids and doors.
 RoomPlanRoom* SmartRoomFloorPlannerForm::_find_room_by_point(const PlanPoint& point) {
   for (RoomPlanRoom& room : _draft.rooms) {
-    if (!room.polygon_points.empty() && roomplan::_point_in_polygon(point, room.polygon_points)) return &room;
+    if (roomplan::_point_in_room(point, room)) return &room;
   }
   return nullptr;
 }
