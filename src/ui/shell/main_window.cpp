@@ -32,8 +32,8 @@
 #include "ui/kit/branding.h"
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
-#include "ui/shell/success_toast.h"
 #include "ui/kit/window_fit.h"
+#include "ui/shell/success_toast.h"
 
 namespace kalvoro::ui {
 
