@@ -9,19 +9,15 @@
 #include "core/engine/footing_payload.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
-#include "support/payload_variants.h"
-#include "support/test_env.h"
+#include "support/payload_struct_tests.h"
 
-namespace kalvoro::engine {
-namespace {
-
-template <class P>
-struct PayloadCase;
+namespace kalvoro {
 
 template <>
-struct PayloadCase<WallPayload> {
+struct test::PayloadCase<engine::WallPayload> {
   static constexpr const char* type = "wall";
   static constexpr const char* fixture = "payloads/wall_payloads.json";
+  static Json defaults() { return engine::element_defaults(type); }
   static std::vector<std::string> keys() {
     return {"wallMark",          "wallFloor",        "wallGrid",        "wallQty",        "wallConcrete",
             "wallLength",        "wallHeight",       "wallThick",       "wallEmbedDepth", "wall_d_vert_l1",
@@ -32,9 +28,10 @@ struct PayloadCase<WallPayload> {
 };
 
 template <>
-struct PayloadCase<RetainingWallPayload> {
+struct test::PayloadCase<engine::RetainingWallPayload> {
   static constexpr const char* type = "retwall";
   static constexpr const char* fixture = "payloads/wall_payloads.json";
+  static Json defaults() { return engine::element_defaults(type); }
   static std::vector<std::string> keys() {
     return {"retMark",          "retFloor",         "retGrid",          "retQty",          "retConcrete",
             "retLength",        "retHeight",        "retBaseWidth",     "retStemThick",    "ret_d_vert_l1",
@@ -48,9 +45,10 @@ struct PayloadCase<RetainingWallPayload> {
 };
 
 template <>
-struct PayloadCase<FootingPayload> {
+struct test::PayloadCase<engine::FootingPayload> {
   static constexpr const char* type = "footing";
   static constexpr const char* fixture = "payloads/footing_payloads.json";
+  static Json defaults() { return engine::element_defaults(type); }
   static std::vector<std::string> keys() {
     return {"footMark",       "footFloor",      "footGrid",           "footQty",        "footConcrete",
             "footLength",     "footWidth",      "footThick",          "foot_d_atas_x",  "foot_s_atas_x",
@@ -60,70 +58,11 @@ struct PayloadCase<FootingPayload> {
   }
 };
 
-template <class P>
-class PayloadStructs : public ::testing::Test {
- protected:
-  static std::vector<Json> stored_payloads() {
-    std::vector<Json> payloads;
-    for (const Json& entry : Json::parse(test::read_file(test::fixture_file(PayloadCase<P>::fixture)))) {
-      if (entry["type"] == PayloadCase<P>::type) payloads.push_back(entry["payload"]);
-    }
-    payloads.push_back(element_defaults(PayloadCase<P>::type));
-    return payloads;
-  }
+namespace test {
 
-  static std::vector<std::string> table_keys() {
-    std::vector<std::string> keys;
-    const P payload;
-    for (const KeyValue* value : payload.key_values()) keys.emplace_back(value->key());
-    return keys;
-  }
-};
+using WallPayloads = ::testing::Types<engine::WallPayload, engine::RetainingWallPayload>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Walls, PayloadStructs, WallPayloads);
+INSTANTIATE_TYPED_TEST_SUITE_P(Footing, PayloadStructs, ::testing::Types<engine::FootingPayload>);
 
-using Payloads = ::testing::Types<WallPayload, RetainingWallPayload, FootingPayload>;
-TYPED_TEST_SUITE(PayloadStructs, Payloads);
-
-TYPED_TEST(PayloadStructs, EveryStoredPayloadAndItsVariantsRoundTripByteForByte) {
-  const std::vector<Json> payloads = this->stored_payloads();
-  ASSERT_GE(payloads.size(), 7u);
-  std::size_t checked = 0;
-  for (const Json& payload : payloads) {
-    EXPECT_EQ(TypeParam::from_json(payload).to_json().dump(), payload.dump());
-    for (const Json& variant : test::payload_variants(payload, this->table_keys())) {
-      ASSERT_EQ(TypeParam::from_json(variant).to_json().dump(), variant.dump());
-      ++checked;
-    }
-  }
-  EXPECT_GT(checked, 2000u);
-}
-
-TYPED_TEST(PayloadStructs, TheTableHoldsEachKeyOnceInTheFormsOrder) {
-  const std::vector<std::string> expected = PayloadCase<TypeParam>::keys();
-  EXPECT_EQ(this->table_keys(), expected);
-  EXPECT_EQ(expected.size(), TypeParam::KEY_COUNT);
-
-  // A payload built anew is written in that order, whatever order its values were set in.
-  TypeParam fresh;
-  const auto values = fresh.key_values();
-  for (auto it = values.rbegin(); it != values.rend(); ++it) (*it)->set(1);
-  const Json payload = fresh.to_json();
-  std::vector<std::string> written;
-  for (const auto& item : payload.items()) written.push_back(item.key());
-  EXPECT_EQ(written, expected);
-}
-
-TYPED_TEST(PayloadStructs, AnEditKeepsTheKeysTheTableDoesNotKnow) {
-  Json stored = this->stored_payloads().back();
-  stored["__element_type__"] = PayloadCase<TypeParam>::type;
-  TypeParam payload = TypeParam::from_json(stored);
-  payload.mark.set("X-9");
-  payload.length.clear();
-  const Json written = payload.to_json();
-  EXPECT_EQ(written.at("__element_type__"), PayloadCase<TypeParam>::type);
-  EXPECT_EQ(written.at(std::string(payload.mark.key())), "X-9");
-  EXPECT_FALSE(written.contains(payload.length.key()));
-  EXPECT_EQ(written.size(), stored.size() + (stored.contains(payload.mark.key()) ? 0 : 1) - 1);
-}
-
-}  // namespace
-}  // namespace kalvoro::engine
+}  // namespace test
+}  // namespace kalvoro
