@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -66,14 +67,15 @@ CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, c
 }
 
 CalcBankRow ceiling_row(const ArchitectureItemResult& item) {
+  namespace computed = ceiling_computed_keys;
   const Json& data = item.data;
   return {_safe_text(item.mark),
           _safe_text(item.floor),
           _fmt(item.area_net, 2),
-          whole_text(value_or_zero(data, "ceilComputedBoardSheets"), false),
-          whole_text(value_or_zero(data, "ceilComputedMainBars"), false),
-          whole_text(value_or_zero(data, "ceilComputedSecondaryBars"), false),
-          whole_text(value_or_zero(data, "ceilComputedHangerSets"), false)};
+          whole_text(value_or_zero(data, computed::board_sheets.key), false),
+          whole_text(value_or_zero(data, computed::main_bars.key), false),
+          whole_text(value_or_zero(data, computed::secondary_bars.key), false),
+          whole_text(value_or_zero(data, computed::hanger_sets.key), false)};
 }
 
 CalcBankRow paint_row(const ArchitectureItemResult& item) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/ceiling_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -14,12 +15,14 @@ namespace {
 
 using xlsx::CellValue;
 
-const Json& value(const Json& data, const char* key) { return _payload_value(data, key); }
+const Json& value(const Json& data, std::string_view key) { return _payload_value(data, key); }
 
 CellValue dp(double number, int decimals) { return round_half_even(number, decimals); }
-CellValue dp(const Json& data, const char* key, int decimals) { return dp(_safe_float(value(data, key), 0.0), decimals); }
+CellValue dp(const Json& data, std::string_view key, int decimals) {
+  return dp(_safe_float(value(data, key), 0.0), decimals);
+}
 
-CellValue whole(const Json& data, const char* key) { return _truncated_whole(value(data, key)); }
+CellValue whole(const Json& data, std::string_view key) { return _truncated_whole(value(data, key)); }
 
 // A decimal input as stored: a number (or numeric text) as a real, a text that is no
 // number as the text itself, nothing as the fallback.
@@ -67,22 +70,40 @@ const ElementSheetSpec& opening_sheet_spec() {
 }
 
 std::vector<SheetRow> _ceiling_rows(const std::vector<const ArchitectureItemResult*>& items) {
+  namespace keys = ceiling_keys;
+  namespace computed = ceiling_computed_keys;
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : items) {
     const Json& d = item->data;
-    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "ceilType")),
-                    _safe_text(value(d, "ceilSystemLabel")), _safe_text(value(d, "ceilBoardType")),
-                    dp(d, "ceilBoardThicknessMm", 1), _as_stored_cell(value(d, "ceilLength")),
-                    _as_stored_cell(value(d, "ceilWidth")), _as_stored_cell(value(d, "ceilDrop")), dp(item->area_gross, 2),
-                    dp(item->area_net, 2), whole(d, "ceilComputedBoardSheets"), _safe_text(value(d, "ceilMainProfile")),
-                    dp(d, "ceilMainSpacingMm", 0), dp(d, "ceilComputedMainLengthM", 2),
-                    whole(d, "ceilComputedMainBars"), _safe_text(value(d, "ceilSecondaryProfile")),
-                    dp(d, "ceilSecondarySpacingMm", 0), dp(d, "ceilComputedSecondaryLengthM", 2),
-                    whole(d, "ceilComputedSecondaryBars"), _safe_text(value(d, "ceilPerimeterProfile")),
-                    dp(d, "ceilComputedPerimeterLengthM", 2), whole(d, "ceilComputedPerimeterBars"),
-                    whole(d, "ceilComputedHangerSets"), whole(d, "ceilComputedScrewBoardPcs"),
-                    whole(d, "ceilComputedScrewFramePcs"), dp(d, "ceilComputedJointTapeM", 2),
-                    dp(d, "ceilComputedJointCompoundKg", 2), dp(d, "ceilComputedOrderAreaM2", 2)});
+    rows.push_back({_safe_text(item->mark),
+                    _safe_text(item->floor),
+                    _safe_text(value(d, keys::type.key)),
+                    _safe_text(value(d, keys::system_label.key)),
+                    _safe_text(value(d, keys::board_type.key)),
+                    dp(d, keys::board_thickness.key, 1),
+                    _as_stored_cell(value(d, keys::length.key)),
+                    _as_stored_cell(value(d, keys::width.key)),
+                    _as_stored_cell(value(d, keys::drop.key)),
+                    dp(item->area_gross, 2),
+                    dp(item->area_net, 2),
+                    whole(d, computed::board_sheets.key),
+                    _safe_text(value(d, keys::main_profile.key)),
+                    dp(d, keys::main_spacing.key, 0),
+                    dp(d, computed::main_length.key, 2),
+                    whole(d, computed::main_bars.key),
+                    _safe_text(value(d, keys::secondary_profile.key)),
+                    dp(d, keys::secondary_spacing.key, 0),
+                    dp(d, computed::secondary_length.key, 2),
+                    whole(d, computed::secondary_bars.key),
+                    _safe_text(value(d, keys::perimeter_profile.key)),
+                    dp(d, computed::perimeter_length.key, 2),
+                    whole(d, computed::perimeter_bars.key),
+                    whole(d, computed::hanger_sets.key),
+                    whole(d, computed::screw_board_pcs.key),
+                    whole(d, computed::screw_frame_pcs.key),
+                    dp(d, computed::joint_tape.key, 2),
+                    dp(d, computed::joint_compound.key, 2),
+                    dp(d, computed::order_area.key, 2)});
   }
   return rows;
 }

@@ -4,6 +4,7 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
@@ -27,7 +28,8 @@ struct HeaderKeys {
 constexpr HeaderKeys kHeaderKeys[] = {
     {"opening", "Opening", "opMark", "OP", "opFloor", "opZone", "opQty", "m2"},
     {"masonry_wall", "Masonry Wall & Wall Finish", "mwMark", "MW", "mwFloor", "mwZone", "mwQty", "m2"},
-    {"ceiling", "Ceiling", "ceilMark", "CL", "ceilFloor", "ceilZone", "ceilQty", "m2"},
+    {"ceiling", "Ceiling", ceiling_keys::mark.key, ceiling_keys::mark.text_default, ceiling_keys::floor.key,
+     ceiling_keys::zone.key, ceiling_keys::qty.key, "m2"},
     {"paint", "Paint", "paintMark", "PT", "paintFloor", "paintZone", "paintQty", "liter"},
 };
 
@@ -38,10 +40,10 @@ std::string title_kind(std::string_view element_type, const Json& payload) {
   if (element_type == "masonry_wall") {
     return masonry_wall_type_defaults(_payload_value(payload, "mwTypeName")).type_name;
   }
-  CeilingSystem system = ceiling_system_defaults(
-      _safe_text(_payload_value(payload, "ceilSystemType"), "conventional_hollow_gypsum"),
-      std::max(0.0, _safe_float(_payload_value(payload, "ceilBoardThicknessMm"), 9.0)));
-  return _safe_text(_payload_value(payload, "ceilType"), system.ceiling_type);
+  const CeilingPayload ceiling = CeilingPayload::from_json(payload);
+  const CeilingSystem system =
+      ceiling_system_defaults(key_text(ceiling.system_type), std::max(0.0, key_number(ceiling.board_thickness)));
+  return key_text(ceiling.type, system.ceiling_type);
 }
 
 std::string host_text(const Json& payload, std::string_view key) {

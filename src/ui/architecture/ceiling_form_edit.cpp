@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/common/convert.h"
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -168,6 +169,7 @@ void CeilingForm::restore_draft_data(const Json& data) { restore_draft_through_i
 // ---- the sketch drawing PDF ---------------------------------------------------------------------
 
 DrawingNoteRows CeilingForm::_ceiling_sketch_info_rows() {
+  namespace computed = architecture::ceiling_computed_keys;
   const architecture::BoundarySketchSummary summary = _compute_sketch_summary();
   const Json preview = _preview_result();
   const auto number = [&preview](std::string_view key) { return segment::_row_float(preview, key, 0.0); };
@@ -181,8 +183,8 @@ DrawingNoteRows CeilingForm::_ceiling_sketch_info_rows() {
   QString descriptor = ceilSystemType->currentText().trimmed();
   if (descriptor.isEmpty()) descriptor = ceilSystemType->currentData().toString().trimmed();
   if (descriptor.isEmpty()) descriptor = "Ceiling";
-  const double net = preview.contains("ceilComputedNetAreaM2") ? number("ceilComputedNetAreaM2")
-                                                                : summary.net_area_base_m2;
+  const double net =
+      preview.contains(computed::net_area.key) ? number(computed::net_area.key) : summary.net_area_base_m2;
   const QString floor = ceilFloor->text().trimmed();
   QString board_type = ceilBoardType->currentText().trimmed();
   if (board_type.isEmpty()) board_type = ceilBoardType->currentData().toString().trimmed();
@@ -197,11 +199,13 @@ DrawingNoteRows CeilingForm::_ceiling_sketch_info_rows() {
       {"Floor", floor.isEmpty() ? QString("-") : floor},
       {"System", descriptor},
       {"Board", QString("%1 | %2x%3 | t%4").arg(board_type, mm(board_width), mm(board_length), fixed(thickness, 0))},
-      {"Perimeter", fixed(number("ceilComputedPerimeterLengthM"), 2) + " m"},
-      {"Main Frame", QString("%1 m | %2 btg").arg(fixed(number("ceilComputedMainLengthM"), 2), whole("ceilComputedMainBars"))},
+      {"Perimeter", fixed(number(computed::perimeter_length.key), 2) + " m"},
+      {"Main Frame",
+       QString("%1 m | %2 btg").arg(fixed(number(computed::main_length.key), 2), whole(computed::main_bars.key))},
       {"Secondary Frame", QString("%1 m | %2 btg")
-                              .arg(fixed(number("ceilComputedSecondaryLengthM"), 2), whole("ceilComputedSecondaryBars"))},
-      {"Hanger", whole("ceilComputedHangerSets") + " set"},
+                              .arg(fixed(number(computed::secondary_length.key), 2),
+                                   whole(computed::secondary_bars.key))},
+      {"Hanger", whole(computed::hanger_sets.key) + " set"},
   };
   return compose_architecture_drawing_note_rows(mark, descriptor, "1 area", fixed(net, 2) + " m2", details);
 }
