@@ -9,6 +9,8 @@
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/boundary_summaries.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -24,14 +26,6 @@ constexpr double kMinimumProfileLengthM = 0.1;
 constexpr double kMinimumHangerSpanM = 0.01;
 constexpr double kMinimumPaintCoverage = 0.1;  // m2 per litre
 
-double number(const Json& payload, std::string_view key, double default_value) {
-  return _safe_float(_payload_value(payload, key), default_value);
-}
-
-std::string lowered_text(const Json& payload, std::string_view key, std::string_view default_value) {
-  return _lower_text(_safe_text(_payload_value(payload, key), default_value));
-}
-
 long long whole_ceil(double value) { return value > 0.0 ? checked_count(std::ceil(value)) : 0; }
 
 long long bars_for(double length_m, double profile_length_m) {
@@ -44,9 +38,9 @@ bool has_rows(const Json& value) { return value.is_array() && !value.empty(); }
 
 ArchitectureItemResult _calculate_opening(const Json& payload) {
   ArchitectureItemResult result = architecture_result_header("opening", payload);
-  const double area = checked_size_m(number(payload, "opWidth", 0.0), "Lebar bukaan") *
-                      checked_size_m(number(payload, "opHeight", 0.0), "Tinggi bukaan") *
-                      static_cast<double>(result.qty);
+  const OpeningPayload opening = OpeningPayload::from_json(payload);
+  const double area = checked_size_m(key_number(opening.width), "Lebar bukaan") *
+                      checked_size_m(key_number(opening.height), "Tinggi bukaan") * static_cast<double>(result.qty);
   result.primary_qty = area;
   result.area_gross = area;
   result.area_net = area;
@@ -225,11 +219,11 @@ double _host_area(const ArchitectureItemResult& host) {
   return host.area_net;
 }
 
-ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,
-                                    std::string_view host_category, std::string_view host_mark_key,
-                                    std::string_view manual_area_key, std::string_view deduct_flag_key) {
+ResolvedHostArea _resolve_host_area(const KeyValue& host_mark, const KeyValue& manual_area, const HostMap& host_map,
+                                    const OpeningLookup& openings, std::string_view host_category,
+                                    std::string_view deduct_flag_key) {
   ResolvedHostArea resolved;
-  resolved.host_mark = trim(to_text(_payload_value(payload, host_mark_key)));
+  resolved.host_mark = trim(to_text(host_mark.stored()));
   const auto host = host_map.find({std::string(host_category), resolved.host_mark});
   if (host != host_map.end()) {
     resolved.source = ResolvedHostArea::Source::host;
@@ -243,20 +237,20 @@ ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map
   // A named host that is not found falls back to the manual area like an unlinked item;
   // the source still tells the caller that the link is broken.
   if (!resolved.host_mark.empty()) resolved.source = ResolvedHostArea::Source::missing_host;
-  resolved.base_area_m2 = std::max(0.0, number(payload, manual_area_key, 0.0));
+  resolved.base_area_m2 = std::max(0.0, key_number(manual_area, 0.0));
   return resolved;
 }
 
 ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hosts, const OpeningLookup& openings) {
   ArchitectureItemResult result = architecture_result_header("paint", payload);
-  const std::string source = lowered_text(payload, "paintHostSource", "wall_finish");
+  const PaintPayload paint = PaintPayload::from_json(payload);
+  const std::string source = _lower_text(key_text(paint.host_source));
   static const HostMap no_hosts;
   const auto found = hosts.find(source);
   const HostMap& host_map = found != hosts.end() ? found->second : no_hosts;
   // A wall's net area already leaves out the openings it deducts; paint deducts its own.
-  const std::string_view flag = source == "masonry_wall" ? "opDeductPaint" : "";
-  const ResolvedHostArea host =
-      _resolve_host_area(payload, host_map, openings, source, "paintHostMark", "paintManualArea", flag);
+  const std::string_view flag = source == "masonry_wall" ? opening_keys::deduct_paint.key : "";
+  const ResolvedHostArea host = _resolve_host_area(paint.host_mark, paint.manual_area, host_map, openings, source, flag);
   if (host.source == ResolvedHostArea::Source::missing_host) {
     result.notes.push_back(fmt::format("Host tidak ditemukan: {} [{}]", source, host.host_mark));
   }
@@ -265,11 +259,11 @@ ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hos
     result.notes.push_back(fmt::format("Manual area: {} m2", shortest_real(host.base_area_m2)));
   }
   const double gross = host.base_area_m2 * static_cast<double>(result.qty);
-  const double coated = gross * static_cast<double>(std::max(1LL, _safe_int(_payload_value(payload, "paintCoats"), 1)));
-  const double net = coated * _percent_factor(_payload_value(payload, "paintWaste"), 0.0);
+  const double coated = gross * static_cast<double>(std::max(1LL, key_whole(paint.coats)));
+  const double net = coated * _percent_factor(paint.waste.stored(), 0.0);
   result.area_gross = gross;
   result.area_net = net;
-  result.primary_qty = net / std::max(kMinimumPaintCoverage, number(payload, "paintCoverage", 10.0));
+  result.primary_qty = net / std::max(kMinimumPaintCoverage, key_number(paint.coverage));
   return result;
 }
 
