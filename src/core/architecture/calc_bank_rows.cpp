@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -82,10 +84,10 @@ CalcBankRow paint_row(const ArchitectureItemResult& item) {
   const Json& data = item.data;
   return {_safe_text(item.mark),
           _safe_text(item.floor),
-          _safe_text(_payload_value(data, "paintHostMark")),
+          _safe_text(_payload_value(data, paint_keys::host_mark.key)),
           _fmt(item.area_gross, 2),
           _fmt(item.area_net, 2),
-          whole_text(value_or_zero(data, "paintCoats"), false),
+          whole_text(value_or_zero(data, paint_keys::coats.key), false),
           _fmt(item.primary_qty, 2)};
 }
 
@@ -93,10 +95,10 @@ CalcBankRow opening_row(const ArchitectureItemResult& item) {
   const Json& data = item.data;
   return {_safe_text(item.mark),
           _safe_text(item.floor),
-          _safe_text(_payload_value(data, "opHostMark")),
-          dp(data, "opWidth", 2),
-          dp(data, "opHeight", 2),
-          whole_text(value_or_zero(data, "opQty"), false),
+          _safe_text(_payload_value(data, opening_keys::host_mark.key)),
+          dp(data, opening_keys::width.key, 2),
+          dp(data, opening_keys::height.key, 2),
+          whole_text(value_or_zero(data, opening_keys::qty.key), false),
           _fmt(item.area_net, 2)};
 }
 

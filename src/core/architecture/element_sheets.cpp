@@ -5,6 +5,8 @@
 
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -114,17 +116,23 @@ std::vector<SheetRow> _paint_rows(const std::vector<const ArchitectureItemResult
     const Json& d = item->data;
     // The stored inputs as entered: 1 coat and 10 m2/L where none (or 0) is stored.
     CellValue coats = 1LL;
-    const Json& stored_coats = value(d, "paintCoats");
+    const Json& stored_coats = value(d, paint_keys::coats.key);
     if (std::optional<double> number = to_optional_double(stored_coats)) {
       const long long cut = std::isfinite(*number) ? static_cast<long long>(std::trunc(*number)) : 0;
       if (cut != 0) coats = cut;
     } else if (!_safe_text(stored_coats, "").empty()) {
       coats = _safe_text(stored_coats);
     }
-    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "paintType")),
-                    _safe_text(value(d, "paintHostSource")), _safe_text(value(d, "paintHostMark")), coats,
-                    stored_decimal(value(d, "paintCoverage"), 10.0), dp(item->area_gross, 2),
-                    dp(item->area_net, 2), dp(item->primary_qty, 2)});
+    rows.push_back({_safe_text(item->mark),
+                    _safe_text(item->floor),
+                    _safe_text(value(d, paint_keys::type.key)),
+                    _safe_text(value(d, paint_keys::host_source.key)),
+                    _safe_text(value(d, paint_keys::host_mark.key)),
+                    coats,
+                    stored_decimal(value(d, paint_keys::coverage.key), paint_keys::coverage.number_default),
+                    dp(item->area_gross, 2),
+                    dp(item->area_net, 2),
+                    dp(item->primary_qty, 2)});
   }
   return rows;
 }
@@ -133,11 +141,18 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : _sheet_rows_for_items(items, "opening")) {
     const Json& d = item->data;
-    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "opType")),
-                    _safe_text(value(d, "opHostCategory")), _safe_text(value(d, "opHostMark")),
-                    stored_decimal(value(d, "opWidth")), stored_decimal(value(d, "opHeight")),
-                    dp(item->area_net, 2), yes_no(value(d, "opDeductWall")), yes_no(value(d, "opDeductFinish")),
-                    yes_no(value(d, "opDeductPaint"))});
+    namespace keys = opening_keys;
+    rows.push_back({_safe_text(item->mark),
+                    _safe_text(item->floor),
+                    _safe_text(value(d, keys::type.key)),
+                    _safe_text(value(d, keys::host_category.key)),
+                    _safe_text(value(d, keys::host_mark.key)),
+                    stored_decimal(value(d, keys::width.key)),
+                    stored_decimal(value(d, keys::height.key)),
+                    dp(item->area_net, 2),
+                    yes_no(value(d, keys::deduct_wall.key)),
+                    yes_no(value(d, keys::deduct_finish.key)),
+                    yes_no(value(d, keys::deduct_paint.key))});
   }
   for (const ArchitectureItemResult* wall : _sheet_rows_for_items(items, "masonry_wall")) {
     const Json& openings = value(wall->data, "mwSketchOpenings");

@@ -6,6 +6,7 @@
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/text.h"
 
@@ -111,7 +112,8 @@ ProjectTotals project_totals(const std::vector<ArchitectureItemResult>& items) {
       totals.joint_tape += item_value(item, computed::joint_tape.key);
       totals.joint_compound += item_value(item, computed::joint_compound.key);
     } else if (type == "paint") {
-      const std::string paint = _safe_text(_payload_value(data, "paintType"), _safe_text(item.title, "Paint"));
+      const std::string paint =
+          _safe_text(_payload_value(data, paint_keys::type.key), _safe_text(item.title, paint_keys::type.text_default));
       totals.litres_by_paint[paint] += item.primary_qty;
     }
   }

@@ -8,6 +8,7 @@
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 
@@ -212,8 +213,8 @@ std::vector<SummaryBlockRow> _paint_summary_rows(const std::vector<ArchitectureI
     litres += paint->primary_qty;
     base += paint->area_gross;
     coverage_area += paint->area_net;
-    coats += item_value(*paint, "paintCoats");
-    coverage += item_value(*paint, "paintCoverage");
+    coats += item_value(*paint, paint_keys::coats.key);
+    coverage += item_value(*paint, paint_keys::coverage.key);
   }
   const double count = static_cast<double>(paints.size());
   std::vector<SummaryBlockRow> rows = {
