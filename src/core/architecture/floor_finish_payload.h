@@ -58,18 +58,6 @@ inline constexpr KeyDescriptor computed_screed_cement_bags{.key = "ffComputedScr
 
 }  // namespace floor_finish_keys
 
-// The keys the sketch notes read from a calculation of the item besides the stored ones.
-namespace floor_finish_preview_keys {
-
-inline constexpr KeyDescriptor gross_area{.key = "ffComputedGrossAreaM2", .unit = "m2"};
-inline constexpr KeyDescriptor void_area{.key = "ffComputedVoidAreaM2", .unit = "m2"};
-inline constexpr KeyDescriptor net_area_base{.key = "ffComputedNetAreaBaseM2", .unit = "m2"};
-inline constexpr KeyDescriptor skirting{.key = "ffComputedSkirtingM", .unit = "m"};
-inline constexpr KeyDescriptor screed_thickness{.key = "ffComputedScreedThicknessCm", .unit = "cm"};
-inline constexpr KeyDescriptor screed_mix_ratio{.key = "ffComputedScreedMixRatio", .type = KeyType::text};
-
-}  // namespace floor_finish_preview_keys
-
 struct FloorFinishPayload {
   KeyValue mark{floor_finish_keys::mark};
   KeyValue floor{floor_finish_keys::floor};
