@@ -270,8 +270,7 @@ FloorFinishSketchOptions FloorFinishForm::_sketch_workspace_options() {
   FloorFinishSketchOptions options;
   options.segments = segment::_copy_rows(_sketch_segments);
   options.voids = segment::_copy_rows(_sketch_voids);
-  options.no_skirting_segments = Json::array();
-  for (const int index : _sketch_no_skirting_segments) options.no_skirting_segments.push_back(index);
+  options.no_skirting_segments = _sketch_no_skirting_segments;
   options.selected_segment_index = _selected_sketch_segment_index;
   options.selected_void_index = _selected_sketch_void_index;
   options.parent = this;
