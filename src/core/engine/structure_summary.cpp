@@ -262,8 +262,8 @@ void check_by_key(const std::string& key, const Json& p, Messages& m) {
       m.critical.push_back("Panjang bordes <= 0");
     }
   } else if (key == "retwall") {
-    m.positive(p, "retLength", "Panjang retwall");
-    m.positive(p, "retHeight", "Tinggi retwall");
+    m.positive(p, retaining_wall_keys::length.key, "Panjang retwall");
+    m.positive(p, retaining_wall_keys::height.key, "Tinggi retwall");
     m.positive(p, retaining_wall_keys::base_width.key, "Lebar base retwall");
     m.positive_value(stem_thickness(p), "Tebal stem retwall");
     m.spacing(p, retaining_wall_keys::vert_spacing_l1.key, "Vertikal stem L1");
@@ -665,7 +665,8 @@ Json _detail_summary_for_structure_item(const CalculationResult& item) {
   }
   if (key == "stairs") return stairs_details(item);
   if (key == "retwall") {
-    return {{"length_m", real(p, "retLength")}, {"height_m", real(p, "retHeight")},
+    return {{"length_m", real(p, retaining_wall_keys::length.key)},
+            {"height_m", real(p, retaining_wall_keys::height.key)},
             {"base_width_m", real(p, retaining_wall_keys::base_width.key)},
             {"stem_thickness_m", _to_float(stem_thickness(p))}};
   }
