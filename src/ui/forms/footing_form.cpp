@@ -324,7 +324,7 @@ FootingSketchDialog* FootingForm::_create_foot_layout_dialog(QWidget* parent) {
   options.x_axes = kept_copy["x_axes"];
   options.y_axes = kept_copy["y_axes"];
   options.footings = kept_copy["footings"];
-  options.selected_footing_index = kept_copy["selected_footing_index"];
+  options.selected_footing_index = value_int(kept_copy, "selected_footing_index", -1);
   options.launcher_form = QPointer<QObject>(this);
   options.parent = parent ? parent : this;
   return FootingSketchDialog::create<FootingSketchDialog>(options);

@@ -279,7 +279,7 @@ SlabSketchDialog* SlabForm::_create_slab_layout_dialog(QWidget* parent) {
   options.voids = _slab_sketch_payload.value("voids", Json::array());
   options.selected_segment_index = value_int(_slab_sketch_payload, "selected_segment_index", -1);
   options.selected_void_index = value_int(_slab_sketch_payload, "selected_void_index", -1);
-  options.slab_props = slab_form::sketch_props(fields());
+  options.slab_props = engine::SlabPayload::from_json(slab_form::sketch_props(fields()));
   options.launcher_form = QPointer<QObject>(this);
   options.parent = parent ? parent : this;
   return SlabSketchDialog::create<SlabSketchDialog>(options);
