@@ -95,7 +95,9 @@ StairsPayload StairsPayload::from_json(const Json& data) { return payload_map::r
 
 Json StairsPayload::to_json() const { return payload_map::write_payload(*this); }
 
-std::array<KeyValue*, StairsProfileRecord::KEY_COUNT> StairsProfileRecord::key_values() { return profile_members(*this); }
+std::array<KeyValue*, StairsProfileRecord::KEY_COUNT> StairsProfileRecord::key_values() {
+  return profile_members(*this);
+}
 
 std::array<const KeyValue*, StairsProfileRecord::KEY_COUNT> StairsProfileRecord::key_values() const {
   return profile_members(*this);

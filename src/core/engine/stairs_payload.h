@@ -31,11 +31,20 @@ inline constexpr KeyDescriptor qty{.key = "stairsQty", .type = KeyType::whole, .
 inline constexpr KeyDescriptor input_mode{.key = "stairsInputMode", .type = KeyType::text, .text_default = "manual"};
 inline constexpr KeyDescriptor concrete{.key = "stairsConcrete", .type = KeyType::text, .text_default = "K225"};
 inline constexpr KeyDescriptor width{.key = "stairsWidth", .type = KeyType::real, .unit = "m", .range = {0.8, 3}};
-inline constexpr KeyDescriptor riser{.key = "stairsRiser", .type = KeyType::real, .unit = "m", .range = {0.1, 0.25}, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor tread{.key = "stairsTread", .type = KeyType::real, .unit = "m", .range = {0.2, 0.35}, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor riser{.key = "stairsRiser",
+                                     .type = KeyType::real,
+                                     .unit = "m",
+                                     .range = {0.1, 0.25},
+                                     .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor tread{.key = "stairsTread",
+                                     .type = KeyType::real,
+                                     .unit = "m",
+                                     .range = {0.2, 0.35},
+                                     .reading = KeyReading::blank_is_unset};
 inline constexpr KeyDescriptor span{.key = "stairsSpan", .type = KeyType::real, .unit = "m", .range = {1, 10}};
 inline constexpr KeyDescriptor thick{.key = "stairsThick", .type = KeyType::real, .unit = "m", .range = {0.1, 0.25}};
-inline constexpr KeyDescriptor steps{.key = "stairsSteps", .type = KeyType::whole, .range = {3, 50}, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor steps{
+    .key = "stairsSteps", .type = KeyType::whole, .range = {3, 50}, .reading = KeyReading::blank_is_unset};
 // Flight 1: its main bars at the top and the bottom, and the one distribution setting the
 // form shows for both layers (the calculation reads the copies below).
 inline constexpr KeyDescriptor f1_main_top_dia = bar_diameter_key("f1_d_ut_atas", 10);
@@ -44,9 +53,15 @@ inline constexpr KeyDescriptor f1_main_bottom_dia = bar_diameter_key("f1_d_ut_ba
 inline constexpr KeyDescriptor f1_main_bottom_spacing = stair_spacing_key("f1_s_ut_bawah", 150, kMainSpacingRange);
 inline constexpr KeyDescriptor f1_dist_dia = bar_diameter_key("f1_d_bg", 0);
 inline constexpr KeyDescriptor f1_dist_spacing = stair_spacing_key("f1_s_bg", 0, kDistributionSpacingRange);
-inline constexpr KeyDescriptor landing_length{.key = "stairsLandingLength", .type = KeyType::real, .unit = "m", .range = {1, 5}, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor landing_width{.key = "stairsLandingWidth", .type = KeyType::real, .unit = "m", .range = {0.8, 3}};
-inline constexpr KeyDescriptor landing_thick{.key = "stairsLandingThick", .type = KeyType::real, .unit = "m", .range = {0.1, 0.25}};
+inline constexpr KeyDescriptor landing_length{.key = "stairsLandingLength",
+                                              .type = KeyType::real,
+                                              .unit = "m",
+                                              .range = {1, 5},
+                                              .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor landing_width{
+    .key = "stairsLandingWidth", .type = KeyType::real, .unit = "m", .range = {0.8, 3}};
+inline constexpr KeyDescriptor landing_thick{
+    .key = "stairsLandingThick", .type = KeyType::real, .unit = "m", .range = {0.1, 0.25}};
 // The landing's bars as the form shows them; the calculation reads their bd_ copies.
 inline constexpr KeyDescriptor land_main_top_dia = bar_diameter_key("land_d_ut_atas", 0);
 inline constexpr KeyDescriptor land_main_top_spacing = stair_spacing_key("land_s_ut_atas", 0, kMainSpacingRange);
@@ -71,7 +86,8 @@ inline constexpr KeyDescriptor bd_main_bottom_spacing = bar_spacing_key("bd_s_ut
 inline constexpr KeyDescriptor bd_dist_dia = bar_diameter_key("bd_d_bg", 0);
 inline constexpr KeyDescriptor bd_dist_spacing = bar_spacing_key("bd_s_bg", 0);
 // The run of flight 2; absent, it is the span in manual mode and 0 with a profile.
-inline constexpr KeyDescriptor flight2_length{.key = "flight2_length", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_length{
+    .key = "flight2_length", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
 inline constexpr KeyDescriptor flight2_manual{.key = "flight2_manual", .type = KeyType::flag};
 // Flight 2's bars, read only with flight2_manual.
 inline constexpr KeyDescriptor f2_main_top_dia = bar_diameter_key("f2_d_ut_atas", 0);
@@ -160,25 +176,44 @@ namespace stairs_profile_keys {
 
 inline constexpr KeyDescriptor stair_type{.key = "stairType", .type = KeyType::text};
 inline constexpr KeyDescriptor concrete{.key = "concrete", .type = KeyType::text};
-inline constexpr KeyDescriptor floor_height{.key = "floorHeight", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor rise{.key = "rise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor tread{.key = "tread", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor step_count{.key = "stepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight1_step_count{.key = "flight1StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_step_count{.key = "flight2StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor total_step_count{.key = "totalStepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor landing_length{.key = "landingLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor stair_width{.key = "stairWidth", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor waist_thickness{.key = "waistThickness", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor total_rise{.key = "totalRise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor total_run{.key = "totalRun", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight1_run{.key = "flight1Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_run{.key = "flight2Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight1_slope{.key = "flight1Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_slope{.key = "flight2Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor slope_length{.key = "slopeLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor angle_deg{.key = "angleDeg", .type = KeyType::real, .unit = "deg", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor height_gap{.key = "heightGap", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor floor_height{
+    .key = "floorHeight", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor rise{
+    .key = "rise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor tread{
+    .key = "tread", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor step_count{
+    .key = "stepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight1_step_count{
+    .key = "flight1StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_step_count{
+    .key = "flight2StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor total_step_count{
+    .key = "totalStepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor landing_length{
+    .key = "landingLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor stair_width{
+    .key = "stairWidth", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor waist_thickness{
+    .key = "waistThickness", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor total_rise{
+    .key = "totalRise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor total_run{
+    .key = "totalRun", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight1_run{
+    .key = "flight1Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_run{
+    .key = "flight2Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight1_slope{
+    .key = "flight1Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_slope{
+    .key = "flight2Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor slope_length{
+    .key = "slopeLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor angle_deg{
+    .key = "angleDeg", .type = KeyType::real, .unit = "deg", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor height_gap{
+    .key = "heightGap", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
 
 }  // namespace stairs_profile_keys
 

@@ -163,7 +163,9 @@ std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
     const std::string mark = trim(value_text(source, "mark"));
     // The diameters and then the spacings, as sketched footings have always been stored.
     Json payload = Json::object();
-    const auto put = [&](const engine::KeyDescriptor& key, Json value) { payload[std::string(key.key)] = std::move(value); };
+    const auto put = [&](const engine::KeyDescriptor& key, Json value) {
+      payload[std::string(key.key)] = std::move(value);
+    };
     put(keys::mark, mark.empty() ? to_utf8("F-" + two_digits(position)) : mark);
     put(keys::floor, chained_text(source, manual, keys::floor, "-"));
     put(keys::grid, to_utf8(grid_text(source, position, x_axes)));

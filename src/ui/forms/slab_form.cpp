@@ -252,7 +252,9 @@ void SlabForm::apply_props_to_fields(const Json& props) {
     slabThick->setValue(*thick);
   }
   slabOnGround->setChecked(to_bool(slab.on_ground.stored(), false));
-  if (const auto b0 = slab_form::props_size_mm(props, engine::slab_keys::b0_thick, kMinB0Mm)) slabB0Thick->setValue(*b0);
+  if (const auto b0 = slab_form::props_size_mm(props, engine::slab_keys::b0_thick, kMinB0Mm)) {
+    slabB0Thick->setValue(*b0);
+  }
   for (size_t layer = 0; layer < 4; ++layer) {
     const engine::SlabMesh& mesh = engine::SLAB_MESHES[layer];
     // A diameter the list lacks leaves the field as it is.
@@ -378,12 +380,13 @@ void SlabForm::restore_draft_data(const Json& data) {
       const RefreshHold held(refresh_hold_);
       slabHostBeamMarks->setText(to_qstring(to_text(draft.host_beam_marks.stored())));
     }
-    _apply_slab_sketch_payload(Json{{"segments", segments},
-                                    {"voids", draft.sketch_voids.present() ? draft.sketch_voids.stored() : Json::array()},
-                                    {"summary", kept_summary},
-                                    {"selected_segment_index", -1},
-                                    {"selected_void_index", -1},
-                                    {"slab_props", data}});
+    _apply_slab_sketch_payload(
+        Json{{"segments", segments},
+             {"voids", draft.sketch_voids.present() ? draft.sketch_voids.stored() : Json::array()},
+             {"summary", kept_summary},
+             {"selected_segment_index", -1},
+             {"selected_void_index", -1},
+             {"slab_props", data}});
     return;
   }
   {

@@ -170,7 +170,8 @@ bool has_manual_input(const SlabFields& fields, const Json& defaults) {
   }
   namespace keys = engine::slab_keys;
   if (fields.qty != value_int(defaults, keys::qty.key, 1)) return true;
-  if (const Json* grade = find_key(defaults, keys::concrete.key); to_text(fields.concrete) != to_text(grade ? *grade : Json())) {
+  if (const Json* grade = find_key(defaults, keys::concrete.key);
+      to_text(fields.concrete) != to_text(grade ? *grade : Json())) {
     return true;
   }
   const std::pair<const engine::KeyDescriptor&, double> sizes[] = {{keys::length, fields.length_mm},

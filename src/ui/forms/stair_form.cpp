@@ -119,16 +119,17 @@ void StairForm::build_form(QVBoxLayout* layout) {
   stairProfileGroup = build_profile_group();
   stairGeometryGroup = build_geometry_group();
   stairManualDimGroup = build_manual_group();
-  stairFlightTopGroup =
-      build_bar_group("Flight-1 Tulangan Atas", keys::f1_main_top_dia, keys::f1_main_top_spacing, 100, 300, f1_d_ut_atas, f1_s_ut_atas);
-  stairFlightBottomGroup = build_bar_group("Flight-1 Tulangan Bawah", keys::f1_main_bottom_dia, keys::f1_main_bottom_spacing, 100, 300,
-                                           f1_d_ut_bawah, f1_s_ut_bawah);
-  stairFlightBegelGroup = build_bar_group("Flight-1 Begel", keys::f1_dist_dia, keys::f1_dist_spacing, 150, 400, f1_d_bg, f1_s_bg);
+  stairFlightTopGroup = build_bar_group("Flight-1 Tulangan Atas", keys::f1_main_top_dia, keys::f1_main_top_spacing, 100,
+                                        300, f1_d_ut_atas, f1_s_ut_atas);
+  stairFlightBottomGroup = build_bar_group("Flight-1 Tulangan Bawah", keys::f1_main_bottom_dia,
+                                           keys::f1_main_bottom_spacing, 100, 300, f1_d_ut_bawah, f1_s_ut_bawah);
+  stairFlightBegelGroup =
+      build_bar_group("Flight-1 Begel", keys::f1_dist_dia, keys::f1_dist_spacing, 150, 400, f1_d_bg, f1_s_bg);
   stairLandingDimGroup = build_landing_group();
-  stairLandingTopGroup = build_bar_group("Bordes Tulangan Atas", keys::land_main_top_dia, keys::land_main_top_spacing, 100, 300,
-                                         land_d_ut_atas, land_s_ut_atas);
-  stairLandingBottomGroup = build_bar_group("Bordes Tulangan Bawah", keys::land_main_bottom_dia, keys::land_main_bottom_spacing, 100, 300,
-                                            land_d_ut_bawah, land_s_ut_bawah);
+  stairLandingTopGroup = build_bar_group("Bordes Tulangan Atas", keys::land_main_top_dia, keys::land_main_top_spacing,
+                                         100, 300, land_d_ut_atas, land_s_ut_atas);
+  stairLandingBottomGroup = build_bar_group("Bordes Tulangan Bawah", keys::land_main_bottom_dia,
+                                            keys::land_main_bottom_spacing, 100, 300, land_d_ut_bawah, land_s_ut_bawah);
   stairLandingBegelGroup =
       build_bar_group("Bordes Begel", keys::land_dist_dia, keys::land_dist_spacing, 150, 400, land_d_bg, land_s_bg);
 

@@ -256,17 +256,18 @@ Json _wall_segment_field_values(const Json& row) {
 }
 
 Json _retwall_segment_field_values(const Json& row) {
-  Json values{{std::string(retaining_wall_keys::mark.key), text_of(row, "base_mark").value_or("RW-01")},
-              {std::string(retaining_wall_keys::floor.key), text_of(row, "floor").value_or("Basement")},
-              {std::string(retaining_wall_keys::qty.key), qty_of(row)},
-              {std::string(retaining_wall_keys::concrete.key), text_of(row, "concrete").value_or("K300")},
-              {std::string(retaining_wall_keys::length.key), std::max(0.1, number_of(row, "length_m").value_or(0.1))},
-              {std::string(retaining_wall_keys::height.key), std::max(0.1, number_of(row, "height_m").value_or(3.0))},
-              {std::string(retaining_wall_keys::base_width.key), std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
-              {std::string(retaining_wall_keys::stem_thick.key), std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
-              {std::string(retaining_wall_keys::b0_thick.key), std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
-              {std::string(retaining_wall_keys::form_type.key), text_of(row, "retFormType").value_or("plywood")},
-              {std::string(retaining_wall_keys::b0_type.key), text_of(row, "retB0Type").value_or("screed_b0")}};
+  Json values{
+      {std::string(retaining_wall_keys::mark.key), text_of(row, "base_mark").value_or("RW-01")},
+      {std::string(retaining_wall_keys::floor.key), text_of(row, "floor").value_or("Basement")},
+      {std::string(retaining_wall_keys::qty.key), qty_of(row)},
+      {std::string(retaining_wall_keys::concrete.key), text_of(row, "concrete").value_or("K300")},
+      {std::string(retaining_wall_keys::length.key), std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+      {std::string(retaining_wall_keys::height.key), std::max(0.1, number_of(row, "height_m").value_or(3.0))},
+      {std::string(retaining_wall_keys::base_width.key), std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
+      {std::string(retaining_wall_keys::stem_thick.key), std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
+      {std::string(retaining_wall_keys::b0_thick.key), std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
+      {std::string(retaining_wall_keys::form_type.key), text_of(row, "retFormType").value_or("plywood")},
+      {std::string(retaining_wall_keys::b0_type.key), text_of(row, "retB0Type").value_or("screed_b0")}};
   for (const BarKey& bar : retwall_bars()) {
     const long long value = whole_of(row, bar.key).value_or(bar.fallback);
     values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;

@@ -243,13 +243,14 @@ DrawingNoteRows WallForm::_wall_sketch_info_rows() {
     const std::vector<Json>& rows = rows_by_mark[mark];
     const Json first = rows.empty() ? Json::object() : rows.front();
     const auto size_of = [&](const char* row_key, const engine::KeyDescriptor& field_key) {
-      return rows.empty() ? mm(fields.value(std::string(field_key.key), Json(0.0))) : mm(first.value(row_key, Json(0.0)));
+      return rows.empty() ? mm(fields.value(std::string(field_key.key), Json(0.0)))
+                          : mm(first.value(row_key, Json(0.0)));
     };
-    const QString size = ret ? QString("Base %1 x Stem %2 x H %3")
-                                   .arg(size_of("base_width_m", ret_keys::base_width),
-                                        size_of("stem_thick_m", ret_keys::stem_thick), size_of("height_m", ret_keys::height))
-                             : QString("%1 x %2").arg(size_of("thick_m", wall_keys::thick),
-                                                      size_of("height_m", wall_keys::height));
+    const QString size =
+        ret ? QString("Base %1 x Stem %2 x H %3")
+                  .arg(size_of("base_width_m", ret_keys::base_width), size_of("stem_thick_m", ret_keys::stem_thick),
+                       size_of("height_m", ret_keys::height))
+            : QString("%1 x %2").arg(size_of("thick_m", wall_keys::thick), size_of("height_m", wall_keys::height));
     double length = 0.0;
     QStringList segments;
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -17,16 +17,36 @@ struct test::PayloadCase<engine::SlabPayload> {
   static constexpr const char* fixture = "payloads/slab_payloads.json";
   static Json defaults() { return engine::element_defaults(type); }
   static std::vector<std::string> keys() {
-    return {"slabMark",          "slabFloor",          "slabGrid",
-            "slabQty",           "slabConcrete",       "slabLength",
-            "slabWidth",         "slabThick",          "slabB0Thick",
-            "slabOnGround",      "slab_d_atas_x",      "slab_s_atas_x",
-            "slab_d_atas_y",     "slab_s_atas_y",      "slab_d_bawah_x",
-            "slab_s_bawah_x",    "slab_d_bawah_y",     "slab_s_bawah_y",
-            "slabHostBeamMarks", "slabGeometrySource", "slabSketchSegments",
-            "slabSketchVoids",   "slabSketchSummary",  "slabSketchBoundaryClosed",
-            "slabSketchGrossAreaM2", "slabSketchVoidAreaM2", "slabSketchNetAreaM2",
-            "slabSketchPerimeterM",  "slabSketchBoundingLengthM", "slabSketchBoundingWidthM"};
+    return {"slabMark",
+            "slabFloor",
+            "slabGrid",
+            "slabQty",
+            "slabConcrete",
+            "slabLength",
+            "slabWidth",
+            "slabThick",
+            "slabB0Thick",
+            "slabOnGround",
+            "slab_d_atas_x",
+            "slab_s_atas_x",
+            "slab_d_atas_y",
+            "slab_s_atas_y",
+            "slab_d_bawah_x",
+            "slab_s_bawah_x",
+            "slab_d_bawah_y",
+            "slab_s_bawah_y",
+            "slabHostBeamMarks",
+            "slabGeometrySource",
+            "slabSketchSegments",
+            "slabSketchVoids",
+            "slabSketchSummary",
+            "slabSketchBoundaryClosed",
+            "slabSketchGrossAreaM2",
+            "slabSketchVoidAreaM2",
+            "slabSketchNetAreaM2",
+            "slabSketchPerimeterM",
+            "slabSketchBoundingLengthM",
+            "slabSketchBoundingWidthM"};
   }
 };
 

@@ -19,7 +19,17 @@ struct test::PayloadCase<engine::StairsPayload> {
   static constexpr const char* fixture = "payloads/stairs_payloads.json";
   static Json defaults() { return engine::element_defaults(type); }
   static std::vector<std::string> keys() {
-    return {"stairsMark", "stair_model", "stairsFloor", "stairsGrid", "stairsQty", "stairsInputMode", "stairsConcrete", "stairsWidth", "stairsRiser", "stairsTread", "stairsSpan", "stairsThick", "stairsSteps", "f1_d_ut_atas", "f1_s_ut_atas", "f1_d_ut_bawah", "f1_s_ut_bawah", "f1_d_bg", "f1_s_bg", "stairsLandingLength", "stairsLandingWidth", "stairsLandingThick", "land_d_ut_atas", "land_s_ut_atas", "land_d_ut_bawah", "land_s_ut_bawah", "land_d_bg", "land_s_bg", "f1_d_bg_atas", "f1_d_bg_bawah", "f1_s_bg_atas", "f1_s_bg_bawah", "bordes_enabled", "bordes_manual", "bd_d_ut_atas", "bd_s_ut_atas", "bd_d_ut_bawah", "bd_s_ut_bawah", "bd_d_bg", "bd_s_bg", "flight2_length", "flight2_manual", "f2_d_ut_atas", "f2_s_ut_atas", "f2_d_ut_bawah", "f2_s_ut_bawah", "f2_d_bg_atas", "f2_d_bg_bawah", "f2_s_bg_atas", "f2_s_bg_bawah", "stairsProfileData", "stairsProfileReview"};
+    return {"stairsMark",         "stair_model",        "stairsFloor",    "stairsGrid",     "stairsQty",
+            "stairsInputMode",    "stairsConcrete",     "stairsWidth",    "stairsRiser",    "stairsTread",
+            "stairsSpan",         "stairsThick",        "stairsSteps",    "f1_d_ut_atas",   "f1_s_ut_atas",
+            "f1_d_ut_bawah",      "f1_s_ut_bawah",      "f1_d_bg",        "f1_s_bg",        "stairsLandingLength",
+            "stairsLandingWidth", "stairsLandingThick", "land_d_ut_atas", "land_s_ut_atas", "land_d_ut_bawah",
+            "land_s_ut_bawah",    "land_d_bg",          "land_s_bg",      "f1_d_bg_atas",   "f1_d_bg_bawah",
+            "f1_s_bg_atas",       "f1_s_bg_bawah",      "bordes_enabled", "bordes_manual",  "bd_d_ut_atas",
+            "bd_s_ut_atas",       "bd_d_ut_bawah",      "bd_s_ut_bawah",  "bd_d_bg",        "bd_s_bg",
+            "flight2_length",     "flight2_manual",     "f2_d_ut_atas",   "f2_s_ut_atas",   "f2_d_ut_bawah",
+            "f2_s_ut_bawah",      "f2_d_bg_atas",       "f2_d_bg_bawah",  "f2_s_bg_atas",   "f2_s_bg_bawah",
+            "stairsProfileData",  "stairsProfileReview"};
   }
 };
 
@@ -29,18 +39,18 @@ struct test::PayloadCase<engine::StairsProfileRecord> {
   static constexpr const char* fixture = "payloads/stairs_payloads.json";
   // The profile the form starts with.
   static Json defaults() {
-    return Json{{"stairType", "straight"}, {"concrete", "K250"}, {"floorHeight", 3.24}, {"rise", 0.18},
-                {"tread", 0.28}, {"stepCount", 18}, {"flight1StepCount", 18}, {"flight2StepCount", 0},
-                {"totalStepCount", 18}, {"landingLength", 0.0}, {"stairWidth", 1.2}, {"waistThickness", 0.15},
-                {"totalRise", 3.24}, {"totalRun", 5.04}, {"flight1Run", 5.04}, {"flight2Run", 0.0},
-                {"flight1Slope", 5.9924}, {"flight2Slope", 0.0}, {"slopeLength", 5.9924}, {"angleDeg", 32.735},
+    return Json{{"stairType", "straight"}, {"concrete", "K250"},   {"floorHeight", 3.24},    {"rise", 0.18},
+                {"tread", 0.28},           {"stepCount", 18},      {"flight1StepCount", 18}, {"flight2StepCount", 0},
+                {"totalStepCount", 18},    {"landingLength", 0.0}, {"stairWidth", 1.2},      {"waistThickness", 0.15},
+                {"totalRise", 3.24},       {"totalRun", 5.04},     {"flight1Run", 5.04},     {"flight2Run", 0.0},
+                {"flight1Slope", 5.9924},  {"flight2Slope", 0.0},  {"slopeLength", 5.9924},  {"angleDeg", 32.735},
                 {"heightGap", 0.0}};
   }
   static std::vector<std::string> keys() {
-    return {"stairType",     "concrete",      "floorHeight", "rise",         "tread",        "stepCount",
-            "flight1StepCount", "flight2StepCount", "totalStepCount", "landingLength", "stairWidth",
-            "waistThickness", "totalRise",   "totalRun",     "flight1Run",   "flight2Run",   "flight1Slope",
-            "flight2Slope",  "slopeLength",  "angleDeg",     "heightGap"};
+    return {"stairType",        "concrete",         "floorHeight",    "rise",          "tread",        "stepCount",
+            "flight1StepCount", "flight2StepCount", "totalStepCount", "landingLength", "stairWidth",   "waistThickness",
+            "totalRise",        "totalRun",         "flight1Run",     "flight2Run",    "flight1Slope", "flight2Slope",
+            "slopeLength",      "angleDeg",         "heightGap"};
   }
 };
 
@@ -75,9 +85,9 @@ TEST(StairsPayload, BlankRisersTreadsStepsAndLandingsReadAsUnset) {
   // width does not, and a text there still fails.
   const StairsPayload blank = StairsPayload::from_json(
       Json{{"stairsRiser", ""}, {"stairsTread", nullptr}, {"stairsSteps", 0}, {"stairsLandingLength", " "}});
-  EXPECT_EQ(blank.riser.number(0.5) + blank.tread.number(0.5) + blank.steps.number(0.5) +
-                blank.landing_length.number(0.5),
-            2.0);
+  EXPECT_EQ(
+      blank.riser.number(0.5) + blank.tread.number(0.5) + blank.steps.number(0.5) + blank.landing_length.number(0.5),
+      2.0);
   EXPECT_THROW(StairsPayload::from_json(Json{{"stairsWidth", ""}}).width.number(), InvalidInputError);
 }
 

@@ -116,7 +116,9 @@ TEST(SlabSketchDialog, InputHandsThePayloadThenAddsThroughTheForm) {
   ScriptedDialogResponder dialogs;
   FakeLauncher form;
   form.answers = {true, false, true};
-  auto dialog = open({.segments = chained_rectangle(), .slab_props = engine::SlabPayload::from_json(Json{{"slabMark", "S-02"}}), .launcher_form = &form});
+  auto dialog = open({.segments = chained_rectangle(),
+                      .slab_props = engine::SlabPayload::from_json(Json{{"slabMark", "S-02"}}),
+                      .launcher_form = &form});
   QObject::connect(dialog.get(), &FloorFinishSketchDialog::applied, &form, &FakeLauncher::record);
   dialog->input_btn->click();
   dialog->input_btn->click();
