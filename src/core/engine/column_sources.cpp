@@ -10,6 +10,7 @@
 #include "core/common/json_identity.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/text.h"
+#include "core/engine/column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
 
@@ -547,12 +548,16 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   return result;
 }
 
-ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
+namespace {
+
+// The profile: the first non-empty of its two names, a map only; the shape: the first
+// non-empty of its three names, "custom" with a profile and "rect" for anything else.
+ColumnShapeMetadata shape_metadata(const Json* custom_profile, const Json* profile_mirror, const Json* item_shape,
+                                   const Json* col_item_shape, const Json* legacy_shape) {
   ColumnShapeMetadata metadata;
-  const Json* profile = first_non_empty({find_key(payload, "colCustomProfile"), find_key(payload, "custom_profile")});
+  const Json* profile = first_non_empty({custom_profile, profile_mirror});
   if (profile && profile->is_object()) metadata.profile = *profile;
-  const Json* shape =
-      first_non_empty({find_key(payload, "itemShape"), find_key(payload, "colItemShape"), find_key(payload, "shape")});
+  const Json* shape = first_non_empty({item_shape, col_item_shape, legacy_shape});
   metadata.shape = shape ? ascii_lower(trimmed_text(shape)) : "rect";
   if (!metadata.profile.is_null()) {
     metadata.shape = "custom";
@@ -561,6 +566,21 @@ ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
   }
   if (!metadata.profile.is_null()) metadata.profile_name = trimmed_text(find_key(metadata.profile, "profile_name"));
   return metadata;
+}
+
+}  // namespace
+
+ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
+  namespace keys = column_keys;
+  return shape_metadata(find_key(payload, keys::custom_profile.key), find_key(payload, keys::profile.key),
+                        find_key(payload, keys::item_shape.key), find_key(payload, keys::col_item_shape.key),
+                        find_key(payload, keys::shape.key));
+}
+
+ColumnShapeMetadata _column_shape_metadata(const ColumnPayload& payload) {
+  return shape_metadata(payload.custom_profile.stored_or_null(), payload.profile.stored_or_null(),
+                        payload.item_shape.stored_or_null(), payload.col_item_shape.stored_or_null(),
+                        payload.shape.stored_or_null());
 }
 
 ProfilePoints _normalized_custom_profile_points(const Json& profile) {
