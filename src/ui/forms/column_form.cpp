@@ -24,6 +24,7 @@
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "core/geometry/column_values.h"
+#include "core/engine/column_payload.h"
 #include "core/engine/constants.h"
 #include "ui/forms/column_stack_table.h"
 #include "ui/forms/round_column_form.h"
@@ -160,12 +161,12 @@ void ColumnForm::build_form(QVBoxLayout* layout) {
   info->setColumnStretch(1, 1);
   info->setColumnStretch(3, 1);
   colInfoGroup->hide();
-  register_field("colMark", colMark);
-  register_field("colFloor", colFloor);
-  register_field("colGrid", colGrid);
-  register_field("colQty", colQty);
-  register_field("colConcrete", colConcrete);
-  register_field("colEmbedDepth", colEmbedDepth);
+  namespace keys = engine::column_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, colMark}, {keys::floor, colFloor},       {keys::grid, colGrid},
+      {keys::qty, colQty},   {keys::concrete, colConcrete}, {keys::embed_depth, colEmbedDepth},
+  };
+  for (const auto& [key, widget] : fields) register_field(key, widget);
 
   // Shape.
   columnShapeType = new QComboBox;

@@ -17,6 +17,7 @@
 #include "core/common/form_values.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
+#include "core/engine/column_payload.h"
 #include "core/geometry/column_values.h"
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_form_validation.h"
@@ -301,14 +302,13 @@ Json ColumnForm::_build_round_column_items_from_sketch(std::size_t limit) const 
 Json ColumnForm::_get_rectangular_data() const {
   const Json items = _build_column_items_from_sketch(1);
   if (!items.empty()) return items[0];
-  Json data = Json::object();
-  data["colMark"] = to_utf8(colMark->text());
-  data["colFloor"] = to_utf8(colFloor->text());
-  data["colGrid"] = to_utf8(colGrid->text());
-  data["colQty"] = colQty->value();
-  data["colConcrete"] = to_utf8(colConcrete->currentData().toString());
-  data["colEmbedDepth"] = _mm_to_m_value(colEmbedDepth->value());
-  data["colSegments"] = stack_segments_json(_collect_stack_segments());
+  engine::ColumnPayload payload;
+  collect_fields(payload);
+  // The grade is its datum; the stack is the form's own table, and a saved sketch goes
+  // with it whole.
+  payload.concrete.set(to_utf8(colConcrete->currentData().toString()));
+  payload.segments.set(stack_segments_json(_collect_stack_segments()));
+  Json data = payload.to_json();
   if (_has_saved_column_sketch()) {
     const Json storage = _column_sketch_storage_payload();
     for (const auto& [key, value] : storage.items()) data[key] = value;
