@@ -24,19 +24,21 @@ using column_values::positive_height_sum;
 using column_values::value_as_text;
 
 // The seven keys of the grid sketch a sketched column carries whole.
-constexpr std::string_view kSketchKeys[] = {
-    column_keys::sketch_axis_segments.key,      column_keys::sketch_x_axes.key,
-    column_keys::sketch_y_axes.key,             column_keys::sketch_columns.key,
-    column_keys::sketch_selected_column_id.key, column_keys::sketch_template_props.key,
-    column_keys::sketch_summary.key};
+constexpr std::string_view kSketchKeys[] = {column_keys::sketch_axis_segments.key,
+                                            column_keys::sketch_x_axes.key,
+                                            column_keys::sketch_y_axes.key,
+                                            column_keys::sketch_columns.key,
+                                            column_keys::sketch_selected_column_id.key,
+                                            column_keys::sketch_template_props.key,
+                                            column_keys::sketch_summary.key};
 
 // How many keys resolving a payload against its sketch row writes.
 constexpr std::size_t kResolvedKeyCount = 19;
 
 constexpr std::string_view kFamilySharedKeys[] = {
-    column_keys::base_mark.key,     column_keys::floor.key,          column_keys::qty.key,
-    column_keys::concrete.key,      column_keys::embed_depth.key,    column_keys::template_name.key,
-    column_keys::item_shape.key,    column_keys::col_item_shape.key, column_keys::custom_profile.key,
+    column_keys::base_mark.key,  column_keys::floor.key,          column_keys::qty.key,
+    column_keys::concrete.key,   column_keys::embed_depth.key,    column_keys::template_name.key,
+    column_keys::item_shape.key, column_keys::col_item_shape.key, column_keys::custom_profile.key,
     column_keys::profile.key};
 
 std::string trimmed_text(const Json* value) { return trim(value_as_text(value)); }
@@ -59,7 +61,9 @@ std::string row_id(const Json& row) { return trimmed_text(find_key(row, column_k
 std::string row_mark(const Json& row) {
   return trimmed_text(first_non_empty({find_key(row, column_keys::mark.key), find_key(row, "mark")}));
 }
-std::string row_family(const Json& row) { return family_of(find_key(row, column_keys::base_mark.key), find_key(row, column_keys::mark.key), ""); }
+std::string row_family(const Json& row) {
+  return family_of(find_key(row, column_keys::base_mark.key), find_key(row, column_keys::mark.key), "");
+}
 std::string row_grid(const Json& row) { return trimmed_text(find_key(row, column_keys::grid.key)); }
 
 // Whether trimmed_text(value) is `wanted`; a text is compared where it stands, since every
@@ -80,7 +84,8 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
     return nullptr;
   };
   if (!id.empty()) {
-    if (const Json* row = first([&](const Json& r) { return trimmed_text_is(find_key(r, column_keys::column_id.key), id); })) {
+    if (const Json* row =
+            first([&](const Json& r) { return trimmed_text_is(find_key(r, column_keys::column_id.key), id); })) {
       return row;
     }
   }
@@ -240,7 +245,8 @@ struct MemberIdentity {
 
 MemberIdentity identity_of(const Json& payload) {
   MemberIdentity identity;
-  identity.id = trimmed_text(first_non_empty({find_key(payload, column_keys::column_id.key), find_key(payload, column_keys::legacy_column_id.key)}));
+  identity.id = trimmed_text(first_non_empty(
+      {find_key(payload, column_keys::column_id.key), find_key(payload, column_keys::legacy_column_id.key)}));
   identity.mark = trimmed_text(find_key(payload, column_keys::mark.key));
   identity.grid = trimmed_text(find_key(payload, column_keys::grid.key));
   const Json mark_json(identity.mark);
@@ -272,21 +278,26 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
   out.get_ref<Json::object_t&>().reserve(out.size() + kResolvedKeyCount);
 
   Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, column_keys::segments.key)}));
-  const double width =
-      _safe_float(present(row, {column_keys::row_width.key}) ? find_key(row, column_keys::row_width.key) : present(out, {column_keys::width.key, column_keys::row_width.key}));
-  const double depth =
-      _safe_float(present(row, {column_keys::row_depth.key}) ? find_key(row, column_keys::row_depth.key) : present(out, {column_keys::depth.key, column_keys::row_depth.key}));
-  double total_height = _safe_float(present(row, {column_keys::total_height.key}) ? find_key(row, column_keys::total_height.key)
-                                                                   : present(out, {column_keys::height.key, column_keys::total_height.key}));
+  const double width = _safe_float(present(row, {column_keys::row_width.key})
+                                       ? find_key(row, column_keys::row_width.key)
+                                       : present(out, {column_keys::width.key, column_keys::row_width.key}));
+  const double depth = _safe_float(present(row, {column_keys::row_depth.key})
+                                       ? find_key(row, column_keys::row_depth.key)
+                                       : present(out, {column_keys::depth.key, column_keys::row_depth.key}));
+  double total_height = _safe_float(present(row, {column_keys::total_height.key})
+                                        ? find_key(row, column_keys::total_height.key)
+                                        : present(out, {column_keys::height.key, column_keys::total_height.key}));
   if (total_height <= 0.0 && !segments.empty()) total_height = positive_height_sum(segments);
 
-  const Json* profile_source = first_non_empty({find_key(row, column_keys::profile.key), find_key(row, column_keys::custom_profile.key),
-                                                find_key(out, column_keys::custom_profile.key), find_key(out, column_keys::profile.key)});
+  const Json* profile_source =
+      first_non_empty({find_key(row, column_keys::profile.key), find_key(row, column_keys::custom_profile.key),
+                       find_key(out, column_keys::custom_profile.key), find_key(out, column_keys::profile.key)});
   const Json profile = profile_source && profile_source->is_object() ? *profile_source : Json(nullptr);
 
   const Json* shape_source =
-      first_non_empty({find_key(row, column_keys::item_shape.key), find_key(row, column_keys::shape.key), find_key(out, column_keys::item_shape.key),
-                       find_key(out, column_keys::col_item_shape.key), find_key(out, column_keys::shape.key)});
+      first_non_empty({find_key(row, column_keys::item_shape.key), find_key(row, column_keys::shape.key),
+                       find_key(out, column_keys::item_shape.key), find_key(out, column_keys::col_item_shape.key),
+                       find_key(out, column_keys::shape.key)});
   std::string shape = shape_source ? ascii_lower(trimmed_text(shape_source)) : "rect";
   if (!profile.is_null()) {
     shape = "custom";
@@ -296,7 +307,8 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
 
   const Json* row_id = find_key(row, column_keys::column_id.key);
   out[column_keys::column_id.key] = is_empty_value(row_id) ? id : value_as_text(row_id);
-  out[column_keys::base_mark.key] = family_of(find_key(row, column_keys::base_mark.key), find_key(row, column_keys::mark.key), family);
+  out[column_keys::base_mark.key] =
+      family_of(find_key(row, column_keys::base_mark.key), find_key(row, column_keys::mark.key), family);
   out[column_keys::mark.key] = value_or_text(find_key(row, column_keys::mark.key), mark);
   const Json* floor = first_non_empty({find_key(row, column_keys::floor.key), find_key(out, column_keys::floor.key)});
   out[column_keys::floor.key] = floor ? *floor : Json("GF");
@@ -304,12 +316,17 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
 
   long long qty_default = _safe_int(find_key(out, column_keys::qty.key), 0);
   if (qty_default == 0) qty_default = 1;
-  out[column_keys::qty.key] = _safe_int(present(row, {column_keys::qty.key}) ? find_key(row, column_keys::qty.key) : find_key(out, column_keys::qty.key), qty_default);
-  const Json* concrete = first_non_empty({find_key(row, column_keys::concrete.key), find_key(out, column_keys::concrete.key)});
+  out[column_keys::qty.key] = _safe_int(
+      present(row, {column_keys::qty.key}) ? find_key(row, column_keys::qty.key) : find_key(out, column_keys::qty.key),
+      qty_default);
+  const Json* concrete =
+      first_non_empty({find_key(row, column_keys::concrete.key), find_key(out, column_keys::concrete.key)});
   out[column_keys::concrete.key] = concrete ? *concrete : Json("K250");
   const double embed_default = _safe_float(find_key(out, column_keys::embed_depth.key), 0.0);
-  out[column_keys::embed_depth.key] = _safe_float(
-      present(row, {column_keys::embed_depth.key}) ? find_key(row, column_keys::embed_depth.key) : find_key(out, column_keys::embed_depth.key), embed_default);
+  out[column_keys::embed_depth.key] =
+      _safe_float(present(row, {column_keys::embed_depth.key}) ? find_key(row, column_keys::embed_depth.key)
+                                                               : find_key(out, column_keys::embed_depth.key),
+                  embed_default);
 
   out[column_keys::width.key] = width;
   out[column_keys::row_width.key] = width;
@@ -407,7 +424,8 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
       // Without a proof, the rows are compared with the first of the last rows compared, as
       // members of one sketch follow each other (and those rows stay at hand); identical down
       // to their stored form, so that each member's own row is the one its index gives.
-      const Json* previous = compared_with ? find_key(resolved[*compared_with], column_keys::sketch_columns.key) : nullptr;
+      const Json* previous =
+          compared_with ? find_key(resolved[*compared_with], column_keys::sketch_columns.key) : nullptr;
       if (previous != nullptr && identical_json(*previous, *rows)) {
         number = sketch_number[*compared_with];
       } else {
@@ -436,7 +454,8 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     const Json& payload = resolved[i];
     Member& member = members[i];
     const std::string mark = value_as_text(find_key(payload, column_keys::mark.key));
-    member.family = trim(family_of(find_key(payload, column_keys::base_mark.key), find_key(payload, column_keys::mark.key), mark));
+    member.family =
+        trim(family_of(find_key(payload, column_keys::base_mark.key), find_key(payload, column_keys::mark.key), mark));
     const Json segments = map_entries(find_key(payload, column_keys::segments.key));
     // Rows that hold no map have no number.
     const int number = sketch_number[i];

@@ -122,7 +122,9 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
     long long rounded_qty = static_cast<long long>(std::nearbyint(qty));
     if (rounded_qty < 1) rounded_qty = 1;
     Json segments = map_rows(find_key(row, "segments"));
-    if (!row.contains("segments") || !row["segments"].is_array()) segments = map_rows(find_key(row, column_keys::segments.key));
+    if (!row.contains("segments") || !row["segments"].is_array()) {
+      segments = map_rows(find_key(row, column_keys::segments.key));
+    }
     const std::string floor = first_text(row, {column_keys::floor.key});
     const std::string concrete = first_text(row, {column_keys::concrete.key});
 
