@@ -175,8 +175,9 @@ ColumnSketchRequest ColumnForm::_column_sketch_request(bool round, QWidget* pare
   request.axis_segments = column_values::map_entries(find_key(sketch, "axis_segments"));
   const Json storage = round ? _round_column_sketch_storage_payload() : _column_sketch_storage_payload();
   const engine::ColumnSketchKeys& keys = round ? engine::ROUND_COLUMN_SKETCH_KEYS : engine::COLUMN_SKETCH_KEYS;
-  request.x_axes = storage[keys.x_axes.key];
-  request.y_axes = storage[keys.y_axes.key];
+  // The stored axes are positions in metres (column_form::storage_payload).
+  request.x_axes = storage[keys.x_axes.key].get<std::vector<double>>();
+  request.y_axes = storage[keys.y_axes.key].get<std::vector<double>>();
   request.columns = column_form::entries(sketch);
   request.selected_column_id = value_text(storage, keys.selected_column_id.key);
   request.template_props = storage[keys.template_props.key];

@@ -199,7 +199,7 @@ TEST_F(ColumnFormTest, SketchRoundTripIntoItemsOneByOne) {
   QTest::mouseClick(form->colSketchOpenBtn, Qt::LeftButton);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].columns.size(), 3u);
-  EXPECT_EQ(requests[1].x_axes, Json({0.0, 5.0, 10.0}));
+  EXPECT_EQ(requests[1].x_axes, (std::vector<double>{0.0, 5.0, 10.0}));
 
   // One faulty column stops the whole INPUT.
   Json faulty = three_c01_payload();
