@@ -14,6 +14,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/column_stack_rows.h"
 
 namespace kalvoro::engine {
 

@@ -128,18 +128,19 @@ void check_column(const Json& payload, Messages& m) {
     int idx = 0;
     for (const Json* segment : segments) {
       std::string n = std::to_string(++idx);
-      m.positive(*segment, "height", "Tinggi segmen " + n);
-      m.positive(*segment, "width", "Lebar segmen " + n);
-      m.positive(*segment, "depth", "Depth segmen " + n);
-      if (whole(*segment, "main_bar") < 4) m.critical.push_back("Main bar segmen " + n + " < 4");
-      m.spacing(*segment, "support_tie_space", "Stirrup tumpuan segmen " + n);
-      m.spacing(*segment, "mid_tie_space", "Stirrup tengah segmen " + n);
-      if (whole(*segment, "hook_count_x") > 0 || whole(*segment, "hook_count_y") > 0) {
-        if (whole(*segment, "hook_dia") <= 0) {
+      m.positive(*segment, column_stack_keys::height, "Tinggi segmen " + n);
+      m.positive(*segment, column_stack_keys::width, "Lebar segmen " + n);
+      m.positive(*segment, column_stack_keys::depth, "Depth segmen " + n);
+      if (whole(*segment, column_stack_keys::main_bar) < 4) m.critical.push_back("Main bar segmen " + n + " < 4");
+      m.spacing(*segment, column_stack_keys::support_tie_space, "Stirrup tumpuan segmen " + n);
+      m.spacing(*segment, column_stack_keys::mid_tie_space, "Stirrup tengah segmen " + n);
+      if (whole(*segment, column_stack_keys::hook_count_x) > 0 ||
+          whole(*segment, column_stack_keys::hook_count_y) > 0) {
+        if (whole(*segment, column_stack_keys::hook_dia) <= 0) {
           m.critical.push_back("Diameter kait segmen " + n + " belum diisi");
         }
-        m.spacing(*segment, "hook_support_space", "Jarak kait tumpuan segmen " + n);
-        m.spacing(*segment, "hook_mid_space", "Jarak kait tengah segmen " + n);
+        m.spacing(*segment, column_stack_keys::hook_support_space, "Jarak kait tumpuan segmen " + n);
+        m.spacing(*segment, column_stack_keys::hook_mid_space, "Jarak kait tengah segmen " + n);
       }
     }
     return;
@@ -161,18 +162,18 @@ void check_round_column(const Json& payload, Messages& m) {
   auto segments = map_entries(payload_value(payload, round_column_keys::segments.key));
   if (!segments.empty()) {
     auto spiral_of = [](const Json& segment) {
-      return std::make_pair(whole(segment, "spiral_dia"), whole(segment, "pitch"));
+      return std::make_pair(whole(segment, column_stack_keys::spiral_dia), whole(segment, column_stack_keys::pitch));
     };
     const auto first_spiral = spiral_of(*segments.front());
     int idx = 0;
     for (const Json* segment : segments) {
       std::string n = std::to_string(++idx);
-      m.positive(*segment, "height", "Tinggi segmen round column " + n);
-      m.positive(*segment, "diameter", "Diameter segmen round column " + n);
-      if (whole(*segment, "main_bar") < 6) {
+      m.positive(*segment, column_stack_keys::height, "Tinggi segmen round column " + n);
+      m.positive(*segment, column_stack_keys::diameter, "Diameter segmen round column " + n);
+      if (whole(*segment, column_stack_keys::main_bar) < 6) {
         m.caution.push_back("Main bar segmen round column " + n + " < 6");
       }
-      m.spacing(*segment, "pitch", "Pitch spiral segmen round column " + n);
+      m.spacing(*segment, column_stack_keys::pitch, "Pitch spiral segmen round column " + n);
       if (spiral_of(*segment) != first_spiral) {
         m.critical.push_back("Spiral round stack harus seragam antar segmen pada fase awal");
       }
@@ -440,11 +441,11 @@ Json column_details(const Json& p) {
     double height = 0.0;
     bool any = false;
     for (const Json* segment : map_entries(list)) {
-      const double level_height = real(*segment, "height");
+      const double level_height = real(*segment, column_stack_keys::height);
       max_height = any ? std::max(max_height, level_height) : level_height;
       any = true;
-      width = std::max(width, real(*segment, "width"));
-      depth = std::max(depth, real(*segment, "depth"));
+      width = std::max(width, real(*segment, column_stack_keys::width));
+      depth = std::max(depth, real(*segment, column_stack_keys::depth));
       height += std::max(0.0, level_height);
     }
     return {{"segment_count", list->size()},
@@ -462,16 +463,16 @@ Json column_details(const Json& p) {
 Json round_column_details(const Json& p) {
   auto segments = map_entries(payload_value(p, round_column_keys::segments.key));
   if (!segments.empty()) {
-    double diameter = real(*segments.front(), "diameter");
+    double diameter = real(*segments.front(), column_stack_keys::diameter);
     double height = 0.0;
     for (const Json* segment : segments) {
-      diameter = std::max(diameter, real(*segment, "diameter"));
-      height += std::max(0.0, real(*segment, "height"));
+      diameter = std::max(diameter, real(*segment, column_stack_keys::diameter));
+      height += std::max(0.0, real(*segment, column_stack_keys::height));
     }
     return {{"diameter_m", diameter},
             {"height_m", height},
-            {"main_bar", whole(*segments.front(), "main_bar")},
-            {"spiral_pitch_mm", whole(*segments.front(), "pitch")}};
+            {"main_bar", whole(*segments.front(), column_stack_keys::main_bar)},
+            {"spiral_pitch_mm", whole(*segments.front(), column_stack_keys::pitch)}};
   }
   return {{"diameter_m", real(p, round_column_keys::diameter.key)},
           {"height_m", real(p, round_column_keys::height.key)},
