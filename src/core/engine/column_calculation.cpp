@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/common/convert.h"
 #include "core/common/errors.h"
@@ -324,9 +325,20 @@ CalculationResult calculate_column_stack_of(const Calculator& calculator, const 
 
 namespace {
 
+// The struct of a resolved payload, which is ours: its stack, which may hold many levels,
+// is moved in rather than copied.
+ColumnPayload resolved_payload(Json resolved) {
+  const auto stack = resolved.find(column_keys::segments.key);
+  if (stack == resolved.end()) return ColumnPayload::from_json(resolved);
+  Json levels = std::move(*stack);
+  ColumnPayload payload = ColumnPayload::from_json(resolved);
+  payload.segments.set(std::move(levels));
+  return payload;
+}
+
 // A column payload resolved for computing it, computed.
-CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& resolved) {
-  const ColumnPayload payload = ColumnPayload::from_json(resolved);
+CalculationResult calculate_resolved_column(const Calculator& calculator, Json resolved) {
+  const ColumnPayload payload = resolved_payload(std::move(resolved));
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
   const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(payload);
   // Computed from the rows as read: written back into a copy of the payload, they would

@@ -71,6 +71,16 @@ CalculationResult single_level_round_column(const Calculator& calculator, const 
   return result;
 }
 
+// The keys the calculation reads: a sketched column's payload carries its whole sketch,
+// which is left where it stands instead of being copied for every column.
+RoundColumnPayload calculation_keys(const Json& data) {
+  RoundColumnPayload payload;
+  for (KeyValue* value : payload.key_values()) {
+    if (value->descriptor().type != KeyType::map || value == &payload.segments) value->read(data);
+  }
+  return payload;
+}
+
 std::vector<RoundStackSegmentRow> coerce_segments(const RoundColumnPayload& payload) {
   return read_round_stack_segments(payload.segments.stored());
 }
@@ -142,7 +152,7 @@ CalculationResult _calculate_round_column_stack(const Calculator& calculator, co
 }
 
 CalculationResult Calculator::calculate_round_column(const Json& data) const {
-  const RoundColumnPayload payload = RoundColumnPayload::from_json(data);
+  const RoundColumnPayload payload = calculation_keys(data);
   // Computed from the rows as read: written back into the payload, they would read back
   // as the same rows.
   const std::vector<RoundStackSegmentRow> segments = coerce_segments(payload);
