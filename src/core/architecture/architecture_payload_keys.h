@@ -4,6 +4,8 @@
 // calculations read them by their own tolerant rules (architecture_values.h): nothing
 // throws, a boolean reads as a number, a blank text takes the default. These are those
 // rules applied to a KeyValue, the one place the architecture tables are read through.
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -36,5 +38,18 @@ inline std::string key_text(const KeyValue& value) { return key_text(value, valu
 
 // Whether the switch is on (_truth_value); an absent one is off.
 inline bool key_flag(const KeyValue& value) { return _truth_value(value.stored()); }
+
+// A payload written as payload_map::write does, with the keys set since it was read in
+// the order of `first` (a second form's own order) and then in the table's.
+template <std::size_t N, std::size_t K>
+Json write_payload_in_order(const std::array<const KeyValue*, N>& first, const std::array<const KeyValue*, K>& table,
+                            const Json& rest) {
+  std::array<const KeyValue*, K> order{};
+  auto next = std::copy(first.begin(), first.end(), order.begin());
+  for (const KeyValue* value : table) {
+    if (std::find(first.begin(), first.end(), value) == first.end()) *next++ = value;
+  }
+  return payload_map::write(order, rest);
+}
 
 }  // namespace kalvoro::architecture

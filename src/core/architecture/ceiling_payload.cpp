@@ -1,7 +1,5 @@
 #include "core/architecture/ceiling_payload.h"
 
-#include <algorithm>
-
 namespace kalvoro::architecture {
 
 namespace {
@@ -65,15 +63,6 @@ CeilingPayload CeilingPayload::from_json(const Json& data) { return payload_map:
 
 Json CeilingPayload::to_json() const { return payload_map::write_payload(*this); }
 
-Json CeilingPayload::to_manual_json() const {
-  // The manual keys first, then the sketch keys the manual form does not write.
-  std::array<const KeyValue*, KEY_COUNT> order{};
-  const auto manual = manual_key_values();
-  auto next = std::copy(manual.begin(), manual.end(), order.begin());
-  for (const KeyValue* value : key_values()) {
-    if (std::find(manual.begin(), manual.end(), value) == manual.end()) *next++ = value;
-  }
-  return payload_map::write(order, rest);
-}
+Json CeilingPayload::to_manual_json() const { return write_payload_in_order(manual_key_values(), key_values(), rest); }
 
 }  // namespace kalvoro::architecture

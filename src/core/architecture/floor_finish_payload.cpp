@@ -46,9 +46,13 @@ auto members(Payload& p) {
 
 std::array<KeyValue*, FloorFinishPayload::KEY_COUNT> FloorFinishPayload::key_values() { return members(*this); }
 
-std::array<const KeyValue*, FloorFinishPayload::KEY_COUNT> FloorFinishPayload::key_values() const { return members(*this); }
+std::array<const KeyValue*, FloorFinishPayload::KEY_COUNT> FloorFinishPayload::key_values() const {
+  return members(*this);
+}
 
-FloorFinishPayload FloorFinishPayload::from_json(const Json& data) { return payload_map::read_payload<FloorFinishPayload>(data); }
+FloorFinishPayload FloorFinishPayload::from_json(const Json& data) {
+  return payload_map::read_payload<FloorFinishPayload>(data);
+}
 
 Json FloorFinishPayload::to_json() const { return payload_map::write_payload(*this); }
 

@@ -1,7 +1,5 @@
 #include "core/architecture/wall_finish_payload.h"
 
-#include <algorithm>
-
 namespace kalvoro::architecture {
 
 namespace {
@@ -63,9 +61,12 @@ auto members(Payload& p) {
 
 std::array<KeyValue*, WallFinishPayload::KEY_COUNT> WallFinishPayload::key_values() { return members(*this); }
 
-std::array<const KeyValue*, WallFinishPayload::KEY_COUNT> WallFinishPayload::key_values() const { return members(*this); }
+std::array<const KeyValue*, WallFinishPayload::KEY_COUNT> WallFinishPayload::key_values() const {
+  return members(*this);
+}
 
-std::array<const KeyValue*, WallFinishPayload::HOST_LINKED_KEY_COUNT> WallFinishPayload::host_linked_key_values() const {
+std::array<const KeyValue*, WallFinishPayload::HOST_LINKED_KEY_COUNT>
+WallFinishPayload::host_linked_key_values() const {
   return {&mark,
           &floor,
           &zone,
@@ -89,19 +90,14 @@ std::array<const KeyValue*, WallFinishPayload::HOST_LINKED_KEY_COUNT> WallFinish
           &material_thickness};
 }
 
-WallFinishPayload WallFinishPayload::from_json(const Json& data) { return payload_map::read_payload<WallFinishPayload>(data); }
+WallFinishPayload WallFinishPayload::from_json(const Json& data) {
+  return payload_map::read_payload<WallFinishPayload>(data);
+}
 
 Json WallFinishPayload::to_json() const { return payload_map::write_payload(*this); }
 
 Json WallFinishPayload::to_host_linked_json() const {
-  // Its keys first, then the others of the table.
-  std::array<const KeyValue*, KEY_COUNT> order{};
-  const auto first = host_linked_key_values();
-  auto next = std::copy(first.begin(), first.end(), order.begin());
-  for (const KeyValue* value : key_values()) {
-    if (std::find(first.begin(), first.end(), value) == first.end()) *next++ = value;
-  }
-  return payload_map::write(order, rest);
+  return write_payload_in_order(host_linked_key_values(), key_values(), rest);
 }
 
 }  // namespace kalvoro::architecture
