@@ -9,10 +9,10 @@
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
 #include "core/architecture/practical_members.h"
-#include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
@@ -23,7 +23,7 @@ std::map<long long, Json> rows_by_segment(const Json& rows, const char* list_key
   std::map<long long, Json> by_segment;
   if (!rows.is_array()) return by_segment;
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = _require_sketch_row(rows[position], position, list_key);
+    const Json& row = geometry::rows::require_row_map(rows[position], position, list_key);
     auto [entry, inserted] = by_segment.try_emplace(_safe_int(_payload_value(row, "segment_index"), -1), Json::array());
     entry->second.push_back(row);
   }
@@ -84,11 +84,11 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
   const double qty = static_cast<double>(std::max(1LL, in.wall_qty));
 
   auto length_of = [&](long long index) {
-    return std::max(0.0, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"), 0.0));
+    return std::max(0.0, geometry::rows::read_number(segments[static_cast<std::size_t>(index)],
+                                                     geometry::rows::segment_keys::length_m, 0.0));
   };
   auto height_of = [&](long long index) {
-    return std::max(kMinimumSegmentHeightM,
-                    _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "height_m"), in.wall_height_m));
+    return geometry::rows::segment_height(segments[static_cast<std::size_t>(index)], in.wall_height_m);
   };
   double total_gross = 0.0;
   for (long long index : own) total_gross += length_of(index) * height_of(index) * qty;

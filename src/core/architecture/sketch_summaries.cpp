@@ -5,26 +5,24 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/main_column_deductions.h"
-#include "core/architecture/sketch_row_walk.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
 namespace segment = geometry::segment;
+namespace rows = geometry::rows;
 
 namespace {
 
-constexpr SketchRowWalkRules kMasonryWalk{false, false, "mwSketchSegments"};
-
-// The length the sketch shows: the arc's for an arc, else the chord.
-double shown_length(const WalkedSketchRow& walked) {
-  if (segment::_segment_geometry_type(walked.row) != "arc") return walked.chord_m;
-  const auto arc = segment::_arc_geometry_from_endpoints(walked.start.x, walked.start.y, walked.end.x,
-                                                         walked.end.y, segment::_segment_arc_bulge_m(walked.row));
-  return arc ? arc->length_m : walked.chord_m;
-}
+// The engine's chain: only the four preset directions turn, arcs count the length the
+// sketch shows, and a row that is not a map fails the calculation.
+constexpr rows::SegmentRowReading kMasonryChainReading{.other_directions = rows::OtherDirections::run_right,
+                                                       .length = rows::SegmentLength::arc,
+                                                       .rows_not_maps = rows::RowsNotMaps::fail,
+                                                       .list_key = "mwSketchSegments"};
 
 const Json& row_list(const Json& payload, std::string_view key) {
   static const Json none = Json::array();
@@ -45,7 +43,7 @@ bool on_active(const Json& row, const std::set<long long>& active) {
 long long member_count(const Json& rows, const char* list_key, const std::set<long long>& active) {
   long long count = 0;
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = _require_sketch_row(rows[position], position, list_key);
+    const Json& row = rows::require_row_map(rows[position], position, list_key);
     if (on_active(row, active)) count += std::max(1LL, _safe_int(_payload_value(row, "count"), 1));
   }
   return count;
@@ -60,16 +58,15 @@ double _masonry_fallback_height(const Json& payload) {
 
 Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
   Json segments = Json::array();
-  for (WalkedSketchRow& walked : walk_sketch_rows(_payload_value(payload, "mwSketchSegments"), kMasonryWalk)) {
-    const double length = shown_length(walked);
-    Json& row = walked.row;
-    row["start_x"] = walked.start.x;
-    row["start_y"] = walked.start.y;
-    row["end_x"] = walked.end.x;
-    row["end_y"] = walked.end.y;
-    row["length_m"] = length;
-    row["height_m"] =
-        std::max(kMinimumSegmentHeightM, _safe_float(_payload_value(row, "height_m"), fallback_height_m));
+  const Json& stored = _payload_value(payload, "mwSketchSegments");
+  for (const rows::PlacedSegment& placed : rows::place_segment_chain(stored, kMasonryChainReading)) {
+    Json row = stored[placed.position];
+    row["start_x"] = placed.start.x;
+    row["start_y"] = placed.start.y;
+    row["end_x"] = placed.end.x;
+    row["end_y"] = placed.end.y;
+    row["length_m"] = placed.length_m;
+    row["height_m"] = rows::segment_height(row, fallback_height_m);
     segments.push_back(std::move(row));
   }
   return segments;
@@ -79,16 +76,15 @@ double _segment_height(const Json& segments, long long index, double fallback_he
   if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) {
     return std::max(kMinimumSegmentHeightM, fallback_height_m);
   }
-  return std::max(kMinimumSegmentHeightM,
-                  _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "height_m"), fallback_height_m));
+  return rows::segment_height(segments[static_cast<std::size_t>(index)], fallback_height_m);
 }
 
 double _segment_length(const Json& segments, long long index) {
   if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) {
     return kMinimumSegmentLengthM;
   }
-  return std::max(kMinimumSegmentLengthM, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"),
-                                                      kMinimumSegmentLengthM));
+  return std::max(kMinimumSegmentLengthM, rows::read_number(segments[static_cast<std::size_t>(index)],
+                                                             rows::segment_keys::length_m, kMinimumSegmentLengthM));
 }
 
 // A base mark of blanks only is blank here and joins the default mark's family, where the
@@ -115,7 +111,7 @@ double _segment_sketch_opening_area(const Json& openings, long long index) {
   double area = 0.0;
   if (!openings.is_array()) return area;
   for (std::size_t position = 0; position < openings.size(); ++position) {
-    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
+    const Json& row = rows::require_row_map(openings[position], position, "mwSketchOpenings");
     if (_safe_int(_payload_value(row, "segment_index"), -1) == index) area += opening_row_area(row);
   }
   return area;
@@ -147,7 +143,8 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
   MasonrySketchSummary summary;
   summary.segment_count = static_cast<long long>(active.size());
   for (long long index : active) {
-    const double length = std::max(0.0, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"), 0.0));
+    const double length =
+        std::max(0.0, rows::read_number(segments[static_cast<std::size_t>(index)], rows::segment_keys::length_m, 0.0));
     const double height = _segment_height(segments, index, fallback_height);
     summary.total_length_m += length;
     summary.gross_area_m2 += length * height;
@@ -157,7 +154,7 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
 
   const Json& openings = row_list(payload, "mwSketchOpenings");
   for (std::size_t position = 0; position < openings.size(); ++position) {
-    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
+    const Json& row = rows::require_row_map(openings[position], position, "mwSketchOpenings");
     if (on_active(row, active)) summary.opening_area_m2 += opening_row_area(row);
   }
   summary.practical_column_count = member_count(row_list(payload, "mwSketchPracticalColumns"),
@@ -169,7 +166,7 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
   const Json& columns = row_list(payload, "mwSketchMainColumns");
   const SegmentNodeIndex nodes(segments);
   for (std::size_t position = 0; position < columns.size(); ++position) {
-    const Json& row = _require_sketch_row(columns[position], position, "mwSketchMainColumns");
+    const Json& row = rows::require_row_map(columns[position], position, "mwSketchMainColumns");
     const auto contributions = _main_column_contributions_for_row(row, payload, segments, nodes);
     if (std::any_of(contributions.begin(), contributions.end(),
                     [&](const MainColumnContribution& c) { return active.count(c.segment_index) != 0; })) {
