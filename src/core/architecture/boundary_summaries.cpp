@@ -120,11 +120,7 @@ Json _normalize_floor_finish_sketch_segments(const Json& stored_rows) {
   Json normalized = Json::array();
   for (const rows::PlacedSegment& segment : rows::place_segment_chain(stored_rows, kBoundaryChainReading)) {
     Json row = stored_rows[segment.position];
-    row["start_x"] = segment.start.x;
-    row["start_y"] = segment.start.y;
-    row["end_x"] = segment.end.x;
-    row["end_y"] = segment.end.y;
-    row["length_m"] = segment.chord_m;
+    rows::write_placement(row, segment);
     normalized.push_back(std::move(row));
   }
   return normalized;

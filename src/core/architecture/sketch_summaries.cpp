@@ -61,11 +61,7 @@ Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
   const Json& stored = _payload_value(payload, "mwSketchSegments");
   for (const rows::PlacedSegment& placed : rows::place_segment_chain(stored, kMasonryChainReading)) {
     Json row = stored[placed.position];
-    row["start_x"] = placed.start.x;
-    row["start_y"] = placed.start.y;
-    row["end_x"] = placed.end.x;
-    row["end_y"] = placed.end.y;
-    row["length_m"] = placed.length_m;
+    rows::write_placement(row, placed);
     row["height_m"] = rows::segment_height(row, fallback_height_m);
     segments.push_back(std::move(row));
   }

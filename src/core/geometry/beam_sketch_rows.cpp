@@ -79,11 +79,7 @@ Json normalize_chain(const Json& rows, double default_height_m) {
     Json row = rows[placed.position];
     const Point start{placed.start.x, placed.start.y};
     const Point end{placed.end.x, placed.end.y};
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
-    row["length_m"] = placed.chord_m;
+    geometry::rows::write_placement(row, placed);
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = chord_angle_deg(end.x - start.x, end.y - start.y);
     row["height_m"] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));

@@ -152,8 +152,8 @@ bool _points_match(double x1, double y1, double x2, double y2, double epsilon) {
 
 PointXY _segment_endpoint(const Json& rows, int segment_index, std::string_view endpoint) {
   const Json& row = rows.at(static_cast<size_t>(segment_index));
-  if (endpoint == "start") return {_row_float(row, "start_x"), _row_float(row, "start_y")};
-  return {_row_float(row, "end_x"), _row_float(row, "end_y")};
+  if (endpoint == "start") return rows::stored_start(row);
+  return rows::stored_end(row);
 }
 
 std::optional<EndpointRef> _paired_endpoint(const Json& rows, int segment_index,
@@ -194,11 +194,7 @@ Json normalize_rows(const Json& stored_rows, std::vector<int>* dropped) {
     Json row = stored_rows[placed.position];
     const PointXY& start = placed.start;
     const PointXY& end = placed.end;
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
-    row["length_m"] = placed.chord_m;
+    rows::write_placement(row, placed);
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
     result.push_back(std::move(row));

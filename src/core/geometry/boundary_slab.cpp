@@ -94,7 +94,8 @@ Json _normalize_slab_segments(const Json& rows) {
       row.erase("control_y");
     }
     const double length = _polyline_length(_segment_polyline_points(row));
-    if (length <= 0.0) continue;
+    // A curve past the doubles' range is no edge, as in every chain.
+    if (!(length > 0.0) || !std::isfinite(length)) continue;
     row["length_m"] = length;
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);

@@ -206,11 +206,7 @@ Json normalize_owned(Json rows, double default_height_m) {
     Json row = std::move(rows[placed.position]);
     const PointXY& start = placed.start;
     const PointXY& end = placed.end;
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
-    row["length_m"] = placed.length_m;
+    rows::write_placement(row, placed);
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
     row["height_m"] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));

@@ -12,6 +12,8 @@
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/boundary_slab.h"
+#include "core/geometry/column_values.h"
+#include "core/geometry/grid_sketch.h"
 #include "core/geometry/segment_chain.h"
 
 namespace kalvoro::geometry::rows {
@@ -81,6 +83,10 @@ double read_number(const Json& row, const KeyDescriptor& key, double fallback) {
 
 double read_number_or_default(const Json& row, const KeyDescriptor& key) {
   return read_number(row, key, key.number_default);
+}
+
+long long read_whole(const Json& row, const KeyDescriptor& key) {
+  return to_int(key_value(row, key), static_cast<long long>(key.number_default));
 }
 
 std::string read_text(const Json& row, const KeyDescriptor& key) { return to_text(key_value(row, key)); }
@@ -187,6 +193,15 @@ std::vector<PlacedSegment> place_segment_chain(const Json& rows, const SegmentRo
   return placed;
 }
 
+void write_placement(Json& row, const PlacedSegment& placed) {
+  namespace k = segment_keys;
+  row[std::string(k::start_x.key)] = placed.start.x;
+  row[std::string(k::start_y.key)] = placed.start.y;
+  row[std::string(k::end_x.key)] = placed.end.x;
+  row[std::string(k::end_y.key)] = placed.end.y;
+  row[std::string(k::length_m.key)] = placed.length_m;
+}
+
 PointXY stored_start(const Json& row) {
   return {read_number(row, segment_keys::start_x, 0.0), read_number(row, segment_keys::start_y, 0.0)};
 }
@@ -260,6 +275,65 @@ VoidRow read_void_row(const Json& row, const VoidRowReading& reading) {
   read.radius_m = read_number(row, k::radius_m, 0.0);
   if (read.shape == "poly") read.points = void_points(row, reading.closing_point);
   return read;
+}
+
+// ---- grid rows ----------------------------------------------------------------------
+
+PointXY read_pair(const Json* value, const PointXY& fallback) {
+  if (value == nullptr || !value->is_array()) return fallback;
+  PointXY point;
+  if (value->size() > 0) point.x = to_optional_double((*value)[0]).value_or(0.0);
+  if (value->size() > 1) point.y = to_optional_double((*value)[1]).value_or(0.0);
+  return point;
+}
+
+const Json* given_value(const Json& row, const KeyDescriptor& key) {
+  const auto given = [&row](std::string_view name) -> const Json* {
+    const Json* value = find_key(row, name);
+    if (value == nullptr || value->is_null()) return nullptr;
+    if (value->is_string() && trim_view(value->get_ref<const std::string&>()).empty()) return nullptr;
+    return value;
+  };
+  if (const Json* value = given(key.key)) return value;
+  for (std::string_view name : key.older_names) {
+    if (name.empty()) continue;
+    if (const Json* value = given(name)) return value;
+  }
+  return nullptr;
+}
+
+AxisRow read_axis_row(const Json& row) {
+  namespace k = axis_keys;
+  AxisRow read;
+  read.start = read_pair(find_key(row, k::start.key), {0.0, 0.0});
+  read.end = read_pair(find_key(row, k::end.key), read.start);
+  if (const Json* direction = given_value(row, k::direction)) read.direction = column_values::value_as_text(direction);
+  if (const Json* angle = find_key(row, k::angle_deg.key)) read.angle_deg = to_optional_double(*angle);
+  return read;
+}
+
+double read_rotation_deg(const Json& row) {
+  const Json* value = given_value(row, grid_node_keys::rotation_deg);
+  return value ? to_optional_double(*value).value_or(0.0) : 0.0;
+}
+
+std::vector<long long> read_node_axes(const Json& row) {
+  const Json* value = find_key(row, grid_node_keys::node_axes.key);
+  return value ? grid_sketch::_normalize_node_axes(*value) : std::vector<long long>{};
+}
+
+PointXY stored_centre(const Json& row) {
+  return {read_number(row, grid_node_keys::center_x, 0.0), read_number(row, grid_node_keys::center_y, 0.0)};
+}
+
+void copy_grid_placement(const Json& source, Json& target) {
+  namespace k = grid_node_keys;
+  for (const KeyDescriptor* key : {&k::x_index, &k::y_index, &k::node_key, &k::center_x, &k::center_y}) {
+    const Json* value = find_key(source, key->key);
+    target[std::string(key->key)] = value ? *value : Json(nullptr);
+  }
+  const Json* axes = find_key(source, k::node_axes.key);
+  target[std::string(k::node_axes.key)] = axes && axes->is_array() ? *axes : Json::array();
 }
 
 }  // namespace kalvoro::geometry::rows

@@ -38,6 +38,9 @@ std::optional<double> read_number(const Json& row, const KeyDescriptor& key);
 // The same with the table's default, or the caller's, for nothing.
 double read_number(const Json& row, const KeyDescriptor& key, double fallback);
 double read_number_or_default(const Json& row, const KeyDescriptor& key);
+// The key's value as a whole number (a real truncated toward zero); the table's default
+// when no name holds a readable number.
+long long read_whole(const Json& row, const KeyDescriptor& key);
 // The key's text as stored (blanks kept), else the older names'; empty when none has one.
 std::string read_text(const Json& row, const KeyDescriptor& key);
 // The text trimmed and lower-cased (Unicode-aware); a name's word.
@@ -120,6 +123,9 @@ struct PlacedSegment {
 // out, and so are rows whose length is past the doubles' range. Anything but a list is no
 // rows.
 std::vector<PlacedSegment> place_segment_chain(const Json& rows, const SegmentRowReading& reading);
+// Writes where the chain put a row into it: the four coordinates and the length as the
+// reading measured it.
+void write_placement(Json& row, const PlacedSegment& placed);
 
 // The stored start and end of a row, coordinates that are missing or do not read as 0.
 PointXY stored_start(const Json& row);
@@ -188,5 +194,58 @@ std::string void_shape(const Json& row);
 // A polygon void's points alone.
 std::vector<PointXY> void_points(const Json& row, RepeatedClosingPoint closing_point =
                                                       RepeatedClosingPoint::dropped_from_three_points);
+
+// ---- grid rows ----------------------------------------------------------------------
+
+// An axis of the footing and column grids: a straight segment between two [x, y] pairs.
+namespace axis_keys {
+inline constexpr KeyDescriptor start{.key = "start", .type = KeyType::map, .unit = "m"};
+inline constexpr KeyDescriptor end{.key = "end", .type = KeyType::map, .unit = "m"};
+inline constexpr KeyDescriptor direction{.key = "direction", .type = KeyType::text, .text_default = "right"};
+inline constexpr KeyDescriptor length_m{.key = "length_m", .unit = "m"};
+inline constexpr KeyDescriptor angle_deg{.key = "angle_deg", .unit = "deg"};
+}  // namespace axis_keys
+
+// Where a footing or column row stands on the grid.
+namespace grid_node_keys {
+inline constexpr KeyDescriptor node_key{.key = "node_key", .type = KeyType::text};
+inline constexpr KeyDescriptor node_axes{.key = "node_axes", .type = KeyType::map};
+inline constexpr KeyDescriptor center_x{.key = "center_x", .unit = "m"};
+inline constexpr KeyDescriptor center_y{.key = "center_y", .unit = "m"};
+inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
+}  // namespace grid_node_keys
+
+struct AxisRow {
+  PointXY start;  // [0, 0] when absent
+  PointXY end;    // the start when absent
+  // The stored direction as text; nothing when absent, null or blank.
+  std::optional<std::string> direction;
+  // The stored angle; nothing when absent or unreadable.
+  std::optional<double> angle_deg;
+};
+
+// An [x, y] pair; a missing or unreadable coordinate counts as 0, anything but a list gives
+// the fallback.
+PointXY read_pair(const Json* value, const PointXY& fallback);
+AxisRow read_axis_row(const Json& row);
+
+// The stored value under the key when it is there and not blank (absent, null and texts of
+// blanks only are not), else under the first older name that is; nullptr when none is.
+// Where an older name stands in only for a blank key, not for an unreadable one.
+const Json* given_value(const Json& row, const KeyDescriptor& key);
+
+// The plan rotation of a grid row: rotation_deg, else rotationDeg when the former is blank;
+// unreadable or absent as 0.
+double read_rotation_deg(const Json& row);
+// The row's node_axes: the indexes that read as whole numbers of 0 or more, in order.
+std::vector<long long> read_node_axes(const Json& row);
+// center_x, center_y; missing or unreadable as 0.
+PointXY stored_centre(const Json& row);
+// The placement keys of a source row written into a new one as stored: the indexes, the
+// node key and the centre (null when the source lacks them) and node_axes (a list, else an
+// empty one).
+void copy_grid_placement(const Json& source, Json& target);
 
 }  // namespace kalvoro::geometry::rows

@@ -8,6 +8,9 @@
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/boundary_slab.h"
+#include "core/geometry/footing_sketch_rows.h"
+#include "core/geometry/grid_sketch.h"
+#include "core/geometry/grid_sketch_layout.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/sketch_rows.h"
 
@@ -200,6 +203,26 @@ TEST(SketchRows, RowsThatAreNotMapsAreLeftOutOrFailNamingTheirList) {
   }
 }
 
+// A row whose chord overflows the doubles would carry an infinite length into every total;
+// every chain leaves it out and runs on from the last row kept.
+TEST(SketchRows, LengthsPastTheDoublesRangeAreNoSegment) {
+  const Json rows = Json::array({Json{{"length_m", 2}},
+                                 Json{{"start_x", -1e308}, {"start_y", 0}, {"end_x", 1e308}, {"end_y", 0}},
+                                 Json{{"direction", "up"}, {"length_m", 1}}});
+  for (SegmentLength length : {SegmentLength::chord, SegmentLength::arc}) {
+    const auto placed = place_segment_chain(rows, {.length = length});
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1].position, 2u);
+    EXPECT_DOUBLE_EQ(placed[1].start.x, 2.0);
+  }
+  for (const SketchChain& chain : kSketchChains) {
+    const Json normalized = chain.normalize(rows);
+    ASSERT_EQ(normalized.size(), 2u) << chain.name;
+    EXPECT_DOUBLE_EQ(normalized[1]["start_x"].get<double>(), 2.0) << chain.name;
+    EXPECT_TRUE(std::isfinite(normalized[1]["length_m"].get<double>())) << chain.name;
+  }
+}
+
 TEST(SketchRows, VoidRowsAndTheirPolygonPoints) {
   const VoidRow rect = read_void_row(Json{{"shape", " RECT "}, {"center_x", "1.5"}, {"center_y", ""}, {"width_m", 2}});
   EXPECT_EQ(rect.shape, "rect");
@@ -270,6 +293,73 @@ TEST(SketchRows, SlabArcControlPoints) {
     EXPECT_NEAR(normalized[0]["control_x"].get<double>(), c.default_arc.x, kMetreTolerance) << c.row.dump();
     EXPECT_NEAR(normalized[0]["control_y"].get<double>(), c.default_arc.y, kMetreTolerance) << c.row.dump();
   }
+}
+
+// Axis rows read with absent, blank and unreadable values, as the grid sketches normalise them.
+TEST(SketchRows, AxisRowsFromAbsentBlankAndUnreadableValues) {
+  struct AxisCase {
+    const char* name;
+    Json row;
+    PointXY start;
+    PointXY end;
+    const char* direction;  // as normalised
+    double angle_deg;
+  };
+  const AxisCase cases[] = {
+      {"whole", {{"start", {1, 0}}, {"end", {1, 4}}, {"direction", "up"}, {"angle_deg", 90}}, {1, 0}, {1, 4}, "up", 90},
+      {"start absent", {{"end", {0, 3}}}, {0, 0}, {0, 3}, "up", 90},
+      {"end absent", {{"start", {2, 2}}}, {2, 2}, {2, 2}, "", 0},
+      {"unreadable coordinate", {{"start", {"a", 1}}, {"end", {5, "1"}}}, {0, 1}, {5, 1}, "right", 0},
+      {"short pair", {{"start", {1}}, {"end", {1, 2}}}, {1, 0}, {1, 2}, "up", 90},
+      {"direction blank", {{"start", {0, 0}}, {"end", {-3, 0}}, {"direction", "  "}}, {0, 0}, {-3, 0}, "left", 180},
+      {"direction unknown", {{"start", {0, 0}}, {"end", {0, 2}}, {"direction", "north"}}, {0, 0}, {0, 2}, "right", 90},
+      {"angle unreadable", {{"start", {0, 0}}, {"end", {0, 2}}, {"angle_deg", "x"}}, {0, 0}, {0, 2}, "up", 90},
+      {"angle kept", {{"start", {0, 0}}, {"end", {0, 2}}, {"angle_deg", "45"}}, {0, 0}, {0, 2}, "up", 45},
+  };
+  for (const AxisCase& c : cases) {
+    const AxisRow read = read_axis_row(c.row);
+    EXPECT_DOUBLE_EQ(read.start.x, c.start.x) << c.name;
+    EXPECT_DOUBLE_EQ(read.start.y, c.start.y) << c.name;
+    EXPECT_DOUBLE_EQ(read.end.x, c.end.x) << c.name;
+    EXPECT_DOUBLE_EQ(read.end.y, c.end.y) << c.name;
+    const Json normalized = grid_sketch::_normalize_axis_segments(Json::array({c.row}));
+    if (std::string(c.direction).empty()) {
+      EXPECT_TRUE(normalized.empty()) << c.name;  // an axis without length is dropped
+      continue;
+    }
+    ASSERT_EQ(normalized.size(), 1u) << c.name;
+    EXPECT_EQ(normalized[0]["direction"], c.direction) << c.name;
+    EXPECT_NEAR(normalized[0]["angle_deg"].get<double>(), c.angle_deg, 1e-9) << c.name;
+  }
+}
+
+// A grid row's rotation: the older rotationDeg stands in only for a blank rotation_deg, not
+// for an unreadable one.
+TEST(SketchRows, GridRotationsAndPlacements) {
+  struct RotationCase {
+    Json row;
+    double expected;
+  };
+  const RotationCase rotations[] = {
+      {{{"rotation_deg", 30}, {"rotationDeg", 60}}, 30},  {{{"rotation_deg", ""}, {"rotationDeg", 60}}, 60},
+      {{{"rotation_deg", nullptr}, {"rotationDeg", "60"}}, 60}, {{{"rotation_deg", "abc"}, {"rotationDeg", 60}}, 0},
+      {{{"rotationDeg", 90}}, 90},                         {{{"rotation_deg", " "}, {"rotationDeg", " "}}, 0},
+      {Json::object(), 0},
+  };
+  for (const RotationCase& c : rotations) {
+    EXPECT_DOUBLE_EQ(read_rotation_deg(c.row), c.expected) << c.row.dump();
+    EXPECT_DOUBLE_EQ(grid_sketch::item_rotation_deg(c.row), c.expected) << c.row.dump();
+    const Json footings = grid_sketch::_normalize_footings(Json::array({c.row}), Json::object());
+    ASSERT_EQ(footings.size(), 1u);
+    EXPECT_DOUBLE_EQ(footings[0]["rotation_deg"].get<double>(), c.expected) << c.row.dump();
+  }
+
+  const Json source{{"x_index", "2"}, {"node_key", "1.0000|2.0000"}, {"node_axes", "none"}, {"center_y", 4}};
+  Json copied{{"kept", true}};
+  copy_grid_placement(source, copied);
+  EXPECT_EQ(copied, Json::parse(R"({"kept": true, "x_index": "2", "y_index": null, "node_key": "1.0000|2.0000",
+                                   "center_x": null, "center_y": 4, "node_axes": []})"));
+  EXPECT_EQ(read_node_axes(Json{{"node_axes", {1, "", " 2 ", -1, "x", 3.7}}}), (std::vector<long long>{1, 2, 3}));
 }
 
 }  // namespace
