@@ -11,14 +11,12 @@
 #include "core/common/text.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
-#include "core/geometry/sketch_rows.h"
 #include "core/geometry/wall_sketch_rows.h"
 
 namespace kalvoro::ui::wall_form {
 namespace {
 
 using geometry::wall_sketch::BarKey;
-namespace segment_keys = geometry::rows::segment_keys;
 
 // The stem bars, then the heel bars.
 std::vector<BarKey> retwall_bars() {
@@ -93,14 +91,14 @@ long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, 
 // the next source of each chain.
 template <class Payload>
 void set_segment_basics(Payload& item, const Json& row, const char* floor, const char* concrete) {
-  item.base_mark.set(text_of(row, segment_keys::base_mark.key).value_or(""));
-  item.mark.set(text_of(row, "mark").value_or(text_of(row, segment_keys::base_mark.key).value_or("")));
+  item.base_mark.set(text_of(row, "base_mark").value_or(""));
+  item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
   item.floor.set(text_of(row, "floor").value_or(floor));
   item.grid.set(text_of(row, "grid").value_or("-"));
   item.qty.set(qty_of(row));
   item.concrete.set(text_chain(row, "concrete", item.concrete, concrete));
-  item.length.set(number_of(row, segment_keys::length_m.key).value_or(0.0));
-  item.height.set(number_chain(row, segment_keys::height_m.key, item.height, 3.0));
+  item.length.set(number_of(row, "length_m").value_or(0.0));
+  item.height.set(number_chain(row, "height_m", item.height, 3.0));
 }
 
 // The bars of the sketch's list, each the row's value under its key, else the fields'.
@@ -240,12 +238,12 @@ Json _selected_wall_sketch_row(const Json& slot) {
 }
 
 Json _wall_segment_field_values(const Json& row) {
-  Json values{{"wallMark", text_of(row, segment_keys::base_mark.key).value_or("W-01")},
+  Json values{{"wallMark", text_of(row, "base_mark").value_or("W-01")},
               {"wallFloor", text_of(row, "floor").value_or("GF")},
               {"wallQty", qty_of(row)},
               {"wallConcrete", text_of(row, "concrete").value_or("K250")},
-              {"wallLength", std::max(0.1, number_of(row, segment_keys::length_m.key).value_or(0.1))},
-              {"wallHeight", std::max(0.1, number_of(row, segment_keys::height_m.key).value_or(3.0))},
+              {"wallLength", std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+              {"wallHeight", std::max(0.1, number_of(row, "height_m").value_or(3.0))},
               {"wallThick", std::max(0.05, number_of(row, "thick_m").value_or(0.2))}};
   for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) {
     const long long value = whole_of(row, bar.key).value_or(bar.fallback);
@@ -256,12 +254,12 @@ Json _wall_segment_field_values(const Json& row) {
 }
 
 Json _retwall_segment_field_values(const Json& row) {
-  Json values{{"retMark", text_of(row, segment_keys::base_mark.key).value_or("RW-01")},
+  Json values{{"retMark", text_of(row, "base_mark").value_or("RW-01")},
               {"retFloor", text_of(row, "floor").value_or("Basement")},
               {"retQty", qty_of(row)},
               {"retConcrete", text_of(row, "concrete").value_or("K300")},
-              {"retLength", std::max(0.1, number_of(row, segment_keys::length_m.key).value_or(0.1))},
-              {"retHeight", std::max(0.1, number_of(row, segment_keys::height_m.key).value_or(3.0))},
+              {"retLength", std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+              {"retHeight", std::max(0.1, number_of(row, "height_m").value_or(3.0))},
               {"retBaseWidth", std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
               {"retStemThick", std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
               {"retB0Thick", std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
@@ -281,12 +279,12 @@ Json _compose_wall_sketch_template_props(std::string_view wall_type, const Json&
     return text.empty() ? std::string(fallback) : text;
   };
   if (_wall_type_of(Json(std::string(wall_type))) == "retwall") {
-    Json props{{std::string(segment_keys::base_mark.key), trimmed_or("retMark", "RW-01")},
+    Json props{{"base_mark", trimmed_or("retMark", "RW-01")},
                {"floor", trimmed_or("retFloor", "Basement")},
                {"qty", value_int(fields, "retQty", 1)},
                {"concrete", value_text(fields, "retConcrete", "K250")},
                {"grid", "-"},
-               {std::string(segment_keys::height_m.key), value_double(fields, "retHeight")},
+               {"height_m", value_double(fields, "retHeight")},
                {"base_width_m", value_double(fields, "retBaseWidth")},
                {"stem_thick_m", value_double(fields, "retStemThick")},
                {"b0_thick_m", value_double(fields, "retB0Thick")},
@@ -298,12 +296,12 @@ Json _compose_wall_sketch_template_props(std::string_view wall_type, const Json&
     props["ret_h_s_bg_bawah"] = props["ret_h_s_bg_atas"];
     return props;
   }
-  Json props{{std::string(segment_keys::base_mark.key), trimmed_or("wallMark", "W-01")},
+  Json props{{"base_mark", trimmed_or("wallMark", "W-01")},
              {"floor", trimmed_or("wallFloor", "GF")},
              {"qty", value_int(fields, "wallQty", 1)},
              {"concrete", value_text(fields, "wallConcrete", "K250")},
              {"grid", "-"},
-             {std::string(segment_keys::height_m.key), value_double(fields, "wallHeight")},
+             {"height_m", value_double(fields, "wallHeight")},
              {"thick_m", value_double(fields, "wallThick")},
              {"wallEmbedDepth", 0.0},
              {"wallLayer2Enabled", value_bool(fields, "wallLayer2Enabled")}};
