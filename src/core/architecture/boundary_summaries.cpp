@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/sketch_row_walk.h"
 #include "core/common/convert.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/polygon_ops.h"

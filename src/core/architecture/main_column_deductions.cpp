@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
-#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
@@ -90,7 +90,7 @@ MainColumnRowContributions _main_column_contributions_for_rows(const Json& rows,
   if (!rows.is_array()) return contributions;
   contributions.reserve(rows.size());
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = geometry::rows::require_row_map(rows[position], position, "mwSketchMainColumns");
+    const Json& row = _require_sketch_row(rows[position], position, "mwSketchMainColumns");
     contributions.push_back(_main_column_contributions_for_row(row, data, segments, nodes));
   }
   return contributions;

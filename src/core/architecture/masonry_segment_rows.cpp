@@ -9,6 +9,7 @@
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
 #include "core/architecture/practical_members.h"
+#include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
@@ -23,7 +24,7 @@ std::map<long long, Json> rows_by_segment(const Json& rows, const char* list_key
   std::map<long long, Json> by_segment;
   if (!rows.is_array()) return by_segment;
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = geometry::rows::require_row_map(rows[position], position, list_key);
+    const Json& row = _require_sketch_row(rows[position], position, list_key);
     auto [entry, inserted] = by_segment.try_emplace(_safe_int(_payload_value(row, "segment_index"), -1), Json::array());
     entry->second.push_back(row);
   }

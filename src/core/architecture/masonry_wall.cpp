@@ -13,9 +13,9 @@
 #include "core/architecture/main_column_deductions.h"
 #include "core/architecture/masonry_segment_rows.h"
 #include "core/architecture/practical_members.h"
+#include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/numbers.h"
-#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
@@ -29,7 +29,7 @@ Json rows_on(const Json& rows, const char* list_key, const std::set<long long>& 
   Json kept = Json::array();
   if (!rows.is_array()) return kept;
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = geometry::rows::require_row_map(rows[position], position, list_key);
+    const Json& row = _require_sketch_row(rows[position], position, list_key);
     if (segments.count(_safe_int(_payload_value(row, "segment_index"), -1)) != 0) kept.push_back(row);
   }
   return kept;

@@ -6,11 +6,11 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/engine/constants.h"
-#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
@@ -66,7 +66,7 @@ PracticalMemberMetrics metrics_for_rows(const MemberKeys& keys, const Json& rows
 
   if (rows.is_array()) {
     for (std::size_t position = 0; position < rows.size(); ++position) {
-      const Json& row = geometry::rows::require_row_map(rows[position], position, keys.list_key);
+      const Json& row = _require_sketch_row(rows[position], position, keys.list_key);
       const long long host = _safe_int(_payload_value(row, "segment_index"), -1);
       const double run = keys.runs_along_segment
                              ? std::max(kMinimumRunM, _safe_float(_payload_value(row, "length_m"),

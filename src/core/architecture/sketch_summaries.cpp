@@ -5,6 +5,7 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/sketch_row_walk.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
@@ -43,7 +44,7 @@ bool on_active(const Json& row, const std::set<long long>& active) {
 long long member_count(const Json& rows, const char* list_key, const std::set<long long>& active) {
   long long count = 0;
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = rows::require_row_map(rows[position], position, list_key);
+    const Json& row = _require_sketch_row(rows[position], position, list_key);
     if (on_active(row, active)) count += std::max(1LL, _safe_int(_payload_value(row, "count"), 1));
   }
   return count;
@@ -107,7 +108,7 @@ double _segment_sketch_opening_area(const Json& openings, long long index) {
   double area = 0.0;
   if (!openings.is_array()) return area;
   for (std::size_t position = 0; position < openings.size(); ++position) {
-    const Json& row = rows::require_row_map(openings[position], position, "mwSketchOpenings");
+    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
     if (_safe_int(_payload_value(row, "segment_index"), -1) == index) area += opening_row_area(row);
   }
   return area;
@@ -150,7 +151,7 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
 
   const Json& openings = row_list(payload, "mwSketchOpenings");
   for (std::size_t position = 0; position < openings.size(); ++position) {
-    const Json& row = rows::require_row_map(openings[position], position, "mwSketchOpenings");
+    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
     if (on_active(row, active)) summary.opening_area_m2 += opening_row_area(row);
   }
   summary.practical_column_count = member_count(row_list(payload, "mwSketchPracticalColumns"),
@@ -162,7 +163,7 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
   const Json& columns = row_list(payload, "mwSketchMainColumns");
   const SegmentNodeIndex nodes(segments);
   for (std::size_t position = 0; position < columns.size(); ++position) {
-    const Json& row = rows::require_row_map(columns[position], position, "mwSketchMainColumns");
+    const Json& row = _require_sketch_row(columns[position], position, "mwSketchMainColumns");
     const auto contributions = _main_column_contributions_for_row(row, payload, segments, nodes);
     if (std::any_of(contributions.begin(), contributions.end(),
                     [&](const MainColumnContribution& c) { return active.count(c.segment_index) != 0; })) {
