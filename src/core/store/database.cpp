@@ -1,13 +1,16 @@
 #include "core/store/database.h"
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include "core/common/debug_log.h"
 #include "core/common/errors.h"
@@ -217,6 +220,55 @@ SQLite::Database Database::_connection() const {
     }
     return db;
   });
+}
+
+Database::Lease::Lease(const Database& owner) : owner_(&owner), lock_(owner.shared_mutex_) {
+  if (!owner.shared_) owner.shared_ = std::make_unique<SQLite::Database>(owner._connection());
+}
+
+Database::Lease::Lease(Lease&& other) noexcept
+    : owner_(other.owner_), lock_(std::move(other.lock_)), discard_(std::exchange(other.discard_, false)) {}
+
+Database::Lease::~Lease() {
+  if (discard_ && lock_.owns_lock() && !inside_transaction()) owner_->shared_.reset();
+}
+
+bool Database::Lease::inside_transaction() const {
+  return owner_->shared_ && sqlite3_get_autocommit(owner_->shared_->getHandle()) == 0;
+}
+
+Database::Lease Database::_lease() const {
+  return store::guarded([&] { return Lease(*this); });
+}
+
+void Database::in_one_transaction(const std::function<void()>& body) {
+  Lease lease = _lease();
+  if (lease.inside_transaction()) {
+    body();
+    return;
+  }
+  SQLite::Database& db = lease.connection();
+  store::guarded([&] { db.exec("BEGIN IMMEDIATE"); });
+  std::exception_ptr failure;
+  try {
+    body();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    // After some failures SQLite has rolled the transaction back itself; there is then
+    // nothing to commit.
+    if (lease.inside_transaction()) store::guarded([&] { db.exec("COMMIT"); });
+  } catch (...) {
+    try {
+      if (lease.inside_transaction()) db.exec("ROLLBACK");
+    } catch (const SQLite::Exception&) {
+    }
+    lease.discard();
+    if (failure) std::rethrow_exception(failure);
+    throw;
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Database::prepare_store() {

@@ -282,6 +282,10 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   // reload after it starts from them instead of reading every item again; taken by the
   // next load_items.
   std::optional<std::vector<ItemRecord>> stored_items_of_commit_;
+  // The commit of one payload of an element type (on_item_added's steps after the type is
+  // known), inside the commit's transaction.
+  void commit_item(const QPointer<BaseForm>& sender_form, const std::string& type, const QString& element_type,
+                   const Json& data);
   ProjectDrafts drafts_;
   FamilyTemplates family_templates_;
   ProjectOutputs outputs_;

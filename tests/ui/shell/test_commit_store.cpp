@@ -130,5 +130,47 @@ TEST_F(CommitStoreTest, CommitsStoreWhatTheRoadHasAlwaysStored) {
   EXPECT_EQ(reloaded["drafts"], golden["drafts"]);
 }
 
+TEST_F(CommitStoreTest, AFailedCommitLeavesTheStoreAsItWas) {
+  commit_a_day_of_work();
+  {
+    // A row that must name a project by the end of the transaction, added by every item
+    // write: the commit's own final commit then fails.
+    SQLite::Database connection = db->_connection();
+    connection.exec("CREATE TABLE commit_check (project_id INTEGER REFERENCES projects(id) DEFERRABLE INITIALLY DEFERRED)");
+    connection.exec("CREATE TRIGGER check_items AFTER UPDATE ON items BEGIN INSERT INTO commit_check VALUES (999999); END");
+  }
+  const std::string before = raw_rows(*db);
+  beam->draft = Json{{"typed", 9}};
+  beam->submit(beam_payload("B-02-1", 0.4));
+  ASSERT_EQ(dialogs.records().size(), 1u);
+  EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Critical);
+  EXPECT_TRUE(dialogs.records()[0].text.startsWith("Failed to add item: ")) << dialogs.records()[0].text.toStdString();
+  EXPECT_EQ(raw_rows(*db), before);
+  {
+    SQLite::Database connection = db->_connection();
+    connection.exec("DROP TRIGGER check_items");
+  }
+  // The next commit goes through whole.
+  beam->submit(beam_payload("B-02-1", 0.4));
+  EXPECT_EQ(db->get_items(project_id).back().data["beamWidth"], 0.4);
+  EXPECT_EQ(db->get_project_drafts(project_id)["beam"]["typed"], 9) << "the drafts whose save was not committed are saved again";
+}
+
+TEST_F(CommitStoreTest, AProcessThatDiesBetweenTheWritesOfACommitLeavesTheStoreAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  commit_a_day_of_work();
+  const std::string before = raw_rows(*db);
+  // The form's after_item_added runs between the item and template writes and the drafts.
+  const auto commit_and_die = [&] {
+    db->_lease().discard();  // the child writes through a connection of its own
+    beam->draft = Json{{"typed", 5}};
+    beam->exit_in_after_item_added = 7;
+    beam->submit(beam_payload("B-02-1", 0.45));
+    std::_Exit(1);
+  };
+  EXPECT_EXIT(commit_and_die(), ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(raw_rows(*db), before);
+}
+
 }  // namespace
 }  // namespace kalvoro::ui
