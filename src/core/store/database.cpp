@@ -1,5 +1,7 @@
 #include "core/store/database.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -222,8 +224,26 @@ SQLite::Database Database::_connection() const {
   });
 }
 
+namespace {
+
+// The file a path names now (device and inode), or nothing when there is none.
+std::optional<std::pair<unsigned long, unsigned long>> file_identity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return std::pair<unsigned long, unsigned long>{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
 Database::Lease::Lease(const Database& owner) : owner_(&owner), lock_(owner.shared_mutex_) {
-  if (!owner.shared_) owner.shared_ = std::make_unique<SQLite::Database>(owner._connection());
+  // A store file replaced or removed under the held connection is opened afresh, as a
+  // connection per operation would: writes never go to a file that is no longer there.
+  const auto identity = file_identity(owner.db_path_);
+  if (owner.shared_ && identity != owner.shared_identity_ && !inside_transaction()) owner.shared_.reset();
+  if (!owner.shared_) {
+    owner.shared_ = std::make_unique<SQLite::Database>(owner._connection());
+    owner.shared_identity_ = file_identity(owner.db_path_);
+  }
 }
 
 Database::Lease::Lease(Lease&& other) noexcept

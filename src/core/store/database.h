@@ -243,6 +243,7 @@ class Database {
   // The connection the operations share (see Lease).
   mutable std::recursive_mutex shared_mutex_;
   mutable std::unique_ptr<SQLite::Database> shared_;
+  mutable std::optional<std::pair<unsigned long, unsigned long>> shared_identity_;  // its file's device and inode
 };
 
 // The default file: APPDATA/Kalvoro/dvk.db when that folder is writable, else

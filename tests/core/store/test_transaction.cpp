@@ -7,6 +7,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -146,6 +148,15 @@ TEST_F(TransactionTest, AProcessThatDiesBeforeTheCommitLeavesTheStoreAsItWas) {
       },
       ::testing::ExitedWithCode(7), "");
   EXPECT_EQ(db().get_items(project)[0].data["beamMark"], "B-3");
+}
+
+TEST_F(TransactionTest, AStoreFileReplacedUnderTheStoreIsOpenedAfresh) {
+  db().create_project("Lima");
+  // The held connection would still write into the removed file, and nothing would be kept.
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db().db_path() + suffix);
+  std::ofstream(db().db_path()) << "not a database, just text that fills the header page of the file";
+  EXPECT_THROW(db().create_project("Enam"), OperationError);
+  EXPECT_THROW(db().get_items(1), OperationError);
 }
 
 }  // namespace
