@@ -257,6 +257,8 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void place_span_texts(bool print);
   QRectF line_dimension_rect(const QPointF& start, const QPointF& end, double width = 72.0,
                              double height = 18.0) const;
+  // A circle's centre on screen and its radius there.
+  std::pair<QPointF, double> circle_on_screen(const PreparedSpan& span) const;
 };
 
 }  // namespace kalvoro::ui
