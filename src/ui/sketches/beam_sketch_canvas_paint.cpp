@@ -251,6 +251,9 @@ void BeamSketchCanvas::place_span_texts(bool print) {
   const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
   LabelCrowding dimensions(anchor);
   LabelCrowding labels(anchor);
+  // A span's code that a node's symbol would cover is left out; its length, the figure read
+  // off the sketch, gives way only to other lengths.
+  for (const QRectF& node : node_boxes_) labels.keep(node);
   std::vector<size_t> offered;
   for (size_t i = 0; i < spans_.size(); ++i) {
     PreparedSpan& span = spans_[i];
@@ -479,22 +482,22 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   }
 }
 
+BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::node_spec(const QString& key, bool selected) {
+  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
+  if (_node_support_props_map.count(key)) return _node_visual_spec(key, r);
+  auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
+                            [&](const auto& entry) { return entry.first == r; });
+  if (known == _paint_default_node_specs.end())
+    known = _paint_default_node_specs.insert(_paint_default_node_specs.end(), {r, _node_visual_spec(key, r)});
+  return known->second;
+}
+
 void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const QPointF& point) {
   _screen_nodes.push_back({key, point});
   const bool selected = _selected_node_key && *_selected_node_key == key;
   const auto status_found = _node_status_map.find(key);
   const QString status = status_found != _node_status_map.end() ? status_found->second.trimmed().toLower() : QString();
-  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
-  NodeVisualSpec spec;
-  if (_node_support_props_map.count(key)) {
-    spec = _node_visual_spec(key, r);
-  } else {
-    auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
-                              [&](const auto& entry) { return entry.first == r; });
-    if (known == _paint_default_node_specs.end())
-      known = _paint_default_node_specs.insert(_paint_default_node_specs.end(), {r, _node_visual_spec(key, r)});
-    spec = known->second;
-  }
+  const NodeVisualSpec spec = node_spec(key, selected);
   QColor outline("#5b7393");
   QColor fill("#ffffff");
   if (status == "applied") {
@@ -850,6 +853,20 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
       span_grid_stale_ = true;
     }
   }
+  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
+  node_boxes_.clear();
+  if (raster) {
+    node_boxes_.reserve(nodes.size());
+    for (const auto& [key, world] : nodes) {
+      const bool selected = _selected_node_key && *_selected_node_key == key;
+      const NodeVisualSpec spec = node_spec(key, selected);
+      const double ring = selected ? _scaled_radius(3.2, 2.2, 3.8) : 0.0;
+      const double w = std::max(2.0, (spec.width > 0 ? spec.width : 10.0) + 2.0 * ring);
+      const double h = std::max(2.0, (spec.height > 0 ? spec.height : 10.0) + 2.0 * ring);
+      const QPointF at = _screen_point(world, bounds, rect);
+      node_boxes_.emplace_back(at.x() - w / 2.0, at.y() - h / 2.0, w, h);
+    }
+  }
   if (!raster) {
     paint_ground(painter, rect);
     place_span_texts(true);
@@ -862,7 +879,6 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   } else {
     paint_spans_layer(painter, rect, view);
   }
-  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
   align_by_key(nodes_, nodes);
   node_maps_held_ = raster && _node_status_map == last_node_status_map_ &&
                     _node_support_props_map == last_node_support_props_map_;
