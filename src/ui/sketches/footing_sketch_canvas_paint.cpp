@@ -869,11 +869,10 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     std::vector<QPointF> body_points;
     if (body == 1) body_points.assign(polygon.begin(), polygon.end());
     else body_points = {box.topLeft(), box.bottomRight()};
-    // On screen each antialiased body is blitted from a prepared image of its shape; items of
-    // one size share a few images. An upright box is drawn: without antialiasing it costs
-    // less than preparing and blitting its image, and a new scale prepares every one anew.
+    // On screen each body is blitted from a prepared image of its shape; items of one size
+    // share a few images.
     static const QString kBodyKinds[] = {"round", "outline", "box"};
-    if (shows && !(raster && body != 2 && !body_points.empty() &&
+    if (shows && !(raster && !body_points.empty() &&
                    mark_images_.draw_figure(painter, kBodyKinds[body], body_pen, body_points, draw_body, kItemFill))) {
       painter.setPen(body_pen);
       painter.setBrush(kItemFill);
