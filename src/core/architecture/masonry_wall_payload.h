@@ -281,4 +281,33 @@ struct MasonryWallPayload {
   void set_finish(WallFinishSetting setting, const Json& value);
 };
 
+// The keys of the defaults of new practical columns (KP) or beams (BP), and the length
+// an absent or zero length stands for.
+struct PracticalMemberDefaultKeys {
+  using Member = engine::KeyValue MasonryWallPayload::*;
+  Member length;
+  Member width;
+  Member depth;
+  Member concrete;
+  Member main_bar_count;
+  Member main_dia;
+  Member stirrup_dia;
+  Member stirrup_spacing;
+  Member wiremesh;
+  double fallback_length_m;
+};
+
+inline constexpr PracticalMemberDefaultKeys PRACTICAL_COLUMN_DEFAULT_KEYS{
+    &MasonryWallPayload::practical_length,          &MasonryWallPayload::practical_column_width,
+    &MasonryWallPayload::practical_column_depth,    &MasonryWallPayload::practical_concrete,
+    &MasonryWallPayload::practical_main_bar_count,  &MasonryWallPayload::practical_main_dia,
+    &MasonryWallPayload::practical_stirrup_dia,     &MasonryWallPayload::practical_stirrup_spacing,
+    &MasonryWallPayload::practical_wiremesh,        3.0};
+inline constexpr PracticalMemberDefaultKeys PRACTICAL_BEAM_DEFAULT_KEYS{
+    &MasonryWallPayload::practical_beam_length,          &MasonryWallPayload::practical_beam_width,
+    &MasonryWallPayload::practical_beam_depth,           &MasonryWallPayload::practical_beam_concrete,
+    &MasonryWallPayload::practical_beam_main_bar_count,  &MasonryWallPayload::practical_beam_main_dia,
+    &MasonryWallPayload::practical_beam_stirrup_dia,     &MasonryWallPayload::practical_beam_stirrup_spacing,
+    &MasonryWallPayload::practical_beam_wiremesh,        1.0};
+
 }  // namespace kalvoro::architecture
