@@ -218,13 +218,13 @@ PropertyPairs masonry_segment_finish_metric_rows(const SegmentPropertiesInput& i
   const auto assignments = segment::_finish_assignment_map(input.model.finish_assignments);
   const auto found = assignments.find(segment_index);
   if (found == assignments.end()) return rows;
-  Json payload = input.plaster_defaults.is_object() ? input.plaster_defaults : Json::object();
-  payload["mwSketchFinishAssignments"] = input.model.finish_assignments;
-  Json data = _masonry_finish_settings(payload);
-  const Json override_keys = _masonry_segment_finish_override(payload, segment_index);
-  for (auto it = override_keys.begin(); it != override_keys.end(); ++it) data[it.key()] = it.value();
+  const MasonryWallPayload wall = MasonryWallPayload::from_json(input.plaster_defaults);
+  const MasonryFinishSettings settings =
+      _masonry_segment_finish_settings(_masonry_finish_settings_of(wall), wall,
+                                       _normalize_masonry_finish_assignments(input.model.finish_assignments),
+                                       segment_index);
   const FinishMetrics metrics =
-      _compute_masonry_finish_metrics(data, std::max(0.0, gross_area_m2 - opening_area_m2), height_m);
+      _compute_masonry_finish_metrics(settings, std::max(0.0, gross_area_m2 - opening_area_m2), height_m);
   if (truth(found->second, "acian_enabled", false)) {
     rows.emplace_back("Luas Acian", format_fixed(metrics.acian_area_m2, 2) + " m2");
     rows.emplace_back("Kebutuhan Acian", format_fixed(metrics.acian_bags, 2) + " sak");

@@ -104,7 +104,8 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
       _main_column_contributions_for_rows(main_column_rows, data, segments, nodes);
   const std::map<long long, Json> assignments =
       _normalize_masonry_finish_assignments(_payload_value(data, "mwSketchFinishAssignments"));
-  const Json finish_settings = _masonry_finish_settings(data);
+  const MasonryWallPayload wall = MasonryWallPayload::from_json(data);
+  const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
 
   std::vector<SegmentPart> parts;
   parts.reserve(own.size());
@@ -123,9 +124,9 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
         main_column_rows, data, in.wall_height_m, in.wall_qty, segments,
         {.target_segment_index = index, .allowed_segment_indexes = &own_set, .row_contributions = &main_contributions});
     const double openings_area = part.sketch_openings + part.linked_openings;
-    Json settings = finish_settings;
-    settings.update(_masonry_segment_finish_override(data, assignments, index));
-    part.finish = _compute_masonry_finish_metrics(settings, std::max(0.0, part.gross - openings_area), part.height);
+    part.finish = _compute_masonry_finish_metrics(
+        _masonry_segment_finish_settings(finish_settings, wall, assignments, index),
+        std::max(0.0, part.gross - openings_area), part.height);
     part.raw_net = part.gross - openings_area - part.columns.deduct_area_m2 - part.beams.deduct_area_m2 -
                    part.main_columns.deduct_area_m2;
     parts.push_back(std::move(part));
