@@ -7,6 +7,7 @@
 #include "core/architecture/summary_sheet.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
+#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 
@@ -119,7 +120,7 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
                     yes_no(value(d, "opDeductPaint"))});
   }
   for (const ArchitectureItemResult* wall : _sheet_rows_for_items(items, "masonry_wall")) {
-    const Json& openings = value(wall->data, "mwSketchOpenings");
+    const Json& openings = value(wall->data, masonry_keys::sketch_openings.key.data());
     if (!openings.is_array()) continue;
     std::map<long long, const Json*> segments;
     const Json& stored_rows = value(wall->data, "mwComputedSegmentRows");

@@ -13,6 +13,7 @@
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 
@@ -268,7 +269,7 @@ std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows
 
 Json _masonry_segment_finish_override(const Json& payload, long long segment_index) {
   return _masonry_segment_finish_override(
-      payload, _normalize_masonry_finish_assignments(_payload_value(payload, "mwSketchFinishAssignments")),
+      payload, _normalize_masonry_finish_assignments(_payload_value(payload, masonry_keys::sketch_finish_assignments.key)),
       segment_index);
 }
 
@@ -418,14 +419,14 @@ std::string _normalize_masonry_finish_scope(const Json& scope) {
 
 FinishTargets _resolve_masonry_finish_target_indexes(const Json& payload,
                                                      const std::set<long long>& active_indexes) {
-  const std::string requested = _normalize_masonry_finish_scope(_payload_value(payload, "mwFinishScope"));
+  const std::string requested = _normalize_masonry_finish_scope(_payload_value(payload, masonry_keys::finish_scope.key));
   const std::vector<long long> all_active(active_indexes.begin(), active_indexes.end());
   if (active_indexes.empty()) return {requested, {}, false};
   if (requested == "all_segments") return {requested, all_active, false};
 
-  const Json* list = find_key(payload, "mwFinishSelectedSegmentIndexes");
+  const Json* list = find_key(payload, masonry_keys::finish_selected_segment_indexes.key);
   if (list == nullptr || !list->is_array() || list->empty()) {
-    list = find_key(payload, "mwSketchSelectedSegmentIndices");
+    list = find_key(payload, masonry_keys::sketch_selected_segment_indices.key);
   }
   std::vector<long long> selected;
   if (list != nullptr && list->is_array()) {
@@ -435,7 +436,7 @@ FinishTargets _resolve_masonry_finish_target_indexes(const Json& payload,
     }
   }
   const std::string_view primary_key =
-      has_key(payload, "mwFinishSelectedSegmentIndex") ? "mwFinishSelectedSegmentIndex" : "mwSketchSelectedSegmentIndex";
+      has_key(payload, masonry_keys::finish_selected_segment_index.key) ? masonry_keys::finish_selected_segment_index.key : masonry_keys::sketch_selected_segment_index.key;
   const long long primary = _safe_int(_payload_value(payload, primary_key), -1);
   const bool primary_active = active_indexes.count(primary) != 0;
 

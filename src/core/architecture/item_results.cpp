@@ -7,6 +7,7 @@
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 
@@ -26,7 +27,7 @@ struct HeaderKeys {
 
 constexpr HeaderKeys kHeaderKeys[] = {
     {"opening", "Opening", "opMark", "OP", "opFloor", "opZone", "opQty", "m2"},
-    {"masonry_wall", "Masonry Wall & Wall Finish", "mwMark", "MW", "mwFloor", "mwZone", "mwQty", "m2"},
+    {"masonry_wall", "Masonry Wall & Wall Finish", masonry_keys::mark.key, "MW", masonry_keys::floor.key, masonry_keys::zone.key, masonry_keys::qty.key, "m2"},
     {"ceiling", "Ceiling", "ceilMark", "CL", "ceilFloor", "ceilZone", "ceilQty", "m2"},
     {"paint", "Paint", "paintMark", "PT", "paintFloor", "paintZone", "paintQty", "liter"},
 };
@@ -36,7 +37,7 @@ std::string title_kind(std::string_view element_type, const Json& payload) {
   if (element_type == "opening") return _safe_text(_payload_value(payload, "opType"), "Custom");
   if (element_type == "paint") return _safe_text(_payload_value(payload, "paintType"), "Paint");
   if (element_type == "masonry_wall") {
-    return masonry_wall_type_defaults(_payload_value(payload, "mwTypeName")).type_name;
+    return masonry_wall_type_defaults(_payload_value(payload, masonry_keys::type_name.key)).type_name;
   }
   CeilingSystem system = ceiling_system_defaults(
       _safe_text(_payload_value(payload, "ceilSystemType"), "conventional_hollow_gypsum"),

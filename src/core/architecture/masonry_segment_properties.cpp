@@ -9,6 +9,7 @@
 #include "core/common/text.h"
 #include "core/geometry/segment_markers.h"
 #include "core/geometry/segment_rows.h"
+#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 namespace {
@@ -168,13 +169,13 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
   PropertyPairs rows;
   if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return rows;
   const Json& plaster = input.plaster_defaults;
-  if (truth(plaster, "mwPlasterEnabled", true)) {
+  if (truth(plaster, masonry_keys::plaster_enabled.key.data(), true)) {
     std::vector<std::string> parts;
-    const Json& side = segment::_row_value(plaster, "mwPlasterApplySide");
+    const Json& side = segment::_row_value(plaster, masonry_keys::plaster_apply_side.key);
     parts.push_back(side_text(side.is_null() ? Json("both") : side));
-    parts.push_back(ascii_lower(text_of(plaster, "mwPlasterMode")) == "instant_plaster" ? "Instant Mortar"
+    parts.push_back(ascii_lower(text_of(plaster, masonry_keys::plaster_mode.key.data())) == "instant_plaster" ? "Instant Mortar"
                                                                                          : "Conventional");
-    if (const double thickness = segment::_row_float(plaster, "mwPlasterThicknessMm", 0.0); thickness > 0.0)
+    if (const double thickness = segment::_row_float(plaster, masonry_keys::plaster_thickness_mm.key, 0.0); thickness > 0.0)
       parts.push_back("t " + format_fixed(thickness, 0) + " mm");
     rows.emplace_back("Plaster", join(parts, " | "));
   } else {

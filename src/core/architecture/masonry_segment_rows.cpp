@@ -13,6 +13,7 @@
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
+#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 
@@ -93,17 +94,17 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
   double total_gross = 0.0;
   for (long long index : own) total_gross += length_of(index) * height_of(index) * qty;
 
-  const Json& openings = _payload_value(data, "mwSketchOpenings");
-  const std::map<long long, Json> columns = rows_by_segment(_payload_value(data, "mwSketchPracticalColumns"),
-                                                            "mwSketchPracticalColumns");
-  const std::map<long long, Json> beams = rows_by_segment(_payload_value(data, "mwSketchPracticalBeams"),
-                                                          "mwSketchPracticalBeams");
-  const Json& main_column_rows = _payload_value(data, "mwSketchMainColumns");
+  const Json& openings = _payload_value(data, masonry_keys::sketch_openings.key);
+  const std::map<long long, Json> columns = rows_by_segment(_payload_value(data, masonry_keys::sketch_practical_columns.key),
+                                                            masonry_keys::sketch_practical_columns.key.data());
+  const std::map<long long, Json> beams = rows_by_segment(_payload_value(data, masonry_keys::sketch_practical_beams.key),
+                                                          masonry_keys::sketch_practical_beams.key.data());
+  const Json& main_column_rows = _payload_value(data, masonry_keys::sketch_main_columns.key);
   const SegmentNodeIndex nodes(segments);
   const MainColumnRowContributions main_contributions =
       _main_column_contributions_for_rows(main_column_rows, data, segments, nodes);
   const std::map<long long, Json> assignments =
-      _normalize_masonry_finish_assignments(_payload_value(data, "mwSketchFinishAssignments"));
+      _normalize_masonry_finish_assignments(_payload_value(data, masonry_keys::sketch_finish_assignments.key));
   const MasonryWallPayload wall = MasonryWallPayload::from_json(data);
   const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
 
