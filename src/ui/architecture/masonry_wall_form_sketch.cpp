@@ -91,40 +91,42 @@ MasonrySketchOptions MasonryWallForm::_sketch_workspace_options() {
   options.practical_defaults = _practical_column_defaults;
   options.practical_beam_defaults = _practical_beam_defaults;
   options.main_column_defaults = _main_column_defaults;
-  options.spec_data = Json{{"mwTypeName", to_utf8(values.type_name)},
-                           {"mwCoreMaterial", to_utf8(values.core_material.trimmed())},
-                           {"mwThickness", metres(mwThickness)},
-                           {"mwWaste", values.waste},
-                           {"mwCoverageMode", values.coverage_manual ? "manual" : "system_default"},
-                           {"mwCoveragePerBag", values.coverage_per_bag},
-                           {"mwAdhesiveProduct", product_text("product_name")},
-                           {"mwAdhesiveBrand", product_text("brand")},
-                           {"mwAdhesiveCoverage", product_text("coverage")},
-                           {"mwAdhesiveThickness", product_text("thickness")}};
-  options.plaster_defaults =
-      Json{{"mwPlasterEnabled", values.plaster_enabled},
-           {"mwPlasterApplySide", to_utf8(values.plaster_side)},
-           {"mwPlasterMode", to_utf8(values.plaster_mode)},
-           {"mwPlasterThicknessMm", values.plaster_thickness_mm},
-           {"mwPlasterMixRatio", to_utf8(values.plaster_mix_ratio)},
-           {"mwPlasterInstantProduct", to_utf8(values.plaster_instant_product)},
-           {"mwPlasterInstantProductLabel", to_utf8(values.plaster_instant_product_label.trimmed())},
-           {"mwPlasterCoveragePerBag", values.plaster_coverage_per_bag},
-           {"mwPlasterReferenceThicknessMm", masonry_plaster_reference_thickness_mm(values.plaster_instant_product)}};
-  options.finish_editor_defaults = Json{{"mwAcianEnabled", values.acian_enabled},
-                                        {"mwAcianApplySide", to_utf8(values.acian_side)},
-                                        {"mwAcianHeightMode", to_utf8(values.acian_height_mode)},
-                                        {"mwAcianCustomHeightM", metres(mwAcianCustomHeightM)},
-                                        {"mwAcianCoveragePerBag", values.acian_coverage_per_bag},
-                                        {"mwCeramicEnabled", values.ceramic_enabled},
-                                        {"mwCeramicApplySide", to_utf8(values.ceramic_side)},
-                                        {"mwCeramicHeightMode", to_utf8(values.ceramic_height_mode)},
-                                        {"mwCeramicCustomHeightM", metres(mwCeramicCustomHeightM)},
-                                        {"mwWallFinishTemplateMark", to_utf8(values.template_mark)},
-                                        {"mwWallFinishMaterial", to_utf8(values.wall_finish_material)},
-                                        {"mwWallFinishSizeLabel", to_utf8(values.wall_finish_size_label)},
-                                        {"mwWallFinishWaste", values.wall_finish_waste},
-                                        {"mwWallFinishCoveragePerBag", values.wall_finish_coverage_per_bag}};
+  architecture::MasonryWallPayload& spec = options.spec_data;
+  spec.type_name.set(to_utf8(values.type_name));
+  spec.core_material.set(to_utf8(values.core_material.trimmed()));
+  spec.thickness.set(metres(mwThickness));
+  spec.waste.set(values.waste);
+  spec.coverage_mode.set(values.coverage_manual ? "manual" : "system_default");
+  spec.coverage_per_bag.set(values.coverage_per_bag);
+  spec.adhesive_product.set(product_text("product_name"));
+  spec.adhesive_brand.set(product_text("brand"));
+  spec.adhesive_coverage.set(product_text("coverage"));
+  spec.adhesive_thickness.set(product_text("thickness"));
+  architecture::MasonryWallPayload& plaster = options.plaster_defaults;
+  plaster.plaster_enabled.set(values.plaster_enabled);
+  plaster.plaster_apply_side.set(to_utf8(values.plaster_side));
+  plaster.plaster_mode.set(to_utf8(values.plaster_mode));
+  plaster.plaster_thickness_mm.set(values.plaster_thickness_mm);
+  plaster.plaster_mix_ratio.set(to_utf8(values.plaster_mix_ratio));
+  plaster.plaster_instant_product.set(to_utf8(values.plaster_instant_product));
+  plaster.plaster_instant_product_label.set(to_utf8(values.plaster_instant_product_label.trimmed()));
+  plaster.plaster_coverage_per_bag.set(values.plaster_coverage_per_bag);
+  plaster.plaster_reference_thickness_mm.set(masonry_plaster_reference_thickness_mm(values.plaster_instant_product));
+  architecture::MasonryWallPayload& finish = options.finish_editor_defaults;
+  finish.acian_enabled.set(values.acian_enabled);
+  finish.acian_apply_side.set(to_utf8(values.acian_side));
+  finish.acian_height_mode.set(to_utf8(values.acian_height_mode));
+  finish.acian_custom_height.set(metres(mwAcianCustomHeightM));
+  finish.acian_coverage_per_bag.set(values.acian_coverage_per_bag);
+  finish.ceramic_enabled.set(values.ceramic_enabled);
+  finish.ceramic_apply_side.set(to_utf8(values.ceramic_side));
+  finish.ceramic_height_mode.set(to_utf8(values.ceramic_height_mode));
+  finish.ceramic_custom_height.set(metres(mwCeramicCustomHeightM));
+  finish.wall_finish_template_mark.set(to_utf8(values.template_mark));
+  finish.wall_finish_material.set(to_utf8(values.wall_finish_material));
+  finish.wall_finish_size_label.set(to_utf8(values.wall_finish_size_label));
+  finish.wall_finish_waste.set(values.wall_finish_waste);
+  finish.wall_finish_coverage_per_bag.set(values.wall_finish_coverage_per_bag);
   options.finish_assignments = segment::_copy_rows(_sketch_finish_assignments);
   options.material_rows = product_rows_json(_material_rows);
   options.wall_finish_template_rows = _wall_finish_template_rows;
