@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

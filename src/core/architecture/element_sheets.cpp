@@ -4,10 +4,10 @@
 #include <map>
 
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

@@ -4,10 +4,10 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

@@ -5,11 +5,11 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/finish_metrics.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_markers.h"
 #include "core/geometry/segment_rows.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 namespace {

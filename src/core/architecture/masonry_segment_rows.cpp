@@ -8,12 +8,12 @@
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

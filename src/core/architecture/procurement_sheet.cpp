@@ -5,9 +5,9 @@
 
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/text.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 

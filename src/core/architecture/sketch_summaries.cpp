@@ -5,11 +5,11 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
-#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 
