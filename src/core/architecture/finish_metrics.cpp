@@ -50,6 +50,15 @@ std::string wall_finish_text(const engine::KeyValue& wall_finish, const engine::
   return text;
 }
 
+// A number or a setting of the payload with this module's rules, the key's table default
+// standing for an absent or unreadable value.
+double key_number(const engine::KeyValue& value) {
+  return _safe_float(value.stored(), value.descriptor().number_default);
+}
+std::string key_setting(const engine::KeyValue& value) {
+  return setting_text(value.stored(), value.descriptor().text_default);
+}
+
 // A number the value gives, or none when it gives none (absent, null, no number).
 std::optional<double> optional_number(const Json& value) {
   const double low = _safe_float(value, 0.0);
@@ -149,15 +158,15 @@ MasonryFinishSettings _masonry_finish_settings_of(const MasonryWallPayload& payl
   using Setting = WallFinishSetting;
   MasonryFinishSettings s;
   s.plaster_on = _truth_value(payload.plaster_enabled.stored());
-  s.plaster_side = setting_text(payload.plaster_apply_side.stored(), "both");
-  s.plaster_mode = setting_text(payload.plaster_mode.stored(), "conventional_plaster");
-  s.plaster_thickness_mm = non_negative(_safe_float(payload.plaster_thickness_mm.stored(), 15.0));
+  s.plaster_side = key_setting(payload.plaster_apply_side);
+  s.plaster_mode = key_setting(payload.plaster_mode);
+  s.plaster_thickness_mm = non_negative(key_number(payload.plaster_thickness_mm));
   std::string mix_ratio = _safe_text(payload.plaster_mix_ratio.stored(), "1:4");
   mix_ratio.erase(std::remove_if(mix_ratio.begin(), mix_ratio.end(),
                                  [](unsigned char c) { return std::isspace(c) != 0; }),
                   mix_ratio.end());
   s.plaster_mix_ratio = _lower_text(mix_ratio);
-  s.plaster_product_key = setting_text(payload.plaster_instant_product.stored(), "custom");
+  s.plaster_product_key = key_setting(payload.plaster_instant_product);
   const PlasterInstantProduct product = plaster_instant_product_defaults(s.plaster_product_key);
   s.plaster_product_label = _safe_text(payload.plaster_instant_product_label.stored(),
                                        product.label.empty() ? "Custom / Manual" : product.label);
@@ -167,17 +176,17 @@ MasonryFinishSettings _masonry_finish_settings_of(const MasonryWallPayload& payl
       non_negative(_safe_float(payload.plaster_reference_thickness_mm.stored(), product.reference_thickness_mm));
 
   s.acian_on = _truth_value(payload.acian_enabled.stored());
-  s.acian_side = setting_text(payload.acian_apply_side.stored(), "both");
-  s.acian_height_mode = setting_text(payload.acian_height_mode.stored(), "full_wall");
+  s.acian_side = key_setting(payload.acian_apply_side);
+  s.acian_height_mode = key_setting(payload.acian_height_mode);
   s.acian_custom_height_m = optional_number(payload.acian_custom_height.stored());
-  s.acian_coverage_per_bag = non_negative(_safe_float(payload.acian_coverage_per_bag.stored(), 20.0));
+  s.acian_coverage_per_bag = non_negative(key_number(payload.acian_coverage_per_bag));
 
   s.finish_on = _truth_value(payload.finish_as_stored(Setting::enabled).stored());
-  s.finish_side = setting_text(payload.finish_as_stored(Setting::apply_side).stored(), "side_a");
-  s.finish_height_mode = setting_text(payload.finish_as_stored(Setting::height_mode).stored(), "custom_height");
+  s.finish_side = key_setting(payload.finish_as_stored(Setting::apply_side));
+  s.finish_height_mode = key_setting(payload.finish_as_stored(Setting::height_mode));
   s.finish_custom_height_m = optional_number(payload.finish_as_stored(Setting::custom_height).stored());
-  s.finish_waste = _safe_float(payload.finish_as_stored(Setting::waste).stored(), 0.0);
-  s.finish_coverage_per_bag = non_negative(_safe_float(payload.finish_as_stored(Setting::coverage).stored(), 4.0));
+  s.finish_waste = key_number(payload.finish_as_stored(Setting::waste));
+  s.finish_coverage_per_bag = non_negative(key_number(payload.finish_as_stored(Setting::coverage)));
   s.finish_label = finish_label_of(wall_finish_text(payload.wall_finish_material, payload.ceramic_material),
                                    wall_finish_text(payload.wall_finish_size_label, payload.ceramic_size_label));
   return s;
@@ -323,12 +332,12 @@ SegmentFinishSource segment_finish(const MasonryWallPayload& payload, const std:
   own.acian_height_mode = lowered("acian_height_mode", "full_wall");
   own.acian_custom_height_m = number("acian_custom_height_m", 0.0);
   own.acian_coverage_per_bag =
-      number("acian_coverage_per_bag", _safe_float(payload.acian_coverage_per_bag.stored(), 20.0));
+      number("acian_coverage_per_bag", key_number(payload.acian_coverage_per_bag));
   own.template_mark = text("wall_finish_template_mark");
   own.ceramic_coverage_per_bag =
-      number("wall_finish_coverage_per_bag", _safe_float(payload.ceramic_coverage_per_bag.stored(), 4.0));
+      number("wall_finish_coverage_per_bag", key_number(payload.ceramic_coverage_per_bag));
   own.wall_finish_coverage_per_bag =
-      number("wall_finish_coverage_per_bag", _safe_float(payload.wall_finish_coverage_per_bag.stored(), 4.0));
+      number("wall_finish_coverage_per_bag", key_number(payload.wall_finish_coverage_per_bag));
   return SegmentFinishSource::own;
 }
 

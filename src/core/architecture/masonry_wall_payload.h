@@ -92,12 +92,11 @@ inline constexpr KeyDescriptor wall_finish_custom_height = metres_key("mwWallFin
 inline constexpr KeyDescriptor wall_finish_material = text_key("mwWallFinishMaterial");
 inline constexpr KeyDescriptor wall_finish_size_label = text_key("mwWallFinishSizeLabel");
 inline constexpr KeyDescriptor wall_finish_waste{
-    .key = "mwWallFinishWaste", .type = KeyType::real, .unit = "%", .number_default = 5.0, .range = {0, 50}};
+    .key = "mwWallFinishWaste", .type = KeyType::real, .unit = "%", .range = {0, 50}};
 inline constexpr KeyDescriptor wall_finish_coverage_per_bag = coverage_key("mwWallFinishCoveragePerBag", 4.0);
 inline constexpr KeyDescriptor ceramic_material = text_key("mwCeramicMaterial");
 inline constexpr KeyDescriptor ceramic_size_label = text_key("mwCeramicSizeLabel");
-inline constexpr KeyDescriptor ceramic_waste{
-    .key = "mwCeramicWaste", .type = KeyType::real, .unit = "%", .number_default = 5.0, .range = {0, 50}};
+inline constexpr KeyDescriptor ceramic_waste{.key = "mwCeramicWaste", .type = KeyType::real, .unit = "%", .range = {0, 50}};
 inline constexpr KeyDescriptor ceramic_coverage_per_bag = coverage_key("mwCeramicCoveragePerBag", 4.0);
 // The item's own wall-finish material list.
 inline constexpr KeyDescriptor workspace_material_rows = rows_key("mwWorkspaceMaterialDatabaseRows");
