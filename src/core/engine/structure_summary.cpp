@@ -10,9 +10,11 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/column_payload.h"
 #include "core/engine/export_items.h"
 #include "core/engine/footing_payload.h"
 #include "core/engine/retaining_wall_payload.h"
+#include "core/engine/round_column_payload.h"
 #include "core/engine/slab_payload.h"
 #include "core/engine/stairs_payload.h"
 #include "core/engine/wall_payload.h"
@@ -126,66 +128,67 @@ struct Messages {
 };
 
 void check_column(const Json& payload, Messages& m) {
-  auto segments = map_entries(payload_value(payload, "colSegments"));
+  auto segments = map_entries(payload_value(payload, column_keys::segments.key));
   if (!segments.empty()) {
     int idx = 0;
     for (const Json* segment : segments) {
       std::string n = std::to_string(++idx);
-      m.positive(*segment, "height", "Tinggi segmen " + n);
-      m.positive(*segment, "width", "Lebar segmen " + n);
-      m.positive(*segment, "depth", "Depth segmen " + n);
-      if (whole(*segment, "main_bar") < 4) m.critical.push_back("Main bar segmen " + n + " < 4");
-      m.spacing(*segment, "support_tie_space", "Stirrup tumpuan segmen " + n);
-      m.spacing(*segment, "mid_tie_space", "Stirrup tengah segmen " + n);
-      if (whole(*segment, "hook_count_x") > 0 || whole(*segment, "hook_count_y") > 0) {
-        if (whole(*segment, "hook_dia") <= 0) {
+      m.positive(*segment, column_stack_keys::height, "Tinggi segmen " + n);
+      m.positive(*segment, column_stack_keys::width, "Lebar segmen " + n);
+      m.positive(*segment, column_stack_keys::depth, "Depth segmen " + n);
+      if (whole(*segment, column_stack_keys::main_bar) < 4) m.critical.push_back("Main bar segmen " + n + " < 4");
+      m.spacing(*segment, column_stack_keys::support_tie_space, "Stirrup tumpuan segmen " + n);
+      m.spacing(*segment, column_stack_keys::mid_tie_space, "Stirrup tengah segmen " + n);
+      if (whole(*segment, column_stack_keys::hook_count_x) > 0 ||
+          whole(*segment, column_stack_keys::hook_count_y) > 0) {
+        if (whole(*segment, column_stack_keys::hook_dia) <= 0) {
           m.critical.push_back("Diameter kait segmen " + n + " belum diisi");
         }
-        m.spacing(*segment, "hook_support_space", "Jarak kait tumpuan segmen " + n);
-        m.spacing(*segment, "hook_mid_space", "Jarak kait tengah segmen " + n);
+        m.spacing(*segment, column_stack_keys::hook_support_space, "Jarak kait tumpuan segmen " + n);
+        m.spacing(*segment, column_stack_keys::hook_mid_space, "Jarak kait tengah segmen " + n);
       }
     }
     return;
   }
-  m.positive(payload, "colHeight", "Tinggi kolom");
-  m.positive(payload, "colWidth", "Lebar kolom");
-  m.positive(payload, "colDepth", "Depth kolom");
-  if (whole(payload, "colMainBar") < 4) m.critical.push_back("Main bar kolom < 4");
-  m.spacing(payload, "colSupportTieSpace", "Stirrup tumpuan");
-  m.spacing(payload, "colMidTieSpace", "Stirrup tengah");
-  if (whole(payload, "colHookCountX") > 0 || whole(payload, "colHookCountY") > 0) {
-    if (whole(payload, "colHookDia") <= 0) m.critical.push_back("Diameter kait kolom belum diisi");
-    m.spacing(payload, "colHookSupportSpace", "Jarak kait tumpuan");
-    m.spacing(payload, "colHookMidSpace", "Jarak kait tengah");
+  m.positive(payload, column_keys::height.key, "Tinggi kolom");
+  m.positive(payload, column_keys::width.key, "Lebar kolom");
+  m.positive(payload, column_keys::depth.key, "Depth kolom");
+  if (whole(payload, column_keys::main_bar.key) < 4) m.critical.push_back("Main bar kolom < 4");
+  m.spacing(payload, column_keys::support_tie_space.key, "Stirrup tumpuan");
+  m.spacing(payload, column_keys::mid_tie_space.key, "Stirrup tengah");
+  if (whole(payload, column_keys::hook_count_x.key) > 0 || whole(payload, column_keys::hook_count_y.key) > 0) {
+    if (whole(payload, column_keys::hook_dia.key) <= 0) m.critical.push_back("Diameter kait kolom belum diisi");
+    m.spacing(payload, column_keys::hook_support_space.key, "Jarak kait tumpuan");
+    m.spacing(payload, column_keys::hook_mid_space.key, "Jarak kait tengah");
   }
 }
 
 void check_round_column(const Json& payload, Messages& m) {
-  auto segments = map_entries(payload_value(payload, "roundColSegments"));
+  auto segments = map_entries(payload_value(payload, round_column_keys::segments.key));
   if (!segments.empty()) {
     auto spiral_of = [](const Json& segment) {
-      return std::make_pair(whole(segment, "spiral_dia"), whole(segment, "pitch"));
+      return std::make_pair(whole(segment, column_stack_keys::spiral_dia), whole(segment, column_stack_keys::pitch));
     };
     const auto first_spiral = spiral_of(*segments.front());
     int idx = 0;
     for (const Json* segment : segments) {
       std::string n = std::to_string(++idx);
-      m.positive(*segment, "height", "Tinggi segmen round column " + n);
-      m.positive(*segment, "diameter", "Diameter segmen round column " + n);
-      if (whole(*segment, "main_bar") < 6) {
+      m.positive(*segment, column_stack_keys::height, "Tinggi segmen round column " + n);
+      m.positive(*segment, column_stack_keys::diameter, "Diameter segmen round column " + n);
+      if (whole(*segment, column_stack_keys::main_bar) < 6) {
         m.caution.push_back("Main bar segmen round column " + n + " < 6");
       }
-      m.spacing(*segment, "pitch", "Pitch spiral segmen round column " + n);
+      m.spacing(*segment, column_stack_keys::pitch, "Pitch spiral segmen round column " + n);
       if (spiral_of(*segment) != first_spiral) {
         m.critical.push_back("Spiral round stack harus seragam antar segmen pada fase awal");
       }
     }
     return;
   }
-  m.positive(payload, "roundColHeight", "Tinggi kolom bulat");
-  m.positive(payload, "roundColDiameter", "Diameter kolom bulat");
-  if (whole(payload, "roundColMainBar") < 6) m.caution.push_back("Main bar kolom bulat < 6");
-  m.spacing(payload, "roundColPitch", "Pitch spiral");
+  m.positive(payload, round_column_keys::height.key, "Tinggi kolom bulat");
+  m.positive(payload, round_column_keys::diameter.key, "Diameter kolom bulat");
+  if (whole(payload, round_column_keys::main_bar.key) < 6) m.caution.push_back("Main bar kolom bulat < 6");
+  m.spacing(payload, round_column_keys::pitch.key, "Pitch spiral");
 }
 
 bool slab_has_sketched_arc(const Json& payload) {
@@ -434,7 +437,7 @@ Json beam_details(const CalculationResult& item) {
 }
 
 Json column_details(const Json& p) {
-  const Json* list = payload_value(p, "colSegments");
+  const Json* list = payload_value(p, column_keys::segments.key);
   if (list && list->is_array() && !list->empty()) {
     // A stack reads as its largest level, as high as all its levels together.
     double max_height = 0.0;
@@ -443,11 +446,11 @@ Json column_details(const Json& p) {
     double height = 0.0;
     bool any = false;
     for (const Json* segment : map_entries(list)) {
-      const double level_height = real(*segment, "height");
+      const double level_height = real(*segment, column_stack_keys::height);
       max_height = any ? std::max(max_height, level_height) : level_height;
       any = true;
-      width = std::max(width, real(*segment, "width"));
-      depth = std::max(depth, real(*segment, "depth"));
+      width = std::max(width, real(*segment, column_stack_keys::width));
+      depth = std::max(depth, real(*segment, column_stack_keys::depth));
       height += std::max(0.0, level_height);
     }
     return {{"segment_count", list->size()},
@@ -456,30 +459,30 @@ Json column_details(const Json& p) {
             {"depth_m", depth},
             {"height_m", height}};
   }
-  return {{"width_m", real(p, "colWidth")},
-          {"depth_m", real(p, "colDepth")},
-          {"height_m", real(p, "colHeight")},
-          {"main_bar", whole(p, "colMainBar")}};
+  return {{"width_m", real(p, column_keys::width.key)},
+          {"depth_m", real(p, column_keys::depth.key)},
+          {"height_m", real(p, column_keys::height.key)},
+          {"main_bar", whole(p, column_keys::main_bar.key)}};
 }
 
 Json round_column_details(const Json& p) {
-  auto segments = map_entries(payload_value(p, "roundColSegments"));
+  auto segments = map_entries(payload_value(p, round_column_keys::segments.key));
   if (!segments.empty()) {
-    double diameter = real(*segments.front(), "diameter");
+    double diameter = real(*segments.front(), column_stack_keys::diameter);
     double height = 0.0;
     for (const Json* segment : segments) {
-      diameter = std::max(diameter, real(*segment, "diameter"));
-      height += std::max(0.0, real(*segment, "height"));
+      diameter = std::max(diameter, real(*segment, column_stack_keys::diameter));
+      height += std::max(0.0, real(*segment, column_stack_keys::height));
     }
     return {{"diameter_m", diameter},
             {"height_m", height},
-            {"main_bar", whole(*segments.front(), "main_bar")},
-            {"spiral_pitch_mm", whole(*segments.front(), "pitch")}};
+            {"main_bar", whole(*segments.front(), column_stack_keys::main_bar)},
+            {"spiral_pitch_mm", whole(*segments.front(), column_stack_keys::pitch)}};
   }
-  return {{"diameter_m", real(p, "roundColDiameter")},
-          {"height_m", real(p, "roundColHeight")},
-          {"main_bar", whole(p, "roundColMainBar")},
-          {"spiral_pitch_mm", whole(p, "roundColPitch")}};
+  return {{"diameter_m", real(p, round_column_keys::diameter.key)},
+          {"height_m", real(p, round_column_keys::height.key)},
+          {"main_bar", whole(p, round_column_keys::main_bar.key)},
+          {"spiral_pitch_mm", whole(p, round_column_keys::pitch.key)}};
 }
 
 Json slab_details(const Json& p) {
