@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <latch>
+#include <memory>
 #include <mutex>
 
 namespace kalvoro::ui {
@@ -51,7 +52,8 @@ void run_lanes(int lanes, const std::function<void(int lane)>& work) {
   if (lanes <= 0) return;
   // The calling thread takes the first lane itself: it would only wait, and it starts at once
   // while the pool's threads wake one after another.
-  std::latch done(lanes - 1);
+  // Shared with the lanes: a lane may still be inside count_down() when wait() returns here.
+  const auto done = std::make_shared<std::latch>(lanes - 1);
   std::mutex failure_mutex;
   std::exception_ptr failure;
   const auto run = [&](int lane) {
@@ -64,13 +66,13 @@ void run_lanes(int lanes, const std::function<void(int lane)>& work) {
   };
   QThreadPool* pool = QThreadPool::globalInstance();
   for (int lane = 1; lane < lanes; ++lane) {
-    pool->start([&, lane] {
+    pool->start([&run, done, lane] {
       run(lane);
-      done.count_down();
+      done->count_down();
     });
   }
   run(0);
-  done.wait();
+  done->wait();
   if (failure) std::rethrow_exception(failure);
 }
 
