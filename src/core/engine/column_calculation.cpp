@@ -142,12 +142,8 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
   return out;
 }
 
-Json zone_map(const StirrupEntry& entry) {
-  return Json{{"dia", entry.dia},
-              {"count", entry.count},
-              {"space", entry.space},
-              {"length", entry.length},
-              {"zone", entry.zone}};
+StirrupZone zone_map(const StirrupEntry& entry) {
+  return {.dia = entry.dia, .count = entry.count, .space = entry.space, .length = entry.length, .zone = entry.zone};
 }
 
 // A count key that may be empty: null and "" count as 0; a fraction is cut toward zero.
