@@ -79,6 +79,17 @@ BeamPayload BeamPayload::from_json(const Json& data) { return payload_map::read_
 
 Json BeamPayload::to_json() const { return payload_map::write_payload(*this); }
 
+BeamPayload BeamPayload::read_for_calculation(const Json& data) {
+  BeamPayload p;
+  for (KeyValue* value : {&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.concrete_length,
+                          &p.formwork_length, &p.width, &p.height, &p.slab_thick, &p.support_count, &p.bar_length,
+                          &p.hook_type, &p.on_ground, &p.b0_thick, &p.sketch_segments, &p.sketch_support_nodes}) {
+    value->read(data);
+  }
+  for (KeyValue* value : p.bars.values()) value->read(data);
+  return p;
+}
+
 std::array<KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_values() { return tie_beam_members(*this); }
 
 std::array<const KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_values() const {
@@ -88,5 +99,16 @@ std::array<const KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_value
 TieBeamPayload TieBeamPayload::from_json(const Json& data) { return payload_map::read_payload<TieBeamPayload>(data); }
 
 Json TieBeamPayload::to_json() const { return payload_map::write_payload(*this); }
+
+TieBeamPayload TieBeamPayload::read_for_calculation(const Json& data) {
+  TieBeamPayload p;
+  for (KeyValue* value : {&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.width, &p.height,
+                          &p.support_count, &p.bar_length, &p.hook_type, &p.form_type, &p.b0_thick, &p.sketch_segments,
+                          &p.sketch_support_nodes}) {
+    value->read(data);
+  }
+  for (KeyValue* value : p.bars.values()) value->read(data);
+  return p;
+}
 
 }  // namespace kalvoro::engine

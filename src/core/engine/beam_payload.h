@@ -193,6 +193,10 @@ struct BeamPayload {
 
   static constexpr std::size_t KEY_COUNT = 39;
   static BeamPayload from_json(const Json& data);
+  // Only the keys the beam calculation reads, by the same reader; `rest` stays empty, so
+  // the struct is for reading, never written back. It leaves the workspace's rows of
+  // every mark where they are stored.
+  static BeamPayload read_for_calculation(const Json& data);
   Json to_json() const;
   // The key values in table order, the order a new payload is written in.
   std::array<KeyValue*, KEY_COUNT> key_values();
@@ -232,6 +236,8 @@ struct TieBeamPayload {
 
   static constexpr std::size_t KEY_COUNT = 38;
   static TieBeamPayload from_json(const Json& data);
+  // As BeamPayload::read_for_calculation, for the tie-beam calculation.
+  static TieBeamPayload read_for_calculation(const Json& data);
   Json to_json() const;
   std::array<KeyValue*, KEY_COUNT> key_values();
   std::array<const KeyValue*, KEY_COUNT> key_values() const;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/engine/beam_payload.h"
+#include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "support/payload_struct_tests.h"
+#include "support/test_env.h"
 
 namespace kalvoro {
 
@@ -97,6 +99,42 @@ TEST(BeamPayload, TheDefaultsAreTheCalculationsFallbacks) {
   EXPECT_EQ(tie.form_type.text(), "plywood");
   EXPECT_EQ(tie.bar_length.number(), 12.0);
   EXPECT_EQ(bar_defaults(tie.bars), (std::vector<double>{4, 13, 2, 13, 10, 100, 2, 13, 4, 13, 10, 150}));
+}
+
+// What a result is made of, to tell two results apart.
+Json result_figures(const CalculationResult& result) {
+  Json steel = Json::array();
+  for (const SteelItemPtr& item : result.steel) steel.push_back({item->type, item->qty, item->len, item->lap});
+  Json figures = {result.code,    result.floor,     result.concrete,     result.qty,      result.volume,
+                  result.formwork, result.b0_volume, result.formwork_type, result.cover_type, steel};
+  if (result.stirrup) {
+    figures.push_back({result.stirrup->total_count, result.stirrup->nett_weight, result.stirrup->support->count_left,
+                       result.stirrup->support->span_counts, result.stirrup->midspan->count_each_span});
+  }
+  return figures;
+}
+
+TEST(BeamPayload, TheCalculationsReadingComputesAsTheWholePayload) {
+  // The calculation reads only its own keys of a stored payload; any key it misses would
+  // compute differently from the payload read whole.
+  const Calculator calculator;
+  std::size_t computed = 0;
+  for (const Json& entry : Json::parse(test::read_file(test::fixture_file("payloads/beam_payloads.json")))) {
+    const Json& payload = entry.at("payload");
+    const bool beam = entry.at("type") == "beam";
+    try {
+      const CalculationResult read = beam ? calculator.calculate_beam(payload) : calculator.calculate_tiebeam(payload);
+      const CalculationResult whole = beam ? calculator.calculate_beam(BeamPayload::from_json(payload))
+                                           : calculator.calculate_tiebeam(TieBeamPayload::from_json(payload));
+      EXPECT_EQ(result_figures(read).dump(), result_figures(whole).dump()) << payload.dump();
+      ++computed;
+    } catch (const std::exception&) {
+      // A payload the calculation refuses is refused whichever way it is read.
+      EXPECT_ANY_THROW(beam ? calculator.calculate_beam(BeamPayload::from_json(payload))
+                            : calculator.calculate_tiebeam(TieBeamPayload::from_json(payload)));
+    }
+  }
+  EXPECT_GT(computed, 20u);
 }
 
 }  // namespace
