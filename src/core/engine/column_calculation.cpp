@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
 #include "core/engine/column_main_bars.h"
+#include "core/engine/column_payload.h"
 #include "core/engine/column_sources.h"
 #include "core/engine/element_header.h"
 
 namespace kalvoro::engine {
 namespace {
 
-constexpr ElementHeaderKeys kColumnHeader{"col", "K250", "C-XX"};
-constexpr ElementHeaderKeys kColumnStackHeader{"col", "K250", "C-STACK", QtyReading::tolerant};
+constexpr ElementHeaderKeys kColumnHeader{"col", column_keys::concrete.text_default, "C-XX"};
+constexpr ElementHeaderKeys kColumnStackHeader{"col", column_keys::concrete.text_default, "C-STACK",
+                                             QtyReading::tolerant};
 
 // The tie zones: H multiplied by these doubles of 2/3 and 1/3. H × 2 ÷ 3 would change
 // some counts at exact spacing boundaries.
@@ -146,26 +149,26 @@ StirrupZone zone_map(const StirrupEntry& entry) {
   return {.dia = entry.dia, .count = entry.count, .space = entry.space, .length = entry.length, .zone = entry.zone};
 }
 
-// A count key that may be empty: null and "" count as 0; a fraction is cut toward zero.
-int cross_tie_count(const Json& data, std::string_view key) {
-  const Json* value = find_key(data, key);
-  if (value == nullptr || value->is_null() || (value->is_string() && trim(value->get<std::string>()).empty())) {
+// A cross-tie count: null and "" count as 0; a fraction is cut toward zero; never below 0.
+int cross_tie_count(const KeyValue& value) {
+  const Json* stored = value.stored_or_null();
+  if (stored == nullptr || stored->is_null() || (stored->is_string() && trim(stored->get<std::string>()).empty())) {
     return 0;
   }
-  return std::max(0, payload_count(data, key, 0));
+  return std::max(0, value.count(0));
 }
 
-CalculationResult single_level_column(const Calculator& calculator, const Json& data,
+CalculationResult single_level_column(const Calculator& calculator, const ColumnPayload& data,
                                       const ColumnShapeMetadata& shape) {
-  const double height = payload_number(data, "colHeight", 3.0);
-  const double embedment = std::max(0.0, payload_number(data, "colEmbedDepth", 0.0));
-  const double b = payload_number(data, "colWidth", 0.3);
-  const double h = payload_number(data, "colDepth", 0.3);
-  const ElementHeader header = read_element_header(data, kColumnHeader);
+  const double height = data.height.number();
+  const double embedment = std::max(0.0, data.embed_depth.number());
+  const double b = data.width.number();
+  const double h = data.depth.number();
+  const ElementHeader header = read_element_header(data.header(), kColumnHeader);
   const int qty = header.qty();
   const std::string& floor = header.floor;
-  const int main_bar = payload_count(data, "colMainBar", 8);
-  const int main_dia = payload_count(data, "colMainDia", 16);
+  const int main_bar = data.main_bar.count();
+  const int main_dia = data.main_dia.count();
   const double cover = calculator._default_cover(false, "column");
 
   TieInput ties;
@@ -174,23 +177,22 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
   ties.h = h;
   ties.cover = cover;
   ties.qty = qty;
-  ties.support_dia = payload_count(data, "colSupportTieDia", 10);
-  ties.support_space_mm = payload_number(data, "colSupportTieSpace", 100);
-  ties.mid_dia = payload_count(data, "colMidTieDia", 10);
-  ties.mid_space_mm = payload_number(data, "colMidTieSpace", 150);
-  ties.hook_dia = payload_count(data, "colHookDia", 10);
-  ties.hook_count_x = cross_tie_count(data, "colHookCountX");
-  ties.hook_count_y = cross_tie_count(data, "colHookCountY");
-  ties.hook_support_space_mm =
-      payload_number(data, "colHookSupportSpace", payload_number(data, "colSupportTieSpace", 100));
-  ties.hook_mid_space_mm = payload_number(data, "colHookMidSpace", payload_number(data, "colMidTieSpace", 150));
+  ties.support_dia = data.support_tie_dia.count();
+  ties.support_space_mm = data.support_tie_space.number();
+  ties.mid_dia = data.mid_tie_dia.count();
+  ties.mid_space_mm = data.mid_tie_space.number();
+  ties.hook_dia = data.hook_dia.count();
+  ties.hook_count_x = cross_tie_count(data.hook_count_x);
+  ties.hook_count_y = cross_tie_count(data.hook_count_y);
+  // Absent cross-tie spacings are those of the ties of the zone.
+  ties.hook_support_space_mm = data.hook_support_space.number(data.support_tie_space.number());
+  ties.hook_mid_space_mm = data.hook_mid_space.number(data.mid_tie_space.number());
 
   CalculationResult result;
   header.apply_to(result);
   fill_column_result_defaults(result, "Column", cover);
 
-  const Json* profile = find_key(data, "colCustomProfile");
-  const Section section = column_section(shape, profile ? *profile : Json(nullptr), b, h);
+  const Section section = column_section(shape, data.custom_profile.stored(), b, h);
   result.volume = height * section.area * qty;
   result.formwork = section.perimeter * height * qty;
 
@@ -230,22 +232,26 @@ CalculationResult single_level_column(const Calculator& calculator, const Json& 
 
 std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const Calculator& /*calculator*/,
                                                                  const Json& payload) {
-  const Json* segments = find_key(payload, "colSegments");
-  return segments ? read_column_stack_segments(*segments) : std::vector<ColumnStackSegmentRow>{};
+  return _coerce_column_stack_segments(ColumnPayload::from_json(payload));
+}
+
+std::vector<ColumnStackSegmentRow> _coerce_column_stack_segments(const ColumnPayload& payload) {
+  return read_column_stack_segments(payload.segments.stored());
 }
 
 CalculationResult _calculate_column_stack(const Calculator& calculator, const Json& payload) {
-  return calculate_column_stack_of(calculator, payload, _coerce_column_stack_segments(calculator, payload));
+  const ColumnPayload data = ColumnPayload::from_json(payload);
+  return calculate_column_stack_of(calculator, data, _coerce_column_stack_segments(data));
 }
 
-CalculationResult calculate_column_stack_of(const Calculator& calculator, const Json& payload,
+CalculationResult calculate_column_stack_of(const Calculator& calculator, const ColumnPayload& payload,
                                             const std::vector<ColumnStackSegmentRow>& segments) {
-  const ElementHeader header = read_element_header(payload, kColumnStackHeader);
+  const ElementHeader header = read_element_header(payload.header(), kColumnStackHeader);
   const int qty = header.qty();
-  const double embedment = std::max(0.0, _safe_float(find_key(payload, "colEmbedDepth")));
+  // A stack's embedment is read tolerantly, as its segments are.
+  const double embedment = std::max(0.0, _safe_float(payload.embed_depth.stored_or_null()));
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
-  const Json* profile = find_key(payload, "colCustomProfile");
-  const Json stack_profile = profile ? *profile : Json(nullptr);
+  const Json& stack_profile = payload.custom_profile.stored();
   const double cover = calculator._default_cover(false, "column");
 
   if (segments.empty()) throw InvalidInputError("Stack kolom tidak memiliki segmen.");
@@ -315,10 +321,22 @@ CalculationResult calculate_column_stack_of(const Calculator& calculator, const 
 
 namespace {
 
+// The struct of a resolved payload, which is ours: its stack, which may hold many levels,
+// is moved in rather than copied.
+ColumnPayload resolved_payload(Json resolved) {
+  const auto stack = resolved.find(column_keys::segments.key);
+  if (stack == resolved.end()) return ColumnPayload::from_json(resolved);
+  Json levels = std::move(*stack);
+  ColumnPayload payload = ColumnPayload::from_json(resolved);
+  payload.segments.set(std::move(levels));
+  return payload;
+}
+
 // A column payload resolved for computing it, computed.
-CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& payload) {
+CalculationResult calculate_resolved_column(const Calculator& calculator, Json resolved) {
+  const ColumnPayload payload = resolved_payload(std::move(resolved));
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
-  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(calculator, payload);
+  const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(payload);
   // Computed from the rows as read: written back into a copy of the payload, they would
   // read back as the same rows.
   if (!segments.empty()) return calculate_column_stack_of(calculator, payload, segments);

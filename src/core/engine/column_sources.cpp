@@ -10,6 +10,7 @@
 #include "core/common/json_identity.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/text.h"
+#include "core/engine/column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
 
@@ -22,22 +23,29 @@ using column_values::map_entries;
 using column_values::positive_height_sum;
 using column_values::value_as_text;
 
-const char* const kSketchKeys[] = {
-    "colSketchAxisSegments",     "colSketchXAxes",         "colSketchYAxes",  "colSketchColumns",
-    "colSketchSelectedColumnId", "colSketchTemplateProps", "colSketchSummary"};
+// The seven keys of the grid sketch a sketched column carries whole.
+constexpr std::string_view kSketchKeys[] = {column_keys::sketch_axis_segments.key,
+                                            column_keys::sketch_x_axes.key,
+                                            column_keys::sketch_y_axes.key,
+                                            column_keys::sketch_columns.key,
+                                            column_keys::sketch_selected_column_id.key,
+                                            column_keys::sketch_template_props.key,
+                                            column_keys::sketch_summary.key};
 
 // How many keys resolving a payload against its sketch row writes.
 constexpr std::size_t kResolvedKeyCount = 19;
 
-const char* const kFamilySharedKeys[] = {"colBaseMark",      "colFloor",      "colQty",    "colConcrete",
-                                         "colEmbedDepth",    "template_name", "itemShape", "colItemShape",
-                                         "colCustomProfile", "custom_profile"};
+constexpr std::string_view kFamilySharedKeys[] = {
+    column_keys::base_mark.key,  column_keys::floor.key,          column_keys::qty.key,
+    column_keys::concrete.key,   column_keys::embed_depth.key,    column_keys::template_name.key,
+    column_keys::item_shape.key, column_keys::col_item_shape.key, column_keys::custom_profile.key,
+    column_keys::profile.key};
 
 std::string trimmed_text(const Json* value) { return trim(value_as_text(value)); }
 
 // The first of the keys that the map holds, whatever its value, else nullptr.
-const Json* present(const Json& map, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
+const Json* present(const Json& map, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
     if (const Json* value = find_key(map, key)) return value;
   }
   return nullptr;
@@ -49,12 +57,14 @@ std::string family_of(const Json* primary, const Json* secondary, std::string_vi
 }
 
 // The identities a member is matched by, as a sketch row holds them.
-std::string row_id(const Json& row) { return trimmed_text(find_key(row, "column_id")); }
+std::string row_id(const Json& row) { return trimmed_text(find_key(row, column_keys::column_id.key)); }
 std::string row_mark(const Json& row) {
-  return trimmed_text(first_non_empty({find_key(row, "colMark"), find_key(row, "mark")}));
+  return trimmed_text(first_non_empty({find_key(row, column_keys::mark.key), find_key(row, "mark")}));
 }
-std::string row_family(const Json& row) { return family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), ""); }
-std::string row_grid(const Json& row) { return trimmed_text(find_key(row, "colGrid")); }
+std::string row_family(const Json& row) {
+  return family_of(find_key(row, column_keys::base_mark.key), find_key(row, column_keys::mark.key), "");
+}
+std::string row_grid(const Json& row) { return trimmed_text(find_key(row, column_keys::grid.key)); }
 
 // Whether trimmed_text(value) is `wanted`; a text is compared where it stands, since every
 // member of a sketch asks this of every row.
@@ -74,13 +84,14 @@ const Json* find_target_row(const Json& rows, const std::string& id, const std::
     return nullptr;
   };
   if (!id.empty()) {
-    if (const Json* row = first([&](const Json& r) { return trimmed_text_is(find_key(r, "column_id"), id); })) {
+    if (const Json* row =
+            first([&](const Json& r) { return trimmed_text_is(find_key(r, column_keys::column_id.key), id); })) {
       return row;
     }
   }
   if (!mark.empty()) {
     if (const Json* row = first([&](const Json& r) {
-          return trimmed_text_is(first_non_empty({find_key(r, "colMark"), find_key(r, "mark")}), mark);
+          return trimmed_text_is(first_non_empty({find_key(r, column_keys::mark.key), find_key(r, "mark")}), mark);
         })) {
       return row;
     }
@@ -161,7 +172,7 @@ class SketchSetAside {
  public:
   explicit SketchSetAside(Json& payload) : payload_(payload) {
     if (!payload.is_object()) return;
-    for (const char* key : kSketchKeys) {
+    for (std::string_view key : kSketchKeys) {
       auto it = payload.find(key);
       if (it != payload.end() && !it->is_primitive()) held_.emplace_back(key, std::move(*it));
     }
@@ -183,7 +194,7 @@ class SketchSetAside {
 
  private:
   Json& payload_;
-  std::vector<std::pair<const char*, Json>> held_;
+  std::vector<std::pair<std::string_view, Json>> held_;
 };
 
 Json value_or_text(const Json* value, const std::string& fallback) {
@@ -192,7 +203,7 @@ Json value_or_text(const Json* value, const std::string& fallback) {
 
 // The total height of a payload for ranking and for the family sizes.
 double payload_total_height(const Json& payload, const Json& segments) {
-  double height = _safe_float(present(payload, {"colHeight", "total_height"}), 0.0);
+  double height = _safe_float(present(payload, {column_keys::height.key, column_keys::total_height.key}), 0.0);
   if (height <= 0.0 && !segments.empty()) height = positive_height_sum(segments);
   return height;
 }
@@ -234,11 +245,12 @@ struct MemberIdentity {
 
 MemberIdentity identity_of(const Json& payload) {
   MemberIdentity identity;
-  identity.id = trimmed_text(first_non_empty({find_key(payload, "column_id"), find_key(payload, "columnId")}));
-  identity.mark = trimmed_text(find_key(payload, "colMark"));
-  identity.grid = trimmed_text(find_key(payload, "colGrid"));
+  identity.id = trimmed_text(first_non_empty(
+      {find_key(payload, column_keys::column_id.key), find_key(payload, column_keys::legacy_column_id.key)}));
+  identity.mark = trimmed_text(find_key(payload, column_keys::mark.key));
+  identity.grid = trimmed_text(find_key(payload, column_keys::grid.key));
   const Json mark_json(identity.mark);
-  identity.family = family_of(find_key(payload, "colBaseMark"), &mark_json, identity.mark);
+  identity.family = family_of(find_key(payload, column_keys::base_mark.key), &mark_json, identity.mark);
   return identity;
 }
 
@@ -262,25 +274,30 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
   // The keys written below are mostly new: room for them is made at once, while the large
   // values are out of the way (the map's entries are copied when it grows). The payload's
   // own stack is replaced by its row's anyway.
-  if (auto own_segments = out.find("colSegments"); own_segments != out.end()) *own_segments = nullptr;
+  if (auto own_segments = out.find(column_keys::segments.key); own_segments != out.end()) *own_segments = nullptr;
   out.get_ref<Json::object_t&>().reserve(out.size() + kResolvedKeyCount);
 
-  Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, "colSegments")}));
-  const double width =
-      _safe_float(present(row, {"width"}) ? find_key(row, "width") : present(out, {"colWidth", "width"}));
-  const double depth =
-      _safe_float(present(row, {"depth"}) ? find_key(row, "depth") : present(out, {"colDepth", "depth"}));
-  double total_height = _safe_float(present(row, {"total_height"}) ? find_key(row, "total_height")
-                                                                   : present(out, {"colHeight", "total_height"}));
+  Json segments = map_entries(first_non_empty({find_key(row, "segments"), find_key(row, column_keys::segments.key)}));
+  const double width = _safe_float(present(row, {column_keys::row_width.key})
+                                       ? find_key(row, column_keys::row_width.key)
+                                       : present(out, {column_keys::width.key, column_keys::row_width.key}));
+  const double depth = _safe_float(present(row, {column_keys::row_depth.key})
+                                       ? find_key(row, column_keys::row_depth.key)
+                                       : present(out, {column_keys::depth.key, column_keys::row_depth.key}));
+  double total_height = _safe_float(present(row, {column_keys::total_height.key})
+                                        ? find_key(row, column_keys::total_height.key)
+                                        : present(out, {column_keys::height.key, column_keys::total_height.key}));
   if (total_height <= 0.0 && !segments.empty()) total_height = positive_height_sum(segments);
 
-  const Json* profile_source = first_non_empty({find_key(row, "custom_profile"), find_key(row, "colCustomProfile"),
-                                                find_key(out, "colCustomProfile"), find_key(out, "custom_profile")});
+  const Json* profile_source =
+      first_non_empty({find_key(row, column_keys::profile.key), find_key(row, column_keys::custom_profile.key),
+                       find_key(out, column_keys::custom_profile.key), find_key(out, column_keys::profile.key)});
   const Json profile = profile_source && profile_source->is_object() ? *profile_source : Json(nullptr);
 
   const Json* shape_source =
-      first_non_empty({find_key(row, "itemShape"), find_key(row, "shape"), find_key(out, "itemShape"),
-                       find_key(out, "colItemShape"), find_key(out, "shape")});
+      first_non_empty({find_key(row, column_keys::item_shape.key), find_key(row, column_keys::shape.key),
+                       find_key(out, column_keys::item_shape.key), find_key(out, column_keys::col_item_shape.key),
+                       find_key(out, column_keys::shape.key)});
   std::string shape = shape_source ? ascii_lower(trimmed_text(shape_source)) : "rect";
   if (!profile.is_null()) {
     shape = "custom";
@@ -288,34 +305,40 @@ static void resolve_column_source(Json& out, const FindRow& find_row) {
     shape = "rect";
   }
 
-  const Json* row_id = find_key(row, "column_id");
-  out["column_id"] = is_empty_value(row_id) ? id : value_as_text(row_id);
-  out["colBaseMark"] = family_of(find_key(row, "colBaseMark"), find_key(row, "colMark"), family);
-  out["colMark"] = value_or_text(find_key(row, "colMark"), mark);
-  const Json* floor = first_non_empty({find_key(row, "colFloor"), find_key(out, "colFloor")});
-  out["colFloor"] = floor ? *floor : Json("GF");
-  out["colGrid"] = value_or_text(find_key(row, "colGrid"), grid);
+  const Json* row_id = find_key(row, column_keys::column_id.key);
+  out[column_keys::column_id.key] = is_empty_value(row_id) ? id : value_as_text(row_id);
+  out[column_keys::base_mark.key] =
+      family_of(find_key(row, column_keys::base_mark.key), find_key(row, column_keys::mark.key), family);
+  out[column_keys::mark.key] = value_or_text(find_key(row, column_keys::mark.key), mark);
+  const Json* floor = first_non_empty({find_key(row, column_keys::floor.key), find_key(out, column_keys::floor.key)});
+  out[column_keys::floor.key] = floor ? *floor : Json("GF");
+  out[column_keys::grid.key] = value_or_text(find_key(row, column_keys::grid.key), grid);
 
-  long long qty_default = _safe_int(find_key(out, "colQty"), 0);
+  long long qty_default = _safe_int(find_key(out, column_keys::qty.key), 0);
   if (qty_default == 0) qty_default = 1;
-  out["colQty"] = _safe_int(present(row, {"colQty"}) ? find_key(row, "colQty") : find_key(out, "colQty"), qty_default);
-  const Json* concrete = first_non_empty({find_key(row, "colConcrete"), find_key(out, "colConcrete")});
-  out["colConcrete"] = concrete ? *concrete : Json("K250");
-  const double embed_default = _safe_float(find_key(out, "colEmbedDepth"), 0.0);
-  out["colEmbedDepth"] = _safe_float(
-      present(row, {"colEmbedDepth"}) ? find_key(row, "colEmbedDepth") : find_key(out, "colEmbedDepth"), embed_default);
+  out[column_keys::qty.key] = _safe_int(
+      present(row, {column_keys::qty.key}) ? find_key(row, column_keys::qty.key) : find_key(out, column_keys::qty.key),
+      qty_default);
+  const Json* concrete =
+      first_non_empty({find_key(row, column_keys::concrete.key), find_key(out, column_keys::concrete.key)});
+  out[column_keys::concrete.key] = concrete ? *concrete : Json("K250");
+  const double embed_default = _safe_float(find_key(out, column_keys::embed_depth.key), 0.0);
+  out[column_keys::embed_depth.key] =
+      _safe_float(present(row, {column_keys::embed_depth.key}) ? find_key(row, column_keys::embed_depth.key)
+                                                               : find_key(out, column_keys::embed_depth.key),
+                  embed_default);
 
-  out["colWidth"] = width;
-  out["width"] = width;
-  out["colDepth"] = depth;
-  out["depth"] = depth;
-  out["colHeight"] = total_height;
-  out["total_height"] = total_height;
-  out["colSegments"] = std::move(segments);
-  out["itemShape"] = shape;
-  out["colItemShape"] = shape;
-  out["colCustomProfile"] = profile;
-  out["custom_profile"] = profile;
+  out[column_keys::width.key] = width;
+  out[column_keys::row_width.key] = width;
+  out[column_keys::depth.key] = depth;
+  out[column_keys::row_depth.key] = depth;
+  out[column_keys::height.key] = total_height;
+  out[column_keys::total_height.key] = total_height;
+  out[column_keys::segments.key] = std::move(segments);
+  out[column_keys::item_shape.key] = shape;
+  out[column_keys::col_item_shape.key] = shape;
+  out[column_keys::custom_profile.key] = profile;
+  out[column_keys::profile.key] = profile;
 }
 
 // Resolves `out` against the sketch rows `rows_list` (not inside `out`), when there are any.
@@ -335,7 +358,7 @@ static Json without_sketch_keys(const Json& payload, bool stack_replaced = false
     NewKeys keys(out, payload.size());
     for (const auto& [key, value] : payload.items()) {
       if (std::find(std::begin(kSketchKeys), std::end(kSketchKeys), key) != std::end(kSketchKeys)) continue;
-      keys.add(key, stack_replaced && key == "colSegments" ? Json(nullptr) : value);
+      keys.add(key, stack_replaced && key == column_keys::segments.key ? Json(nullptr) : value);
     }
   }
   return out;
@@ -343,18 +366,18 @@ static Json without_sketch_keys(const Json& payload, bool stack_replaced = false
 
 Json normalize_column_source_data(const Calculator& /*calculator*/, const Json& payload) {
   Json out = payload.is_object() ? payload : Json::object();
-  resolve_column_source(out, find_key(payload, "colSketchColumns"));
+  resolve_column_source(out, find_key(payload, column_keys::sketch_columns.key));
   return out;
 }
 
 Json resolve_column_calculation_source(const Json& payload) {
   Json out = without_sketch_keys(payload);
-  resolve_column_source(out, find_key(payload, "colSketchColumns"));
+  resolve_column_source(out, find_key(payload, column_keys::sketch_columns.key));
   return out;
 }
 
 Json resolve_column_calculation_source(const Json& payload, std::size_t sketch_row) {
-  const Json* rows = find_key(payload, "colSketchColumns");
+  const Json* rows = find_key(payload, column_keys::sketch_columns.key);
   if (sketch_row != kNoSketchRow &&
       (rows == nullptr || !rows->is_array() || sketch_row >= rows->size() || !(*rows)[sketch_row].is_object())) {
     return resolve_column_calculation_source(payload);  // not a row of these rows: search it
@@ -383,7 +406,7 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     Json& payload = resolved[i];
     if (!payload.is_object()) payload = Json::object();
-    const Json* rows = find_key(payload, "colSketchColumns");
+    const Json* rows = find_key(payload, column_keys::sketch_columns.key);
     if (rows == nullptr || !rows->is_array()) continue;
     int& number = sketch_number[i];
     const std::size_t proof = i < proven_sketches.size() ? proven_sketches[i] : kUnprovenSketch;
@@ -401,7 +424,8 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
       // Without a proof, the rows are compared with the first of the last rows compared, as
       // members of one sketch follow each other (and those rows stay at hand); identical down
       // to their stored form, so that each member's own row is the one its index gives.
-      const Json* previous = compared_with ? find_key(resolved[*compared_with], "colSketchColumns") : nullptr;
+      const Json* previous =
+          compared_with ? find_key(resolved[*compared_with], column_keys::sketch_columns.key) : nullptr;
       if (previous != nullptr && identical_json(*previous, *rows)) {
         number = sketch_number[*compared_with];
       } else {
@@ -429,9 +453,10 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     const Json& payload = resolved[i];
     Member& member = members[i];
-    const std::string mark = value_as_text(find_key(payload, "colMark"));
-    member.family = trim(family_of(find_key(payload, "colBaseMark"), find_key(payload, "colMark"), mark));
-    const Json segments = map_entries(find_key(payload, "colSegments"));
+    const std::string mark = value_as_text(find_key(payload, column_keys::mark.key));
+    member.family =
+        trim(family_of(find_key(payload, column_keys::base_mark.key), find_key(payload, column_keys::mark.key), mark));
+    const Json segments = map_entries(find_key(payload, column_keys::segments.key));
     // Rows that hold no map have no number.
     const int number = sketch_number[i];
     member.rank = {segments.size(), payload_total_height(payload, segments),
@@ -489,45 +514,45 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     const std::size_t t = member.template_index;
     const Json* template_sketch = t == i ? nullptr : t < i ? &result[t] : &resolved[t];
     SketchSetAside aside(out);
-    for (const char* key : kFamilySharedKeys) {
+    for (std::string_view key : kFamilySharedKeys) {
       if (const Json* value = find_key(source, key)) out[key] = *value;
     }
-    for (const char* key : kSketchKeys) {
+    for (std::string_view key : kSketchKeys) {
       if (template_sketch == nullptr) break;
       const Json* value = find_key(*template_sketch, key);
       if (value == nullptr) continue;
       // Members of one sketch already hold the same sketch; comparing spares a copy, and
       // the rows, known equal from the first pass, need not be compared again.
       if (Json* held = aside.held(key)) {
-        bool same_rows = std::string_view(key) == "colSketchColumns" && sketch_number[i] >= 0 &&
+        bool same_rows = key == column_keys::sketch_columns.key && sketch_number[i] >= 0 &&
                          sketch_number[i] == sketch_number[member.template_index];
         if (!same_rows && *held != *value) {
           *held = *value;
-          if (std::string_view(key) == "colSketchColumns") hold_template_rows(i, t);
+          if (key == column_keys::sketch_columns.key) hold_template_rows(i, t);
         }
         continue;
       }
       const Json* own = find_key(out, key);
       if (own == nullptr || *own != *value) {
         out[key] = *value;
-        if (std::string_view(key) == "colSketchColumns") hold_template_rows(i, t);
+        if (key == column_keys::sketch_columns.key) hold_template_rows(i, t);
       }
     }
-    const Json source_segments = map_entries(find_key(source, "colSegments"));
-    if (!source_segments.empty()) out["colSegments"] = source_segments;
+    const Json source_segments = map_entries(find_key(source, column_keys::segments.key));
+    if (!source_segments.empty()) out[column_keys::segments.key] = source_segments;
 
-    const double own_width = _safe_float(present(out, {"colWidth", "width"}), 0.0);
-    const double own_depth = _safe_float(present(out, {"colDepth", "depth"}), 0.0);
-    const double width = _safe_float(present(source, {"colWidth", "width"}), own_width);
-    const double depth = _safe_float(present(source, {"colDepth", "depth"}), own_depth);
-    double height = _safe_float(present(source, {"colHeight", "total_height"}), 0.0);
+    const double own_width = _safe_float(present(out, {column_keys::width.key, column_keys::row_width.key}), 0.0);
+    const double own_depth = _safe_float(present(out, {column_keys::depth.key, column_keys::row_depth.key}), 0.0);
+    const double width = _safe_float(present(source, {column_keys::width.key, column_keys::row_width.key}), own_width);
+    const double depth = _safe_float(present(source, {column_keys::depth.key, column_keys::row_depth.key}), own_depth);
+    double height = _safe_float(present(source, {column_keys::height.key, column_keys::total_height.key}), 0.0);
     if (height <= 0.0) height = positive_height_sum(source_segments);
-    out["colWidth"] = width;
-    out["colDepth"] = depth;
-    out["colHeight"] = height;
-    out["width"] = width;
-    out["depth"] = depth;
-    out["total_height"] = height;
+    out[column_keys::width.key] = width;
+    out[column_keys::depth.key] = depth;
+    out[column_keys::height.key] = height;
+    out[column_keys::row_width.key] = width;
+    out[column_keys::row_depth.key] = depth;
+    out[column_keys::total_height.key] = height;
     aside.restore();
     result[i] = std::move(out);
   }
@@ -547,12 +572,16 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   return result;
 }
 
-ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
+namespace {
+
+// The profile: the first non-empty of its two names, a map only; the shape: the first
+// non-empty of its three names, "custom" with a profile and "rect" for anything else.
+ColumnShapeMetadata shape_metadata(const Json* custom_profile, const Json* profile_mirror, const Json* item_shape,
+                                   const Json* col_item_shape, const Json* legacy_shape) {
   ColumnShapeMetadata metadata;
-  const Json* profile = first_non_empty({find_key(payload, "colCustomProfile"), find_key(payload, "custom_profile")});
+  const Json* profile = first_non_empty({custom_profile, profile_mirror});
   if (profile && profile->is_object()) metadata.profile = *profile;
-  const Json* shape =
-      first_non_empty({find_key(payload, "itemShape"), find_key(payload, "colItemShape"), find_key(payload, "shape")});
+  const Json* shape = first_non_empty({item_shape, col_item_shape, legacy_shape});
   metadata.shape = shape ? ascii_lower(trimmed_text(shape)) : "rect";
   if (!metadata.profile.is_null()) {
     metadata.shape = "custom";
@@ -561,6 +590,21 @@ ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
   }
   if (!metadata.profile.is_null()) metadata.profile_name = trimmed_text(find_key(metadata.profile, "profile_name"));
   return metadata;
+}
+
+}  // namespace
+
+ColumnShapeMetadata _column_shape_metadata(const Json& payload) {
+  namespace keys = column_keys;
+  return shape_metadata(find_key(payload, keys::custom_profile.key), find_key(payload, keys::profile.key),
+                        find_key(payload, keys::item_shape.key), find_key(payload, keys::col_item_shape.key),
+                        find_key(payload, keys::shape.key));
+}
+
+ColumnShapeMetadata _column_shape_metadata(const ColumnPayload& payload) {
+  return shape_metadata(payload.custom_profile.stored_or_null(), payload.profile.stored_or_null(),
+                        payload.item_shape.stored_or_null(), payload.col_item_shape.stored_or_null(),
+                        payload.shape.stored_or_null());
 }
 
 ProfilePoints _normalized_custom_profile_points(const Json& profile) {

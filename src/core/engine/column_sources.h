@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/column_payload.h"
 #include "core/geometry/column_custom_profile.h"
 
 namespace kalvoro::engine {
@@ -66,6 +67,7 @@ struct ColumnShapeMetadata {
   std::string profile_name;
 };
 ColumnShapeMetadata _column_shape_metadata(const Json& payload);
+ColumnShapeMetadata _column_shape_metadata(const ColumnPayload& payload);
 
 ProfilePoints _normalized_custom_profile_points(const Json& profile);
 SectionMetrics _column_custom_section_metrics(const Json& profile, double width, double depth);

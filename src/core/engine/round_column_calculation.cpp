@@ -14,35 +14,35 @@
 #include "core/engine/column_main_bars.h"
 #include "core/engine/column_sources.h"
 #include "core/engine/element_header.h"
+#include "core/engine/round_column_payload.h"
+#include "core/engine/slab_bar_lines.h"
 
 namespace kalvoro::engine {
 namespace {
 
 constexpr double kStackSpiralHookFactor = 6.0;
-constexpr ElementHeaderKeys kRoundColumnHeader{"roundCol", "K250", "CB-XX"};
-constexpr ElementHeaderKeys kRoundColumnStackHeader{"roundCol", "K250", "CB-STACK", QtyReading::tolerant};
+constexpr ElementHeaderKeys kRoundColumnHeader{"roundCol", round_column_keys::concrete.text_default, "CB-XX"};
+constexpr ElementHeaderKeys kRoundColumnStackHeader{"roundCol", round_column_keys::concrete.text_default, "CB-STACK",
+                                                    QtyReading::tolerant};
 
-// The embedment of a round column: roundColEmbedDepth, else colEmbedDepth; an empty
-// value counts as 0, a value that is not a number fails; never below 0.
-double round_embedment(const Json& data) {
-  const char* key = has_key(data, "roundColEmbedDepth") ? "roundColEmbedDepth" : "colEmbedDepth";
-  const Json* value = find_key(data, key);
-  if (value == nullptr || value->is_null() || (value->is_string() && trim(value->get<std::string>()).empty())) {
-    return 0.0;
-  }
-  return std::max(0.0, payload_number(data, key, 0.0));
+// The embedment of a round column, never below 0: its key, else the rectangular column's;
+// an empty value counts as 0, and a value that is not a number fails under the name it
+// is stored under.
+double round_embedment(const RoundColumnPayload& data) {
+  const KeyValue& embed = data.embed_depth;
+  return std::max(0.0, stored_number_or_fallback(embed.stored_or_null(), embed.stored_name(), 0.0));
 }
 
-CalculationResult single_level_round_column(const Calculator& calculator, const Json& data) {
-  const double height = payload_number(data, "roundColHeight", 0.0);
-  const double diameter = payload_number(data, "roundColDiameter", 0.0);
-  const ElementHeader header = read_element_header(data, kRoundColumnHeader);
+CalculationResult single_level_round_column(const Calculator& calculator, const RoundColumnPayload& data) {
+  const double height = data.height.number();
+  const double diameter = data.diameter.number();
+  const ElementHeader header = read_element_header(data.header(), kRoundColumnHeader);
   const int qty = header.qty();
-  const int main_bar = payload_count(data, "roundColMainBar", 0);
-  const int main_dia = payload_count(data, "roundColMainDia", 16);
-  const int spiral_dia = payload_count(data, "roundColSpiralDia", 10);
-  const double pitch = payload_number(data, "roundColPitch", 100);
-  const double spiral_hook = payload_number(data, "roundColSpiralHook", 6);
+  const int main_bar = data.main_bar.count();
+  const int main_dia = data.main_dia.count();
+  const int spiral_dia = data.spiral_dia.count();
+  const double pitch = data.pitch.number();
+  const double spiral_hook = data.spiral_hook.number();
   const double embedment = round_embedment(data);
   const double cover = calculator._default_cover(false, "roundcolumn");
 
@@ -71,21 +71,28 @@ CalculationResult single_level_round_column(const Calculator& calculator, const 
   return result;
 }
 
-}  // namespace
-
-std::vector<RoundStackSegmentRow> _coerce_round_column_stack_segments(const Calculator& /*calculator*/,
-                                                                      const Json& payload) {
-  const Json* segments = find_key(payload, "roundColSegments");
-  return segments ? read_round_stack_segments(*segments) : std::vector<RoundStackSegmentRow>{};
+// The keys the calculation reads: a sketched column's payload carries its whole sketch,
+// which is left where it stands instead of being copied for every column.
+RoundColumnPayload calculation_keys(const Json& data) {
+  RoundColumnPayload payload;
+  for (KeyValue* value : payload.key_values()) {
+    if (value->descriptor().type != KeyType::map || value == &payload.segments) value->read(data);
+  }
+  return payload;
 }
 
-CalculationResult _calculate_round_column_stack(const Calculator& calculator, const Json& payload) {
-  const ElementHeader header = read_element_header(payload, kRoundColumnStackHeader);
+std::vector<RoundStackSegmentRow> coerce_segments(const RoundColumnPayload& payload) {
+  return read_round_stack_segments(payload.segments.stored());
+}
+
+// The stack of the levels read from the payload.
+CalculationResult round_column_stack(const Calculator& calculator, const RoundColumnPayload& payload,
+                                     const std::vector<RoundStackSegmentRow>& segments) {
+  const ElementHeader header = read_element_header(payload.header(), kRoundColumnStackHeader);
   const int qty = header.qty();
   const double embedment = round_embedment(payload);
   const double cover = calculator._default_cover(false, "roundcolumn");
 
-  const std::vector<RoundStackSegmentRow> segments = _coerce_round_column_stack_segments(calculator, payload);
   if (segments.empty()) throw InvalidInputError("Stack kolom bulat tidak memiliki segmen.");
 
   std::set<std::pair<int, long long>> spirals;
@@ -132,14 +139,25 @@ CalculationResult _calculate_round_column_stack(const Calculator& calculator, co
   return result;
 }
 
+}  // namespace
+
+std::vector<RoundStackSegmentRow> _coerce_round_column_stack_segments(const Calculator& /*calculator*/,
+                                                                      const Json& payload) {
+  return coerce_segments(RoundColumnPayload::from_json(payload));
+}
+
+CalculationResult _calculate_round_column_stack(const Calculator& calculator, const Json& payload) {
+  const RoundColumnPayload data = RoundColumnPayload::from_json(payload);
+  return round_column_stack(calculator, data, coerce_segments(data));
+}
+
 CalculationResult Calculator::calculate_round_column(const Json& data) const {
-  const std::vector<RoundStackSegmentRow> segments = _coerce_round_column_stack_segments(*this, data);
-  if (!segments.empty()) {
-    Json payload = data.is_object() ? data : Json::object();
-    payload["roundColSegments"] = stack_segments_json(segments);
-    return _calculate_round_column_stack(*this, payload);
-  }
-  return single_level_round_column(*this, data);
+  const RoundColumnPayload payload = calculation_keys(data);
+  // Computed from the rows as read: written back into the payload, they would read back
+  // as the same rows.
+  const std::vector<RoundStackSegmentRow> segments = coerce_segments(payload);
+  if (!segments.empty()) return round_column_stack(*this, payload, segments);
+  return single_level_round_column(*this, payload);
 }
 
 }  // namespace kalvoro::engine

@@ -11,10 +11,13 @@
 #include "core/engine/element_header.h"
 #include "core/engine/slab_bar_lines.h"
 #include "core/engine/slab_geometry.h"
+#include "core/engine/slab_payload.h"
 
 namespace kalvoro::engine {
 
 namespace {
+
+constexpr ElementHeaderKeys kSlabHeader{"slab", slab_keys::concrete.text_default, "S-XX", QtyReading::amount};
 
 const Json& empty_object() {
   static const Json empty = Json::object();
@@ -26,33 +29,14 @@ const Json& empty_array() {
   return empty;
 }
 
-const Json& object_or_empty(const Json& data, std::string_view key) {
-  const Json* value = find_key(data, key);
-  return value && value->is_object() ? *value : empty_object();
+// A sketch document of the payload as stored, or an empty one of its kind.
+const Json& object_or_empty(const KeyValue& value) {
+  return value.stored().is_object() ? value.stored() : empty_object();
 }
 
-const Json& array_or_empty(const Json& data, std::string_view key) {
-  const Json* value = find_key(data, key);
-  return value && value->is_array() ? *value : empty_array();
+const Json& array_or_empty(const KeyValue& value) {
+  return value.stored().is_array() ? value.stored() : empty_array();
 }
-
-struct BarSetKeys {
-  const char* label;
-  const char* position;
-  const char* direction;
-  const char* dia_key;
-  const char* spacing_key;
-  double default_spacing;
-};
-
-constexpr ElementHeaderKeys kSlabHeader{"slab", "K225", "S-XX", QtyReading::amount};
-
-constexpr BarSetKeys kSlabBarSets[] = {
-    {"Atas-X", "atas", "X", "slab_d_atas_x", "slab_s_atas_x", 150},
-    {"Atas-Y", "atas", "Y", "slab_d_atas_y", "slab_s_atas_y", 150},
-    {"Bawah-X", "bawah", "X", "slab_d_bawah_x", "slab_s_bawah_x", 200},
-    {"Bawah-Y", "bawah", "Y", "slab_d_bawah_y", "slab_s_bawah_y", 200},
-};
 
 }  // namespace
 
@@ -90,22 +74,26 @@ SteelList build_slab_rebar_items(const Calculator& calculator, const SlabBarSet&
 }
 
 CalculationResult Calculator::calculate_slab(const Json& data) const {
-  const ElementHeader header = read_element_header(data, kSlabHeader);
+  return calculate_slab_payload(*this, SlabPayload::from_json(data));
+}
+
+CalculationResult calculate_slab_payload(const Calculator& calculator, const SlabPayload& data) {
+  const ElementHeader header = read_element_header(data.header(), kSlabHeader);
   const double qty = header.qty_amount;
   const double fc = header.mix.fc;
-  const double fy = steel_grade;
-  const bool on_ground = payload_flag(data, "slabOnGround", false);
-  const double cover = _default_cover(on_ground, "slab");
-  const double length = payload_number(data, "slabLength", 0.0);
-  const double width = payload_number(data, "slabWidth", 0.0);
-  const double thick = payload_number(data, "slabThick", 0.0);
-  const double b0_thick = payload_number(data, "slabB0Thick", 0.0);
+  const double fy = calculator.steel_grade;
+  const bool on_ground = data.on_ground.flag();
+  const double cover = calculator._default_cover(on_ground, "slab");
+  const double length = data.length.number();
+  const double width = data.width.number();
+  const double thick = data.thick.number();
+  const double b0_thick = data.b0_thick.number();
 
-  const std::string source = ascii_lower(trim(payload_text(data, "slabGeometrySource", "")));
-  const Json& summary = object_or_empty(data, "slabSketchSummary");
+  const std::string source = ascii_lower(trim(data.geometry_source.text()));
+  const Json& summary = object_or_empty(data.sketch_summary);
   const bool sketched = source == "interactive_sketch" && value_bool(summary, "boundary_closed");
-  const Json& edges = array_or_empty(data, "slabSketchSegments");
-  const Json& voids = array_or_empty(data, "slabSketchVoids");
+  const Json& edges = array_or_empty(data.sketch_segments);
+  const Json& voids = array_or_empty(data.sketch_voids);
   const bool clipped = sketched && !edges.empty();
   const double net_area = sketched
                               ? std::max(0.0, number_or_fallback(summary, "net_area_base_m2", 0.0))
@@ -122,34 +110,34 @@ CalculationResult Calculator::calculate_slab(const Json& data) const {
   result.unit = "area";
   result.on_ground = on_ground;
   result.use_hook = false;
-  result.bar_length_std = get_standard_bar_length();
+  result.bar_length_std = Calculator::get_standard_bar_length();
   result.has_heel = false;
-  result.cover_type = _format_cover_label(cover);
+  result.cover_type = Calculator::_format_cover_label(cover);
 
-  for (const BarSetKeys& keys : kSlabBarSets) {
-    const bool along_x = std::string_view(keys.direction) == "X";
+  for (const SlabMesh& mesh : SLAB_MESHES) {
+    const bool along_x = std::string_view(mesh.direction) == "X";
     SlabBarSet set;
-    set.label = keys.label;
-    set.position = keys.position;
-    set.direction = keys.direction;
-    set.dia = payload_count(data, keys.dia_key, 10);
-    set.spacing_mm = payload_number(data, keys.spacing_key, keys.default_spacing);
+    set.label = mesh.label;
+    set.position = mesh.position;
+    set.direction = mesh.direction;
+    set.dia = (data.*mesh.dia).count();
+    set.spacing_mm = (data.*mesh.spacing).number();
     set.is_top_bar = set.position == "atas";
     const double spacing = set.spacing_mm / 1000.0;
-    set.default_count = scaled_count(calculate_bar_qty(along_x ? width : length, spacing), qty);
+    set.default_count = scaled_count(Calculator::calculate_bar_qty(along_x ? width : length, spacing), qty);
     set.default_length = std::max(0.0, (along_x ? length : width) - 2.0 * cover);
 
     std::vector<double> pieces;
     if (clipped) {
       pieces = _calc_slab_rebar_piece_lengths({.edge_rows = edges,
                                                .void_rows = voids,
-                                               .axis = keys.direction,
+                                               .axis = mesh.direction,
                                                .bounding_length = length,
                                                .bounding_width = width,
                                                .spacing = spacing,
                                                .cover = cover});
     }
-    SteelList lines = build_slab_rebar_items(*this, set, pieces, qty, fc, fy);
+    SteelList lines = build_slab_rebar_items(calculator, set, pieces, qty, fc, fy);
     SteelList& layer = set.is_top_bar ? result.steel_layer1 : result.steel_layer2;
     layer.insert(layer.end(), lines.begin(), lines.end());
   }

@@ -5,6 +5,7 @@
 
 #include "core/engine/calculator.h"
 #include "core/engine/records.h"
+#include "core/engine/slab_payload.h"
 
 namespace kalvoro::engine {
 
@@ -24,5 +25,9 @@ struct SlabBarSet {
 SteelList build_slab_rebar_items(const Calculator& calculator, const SlabBarSet& set,
                                  const std::vector<double>& pieces, double slab_qty, double fc,
                                  double fy);
+
+// The slab calculation on the payload struct (Calculator::calculate_slab reads the payload
+// into one and calls this).
+CalculationResult calculate_slab_payload(const Calculator& calculator, const SlabPayload& data);
 
 }  // namespace kalvoro::engine

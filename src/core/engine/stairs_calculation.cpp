@@ -11,23 +11,34 @@
 #include "core/engine/constants.h"
 #include "core/engine/element_header.h"
 #include "core/engine/slab_bar_lines.h"
+#include "core/engine/stairs_payload.h"
 
 namespace kalvoro::engine {
 
 namespace {
 
-constexpr ElementHeaderKeys kStairsHeader{"stairs", "K225", "T-XX"};
+constexpr ElementHeaderKeys kStairsHeader{"stairs", stairs_keys::concrete.text_default, "T-XX"};
 
 struct StairBar {
   int dia = 0;
   double spacing = 0.0;  // m
 };
 
-StairBar read_stair_bar(const Json& data, const char* dia_key, int default_dia,
-                        const char* spacing_key, double default_spacing_m) {
-  const double spacing = has_key(data, spacing_key) ? payload_number(data, spacing_key, 0.0) / 1000.0
-                                                    : default_spacing_m;
-  return {payload_count(data, dia_key, default_dia), spacing};
+// A stored spacing is used as stored; an absent one takes the fallback (m).
+StairBar read_stair_bar(const KeyValue& dia, int default_dia, const KeyValue& spacing, double default_spacing_m) {
+  const double spacing_m = spacing.present() ? spacing.number() / 1000.0 : default_spacing_m;
+  return {dia.count(default_dia), spacing_m};
+}
+
+// A bar of flight 1, whose fallbacks are its table's defaults.
+StairBar read_stair_bar(const KeyValue& dia, const KeyValue& spacing) {
+  return read_stair_bar(dia, static_cast<int>(dia.descriptor().number_default), spacing,
+                        spacing.descriptor().number_default / 1000.0);
+}
+
+// A bar that falls back to another one's diameter and spacing.
+StairBar read_stair_bar(const KeyValue& dia, const KeyValue& spacing, const StairBar& fallback) {
+  return read_stair_bar(dia, fallback.dia, spacing, fallback.spacing);
 }
 
 // The steps that stand on a flight's waist slab: n prisms of riser R and tread T = run ÷ n
@@ -72,10 +83,8 @@ SteelItemPtr stair_line(const Calculator& calculator, const std::string& prefix,
 }
 
 // The flight 2 run as stored: absent takes the fallback, empty or 0 count as 0.
-double flight2_length_value(const Json& data, double absent_fallback) {
-  const Json* value = find_key(data, "flight2_length");
-  if (value == nullptr) return absent_fallback;
-  return number_or_fallback(data, "flight2_length", 0.0);
+double flight2_length_value(const StairsPayload& data, double absent_fallback) {
+  return data.flight2_length.present() ? data.flight2_length.number(0.0) : absent_fallback;
 }
 
 }  // namespace
@@ -127,24 +136,28 @@ SteelList Calculator::_calculate_slab_steel(double length, double width, double 
 }
 
 CalculationResult Calculator::calculate_stairs(const Json& data) const {
-  const ElementHeader header = read_element_header(data, kStairsHeader);
+  return calculate_stairs_payload(*this, StairsPayload::from_json(data));
+}
+
+CalculationResult calculate_stairs_payload(const Calculator& calculator, const StairsPayload& data) {
+  const ElementHeader header = read_element_header(data.header(), kStairsHeader);
   const int qty = header.qty();
   const double fc = header.mix.fc;
-  const double fy = steel_grade;
-  const double cover = _default_cover(false, "stairs");
-  const double bar_length_std = get_standard_bar_length();
+  const double fy = calculator.steel_grade;
+  const double cover = calculator._default_cover(false, "stairs");
+  const double bar_length_std = Calculator::get_standard_bar_length();
 
-  std::string model = payload_text(data, "stair_model", "straight");
-  double width = payload_number(data, "stairsWidth", 0.0);
-  double thick = payload_number(data, "stairsThick", 0.0);
-  const double span = payload_number(data, "stairsSpan", 0.0);
-  const double riser = number_or_fallback(data, "stairsRiser", 0.0);
-  const double tread = number_or_fallback(data, "stairsTread", 0.0);
-  const double steps = std::trunc(number_or_fallback(data, "stairsSteps", 0.0));
-  const double landing_length_field = number_or_fallback(data, "stairsLandingLength", 0.0);
+  std::string model = data.model.text();
+  double width = data.width.number();
+  double thick = data.thick.number();
+  const double span = data.span.number();
+  const double riser = data.riser.number();
+  const double tread = data.tread.number();
+  const double steps = std::trunc(data.steps.number());
+  const double landing_length_field = data.landing_length.number();
 
-  const Json* profile_value = find_key(data, "stairsProfileData");
-  const bool profile_mode = profile_value && profile_value->is_object() && !profile_value->empty();
+  const Json& profile_value = data.profile_data.stored();
+  const bool profile_mode = profile_value.is_object() && !profile_value.empty();
 
   double slope1 = 0.0;
   double slope2 = 0.0;
@@ -153,20 +166,21 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
   FlightSteps steps_on1;
   FlightSteps steps_on2;
   if (profile_mode) {
-    const Json& profile = *profile_value;
-    width = number_or_fallback(profile, "stairWidth", width);
-    thick = number_or_fallback(profile, "waistThickness", thick);
-    const std::string profile_type = trim(payload_text(profile, "stairType", ""));
+    const StairsProfileRecord profile = StairsProfileRecord::from_json(profile_value);
+    width = profile.stair_width.number(width);
+    thick = profile.waist_thickness.number(thick);
+    const std::string profile_type = trim(profile.stair_type.text());
     if (!profile_type.empty()) model = profile_type;
-    const double run1 = number_or_fallback(profile, "flight1Run", span);
-    const double rise = number_or_fallback(profile, "rise", 0.0);
-    const double steps1 = number_or_fallback(profile, "flight1StepCount", steps);
-    slope1 = number_or_fallback(profile, "flight1Slope", 0.0);
+    const double run1 = profile.flight1_run.number(span);
+    const double rise = profile.rise.number();
+    const double steps1 = profile.flight1_step_count.number(steps);
+    slope1 = profile.flight1_slope.number();
     if (slope1 == 0.0) slope1 = _resolve_slant(run1, rise * steps1);
-    landing_length = number_or_fallback(profile, "landingLength", landing_length_field);
-    const double run2 = number_or_fallback(profile, "flight2Run", flight2_length_value(data, 0.0));
-    const double steps2 = number_or_fallback(profile, "flight2StepCount", 0.0);
-    slope2 = number_or_fallback(profile, "flight2Slope", 0.0);
+    landing_length = profile.landing_length.number(landing_length_field);
+    const double flight2_fallback = flight2_length_value(data, 0.0);
+    const double run2 = profile.flight2_run.number(flight2_fallback);
+    const double steps2 = profile.flight2_step_count.number();
+    slope2 = profile.flight2_slope.number();
     if (slope2 == 0.0) slope2 = _resolve_slant(run2, rise * steps2);
     steps_on1 = {steps1, rise, run1};
     steps_on2 = {steps2, rise, run2};
@@ -183,17 +197,17 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
     steps_on2 = {steps, riser, run2};
   }
 
-  const bool has_landing = payload_flag(data, "bordes_enabled", false);
+  const bool has_landing = data.bordes_enabled.flag();
   const bool has_flight2 = has_landing && (model == "L" || model == "U");
-  const double landing_width = payload_number(data, "stairsLandingWidth", width);
-  const double landing_thick = payload_number(data, "stairsLandingThick", thick);
+  const double landing_width = data.landing_width.number(width);
+  const double landing_thick = data.landing_thick.number(thick);
 
-  const FlightBars flight1{read_stair_bar(data, "f1_d_ut_atas", 10, "f1_s_ut_atas", 0.15),
-                           read_stair_bar(data, "f1_d_bg_atas", 8, "f1_s_bg_atas", 0.2),
-                           read_stair_bar(data, "f1_d_ut_bawah", 10, "f1_s_ut_bawah", 0.15),
-                           read_stair_bar(data, "f1_d_bg_bawah", 8, "f1_s_bg_bawah", 0.2)};
+  const FlightBars flight1{read_stair_bar(data.f1_main_top_dia, data.f1_main_top_spacing),
+                           read_stair_bar(data.f1_dist_top_dia, data.f1_dist_top_spacing),
+                           read_stair_bar(data.f1_main_bottom_dia, data.f1_main_bottom_spacing),
+                           read_stair_bar(data.f1_dist_bottom_dia, data.f1_dist_bottom_spacing)};
   auto flight_lines = [&](double slope, const FlightBars& bars, const std::string& prefix) {
-    return _calculate_flight_steel(slope, width, cover, bar_length_std, fc, fy, qty,
+    return calculator._calculate_flight_steel(slope, width, cover, bar_length_std, fc, fy, qty,
                                    bars.main_top.dia, bars.main_top.spacing, bars.dist_top.dia,
                                    bars.dist_top.spacing, bars.main_bottom.dia,
                                    bars.main_bottom.spacing, bars.dist_bottom.dia,
@@ -215,14 +229,14 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
     StairBar main_top = flight1.main_top;
     StairBar main_bottom = flight1.main_bottom;
     StairBar distribution = flight1.dist_top;
-    if (payload_flag(data, "bordes_manual", false)) {
-      main_top = read_stair_bar(data, "bd_d_ut_atas", main_top.dia, "bd_s_ut_atas", main_top.spacing);
-      main_bottom = read_stair_bar(data, "bd_d_ut_bawah", main_bottom.dia, "bd_s_ut_bawah", main_bottom.spacing);
-      distribution = read_stair_bar(data, "bd_d_bg", distribution.dia, "bd_s_bg", distribution.spacing);
+    if (data.bordes_manual.flag()) {
+      main_top = read_stair_bar(data.bd_main_top_dia, data.bd_main_top_spacing, main_top);
+      main_bottom = read_stair_bar(data.bd_main_bottom_dia, data.bd_main_bottom_spacing, main_bottom);
+      distribution = read_stair_bar(data.bd_dist_dia, data.bd_dist_spacing, distribution);
     }
     result.volume_bordes = landing_length * landing_width * landing_thick * qty;
     formwork += landing_length * landing_width;
-    SteelList landing = _calculate_slab_steel(landing_length, landing_width, cover, bar_length_std,
+    SteelList landing = calculator._calculate_slab_steel(landing_length, landing_width, cover, bar_length_std,
                                               fc, fy, qty, main_top.dia, main_top.spacing,
                                               main_bottom.dia, main_bottom.spacing,
                                               distribution.dia, distribution.spacing, "Bordes");
@@ -231,11 +245,11 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
 
   if (has_flight2) {
     FlightBars flight2 = flight1;
-    if (payload_flag(data, "flight2_manual", false)) {
-      flight2 = {read_stair_bar(data, "f2_d_ut_atas", flight1.main_top.dia, "f2_s_ut_atas", flight1.main_top.spacing),
-                 read_stair_bar(data, "f2_d_bg_atas", flight1.dist_top.dia, "f2_s_bg_atas", flight1.dist_top.spacing),
-                 read_stair_bar(data, "f2_d_ut_bawah", flight1.main_bottom.dia, "f2_s_ut_bawah", flight1.main_bottom.spacing),
-                 read_stair_bar(data, "f2_d_bg_bawah", flight1.dist_bottom.dia, "f2_s_bg_bawah", flight1.dist_bottom.spacing)};
+    if (data.flight2_manual.flag()) {
+      flight2 = {read_stair_bar(data.f2_main_top_dia, data.f2_main_top_spacing, flight1.main_top),
+                 read_stair_bar(data.f2_dist_top_dia, data.f2_dist_top_spacing, flight1.dist_top),
+                 read_stair_bar(data.f2_main_bottom_dia, data.f2_main_bottom_spacing, flight1.main_bottom),
+                 read_stair_bar(data.f2_dist_bottom_dia, data.f2_dist_bottom_spacing, flight1.dist_bottom)};
     }
     result.volume_flight2 = slope2 * width * thick * qty;
     result.volume_steps += steps_on2.volume(width) * qty;
@@ -252,7 +266,7 @@ CalculationResult Calculator::calculate_stairs(const Json& data) const {
   result.bar_length_std = bar_length_std;
   result.lap_length = largest_lap(result.steel);
   result.has_heel = false;
-  result.cover_type = _format_cover_label(cover);
+  result.cover_type = Calculator::_format_cover_label(cover);
   return result;
 }
 

@@ -10,7 +10,14 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/column_payload.h"
 #include "core/engine/export_items.h"
+#include "core/engine/footing_payload.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/round_column_payload.h"
+#include "core/engine/slab_payload.h"
+#include "core/engine/stairs_payload.h"
+#include "core/engine/wall_payload.h"
 
 namespace kalvoro::engine {
 
@@ -121,86 +128,87 @@ struct Messages {
 };
 
 void check_column(const Json& payload, Messages& m) {
-  auto segments = map_entries(payload_value(payload, "colSegments"));
+  auto segments = map_entries(payload_value(payload, column_keys::segments.key));
   if (!segments.empty()) {
     int idx = 0;
     for (const Json* segment : segments) {
       std::string n = std::to_string(++idx);
-      m.positive(*segment, "height", "Tinggi segmen " + n);
-      m.positive(*segment, "width", "Lebar segmen " + n);
-      m.positive(*segment, "depth", "Depth segmen " + n);
-      if (whole(*segment, "main_bar") < 4) m.critical.push_back("Main bar segmen " + n + " < 4");
-      m.spacing(*segment, "support_tie_space", "Stirrup tumpuan segmen " + n);
-      m.spacing(*segment, "mid_tie_space", "Stirrup tengah segmen " + n);
-      if (whole(*segment, "hook_count_x") > 0 || whole(*segment, "hook_count_y") > 0) {
-        if (whole(*segment, "hook_dia") <= 0) {
+      m.positive(*segment, column_stack_keys::height, "Tinggi segmen " + n);
+      m.positive(*segment, column_stack_keys::width, "Lebar segmen " + n);
+      m.positive(*segment, column_stack_keys::depth, "Depth segmen " + n);
+      if (whole(*segment, column_stack_keys::main_bar) < 4) m.critical.push_back("Main bar segmen " + n + " < 4");
+      m.spacing(*segment, column_stack_keys::support_tie_space, "Stirrup tumpuan segmen " + n);
+      m.spacing(*segment, column_stack_keys::mid_tie_space, "Stirrup tengah segmen " + n);
+      if (whole(*segment, column_stack_keys::hook_count_x) > 0 ||
+          whole(*segment, column_stack_keys::hook_count_y) > 0) {
+        if (whole(*segment, column_stack_keys::hook_dia) <= 0) {
           m.critical.push_back("Diameter kait segmen " + n + " belum diisi");
         }
-        m.spacing(*segment, "hook_support_space", "Jarak kait tumpuan segmen " + n);
-        m.spacing(*segment, "hook_mid_space", "Jarak kait tengah segmen " + n);
+        m.spacing(*segment, column_stack_keys::hook_support_space, "Jarak kait tumpuan segmen " + n);
+        m.spacing(*segment, column_stack_keys::hook_mid_space, "Jarak kait tengah segmen " + n);
       }
     }
     return;
   }
-  m.positive(payload, "colHeight", "Tinggi kolom");
-  m.positive(payload, "colWidth", "Lebar kolom");
-  m.positive(payload, "colDepth", "Depth kolom");
-  if (whole(payload, "colMainBar") < 4) m.critical.push_back("Main bar kolom < 4");
-  m.spacing(payload, "colSupportTieSpace", "Stirrup tumpuan");
-  m.spacing(payload, "colMidTieSpace", "Stirrup tengah");
-  if (whole(payload, "colHookCountX") > 0 || whole(payload, "colHookCountY") > 0) {
-    if (whole(payload, "colHookDia") <= 0) m.critical.push_back("Diameter kait kolom belum diisi");
-    m.spacing(payload, "colHookSupportSpace", "Jarak kait tumpuan");
-    m.spacing(payload, "colHookMidSpace", "Jarak kait tengah");
+  m.positive(payload, column_keys::height.key, "Tinggi kolom");
+  m.positive(payload, column_keys::width.key, "Lebar kolom");
+  m.positive(payload, column_keys::depth.key, "Depth kolom");
+  if (whole(payload, column_keys::main_bar.key) < 4) m.critical.push_back("Main bar kolom < 4");
+  m.spacing(payload, column_keys::support_tie_space.key, "Stirrup tumpuan");
+  m.spacing(payload, column_keys::mid_tie_space.key, "Stirrup tengah");
+  if (whole(payload, column_keys::hook_count_x.key) > 0 || whole(payload, column_keys::hook_count_y.key) > 0) {
+    if (whole(payload, column_keys::hook_dia.key) <= 0) m.critical.push_back("Diameter kait kolom belum diisi");
+    m.spacing(payload, column_keys::hook_support_space.key, "Jarak kait tumpuan");
+    m.spacing(payload, column_keys::hook_mid_space.key, "Jarak kait tengah");
   }
 }
 
 void check_round_column(const Json& payload, Messages& m) {
-  auto segments = map_entries(payload_value(payload, "roundColSegments"));
+  auto segments = map_entries(payload_value(payload, round_column_keys::segments.key));
   if (!segments.empty()) {
     auto spiral_of = [](const Json& segment) {
-      return std::make_pair(whole(segment, "spiral_dia"), whole(segment, "pitch"));
+      return std::make_pair(whole(segment, column_stack_keys::spiral_dia), whole(segment, column_stack_keys::pitch));
     };
     const auto first_spiral = spiral_of(*segments.front());
     int idx = 0;
     for (const Json* segment : segments) {
       std::string n = std::to_string(++idx);
-      m.positive(*segment, "height", "Tinggi segmen round column " + n);
-      m.positive(*segment, "diameter", "Diameter segmen round column " + n);
-      if (whole(*segment, "main_bar") < 6) {
+      m.positive(*segment, column_stack_keys::height, "Tinggi segmen round column " + n);
+      m.positive(*segment, column_stack_keys::diameter, "Diameter segmen round column " + n);
+      if (whole(*segment, column_stack_keys::main_bar) < 6) {
         m.caution.push_back("Main bar segmen round column " + n + " < 6");
       }
-      m.spacing(*segment, "pitch", "Pitch spiral segmen round column " + n);
+      m.spacing(*segment, column_stack_keys::pitch, "Pitch spiral segmen round column " + n);
       if (spiral_of(*segment) != first_spiral) {
         m.critical.push_back("Spiral round stack harus seragam antar segmen pada fase awal");
       }
     }
     return;
   }
-  m.positive(payload, "roundColHeight", "Tinggi kolom bulat");
-  m.positive(payload, "roundColDiameter", "Diameter kolom bulat");
-  if (whole(payload, "roundColMainBar") < 6) m.caution.push_back("Main bar kolom bulat < 6");
-  m.spacing(payload, "roundColPitch", "Pitch spiral");
+  m.positive(payload, round_column_keys::height.key, "Tinggi kolom bulat");
+  m.positive(payload, round_column_keys::diameter.key, "Diameter kolom bulat");
+  if (whole(payload, round_column_keys::main_bar.key) < 6) m.caution.push_back("Main bar kolom bulat < 6");
+  m.spacing(payload, round_column_keys::pitch.key, "Pitch spiral");
 }
 
 bool slab_has_sketched_arc(const Json& payload) {
-  if (ascii_lower(trim(value_text(payload, "slabGeometrySource", ""))) != "interactive_sketch") {
+  if (ascii_lower(trim(value_text(payload, slab_keys::geometry_source.key, ""))) != "interactive_sketch") {
     return false;
   }
-  const Json* summary = payload_value(payload, "slabSketchSummary");
+  const Json* summary = payload_value(payload, slab_keys::sketch_summary.key);
   if (!summary || !summary->is_object() || summary->empty()) return false;
-  for (const Json* row : map_entries(payload_value(payload, "slabSketchSegments"))) {
+  for (const Json* row : map_entries(payload_value(payload, slab_keys::sketch_segments.key))) {
     if (ascii_lower(trim(value_text(*row, "shape", ""))) == "arc") return true;
   }
   return false;
 }
 
 const Json* stem_thickness(const Json& payload) {
-  const Json* stem = payload_value(payload, "retStemThick");
+  const Json* stem = payload_value(payload, retaining_wall_keys::stem_thick.key);
   if (stem && !stem->is_null() && !(stem->is_string() && stem->get<std::string>().empty())) {
     return stem;
   }
-  return payload_value(payload, "retThick");
+  return payload_value(payload, retaining_wall_keys::thick.key);
 }
 
 void check_by_key(const std::string& key, const Json& p, Messages& m) {
@@ -219,62 +227,62 @@ void check_by_key(const std::string& key, const Json& p, Messages& m) {
   } else if (key == "roundcolumn") {
     check_round_column(p, m);
   } else if (key == "slab") {
-    m.positive(p, "slabLength", "Panjang pelat");
-    m.positive(p, "slabWidth", "Lebar pelat");
-    m.positive(p, "slabThick", "Tebal pelat");
-    m.spacing(p, "slab_s_atas_x", "Spacing atas X");
-    m.spacing(p, "slab_s_atas_y", "Spacing atas Y");
-    m.spacing(p, "slab_s_bawah_x", "Spacing bawah X");
-    m.spacing(p, "slab_s_bawah_y", "Spacing bawah Y");
-    if (value_bool(p, "slabOnGround", false) && real(p, "slabB0Thick") <= 0.0) {
+    m.positive(p, slab_keys::length.key, "Panjang pelat");
+    m.positive(p, slab_keys::width.key, "Lebar pelat");
+    m.positive(p, slab_keys::thick.key, "Tebal pelat");
+    m.spacing(p, slab_keys::top_x_spacing.key, "Spacing atas X");
+    m.spacing(p, slab_keys::top_y_spacing.key, "Spacing atas Y");
+    m.spacing(p, slab_keys::bottom_x_spacing.key, "Spacing bawah X");
+    m.spacing(p, slab_keys::bottom_y_spacing.key, "Spacing bawah Y");
+    if (value_bool(p, slab_keys::on_ground.key, false) && real(p, slab_keys::b0_thick.key) <= 0.0) {
       m.caution.push_back("B0 pelat on-ground belum diisi");
     }
     if (slab_has_sketched_arc(p)) {
       m.caution.push_back("Boundary lengkung pelat dihitung dengan aproksimasi polyline halus");
     }
   } else if (key == "wall") {
-    m.positive(p, "wallLength", "Panjang wall");
-    m.positive(p, "wallHeight", "Tinggi wall");
-    m.positive(p, "wallThick", "Tebal wall");
-    m.spacing(p, "wall_s_vert_l1", "Vertikal L1");
-    m.spacing(p, "wall_s_hor_l1", "Horizontal L1");
-    if (value_bool(p, "wallLayer2Enabled", false)) {
-      m.spacing(p, "wall_s_vert_l2", "Vertikal L2");
-      m.spacing(p, "wall_s_hor_l2", "Horizontal L2");
+    m.positive(p, wall_keys::length.key, "Panjang wall");
+    m.positive(p, wall_keys::height.key, "Tinggi wall");
+    m.positive(p, wall_keys::thick.key, "Tebal wall");
+    m.spacing(p, wall_keys::vert_spacing_l1.key, "Vertikal L1");
+    m.spacing(p, wall_keys::hor_spacing_l1.key, "Horizontal L1");
+    if (value_bool(p, wall_keys::layer2_enabled.key, false)) {
+      m.spacing(p, wall_keys::vert_spacing_l2.key, "Vertikal L2");
+      m.spacing(p, wall_keys::hor_spacing_l2.key, "Horizontal L2");
     }
   } else if (key == "stairs") {
-    m.positive(p, "stairsSpan", "Span tangga");
-    m.positive(p, "stairsWidth", "Lebar tangga");
-    m.positive(p, "stairsThick", "Tebal tangga");
-    m.positive(p, "stairsRiser", "Riser");
-    m.positive(p, "stairsTread", "Tread");
-    if (whole(p, "stairsSteps") <= 0) m.critical.push_back("Jumlah step <= 0");
-    m.spacing(p, "f1_s_ut_atas", "Spacing flight atas");
-    m.spacing(p, "f1_s_ut_bawah", "Spacing flight bawah");
-    m.spacing(p, "f1_s_bg", "Spacing begel flight");
-    std::string model = ascii_lower(trim(value_text(p, "stair_model", "")));
-    if ((model == "l" || model == "u") && real(p, "stairsLandingLength") <= 0.0) {
+    m.positive(p, stairs_keys::span.key, "Span tangga");
+    m.positive(p, stairs_keys::width.key, "Lebar tangga");
+    m.positive(p, stairs_keys::thick.key, "Tebal tangga");
+    m.positive(p, stairs_keys::riser.key, "Riser");
+    m.positive(p, stairs_keys::tread.key, "Tread");
+    if (whole(p, stairs_keys::steps.key) <= 0) m.critical.push_back("Jumlah step <= 0");
+    m.spacing(p, stairs_keys::f1_main_top_spacing.key, "Spacing flight atas");
+    m.spacing(p, stairs_keys::f1_main_bottom_spacing.key, "Spacing flight bawah");
+    m.spacing(p, stairs_keys::f1_dist_spacing.key, "Spacing begel flight");
+    std::string model = ascii_lower(trim(value_text(p, stairs_keys::model.key, "")));
+    if ((model == "l" || model == "u") && real(p, stairs_keys::landing_length.key) <= 0.0) {
       m.critical.push_back("Panjang bordes <= 0");
     }
   } else if (key == "retwall") {
-    m.positive(p, "retLength", "Panjang retwall");
-    m.positive(p, "retHeight", "Tinggi retwall");
-    m.positive(p, "retBaseWidth", "Lebar base retwall");
+    m.positive(p, retaining_wall_keys::length.key, "Panjang retwall");
+    m.positive(p, retaining_wall_keys::height.key, "Tinggi retwall");
+    m.positive(p, retaining_wall_keys::base_width.key, "Lebar base retwall");
     m.positive_value(stem_thickness(p), "Tebal stem retwall");
-    m.spacing(p, "ret_s_vert_l1", "Vertikal stem L1");
-    m.spacing(p, "ret_s_hor_l1", "Horizontal stem L1");
-    if (value_bool(p, "retLayer2Enabled", false)) {
-      m.spacing(p, "ret_s_vert_l2", "Vertikal stem L2");
-      m.spacing(p, "ret_s_hor_l2", "Horizontal stem L2");
+    m.spacing(p, retaining_wall_keys::vert_spacing_l1.key, "Vertikal stem L1");
+    m.spacing(p, retaining_wall_keys::hor_spacing_l1.key, "Horizontal stem L1");
+    if (value_bool(p, retaining_wall_keys::layer2_enabled.key, false)) {
+      m.spacing(p, retaining_wall_keys::vert_spacing_l2.key, "Vertikal stem L2");
+      m.spacing(p, retaining_wall_keys::hor_spacing_l2.key, "Horizontal stem L2");
     }
   } else if (key == "footing") {
-    m.positive(p, "footLength", "Panjang footing");
-    m.positive(p, "footWidth", "Lebar footing");
-    m.positive(p, "footThick", "Tebal footing");
-    m.spacing(p, "foot_s_atas_x", "Spacing atas X");
-    m.spacing(p, "foot_s_atas_y", "Spacing atas Y");
-    m.spacing(p, "foot_s_bawah_x", "Spacing bawah X");
-    m.spacing(p, "foot_s_bawah_y", "Spacing bawah Y");
+    m.positive(p, footing_keys::length.key, "Panjang footing");
+    m.positive(p, footing_keys::width.key, "Lebar footing");
+    m.positive(p, footing_keys::thick.key, "Tebal footing");
+    m.spacing(p, footing_keys::top_x_spacing.key, "Spacing atas X");
+    m.spacing(p, footing_keys::top_y_spacing.key, "Spacing atas Y");
+    m.spacing(p, footing_keys::bottom_x_spacing.key, "Spacing bawah X");
+    m.spacing(p, footing_keys::bottom_y_spacing.key, "Spacing bawah Y");
   } else if (key == "tiebeam") {
     m.positive(p, "tieLength", "Panjang tie beam");
     m.positive(p, "tieWidth", "Lebar tie beam");
@@ -379,7 +387,7 @@ void beam_connections(const Json& p, ConnectionContext& c) {
 }
 
 void slab_connections(const Json& p, ConnectionContext& c) {
-  const Json* value = payload_value(p, "slabHostBeamMarks");
+  const Json* value = payload_value(p, slab_keys::host_beam_marks.key);
   std::vector<std::string> hosts = value ? _parse_host_mark_list(*value) : std::vector<std::string>{};
   if (hosts.empty()) {
     c.messages.push_back("Host balok pelat belum diisi");
@@ -392,14 +400,14 @@ void slab_connections(const Json& p, ConnectionContext& c) {
 
 // A wall drawn in the wall sketch: its payload carries the sketch with its segments.
 bool is_sketched_wall(const Json& p) {
-  const Json* sketch = payload_value(p, "wallSketchPayload");
+  const Json* sketch = payload_value(p, wall_keys::sketch_payload.key);
   return sketch && sketch->is_object() && !map_entries(payload_value(*sketch, "segments")).empty();
 }
 
 void wall_connections(const Json& p, ConnectionContext& c) {
   if (is_sketched_wall(p)) return;  // the wall sketch has no host fields for the user to fill
-  std::string base = trim(value_text(p, "wallBaseHostMark", ""));
-  std::string top = trim(value_text(p, "wallTopHostMark", ""));
+  std::string base = trim(value_text(p, wall_keys::base_host_mark.key, ""));
+  std::string top = trim(value_text(p, wall_keys::top_host_mark.key, ""));
   bool has_base = !blank(base);
   bool has_top = !blank(top);
   if (!has_base && !has_top) {
@@ -429,7 +437,7 @@ Json beam_details(const CalculationResult& item) {
 }
 
 Json column_details(const Json& p) {
-  const Json* list = payload_value(p, "colSegments");
+  const Json* list = payload_value(p, column_keys::segments.key);
   if (list && list->is_array() && !list->empty()) {
     // A stack reads as its largest level, as high as all its levels together.
     double max_height = 0.0;
@@ -438,11 +446,11 @@ Json column_details(const Json& p) {
     double height = 0.0;
     bool any = false;
     for (const Json* segment : map_entries(list)) {
-      const double level_height = real(*segment, "height");
+      const double level_height = real(*segment, column_stack_keys::height);
       max_height = any ? std::max(max_height, level_height) : level_height;
       any = true;
-      width = std::max(width, real(*segment, "width"));
-      depth = std::max(depth, real(*segment, "depth"));
+      width = std::max(width, real(*segment, column_stack_keys::width));
+      depth = std::max(depth, real(*segment, column_stack_keys::depth));
       height += std::max(0.0, level_height);
     }
     return {{"segment_count", list->size()},
@@ -451,62 +459,62 @@ Json column_details(const Json& p) {
             {"depth_m", depth},
             {"height_m", height}};
   }
-  return {{"width_m", real(p, "colWidth")},
-          {"depth_m", real(p, "colDepth")},
-          {"height_m", real(p, "colHeight")},
-          {"main_bar", whole(p, "colMainBar")}};
+  return {{"width_m", real(p, column_keys::width.key)},
+          {"depth_m", real(p, column_keys::depth.key)},
+          {"height_m", real(p, column_keys::height.key)},
+          {"main_bar", whole(p, column_keys::main_bar.key)}};
 }
 
 Json round_column_details(const Json& p) {
-  auto segments = map_entries(payload_value(p, "roundColSegments"));
+  auto segments = map_entries(payload_value(p, round_column_keys::segments.key));
   if (!segments.empty()) {
-    double diameter = real(*segments.front(), "diameter");
+    double diameter = real(*segments.front(), column_stack_keys::diameter);
     double height = 0.0;
     for (const Json* segment : segments) {
-      diameter = std::max(diameter, real(*segment, "diameter"));
-      height += std::max(0.0, real(*segment, "height"));
+      diameter = std::max(diameter, real(*segment, column_stack_keys::diameter));
+      height += std::max(0.0, real(*segment, column_stack_keys::height));
     }
     return {{"diameter_m", diameter},
             {"height_m", height},
-            {"main_bar", whole(*segments.front(), "main_bar")},
-            {"spiral_pitch_mm", whole(*segments.front(), "pitch")}};
+            {"main_bar", whole(*segments.front(), column_stack_keys::main_bar)},
+            {"spiral_pitch_mm", whole(*segments.front(), column_stack_keys::pitch)}};
   }
-  return {{"diameter_m", real(p, "roundColDiameter")},
-          {"height_m", real(p, "roundColHeight")},
-          {"main_bar", whole(p, "roundColMainBar")},
-          {"spiral_pitch_mm", whole(p, "roundColPitch")}};
+  return {{"diameter_m", real(p, round_column_keys::diameter.key)},
+          {"height_m", real(p, round_column_keys::height.key)},
+          {"main_bar", whole(p, round_column_keys::main_bar.key)},
+          {"spiral_pitch_mm", whole(p, round_column_keys::pitch.key)}};
 }
 
 Json slab_details(const Json& p) {
-  double length = real(p, "slabLength");
-  double width = real(p, "slabWidth");
-  double sketched_area = real(p, "slabSketchNetAreaM2");
+  double length = real(p, slab_keys::length.key);
+  double width = real(p, slab_keys::width.key);
+  double sketched_area = real(p, slab_keys::sketch_net_area.key);
   return {{"length_m", length},
           {"width_m", width},
-          {"thickness_m", real(p, "slabThick")},
-          {"on_ground", value_bool(p, "slabOnGround", false)},
+          {"thickness_m", real(p, slab_keys::thick.key)},
+          {"on_ground", value_bool(p, slab_keys::on_ground.key, false)},
           {"area_m2", sketched_area != 0.0 ? sketched_area : length * width},
-          {"perimeter_m", real(p, "slabSketchPerimeterM")},
-          {"geometry_source", text_or(value_text(p, "slabGeometrySource", ""), "manual")}};
+          {"perimeter_m", real(p, slab_keys::sketch_perimeter.key)},
+          {"geometry_source", text_or(value_text(p, slab_keys::geometry_source.key, ""), "manual")}};
 }
 
 Json stairs_details(const CalculationResult& item) {
   const Json& p = item.source_data;
-  const Json* profile_value = payload_value(p, "stairsProfileData");
+  const Json* profile_value = payload_value(p, stairs_keys::profile_data.key);
   const Json& profile = (profile_value && profile_value->is_object()) ? *profile_value : Json::object();
-  double total_run = real(profile, "totalRun");
-  double span = total_run != 0.0 ? total_run : real(p, "stairsSpan");
-  const Json* step_count = find_key(profile, "totalStepCount");
-  long long steps = whole(p, "stairsSteps");
+  double total_run = real(profile, stairs_profile_keys::total_run.key);
+  double span = total_run != 0.0 ? total_run : real(p, stairs_keys::span.key);
+  const Json* step_count = find_key(profile, stairs_profile_keys::total_step_count.key);
+  long long steps = whole(p, stairs_keys::steps.key);
   if (step_count && !step_count->is_null()) {
     constexpr long long kUnread = std::numeric_limits<long long>::min();
     long long read = _to_int(step_count, kUnread);
     if (read != kUnread) steps = read;
   }
-  std::string model = trim(value_text(profile, "stairType", ""));
-  if (model.empty()) model = trim(value_text(p, "stair_model", ""));
+  std::string model = trim(value_text(profile, stairs_profile_keys::stair_type.key, ""));
+  if (model.empty()) model = trim(value_text(p, stairs_keys::model.key, ""));
   return {{"span_m", span},
-          {"width_m", real(p, "stairsWidth")},
+          {"width_m", real(p, stairs_keys::width.key)},
           {"steps", steps},
           {"model", ascii_upper(model)},
           // The concrete of the flights' waist slabs and of the steps on them.
@@ -655,18 +663,19 @@ Json _detail_summary_for_structure_item(const CalculationResult& item) {
   if (key == "roundcolumn") return round_column_details(p);
   if (key == "slab") return slab_details(p);
   if (key == "wall") {
-    return {{"length_m", real(p, "wallLength")}, {"height_m", real(p, "wallHeight")},
-            {"thickness_m", real(p, "wallThick")}};
+    return {{"length_m", real(p, wall_keys::length.key)}, {"height_m", real(p, wall_keys::height.key)},
+            {"thickness_m", real(p, wall_keys::thick.key)}};
   }
   if (key == "stairs") return stairs_details(item);
   if (key == "retwall") {
-    return {{"length_m", real(p, "retLength")}, {"height_m", real(p, "retHeight")},
-            {"base_width_m", real(p, "retBaseWidth")},
+    return {{"length_m", real(p, retaining_wall_keys::length.key)},
+            {"height_m", real(p, retaining_wall_keys::height.key)},
+            {"base_width_m", real(p, retaining_wall_keys::base_width.key)},
             {"stem_thickness_m", _to_float(stem_thickness(p))}};
   }
   if (key == "footing") {
-    return {{"length_m", real(p, "footLength")}, {"width_m", real(p, "footWidth")},
-            {"thickness_m", real(p, "footThick")}};
+    return {{"length_m", real(p, footing_keys::length.key)}, {"width_m", real(p, footing_keys::width.key)},
+            {"thickness_m", real(p, footing_keys::thick.key)}};
   }
   if (key == "tiebeam") return tiebeam_details(item);
   return Json::object();

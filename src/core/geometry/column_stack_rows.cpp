@@ -28,41 +28,43 @@ Json whole_or_real(double value) {
   return value;
 }
 
+namespace keys = column_stack_keys;
+
 }  // namespace
 
 Json ColumnStackSegmentRow::to_json() const {
-  return Json{{"from_level", from_level},
-              {"to_level", to_level},
-              {"height", height},
-              {"width", width},
-              {"depth", depth},
-              {"main_bar", main_bar},
-              {"main_dia", main_dia},
-              {"support_tie_dia", support_tie_dia},
-              {"support_tie_space", whole_or_real(support_tie_space)},
-              {"mid_tie_dia", mid_tie_dia},
-              {"mid_tie_space", whole_or_real(mid_tie_space)},
-              {"hook_dia", hook_dia},
-              {"hook_count_x", hook_count_x},
-              {"hook_count_y", hook_count_y},
-              {"hook_support_space", whole_or_real(hook_support_space)},
-              {"hook_mid_space", whole_or_real(hook_mid_space)}};
+  return Json{{keys::from_level, from_level},
+              {keys::to_level, to_level},
+              {keys::height, height},
+              {keys::width, width},
+              {keys::depth, depth},
+              {keys::main_bar, main_bar},
+              {keys::main_dia, main_dia},
+              {keys::support_tie_dia, support_tie_dia},
+              {keys::support_tie_space, whole_or_real(support_tie_space)},
+              {keys::mid_tie_dia, mid_tie_dia},
+              {keys::mid_tie_space, whole_or_real(mid_tie_space)},
+              {keys::hook_dia, hook_dia},
+              {keys::hook_count_x, hook_count_x},
+              {keys::hook_count_y, hook_count_y},
+              {keys::hook_support_space, whole_or_real(hook_support_space)},
+              {keys::hook_mid_space, whole_or_real(hook_mid_space)}};
 }
 
 Json RoundStackSegmentRow::to_json() const {
-  return Json{{"from_level", from_level},
-              {"to_level", to_level},
-              {"height", height},
-              {"diameter", diameter},
-              {"main_bar", main_bar},
-              {"main_dia", main_dia},
-              {"spiral_dia", spiral_dia},
-              {"pitch", whole_or_real(pitch)},
-              {"hook_dia", hook_dia},
-              {"hook_count_x", hook_count_x},
-              {"hook_count_y", hook_count_y},
-              {"hook_support_space", whole_or_real(hook_support_space)},
-              {"hook_mid_space", whole_or_real(hook_mid_space)}};
+  return Json{{keys::from_level, from_level},
+              {keys::to_level, to_level},
+              {keys::height, height},
+              {keys::diameter, diameter},
+              {keys::main_bar, main_bar},
+              {keys::main_dia, main_dia},
+              {keys::spiral_dia, spiral_dia},
+              {keys::pitch, whole_or_real(pitch)},
+              {keys::hook_dia, hook_dia},
+              {keys::hook_count_x, hook_count_x},
+              {keys::hook_count_y, hook_count_y},
+              {keys::hook_support_space, whole_or_real(hook_support_space)},
+              {keys::hook_mid_space, whole_or_real(hook_mid_space)}};
 }
 
 std::vector<ColumnStackSegmentRow> read_column_stack_segments(const Json& segments) {
@@ -73,24 +75,24 @@ std::vector<ColumnStackSegmentRow> read_column_stack_segments(const Json& segmen
     ++idx;
     if (!entry.is_object()) continue;
     ColumnStackSegmentRow row;
-    row.from_level = _safe_level_label(find_key(entry, "from_level"), "L" + std::to_string(idx - 1));
-    row.to_level = _safe_level_label(find_key(entry, "to_level"), "L" + std::to_string(idx));
-    row.height = _safe_float(find_key(entry, "height"));
-    row.width = _safe_float(find_key(entry, "width"));
-    row.depth = _safe_float(find_key(entry, "depth"));
-    row.main_bar = whole(_safe_int(find_key(entry, "main_bar")));
-    row.main_dia = _parse_dia_value(find_key(entry, "main_dia"));
-    row.support_tie_dia = _parse_dia_value(find_key(entry, "support_tie_dia"));
-    row.support_tie_space = _safe_float(find_key(entry, "support_tie_space"));
-    row.mid_tie_dia = _parse_dia_value(find_key(entry, "mid_tie_dia"));
-    row.mid_tie_space = _safe_float(find_key(entry, "mid_tie_space"));
-    row.hook_dia = _parse_dia_value(find_key(entry, "hook_dia"));
-    row.hook_count_x = whole(_safe_int(find_key(entry, "hook_count_x")));
-    row.hook_count_y = whole(_safe_int(find_key(entry, "hook_count_y")));
-    const Json* support_space = find_key(entry, "hook_support_space");
-    row.hook_support_space = _safe_float(support_space ? support_space : find_key(entry, "support_tie_space"));
-    const Json* mid_space = find_key(entry, "hook_mid_space");
-    row.hook_mid_space = _safe_float(mid_space ? mid_space : find_key(entry, "mid_tie_space"));
+    row.from_level = _safe_level_label(find_key(entry, keys::from_level), "L" + std::to_string(idx - 1));
+    row.to_level = _safe_level_label(find_key(entry, keys::to_level), "L" + std::to_string(idx));
+    row.height = _safe_float(find_key(entry, keys::height));
+    row.width = _safe_float(find_key(entry, keys::width));
+    row.depth = _safe_float(find_key(entry, keys::depth));
+    row.main_bar = whole(_safe_int(find_key(entry, keys::main_bar)));
+    row.main_dia = _parse_dia_value(find_key(entry, keys::main_dia));
+    row.support_tie_dia = _parse_dia_value(find_key(entry, keys::support_tie_dia));
+    row.support_tie_space = _safe_float(find_key(entry, keys::support_tie_space));
+    row.mid_tie_dia = _parse_dia_value(find_key(entry, keys::mid_tie_dia));
+    row.mid_tie_space = _safe_float(find_key(entry, keys::mid_tie_space));
+    row.hook_dia = _parse_dia_value(find_key(entry, keys::hook_dia));
+    row.hook_count_x = whole(_safe_int(find_key(entry, keys::hook_count_x)));
+    row.hook_count_y = whole(_safe_int(find_key(entry, keys::hook_count_y)));
+    const Json* support_space = find_key(entry, keys::hook_support_space);
+    row.hook_support_space = _safe_float(support_space ? support_space : find_key(entry, keys::support_tie_space));
+    const Json* mid_space = find_key(entry, keys::hook_mid_space);
+    row.hook_mid_space = _safe_float(mid_space ? mid_space : find_key(entry, keys::mid_tie_space));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -104,19 +106,19 @@ std::vector<RoundStackSegmentRow> read_round_stack_segments(const Json& segments
     ++idx;
     if (!entry.is_object()) continue;
     RoundStackSegmentRow row;
-    row.from_level = _safe_level_label(find_key(entry, "from_level"), "L" + std::to_string(idx - 1));
-    row.to_level = _safe_level_label(find_key(entry, "to_level"), "L" + std::to_string(idx));
-    row.height = _safe_float(find_key(entry, "height"));
-    row.diameter = _safe_float(find_key(entry, "diameter"));
-    row.main_bar = whole(_safe_int(find_key(entry, "main_bar")));
-    row.main_dia = _parse_dia_value(find_key(entry, "main_dia"));
-    row.spiral_dia = _parse_dia_value(find_key(entry, "spiral_dia"));
-    row.pitch = _safe_float(find_key(entry, "pitch"));
-    row.hook_dia = _parse_dia_value(find_key(entry, "hook_dia"));
-    row.hook_count_x = whole(_safe_int(find_key(entry, "hook_count_x")));
-    row.hook_count_y = whole(_safe_int(find_key(entry, "hook_count_y")));
-    row.hook_support_space = _safe_float(find_key(entry, "hook_support_space"));
-    row.hook_mid_space = _safe_float(find_key(entry, "hook_mid_space"));
+    row.from_level = _safe_level_label(find_key(entry, keys::from_level), "L" + std::to_string(idx - 1));
+    row.to_level = _safe_level_label(find_key(entry, keys::to_level), "L" + std::to_string(idx));
+    row.height = _safe_float(find_key(entry, keys::height));
+    row.diameter = _safe_float(find_key(entry, keys::diameter));
+    row.main_bar = whole(_safe_int(find_key(entry, keys::main_bar)));
+    row.main_dia = _parse_dia_value(find_key(entry, keys::main_dia));
+    row.spiral_dia = _parse_dia_value(find_key(entry, keys::spiral_dia));
+    row.pitch = _safe_float(find_key(entry, keys::pitch));
+    row.hook_dia = _parse_dia_value(find_key(entry, keys::hook_dia));
+    row.hook_count_x = whole(_safe_int(find_key(entry, keys::hook_count_x)));
+    row.hook_count_y = whole(_safe_int(find_key(entry, keys::hook_count_y)));
+    row.hook_support_space = _safe_float(find_key(entry, keys::hook_support_space));
+    row.hook_mid_space = _safe_float(find_key(entry, keys::hook_mid_space));
     rows.push_back(std::move(row));
   }
   return rows;

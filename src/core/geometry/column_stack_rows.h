@@ -5,11 +5,39 @@
 // The forms' tables read by their own rules (column_stack_table.h), where a diameter a
 // cell does not give is -1.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/json.h"
 
 namespace kalvoro {
+
+// The keys of a stack segment row: a rectangular row holds the levels, the sizes and
+// every bar key but the spiral's; a round row the levels, height, diameter, the main bars,
+// the spiral and the cross-tie keys. The rows below read them and write them in this order.
+namespace column_stack_keys {
+
+inline constexpr std::string_view from_level = "from_level";
+inline constexpr std::string_view to_level = "to_level";
+inline constexpr std::string_view height = "height";
+inline constexpr std::string_view width = "width";
+inline constexpr std::string_view depth = "depth";
+inline constexpr std::string_view diameter = "diameter";
+inline constexpr std::string_view main_bar = "main_bar";
+inline constexpr std::string_view main_dia = "main_dia";
+inline constexpr std::string_view support_tie_dia = "support_tie_dia";
+inline constexpr std::string_view support_tie_space = "support_tie_space";
+inline constexpr std::string_view mid_tie_dia = "mid_tie_dia";
+inline constexpr std::string_view mid_tie_space = "mid_tie_space";
+inline constexpr std::string_view spiral_dia = "spiral_dia";
+inline constexpr std::string_view pitch = "pitch";
+inline constexpr std::string_view hook_dia = "hook_dia";
+inline constexpr std::string_view hook_count_x = "hook_count_x";
+inline constexpr std::string_view hook_count_y = "hook_count_y";
+inline constexpr std::string_view hook_support_space = "hook_support_space";
+inline constexpr std::string_view hook_mid_space = "hook_mid_space";
+
+}  // namespace column_stack_keys
 
 // A level of a rectangular or custom-profile column stack (lengths in m, bars in mm).
 struct ColumnStackSegmentRow {

@@ -15,6 +15,8 @@ namespace kalvoro::column_stack {
 
 namespace {
 
+namespace keys = column_stack_keys;
+
 using form_values::_mm_text_from_m;
 using form_values::_parse_dia_value;
 
@@ -59,7 +61,7 @@ bool row_is_blank(const std::vector<std::string>& cells, const std::vector<Stack
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string text = cell(cells, i);
     const std::string& key = columns[i].key;
-    if (key == "from_level" || key == "to_level") {
+    if (key == keys::from_level || key == keys::to_level) {
       if (!text.empty()) return false;
     } else if (!cell_is_blank(text, is_stack_dia_key(key))) {
       return false;
@@ -99,25 +101,41 @@ std::string seed_floor(std::string_view floor_text) {
 
 const std::vector<StackColumn>& _stack_columns() {
   static const std::vector<StackColumn> columns = {
-      {"From", "from_level"},         {"To", "to_level"},
-      {"H (mm)", "height"},           {"b (mm)", "width"},
-      {"h (mm)", "depth"},            {"Main", "main_bar"},
-      {"Dia", "main_dia"},            {"Stirrup Sup", "support_tie_dia"},
-      {"Jarak Sup", "support_tie_space"}, {"Stirrup Mid", "mid_tie_dia"},
-      {"Jarak Mid", "mid_tie_space"}, {"Kait", "hook_dia"},
-      {"Qty X", "hook_count_x"},      {"Qty Y", "hook_count_y"},
-      {"Jarak Kait Sup", "hook_support_space"}, {"Jarak Kait Mid", "hook_mid_space"},
+      {"From", std::string(keys::from_level)},
+      {"To", std::string(keys::to_level)},
+      {"H (mm)", std::string(keys::height)},
+      {"b (mm)", std::string(keys::width)},
+      {"h (mm)", std::string(keys::depth)},
+      {"Main", std::string(keys::main_bar)},
+      {"Dia", std::string(keys::main_dia)},
+      {"Stirrup Sup", std::string(keys::support_tie_dia)},
+      {"Jarak Sup", std::string(keys::support_tie_space)},
+      {"Stirrup Mid", std::string(keys::mid_tie_dia)},
+      {"Jarak Mid", std::string(keys::mid_tie_space)},
+      {"Kait", std::string(keys::hook_dia)},
+      {"Qty X", std::string(keys::hook_count_x)},
+      {"Qty Y", std::string(keys::hook_count_y)},
+      {"Jarak Kait Sup", std::string(keys::hook_support_space)},
+      {"Jarak Kait Mid", std::string(keys::hook_mid_space)},
   };
   return columns;
 }
 
 const std::vector<StackColumn>& _round_stack_columns() {
   static const std::vector<StackColumn> columns = {
-      {"From", "from_level"},     {"To", "to_level"},           {"H (mm)", "height"},
-      {"Dia (mm)", "diameter"},   {"Main", "main_bar"},         {"Main Dia", "main_dia"},
-      {"Spiral Dia", "spiral_dia"}, {"Pitch", "pitch"},         {"Kait", "hook_dia"},
-      {"Qty X", "hook_count_x"},  {"Qty Y", "hook_count_y"},    {"Jarak Kait Sup", "hook_support_space"},
-      {"Jarak Kait Mid", "hook_mid_space"},
+      {"From", std::string(keys::from_level)},
+      {"To", std::string(keys::to_level)},
+      {"H (mm)", std::string(keys::height)},
+      {"Dia (mm)", std::string(keys::diameter)},
+      {"Main", std::string(keys::main_bar)},
+      {"Main Dia", std::string(keys::main_dia)},
+      {"Spiral Dia", std::string(keys::spiral_dia)},
+      {"Pitch", std::string(keys::pitch)},
+      {"Kait", std::string(keys::hook_dia)},
+      {"Qty X", std::string(keys::hook_count_x)},
+      {"Qty Y", std::string(keys::hook_count_y)},
+      {"Jarak Kait Sup", std::string(keys::hook_support_space)},
+      {"Jarak Kait Mid", std::string(keys::hook_mid_space)},
   };
   return columns;
 }
@@ -128,12 +146,12 @@ std::string stack_column_key(const std::vector<StackColumn>& columns, int column
 }
 
 bool is_stack_dia_key(std::string_view key) {
-  return key == "main_dia" || key == "support_tie_dia" || key == "mid_tie_dia" || key == "hook_dia" ||
-         key == "spiral_dia";
+  return key == keys::main_dia || key == keys::support_tie_dia || key == keys::mid_tie_dia || key == keys::hook_dia ||
+         key == keys::spiral_dia;
 }
 
 bool is_stack_length_key(std::string_view key) {
-  return key == "height" || key == "width" || key == "depth" || key == "diameter";
+  return key == keys::height || key == keys::width || key == keys::depth || key == keys::diameter;
 }
 
 std::string _normalize_stack_table_cell_text(std::string_view key, const Json& value) {
@@ -166,39 +184,39 @@ std::string _format_stack_cell_value(std::string_view key, const Json& value) {
 
 Json _default_stack_seed(const Json& column_defaults, std::string_view floor_text) {
   const Json& d = column_defaults;
-  return Json{{"from_level", seed_floor(floor_text)},
-              {"to_level", "LT1"},
-              {"height", defaults_mm(d, "colHeight", 3.0)},
-              {"width", defaults_mm(d, "colWidth", 0.4)},
-              {"depth", defaults_mm(d, "colDepth", 0.4)},
-              {"main_bar", defaults_whole(d, "colMainBar", 8)},
-              {"main_dia", defaults_dia(d, "colMainDia", 16)},
-              {"support_tie_dia", defaults_dia(d, "colSupportTieDia", 10)},
-              {"support_tie_space", defaults_whole(d, "colSupportTieSpace", 100)},
-              {"mid_tie_dia", defaults_dia(d, "colMidTieDia", 10)},
-              {"mid_tie_space", defaults_whole(d, "colMidTieSpace", 150)},
-              {"hook_dia", defaults_dia(d, "colHookDia", 10)},
-              {"hook_count_x", defaults_whole(d, "colHookCountX", 0)},
-              {"hook_count_y", defaults_whole(d, "colHookCountY", 0)},
-              {"hook_support_space", defaults_whole(d, "colHookSupportSpace", 100)},
-              {"hook_mid_space", defaults_whole(d, "colHookMidSpace", 150)}};
+  return Json{{keys::from_level, seed_floor(floor_text)},
+              {keys::to_level, "LT1"},
+              {keys::height, defaults_mm(d, "colHeight", 3.0)},
+              {keys::width, defaults_mm(d, "colWidth", 0.4)},
+              {keys::depth, defaults_mm(d, "colDepth", 0.4)},
+              {keys::main_bar, defaults_whole(d, "colMainBar", 8)},
+              {keys::main_dia, defaults_dia(d, "colMainDia", 16)},
+              {keys::support_tie_dia, defaults_dia(d, "colSupportTieDia", 10)},
+              {keys::support_tie_space, defaults_whole(d, "colSupportTieSpace", 100)},
+              {keys::mid_tie_dia, defaults_dia(d, "colMidTieDia", 10)},
+              {keys::mid_tie_space, defaults_whole(d, "colMidTieSpace", 150)},
+              {keys::hook_dia, defaults_dia(d, "colHookDia", 10)},
+              {keys::hook_count_x, defaults_whole(d, "colHookCountX", 0)},
+              {keys::hook_count_y, defaults_whole(d, "colHookCountY", 0)},
+              {keys::hook_support_space, defaults_whole(d, "colHookSupportSpace", 100)},
+              {keys::hook_mid_space, defaults_whole(d, "colHookMidSpace", 150)}};
 }
 
 Json _default_round_stack_seed(const Json& round_defaults, std::string_view floor_text) {
   const Json& d = round_defaults;
-  return Json{{"from_level", seed_floor(floor_text)},
-              {"to_level", "LT1"},
-              {"height", defaults_mm(d, "roundColHeight", 3.0)},
-              {"diameter", defaults_mm(d, "roundColDiameter", 0.5)},
-              {"main_bar", defaults_whole(d, "roundColMainBar", 10)},
-              {"main_dia", defaults_dia(d, "roundColMainDia", 16)},
-              {"spiral_dia", defaults_dia(d, "roundColSpiralDia", 10)},
-              {"pitch", defaults_whole(d, "roundColPitch", 150)},
-              {"hook_dia", defaults_dia(d, "roundColHookDia", 10)},
-              {"hook_count_x", defaults_whole(d, "roundColHookCountX", 0)},
-              {"hook_count_y", defaults_whole(d, "roundColHookCountY", 0)},
-              {"hook_support_space", defaults_whole(d, "roundColHookSupportSpace", 100)},
-              {"hook_mid_space", defaults_whole(d, "roundColHookMidSpace", 150)}};
+  return Json{{keys::from_level, seed_floor(floor_text)},
+              {keys::to_level, "LT1"},
+              {keys::height, defaults_mm(d, "roundColHeight", 3.0)},
+              {keys::diameter, defaults_mm(d, "roundColDiameter", 0.5)},
+              {keys::main_bar, defaults_whole(d, "roundColMainBar", 10)},
+              {keys::main_dia, defaults_dia(d, "roundColMainDia", 16)},
+              {keys::spiral_dia, defaults_dia(d, "roundColSpiralDia", 10)},
+              {keys::pitch, defaults_whole(d, "roundColPitch", 150)},
+              {keys::hook_dia, defaults_dia(d, "roundColHookDia", 10)},
+              {keys::hook_count_x, defaults_whole(d, "roundColHookCountX", 0)},
+              {keys::hook_count_y, defaults_whole(d, "roundColHookCountY", 0)},
+              {keys::hook_support_space, defaults_whole(d, "roundColHookSupportSpace", 100)},
+              {keys::hook_mid_space, defaults_whole(d, "roundColHookMidSpace", 150)}};
 }
 
 double _stack_float_from_text(std::string_view text, double fallback) {

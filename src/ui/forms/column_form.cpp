@@ -1,6 +1,7 @@
 // ColumnForm: construction, defaults and the shape switch.
 #include "ui/forms/column_form.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
@@ -17,14 +18,15 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QAbstractItemView>
 
 #include <algorithm>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
-#include "core/geometry/column_values.h"
+#include "core/engine/column_payload.h"
 #include "core/engine/constants.h"
+#include "core/engine/round_column_payload.h"
+#include "core/geometry/column_values.h"
 #include "ui/forms/column_stack_table.h"
 #include "ui/forms/round_column_form.h"
 #include "ui/forms/sketch_form_sections.h"
@@ -32,6 +34,9 @@
 #include "ui/sketches/round_column_sketch_dialog.h"
 
 namespace kalvoro::ui {
+
+namespace column_keys = engine::column_keys;
+namespace round_column_keys = engine::round_column_keys;
 
 namespace {
 
@@ -85,19 +90,19 @@ ColumnForm::SketchDialogFactory& ColumnForm::sketch_dialog_factory() {
 ColumnForm::ColumnForm(QWidget* parent)
     : BaseForm("column", "Input Data Kolom (Column)", parent, false),
       _stack_columns(column_stack::_stack_columns()),
-      _schedule_columns({{"MARK", "colMark"},
-                         {"FLOOR", "colFloor"},
-                         {"GRID", "colGrid"},
-                         {"TYPE", "template_name"},
+      _schedule_columns({{"MARK", std::string(column_keys::mark.key)},
+                         {"FLOOR", std::string(column_keys::floor.key)},
+                         {"GRID", std::string(column_keys::grid.key)},
+                         {"TYPE", std::string(column_keys::template_name.key)},
                          {"FROM", "from_level"},
                          {"TO", "to_level"},
                          {"H TOTAL (mm)", "total_height"},
                          {"b (mm)", "width"},
                          {"h (mm)", "depth"}}),
       _round_stack_columns(column_stack::_round_stack_columns()),
-      _round_schedule_columns({{"MARK", "roundColMark"},
-                               {"FLOOR", "roundColFloor"},
-                               {"GRID", "roundColGrid"},
+      _round_schedule_columns({{"MARK", std::string(round_column_keys::mark.key)},
+                               {"FLOOR", std::string(round_column_keys::floor.key)},
+                               {"GRID", std::string(round_column_keys::grid.key)},
                                {"FROM", "from_level"},
                                {"TO", "to_level"},
                                {"H TOTAL (mm)", "total_height"},
@@ -160,12 +165,12 @@ void ColumnForm::build_form(QVBoxLayout* layout) {
   info->setColumnStretch(1, 1);
   info->setColumnStretch(3, 1);
   colInfoGroup->hide();
-  register_field("colMark", colMark);
-  register_field("colFloor", colFloor);
-  register_field("colGrid", colGrid);
-  register_field("colQty", colQty);
-  register_field("colConcrete", colConcrete);
-  register_field("colEmbedDepth", colEmbedDepth);
+  namespace keys = engine::column_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, colMark}, {keys::floor, colFloor},       {keys::grid, colGrid},
+      {keys::qty, colQty},   {keys::concrete, colConcrete}, {keys::embed_depth, colEmbedDepth},
+  };
+  for (const auto& [key, widget] : fields) register_field(key, widget);
 
   // Shape.
   columnShapeType = new QComboBox;
@@ -310,7 +315,7 @@ void ColumnForm::apply_defaults() {
     const QSignalBlocker blocker(colStackTable);
     colStackTable->setRowCount(0);
     const Json defaults = engine::element_defaults("column");
-    const Json segments = column_values::map_entries(find_key(defaults, "colSegments"));
+    const Json segments = column_values::map_entries(find_key(defaults, column_keys::segments.key));
     if (!segments.empty()) {
       _populate_stack_table(colStackTable, segments);
     } else {

@@ -45,8 +45,8 @@ class RoundColumnStackEditorDialog;
 struct ColumnSketchRequest {
   bool round = false;
   Json axis_segments = Json::array();
-  Json x_axes = Json::array();
-  Json y_axes = Json::array();
+  std::vector<double> x_axes;  // m
+  std::vector<double> y_axes;
   Json columns = Json::array();
   std::string selected_column_id;
   Json template_props = Json::object();

@@ -8,11 +8,15 @@
 #include "core/common/form_values.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/grid_sketch.h"
 
 namespace kalvoro::ui::column_form {
+
+namespace column_keys = engine::column_keys;
+namespace round_column_keys = engine::round_column_keys;
 
 namespace {
 
@@ -21,21 +25,24 @@ using column_values::is_empty_value;
 using column_values::map_entries;
 
 struct ShapeKeys {
-  const char* base;
-  const char* mark;
-  const char* floor;
-  const char* grid;
-  const char* qty;
-  const char* concrete;
-  const char* embed;
-  const char* storage_prefix;
+  std::string_view base;
+  std::string_view mark;
+  std::string_view floor;
+  std::string_view grid;
+  std::string_view qty;
+  std::string_view concrete;
+  std::string_view embed;
+  const engine::ColumnSketchKeys& sketch;
 };
 
 const ShapeKeys& keys_of(Shape shape) {
-  static const ShapeKeys rectangular{"colBaseMark", "colMark",     "colFloor",        "colGrid",
-                                     "colQty",      "colConcrete", "colEmbedDepth",   "colSketch"};
-  static const ShapeKeys round{"roundColBaseMark", "roundColMark",     "roundColFloor",      "roundColGrid",
-                               "roundColQty",      "roundColConcrete", "roundColEmbedDepth", "roundColSketch"};
+  static const ShapeKeys rectangular{column_keys::base_mark.key,   column_keys::mark.key,     column_keys::floor.key,
+                                     column_keys::grid.key,        column_keys::qty.key,      column_keys::concrete.key,
+                                     column_keys::embed_depth.key, engine::COLUMN_SKETCH_KEYS};
+  static const ShapeKeys round{round_column_keys::base_mark.key,   round_column_keys::mark.key,
+                               round_column_keys::floor.key,       round_column_keys::grid.key,
+                               round_column_keys::qty.key,         round_column_keys::concrete.key,
+                               round_column_keys::embed_depth.key, engine::ROUND_COLUMN_SKETCH_KEYS};
   return shape == Shape::round ? round : rectangular;
 }
 
@@ -88,7 +95,9 @@ Json map_or_empty(const Json* value) { return value && value->is_object() ? *val
 // stack list.
 Json segments_of(const Json& entry, Shape shape) {
   Json segments = map_entries(get(entry, "segments"));
-  if (segments.empty()) segments = map_entries(get(entry, shape == Shape::round ? "roundColSegments" : "colSegments"));
+  if (segments.empty())
+    segments =
+        map_entries(get(entry, shape == Shape::round ? round_column_keys::segments.key : column_keys::segments.key));
   return segments;
 }
 
@@ -125,16 +134,36 @@ bool same_base(const Json& entry, long long position, const std::string& base, S
 }  // namespace
 
 const std::vector<std::string>& column_group_shared_keys() {
-  static const std::vector<std::string> keys{"colBaseMark",   "colFloor",      "colQty", "colConcrete", "colEmbedDepth",
-                                             "template_name", "width",         "depth",  "total_height"};
+  static const std::vector<std::string> keys{std::string(column_keys::base_mark.key),
+                                             std::string(column_keys::floor.key),
+                                             std::string(column_keys::qty.key),
+                                             std::string(column_keys::concrete.key),
+                                             std::string(column_keys::embed_depth.key),
+                                             std::string(column_keys::template_name.key),
+                                             "width",
+                                             "depth",
+                                             "total_height"};
   return keys;
 }
 
 const std::vector<std::string>& round_column_group_shared_keys() {
-  static const std::vector<std::string> keys{
-      "roundColBaseMark", "roundColFloor", "roundColQty",  "roundColConcrete", "roundColEmbedDepth", "template_name",
-      "diameter",         "total_height",  "main_bar",     "main_dia",         "spiral_dia",         "spiral_pitch",
-      "hook_dia",         "hook_count_x",  "hook_count_y", "hook_support_space", "hook_mid_space"};
+  static const std::vector<std::string> keys{std::string(round_column_keys::base_mark.key),
+                                             std::string(round_column_keys::floor.key),
+                                             std::string(round_column_keys::qty.key),
+                                             std::string(round_column_keys::concrete.key),
+                                             std::string(round_column_keys::embed_depth.key),
+                                             std::string(column_keys::template_name.key),
+                                             "diameter",
+                                             "total_height",
+                                             "main_bar",
+                                             "main_dia",
+                                             "spiral_dia",
+                                             "spiral_pitch",
+                                             "hook_dia",
+                                             "hook_count_x",
+                                             "hook_count_y",
+                                             "hook_support_space",
+                                             "hook_mid_space"};
   return keys;
 }
 
@@ -157,14 +186,14 @@ Json entries(const Json& state) { return map_entries(get(state, "columns")); }
 
 std::optional<Json> entry_by_id(const Json& state, const std::string& id) {
   for (const Json& entry : entries(state)) {
-    if (column_values::value_as_text(get(entry, "column_id")) == id) return entry;
+    if (column_values::value_as_text(get(entry, column_keys::column_id.key)) == id) return entry;
   }
   return std::nullopt;
 }
 
 std::string base_mark(const Json& entry, long long fallback, Shape shape) {
   const ShapeKeys& keys = keys_of(shape);
-  for (const char* key : {keys.base, keys.mark, "mark"}) {
+  for (std::string_view key : {keys.base, keys.mark, std::string_view("mark")}) {
     const Json* value = get(entry, key);
     if (value && !trim(column_values::value_as_text(value)).empty()) {
       return column_sketch::_normalize_column_base_mark(*value, fallback);
@@ -211,7 +240,7 @@ SpreadResult spread(Json& state, const Json& updated, const std::optional<std::s
                     bool replace_unmatched) {
   const ShapeKeys& keys = keys_of(shape);
   Json list = entries(state);
-  const std::string id = column_values::value_as_text(get(updated, "column_id"));
+  const std::string id = column_values::value_as_text(get(updated, column_keys::column_id.key));
   std::string source;
   if (source_base && !trim(*source_base).empty()) {
     source = column_sketch::_normalize_column_base_mark(Json(*source_base), 0);
@@ -248,7 +277,7 @@ SpreadResult spread(Json& state, const Json& updated, const std::optional<std::s
     bool replaced = false;
     if (replace_unmatched) {
       for (Json& entry : list) {
-        if (column_values::value_as_text(get(entry, "column_id")) == id) {
+        if (column_values::value_as_text(get(entry, column_keys::column_id.key)) == id) {
           entry = updated;
           replaced = true;
           break;
@@ -263,7 +292,7 @@ SpreadResult spread(Json& state, const Json& updated, const std::optional<std::s
 }
 
 void select_updated(Json& state, const Json& updated) {
-  const std::string id = column_values::value_as_text(get(updated, "column_id"));
+  const std::string id = column_values::value_as_text(get(updated, column_keys::column_id.key));
   if (!id.empty()) state["selected_column_id"] = id;
 }
 
@@ -277,17 +306,18 @@ void apply_shared_entry(Json& state, const Json& updated, const std::optional<st
 
   Json props = map_or_empty(get(state, "template_props"));
   props["base_mark"] = target;
-  props["colFloor"] = text_or(present(updated, "colFloor"), "GF");
-  props["colQty"] = std::max(1LL, whole_or(get(updated, "colQty"), 1));
-  props["colConcrete"] = text_or(present(updated, "colConcrete"), "K250");
-  props["colWidth"] = number_or(get(updated, "width"), 0.4);
-  props["colDepth"] = number_or(get(updated, "depth"), 0.4);
+  props[column_keys::floor.key] = text_or(present(updated, column_keys::floor.key), "GF");
+  props[column_keys::qty.key] = std::max(1LL, whole_or(get(updated, column_keys::qty.key), 1));
+  props[column_keys::concrete.key] = text_or(present(updated, column_keys::concrete.key), "K250");
+  props[column_keys::width.key] = number_or(get(updated, "width"), 0.4);
+  props[column_keys::depth.key] = number_or(get(updated, "depth"), 0.4);
   props["colTotalHeight"] = number_or(get(updated, "total_height"), 3.0);
-  props["colEmbedDepth"] = number_or(get(updated, "colEmbedDepth"), 0.0);
-  props["template_name"] = text_or(present(updated, "template_name"), "K1");
+  props[column_keys::embed_depth.key] = number_or(get(updated, column_keys::embed_depth.key), 0.0);
+  props[column_keys::template_name.key] = text_or(present(updated, column_keys::template_name.key), "K1");
   if (!segments.empty()) {
     const Json& first = segments.front();
-    props["from_level"] = text_or(present(first, "from_level"), text_or(present(updated, "colFloor"), "GF"));
+    props["from_level"] =
+        text_or(present(first, "from_level"), text_or(present(updated, column_keys::floor.key), "GF"));
     props["to_level"] = text_or(present(segments.back(), "to_level"), "LT1");
     const std::pair<const char*, long long> rebar[] = {
         {"main_bar", 8},      {"main_dia", 16},       {"support_tie_dia", 10},    {"support_tie_space", 100},
@@ -307,13 +337,14 @@ void apply_shared_round_entry(Json& state, const Json& updated, const std::optio
   const Json first = segments.empty() ? Json::object() : segments.front();
   Json props = map_or_empty(get(state, "template_props"));
   props["base_mark"] = target;
-  props["roundColFloor"] = text_or(present(updated, "roundColFloor"), "GF");
-  props["roundColQty"] = std::max(1LL, whole_or(get(updated, "roundColQty"), 1));
-  props["roundColConcrete"] = text_or(present(updated, "roundColConcrete"), "K250");
-  props["roundColEmbedDepth"] = number_or(get(updated, "roundColEmbedDepth"), 0.0);
-  props["roundColDiameter"] = number_or(get(updated, "diameter"), 0.5);
+  props[round_column_keys::floor.key] = text_or(present(updated, round_column_keys::floor.key), "GF");
+  props[round_column_keys::qty.key] = std::max(1LL, whole_or(get(updated, round_column_keys::qty.key), 1));
+  props[round_column_keys::concrete.key] = text_or(present(updated, round_column_keys::concrete.key), "K250");
+  props[round_column_keys::embed_depth.key] = number_or(get(updated, round_column_keys::embed_depth.key), 0.0);
+  props[round_column_keys::diameter.key] = number_or(get(updated, "diameter"), 0.5);
   props["roundColTotalHeight"] = number_or(get(updated, "total_height"), 3.0);
-  props["from_level"] = text_or(present(first, "from_level"), text_or(present(updated, "roundColFloor"), "GF"));
+  props["from_level"] =
+      text_or(present(first, "from_level"), text_or(present(updated, round_column_keys::floor.key), "GF"));
   props["to_level"] = segments.empty() ? std::string("LT1") : text_or(present(segments.back(), "to_level"), "LT1");
   const std::pair<const char*, long long> rebar[] = {{"main_bar", 10},       {"main_dia", 16},     {"spiral_dia", 10},
                                                      {"hook_dia", 10},       {"hook_count_x", 0},  {"hook_count_y", 0},
@@ -327,16 +358,16 @@ void apply_shared_round_entry(Json& state, const Json& updated, const std::optio
   if (!pitch) pitch = present(updated, "spiral_pitch");
   if (!pitch) pitch = present(first, "pitch");
   props["spiral_pitch"] = copy_or(pitch, Json(150));
-  props["template_name"] = text_or(present(updated, "template_name"), "CB1");
+  props[column_keys::template_name.key] = text_or(present(updated, column_keys::template_name.key), "CB1");
   state["template_props"] = props;
   select_updated(state, updated);
 }
 
 void replace_entry(Json& state, const Json& updated, Shape shape) {
-  const std::string id = column_values::value_as_text(get(updated, "column_id"));
+  const std::string id = column_values::value_as_text(get(updated, column_keys::column_id.key));
   Json list = entries(state);
   for (Json& entry : list) {
-    if (column_values::value_as_text(get(entry, "column_id")) != id) continue;
+    if (column_values::value_as_text(get(entry, column_keys::column_id.key)) != id) continue;
     entry = updated;
     renumber(list, shape);
     state["columns"] = list;
@@ -351,16 +382,17 @@ Json stack_seed(const Json& entry, const Json& single_segment) {
   double sum = column_values::positive_height_sum(segments);
   Json seed = Json::object();
   seed["segments"] = segments;
-  seed["column_id"] = column_values::value_as_text(get(entry, "column_id"));
-  seed["colBaseMark"] = base_mark(entry, 0, Shape::rectangular);
-  seed["colMark"] = text_or(present(entry, "colMark"), text_or(present(entry, "mark"), ""));
-  seed["colFloor"] = text_or(present(entry, "colFloor"), "GF");
-  seed["colGrid"] = text_or(present(entry, "colGrid"), "");
-  seed["colQty"] = std::max(1LL, whole_or(get(entry, "colQty"), 1));
-  seed["colConcrete"] = text_or(present(entry, "colConcrete"), "K250");
-  seed["colEmbedDepth"] = number_or(get(entry, "colEmbedDepth"), 0.0);
-  seed["template_name"] = text_or(present(entry, "template_name"), "K1");
-  seed["from_level"] = text_or(present(segments.front(), "from_level"), text_or(present(entry, "colFloor"), "GF"));
+  seed[column_keys::column_id.key] = column_values::value_as_text(get(entry, column_keys::column_id.key));
+  seed[column_keys::base_mark.key] = base_mark(entry, 0, Shape::rectangular);
+  seed[column_keys::mark.key] = text_or(present(entry, column_keys::mark.key), text_or(present(entry, "mark"), ""));
+  seed[column_keys::floor.key] = text_or(present(entry, column_keys::floor.key), "GF");
+  seed[column_keys::grid.key] = text_or(present(entry, column_keys::grid.key), "");
+  seed[column_keys::qty.key] = std::max(1LL, whole_or(get(entry, column_keys::qty.key), 1));
+  seed[column_keys::concrete.key] = text_or(present(entry, column_keys::concrete.key), "K250");
+  seed[column_keys::embed_depth.key] = number_or(get(entry, column_keys::embed_depth.key), 0.0);
+  seed[column_keys::template_name.key] = text_or(present(entry, column_keys::template_name.key), "K1");
+  seed["from_level"] =
+      text_or(present(segments.front(), "from_level"), text_or(present(entry, column_keys::floor.key), "GF"));
   seed["to_level"] = text_or(present(segments.back(), "to_level"), "LT1");
   seed["width"] = number_or(get(entry, "width"), largest(segments, "width"));
   seed["depth"] = number_or(get(entry, "depth"), largest(segments, "depth"));
@@ -375,15 +407,16 @@ Json round_stack_seed(const Json& entry, const Json& single_segment) {
   const std::string base = base_mark(entry, 0, Shape::round);
   Json seed = Json::object();
   seed["segments"] = segments;
-  seed["column_id"] = column_values::value_as_text(get(entry, "column_id"));
-  seed["roundColBaseMark"] = base;
-  seed["roundColMark"] = text_or(present(entry, "roundColMark"), base + "-1");
-  seed["roundColFloor"] = text_or(present(entry, "roundColFloor"), text_or(present(first, "from_level"), "GF"));
-  seed["roundColGrid"] = text_or(present(entry, "roundColGrid"), "");
-  seed["roundColQty"] = std::max(1LL, whole_or(get(entry, "roundColQty"), 1));
-  seed["roundColConcrete"] = text_or(present(entry, "roundColConcrete"), "K250");
-  seed["roundColEmbedDepth"] = number_or(get(entry, "roundColEmbedDepth"), 0.0);
-  seed["template_name"] = text_or(present(entry, "template_name"), "CB1");
+  seed[column_keys::column_id.key] = column_values::value_as_text(get(entry, column_keys::column_id.key));
+  seed[round_column_keys::base_mark.key] = base;
+  seed[round_column_keys::mark.key] = text_or(present(entry, round_column_keys::mark.key), base + "-1");
+  seed[round_column_keys::floor.key] =
+      text_or(present(entry, round_column_keys::floor.key), text_or(present(first, "from_level"), "GF"));
+  seed[round_column_keys::grid.key] = text_or(present(entry, round_column_keys::grid.key), "");
+  seed[round_column_keys::qty.key] = std::max(1LL, whole_or(get(entry, round_column_keys::qty.key), 1));
+  seed[round_column_keys::concrete.key] = text_or(present(entry, round_column_keys::concrete.key), "K250");
+  seed[round_column_keys::embed_depth.key] = number_or(get(entry, round_column_keys::embed_depth.key), 0.0);
+  seed[column_keys::template_name.key] = text_or(present(entry, column_keys::template_name.key), "CB1");
   seed["from_level"] = text_or(present(first, "from_level"), "GF");
   seed["to_level"] = text_or(present(segments.back(), "to_level"), "LT1");
   seed["diameter"] = number_or(get(entry, "diameter"), number_or(get(first, "diameter"), 0.5));
@@ -418,26 +451,28 @@ Json rectangular_entry_from_row(const Json& row, long long i) {
   const Json segments = segments_of(row, Shape::rectangular);
   const std::string base = base_mark(row, i, Shape::rectangular);
   Json entry = Json::object();
-  entry["column_id"] = text_or(present(row, "column_id"), "column-" + two_digit(i + 1));
-  entry["colBaseMark"] = base;
-  entry["colMark"] = text_or(present(row, "colMark"), base + "-1");
-  entry["colFloor"] = text_or(present(row, "colFloor"), "GF");
-  entry["colGrid"] = text_or(present(row, "colGrid"), "");
-  entry["colQty"] = std::max(1LL, whole_or(get(row, "colQty"), 1));
-  entry["colConcrete"] = text_or(present(row, "colConcrete"), "K250");
-  entry["colEmbedDepth"] = number_or(get(row, "colEmbedDepth"), 0.0);
+  entry[column_keys::column_id.key] = text_or(present(row, column_keys::column_id.key), "column-" + two_digit(i + 1));
+  entry[column_keys::base_mark.key] = base;
+  entry[column_keys::mark.key] = text_or(present(row, column_keys::mark.key), base + "-1");
+  entry[column_keys::floor.key] = text_or(present(row, column_keys::floor.key), "GF");
+  entry[column_keys::grid.key] = text_or(present(row, column_keys::grid.key), "");
+  entry[column_keys::qty.key] = std::max(1LL, whole_or(get(row, column_keys::qty.key), 1));
+  entry[column_keys::concrete.key] = text_or(present(row, column_keys::concrete.key), "K250");
+  entry[column_keys::embed_depth.key] = number_or(get(row, column_keys::embed_depth.key), 0.0);
   entry["width"] = number_or(get(row, "width"), 0.4);
   entry["depth"] = number_or(get(row, "depth"), 0.4);
   entry["total_height"] = number_or(get(row, "total_height"), 3.0);
-  entry["template_name"] = text_or(present(row, "template_name"), "K1");
+  entry[column_keys::template_name.key] = text_or(present(row, column_keys::template_name.key), "K1");
   const std::pair<const char*, long long> hooks[] = {
       {"hook_dia", 10}, {"hook_count_x", 0}, {"hook_count_y", 0}, {"hook_support_space", 100}, {"hook_mid_space", 150}};
   for (const auto& [key, fallback] : hooks) {
     entry[key] = column_values::_safe_int(first_segment_or(segments, row, key, fallback), fallback);
   }
   entry["node_axes"] = node_axes_of(row);
-  for (const char* key : {"node_key", "x_index", "y_index", "center_x", "center_y", "colDirection", "rotation_deg",
-                          "itemShape", "colCustomProfile"}) {
+  for (std::string_view key :
+       {std::string_view("node_key"), std::string_view("x_index"), std::string_view("y_index"),
+        std::string_view("center_x"), std::string_view("center_y"), std::string_view("colDirection"),
+        std::string_view("rotation_deg"), column_keys::item_shape.key, column_keys::custom_profile.key}) {
     if (const Json* value = get(row, key)) entry[key] = *value;
   }
   entry["segments"] = segments;
@@ -448,32 +483,35 @@ Json round_entry_from_row(const Json& row, long long i) {
   const Json segments = segments_of(row, Shape::round);
   const std::string base = base_mark(row, i, Shape::round);
   Json entry = Json::object();
-  entry["column_id"] = text_or(present(row, "column_id"), "round-column-" + two_digit(i + 1));
-  entry["roundColBaseMark"] = base;
-  entry["roundColMark"] = text_or(present(row, "roundColMark"), base + "-1");
-  entry["roundColFloor"] = text_or(present(row, "roundColFloor"), "GF");
-  entry["roundColGrid"] = text_or(present(row, "roundColGrid"), "");
-  entry["roundColQty"] = std::max(1LL, whole_or(get(row, "roundColQty"), 1));
-  entry["roundColConcrete"] = text_or(present(row, "roundColConcrete"), "K250");
-  entry["roundColEmbedDepth"] = number_or(get(row, "roundColEmbedDepth"), 0.0);
-  entry["diameter"] = number_or(get(row, "diameter"), number_or(get(row, "roundColDiameter"), 0.5));
-  entry["total_height"] = number_or(get(row, "total_height"), number_or(get(row, "roundColHeight"), 3.0));
-  entry["template_name"] = text_or(present(row, "template_name"), "CB1");
+  entry[column_keys::column_id.key] =
+      text_or(present(row, column_keys::column_id.key), "round-column-" + two_digit(i + 1));
+  entry[round_column_keys::base_mark.key] = base;
+  entry[round_column_keys::mark.key] = text_or(present(row, round_column_keys::mark.key), base + "-1");
+  entry[round_column_keys::floor.key] = text_or(present(row, round_column_keys::floor.key), "GF");
+  entry[round_column_keys::grid.key] = text_or(present(row, round_column_keys::grid.key), "");
+  entry[round_column_keys::qty.key] = std::max(1LL, whole_or(get(row, round_column_keys::qty.key), 1));
+  entry[round_column_keys::concrete.key] = text_or(present(row, round_column_keys::concrete.key), "K250");
+  entry[round_column_keys::embed_depth.key] = number_or(get(row, round_column_keys::embed_depth.key), 0.0);
+  entry["diameter"] = number_or(get(row, "diameter"), number_or(get(row, round_column_keys::diameter.key), 0.5));
+  entry["total_height"] = number_or(get(row, "total_height"), number_or(get(row, round_column_keys::height.key), 3.0));
+  entry[column_keys::template_name.key] = text_or(present(row, column_keys::template_name.key), "CB1");
   entry["main_bar"] = first_segment_or(segments, row, "main_bar", 10);
   entry["main_dia"] = first_segment_or(segments, row, "main_dia", 16);
   entry["spiral_dia"] = first_segment_or(segments, row, "spiral_dia", 10);
   entry["spiral_pitch"] = first_segment_or(segments, row, "pitch", 150, "spiral_pitch");
-  const std::tuple<const char*, const char*, long long> hooks[] = {
-      {"hook_dia", "roundColHookDia", 10},
-      {"hook_count_x", "roundColHookCountX", 0},
-      {"hook_count_y", "roundColHookCountY", 0},
-      {"hook_support_space", "roundColHookSupportSpace", 100},
-      {"hook_mid_space", "roundColHookMidSpace", 150}};
+  const std::tuple<const char*, std::string_view, long long> hooks[] = {
+      {"hook_dia", round_column_keys::hook_dia.key, 10},
+      {"hook_count_x", round_column_keys::hook_count_x.key, 0},
+      {"hook_count_y", round_column_keys::hook_count_y.key, 0},
+      {"hook_support_space", round_column_keys::hook_support_space.key, 100},
+      {"hook_mid_space", round_column_keys::hook_mid_space.key, 150}};
   for (const auto& [key, round_key, fallback] : hooks) {
     entry[key] = first_segment_or(segments, row, key, first_segment_or(Json::array(), row, round_key, fallback));
   }
   entry["node_axes"] = node_axes_of(row);
-  for (const char* key : {"node_key", "x_index", "y_index", "center_x", "center_y", "roundColDirection", "itemShape"}) {
+  for (std::string_view key : {std::string_view("node_key"), std::string_view("x_index"), std::string_view("y_index"),
+                               std::string_view("center_x"), std::string_view("center_y"),
+                               std::string_view("roundColDirection"), column_keys::item_shape.key}) {
     if (const Json* value = get(row, key)) entry[key] = *value;
   }
   entry["segments"] = segments;
@@ -506,31 +544,31 @@ Json state_from_payload(const Json& payload, Shape shape) {
 }
 
 Json storage_payload(const Json& state, const std::string& active_id, const Json& composed_template, Shape shape) {
-  const std::string prefix = keys_of(shape).storage_prefix;
+  const engine::ColumnSketchKeys& keys = keys_of(shape).sketch;
   std::string selected = column_values::value_as_text(get(state, "selected_column_id"));
   if (selected.empty()) selected = active_id;
   const Json props = map_or_empty(get(state, "template_props"));
   Json out = Json::object();
-  out[prefix + "AxisSegments"] = map_entries(get(state, "axis_segments"));
-  out[prefix + "XAxes"] = axis_values(get(state, "x_axes"));
-  out[prefix + "YAxes"] = axis_values(get(state, "y_axes"));
-  out[prefix + "Columns"] = entries(state);
-  out[prefix + "SelectedColumnId"] = selected;
-  out[prefix + "TemplateProps"] = props.empty() ? map_or_empty(&composed_template) : props;
-  out[prefix + "Summary"] = map_or_empty(get(state, "summary"));
+  out[keys.axis_segments.key] = map_entries(get(state, "axis_segments"));
+  out[keys.x_axes.key] = axis_values(get(state, "x_axes"));
+  out[keys.y_axes.key] = axis_values(get(state, "y_axes"));
+  out[keys.columns.key] = entries(state);
+  out[keys.selected_column_id.key] = selected;
+  out[keys.template_props.key] = props.empty() ? map_or_empty(&composed_template) : props;
+  out[keys.summary.key] = map_or_empty(get(state, "summary"));
   return out;
 }
 
 Json state_from_saved_data(const Json& data, Shape shape) {
-  const std::string prefix = keys_of(shape).storage_prefix;
+  const engine::ColumnSketchKeys& keys = keys_of(shape).sketch;
   Json state = empty_sketch_state();
-  state["axis_segments"] = map_entries(get(data, prefix + "AxisSegments"));
-  state["x_axes"] = axis_values(get(data, prefix + "XAxes"));
-  state["y_axes"] = axis_values(get(data, prefix + "YAxes"));
-  state["columns"] = map_entries(get(data, prefix + "Columns"));
-  state["selected_column_id"] = column_values::value_as_text(get(data, prefix + "SelectedColumnId"));
-  state["template_props"] = map_or_empty(get(data, prefix + "TemplateProps"));
-  state["summary"] = map_or_empty(get(data, prefix + "Summary"));
+  state["axis_segments"] = map_entries(get(data, keys.axis_segments.key));
+  state["x_axes"] = axis_values(get(data, keys.x_axes.key));
+  state["y_axes"] = axis_values(get(data, keys.y_axes.key));
+  state["columns"] = map_entries(get(data, keys.columns.key));
+  state["selected_column_id"] = column_values::value_as_text(get(data, keys.selected_column_id.key));
+  state["template_props"] = map_or_empty(get(data, keys.template_props.key));
+  state["summary"] = map_or_empty(get(data, keys.summary.key));
   return state;
 }
 
@@ -566,10 +604,15 @@ Json build_items(const Json& state, const Json& storage, const Json& single_segm
   for (std::size_t i = 0; i < list.size() && i < limit; ++i) {
     const Json seed = stack_seed(list[i], single_segment);
     Json item = Json::object();
-    for (const char* key : {"column_id", "colBaseMark", "colMark", "colFloor"}) item[key] = seed[key];
-    item["colGrid"] = grid_text(state, list[i], static_cast<long long>(i), Shape::rectangular);
-    for (const char* key : {"colQty", "colConcrete", "colEmbedDepth"}) item[key] = seed[key];
-    item["colSegments"] = seed["segments"];
+    for (std::string_view key :
+         {column_keys::column_id.key, column_keys::base_mark.key, column_keys::mark.key, column_keys::floor.key}) {
+      item[key] = seed[key];
+    }
+    item[column_keys::grid.key] = grid_text(state, list[i], static_cast<long long>(i), Shape::rectangular);
+    for (std::string_view key : {column_keys::qty.key, column_keys::concrete.key, column_keys::embed_depth.key}) {
+      item[key] = seed[key];
+    }
+    item[column_keys::segments.key] = seed["segments"];
     for (const auto& [key, value] : storage.items()) item[key] = value;
     items.push_back(std::move(item));
   }
@@ -583,22 +626,28 @@ Json build_round_items(const Json& state, const Json& storage, const Json& singl
     const Json seed = round_stack_seed(list[i], single_segment);
     Json item = Json::object();
     item["__element_type__"] = "roundcolumn";
-    for (const char* key : {"column_id", "roundColBaseMark", "roundColMark", "roundColFloor"}) item[key] = seed[key];
-    item["roundColGrid"] = grid_text(state, list[i], static_cast<long long>(i), Shape::round);
-    for (const char* key : {"roundColQty", "roundColConcrete", "roundColEmbedDepth"}) item[key] = seed[key];
-    item["roundColHeight"] = seed["total_height"];
-    item["roundColDiameter"] = seed["diameter"];
-    item["roundColMainBar"] = seed["main_bar"];
-    item["roundColMainDia"] = seed["main_dia"];
-    item["roundColSpiralDia"] = seed["spiral_dia"];
-    item["roundColPitch"] = seed["pitch"];
-    item["roundColHookDia"] = seed["hook_dia"];
-    item["roundColHookCountX"] = seed["hook_count_x"];
-    item["roundColHookCountY"] = seed["hook_count_y"];
-    item["roundColHookSupportSpace"] = seed["hook_support_space"];
-    item["roundColHookMidSpace"] = seed["hook_mid_space"];
-    item["roundColSpiralHook"] = 6;
-    item["roundColSegments"] = seed["segments"];
+    for (std::string_view key : {round_column_keys::column_id.key, round_column_keys::base_mark.key,
+                                 round_column_keys::mark.key, round_column_keys::floor.key}) {
+      item[key] = seed[key];
+    }
+    item[round_column_keys::grid.key] = grid_text(state, list[i], static_cast<long long>(i), Shape::round);
+    for (std::string_view key :
+         {round_column_keys::qty.key, round_column_keys::concrete.key, round_column_keys::embed_depth.key}) {
+      item[key] = seed[key];
+    }
+    item[round_column_keys::height.key] = seed["total_height"];
+    item[round_column_keys::diameter.key] = seed["diameter"];
+    item[round_column_keys::main_bar.key] = seed["main_bar"];
+    item[round_column_keys::main_dia.key] = seed["main_dia"];
+    item[round_column_keys::spiral_dia.key] = seed["spiral_dia"];
+    item[round_column_keys::pitch.key] = seed["pitch"];
+    item[round_column_keys::hook_dia.key] = seed["hook_dia"];
+    item[round_column_keys::hook_count_x.key] = seed["hook_count_x"];
+    item[round_column_keys::hook_count_y.key] = seed["hook_count_y"];
+    item[round_column_keys::hook_support_space.key] = seed["hook_support_space"];
+    item[round_column_keys::hook_mid_space.key] = seed["hook_mid_space"];
+    item[round_column_keys::spiral_hook.key] = 6;
+    item[round_column_keys::segments.key] = seed["segments"];
     for (const auto& [key, value] : storage.items()) item[key] = value;
     items.push_back(std::move(item));
   }

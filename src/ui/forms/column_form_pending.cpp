@@ -11,19 +11,27 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/engine/round_column_payload.h"
 #include "ui/forms/column_form.h"
 
 namespace kalvoro::ui {
+
+namespace column_keys = engine::column_keys;
+namespace round_column_keys = engine::round_column_keys;
 
 namespace column_form {
 
 namespace {
 
 const char* element_key_of(Shape shape) { return shape == Shape::round ? "roundcolumn" : "column"; }
-const char* mark_key_of(Shape shape) { return shape == Shape::round ? "roundColMark" : "colMark"; }
-const char* rows_key_of(Shape shape) { return shape == Shape::round ? "roundColSketchColumns" : "colSketchColumns"; }
+std::string_view mark_key_of(Shape shape) {
+  return shape == Shape::round ? round_column_keys::mark.key : column_keys::mark.key;
+}
+std::string_view rows_key_of(Shape shape) {
+  return shape == Shape::round ? round_column_keys::sketch_columns.key : column_keys::sketch_columns.key;
+}
 
-std::string id_of(const Json& payload) { return trim(value_text(payload, "column_id")); }
+std::string id_of(const Json& payload) { return trim(value_text(payload, column_keys::column_id.key)); }
 
 // The row of the stored sketch that holds the column's id.
 const Json* stored_row(const Json& payload, const std::string& id, Shape shape) {

@@ -18,6 +18,7 @@
 #include "core/common/form_values.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
 #include "ui/forms/column_form.h"
@@ -29,6 +30,9 @@
 #include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui {
+
+namespace column_keys = engine::column_keys;
+namespace round_column_keys = engine::round_column_keys;
 
 namespace {
 
@@ -131,12 +135,14 @@ void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json seed = column_form::stack_seed(list[i], single);
     const long long row = static_cast<long long>(i);
-    rows.emplace_back(to_qstring(value_text(seed, "column_id")),
-                      QStringList{to_qstring(value_text(seed, "colMark")), to_qstring(value_text(seed, "colFloor")),
-                                  to_qstring(column_form::grid_text(_column_sketch_payload, list[i], row, Shape::rectangular)),
-                                  to_qstring(value_text(seed, "template_name")),
-                                  to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
-                                  mm_text(seed["total_height"]), mm_text(seed["width"]), mm_text(seed["depth"])});
+    rows.emplace_back(
+        to_qstring(value_text(seed, column_keys::column_id.key)),
+        QStringList{to_qstring(value_text(seed, column_keys::mark.key)),
+                    to_qstring(value_text(seed, column_keys::floor.key)),
+                    to_qstring(column_form::grid_text(_column_sketch_payload, list[i], row, Shape::rectangular)),
+                    to_qstring(value_text(seed, column_keys::template_name.key)),
+                    to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
+                    mm_text(seed["total_height"]), mm_text(seed["width"]), mm_text(seed["depth"])});
   }
   fill_schedule(rows, selected_id);
 }
@@ -153,8 +159,9 @@ void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
     const Json seed = column_form::round_stack_seed(list[i], single);
     const long long row = static_cast<long long>(i);
     rows.emplace_back(
-        to_qstring(value_text(seed, "column_id")),
-        QStringList{to_qstring(value_text(seed, "roundColMark")), to_qstring(value_text(seed, "roundColFloor")),
+        to_qstring(value_text(seed, column_keys::column_id.key)),
+        QStringList{to_qstring(value_text(seed, round_column_keys::mark.key)),
+                    to_qstring(value_text(seed, round_column_keys::floor.key)),
                     to_qstring(column_form::grid_text(_round_column_sketch_payload, list[i], row, Shape::round)),
                     to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
                     mm_text(seed["total_height"]), mm_text(seed["diameter"]), whole_text(seed["main_bar"]),
@@ -171,12 +178,12 @@ void ColumnForm::_load_active_column_into_editor(const std::string& id) {
     _active_column_id = id;
     _column_sketch_payload["selected_column_id"] = id;
     const Json seed = column_form::stack_seed(*entry, _make_single_segment_from_form());
-    colMark->setText(to_qstring(value_text(seed, "colMark")));
-    colFloor->setText(to_qstring(value_text(seed, "colFloor")));
-    colGrid->setText(to_qstring(value_text(seed, "colGrid")));
-    colQty->setValue(static_cast<int>(value_int(seed, "colQty", 1)));
-    set_combo_data_if_listed(colConcrete, to_qstring(value_text(seed, "colConcrete")));
-    colEmbedDepth->setValue(_m_to_mm_value(seed["colEmbedDepth"]));
+    colMark->setText(to_qstring(value_text(seed, column_keys::mark.key)));
+    colFloor->setText(to_qstring(value_text(seed, column_keys::floor.key)));
+    colGrid->setText(to_qstring(value_text(seed, column_keys::grid.key)));
+    colQty->setValue(static_cast<int>(value_int(seed, column_keys::qty.key, 1)));
+    set_combo_data_if_listed(colConcrete, to_qstring(value_text(seed, column_keys::concrete.key)));
+    colEmbedDepth->setValue(_m_to_mm_value(seed[column_keys::embed_depth.key]));
     _populate_stack_table(colStackTable, seed["segments"]);
     if (colStackTable->rowCount() > 0) colStackTable->selectRow(0);
   }
@@ -192,14 +199,14 @@ void ColumnForm::_load_active_round_column_into_editor(const std::string& id) {
   if (!_round_column_form) return;
   const Json seed = column_form::round_stack_seed(*entry, _make_single_round_segment_from_form());
   RoundColumnForm& round = *_round_column_form;
-  round.roundColMark->setText(to_qstring(value_text(seed, "roundColMark")));
-  round.roundColFloor->setText(to_qstring(value_text(seed, "roundColFloor")));
-  round.roundColGrid->setText(to_qstring(value_text(seed, "roundColGrid")));
-  round.roundColQty->setValue(static_cast<int>(value_int(seed, "roundColQty", 1)));
-  set_combo_data_if_listed(round.roundColConcrete, to_qstring(value_text(seed, "roundColConcrete")));
+  round.roundColMark->setText(to_qstring(value_text(seed, round_column_keys::mark.key)));
+  round.roundColFloor->setText(to_qstring(value_text(seed, round_column_keys::floor.key)));
+  round.roundColGrid->setText(to_qstring(value_text(seed, round_column_keys::grid.key)));
+  round.roundColQty->setValue(static_cast<int>(value_int(seed, round_column_keys::qty.key, 1)));
+  set_combo_data_if_listed(round.roundColConcrete, to_qstring(value_text(seed, round_column_keys::concrete.key)));
   round.roundColHeight->setValue(_m_to_mm_value(seed["total_height"]));
   round.roundColDiameter->setValue(_m_to_mm_value(seed["diameter"]));
-  round.roundColEmbedDepth->setValue(_m_to_mm_value(seed["roundColEmbedDepth"]));
+  round.roundColEmbedDepth->setValue(_m_to_mm_value(seed[round_column_keys::embed_depth.key]));
   round.roundColMainBar->setValue(static_cast<int>(value_int(seed, "main_bar", 10)));
   set_combo_data_if_listed(round.roundColMainDia, form_values::_parse_dia_value(seed["main_dia"]));
   set_combo_data_if_listed(round.roundColSpiralDia, form_values::_parse_dia_value(seed["spiral_dia"]));
@@ -250,12 +257,12 @@ void ColumnForm::handle_rectangular_cell_edit(int row, const std::string& key, c
     QTimer::singleShot(0, this, [this, id] { _refresh_column_schedule_after_edit(id); });
   };
 
-  if (key == "colMark") {
-    entry["colBaseMark"] = column_sketch::_normalize_column_base_mark(Json(typed), row);
-  } else if (key == "colFloor" || key == "template_name") {
+  if (key == column_keys::mark.key) {
+    entry[column_keys::base_mark.key] = column_sketch::_normalize_column_base_mark(Json(typed), row);
+  } else if (key == column_keys::floor.key || key == column_keys::template_name.key) {
     entry[key] = typed;
-  } else if (key == "colGrid") {
-    entry["colGrid"] = typed;
+  } else if (key == column_keys::grid.key) {
+    entry[column_keys::grid.key] = typed;
     column_form::replace_entry(_column_sketch_payload, entry, Shape::rectangular);
     schedule_refresh();
     return;
@@ -305,12 +312,12 @@ void ColumnForm::handle_round_cell_edit(int row, const std::string& key, const Q
     entry["segments"] = segments;
   };
 
-  if (key == "roundColMark") {
-    entry["roundColBaseMark"] = column_sketch::_normalize_column_base_mark(Json(typed), row);
-  } else if (key == "roundColFloor") {
-    entry["roundColFloor"] = typed.empty() ? std::string("GF") : typed;
-  } else if (key == "roundColGrid") {
-    entry["roundColGrid"] = typed;
+  if (key == round_column_keys::mark.key) {
+    entry[round_column_keys::base_mark.key] = column_sketch::_normalize_column_base_mark(Json(typed), row);
+  } else if (key == round_column_keys::floor.key) {
+    entry[round_column_keys::floor.key] = typed.empty() ? std::string("GF") : typed;
+  } else if (key == round_column_keys::grid.key) {
+    entry[round_column_keys::grid.key] = typed;
     column_form::replace_entry(_round_column_sketch_payload, entry, Shape::round);
     schedule_refresh();
     return;
@@ -421,18 +428,19 @@ void ColumnForm::_sync_active_column_form_fields() {
   if (!stored) return;
   Json entry = *stored;
   const std::string source = _column_base_mark(entry, 0);
-  entry["colBaseMark"] = column_sketch::_normalize_column_base_mark(Json(to_utf8(colMark->text().trimmed())), 0);
+  entry[column_keys::base_mark.key] =
+      column_sketch::_normalize_column_base_mark(Json(to_utf8(colMark->text().trimmed())), 0);
   const QString floor = colFloor->text().trimmed();
-  entry["colFloor"] = floor.isEmpty() ? std::string("GF") : to_utf8(floor);
-  entry["colQty"] = colQty->value() > 0 ? colQty->value() : 1;
+  entry[column_keys::floor.key] = floor.isEmpty() ? std::string("GF") : to_utf8(floor);
+  entry[column_keys::qty.key] = colQty->value() > 0 ? colQty->value() : 1;
   const QString grade = colConcrete->currentData().toString();
-  entry["colConcrete"] = grade.isEmpty() ? std::string("K250") : to_utf8(grade);
-  entry["colEmbedDepth"] = _mm_to_m_value(colEmbedDepth->value());
+  entry[column_keys::concrete.key] = grade.isEmpty() ? std::string("K250") : to_utf8(grade);
+  entry[column_keys::embed_depth.key] = _mm_to_m_value(colEmbedDepth->value());
   // The grid belongs to this column alone, as a GRID cell edit does.
   Json grid_only = *stored;
-  grid_only["colGrid"] = to_utf8(colGrid->text().trimmed());
+  grid_only[column_keys::grid.key] = to_utf8(colGrid->text().trimmed());
   column_form::replace_entry(_column_sketch_payload, grid_only, Shape::rectangular);
-  entry["colGrid"] = grid_only["colGrid"];
+  entry[column_keys::grid.key] = grid_only[column_keys::grid.key];
   column_form::apply_shared_entry(_column_sketch_payload, entry, source);
   _reload_column_schedule_table(_active_column_id);
 }

@@ -17,6 +17,8 @@
 #include "core/common/form_values.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
+#include "core/engine/column_payload.h"
+#include "core/engine/round_column_payload.h"
 #include "core/geometry/column_values.h"
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_form_validation.h"
@@ -27,6 +29,9 @@
 #include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
+
+namespace column_keys = engine::column_keys;
+namespace round_column_keys = engine::round_column_keys;
 
 namespace {
 
@@ -101,13 +106,13 @@ Json ColumnForm::_compose_column_sketch_template_props() const {
     return column_values::is_empty_value(value) ? Json(fallback) : *value;
   };
   Json props = Json::object();
-  props["colFloor"] = floor_text;
-  props["colQty"] = colQty ? colQty->value() : 1;
-  props["colConcrete"] = colConcrete ? to_utf8(colConcrete->currentData().toString()) : std::string("K250");
-  props["colWidth"] = number("width", 0.4);
-  props["colDepth"] = number("depth", 0.4);
+  props[column_keys::floor.key] = floor_text;
+  props[column_keys::qty.key] = colQty ? colQty->value() : 1;
+  props[column_keys::concrete.key] = colConcrete ? to_utf8(colConcrete->currentData().toString()) : std::string("K250");
+  props[column_keys::width.key] = number("width", 0.4);
+  props[column_keys::depth.key] = number("depth", 0.4);
   props["colTotalHeight"] = number("height", 3.0);
-  props["colEmbedDepth"] = colEmbedDepth ? _mm_to_m_value(colEmbedDepth->value()) : 0.0;
+  props[column_keys::embed_depth.key] = colEmbedDepth ? _mm_to_m_value(colEmbedDepth->value()) : 0.0;
   const std::string from = value_text(segment, "from_level");
   const std::string to = value_text(segment, "to_level");
   props["from_level"] = from.empty() ? floor_text : from;
@@ -117,7 +122,7 @@ Json ColumnForm::_compose_column_sketch_template_props() const {
       {"mid_tie_dia", 10}, {"mid_tie_space", 150}, {"hook_dia", 10},        {"hook_count_x", 0},
       {"hook_count_y", 0}, {"hook_support_space", 100}, {"hook_mid_space", 150}};
   for (const auto& [key, fallback] : rebar) props[key] = whole(key, fallback);
-  props["template_name"] = "K1";
+  props[column_keys::template_name.key] = "K1";
   return props;
 }
 
@@ -125,12 +130,13 @@ Json ColumnForm::_compose_round_column_sketch_template_props() const {
   const Json segment = _make_single_round_segment_from_form();
   Json props = Json::object();
   const RoundColumnForm* round = _round_column_form;
-  props["roundColFloor"] = round ? to_utf8(round->roundColFloor->text().trimmed()) : std::string();
-  props["roundColQty"] = round ? round->roundColQty->value() : 1;
-  props["roundColConcrete"] = round ? to_utf8(round->roundColConcrete->currentData().toString()) : std::string("K250");
-  props["roundColDiameter"] = or_default(value_double(segment, "diameter"), 0.5);
+  props[round_column_keys::floor.key] = round ? to_utf8(round->roundColFloor->text().trimmed()) : std::string();
+  props[round_column_keys::qty.key] = round ? round->roundColQty->value() : 1;
+  props[round_column_keys::concrete.key] =
+      round ? to_utf8(round->roundColConcrete->currentData().toString()) : std::string("K250");
+  props[round_column_keys::diameter.key] = or_default(value_double(segment, "diameter"), 0.5);
   props["roundColTotalHeight"] = or_default(value_double(segment, "height"), 3.0);
-  props["roundColEmbedDepth"] = round ? _mm_to_m_value(round->roundColEmbedDepth->value()) : 0.0;
+  props[round_column_keys::embed_depth.key] = round ? _mm_to_m_value(round->roundColEmbedDepth->value()) : 0.0;
   props["from_level"] = segment["from_level"];
   props["to_level"] = segment["to_level"];
   for (const char* key : {"main_bar", "main_dia", "spiral_dia"}) props[key] = segment[key];
@@ -138,7 +144,7 @@ Json ColumnForm::_compose_round_column_sketch_template_props() const {
   for (const char* key : {"hook_dia", "hook_count_x", "hook_count_y", "hook_support_space", "hook_mid_space"}) {
     props[key] = segment[key];
   }
-  props["template_name"] = "CB1";
+  props[column_keys::template_name.key] = "CB1";
   return props;
 }
 
@@ -168,12 +174,13 @@ ColumnSketchRequest ColumnForm::_column_sketch_request(bool round, QWidget* pare
   request.round = round;
   request.axis_segments = column_values::map_entries(find_key(sketch, "axis_segments"));
   const Json storage = round ? _round_column_sketch_storage_payload() : _column_sketch_storage_payload();
-  const std::string prefix = round ? "roundColSketch" : "colSketch";
-  request.x_axes = storage[prefix + "XAxes"];
-  request.y_axes = storage[prefix + "YAxes"];
+  const engine::ColumnSketchKeys& keys = round ? engine::ROUND_COLUMN_SKETCH_KEYS : engine::COLUMN_SKETCH_KEYS;
+  // The stored axes are positions in metres (column_form::storage_payload).
+  request.x_axes = storage[keys.x_axes.key].get<std::vector<double>>();
+  request.y_axes = storage[keys.y_axes.key].get<std::vector<double>>();
   request.columns = column_form::entries(sketch);
-  request.selected_column_id = value_text(storage, prefix + "SelectedColumnId");
-  request.template_props = storage[prefix + "TemplateProps"];
+  request.selected_column_id = value_text(storage, keys.selected_column_id.key);
+  request.template_props = storage[keys.template_props.key];
   request.parent = parent ? parent : const_cast<ColumnForm*>(this);
   return request;
 }
@@ -224,7 +231,7 @@ void ColumnForm::apply_sketch_state(Shape shape, const Json& payload) {
   const Json list = column_form::entries(sketch);
   if (list.empty()) return;
   std::string id = selected;
-  if (!column_form::entry_by_id(sketch, id)) id = value_text(list[0], "column_id");
+  if (!column_form::entry_by_id(sketch, id)) id = value_text(list[0], column_keys::column_id.key);
   if (round) {
     _load_active_round_column_into_editor(id);
   } else {
@@ -301,14 +308,13 @@ Json ColumnForm::_build_round_column_items_from_sketch(std::size_t limit) const 
 Json ColumnForm::_get_rectangular_data() const {
   const Json items = _build_column_items_from_sketch(1);
   if (!items.empty()) return items[0];
-  Json data = Json::object();
-  data["colMark"] = to_utf8(colMark->text());
-  data["colFloor"] = to_utf8(colFloor->text());
-  data["colGrid"] = to_utf8(colGrid->text());
-  data["colQty"] = colQty->value();
-  data["colConcrete"] = to_utf8(colConcrete->currentData().toString());
-  data["colEmbedDepth"] = _mm_to_m_value(colEmbedDepth->value());
-  data["colSegments"] = stack_segments_json(_collect_stack_segments());
+  engine::ColumnPayload payload;
+  collect_fields(payload);
+  // The grade is its datum; the stack is the form's own table, and a saved sketch goes
+  // with it whole.
+  payload.concrete.set(to_utf8(colConcrete->currentData().toString()));
+  payload.segments.set(stack_segments_json(_collect_stack_segments()));
+  Json data = payload.to_json();
   if (_has_saved_column_sketch()) {
     const Json storage = _column_sketch_storage_payload();
     for (const auto& [key, value] : storage.items()) data[key] = value;
@@ -348,9 +354,10 @@ bool ColumnForm::validate() {
     fault = column_form::column_segments_fault(stack_segments_json(_collect_stack_segments()));
   } else {
     for (const Json& item : items) {
-      const std::string prefix = column_form::fault_prefix(value_text(item, round ? "roundColMark" : "colMark"));
-      fault = round ? column_form::round_column_segments_fault(item["roundColSegments"], prefix)
-                    : column_form::column_segments_fault(item["colSegments"], prefix);
+      const std::string prefix =
+          column_form::fault_prefix(value_text(item, round ? round_column_keys::mark.key : column_keys::mark.key));
+      fault = round ? column_form::round_column_segments_fault(item[round_column_keys::segments.key], prefix)
+                    : column_form::column_segments_fault(item[column_keys::segments.key], prefix);
       if (fault) break;
     }
   }
@@ -427,7 +434,7 @@ void ColumnForm::_restore_rectangular_draft(const Json& draft) {
     return;
   }
   BaseForm::restore_draft_data(draft);
-  const Json segments = column_values::map_entries(find_key(draft, "colSegments"));
+  const Json segments = column_values::map_entries(find_key(draft, column_keys::segments.key));
   if (!segments.empty()) {
     const bool previous = _column_sync_guard;
     _column_sync_guard = true;
@@ -457,7 +464,8 @@ void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationRe
     const std::string key = ascii_lower(trim(result.element_key));
     const bool is_round = key == "roundcolumn";
     if (key != "column" && !is_round) continue;
-    const Json* sketch_columns = find_key(result.source_data, is_round ? "roundColSketchColumns" : "colSketchColumns");
+    const Json* sketch_columns = find_key(
+        result.source_data, is_round ? round_column_keys::sketch_columns.key : column_keys::sketch_columns.key);
     if (!sketch_columns || !sketch_columns->is_array() ||
         std::none_of(sketch_columns->begin(), sketch_columns->end(), [](const Json& row) { return row.is_object(); })) {
       continue;
@@ -505,21 +513,23 @@ bool ColumnForm::supports_sketch_pdf_export() {
 namespace {
 
 std::string family_of(const Json& row, bool round) {
-  std::string base = trim(value_text(row, round ? "roundColBaseMark" : "colBaseMark"));
-  if (base.empty()) base = trim(value_text(row, round ? "roundColMark" : "colMark"));
+  std::string base = trim(value_text(row, round ? round_column_keys::base_mark.key : column_keys::base_mark.key));
+  if (base.empty()) base = trim(value_text(row, round ? round_column_keys::mark.key : column_keys::mark.key));
   return base;
 }
 
 std::string first_base_mark(const Json& sketch, bool round) {
   const Json list = column_form::entries(sketch);
-  return list.empty() ? std::string() : trim(value_text(list[0], round ? "roundColBaseMark" : "colBaseMark"));
+  return list.empty()
+             ? std::string()
+             : trim(value_text(list[0], round ? round_column_keys::base_mark.key : column_keys::base_mark.key));
 }
 
 }  // namespace
 
 QString _column_stack_preview_text_for_pdf(const Json& entry, bool round) {
   Json segments = column_values::map_entries(find_key(entry, "segments"));
-  if (segments.empty()) segments = column_values::map_entries(find_key(entry, "roundColSegments"));
+  if (segments.empty()) segments = column_values::map_entries(find_key(entry, round_column_keys::segments.key));
   if (segments.empty()) return "-";
   QStringList lines;
   for (std::size_t i = 0; i < segments.size() && i < 4; ++i) {
@@ -567,10 +577,13 @@ std::vector<std::pair<QString, QString>> ColumnForm::_column_sketch_info_rows() 
                                : _mm_text_from_m(first.value("width", Json(0.0))) + "x" +
                                      _mm_text_from_m(first.value("depth", Json(0.0)));
     const QString count = QString("%1 pcs").arg(groups[base].size());
-    const QString floor = to_qstring(trim(value_text(first, round ? "roundColFloor" : "colFloor")));
-    QString grade = to_qstring(trim(value_text(first, round ? "roundColConcrete" : "colConcrete")));
+    const QString floor =
+        to_qstring(trim(value_text(first, round ? round_column_keys::floor.key : column_keys::floor.key)));
+    QString grade =
+        to_qstring(trim(value_text(first, round ? round_column_keys::concrete.key : column_keys::concrete.key)));
     if (grade.isEmpty()) grade = "-";
-    const QString embed = _mm_text_from_m(first.value(round ? "roundColEmbedDepth" : "colEmbedDepth", Json(0.0)));
+    const QString embed = _mm_text_from_m(
+        first.value(round ? round_column_keys::embed_depth.key : column_keys::embed_depth.key, Json(0.0)));
     const DrawingNoteRows details = {{"Floor", floor.isEmpty() ? QString("-") : floor},
                                      {"Mutu / Tanam", grade + " | " + embed + " mm"},
                                      {"Stack", _column_stack_preview_text_for_pdf(first, round)}};

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/common/json.h"
+#include "core/engine/column_payload.h"
 #include "core/geometry/column_stack_table.h"
 
 class QLabel;
@@ -98,7 +99,7 @@ class ColumnStackEditorDialog : public StackEditorDialog {
   void write_row(int row, const Json& segment) override;
   void update_side_panel() override;
   std::optional<std::string> stack_fault(const Json& segments, const std::string& prefix) const override;
-  std::string mark_key() const override { return "colMark"; }
+  std::string mark_key() const override { return std::string(engine::column_keys::mark.key); }
   void set_entry_sizes(const Json& segments) override;
 };
 

@@ -46,8 +46,15 @@ constexpr double kMinB0Mm = 50.0;
 // Sizes differing by less than this count as unchanged from the defaults (m).
 constexpr double kSizeTolerance = 1e-9;
 
-const char* const kDiameterKeys[] = {"foot_d_atas_x", "foot_d_atas_y", "foot_d_bawah_x", "foot_d_bawah_y"};
-const char* const kSpacingKeys[] = {"foot_s_atas_x", "foot_s_atas_y", "foot_s_bawah_x", "foot_s_bawah_y"};
+namespace keys = engine::footing_keys;
+using footing_form::DIAMETER_KEYS;
+using footing_form::SPACING_KEYS;
+
+// The value a key holds in a payload, null when absent.
+Json held(const Json& payload, const engine::KeyDescriptor& key) {
+  const Json* value = find_key(payload, key.key);
+  return value ? *value : Json();
+}
 
 double number_of(const Json& value, double fallback) {
   const auto number = to_optional_double(value);
@@ -223,22 +230,22 @@ bool FootingForm::_has_foot_manual_input() const {
     const QString text = edit->text().trimmed();
     if (!text.isEmpty() && text != "-") return true;
   }
-  if (footQty->value() != value_int(defaults, "footQty", 1)) return true;
-  const auto differs_as_text = [&](const QComboBox* combo, const char* key) {
-    return to_text(combo_datum(combo)) != to_text(defaults.value(key, Json()));
+  if (footQty->value() != value_int(defaults, keys::qty.key, 1)) return true;
+  const auto differs_as_text = [&](const QComboBox* combo, const engine::KeyDescriptor& key) {
+    return to_text(combo_datum(combo)) != to_text(held(defaults, key));
   };
-  if (differs_as_text(footConcrete, "footConcrete")) return true;
-  const std::pair<const char*, const QDoubleSpinBox*> sizes[] = {
-      {"footLength", footLength}, {"footWidth", footWidth}, {"footThick", footThick}, {"footB0Thick", footB0Thick}};
+  if (differs_as_text(footConcrete, keys::concrete)) return true;
+  const std::pair<const engine::KeyDescriptor&, const QDoubleSpinBox*> sizes[] = {
+      {keys::length, footLength}, {keys::width, footWidth}, {keys::thick, footThick}, {keys::b0_thick, footB0Thick}};
   for (const auto& [key, box] : sizes) {
-    if (std::fabs(box->value() / 1000.0 - value_double(defaults, key, 0.0)) > kSizeTolerance) return true;
+    if (std::fabs(box->value() / 1000.0 - value_double(defaults, key.key, 0.0)) > kSizeTolerance) return true;
   }
-  if (differs_as_text(footFormType, "footFormType") || differs_as_text(footB0Type, "footB0Type")) return true;
+  if (differs_as_text(footFormType, keys::form_type) || differs_as_text(footB0Type, keys::b0_type)) return true;
   const QComboBox* diameters[] = {foot_d_atas_x, foot_d_atas_y, foot_d_bawah_x, foot_d_bawah_y};
   const QSpinBox* spacings[] = {foot_s_atas_x, foot_s_atas_y, foot_s_bawah_x, foot_s_bawah_y};
   for (int i = 0; i < 4; ++i) {
-    if (combo_diameter(diameters[i]) != value_int(defaults, kDiameterKeys[i], 0)) return true;
-    if (spacings[i]->value() != value_int(defaults, kSpacingKeys[i], 0)) return true;
+    if (combo_diameter(diameters[i]) != value_int(defaults, DIAMETER_KEYS[i]->key, 0)) return true;
+    if (spacings[i]->value() != value_int(defaults, SPACING_KEYS[i]->key, 0)) return true;
   }
   return false;
 }
@@ -246,12 +253,13 @@ bool FootingForm::_has_foot_manual_input() const {
 Json FootingForm::template_props_from_fields() const {
   const Json manual = _manual_foot_data();
   Json props = Json::object();
-  for (const char* key : {"footFloor", "footConcrete", "footLength", "footWidth", "footThick", "footFormType",
-                          "footB0Type", "footB0Thick"}) {
-    props[key] = manual[key];
+  const auto copy = [&](const engine::KeyDescriptor& key) { props[std::string(key.key)] = held(manual, key); };
+  for (const engine::KeyDescriptor* key : {&keys::floor, &keys::concrete, &keys::length, &keys::width, &keys::thick,
+                                           &keys::form_type, &keys::b0_type, &keys::b0_thick}) {
+    copy(*key);
   }
-  for (const char* key : kDiameterKeys) props[key] = manual[key];
-  for (const char* key : kSpacingKeys) props[key] = manual[key];
+  for (const engine::KeyDescriptor* key : DIAMETER_KEYS) copy(*key);
+  for (const engine::KeyDescriptor* key : SPACING_KEYS) copy(*key);
   return props;
 }
 
@@ -263,35 +271,35 @@ void FootingForm::apply_template_to_fields(const Json& props) {
   std::vector<bool> was_blocked;
   for (QWidget* widget : blocked_fields) was_blocked.push_back(widget->blockSignals(true));
 
-  const std::string floor = trim(value_text(props, "footFloor"));
+  const std::string floor = trim(value_text(props, keys::floor.key));
   footFloor->setText(floor.empty() ? QString("-") : to_qstring(floor));
   // A grade or diameter the list lacks becomes an extra entry, so the manual payload carries
   // the template's own value.
-  if (const Json* grade = find_key(props, "footConcrete")) select_combo_value(footConcrete, *grade);
-  if (const Json* b0 = find_key(props, "footB0Type"); b0 && find_combo_data(footB0Type, *b0) >= 0) {
+  if (const Json* grade = find_key(props, keys::concrete.key)) select_combo_value(footConcrete, *grade);
+  if (const Json* b0 = find_key(props, keys::b0_type.key); b0 && find_combo_data(footB0Type, *b0) >= 0) {
     footB0Type->setCurrentIndex(find_combo_data(footB0Type, *b0));
   }
-  if (const Json* form = find_key(props, "footFormType")) {
+  if (const Json* form = find_key(props, keys::form_type.key)) {
     const int index = find_combo_data(footFormType, *form, Qt::CaseInsensitive);
     if (index >= 0) footFormType->setCurrentIndex(index);
   }
-  const std::pair<const char*, std::pair<QDoubleSpinBox*, double>> sizes[] = {
-      {"footLength", {footLength, kMinLengthMm}},
-      {"footWidth", {footWidth, kMinLengthMm}},
-      {"footThick", {footThick, kMinThickMm}},
-      {"footB0Thick", {footB0Thick, kMinB0Mm}},
+  const std::pair<const engine::KeyDescriptor&, std::pair<QDoubleSpinBox*, double>> sizes[] = {
+      {keys::length, {footLength, kMinLengthMm}},
+      {keys::width, {footWidth, kMinLengthMm}},
+      {keys::thick, {footThick, kMinThickMm}},
+      {keys::b0_thick, {footB0Thick, kMinB0Mm}},
   };
   for (const auto& [key, target] : sizes) {
-    const double metres = number_of(props.value(key, Json()), 0.0);
+    const double metres = number_of(held(props, key), 0.0);
     if (metres != 0.0) target.first->setValue(std::max(metres * 1000.0, target.second));
   }
   QComboBox* const diameters[] = {foot_d_atas_x, foot_d_atas_y, foot_d_bawah_x, foot_d_bawah_y};
   QSpinBox* const spacings[] = {foot_s_atas_x, foot_s_atas_y, foot_s_bawah_x, foot_s_bawah_y};
   for (int i = 0; i < 4; ++i) {
-    if (const auto dia = to_optional_double(props.value(kDiameterKeys[i], Json()))) {
+    if (const auto dia = to_optional_double(held(props, *DIAMETER_KEYS[i]))) {
       select_combo_value(diameters[i], Json(static_cast<long long>(std::trunc(*dia))), ExtraEntryText::diameter);
     }
-    const Json* spacing = find_key(props, kSpacingKeys[i]);
+    const Json* spacing = find_key(props, SPACING_KEYS[i]->key);
     if (spacing && !spacing->is_null() && !(spacing->is_string() && spacing->get_ref<const std::string&>().empty())) {
       spacings[i]->setValue(static_cast<int>(number_of(*spacing, spacings[i]->value())));
     }
@@ -316,7 +324,7 @@ FootingSketchDialog* FootingForm::_create_foot_layout_dialog(QWidget* parent) {
   options.x_axes = kept_copy["x_axes"];
   options.y_axes = kept_copy["y_axes"];
   options.footings = kept_copy["footings"];
-  options.selected_footing_index = kept_copy["selected_footing_index"];
+  options.selected_footing_index = value_int(kept_copy, "selected_footing_index", -1);
   options.launcher_form = QPointer<QObject>(this);
   options.parent = parent ? parent : this;
   return FootingSketchDialog::create<FootingSketchDialog>(options);
@@ -447,14 +455,17 @@ Json FootingForm::export_draft_data() {
   if (!footing_form::sketch_has_content(sketch) && !_has_foot_manual_input()) return Json::object();
   const Json manual = _manual_foot_data();
   Json draft = Json::object();
-  draft["footMark"] = manual["footMark"];
-  draft["footFloor"] = to_utf8(footFloor->text().trimmed());
-  for (const char* key : {"footQty", "footConcrete", "footLength", "footWidth", "footThick"}) draft[key] = manual[key];
-  for (int i = 0; i < 4; ++i) {
-    draft[kDiameterKeys[i]] = manual[kDiameterKeys[i]];
-    draft[kSpacingKeys[i]] = manual[kSpacingKeys[i]];
+  const auto copy = [&](const engine::KeyDescriptor& key) { draft[std::string(key.key)] = held(manual, key); };
+  copy(keys::mark);
+  draft[std::string(keys::floor.key)] = to_utf8(footFloor->text().trimmed());
+  for (const engine::KeyDescriptor* key : {&keys::qty, &keys::concrete, &keys::length, &keys::width, &keys::thick}) {
+    copy(*key);
   }
-  for (const char* key : {"footB0Thick", "footFormType", "footB0Type"}) draft[key] = manual[key];
+  for (int i = 0; i < 4; ++i) {
+    copy(*DIAMETER_KEYS[i]);
+    copy(*SPACING_KEYS[i]);
+  }
+  for (const engine::KeyDescriptor* key : {&keys::b0_thick, &keys::form_type, &keys::b0_type}) copy(*key);
   draft["footDraftSketchPayload"] = sketch;
   return draft;
 }
@@ -507,7 +518,7 @@ DrawingNoteRows FootingForm::_foot_sketch_info_rows() const {
   auto groups = footing_form::group_by_base_mark(_build_footing_items_from_sketch());
   if (groups.empty()) {
     const Json manual = _manual_foot_data();
-    const QString mark = to_qstring(trim(value_text(manual, "footMark")));
+    const QString mark = to_qstring(trim(engine::FootingPayload::from_json(manual).mark.text()));
     groups.emplace_back(mark.isEmpty() ? QString("F-01") : mark, std::vector<Json>{manual});
   }
   DrawingNoteRows rows;
@@ -515,16 +526,15 @@ DrawingNoteRows FootingForm::_foot_sketch_info_rows() const {
     std::vector<engine::CalculationResult> results;
     results.reserve(payloads.size());
     for (const Json& payload : payloads) results.push_back(_foot_preview_calculator.calculate_footing(payload));
-    const Json& first = payloads.front();
-    const QString size = _mm_text_from_m(first.value("footLength", Json())) + "x" +
-                         _mm_text_from_m(first.value("footWidth", Json())) + "x" +
-                         _mm_text_from_m(first.value("footThick", Json()));
+    const engine::FootingPayload first = engine::FootingPayload::from_json(payloads.front());
+    const QString size = _mm_text_from_m(first.length.stored()) + "x" + _mm_text_from_m(first.width.stored()) + "x" +
+                         _mm_text_from_m(first.thick.stored());
+    const auto text_of = [](const engine::KeyValue& value) { return to_qstring(to_text(value.stored())); };
     const DrawingNoteRows details = {
-        {"Floor", to_qstring(value_text(first, "footFloor"))},
-        {"Mutu Beton", to_qstring(value_text(first, "footConcrete"))},
-        {"Lantai Kerja", to_qstring(value_text(first, "footB0Type")) + " | " +
-                             _mm_text_from_m(first.value("footB0Thick", Json())) + " mm"},
-        {"Form Type", to_qstring(value_text(first, "footFormType"))},
+        {"Floor", text_of(first.floor)},
+        {"Mutu Beton", text_of(first.concrete)},
+        {"Lantai Kerja", text_of(first.b0_type) + " | " + _mm_text_from_m(first.b0_thick.stored()) + " mm"},
+        {"Form Type", text_of(first.form_type)},
     };
     const DrawingNoteRows group_rows = compose_structure_drawing_note_rows(
         base, size, QString("%1 pcs").arg(payloads.size()), results, details);

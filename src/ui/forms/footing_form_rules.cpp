@@ -16,6 +16,8 @@ namespace kalvoro::ui::footing_form {
 
 namespace {
 
+namespace keys = engine::footing_keys;
+
 // Relative tolerance under which a size range collapses to one size.
 constexpr double kSameSizeTolerance = 1e-9;
 
@@ -48,9 +50,9 @@ std::optional<long long> axis_index(const Json* value) {
 }
 
 // The row's value, else the manual one, where empty texts and zeros count as missing.
-Json chained(const Json& row, const Json& manual, const char* key) {
+Json chained(const Json& row, const Json& manual, const engine::KeyDescriptor& key) {
   for (const Json* source : {&row, &manual}) {
-    const Json* value = find_key(*source, key);
+    const Json* value = find_key(*source, key.key);
     if (blank(value)) continue;
     if (value->is_number() && value->get<double>() == 0.0) continue;
     return *value;
@@ -59,22 +61,22 @@ Json chained(const Json& row, const Json& manual, const char* key) {
 }
 
 // A size from the row when it holds a number other than 0, else from the manual payload.
-double chained_real(const Json& row, const Json& manual, const char* key) {
+double chained_real(const Json& row, const Json& manual, const engine::KeyDescriptor& key) {
   for (const Json* source : {&row, &manual}) {
-    const Json* value = find_key(*source, key);
+    const Json* value = find_key(*source, key.key);
     if (blank(value)) continue;
     if (const auto number = to_optional_double(*value); number && *number != 0.0) return *number;
   }
   return 0.0;
 }
 
-long long chained_whole(const Json& row, const Json& manual, const char* key, long long fallback) {
+long long chained_whole(const Json& row, const Json& manual, const engine::KeyDescriptor& key, long long fallback) {
   const Json value = chained(row, manual, key);
   const auto number = to_optional_double(value);
   return number ? static_cast<long long>(std::trunc(*number)) : fallback;
 }
 
-Json chained_text(const Json& row, const Json& manual, const char* key, const char* fallback) {
+Json chained_text(const Json& row, const Json& manual, const engine::KeyDescriptor& key, const char* fallback) {
   const Json value = chained(row, manual, key);
   const std::string text = trim(to_text(value));
   return text.empty() ? Json(fallback) : Json(text);
@@ -159,26 +161,28 @@ std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
     static const Json no_row = Json::object();
     const Json& source = row.is_object() ? row : no_row;
     const std::string mark = trim(value_text(source, "mark"));
+    // The diameters and then the spacings, as sketched footings have always been stored.
     Json payload = Json::object();
-    payload["footMark"] = mark.empty() ? to_utf8("F-" + two_digits(position)) : mark;
-    payload["footFloor"] = chained_text(source, manual, "footFloor", "-");
-    payload["footGrid"] = to_utf8(grid_text(source, position, x_axes));
-    payload["footQty"] = 1;
-    payload["footConcrete"] = chained_text(source, manual, "footConcrete", "K250");
-    for (const char* key : {"footLength", "footWidth", "footThick"}) payload[key] = chained_real(source, manual, key);
-    for (const char* key : {"foot_d_atas_x", "foot_d_atas_y", "foot_d_bawah_x", "foot_d_bawah_y"}) {
-      payload[key] = chained_whole(source, manual, key, 16);
+    const auto put = [&](const engine::KeyDescriptor& key, Json value) {
+      payload[std::string(key.key)] = std::move(value);
+    };
+    put(keys::mark, mark.empty() ? to_utf8("F-" + two_digits(position)) : mark);
+    put(keys::floor, chained_text(source, manual, keys::floor, "-"));
+    put(keys::grid, to_utf8(grid_text(source, position, x_axes)));
+    put(keys::qty, 1);
+    put(keys::concrete, chained_text(source, manual, keys::concrete, "K250"));
+    for (const engine::KeyDescriptor* key : {&keys::length, &keys::width, &keys::thick}) {
+      put(*key, chained_real(source, manual, *key));
     }
-    for (const char* key : {"foot_s_atas_x", "foot_s_atas_y", "foot_s_bawah_x", "foot_s_bawah_y"}) {
-      payload[key] = chained_whole(source, manual, key, 150);
-    }
-    payload["footB0Thick"] = chained_real(source, manual, "footB0Thick");
-    payload["footFormType"] = chained_text(source, manual, "footFormType", "plywood");
-    payload["footB0Type"] = chained_text(source, manual, "footB0Type", "screed_b0");
-    payload["footGeometrySource"] = "interactive_sketch";
-    payload["footNodeXIndex"] = std::max<long long>(0, to_int(source.value("x_index", Json()), 0));
-    payload["footNodeYIndex"] = std::max<long long>(0, to_int(source.value("y_index", Json()), 0));
-    payload["footSketchFootingCount"] = count;
+    for (const engine::KeyDescriptor* key : DIAMETER_KEYS) put(*key, chained_whole(source, manual, *key, 16));
+    for (const engine::KeyDescriptor* key : SPACING_KEYS) put(*key, chained_whole(source, manual, *key, 150));
+    put(keys::b0_thick, chained_real(source, manual, keys::b0_thick));
+    put(keys::form_type, chained_text(source, manual, keys::form_type, "plywood"));
+    put(keys::b0_type, chained_text(source, manual, keys::b0_type, "screed_b0"));
+    put(keys::geometry_source, "interactive_sketch");
+    put(keys::node_x_index, std::max<long long>(0, to_int(source.value("x_index", Json()), 0)));
+    put(keys::node_y_index, std::max<long long>(0, to_int(source.value("y_index", Json()), 0)));
+    put(keys::sketch_footing_count, count);
     payloads.push_back(std::move(payload));
   }
   return payloads;
@@ -186,12 +190,12 @@ std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
 
 std::optional<QString> sketched_problem(const std::vector<Json>& payloads) {
   for (const Json& payload : payloads) {
-    const double thick = value_double(payload, "footThick");
-    if (!(value_double(payload, "footLength") > 0.0) || !(value_double(payload, "footWidth") > 0.0)) {
+    const double thick = value_double(payload, keys::thick.key);
+    if (!(value_double(payload, keys::length.key) > 0.0) || !(value_double(payload, keys::width.key) > 0.0)) {
       return QString("Dimensi footing sketch harus lebih besar dari 0.");
     }
     if (!(thick > 0.0)) return QString("Tebal footing sketch harus > 0.");
-    if (value_double(payload, "footB0Thick") >= thick) {
+    if (value_double(payload, keys::b0_thick.key) >= thick) {
       return QString("Tebal B0 footing harus lebih kecil dari tebal footing.");
     }
   }
@@ -228,11 +232,11 @@ QString size_range_text(const std::vector<Json>& payloads) {
   QStringList parts;
   bool all_same = true;
   std::vector<std::pair<double, double>> ranges;
-  for (const char* key : {"footLength", "footWidth", "footThick"}) {
-    double low = value_double(payloads.front(), key);
+  for (const engine::KeyDescriptor* key : {&keys::length, &keys::width, &keys::thick}) {
+    double low = value_double(payloads.front(), key->key);
     double high = low;
     for (const Json& payload : payloads) {
-      const double value = value_double(payload, key);
+      const double value = value_double(payload, key->key);
       low = std::min(low, value);
       high = std::max(high, value);
     }
@@ -248,9 +252,9 @@ StripTexts sketched_strip_texts(const std::vector<Json>& payloads, const Json& s
   QStringList marks;
   QStringList floors;
   for (const Json& payload : payloads) {
-    const QString mark = to_qstring(trim(value_text(payload, "footMark")));
+    const QString mark = to_qstring(trim(value_text(payload, keys::mark.key)));
     if (!mark.isEmpty()) marks << mark;
-    QString floor = to_qstring(trim(value_text(payload, "footFloor")));
+    QString floor = to_qstring(trim(value_text(payload, keys::floor.key)));
     if (floor.isEmpty()) floor = "-";
     if (!floors.contains(floor)) floors << floor;
   }
@@ -268,17 +272,17 @@ StripTexts sketched_strip_texts(const std::vector<Json>& payloads, const Json& s
 
 StripTexts manual_strip_texts(const Json& manual) {
   StripTexts texts;
-  const QString mark = to_qstring(trim(value_text(manual, "footMark")));
-  const QString floor = to_qstring(trim(value_text(manual, "footFloor")));
+  const QString mark = to_qstring(trim(value_text(manual, keys::mark.key)));
+  const QString floor = to_qstring(trim(value_text(manual, keys::floor.key)));
   texts.mark = mark.isEmpty() ? QString("-") : mark;
   texts.floor = floor.isEmpty() ? QString("-") : floor;
   texts.grid = "-";
-  const long long qty = value_int(manual, "footQty", 0);
+  const long long qty = value_int(manual, keys::qty.key, 0);
   texts.footings = QString::number(qty == 0 ? 1 : qty);
   texts.size = QString("%1 x %2 x %3")
-                   .arg(whole_mm(value_double(manual, "footLength") * 1000.0),
-                        whole_mm(value_double(manual, "footWidth") * 1000.0),
-                        whole_mm(value_double(manual, "footThick") * 1000.0));
+                   .arg(whole_mm(value_double(manual, keys::length.key) * 1000.0),
+                        whole_mm(value_double(manual, keys::width.key) * 1000.0),
+                        whole_mm(value_double(manual, keys::thick.key) * 1000.0));
   return texts;
 }
 
@@ -291,7 +295,7 @@ QString base_mark(const QString& mark) {
 std::vector<std::pair<QString, std::vector<Json>>> group_by_base_mark(const std::vector<Json>& payloads) {
   std::map<QString, std::vector<Json>> groups;
   for (const Json& payload : payloads) {
-    const QString base = base_mark(to_qstring(value_text(payload, "footMark")));
+    const QString base = base_mark(to_qstring(value_text(payload, keys::mark.key)));
     if (!base.isEmpty()) groups[base].push_back(payload);
   }
   return {groups.begin(), groups.end()};

@@ -5,13 +5,23 @@
 // The hidden fields reach these rules as the manual payload the form reads from them.
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/footing_payload.h"
 
 namespace kalvoro::ui::footing_form {
+
+// The four meshes' keys in the payload's order: top X, top Y, bottom X, bottom Y.
+inline constexpr std::array<const engine::KeyDescriptor*, 4> DIAMETER_KEYS = {
+    &engine::footing_keys::top_x_dia, &engine::footing_keys::top_y_dia, &engine::footing_keys::bottom_x_dia,
+    &engine::footing_keys::bottom_y_dia};
+inline constexpr std::array<const engine::KeyDescriptor*, 4> SPACING_KEYS = {
+    &engine::footing_keys::top_x_spacing, &engine::footing_keys::top_y_spacing,
+    &engine::footing_keys::bottom_x_spacing, &engine::footing_keys::bottom_y_spacing};
 
 // The kept sketch: axis_segments, x_axes, y_axes, footings, selected_footing_index,
 // template_props, summary, in the state nothing has been sketched yet.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common/text.h"
+#include "core/engine/round_column_payload.h"
 #include "core/geometry/column_stack_rows.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/themed_dialogs.h"
@@ -150,68 +151,59 @@ void RoundColumnForm::build_form(QVBoxLayout* layout) {
     }
   }
 
-  register_field("roundColMark", roundColMark);
-  register_field("roundColFloor", roundColFloor);
-  register_field("roundColGrid", roundColGrid);
-  register_field("roundColQty", roundColQty);
-  register_field("roundColConcrete", roundColConcrete);
-  register_field("roundColHeight", roundColHeight);
-  register_field("roundColDiameter", roundColDiameter);
-  register_field("roundColEmbedDepth", roundColEmbedDepth);
-  register_field("roundColMainBar", roundColMainBar);
-  register_field("roundColMainDia", roundColMainDia);
-  register_field("roundColSpiralDia", roundColSpiralDia);
-  register_field("roundColPitch", roundColPitch);
-  register_field("roundColHookDia", roundColHookDia);
-  register_field("roundColHookCountX", roundColHookCountX);
-  register_field("roundColHookCountY", roundColHookCountY);
-  register_field("roundColHookSupportSpace", roundColHookSupportSpace);
-  register_field("roundColHookMidSpace", roundColHookMidSpace);
+  namespace keys = engine::round_column_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, roundColMark},
+      {keys::floor, roundColFloor},
+      {keys::grid, roundColGrid},
+      {keys::qty, roundColQty},
+      {keys::concrete, roundColConcrete},
+      {keys::height, roundColHeight},
+      {keys::diameter, roundColDiameter},
+      {keys::embed_depth, roundColEmbedDepth},
+      {keys::main_bar, roundColMainBar},
+      {keys::main_dia, roundColMainDia},
+      {keys::spiral_dia, roundColSpiralDia},
+      {keys::pitch, roundColPitch},
+      {keys::hook_dia, roundColHookDia},
+      {keys::hook_count_x, roundColHookCountX},
+      {keys::hook_count_y, roundColHookCountY},
+      {keys::hook_support_space, roundColHookSupportSpace},
+      {keys::hook_mid_space, roundColHookMidSpace},
+  };
+  for (const auto& [key, widget] : fields) register_field(key, widget);
 
   for (QGroupBox* group : {roundInfoGroup, dimensions, bars, spiral, hooks}) layout->addWidget(group);
 }
 
 Json RoundColumnForm::get_data() {
-  const double height = _mm_to_m_value(roundColHeight->value());
-  const double diameter = _mm_to_m_value(roundColDiameter->value());
-  const QString floor = roundColFloor->text();
+  engine::RoundColumnPayload payload;
+  collect_fields(payload);
+  // A diameter entry gives its millimetres and the grade its datum; the spiral's hook and
+  // the single stack segment are the form's own.
+  payload.concrete.set(to_utf8(roundColConcrete->currentData().toString()));
+  payload.main_dia.set(combo_dia(roundColMainDia));
+  payload.spiral_dia.set(combo_dia(roundColSpiralDia));
+  payload.hook_dia.set(combo_dia(roundColHookDia));
+  payload.spiral_hook.set(kSpiralHookFactor);
 
+  const QString floor = roundColFloor->text().trimmed();
   RoundStackSegmentRow segment;
-  segment.from_level = floor.trimmed().isEmpty() ? std::string("GF") : to_utf8(floor.trimmed());
+  segment.from_level = floor.isEmpty() ? std::string("GF") : to_utf8(floor);
   segment.to_level = "LT1";
-  segment.height = height;
-  segment.diameter = diameter;
-  segment.main_bar = roundColMainBar->value();
-  segment.main_dia = combo_dia(roundColMainDia);
-  segment.spiral_dia = combo_dia(roundColSpiralDia);
-  segment.pitch = roundColPitch->value();
-  segment.hook_dia = combo_dia(roundColHookDia);
-  segment.hook_count_x = roundColHookCountX->value();
-  segment.hook_count_y = roundColHookCountY->value();
-  segment.hook_support_space = roundColHookSupportSpace->value();
-  segment.hook_mid_space = roundColHookMidSpace->value();
-
-  Json data = Json::object();
-  data["roundColMark"] = to_utf8(roundColMark->text());
-  data["roundColFloor"] = to_utf8(floor);
-  data["roundColGrid"] = to_utf8(roundColGrid->text());
-  data["roundColQty"] = roundColQty->value();
-  data["roundColConcrete"] = to_utf8(roundColConcrete->currentData().toString());
-  data["roundColHeight"] = height;
-  data["roundColDiameter"] = diameter;
-  data["roundColEmbedDepth"] = _mm_to_m_value(roundColEmbedDepth->value());
-  data["roundColMainBar"] = segment.main_bar;
-  data["roundColMainDia"] = segment.main_dia;
-  data["roundColSpiralDia"] = segment.spiral_dia;
-  data["roundColHookDia"] = segment.hook_dia;
-  data["roundColPitch"] = roundColPitch->value();
-  data["roundColHookSupportSpace"] = roundColHookSupportSpace->value();
-  data["roundColHookMidSpace"] = roundColHookMidSpace->value();
-  data["roundColHookCountX"] = segment.hook_count_x;
-  data["roundColHookCountY"] = segment.hook_count_y;
-  data["roundColSpiralHook"] = kSpiralHookFactor;
-  data["roundColSegments"] = Json::array({segment.to_json()});
-  return data;
+  segment.height = payload.height.number();
+  segment.diameter = payload.diameter.number();
+  segment.main_bar = payload.main_bar.count();
+  segment.main_dia = payload.main_dia.count();
+  segment.spiral_dia = payload.spiral_dia.count();
+  segment.pitch = payload.pitch.number();
+  segment.hook_dia = payload.hook_dia.count();
+  segment.hook_count_x = payload.hook_count_x.count();
+  segment.hook_count_y = payload.hook_count_y.count();
+  segment.hook_support_space = payload.hook_support_space.number();
+  segment.hook_mid_space = payload.hook_mid_space.number();
+  payload.segments.set(Json::array({segment.to_json()}));
+  return payload.to_json();
 }
 
 bool RoundColumnForm::validate() {

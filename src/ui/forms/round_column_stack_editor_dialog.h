@@ -1,5 +1,6 @@
 #pragma once
 // The stack editor of one sketched round column; the frame is StackEditorDialog's.
+#include "core/engine/round_column_payload.h"
 #include "ui/forms/column_stack_editor_dialog.h"
 
 namespace kalvoro::ui {
@@ -19,7 +20,7 @@ class RoundColumnStackEditorDialog : public StackEditorDialog {
   void write_row(int row, const Json& segment) override;
   void update_side_panel() override;
   std::optional<std::string> stack_fault(const Json& segments, const std::string& prefix) const override;
-  std::string mark_key() const override { return "roundColMark"; }
+  std::string mark_key() const override { return std::string(engine::round_column_keys::mark.key); }
   void set_entry_sizes(const Json& segments) override;
 };
 

@@ -20,6 +20,7 @@
 #include "core/common/errors.h"
 #include "core/common/text.h"
 #include "core/engine/constants.h"
+#include "core/engine/slab_payload.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
@@ -143,13 +144,26 @@ void SlabForm::build_form(QVBoxLayout* layout) {
     group->hide();
   }
 
-  const std::pair<const char*, QWidget*> registered[] = {
-      {"slabMark", slabMark},             {"slabFloor", slabFloor},           {"slabQty", slabQty},
-      {"slabHostBeamMarks", slabHostBeamMarks}, {"slabConcrete", slabConcrete}, {"slabLength", slabLength},
-      {"slabWidth", slabWidth},           {"slabThick", slabThick},           {"slabOnGround", slabOnGround},
-      {"slabB0Thick", slabB0Thick},       {"slab_d_atas_x", slab_d_atas_x},   {"slab_s_atas_x", slab_s_atas_x},
-      {"slab_d_atas_y", slab_d_atas_y},   {"slab_s_atas_y", slab_s_atas_y},   {"slab_d_bawah_x", slab_d_bawah_x},
-      {"slab_s_bawah_x", slab_s_bawah_x}, {"slab_d_bawah_y", slab_d_bawah_y}, {"slab_s_bawah_y", slab_s_bawah_y},
+  namespace keys = engine::slab_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> registered[] = {
+      {keys::mark, slabMark},
+      {keys::floor, slabFloor},
+      {keys::qty, slabQty},
+      {keys::host_beam_marks, slabHostBeamMarks},
+      {keys::concrete, slabConcrete},
+      {keys::length, slabLength},
+      {keys::width, slabWidth},
+      {keys::thick, slabThick},
+      {keys::on_ground, slabOnGround},
+      {keys::b0_thick, slabB0Thick},
+      {keys::top_x_dia, slab_d_atas_x},
+      {keys::top_x_spacing, slab_s_atas_x},
+      {keys::top_y_dia, slab_d_atas_y},
+      {keys::top_y_spacing, slab_s_atas_y},
+      {keys::bottom_x_dia, slab_d_bawah_x},
+      {keys::bottom_x_spacing, slab_s_bawah_x},
+      {keys::bottom_y_dia, slab_d_bawah_y},
+      {keys::bottom_y_spacing, slab_s_bawah_y},
   };
   for (const auto& [key, widget] : registered) register_field(key, widget);
 
@@ -224,26 +238,35 @@ bool SlabForm::_has_slab_manual_input() const {
 }
 
 void SlabForm::apply_props_to_fields(const Json& props) {
-  slabMark->setText(to_qstring(value_text(props, "slabMark")));
-  slabFloor->setText(to_qstring(value_text(props, "slabFloor")));
-  const long long qty = value_int(props, "slabQty", 0);
+  const engine::SlabPayload slab = engine::SlabPayload::from_json(props);
+  slabMark->setText(to_qstring(to_text(slab.mark.stored())));
+  slabFloor->setText(to_qstring(to_text(slab.floor.stored())));
+  const long long qty = slab.qty.present() ? to_int(slab.qty.stored(), 0) : 0;
   slabQty->setValue(static_cast<int>(std::clamp<long long>(qty, 1, slabQty->maximum())));
-  if (const Json* grade = find_key(props, "slabConcrete")) {
-    if (const int index = find_combo_data(slabConcrete, *grade); index >= 0) slabConcrete->setCurrentIndex(index);
+  if (slab.concrete.present()) {
+    if (const int index = find_combo_data(slabConcrete, slab.concrete.stored()); index >= 0) {
+      slabConcrete->setCurrentIndex(index);
+    }
   }
-  if (const auto thick = slab_form::props_size_mm(props, "slabThick", kMinThickMm)) slabThick->setValue(*thick);
-  slabOnGround->setChecked(to_bool(props.value("slabOnGround", Json()), false));
-  if (const auto b0 = slab_form::props_size_mm(props, "slabB0Thick", kMinB0Mm)) slabB0Thick->setValue(*b0);
+  if (const auto thick = slab_form::props_size_mm(props, engine::slab_keys::thick, kMinThickMm)) {
+    slabThick->setValue(*thick);
+  }
+  slabOnGround->setChecked(to_bool(slab.on_ground.stored(), false));
+  if (const auto b0 = slab_form::props_size_mm(props, engine::slab_keys::b0_thick, kMinB0Mm)) {
+    slabB0Thick->setValue(*b0);
+  }
   for (size_t layer = 0; layer < 4; ++layer) {
+    const engine::SlabMesh& mesh = engine::SLAB_MESHES[layer];
     // A diameter the list lacks leaves the field as it is.
-    const long long dia = value_int(props, slab_form::DIAMETER_KEYS[layer], 0);
-    if (const int index = find_combo_data(diameter_field(layer), Json(dia)); index >= 0) {
+    const engine::KeyValue& dia = slab.*mesh.dia;
+    const long long dia_mm = dia.present() ? to_int(dia.stored(), 0) : 0;
+    if (const int index = find_combo_data(diameter_field(layer), Json(dia_mm)); index >= 0) {
       diameter_field(layer)->setCurrentIndex(index);
     }
-    const Json* spacing = find_key(props, slab_form::SPACING_KEYS[layer]);
-    if (present_and_not_empty(spacing)) {
+    const engine::KeyValue& spacing = slab.*mesh.spacing;
+    if (present_and_not_empty(spacing.stored_or_null())) {
       QSpinBox* box = spacing_field(layer);
-      box->setValue(static_cast<int>(std::clamp<long long>(to_int(*spacing, box->value()), box->minimum(),
+      box->setValue(static_cast<int>(std::clamp<long long>(to_int(spacing.stored(), box->value()), box->minimum(),
                                                            box->maximum())));
     }
   }
@@ -258,7 +281,7 @@ SlabSketchDialog* SlabForm::_create_slab_layout_dialog(QWidget* parent) {
   options.voids = _slab_sketch_payload.value("voids", Json::array());
   options.selected_segment_index = value_int(_slab_sketch_payload, "selected_segment_index", -1);
   options.selected_void_index = value_int(_slab_sketch_payload, "selected_void_index", -1);
-  options.slab_props = slab_form::sketch_props(fields());
+  options.slab_props = engine::SlabPayload::from_json(slab_form::sketch_props(fields()));
   options.launcher_form = QPointer<QObject>(this);
   options.parent = parent ? parent : this;
   return SlabSketchDialog::create<SlabSketchDialog>(options);
@@ -320,7 +343,17 @@ void SlabForm::_update_slab_output_geometry() {
 
 // ---- The form protocol --------------------------------------------------------------------------
 
-Json SlabForm::get_data() { return slab_form::payload(fields(), _slab_sketch_payload); }
+Json SlabForm::get_data() {
+  engine::SlabPayload payload;
+  collect_fields(payload);
+  // A grade entry without a datum gives its text, a diameter entry its millimetres.
+  payload.concrete.set(combo_datum(slabConcrete));
+  for (size_t layer = 0; layer < engine::SLAB_MESHES.size(); ++layer) {
+    (payload.*engine::SLAB_MESHES[layer].dia).set(combo_diameter(diameter_field(layer)));
+  }
+  slab_form::complete_payload(payload, _slab_sketch_payload);
+  return payload.to_json();
+}
 
 bool SlabForm::validate() {
   const std::optional<QString> problem = slab_form::problem(fields(), _slab_sketch_payload);
@@ -331,27 +364,29 @@ bool SlabForm::validate() {
 
 void SlabForm::restore_draft_data(const Json& data) {
   if (!data.is_object()) return;
+  const engine::SlabPayload draft = engine::SlabPayload::from_json(data);
   Json segments = Json::array();
-  if (const Json* rows = find_key(data, "slabSketchSegments"); rows && rows->is_array()) {
-    for (const Json& row : *rows) {
+  if (const Json& rows = draft.sketch_segments.stored(); rows.is_array()) {
+    for (const Json& row : rows) {
       if (row.is_object()) segments.push_back(row);
     }
   }
-  const Json* summary = find_key(data, "slabSketchSummary");
-  const Json kept_summary = summary && summary->is_object() ? *summary : Json::object();
+  const Json& summary = draft.sketch_summary.stored();
+  const Json kept_summary = summary.is_object() ? summary : Json::object();
   if (!segments.empty() || !kept_summary.empty()) {
     // The sketch road: the draft's values are the slab properties. The host marks are
     // restored too, or the marks the user typed would be lost at the next start.
-    if (const Json* host = find_key(data, "slabHostBeamMarks")) {
+    if (draft.host_beam_marks.present()) {
       const RefreshHold held(refresh_hold_);
-      slabHostBeamMarks->setText(to_qstring(to_text(*host)));
+      slabHostBeamMarks->setText(to_qstring(to_text(draft.host_beam_marks.stored())));
     }
-    _apply_slab_sketch_payload(Json{{"segments", segments},
-                                    {"voids", data.value("slabSketchVoids", Json::array())},
-                                    {"summary", kept_summary},
-                                    {"selected_segment_index", -1},
-                                    {"selected_void_index", -1},
-                                    {"slab_props", data}});
+    _apply_slab_sketch_payload(
+        Json{{"segments", segments},
+             {"voids", draft.sketch_voids.present() ? draft.sketch_voids.stored() : Json::array()},
+             {"summary", kept_summary},
+             {"selected_segment_index", -1},
+             {"selected_void_index", -1},
+             {"slab_props", data}});
     return;
   }
   {

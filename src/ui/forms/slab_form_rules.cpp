@@ -104,72 +104,87 @@ bool has_exportable_sketch(const Json& kept) {
 // ---- From the fields ---------------------------------------------------------------------
 
 Json sketch_props(const SlabFields& fields) {
-  Json props{{"slabMark", fields.mark},
-             {"slabFloor", fields.floor},
-             {"slabQty", fields.qty},
-             {"slabConcrete", fields.concrete},
-             {"slabThick", fields.thick_mm / 1000.0},
-             {"slabB0Thick", fields.b0_mm / 1000.0},
-             {"slabOnGround", fields.on_ground}};
+  namespace keys = engine::slab_keys;
+  Json props = Json::object();
+  props[std::string(keys::mark.key)] = fields.mark;
+  props[std::string(keys::floor.key)] = fields.floor;
+  props[std::string(keys::qty.key)] = fields.qty;
+  props[std::string(keys::concrete.key)] = fields.concrete;
+  props[std::string(keys::thick.key)] = fields.thick_mm / 1000.0;
+  props[std::string(keys::b0_thick.key)] = fields.b0_mm / 1000.0;
+  props[std::string(keys::on_ground.key)] = fields.on_ground;
   // The sketch's own order: X top, X bottom, Y top, Y bottom.
   for (const size_t layer : {0u, 2u, 1u, 3u}) {
-    props[DIAMETER_KEYS[layer]] = fields.diameters[layer];
-    props[SPACING_KEYS[layer]] = fields.spacings[layer];
+    props[std::string(DIAMETER_KEYS[layer]->key)] = fields.diameters[layer];
+    props[std::string(SPACING_KEYS[layer]->key)] = fields.spacings[layer];
   }
   return props;
 }
 
 Json payload(const SlabFields& fields, const Json& kept) {
+  engine::SlabPayload data;
+  data.mark.set(fields.mark);
+  data.floor.set(fields.floor);
+  data.qty.set(fields.qty);
+  data.concrete.set(fields.concrete);
+  data.length.set(fields.length_mm / 1000.0);
+  data.width.set(fields.width_mm / 1000.0);
+  data.thick.set(fields.thick_mm / 1000.0);
+  data.b0_thick.set(fields.b0_mm / 1000.0);
+  data.on_ground.set(fields.on_ground);
+  for (size_t layer = 0; layer < 4; ++layer) {
+    (data.*engine::SLAB_MESHES[layer].dia).set(fields.diameters[layer]);
+    (data.*engine::SLAB_MESHES[layer].spacing).set(fields.spacings[layer]);
+  }
+  data.host_beam_marks.set(fields.host_beam_marks);
+  complete_payload(data, kept);
+  return data.to_json();
+}
+
+void complete_payload(engine::SlabPayload& data, const Json& kept) {
   const Json& summary = summary_of(kept);
   const bool sketched = !summary.empty();
   const double bounding_length = summary_number(summary, "bounding_length_m");
   const double bounding_width = summary_number(summary, "bounding_width_m");
-  Json data = Json::object();
-  data["slabMark"] = fields.mark;
-  data["slabFloor"] = fields.floor;
-  data["slabGrid"] = "-";
-  data["slabQty"] = fields.qty;
-  data["slabConcrete"] = fields.concrete;
-  data["slabLength"] = bounding_length > 0.0 ? bounding_length : fields.length_mm / 1000.0;
-  data["slabWidth"] = bounding_width > 0.0 ? bounding_width : fields.width_mm / 1000.0;
-  data["slabThick"] = fields.thick_mm / 1000.0;
-  data["slabB0Thick"] = fields.b0_mm / 1000.0;
-  data["slabOnGround"] = fields.on_ground;
-  for (size_t layer = 0; layer < 4; ++layer) {
-    data[DIAMETER_KEYS[layer]] = fields.diameters[layer];
-    data[SPACING_KEYS[layer]] = fields.spacings[layer];
-  }
-  data["slabHostBeamMarks"] = fields.host_beam_marks;
-  data["slabGeometrySource"] = sketched ? "interactive_sketch" : "manual";
-  data["slabSketchSegments"] = map_rows(find_key(kept, "segments"));
-  data["slabSketchVoids"] = map_rows(find_key(kept, "voids"));
-  data["slabSketchSummary"] = summary;
-  data["slabSketchBoundaryClosed"] = sketched && closed(summary);
-  const std::pair<const char*, const char*> figures[] = {
-      {"slabSketchGrossAreaM2", "gross_area_m2"},         {"slabSketchVoidAreaM2", "void_area_m2"},
-      {"slabSketchNetAreaM2", "net_area_base_m2"},        {"slabSketchPerimeterM", "perimeter_m"},
-      {"slabSketchBoundingLengthM", "bounding_length_m"}, {"slabSketchBoundingWidthM", "bounding_width_m"}};
-  for (const auto& [key, source] : figures) data[key] = summary_number(summary, source);
-  return data;
+  data.grid.set("-");
+  if (bounding_length > 0.0) data.length.set(bounding_length);
+  if (bounding_width > 0.0) data.width.set(bounding_width);
+  data.geometry_source.set(sketched ? "interactive_sketch" : "manual");
+  data.sketch_segments.set(map_rows(find_key(kept, "segments")));
+  data.sketch_voids.set(map_rows(find_key(kept, "voids")));
+  data.sketch_summary.set(summary);
+  data.sketch_boundary_closed.set(sketched && closed(summary));
+  const std::pair<engine::KeyValue engine::SlabPayload::*, const char*> figures[] = {
+      {&engine::SlabPayload::sketch_gross_area, "gross_area_m2"},
+      {&engine::SlabPayload::sketch_void_area, "void_area_m2"},
+      {&engine::SlabPayload::sketch_net_area, "net_area_base_m2"},
+      {&engine::SlabPayload::sketch_perimeter, "perimeter_m"},
+      {&engine::SlabPayload::sketch_bounding_length, "bounding_length_m"},
+      {&engine::SlabPayload::sketch_bounding_width, "bounding_width_m"}};
+  for (const auto& [member, source] : figures) (data.*member).set(summary_number(summary, source));
 }
 
 bool has_manual_input(const SlabFields& fields, const Json& defaults) {
   for (const std::string* text : {&fields.mark, &fields.floor, &fields.host_beam_marks}) {
     if (!trim(*text).empty()) return true;
   }
-  if (fields.qty != value_int(defaults, "slabQty", 1)) return true;
-  if (to_text(fields.concrete) != to_text(defaults.value("slabConcrete", Json()))) return true;
-  const std::pair<const char*, double> sizes[] = {{"slabLength", fields.length_mm},
-                                                  {"slabWidth", fields.width_mm},
-                                                  {"slabThick", fields.thick_mm},
-                                                  {"slabB0Thick", fields.b0_mm}};
-  for (const auto& [key, mm] : sizes) {
-    if (std::fabs(mm - value_double(defaults, key, 0.0) * 1000.0) > kSizeTolerance) return true;
+  namespace keys = engine::slab_keys;
+  if (fields.qty != value_int(defaults, keys::qty.key, 1)) return true;
+  if (const Json* grade = find_key(defaults, keys::concrete.key);
+      to_text(fields.concrete) != to_text(grade ? *grade : Json())) {
+    return true;
   }
-  if (fields.on_ground != value_bool(defaults, "slabOnGround", false)) return true;
+  const std::pair<const engine::KeyDescriptor&, double> sizes[] = {{keys::length, fields.length_mm},
+                                                                   {keys::width, fields.width_mm},
+                                                                   {keys::thick, fields.thick_mm},
+                                                                   {keys::b0_thick, fields.b0_mm}};
+  for (const auto& [key, mm] : sizes) {
+    if (std::fabs(mm - value_double(defaults, key.key, 0.0) * 1000.0) > kSizeTolerance) return true;
+  }
+  if (fields.on_ground != value_bool(defaults, keys::on_ground.key, false)) return true;
   for (size_t layer = 0; layer < 4; ++layer) {
-    if (fields.diameters[layer] != value_int(defaults, DIAMETER_KEYS[layer], 0)) return true;
-    if (fields.spacings[layer] != value_int(defaults, SPACING_KEYS[layer], 0)) return true;
+    if (fields.diameters[layer] != value_int(defaults, DIAMETER_KEYS[layer]->key, 0)) return true;
+    if (fields.spacings[layer] != value_int(defaults, SPACING_KEYS[layer]->key, 0)) return true;
   }
   return false;
 }
@@ -181,9 +196,9 @@ std::optional<QString> problem(const SlabFields& fields, const Json& kept) {
     if (summary_count(summary, "segment_count") < 3) return QString("Boundary slab minimal membutuhkan 3 edge.");
     if (!(summary_number(summary, "gross_area_m2") > 0.0)) return QString("Area sketch slab harus lebih besar dari 0.");
   }
-  const Json data = payload(fields, kept);
-  if (!(data["slabLength"].get<double>() > 0.0)) return QString("Panjang pelat harus > 0!");
-  if (!(data["slabWidth"].get<double>() > 0.0)) return QString("Lebar pelat harus > 0!");
+  const engine::SlabPayload data = engine::SlabPayload::from_json(payload(fields, kept));
+  if (!(data.length.number() > 0.0)) return QString("Panjang pelat harus > 0!");
+  if (!(data.width.number() > 0.0)) return QString("Lebar pelat harus > 0!");
   if (!(fields.thick_mm > 0.0)) return QString("Tebal pelat harus > 0!");
   if (fields.on_ground && !(fields.b0_mm > 0.0)) return QString("Slab on ground membutuhkan tebal B0 > 0.");
   if (*std::max_element(fields.spacings.begin(), fields.spacings.end()) > kMaximumSpacingMm) {
@@ -192,8 +207,8 @@ std::optional<QString> problem(const SlabFields& fields, const Json& kept) {
   return std::nullopt;
 }
 
-std::optional<double> props_size_mm(const Json& props, const char* key, double minimum_mm) {
-  const Json* value = find_key(props, key);
+std::optional<double> props_size_mm(const Json& props, const engine::KeyDescriptor& key, double minimum_mm) {
+  const Json* value = find_key(props, key.key);
   const auto metres = value ? to_optional_double(*value) : std::nullopt;
   if (!metres || *metres == 0.0) return std::nullopt;
   return std::max(minimum_mm, *metres * 1000.0);
@@ -236,11 +251,12 @@ PreviewQuantities preview_quantities(const engine::Calculator& calculator, const
 std::vector<std::pair<QString, QString>> strip_texts(const Json& payload, const Json& kept,
                                                      const PreviewQuantities& quantities) {
   const Json& summary = summary_of(kept);
-  const QString mark = to_qstring(trim(value_text(payload, "slabMark")));
-  const QString floor = to_qstring(trim(value_text(payload, "slabFloor")));
-  const double length = value_double(payload, "slabLength", 0.0);
-  const double width = value_double(payload, "slabWidth", 0.0);
-  const double copies = static_cast<double>(std::max<long long>(1, value_int(payload, "slabQty", 1)));
+  const engine::SlabPayload slab = engine::SlabPayload::from_json(payload);
+  const QString mark = to_qstring(trim(value_text(payload, slab.mark.key())));
+  const QString floor = to_qstring(trim(value_text(payload, slab.floor.key())));
+  const double length = value_double(payload, slab.length.key(), 0.0);
+  const double width = value_double(payload, slab.width.key(), 0.0);
+  const double copies = static_cast<double>(std::max<long long>(1, value_int(payload, slab.qty.key(), 1)));
   const double area = (summary.empty() ? length * width : net_or_gross(summary)) * copies;
   const QString host = summary.empty() ? QString("Manual")
                                        : QString("Sketch-%1E/%2V")
@@ -250,7 +266,7 @@ std::vector<std::pair<QString, QString>> strip_texts(const Json& payload, const 
           {"floor", floor.isEmpty() ? QString("-") : floor},
           {"host", host},
           {"size", _mm_text_from_m(Json(length)) + " x " + _mm_text_from_m(Json(width)) + " x " +
-                       _mm_text_from_m(payload.value("slabThick", Json()))},
+                       _mm_text_from_m(slab.thick.stored())},
           {"area", fixed_decimals_text(area, 2)},
           {"rebar", fixed_decimals_text(quantities.rebar_kg, 2)},
           {"beton", fixed_decimals_text(quantities.beton_m3, 3)},
@@ -261,9 +277,10 @@ std::vector<std::pair<QString, QString>> strip_texts(const Json& payload, const 
 DrawingNoteRows note_rows(const engine::Calculator& calculator, const Json& payload, const Json& kept,
                           double thick_mm) {
   const Json& summary = summary_of(kept);
-  const QString mark = to_qstring(trim(value_text(payload, "slabMark")));
-  const QString floor = to_qstring(trim(value_text(payload, "slabFloor")));
-  const QString grade = to_qstring(trim(to_text(payload.value("slabConcrete", Json()))));
+  const engine::SlabPayload slab = engine::SlabPayload::from_json(payload);
+  const QString mark = to_qstring(trim(value_text(payload, slab.mark.key())));
+  const QString floor = to_qstring(trim(value_text(payload, slab.floor.key())));
+  const QString grade = to_qstring(trim(to_text(slab.concrete.stored())));
   const DrawingNoteRows details = {
       {"Floor", floor.isEmpty() ? QString("-") : floor},
       {"Area", QString("Gross %1 m2 | Void %2 m2 | Net %3 m2")
@@ -273,8 +290,8 @@ DrawingNoteRows note_rows(const engine::Calculator& calculator, const Json& payl
       {"Perimeter", mm_of(summary, "perimeter_m") + " mm"},
       {"Mutu Beton", QString("%1 | Qty %2")
                          .arg(grade.isEmpty() ? QString("-") : grade)
-                         .arg(value_int(payload, "slabQty", 1))},
-      {"On Ground", value_bool(payload, "slabOnGround", false) ? "Ya" : "Tidak"},
+                         .arg(value_int(payload, slab.qty.key(), 1))},
+      {"On Ground", value_bool(payload, slab.on_ground.key(), false) ? "Ya" : "Tidak"},
   };
   return compose_structure_drawing_note_rows(mark.isEmpty() ? QString("S-01") : mark, "t" + whole_mm(thick_mm),
                                              "1 area", {calculator.calculate_slab(payload)}, details);

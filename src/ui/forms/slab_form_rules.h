@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/slab_payload.h"
 #include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::engine {
@@ -26,10 +27,12 @@ inline constexpr const char* HINT_TEXT =
     "sketch. Rebar X/Y sekarang ikut membaca boundary dan void dari sketch.";
 
 // The four bar layers, in the payload's order.
-inline constexpr std::array<const char*, 4> DIAMETER_KEYS = {"slab_d_atas_x", "slab_d_atas_y", "slab_d_bawah_x",
-                                                             "slab_d_bawah_y"};
-inline constexpr std::array<const char*, 4> SPACING_KEYS = {"slab_s_atas_x", "slab_s_atas_y", "slab_s_bawah_x",
-                                                            "slab_s_bawah_y"};
+inline constexpr std::array<const engine::KeyDescriptor*, 4> DIAMETER_KEYS = {
+    &engine::slab_keys::top_x_dia, &engine::slab_keys::top_y_dia, &engine::slab_keys::bottom_x_dia,
+    &engine::slab_keys::bottom_y_dia};
+inline constexpr std::array<const engine::KeyDescriptor*, 4> SPACING_KEYS = {
+    &engine::slab_keys::top_x_spacing, &engine::slab_keys::top_y_spacing, &engine::slab_keys::bottom_x_spacing,
+    &engine::slab_keys::bottom_y_spacing};
 
 // The hidden fields as the form reads them; sizes are the spin boxes' millimetres.
 struct SlabFields {
@@ -69,6 +72,10 @@ bool has_exportable_sketch(const Json& kept);
 Json sketch_props(const SlabFields& fields);
 // The slab payload, 30 keys in order.
 Json payload(const SlabFields& fields, const Json& kept);
+// Sets the keys the form computes rather than reads from a field: the grid, the bounding
+// sizes of a drawn slab in place of the fields' sizes, the geometry source and the kept
+// sketch with its summary's figures.
+void complete_payload(engine::SlabPayload& payload, const Json& kept);
 // Whether any hidden field differs from its start value in the defaults table.
 bool has_manual_input(const SlabFields& fields, const Json& defaults);
 // The first failed check before a commit, as its warning text.
@@ -76,7 +83,7 @@ std::optional<QString> problem(const SlabFields& fields, const Json& kept);
 
 // A size in slab properties as millimetres, never below the minimum; nothing for a
 // missing, unreadable or zero value (the field keeps its own).
-std::optional<double> props_size_mm(const Json& props, const char* key, double minimum_mm);
+std::optional<double> props_size_mm(const Json& props, const engine::KeyDescriptor& key, double minimum_mm);
 
 // ---- Texts and figures -------------------------------------------------------------------
 // The summary label: the sketch's two lines, the manual panel, or the empty text.

@@ -21,6 +21,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/engine/stairs_payload.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/themed_dialogs.h"
 
@@ -29,6 +30,7 @@ namespace kalvoro::ui {
 namespace {
 
 using namespace stair_profile;
+namespace keys = engine::stairs_keys;
 
 // A disabled "Model:" reads as disabled, though the group's labels have a fixed colour.
 constexpr const char* kDisabledLabelStyle = "QLabel:disabled { color: #9aa5b6; }";
@@ -117,18 +119,19 @@ void StairForm::build_form(QVBoxLayout* layout) {
   stairProfileGroup = build_profile_group();
   stairGeometryGroup = build_geometry_group();
   stairManualDimGroup = build_manual_group();
-  stairFlightTopGroup =
-      build_bar_group("Flight-1 Tulangan Atas", "f1_d_ut_atas", "f1_s_ut_atas", 100, 300, f1_d_ut_atas, f1_s_ut_atas);
-  stairFlightBottomGroup = build_bar_group("Flight-1 Tulangan Bawah", "f1_d_ut_bawah", "f1_s_ut_bawah", 100, 300,
-                                           f1_d_ut_bawah, f1_s_ut_bawah);
-  stairFlightBegelGroup = build_bar_group("Flight-1 Begel", "f1_d_bg", "f1_s_bg", 150, 400, f1_d_bg, f1_s_bg);
+  stairFlightTopGroup = build_bar_group("Flight-1 Tulangan Atas", keys::f1_main_top_dia, keys::f1_main_top_spacing, 100,
+                                        300, f1_d_ut_atas, f1_s_ut_atas);
+  stairFlightBottomGroup = build_bar_group("Flight-1 Tulangan Bawah", keys::f1_main_bottom_dia,
+                                           keys::f1_main_bottom_spacing, 100, 300, f1_d_ut_bawah, f1_s_ut_bawah);
+  stairFlightBegelGroup =
+      build_bar_group("Flight-1 Begel", keys::f1_dist_dia, keys::f1_dist_spacing, 150, 400, f1_d_bg, f1_s_bg);
   stairLandingDimGroup = build_landing_group();
-  stairLandingTopGroup = build_bar_group("Bordes Tulangan Atas", "land_d_ut_atas", "land_s_ut_atas", 100, 300,
-                                         land_d_ut_atas, land_s_ut_atas);
-  stairLandingBottomGroup = build_bar_group("Bordes Tulangan Bawah", "land_d_ut_bawah", "land_s_ut_bawah", 100, 300,
-                                            land_d_ut_bawah, land_s_ut_bawah);
+  stairLandingTopGroup = build_bar_group("Bordes Tulangan Atas", keys::land_main_top_dia, keys::land_main_top_spacing,
+                                         100, 300, land_d_ut_atas, land_s_ut_atas);
+  stairLandingBottomGroup = build_bar_group("Bordes Tulangan Bawah", keys::land_main_bottom_dia,
+                                            keys::land_main_bottom_spacing, 100, 300, land_d_ut_bawah, land_s_ut_bawah);
   stairLandingBegelGroup =
-      build_bar_group("Bordes Begel", "land_d_bg", "land_s_bg", 150, 400, land_d_bg, land_s_bg);
+      build_bar_group("Bordes Begel", keys::land_dist_dia, keys::land_dist_spacing, 150, 400, land_d_bg, land_s_bg);
 
   stairProfileGroup->setProperty(SECTION_SPAN_PROPERTY, 1);
   stairGeometryGroup->setProperty(SECTION_SPAN_PROPERTY, 2);
@@ -166,12 +169,12 @@ QGroupBox* StairForm::build_info_group() {
                    {new QLabel("Mode Input:"), stairsInputMode}});
   // The fields keep to the top when the neighbouring section is taller.
   grid->setRowStretch(3, 1);
-  register_styled_fields({{"stairsMark", stairsMark},
-                          {"stair_model", stair_model},
-                          {"stairsFloor", stairsFloor},
-                          {"stairsGrid", stairsGrid},
-                          {"stairsQty", stairsQty},
-                          {"stairsInputMode", stairsInputMode}});
+  register_styled_fields({{keys::mark, stairsMark},
+                          {keys::model, stair_model},
+                          {keys::floor, stairsFloor},
+                          {keys::grid, stairsGrid},
+                          {keys::qty, stairsQty},
+                          {keys::input_mode, stairsInputMode}});
   stair_model->setStyleSheet(stair_model->styleSheet() + kDisabledComboStyle);
   return group;
 }
@@ -230,7 +233,10 @@ QGroupBox* StairForm::build_profile_group() {
   grid->addLayout(buttons, 6, 0, 1, 4);
 
   // Registered under their own names: the concrete combo takes the standard grades.
-  for (const ProfileInput& input : profile_inputs()) register_styled_fields({{input.name, input.widget}});
+  for (const ProfileInput& input : profile_inputs()) {
+    register_field(input.name, input.widget);
+    style_field(input.widget);
+  }
   _stair_profile_widgets = {stairProfileConcrete,     stairProfileFloorHeight,  stairProfileWidth,
                             stairProfileRise,         stairProfileTread,        stairProfileStepCount,
                             stairProfileFlight1Steps, stairProfileFlight2Steps, stairProfileWaistThickness,
@@ -298,13 +304,13 @@ QGroupBox* StairForm::build_manual_group() {
                    {new QLabel("Panjang/Span (mm):"), stairsSpan},
                    {new QLabel("Tebal (mm):"), stairsThick},
                    {new QLabel("Jumlah Step:"), stairsSteps}});
-  register_styled_fields({{"stairsConcrete", stairsConcrete},
-                          {"stairsWidth", stairsWidth},
-                          {"stairsRiser", stairsRiser},
-                          {"stairsTread", stairsTread},
-                          {"stairsSpan", stairsSpan},
-                          {"stairsThick", stairsThick},
-                          {"stairsSteps", stairsSteps}});
+  register_styled_fields({{keys::concrete, stairsConcrete},
+                          {keys::width, stairsWidth},
+                          {keys::riser, stairsRiser},
+                          {keys::tread, stairsTread},
+                          {keys::span, stairsSpan},
+                          {keys::thick, stairsThick},
+                          {keys::steps, stairsSteps}});
   return group;
 }
 
@@ -318,13 +324,14 @@ QGroupBox* StairForm::build_landing_group() {
                    {new QLabel("Lebar (mm):"), stairsLandingWidth},
                    {new QLabel("Tebal (mm):"), stairsLandingThick}});
   grid->setRowStretch(2, 1);
-  register_styled_fields({{"stairsLandingLength", stairsLandingLength},
-                          {"stairsLandingWidth", stairsLandingWidth},
-                          {"stairsLandingThick", stairsLandingThick}});
+  register_styled_fields({{keys::landing_length, stairsLandingLength},
+                          {keys::landing_width, stairsLandingWidth},
+                          {keys::landing_thick, stairsLandingThick}});
   return group;
 }
 
-QGroupBox* StairForm::build_bar_group(const QString& title, const QString& dia_key, const QString& space_key,
+QGroupBox* StairForm::build_bar_group(const QString& title, const engine::KeyDescriptor& dia_key,
+                                      const engine::KeyDescriptor& space_key,
                                       int space_min, int space_max, QComboBox*& dia, QSpinBox*& space) {
   QGroupBox* group = create_group_box(title, "purple");
   // The diameter list comes from the standard lists by the key's name (_bg: stirrups).
@@ -337,12 +344,17 @@ QGroupBox* StairForm::build_bar_group(const QString& title, const QString& dia_k
   return group;
 }
 
-void StairForm::register_styled_fields(std::initializer_list<std::pair<QString, QWidget*>> fields) {
-  for (const auto& [name, widget] : fields) {
-    register_field(name, widget);
-    const bool number = qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
-    widget->setStyleSheet(create_input_style(number));
+void StairForm::register_styled_fields(
+    std::initializer_list<std::pair<const engine::KeyDescriptor&, QWidget*>> fields) {
+  for (const auto& [key, widget] : fields) {
+    register_field(key, widget);
+    style_field(widget);
   }
+}
+
+void StairForm::style_field(QWidget* widget) {
+  const bool number = qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
+  widget->setStyleSheet(create_input_style(number));
 }
 
 std::vector<StairForm::ProfileInput> StairForm::profile_inputs() const {
@@ -545,73 +557,67 @@ Json StairForm::get_data() {
     _profile_legacy_sync.reset();
   }
 
-  const Json model = combo_value(stair_model);
-  const Json f1_bg_dia = combo_value(f1_d_bg);
-  const int f1_bg_space = f1_s_bg->value();
-  Json data = Json::object();
-  data["stairsMark"] = to_utf8(stairsMark->text());
-  data["stair_model"] = model;
-  data["stairsFloor"] = to_utf8(stairsFloor->text());
-  data["stairsGrid"] = to_utf8(stairsGrid->text());
-  data["stairsQty"] = stairsQty->value();
-  data["stairsInputMode"] = combo_value(stairsInputMode);
-  data["stairsConcrete"] = combo_value(stairsConcrete);
-  data["stairsWidth"] = metres(stairsWidth);
-  data["stairsRiser"] = metres(stairsRiser);
-  data["stairsTread"] = metres(stairsTread);
-  data["stairsSpan"] = metres(stairsSpan);
-  data["stairsThick"] = metres(stairsThick);
-  data["stairsSteps"] = stairsSteps->value();
-  data["f1_d_ut_atas"] = combo_value(f1_d_ut_atas);
-  data["f1_s_ut_atas"] = f1_s_ut_atas->value();
-  data["f1_d_ut_bawah"] = combo_value(f1_d_ut_bawah);
-  data["f1_s_ut_bawah"] = f1_s_ut_bawah->value();
-  data["f1_d_bg"] = f1_bg_dia;
-  data["f1_s_bg"] = f1_bg_space;
-  data["stairsLandingLength"] = metres(stairsLandingLength);
-  data["stairsLandingWidth"] = metres(stairsLandingWidth);
-  data["stairsLandingThick"] = metres(stairsLandingThick);
-  const std::pair<const char*, Json> landing_bars[] = {
-      {"_d_ut_atas", combo_value(land_d_ut_atas)},   {"_s_ut_atas", land_s_ut_atas->value()},
-      {"_d_ut_bawah", combo_value(land_d_ut_bawah)}, {"_s_ut_bawah", land_s_ut_bawah->value()},
-      {"_d_bg", combo_value(land_d_bg)},             {"_s_bg", land_s_bg->value()},
+  engine::StairsPayload data;
+  collect_fields(data);
+  // A combo entry without a datum gives its text.
+  const std::pair<engine::KeyValue engine::StairsPayload::*, const QComboBox*> combos[] = {
+      {&engine::StairsPayload::model, stair_model},
+      {&engine::StairsPayload::input_mode, stairsInputMode},
+      {&engine::StairsPayload::concrete, stairsConcrete},
+      {&engine::StairsPayload::f1_main_top_dia, f1_d_ut_atas},
+      {&engine::StairsPayload::f1_main_bottom_dia, f1_d_ut_bawah},
+      {&engine::StairsPayload::f1_dist_dia, f1_d_bg},
+      {&engine::StairsPayload::land_main_top_dia, land_d_ut_atas},
+      {&engine::StairsPayload::land_main_bottom_dia, land_d_ut_bawah},
+      {&engine::StairsPayload::land_dist_dia, land_d_bg},
   };
-  for (const auto& [suffix, value] : landing_bars) data[std::string("land") + suffix] = value;
+  for (const auto& [member, combo] : combos) (data.*member).set(combo_value(combo));
+
   // One begel setting serves both layers of flight 1.
-  data["f1_d_bg_atas"] = f1_bg_dia;
-  data["f1_d_bg_bawah"] = f1_bg_dia;
-  data["f1_s_bg_atas"] = f1_bg_space;
-  data["f1_s_bg_bawah"] = f1_bg_space;
-  data["bordes_enabled"] = model.is_string() && is_multi_flight_model(to_qstring(model.get<std::string>()));
-  data["bordes_manual"] = true;
-  for (const auto& [suffix, value] : landing_bars) data[std::string("bd") + suffix] = value;
-  data["flight2_length"] = metres(stairsSpan);
-  data["flight2_manual"] = false;
+  data.f1_dist_top_dia.set(data.f1_dist_dia.stored());
+  data.f1_dist_bottom_dia.set(data.f1_dist_dia.stored());
+  data.f1_dist_top_spacing.set(data.f1_dist_spacing.stored());
+  data.f1_dist_bottom_spacing.set(data.f1_dist_spacing.stored());
+  const Json& model = data.model.stored();
+  data.bordes_enabled.set(model.is_string() && is_multi_flight_model(to_qstring(model.get<std::string>())));
+  data.bordes_manual.set(true);
+  data.bd_main_top_dia.set(data.land_main_top_dia.stored());
+  data.bd_main_top_spacing.set(data.land_main_top_spacing.stored());
+  data.bd_main_bottom_dia.set(data.land_main_bottom_dia.stored());
+  data.bd_main_bottom_spacing.set(data.land_main_bottom_spacing.stored());
+  data.bd_dist_dia.set(data.land_dist_dia.stored());
+  data.bd_dist_spacing.set(data.land_dist_spacing.stored());
+  data.flight2_length.set(data.span.stored());
+  data.flight2_manual.set(false);
   // Flight 2 has no fields of its own: it takes flight 1's bars.
-  for (const char* key : {"_d_ut_atas", "_s_ut_atas", "_d_ut_bawah", "_s_ut_bawah"}) {
-    data[std::string("f2") + key] = data[std::string("f1") + key];
-  }
-  data["f2_d_bg_atas"] = f1_bg_dia;
-  data["f2_d_bg_bawah"] = f1_bg_dia;
-  data["f2_s_bg_atas"] = f1_bg_space;
-  data["f2_s_bg_bawah"] = f1_bg_space;
+  data.f2_main_top_dia.set(data.f1_main_top_dia.stored());
+  data.f2_main_top_spacing.set(data.f1_main_top_spacing.stored());
+  data.f2_main_bottom_dia.set(data.f1_main_bottom_dia.stored());
+  data.f2_main_bottom_spacing.set(data.f1_main_bottom_spacing.stored());
+  data.f2_dist_top_dia.set(data.f1_dist_dia.stored());
+  data.f2_dist_bottom_dia.set(data.f1_dist_dia.stored());
+  data.f2_dist_top_spacing.set(data.f1_dist_spacing.stored());
+  data.f2_dist_bottom_spacing.set(data.f1_dist_spacing.stored());
 
   if (profile) {
     if (_profile_legacy_sync) {
-      const Json legacy = _profile_legacy_sync->to_json();
-      for (const auto& [key, value] : legacy.items()) data[key] = value;
+      data.flight2_length.set(_profile_legacy_sync->flight2_length);
+      data.bordes_enabled.set(_profile_legacy_sync->bordes_enabled);
+      data.flight2_manual.set(_profile_legacy_sync->flight2_manual);
+      data.bordes_manual.set(_profile_legacy_sync->bordes_manual);
     }
-    data["stairsProfileData"] = _collect_stair_profile_payload().to_json();
-    data["stairsProfileReview"] = review->to_json();
+    data.profile_data.set(_collect_stair_profile_payload().to_json());
+    data.profile_review.set(review->to_json());
   }
-  return data;
+  return data.to_json();
 }
 
 void StairForm::restore_draft_data(const Json& data) {
   if (!data.is_object()) return;
   BaseForm::restore_draft_data(data);
-  const Json* profile = find_key(data, "stairsProfileData");
-  if (profile && profile->is_object() && !profile->empty()) _set_stair_profile_field_values(*profile);
+  const engine::StairsPayload draft = engine::StairsPayload::from_json(data);
+  const Json& profile = draft.profile_data.stored();
+  if (profile.is_object() && !profile.empty()) _set_stair_profile_field_values(profile);
   _sync_stair_mode_visibility();
   _update_stair_profile_preview();
 }

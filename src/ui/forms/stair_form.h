@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine/payload_keys.h"
 #include "core/geometry/stair_profile.h"
 #include "ui/forms/base_form.h"
 
@@ -143,7 +144,8 @@ class StairForm : public BaseForm {
   QGroupBox* build_geometry_group();
   QGroupBox* build_manual_group();
   QGroupBox* build_landing_group();
-  QGroupBox* build_bar_group(const QString& title, const QString& dia_key, const QString& space_key, int space_min,
+  QGroupBox* build_bar_group(const QString& title, const engine::KeyDescriptor& dia_key,
+                             const engine::KeyDescriptor& space_key, int space_min,
                              int space_max, QComboBox*& dia, QSpinBox*& space);
   // The profile inputs by record key, in the order their values are set.
   struct ProfileInput {
@@ -153,7 +155,8 @@ class StairForm : public BaseForm {
   };
   std::vector<ProfileInput> profile_inputs() const;
   // Registers each field under its key and gives it the text or number input style.
-  void register_styled_fields(std::initializer_list<std::pair<QString, QWidget*>> fields);
+  void register_styled_fields(std::initializer_list<std::pair<const engine::KeyDescriptor&, QWidget*>> fields);
+  void style_field(QWidget* widget);
   void connect_signals();
 };
 

@@ -17,6 +17,8 @@ namespace kalvoro::ui::wall_form {
 namespace {
 
 using geometry::wall_sketch::BarKey;
+namespace retaining_wall_keys = engine::retaining_wall_keys;
+namespace wall_keys = engine::wall_keys;
 
 // The stem bars, then the heel bars.
 std::vector<BarKey> retwall_bars() {
@@ -238,98 +240,99 @@ Json _selected_wall_sketch_row(const Json& slot) {
 }
 
 Json _wall_segment_field_values(const Json& row) {
-  Json values{{"wallMark", text_of(row, "base_mark").value_or("W-01")},
-              {"wallFloor", text_of(row, "floor").value_or("GF")},
-              {"wallQty", qty_of(row)},
-              {"wallConcrete", text_of(row, "concrete").value_or("K250")},
-              {"wallLength", std::max(0.1, number_of(row, "length_m").value_or(0.1))},
-              {"wallHeight", std::max(0.1, number_of(row, "height_m").value_or(3.0))},
-              {"wallThick", std::max(0.05, number_of(row, "thick_m").value_or(0.2))}};
+  Json values{{std::string(wall_keys::mark.key), text_of(row, "base_mark").value_or("W-01")},
+              {std::string(wall_keys::floor.key), text_of(row, "floor").value_or("GF")},
+              {std::string(wall_keys::qty.key), qty_of(row)},
+              {std::string(wall_keys::concrete.key), text_of(row, "concrete").value_or("K250")},
+              {std::string(wall_keys::length.key), std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+              {std::string(wall_keys::height.key), std::max(0.1, number_of(row, "height_m").value_or(3.0))},
+              {std::string(wall_keys::thick.key), std::max(0.05, number_of(row, "thick_m").value_or(0.2))}};
   for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) {
     const long long value = whole_of(row, bar.key).value_or(bar.fallback);
     values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;
   }
-  values["wallLayer2Enabled"] = value_bool(row, "wallLayer2Enabled", false);
+  values[std::string(wall_keys::layer2_enabled.key)] = value_bool(row, "wallLayer2Enabled", false);
   return values;
 }
 
 Json _retwall_segment_field_values(const Json& row) {
-  Json values{{"retMark", text_of(row, "base_mark").value_or("RW-01")},
-              {"retFloor", text_of(row, "floor").value_or("Basement")},
-              {"retQty", qty_of(row)},
-              {"retConcrete", text_of(row, "concrete").value_or("K300")},
-              {"retLength", std::max(0.1, number_of(row, "length_m").value_or(0.1))},
-              {"retHeight", std::max(0.1, number_of(row, "height_m").value_or(3.0))},
-              {"retBaseWidth", std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
-              {"retStemThick", std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
-              {"retB0Thick", std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
-              {"retFormType", text_of(row, "retFormType").value_or("plywood")},
-              {"retB0Type", text_of(row, "retB0Type").value_or("screed_b0")}};
+  Json values{
+      {std::string(retaining_wall_keys::mark.key), text_of(row, "base_mark").value_or("RW-01")},
+      {std::string(retaining_wall_keys::floor.key), text_of(row, "floor").value_or("Basement")},
+      {std::string(retaining_wall_keys::qty.key), qty_of(row)},
+      {std::string(retaining_wall_keys::concrete.key), text_of(row, "concrete").value_or("K300")},
+      {std::string(retaining_wall_keys::length.key), std::max(0.1, number_of(row, "length_m").value_or(0.1))},
+      {std::string(retaining_wall_keys::height.key), std::max(0.1, number_of(row, "height_m").value_or(3.0))},
+      {std::string(retaining_wall_keys::base_width.key), std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
+      {std::string(retaining_wall_keys::stem_thick.key), std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
+      {std::string(retaining_wall_keys::b0_thick.key), std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
+      {std::string(retaining_wall_keys::form_type.key), text_of(row, "retFormType").value_or("plywood")},
+      {std::string(retaining_wall_keys::b0_type.key), text_of(row, "retB0Type").value_or("screed_b0")}};
   for (const BarKey& bar : retwall_bars()) {
     const long long value = whole_of(row, bar.key).value_or(bar.fallback);
     values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;
   }
-  values["retLayer2Enabled"] = value_bool(row, "retLayer2Enabled", false);
+  values[std::string(retaining_wall_keys::layer2_enabled.key)] = value_bool(row, "retLayer2Enabled", false);
   return values;
 }
 
 Json _compose_wall_sketch_template_props(std::string_view wall_type, const Json& fields) {
-  const auto trimmed_or = [&](const char* key, const char* fallback) {
+  const auto trimmed_or = [&](std::string_view key, const char* fallback) {
     const std::string text = trim(value_text(fields, key));
     return text.empty() ? std::string(fallback) : text;
   };
   if (_wall_type_of(Json(std::string(wall_type))) == "retwall") {
-    Json props{{"base_mark", trimmed_or("retMark", "RW-01")},
-               {"floor", trimmed_or("retFloor", "Basement")},
-               {"qty", value_int(fields, "retQty", 1)},
-               {"concrete", value_text(fields, "retConcrete", "K250")},
+    Json props{{"base_mark", trimmed_or(retaining_wall_keys::mark.key, "RW-01")},
+               {"floor", trimmed_or(retaining_wall_keys::floor.key, "Basement")},
+               {"qty", value_int(fields, retaining_wall_keys::qty.key, 1)},
+               {"concrete", value_text(fields, retaining_wall_keys::concrete.key, "K250")},
                {"grid", "-"},
-               {"height_m", value_double(fields, "retHeight")},
-               {"base_width_m", value_double(fields, "retBaseWidth")},
-               {"stem_thick_m", value_double(fields, "retStemThick")},
-               {"b0_thick_m", value_double(fields, "retB0Thick")},
-               {"retFormType", value_text(fields, "retFormType", "plywood")},
-               {"retB0Type", value_text(fields, "retB0Type", "screed_b0")},
-               {"retLayer2Enabled", value_bool(fields, "retLayer2Enabled")}};
+               {"height_m", value_double(fields, retaining_wall_keys::height.key)},
+               {"base_width_m", value_double(fields, retaining_wall_keys::base_width.key)},
+               {"stem_thick_m", value_double(fields, retaining_wall_keys::stem_thick.key)},
+               {"b0_thick_m", value_double(fields, retaining_wall_keys::b0_thick.key)},
+               {"retFormType", value_text(fields, retaining_wall_keys::form_type.key, "plywood")},
+               {"retB0Type", value_text(fields, retaining_wall_keys::b0_type.key, "screed_b0")},
+               {"retLayer2Enabled", value_bool(fields, retaining_wall_keys::layer2_enabled.key)}};
     for (const BarKey& bar : retwall_bars()) props[bar.key] = value_int(fields, bar.key, bar.fallback);
     props["ret_h_d_bg_bawah"] = props["ret_h_d_bg_atas"];
     props["ret_h_s_bg_bawah"] = props["ret_h_s_bg_atas"];
     return props;
   }
-  Json props{{"base_mark", trimmed_or("wallMark", "W-01")},
-             {"floor", trimmed_or("wallFloor", "GF")},
-             {"qty", value_int(fields, "wallQty", 1)},
-             {"concrete", value_text(fields, "wallConcrete", "K250")},
+  Json props{{"base_mark", trimmed_or(wall_keys::mark.key, "W-01")},
+             {"floor", trimmed_or(wall_keys::floor.key, "GF")},
+             {"qty", value_int(fields, wall_keys::qty.key, 1)},
+             {"concrete", value_text(fields, wall_keys::concrete.key, "K250")},
              {"grid", "-"},
-             {"height_m", value_double(fields, "wallHeight")},
-             {"thick_m", value_double(fields, "wallThick")},
+             {"height_m", value_double(fields, wall_keys::height.key)},
+             {"thick_m", value_double(fields, wall_keys::thick.key)},
              {"wallEmbedDepth", 0.0},
-             {"wallLayer2Enabled", value_bool(fields, "wallLayer2Enabled")}};
+             {"wallLayer2Enabled", value_bool(fields, wall_keys::layer2_enabled.key)}};
   for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) props[bar.key] = value_int(fields, bar.key, bar.fallback);
   return props;
 }
 
 std::optional<std::string> _wall_item_problem(const Json& item) {
-  const double length = mm(item, "wallLength");
-  const double height = mm(item, "wallHeight");
-  const double thick = mm(item, "wallThick");
+  const double length = mm(item, wall_keys::length.key);
+  const double height = mm(item, wall_keys::height.key);
+  const double thick = mm(item, wall_keys::thick.key);
   if (length <= 0.0) return "Panjang dinding harus > 0!";
   if (height <= 0.0) return "Tinggi dinding harus > 0!";
   if (thick <= 0.0) return "Tebal dinding harus > 0!";
   if (thick >= height) return "Tebal dinding harus lebih kecil dari tinggi dinding.";
-  if (value_bool(item, "wallLayer2Enabled") &&
-      value_double(item, "wall_s_vert_l2") > 2.0 * value_double(item, "wall_s_vert_l1")) {
+  if (value_bool(item, wall_keys::layer2_enabled.key) &&
+      value_double(item, wall_keys::vert_spacing_l2.key) > 2.0 * value_double(item, wall_keys::vert_spacing_l1.key)) {
     return "Spacing layer-2 vertikal terlalu jarang dibanding layer-1.";
   }
   return std::nullopt;
 }
 
 std::optional<std::string> _retwall_item_problem(const Json& item) {
-  const double stem = mm(item, "retStemThick");
-  if (mm(item, "retLength") <= 0.0) return "Panjang retaining wall harus > 0!";
-  if (mm(item, "retHeight") <= 0.0) return "Tinggi retaining wall harus > 0!";
-  if (mm(item, "retBaseWidth") <= stem) return "Lebar base harus lebih besar dari tebal stem.";
-  if (mm(item, "retB0Thick") >= stem) return "Tebal B0 harus lebih kecil dari tebal stem.";
+  const double stem = mm(item, retaining_wall_keys::stem_thick.key);
+  if (mm(item, retaining_wall_keys::length.key) <= 0.0) return "Panjang retaining wall harus > 0!";
+  if (mm(item, retaining_wall_keys::height.key) <= 0.0) return "Tinggi retaining wall harus > 0!";
+  if (mm(item, retaining_wall_keys::base_width.key) <= stem) return "Lebar base harus lebih besar dari tebal stem.";
+  if (mm(item, retaining_wall_keys::b0_thick.key) >= stem) return "Tebal B0 harus lebih kecil dari tebal stem.";
   return std::nullopt;
 }
 

@@ -13,6 +13,8 @@
 #include "core/common/form_values.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/wall_payload.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/retwall_form.h"
 #include "ui/forms/wall_form.h"
@@ -25,6 +27,9 @@
 namespace kalvoro::ui {
 
 namespace {
+
+namespace ret_keys = engine::retaining_wall_keys;
+namespace wall_keys = engine::wall_keys;
 
 QString type_word(bool ret) { return ret ? "RetWall" : "Wall"; }
 
@@ -223,8 +228,8 @@ DrawingNoteRows WallForm::_wall_sketch_info_rows() {
   const engine::Calculator calculator;
   std::map<std::string, std::vector<engine::CalculationResult>> results_by_mark;
   for (const Json& item : items) {
-    std::string base = trim(value_text(item, ret ? "retBaseMark" : "wallBaseMark"));
-    if (base.empty()) base = trim(value_text(item, ret ? "retMark" : "wallMark"));
+    std::string base = trim(value_text(item, ret ? ret_keys::base_mark.key : wall_keys::base_mark.key));
+    if (base.empty()) base = trim(value_text(item, ret ? ret_keys::mark.key : wall_keys::mark.key));
     if (base.empty()) continue;
     results_by_mark[base].push_back(ret ? calculator.calculate_retwall(item) : calculator.calculate_wall(item));
   }
@@ -237,29 +242,31 @@ DrawingNoteRows WallForm::_wall_sketch_info_rows() {
   for (const std::string& mark : marks) {
     const std::vector<Json>& rows = rows_by_mark[mark];
     const Json first = rows.empty() ? Json::object() : rows.front();
-    const auto size_of = [&](const char* row_key, const char* field_key) {
-      return rows.empty() ? mm(fields.value(field_key, Json(0.0))) : mm(first.value(row_key, Json(0.0)));
+    const auto size_of = [&](const char* row_key, const engine::KeyDescriptor& field_key) {
+      return rows.empty() ? mm(fields.value(std::string(field_key.key), Json(0.0)))
+                          : mm(first.value(row_key, Json(0.0)));
     };
-    const QString size = ret ? QString("Base %1 x Stem %2 x H %3")
-                                   .arg(size_of("base_width_m", "retBaseWidth"), size_of("stem_thick_m", "retStemThick"),
-                                        size_of("height_m", "retHeight"))
-                             : QString("%1 x %2").arg(size_of("thick_m", "wallThick"), size_of("height_m", "wallHeight"));
+    const QString size =
+        ret ? QString("Base %1 x Stem %2 x H %3")
+                  .arg(size_of("base_width_m", ret_keys::base_width), size_of("stem_thick_m", ret_keys::stem_thick),
+                       size_of("height_m", ret_keys::height))
+            : QString("%1 x %2").arg(size_of("thick_m", wall_keys::thick), size_of("height_m", wall_keys::height));
     double length = 0.0;
     QStringList segments;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       length += value_double(rows[i], "length_m");
       segments << QString("%1-%2 (%3 mm)").arg(to_qstring(mark)).arg(i + 1).arg(mm(rows[i].value("length_m", Json(0.0))));
     }
-    const auto text_or_field = [&](const char* row_key, const char* field_key) {
+    const auto text_or_field = [&](const char* row_key, const engine::KeyDescriptor& field_key) {
       QString text = to_qstring(trim(value_text(first, row_key)));
-      if (text.isEmpty()) text = to_qstring(trim(value_text(fields, field_key)));
+      if (text.isEmpty()) text = to_qstring(trim(value_text(fields, field_key.key)));
       return text.isEmpty() ? QString("-") : text;
     };
     const DrawingNoteRows details = {
         {"Type", ret ? "Retaining Wall" : "Wall"},
-        {"Floor", text_or_field("floor", ret ? "retFloor" : "wallFloor")},
+        {"Floor", text_or_field("floor", ret ? ret_keys::floor : wall_keys::floor)},
         {"Panjang", mm(Json(length)) + " mm"},
-        {"Mutu Beton", text_or_field("concrete", ret ? "retConcrete" : "wallConcrete")},
+        {"Mutu Beton", text_or_field("concrete", ret ? ret_keys::concrete : wall_keys::concrete)},
         {"Segment", segments.isEmpty() ? QString("-") : _preview_join(segments, 5)}};
     const QString count = QString("%1 seg").arg(rows.empty() ? 1 : static_cast<int>(rows.size()));
     for (const DrawingNoteRow& note :

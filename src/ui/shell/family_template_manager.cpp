@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/json_identity.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/footing_payload.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/slab_payload.h"
+#include "core/engine/stairs_payload.h"
+#include "core/engine/wall_payload.h"
 #include "core/store/database.h"
 #include "ui/forms/base_form.h"
 
@@ -414,20 +420,20 @@ bool apply_last_used_family_if_blank(Database* store, BaseForm* form, const QStr
 namespace {
 
 // The first of the keys whose value is filled in, else null.
-Json first_filled(const Json& payload, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
+Json first_filled(const Json& payload, std::initializer_list<std::string_view> keys) {
+  for (const std::string_view key : keys) {
     if (const Json* value = find_key(payload, key); value && has_content(*value)) return *value;
   }
   return nullptr;
 }
 
 // Metres as whole millimetres (half to even); missing, zero or unreadable sizes give 0.
-QString size_mm(const Json& payload, std::initializer_list<const char*> keys) {
+QString size_mm(const Json& payload, std::initializer_list<std::string_view> keys) {
   const double metres = to_double(first_filled(payload, keys), 0.0);
   return to_qstring(format_fixed(metres * 1000.0, 0));
 }
 
-QString text_of(const Json& payload, std::initializer_list<const char*> keys) {
+QString text_of(const Json& payload, std::initializer_list<std::string_view> keys) {
   const QString text = to_qstring(to_text(first_filled(payload, keys))).trimmed();
   return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -446,15 +452,21 @@ QString _template_preview(const QString& element_type, const Json& payload) {
            text_of(payload, {"colConcrete", "roundColConcrete"});
   }
   if (type == "footing") {
-    return size_mm(payload, {"footLength"}) + "x" + size_mm(payload, {"footWidth"}) + "x" +
-           size_mm(payload, {"footThick"}) + " | " + text_of(payload, {"footConcrete"});
+    namespace keys = engine::footing_keys;
+    return size_mm(payload, {keys::length.key}) + "x" + size_mm(payload, {keys::width.key}) + "x" +
+           size_mm(payload, {keys::thick.key}) + " | " + text_of(payload, {keys::concrete.key});
   }
   if (type == "wall" || type == "retwall") {
-    return size_mm(payload, {"wallThickness", "retStemThickness", "thick_m"}) + " mm | " +
-           text_of(payload, {"wallConcrete", "retConcrete"});
+    // The stored thicknesses first: templates are saved from the payloads, which hold no other.
+    return size_mm(payload, {engine::wall_keys::thick.key, engine::retaining_wall_keys::stem_thick.key,
+                             "wallThickness", "retStemThickness", "thick_m"}) +
+           " mm | " + text_of(payload, {engine::wall_keys::concrete.key, engine::retaining_wall_keys::concrete.key});
   }
-  if (type == "slab") return size_mm(payload, {"slabThick"}) + " mm | " + text_of(payload, {"slabConcrete"});
-  if (type == "stairs") return text_of(payload, {"stairsConcrete"});
+  if (type == "slab") {
+    return size_mm(payload, {engine::slab_keys::thick.key}) + " mm | " +
+           text_of(payload, {engine::slab_keys::concrete.key});
+  }
+  if (type == "stairs") return text_of(payload, {engine::stairs_keys::concrete.key});
   if (type == "masonry_wall") return text_of(payload, {"mwTypeName"}) + " | " + text_of(payload, {"mwCoreMaterial"});
   if (type == "floor_finish") return text_of(payload, {"ffType"});
   if (type == "wall_finish") return text_of(payload, {"wfType"});

@@ -13,7 +13,9 @@
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
+#include "core/engine/column_payload.h"
 #include "core/engine/column_sources.h"
+#include "core/engine/round_column_payload.h"
 #include "ui/forms/base_form.h"
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_form_entries.h"
@@ -21,11 +23,14 @@
 
 namespace kalvoro::ui {
 
+namespace column_keys = engine::column_keys;
+namespace round_column_keys = engine::round_column_keys;
+
 namespace {
 
 // The first of the keys whose value reads as non-blank text.
-std::string first_text(const Json& row, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
+std::string first_text(const Json& row, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
     const Json* value = find_key(row, key);
     if (!value) continue;
     const std::string text = trim(to_text(*value));
@@ -88,19 +93,19 @@ Json MainWindow::live_column_draft() {
 std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
   const Json source = live_column_draft();
   if (source.empty()) return {};
-  const Json columns = map_rows(find_key(source, "colSketchColumns"));
+  const Json columns = map_rows(find_key(source, column_keys::sketch_columns.key));
   if (columns.empty()) return {};
   // The grid each column gets is the text INPUT stores: its own, else from its node axes.
   const Json sketch_state = column_form::state_from_saved_data(source, column_form::Shape::rectangular);
 
   const Json sketch_block = {
-      {"colSketchAxisSegments", map_rows(find_key(source, "colSketchAxisSegments"))},
-      {"colSketchXAxes", axis_values(find_key(source, "colSketchXAxes"))},
-      {"colSketchYAxes", axis_values(find_key(source, "colSketchYAxes"))},
-      {"colSketchColumns", columns},
-      {"colSketchSelectedColumnId", value_text(source, "colSketchSelectedColumnId")},
-      {"colSketchTemplateProps", map_or_empty(find_key(source, "colSketchTemplateProps"))},
-      {"colSketchSummary", map_or_empty(find_key(source, "colSketchSummary"))},
+      {column_keys::sketch_axis_segments.key, map_rows(find_key(source, column_keys::sketch_axis_segments.key))},
+      {column_keys::sketch_x_axes.key, axis_values(find_key(source, column_keys::sketch_x_axes.key))},
+      {column_keys::sketch_y_axes.key, axis_values(find_key(source, column_keys::sketch_y_axes.key))},
+      {column_keys::sketch_columns.key, columns},
+      {column_keys::sketch_selected_column_id.key, value_text(source, column_keys::sketch_selected_column_id.key)},
+      {column_keys::sketch_template_props.key, map_or_empty(find_key(source, column_keys::sketch_template_props.key))},
+      {column_keys::sketch_summary.key, map_or_empty(find_key(source, column_keys::sketch_summary.key))},
   };
 
   std::vector<Json> items;
@@ -108,29 +113,31 @@ std::vector<Json> MainWindow::_build_live_column_draft_items_for_output() {
   for (const Json& row : columns) {
     ++index;
     const std::string numbered = "C-" + std::string(index < 10 ? "0" : "") + std::to_string(index);
-    std::string fallback = first_text(row, {"colMark"});
+    std::string fallback = first_text(row, {column_keys::mark.key});
     if (fallback.empty()) fallback = numbered;
-    const Json base_source = Json(first_text(row, {"colBaseMark", "colMark", "mark"}));
-    double qty = value_double(row, "colQty", 0.0);
+    const Json base_source = Json(first_text(row, {column_keys::base_mark.key, column_keys::mark.key, "mark"}));
+    double qty = value_double(row, column_keys::qty.key, 0.0);
     if (qty == 0.0) qty = 1.0;
     // The default rounding mode rounds half to even.
     long long rounded_qty = static_cast<long long>(std::nearbyint(qty));
     if (rounded_qty < 1) rounded_qty = 1;
     Json segments = map_rows(find_key(row, "segments"));
-    if (!row.contains("segments") || !row["segments"].is_array()) segments = map_rows(find_key(row, "colSegments"));
-    const std::string floor = first_text(row, {"colFloor"});
-    const std::string concrete = first_text(row, {"colConcrete"});
+    if (!row.contains("segments") || !row["segments"].is_array()) {
+      segments = map_rows(find_key(row, column_keys::segments.key));
+    }
+    const std::string floor = first_text(row, {column_keys::floor.key});
+    const std::string concrete = first_text(row, {column_keys::concrete.key});
 
     Json item = {
-        {"colBaseMark", engine::_normalize_column_base_mark(&base_source, fallback)},
-        {"column_id", value_text(row, "column_id")},
-        {"colMark", first_text(row, {"colMark", "mark"})},
-        {"colFloor", floor.empty() ? "GF" : floor},
-        {"colGrid", column_form::grid_text(sketch_state, row, index - 1, column_form::Shape::rectangular)},
-        {"colQty", rounded_qty},
-        {"colConcrete", concrete.empty() ? "K250" : concrete},
-        {"colEmbedDepth", value_double(row, "colEmbedDepth", 0.0)},
-        {"colSegments", segments},
+        {column_keys::base_mark.key, engine::_normalize_column_base_mark(&base_source, fallback)},
+        {column_keys::column_id.key, value_text(row, column_keys::column_id.key)},
+        {column_keys::mark.key, first_text(row, {column_keys::mark.key, "mark"})},
+        {column_keys::floor.key, floor.empty() ? "GF" : floor},
+        {column_keys::grid.key, column_form::grid_text(sketch_state, row, index - 1, column_form::Shape::rectangular)},
+        {column_keys::qty.key, rounded_qty},
+        {column_keys::concrete.key, concrete.empty() ? "K250" : concrete},
+        {column_keys::embed_depth.key, value_double(row, column_keys::embed_depth.key, 0.0)},
+        {column_keys::segments.key, segments},
     };
     for (const auto& [key, value] : sketch_block.items()) item[key] = value;
     items.push_back(std::move(item));
@@ -150,7 +157,7 @@ std::vector<Json> MainWindow::_build_live_round_column_draft_items_for_output() 
     if (column_form::entries(state).empty()) return {};
     const Json storage = column_form::storage_payload(state, {}, Json::object(), column_form::Shape::round);
     // A column without segments of its own takes the round fields' single segment.
-    const Json segments = map_rows(find_key(*round, "roundColSegments"));
+    const Json segments = map_rows(find_key(*round, round_column_keys::segments.key));
     items = column_form::build_round_items(state, storage, segments.empty() ? Json::object() : segments[0]);
   }
   std::vector<Json> payloads;

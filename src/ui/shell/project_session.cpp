@@ -101,7 +101,8 @@ QStringList ProjectSession::recompute_items(
     if (items[i].element_type == "column" && items[i].data.is_object()) {
       column_positions.push_back(i);
       column_payloads.push_back(std::move(items[i].data));
-      proven_sketches.push_back(items[i].shared_value_number("colSketchColumns").value_or(engine::kUnprovenSketch));
+      proven_sketches.push_back(
+          items[i].shared_value_number(engine::column_keys::sketch_columns.key).value_or(engine::kUnprovenSketch));
       items[i].shared_values.clear();
     }
   }
@@ -130,7 +131,7 @@ QStringList ProjectSession::recompute_items(
       return identical_json(result.source_data, item.data);
     }
     return identical_json(result.source_data, item.data,
-                          [](std::string_view key) { return key == "colSketchColumns"; });
+                          [](std::string_view key) { return key == engine::column_keys::sketch_columns.key; });
   };
 
   items_.reserve(items.size());

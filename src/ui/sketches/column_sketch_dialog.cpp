@@ -49,8 +49,8 @@ namespace {
 
 FootingSketchOptions footing_options_of(const ColumnSketchOptions& options) {
   FootingSketchOptions base;
-  base.x_axes = options.x_axes;
-  base.y_axes = options.y_axes;
+  if (options.x_axes) base.x_axes = Json(*options.x_axes);
+  if (options.y_axes) base.y_axes = Json(*options.y_axes);
   base.axis_segments = options.axis_segments;
   base.launcher_form = options.launcher_form;
   base.parent = options.parent;

@@ -40,12 +40,14 @@ namespace kalvoro::ui {
 
 // Every option of the column sketches; all are optional.
 struct ColumnSketchOptions {
-  std::optional<Json> x_axes;         // m, vertical axis positions
-  std::optional<Json> y_axes;         // m, horizontal axis positions
-  std::optional<Json> axis_segments;  // the axes; absent: the grid of x_axes and y_axes
-  Json columns = Json::array();       // entries in the form's vocabulary, or earlier payload columns
-  std::string selected_column_id;     // the column to select at start
-  Json template_props = Json::object();  // form vocabulary, or an earlier payload's template
+  std::optional<std::vector<double>> x_axes;  // m, vertical axis positions
+  std::optional<std::vector<double>> y_axes;  // m, horizontal axis positions
+  std::optional<Json> axis_segments;  // the axis segment rows; absent: the grid of x_axes and y_axes
+  // The column entries in the form's vocabulary, or earlier payload columns, and the
+  // template props: kept as stored, so that keys the sketch does not know survive.
+  Json columns = Json::array();
+  std::string selected_column_id;  // the column to select at start
+  Json template_props = Json::object();
   Database* database = nullptr;       // the profile library's store; absent: get_database()
   QPointer<QObject> launcher_form;    // a SketchLauncher
   QWidget* parent = nullptr;

@@ -68,7 +68,7 @@ void FootingSketchDialog::initialise() {
   _template_props = grid::_default_template_props();
   if (options_.template_props.is_object()) _template_props.update(options_.template_props);
   _footings = _normalize_footings(options_.footings, x_axes, y_axes);
-  const long long selected = grid::_safe_int(options_.selected_footing_index, -1);
+  const long long selected = options_.selected_footing_index;
   _selected_footing_index = valid_footing(static_cast<int>(selected)) ? static_cast<int>(selected) : -1;
   _build_ui();
   _renumber_footings();

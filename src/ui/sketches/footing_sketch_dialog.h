@@ -44,7 +44,7 @@ struct FootingSketchOptions {
   std::optional<Json> y_axes;         // m, horizontal axis positions
   std::optional<Json> axis_segments;  // the axes; absent: the grid of x_axes and y_axes
   Json footings = Json::array();
-  Json selected_footing_index = -1;
+  long long selected_footing_index = -1;  // -1: none
   Json template_props = Json::object();
   QPointer<QObject> launcher_form;  // a SketchLauncher
   QWidget* parent = nullptr;

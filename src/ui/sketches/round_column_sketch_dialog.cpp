@@ -10,6 +10,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_round_payload.h"
 #include "core/geometry/column_round_rows.h"
@@ -36,7 +37,7 @@ const char* const kRoundRebarLockTooltip =
 const int kSpiralDiameters[] = {8, 10, 13};
 
 // A positive size of the map in metres, else the fallback.
-double positive(const Json& map, const char* key, double fallback) {
+double positive(const Json& map, std::string_view key, double fallback) {
   const double value = column_values::_safe_float(find_key(map, key), 0.0);
   return value > 0.0 ? value : fallback;
 }
@@ -240,8 +241,8 @@ void RoundColumnSketchDialog::_apply_props_to_widgets(const Json& props, const Q
   foot_width->setValue(diameter * 1000.0);
   apply_general_props(props, mark_text);
   foot_thick->setValue(std::max(0.5, positive(props, "footThick", positive(props, "total_height", 3.0))) * 1000.0);
-  foot_b0_thick->setValue(
-      std::max(0.0, positive(props, "footB0Thick", positive(props, "roundColEmbedDepth", 0.0))) * 1000.0);
+  const double embed_depth = positive(props, engine::round_column_keys::embed_depth.key, 0.0);
+  foot_b0_thick->setValue(std::max(0.0, positive(props, "footB0Thick", embed_depth)) * 1000.0);
   // The props' own value, else the first level's, else the default, raised to its floor.
   const auto shown = [&](const char* segment_key, const char* row_key) {
     if (column_values::readable_int(find_key(props, row_key))) return round::round_rebar_value(props, segment_key, false);

@@ -137,7 +137,7 @@ SlabSketchDialog::SlabSketchDialog(const SlabSketchOptions& options)
                                                                "Tambah boundary slab pertama.", options.parent)) {
   _message_title = "Sketch Slab";
   _launcher_form = options.launcher_form;
-  _slab_props = options.slab_props.is_object() ? options.slab_props : Json::object();
+  _slab_props = options.slab_props.to_json();
   _ortho_on = true;
   _void_poly_mode = false;
   _draft_void_segments = Json::array();

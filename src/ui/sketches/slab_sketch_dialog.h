@@ -21,6 +21,7 @@
 
 #include <optional>
 
+#include "core/engine/slab_payload.h"
 #include "core/geometry/slab_sketch_edits.h"
 #include "ui/sketches/floor_finish_sketch_dialog.h"
 
@@ -36,7 +37,8 @@ struct SlabSketchOptions {
   Json voids;
   long long selected_segment_index = -1;
   long long selected_void_index = -1;
-  Json slab_props = Json::object();
+  // The slab properties the panels start from (keys the payload does not know are kept).
+  engine::SlabPayload slab_props;
   QPointer<QObject> launcher_form;  // a SketchLauncher
   QWidget* parent = nullptr;
 };

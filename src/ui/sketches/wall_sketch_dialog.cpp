@@ -33,14 +33,14 @@ void WallSketchDialog::initialise() {
   _launcher_form = options_.launcher_form;
   // A sketch whose form is gone closes and commits nothing.
   if (_launcher_form) connect(_launcher_form.data(), &QObject::destroyed, this, &QDialog::reject);
-  _wall_type = wall::_normalize_wall_type(options_.wall_type);
+  _wall_type = wall::_normalize_wall_type(Json(options_.wall_type));
   _wall_template_defaults = wall::_initial_template_props(_wall_type, options_.template_props);
   // 3: the window, built whole without being shown.
   fit_window_to_screen(this, {1320, 860}, {1180, 760});
   _build_ui();
   // 4: the rows and the caller's selection; no node is taken from the caller.
   _segments = wall::_normalize_wall_segments(options_.segments, _wall_template_defaults, _wall_type);
-  const long long index = geometry::segment::_safe_index(options_.selected_segment_index, -1);
+  const long long index = options_.selected_segment_index;
   _selected_segment_index = valid_index(static_cast<int>(index)) ? static_cast<int>(index) : -1;
   // 5: panel and canvas. The state is maximised for whoever shows the window.
   _load_panel_from_selection();

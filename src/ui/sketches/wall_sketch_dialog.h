@@ -38,9 +38,9 @@ namespace kalvoro::ui {
 class MasonrySketchCanvas;
 
 struct WallSketchOptions {
-  Json wall_type = "wall";             // "retwall" (any case) for retaining walls
+  std::string wall_type = "wall";      // "retwall" (any case) for retaining walls
   Json segments = Json::array();       // WallSegmentRow list
-  Json selected_segment_index = -1;
+  long long selected_segment_index = -1;  // -1: none
   Json template_props = Json::object();
   QPointer<QObject> launcher_form;     // a SketchLauncher
   QWidget* parent = nullptr;

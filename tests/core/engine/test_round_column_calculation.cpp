@@ -89,6 +89,13 @@ TEST(RoundColumnSingleLevel, DefaultsEmbedmentAndGrade) {
                   ->len_net,
               3.0, 1e-12);
   EXPECT_THROW(calculator.calculate_round_column(single_level({{"roundColEmbedDepth", "abc"}})), InvalidInputError);
+  // The message names the key the payload holds the embedment under.
+  try {
+    calculator.calculate_round_column(single_level({{"colEmbedDepth", "abc"}}));
+    ADD_FAILURE() << "an embedment that is not a number computes";
+  } catch (const InvalidInputError& error) {
+    EXPECT_EQ(std::string(error.what()), "Nilai colEmbedDepth bukan angka: \"abc\"");
+  }
   EXPECT_THROW(calculator.calculate_round_column(single_level({{"roundColHeight", "abc"}})), InvalidInputError);
   EXPECT_THROW(calculator.calculate_round_column(single_level({{"roundColPitch", 0}})), InvalidInputError);
   // A grade missing from the mix table computes as the first grade, on both paths.

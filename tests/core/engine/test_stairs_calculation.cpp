@@ -269,5 +269,37 @@ TEST(StairsCalculation, QuantityGradeAndInvalidInput) {
   EXPECT_THROW(calculator.calculate_stairs(bad_profile), InvalidInputError);
 }
 
+// Which unreadable value a failing stair names: the calculation reads in a fixed order, so a
+// payload with several bad values always reports the same one, and a spacing before its
+// diameter.
+TEST(StairsCalculation, TheFirstUnreadableValueInReadingOrderIsNamed) {
+  const Calculator calculator;
+  const auto failure = [&](const Json& patch) {
+    Json payload = straight_stair();
+    payload.merge_patch(patch);
+    try {
+      calculator.calculate_stairs(payload);
+    } catch (const InvalidInputError& error) {
+      return std::string(error.what());
+    }
+    return std::string("no failure");
+  };
+  const struct {
+    Json patch;
+    const char* named;
+  } cases[] = {
+      {{{"stairsSpan", "x"}, {"f1_s_ut_atas", "x"}}, "stairsSpan"},
+      {{{"f1_d_ut_atas", "x"}, {"f1_s_ut_atas", "y"}}, "f1_s_ut_atas"},
+      {{{"stairsLandingWidth", "x"}, {"f1_s_bg_atas", "y"}, {"bordes_enabled", true}}, "stairsLandingWidth"},
+      {{{"stairsProfileData", {{"flight2Run", "x"}}}, {"flight2_length", "y"}}, "flight2_length"},
+      {{{"bordes_enabled", true}, {"bordes_manual", true}, {"bd_s_bg", "x"}, {"bd_d_ut_atas", "y"}}, "bd_d_ut_atas"},
+  };
+  for (const auto& entry : cases) {
+    const std::string message = failure(entry.patch);
+    EXPECT_NE(message.find(std::string("Nilai ") + entry.named + " "), std::string::npos)
+        << entry.patch.dump() << ": " << message;
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro::engine

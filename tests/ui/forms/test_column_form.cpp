@@ -175,6 +175,22 @@ TEST_F(ColumnFormTest, PageDefaultsAndShapeSwitch) {
   EXPECT_FALSE(form->_round_column_form->isVisible());
 }
 
+// Without a sketch the payload is the fields as entered and the form's own stack table, in
+// the table's order: the mark as typed, the quantity a whole number, the embedment in metres.
+TEST_F(ColumnFormTest, TheManualPayloadIsTheFieldsAndTheStackTableByteForByte) {
+  form->colMark->setText(" C-7 ");
+  form->colGrid->setText("A-1");
+  form->colQty->setValue(3);
+  form->colEmbedDepth->setValue(450);
+  const std::string stack =
+      R"([{"from_level":"GF","to_level":"LT1","height":3.0,"width":0.4,"depth":0.4,"main_bar":8,"main_dia":16,)"
+      R"("support_tie_dia":10,"support_tie_space":100,"mid_tie_dia":10,"mid_tie_space":150,"hook_dia":10,)"
+      R"("hook_count_x":0,"hook_count_y":0,"hook_support_space":100,"hook_mid_space":150}])";
+  EXPECT_EQ(form->get_data().dump(), R"({"colMark":" C-7 ","colFloor":"","colGrid":"A-1","colQty":3,)"
+                                     R"("colConcrete":"K250","colEmbedDepth":0.45,"colSegments":)" +
+                                         stack + "}");
+}
+
 TEST_F(ColumnFormTest, SketchRoundTripIntoItemsOneByOne) {
   QSignalSpy added(form.get(), &BaseForm::item_added);
   ASSERT_TRUE(sketch_input(three_c01_payload()));
@@ -199,7 +215,7 @@ TEST_F(ColumnFormTest, SketchRoundTripIntoItemsOneByOne) {
   QTest::mouseClick(form->colSketchOpenBtn, Qt::LeftButton);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].columns.size(), 3u);
-  EXPECT_EQ(requests[1].x_axes, Json({0.0, 5.0, 10.0}));
+  EXPECT_EQ(requests[1].x_axes, (std::vector<double>{0.0, 5.0, 10.0}));
 
   // One faulty column stops the whole INPUT.
   Json faulty = three_c01_payload();

@@ -158,6 +158,52 @@ TEST(SlabFormSketch, AnInputFromTheSketchCommitsTheDrawnSlabAndResetTurnsItManua
   EXPECT_FALSE(form->supports_sketch_pdf_export());
 }
 
+TEST(SlabFormCommit, ThePayloadIsStoredAsTheFieldsAndTheSketchReadBack) {
+  // Untrimmed texts, a grade the list lacks by its text, a diameter entry without a datum by
+  // its millimetres, the sizes in metres; then the same slab sketched, whose bounding sizes
+  // and summary figures are the payload's.
+  auto form = make_form();
+  form->slabMark->setText(" S-07 ");
+  form->slabFloor->setText("Lt 3 ");
+  form->slabQty->setValue(2);
+  form->slabHostBeamMarks->setText("B-01, B-02");
+  form->slabConcrete->addItem("K-777");
+  form->slabConcrete->setCurrentIndex(form->slabConcrete->count() - 1);
+  form->slabLength->setValue(6200);
+  form->slabWidth->setValue(3100);
+  form->slabThick->setValue(150);
+  form->slabOnGround->setChecked(true);
+  form->slabB0Thick->setValue(80);
+  form->slab_d_bawah_y->addItem("D22");
+  form->slab_d_bawah_y->setCurrentIndex(form->slab_d_bawah_y->count() - 1);
+  form->slab_s_atas_x->setValue(125);
+  form->slab_s_bawah_x->setValue(175);
+  EXPECT_EQ(form->get_data().dump(),
+            "{\"slabMark\":\" S-07 \",\"slabFloor\":\"Lt 3 \",\"slabGrid\":\"-\",\"slabQty\":2,\"slabConcrete\":\"K-777\","
+            "\"slabLength\":6.2,\"slabWidth\":3.1,\"slabThick\":0.15,\"slabB0Thick\":0.08,\"slabOnGround\":true,\"slab_d_atas_x\":10,"
+            "\"slab_s_atas_x\":125,\"slab_d_atas_y\":10,\"slab_s_atas_y\":150,\"slab_d_bawah_x\":13,\"slab_s_bawah_x\":175,"
+            "\"slab_d_bawah_y\":22,\"slab_s_bawah_y\":150,\"slabHostBeamMarks\":\"B-01, B-02\",\"slabGeometrySource\":\"manual\","
+            "\"slabSketchSegments\":[],\"slabSketchVoids\":[],\"slabSketchSummary\":{},\"slabSketchBoundaryClosed\":false,"
+            "\"slabSketchGrossAreaM2\":0.0,\"slabSketchVoidAreaM2\":0.0,\"slabSketchNetAreaM2\":0.0,\"slabSketchPerimeterM\":0.0,"
+            "\"slabSketchBoundingLengthM\":0.0,\"slabSketchBoundingWidthM\":0.0}");
+
+  form->_apply_slab_sketch_payload(sketch_payload(7.25, 3.5, Json::array({Json{{"shape", "rect"}, {"center_x", 2},
+                                                                                {"center_y", 1}, {"width_m", 1},
+                                                                                {"length_m", 0.5}}})));
+  EXPECT_EQ(form->get_data().dump(),
+            "{\"slabMark\":\" S-07 \",\"slabFloor\":\"Lt 3 \",\"slabGrid\":\"-\",\"slabQty\":2,\"slabConcrete\":\"K-777\","
+            "\"slabLength\":7.25,\"slabWidth\":3.5,\"slabThick\":0.15,\"slabB0Thick\":0.08,\"slabOnGround\":true,"
+            "\"slab_d_atas_x\":10,\"slab_s_atas_x\":125,\"slab_d_atas_y\":10,\"slab_s_atas_y\":150,\"slab_d_bawah_x\":13,"
+            "\"slab_s_bawah_x\":175,\"slab_d_bawah_y\":22,\"slab_s_bawah_y\":150,\"slabHostBeamMarks\":\"B-01, B-02\","
+            "\"slabGeometrySource\":\"interactive_sketch\",\"slabSketchSegments\":[{\"direction\":\"right\",\"length_m\":7.25},"
+            "{\"direction\":\"up\",\"length_m\":3.5},{\"direction\":\"left\",\"length_m\":7.25},{\"direction\":\"down\","
+            "\"length_m\":3.5}],\"slabSketchVoids\":[{\"shape\":\"rect\",\"center_x\":2,\"center_y\":1,\"width_m\":1,"
+            "\"length_m\":0.5}],\"slabSketchSummary\":{\"segment_count\":4,\"void_count\":1,\"boundary_closed\":true,"
+            "\"perimeter_m\":21.5,\"gross_area_m2\":25.375,\"void_area_m2\":0.5,\"net_area_base_m2\":24.875,\"bounding_length_m\":7.25,"
+            "\"bounding_width_m\":3.5},\"slabSketchBoundaryClosed\":true,\"slabSketchGrossAreaM2\":25.375,\"slabSketchVoidAreaM2\":0.5,"
+            "\"slabSketchNetAreaM2\":24.875,\"slabSketchPerimeterM\":21.5,\"slabSketchBoundingLengthM\":7.25,\"slabSketchBoundingWidthM\":3.5}");
+}
+
 TEST(SlabFormSketch, TheSketchPropertiesReachTheFields) {
   auto form = make_form();
   form->slabHostBeamMarks->setText("B-01, B-02");

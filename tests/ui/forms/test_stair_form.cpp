@@ -99,6 +99,56 @@ TEST(StairForm, NewFormIsAManualStraightStair) {
   EXPECT_EQ(form->stairProfileConcrete->currentText(), "K250");
 }
 
+TEST(StairForm, ThePayloadIsStoredAsTheFieldsReadBack) {
+  // A manual L stair with a grade and a diameter the lists lack, then the same form in
+  // profile mode: every key in its place, the copies and the profile's records included.
+  auto form = make_form();
+  form->stairsMark->setText(" T-07 ");
+  choose(form->stair_model, "L");
+  form->stairsGrid->setText("B/2");
+  form->stairsQty->setValue(2);
+  form->stairsConcrete->addItem("K-777");
+  form->stairsConcrete->setCurrentIndex(form->stairsConcrete->count() - 1);
+  form->stairsSpan->setValue(3150);
+  form->f1_d_ut_bawah->addItem("D22");
+  form->f1_d_ut_bawah->setCurrentIndex(form->f1_d_ut_bawah->count() - 1);
+  form->f1_s_bg->setValue(225);
+  form->land_s_ut_atas->setValue(125);
+  EXPECT_EQ(form->get_data().dump(),
+            "{\"stairsMark\":\" T-07 \",\"stair_model\":\"L\",\"stairsFloor\":\"\",\"stairsGrid\":\"B/2\",\"stairsQty\":2,"
+            "\"stairsInputMode\":\"manual\",\"stairsConcrete\":\"K-777\",\"stairsWidth\":1.2,\"stairsRiser\":0.18,"
+            "\"stairsTread\":0.28,\"stairsSpan\":3.15,\"stairsThick\":0.15,\"stairsSteps\":12,\"f1_d_ut_atas\":13,"
+            "\"f1_s_ut_atas\":150,\"f1_d_ut_bawah\":\"D22\",\"f1_s_ut_bawah\":150,\"f1_d_bg\":10,\"f1_s_bg\":225,"
+            "\"stairsLandingLength\":1.5,\"stairsLandingWidth\":1.2,\"stairsLandingThick\":0.15,\"land_d_ut_atas\":13,"
+            "\"land_s_ut_atas\":125,\"land_d_ut_bawah\":13,\"land_s_ut_bawah\":150,\"land_d_bg\":10,\"land_s_bg\":200,"
+            "\"f1_d_bg_atas\":10,\"f1_d_bg_bawah\":10,\"f1_s_bg_atas\":225,\"f1_s_bg_bawah\":225,\"bordes_enabled\":true,"
+            "\"bordes_manual\":true,\"bd_d_ut_atas\":13,\"bd_s_ut_atas\":125,\"bd_d_ut_bawah\":13,\"bd_s_ut_bawah\":150,"
+            "\"bd_d_bg\":10,\"bd_s_bg\":200,\"flight2_length\":3.15,\"flight2_manual\":false,\"f2_d_ut_atas\":13,"
+            "\"f2_s_ut_atas\":150,\"f2_d_ut_bawah\":\"D22\",\"f2_s_ut_bawah\":150,\"f2_d_bg_atas\":10,\"f2_d_bg_bawah\":10,"
+            "\"f2_s_bg_atas\":225,\"f2_s_bg_bawah\":225}");
+
+  choose(form->stairsInputMode, "profile");
+  choose(form->stairProfileType, "U");
+  EXPECT_EQ(form->get_data().dump(),
+            "{\"stairsMark\":\" T-07 \",\"stair_model\":\"U\",\"stairsFloor\":\"\",\"stairsGrid\":\"B/2\",\"stairsQty\":2,"
+            "\"stairsInputMode\":\"profile\",\"stairsConcrete\":\"K250\",\"stairsWidth\":1.2,\"stairsRiser\":0.18,"
+            "\"stairsTread\":0.28,\"stairsSpan\":2.52,\"stairsThick\":0.15,\"stairsSteps\":9,\"f1_d_ut_atas\":13,"
+            "\"f1_s_ut_atas\":150,\"f1_d_ut_bawah\":\"D22\",\"f1_s_ut_bawah\":150,\"f1_d_bg\":10,\"f1_s_bg\":225,"
+            "\"stairsLandingLength\":1.5,\"stairsLandingWidth\":1.2,\"stairsLandingThick\":0.15,\"land_d_ut_atas\":13,"
+            "\"land_s_ut_atas\":125,\"land_d_ut_bawah\":13,\"land_s_ut_bawah\":150,\"land_d_bg\":10,\"land_s_bg\":200,"
+            "\"f1_d_bg_atas\":10,\"f1_d_bg_bawah\":10,\"f1_s_bg_atas\":225,\"f1_s_bg_bawah\":225,\"bordes_enabled\":true,"
+            "\"bordes_manual\":true,\"bd_d_ut_atas\":13,\"bd_s_ut_atas\":125,\"bd_d_ut_bawah\":13,\"bd_s_ut_bawah\":150,"
+            "\"bd_d_bg\":10,\"bd_s_bg\":200,\"flight2_length\":2.5200000000000005,\"flight2_manual\":false,\"f2_d_ut_atas\":13,"
+            "\"f2_s_ut_atas\":150,\"f2_d_ut_bawah\":\"D22\",\"f2_s_ut_bawah\":150,\"f2_d_bg_atas\":10,\"f2_d_bg_bawah\":10,"
+            "\"f2_s_bg_atas\":225,\"f2_s_bg_bawah\":225,\"stairsProfileData\":{\"stairType\":\"U\",\"concrete\":\"K250\","
+            "\"floorHeight\":3.24,\"rise\":0.18,\"tread\":0.28,\"stepCount\":18,\"flight1StepCount\":9,\"flight2StepCount\":9,"
+            "\"totalStepCount\":18,\"landingLength\":1.5,\"stairWidth\":1.2,\"waistThickness\":0.15,\"totalRise\":3.2399999999999998,"
+            "\"totalRun\":6.540000000000001,\"flight1Run\":2.5200000000000005,\"flight2Run\":2.5200000000000005,\"flight1Slope\":2.9957970558767832,"
+            "\"flight2Slope\":2.9957970558767832,\"slopeLength\":5.9915941117535665,\"angleDeg\":32.735226272107596,"
+            "\"heightGap\":4.440892098500626e-16},\"stairsProfileReview\":{\"status\":\"OK\",\"color\":\"#2f6b3f\","
+            "\"warnings\":[],\"blocking\":false}}");
+}
+
 TEST(StairForm, GroupsFollowModeModelAndProfileType) {
   const struct {
     const char* mode;

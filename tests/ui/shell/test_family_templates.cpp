@@ -287,6 +287,9 @@ TEST(FamilyPreview, SummarisesSizesAndGradesByType) {
        "1200x1000x300 | K250"},
       {"wall", {{"wallThickness", 0.2}, {"wallConcrete", "K300"}}, "200 mm | K300"},
       {"retwall", {{"retStemThickness", 0.25}, {"retConcrete", "K250"}}, "250 mm | K250"},
+      // Templates saved from stored walls hold the payloads' own thickness keys.
+      {"wall", {{"wallThick", 0.25}, {"wallConcrete", "K250"}}, "250 mm | K250"},
+      {"retwall", {{"retStemThick", 0.3}, {"retThick", 0.35}, {"retConcrete", "K300"}}, "300 mm | K300"},
       {"slab", {{"slabThick", 0.12}, {"slabConcrete", "K225"}}, "120 mm | K225"},
       {"stairs", {{"stairsConcrete", "K250"}}, "K250"},
       {"masonry_wall", {{"mwTypeName", "Bata Ringan"}, {"mwCoreMaterial", "AAC"}}, "Bata Ringan | AAC"},

@@ -23,8 +23,8 @@ namespace {
 using FakeLauncher = test::FakeSketchLauncher;
 
 std::unique_ptr<RoundColumnSketchDialog> open(RoundColumnSketchOptions options = {}) {
-  if (!options.x_axes && !options.axis_segments) options.x_axes = Json::array({0, 6});
-  if (!options.y_axes && !options.axis_segments) options.y_axes = Json::array({0, 6});
+  if (!options.x_axes && !options.axis_segments) options.x_axes = std::vector<double>{0, 6};
+  if (!options.y_axes && !options.axis_segments) options.y_axes = std::vector<double>{0, 6};
   return std::unique_ptr<RoundColumnSketchDialog>(RoundColumnSketchDialog::create(options));
 }
 

@@ -116,7 +116,9 @@ TEST(SlabSketchDialog, InputHandsThePayloadThenAddsThroughTheForm) {
   ScriptedDialogResponder dialogs;
   FakeLauncher form;
   form.answers = {true, false, true};
-  auto dialog = open({.segments = chained_rectangle(), .slab_props = Json{{"slabMark", "S-02"}}, .launcher_form = &form});
+  auto dialog = open({.segments = chained_rectangle(),
+                      .slab_props = engine::SlabPayload::from_json(Json{{"slabMark", "S-02"}}),
+                      .launcher_form = &form});
   QObject::connect(dialog.get(), &FloorFinishSketchDialog::applied, &form, &FakeLauncher::record);
   dialog->input_btn->click();
   dialog->input_btn->click();
@@ -168,7 +170,7 @@ TEST(SlabSketchDialog, PropertiesInAndOut) {
                    {"slabConcrete", "K450"},  {"slabThick", 0.05},       {"slabOnGround", false},
                    {"slabB0Thick", 0.4},      {"slab_d_atas_x", 22},     {"slab_s_atas_x", 0},
                    {"slab_d_bawah_x", 16},    {"slab_s_bawah_x", 600},   {"extra", "kept by the form"}};
-  auto dialog = open({.segments = chained_rectangle(), .slab_props = props});
+  auto dialog = open({.segments = chained_rectangle(), .slab_props = engine::SlabPayload::from_json(props)});
   EXPECT_EQ(dialog->meta_mark->text(), "  S-01  ");
   EXPECT_EQ(dialog->meta_qty->value(), 1);
   EXPECT_EQ(dialog->meta_concrete->currentText(), "K450");
@@ -297,7 +299,7 @@ TEST(SlabSketchDialogLooks, Grab) {
       Json::array({Json{{"shape", "rect"}, {"center_x", 1.0}, {"center_y", 1.0}, {"width_m", 0.8}, {"length_m", 0.6}},
                    Json{{"shape", "circle"}, {"center_x", 3.0}, {"center_y", 1.6}, {"radius_m", 0.35}}});
   auto dialog = open({.segments = rows, .voids = voids, .selected_segment_index = 2, .selected_void_index = 0,
-                      .slab_props = Json{{"slabMark", "S-01"}, {"slabFloor", "LT1"}}});
+                      .slab_props = engine::SlabPayload::from_json(Json{{"slabMark", "S-01"}, {"slabFloor", "LT1"}})});
   dialog->setWindowState(Qt::WindowNoState);
   dialog->resize(1280, 820);
   dialog->show();

@@ -1,0 +1,153 @@
+#pragma once
+// The column payload ("column" items, rectangular and custom-profile columns): its key
+// table and its struct. Lengths are metres, diameters and spacings whole millimetres.
+// The defaults are what the column calculation reads for an absent key; the ranges are
+// those of the column form's fields.
+//
+// The column form writes the header, the embedment and the stack; a column entered in
+// the grid sketch also carries its identity, its family mark and the whole sketch under
+// the seven sketch keys. Resolving a payload against its sketch row adds the sizes (also
+// under the row's own names width, depth and total_height), the shape and the profile.
+// The single-level keys are those of payloads without a stack.
+#include <array>
+
+#include "core/common/json.h"
+#include "core/engine/element_header.h"
+#include "core/engine/payload_keys.h"
+#include "core/geometry/column_stack_rows.h"
+
+namespace kalvoro::engine {
+
+namespace column_keys {
+
+inline constexpr KeyDescriptor mark{.key = "colMark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "colFloor", .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor grid{.key = "colGrid", .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor qty{.key = "colQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+inline constexpr KeyDescriptor concrete{.key = "colConcrete", .type = KeyType::text, .text_default = "K250"};
+// The depth the main bars run on into the pile cap; the form enters it in millimetres.
+inline constexpr KeyDescriptor embed_depth{.key = "colEmbedDepth", .type = KeyType::real, .unit = "m", .range = {0, 10}};
+// The vertical stack: a list of stack segment rows (column_stack_rows.h).
+inline constexpr KeyDescriptor segments{.key = "colSegments", .type = KeyType::map};
+// A single-level column.
+inline constexpr KeyDescriptor height{.key = "colHeight", .type = KeyType::real, .unit = "m", .number_default = 3};
+inline constexpr KeyDescriptor width{.key = "colWidth", .type = KeyType::real, .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor depth{.key = "colDepth", .type = KeyType::real, .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor main_bar{.key = "colMainBar", .type = KeyType::whole, .number_default = 8};
+inline constexpr KeyDescriptor main_dia = bar_diameter_key("colMainDia", 16);
+inline constexpr KeyDescriptor support_tie_dia = bar_diameter_key("colSupportTieDia", 10);
+inline constexpr KeyDescriptor support_tie_space = bar_spacing_key("colSupportTieSpace", 100);
+inline constexpr KeyDescriptor mid_tie_dia = bar_diameter_key("colMidTieDia", 10);
+inline constexpr KeyDescriptor mid_tie_space = bar_spacing_key("colMidTieSpace", 150);
+inline constexpr KeyDescriptor hook_dia = bar_diameter_key("colHookDia", 10);
+// Cross-ties per tier; null and "" count as 0, a fraction is cut toward zero.
+inline constexpr KeyDescriptor hook_count_x{.key = "colHookCountX", .type = KeyType::whole, .range = {0, 12}};
+inline constexpr KeyDescriptor hook_count_y{.key = "colHookCountY", .type = KeyType::whole, .range = {0, 12}};
+// Absent cross-tie spacings are those of the ties of the zone.
+inline constexpr KeyDescriptor hook_support_space = bar_spacing_key("colHookSupportSpace", 100);
+inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key("colHookMidSpace", 150);
+// The single tie line of older payloads: kept, read by no calculation.
+inline constexpr KeyDescriptor tie_dia = bar_diameter_key("colTieDia", 10);
+inline constexpr KeyDescriptor tie_space{.key = "colTieSpace", .type = KeyType::real, .unit = "m", .number_default = 0.15};
+// The column's identity within its sketch; "columnId" is read where "column_id" is empty.
+inline constexpr KeyDescriptor column_id{.key = "column_id", .type = KeyType::text};
+inline constexpr KeyDescriptor legacy_column_id{.key = "columnId", .type = KeyType::text};
+inline constexpr KeyDescriptor base_mark{.key = "colBaseMark", .type = KeyType::text};
+inline constexpr KeyDescriptor template_name{.key = "template_name", .type = KeyType::text};
+// The cross-section: "rect" or "custom", written under two names; "shape" is read where
+// both are empty. A custom section keeps its profile, also under two names.
+inline constexpr KeyDescriptor item_shape{.key = "itemShape", .type = KeyType::text, .text_default = "rect"};
+inline constexpr KeyDescriptor col_item_shape{.key = "colItemShape", .type = KeyType::text, .text_default = "rect"};
+inline constexpr KeyDescriptor shape{.key = "shape", .type = KeyType::text};
+inline constexpr KeyDescriptor custom_profile{.key = "colCustomProfile", .type = KeyType::map};
+inline constexpr KeyDescriptor profile{.key = "custom_profile", .type = KeyType::map};
+// The resolved sizes under the sketch row's names.
+inline constexpr KeyDescriptor row_width{.key = "width", .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor row_depth{.key = "depth", .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor total_height{.key = "total_height", .type = KeyType::real, .unit = "m"};
+// The grid sketch the column came from, whole; only the columns' rows are read.
+inline constexpr KeyDescriptor sketch_axis_segments{.key = "colSketchAxisSegments", .type = KeyType::map};
+inline constexpr KeyDescriptor sketch_x_axes{.key = "colSketchXAxes", .type = KeyType::map};
+inline constexpr KeyDescriptor sketch_y_axes{.key = "colSketchYAxes", .type = KeyType::map};
+inline constexpr KeyDescriptor sketch_columns{.key = "colSketchColumns", .type = KeyType::map};
+inline constexpr KeyDescriptor sketch_selected_column_id{.key = "colSketchSelectedColumnId", .type = KeyType::text};
+inline constexpr KeyDescriptor sketch_template_props{.key = "colSketchTemplateProps", .type = KeyType::map};
+inline constexpr KeyDescriptor sketch_summary{.key = "colSketchSummary", .type = KeyType::map};
+
+}  // namespace column_keys
+
+// The seven keys a column payload stores its grid sketch under, in the order written.
+struct ColumnSketchKeys {
+  const KeyDescriptor& axis_segments;
+  const KeyDescriptor& x_axes;
+  const KeyDescriptor& y_axes;
+  const KeyDescriptor& columns;
+  const KeyDescriptor& selected_column_id;
+  const KeyDescriptor& template_props;
+  const KeyDescriptor& summary;
+
+  std::array<const KeyDescriptor*, 7> all() const {
+    return {&axis_segments, &x_axes, &y_axes, &columns, &selected_column_id, &template_props, &summary};
+  }
+};
+inline constexpr ColumnSketchKeys COLUMN_SKETCH_KEYS{
+    column_keys::sketch_axis_segments,      column_keys::sketch_x_axes,         column_keys::sketch_y_axes,
+    column_keys::sketch_columns,            column_keys::sketch_selected_column_id,
+    column_keys::sketch_template_props,     column_keys::sketch_summary};
+
+struct ColumnPayload {
+  KeyValue mark{column_keys::mark};
+  KeyValue floor{column_keys::floor};
+  KeyValue grid{column_keys::grid};
+  KeyValue qty{column_keys::qty};
+  KeyValue concrete{column_keys::concrete};
+  KeyValue embed_depth{column_keys::embed_depth};
+  KeyValue segments{column_keys::segments};
+  KeyValue height{column_keys::height};
+  KeyValue width{column_keys::width};
+  KeyValue depth{column_keys::depth};
+  KeyValue main_bar{column_keys::main_bar};
+  KeyValue main_dia{column_keys::main_dia};
+  KeyValue support_tie_dia{column_keys::support_tie_dia};
+  KeyValue support_tie_space{column_keys::support_tie_space};
+  KeyValue mid_tie_dia{column_keys::mid_tie_dia};
+  KeyValue mid_tie_space{column_keys::mid_tie_space};
+  KeyValue hook_dia{column_keys::hook_dia};
+  KeyValue hook_count_x{column_keys::hook_count_x};
+  KeyValue hook_count_y{column_keys::hook_count_y};
+  KeyValue hook_support_space{column_keys::hook_support_space};
+  KeyValue hook_mid_space{column_keys::hook_mid_space};
+  KeyValue tie_dia{column_keys::tie_dia};
+  KeyValue tie_space{column_keys::tie_space};
+  KeyValue column_id{column_keys::column_id};
+  KeyValue legacy_column_id{column_keys::legacy_column_id};
+  KeyValue base_mark{column_keys::base_mark};
+  KeyValue template_name{column_keys::template_name};
+  KeyValue item_shape{column_keys::item_shape};
+  KeyValue col_item_shape{column_keys::col_item_shape};
+  KeyValue shape{column_keys::shape};
+  KeyValue custom_profile{column_keys::custom_profile};
+  KeyValue profile{column_keys::profile};
+  KeyValue row_width{column_keys::row_width};
+  KeyValue row_depth{column_keys::row_depth};
+  KeyValue total_height{column_keys::total_height};
+  KeyValue sketch_axis_segments{column_keys::sketch_axis_segments};
+  KeyValue sketch_x_axes{column_keys::sketch_x_axes};
+  KeyValue sketch_y_axes{column_keys::sketch_y_axes};
+  KeyValue sketch_columns{column_keys::sketch_columns};
+  KeyValue sketch_selected_column_id{column_keys::sketch_selected_column_id};
+  KeyValue sketch_template_props{column_keys::sketch_template_props};
+  KeyValue sketch_summary{column_keys::sketch_summary};
+  // Every stored key in its stored order; the keys above hold null placeholders.
+  Json rest = Json::object();
+
+  static constexpr std::size_t KEY_COUNT = 42;
+  static ColumnPayload from_json(const Json& data);
+  Json to_json() const;
+  // The key values in table order, the order a new payload is written in.
+  std::array<KeyValue*, KEY_COUNT> key_values();
+  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
+};
+
+}  // namespace kalvoro::engine
