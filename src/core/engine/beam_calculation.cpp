@@ -330,6 +330,27 @@ std::vector<double> sketch_span_lengths(const KeyValue& segments, const KeyValue
   return lengths;
 }
 
+struct MemberSize {
+  double length = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+};
+
+// The detailing input of a beam or tie beam: its size, count and cover, then its supports,
+// bars and stirrups, stock bar length and sketched spans, read in that order.
+template <class Payload>
+BeamLikeInput member_input(const Payload& data, const MemberSize& size, int qty, double cover, bool tie_beam) {
+  BeamLikeInput in = read_beam_like_bars(data.support_count, data.hook_type, data.bars);
+  in.total_length = size.length;
+  in.width = size.width;
+  in.height = size.height;
+  in.qty = qty;
+  in.cover = cover;
+  in.bar_length_std = data.bar_length.number(Calculator::get_standard_bar_length());
+  in.span_lengths = sketch_span_lengths(data.sketch_segments, data.sketch_support_nodes, tie_beam);
+  return in;
+}
+
 void apply_detailing(CalculationResult& result, BeamLikeReinforcement&& bars) {
   result.steel = std::move(bars.steel);
   result.stirrup = std::move(bars.stirrup);
@@ -357,15 +378,9 @@ CalculationResult Calculator::calculate_tiebeam(const TieBeamPayload& data) cons
   const int qty = header.qty();
   const double b0_thick = data.b0_thick.number();
 
-  BeamLikeInput in = read_beam_like_bars(data.support_count, data.hook_type, data.bars);
-  in.total_length = length;
-  in.width = width;
-  in.height = height;
-  in.qty = qty;
-  // A tie beam is formed above its blinding: it takes the above-ground cover.
-  in.cover = _default_cover(false, "beam");
-  in.bar_length_std = data.bar_length.number(get_standard_bar_length());
-  in.span_lengths = sketch_span_lengths(data.sketch_segments, data.sketch_support_nodes, true);
+  // A tie beam is formed above its blinding: it takes the above-ground cover. Its spans
+  // are detailed on their axis.
+  const BeamLikeInput in = member_input(data, {length, width, height}, qty, _default_cover(false, "beam"), true);
 
   CalculationResult result;
   header.apply_to(result);
@@ -398,16 +413,9 @@ CalculationResult Calculator::calculate_beam(const BeamPayload& data) const {
   const double slab_thick = data.slab_thick.number();
   const double b0_thick = data.b0_thick.number();
 
-  BeamLikeInput in = read_beam_like_bars(data.support_count, data.hook_type, data.bars);
-  // The bars run over the full length into the supports.
-  in.total_length = length;
-  in.width = width;
-  in.height = height;
-  in.qty = qty;
-  in.cover = _default_cover(on_ground, "beam");
-  in.bar_length_std = data.bar_length.number(get_standard_bar_length());
-  // A sketched span is detailed between its support faces.
-  in.span_lengths = sketch_span_lengths(data.sketch_segments, data.sketch_support_nodes, false);
+  // The bars run over the full length into the supports; a sketched span is detailed
+  // between its support faces.
+  const BeamLikeInput in = member_input(data, {length, width, height}, qty, _default_cover(on_ground, "beam"), false);
 
   CalculationResult result;
   header.apply_to(result);

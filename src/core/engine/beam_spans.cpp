@@ -35,7 +35,8 @@ const Json* stored_rows(const Json& payload, std::string_view key) {
 }  // namespace
 
 beam_sketch::SupportRowMap beam_sketch_support_rows(const Json& payload, bool tie_beam) {
-  return support_rows(find_key(payload, (tie_beam ? tie_beam_keys::sketch_support_nodes : beam_keys::sketch_support_nodes).key));
+  const KeyDescriptor& nodes = tie_beam ? tie_beam_keys::sketch_support_nodes : beam_keys::sketch_support_nodes;
+  return support_rows(find_key(payload, nodes.key));
 }
 
 std::vector<double> beam_sketch_clear_lengths(const Json* segments, const Json* support_nodes, bool tie_beam) {

@@ -25,8 +25,8 @@ std::vector<StirrupEntry> stirrup_entries(const CalculationResult& result,
   std::vector<StirrupEntry> entries;
   if (!result.stirrup) return entries;
   const StirrupData& data = *result.stirrup;
-  for (const auto& [zone_key, zone] : {std::pair<const char*, const std::optional<StirrupZone>*>{"support", &data.support},
-                                       std::pair<const char*, const std::optional<StirrupZone>*>{"midspan", &data.midspan}}) {
+  using Zone = std::pair<const char*, const std::optional<StirrupZone>*>;
+  for (const auto& [zone_key, zone] : {Zone{"support", &data.support}, Zone{"midspan", &data.midspan}}) {
     if (!zone->has_value()) continue;
     StirrupEntry entry;
     entry.type = zone_type(zone_key);

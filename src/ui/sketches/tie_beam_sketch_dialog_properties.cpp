@@ -169,11 +169,14 @@ MasonrySketchDialog::PropertyRows LegacyTieBeamSketchDialog::_segment_properties
     cutting_text = bs::_segment_properties_stirrup_cutting_text(support_length, mid_length);
     stirrup_count = result.stirrup->total_count;
   }
-  const long long width_mm = segment::_mm_value_from_m(prop_real(data, engine::beam_keys::width.key, prop_real(data, engine::tie_beam_keys::width.key, 0.0)));
+  namespace beam_keys = engine::beam_keys;
+  namespace tie_keys = engine::tie_beam_keys;
+  const long long width_mm =
+      segment::_mm_value_from_m(prop_real(data, beam_keys::width.key, prop_real(data, tie_keys::width.key, 0.0)));
   const long long height_mm =
-      segment::_mm_value_from_m(prop_real(data, engine::beam_keys::height.key, prop_real(data, engine::tie_beam_keys::height.key, 0.0)));
+      segment::_mm_value_from_m(prop_real(data, beam_keys::height.key, prop_real(data, tie_keys::height.key, 0.0)));
   std::string grade = result.concrete;
-  if (grade.empty()) grade = prop_text(data, {engine::beam_keys::concrete.key, engine::tie_beam_keys::concrete.key}, "K250");
+  if (grade.empty()) grade = prop_text(data, {beam_keys::concrete.key, tie_keys::concrete.key}, "K250");
   return {
       {"Kode", _segment_code(index, row)},
       {"Panjang Segment", q(bs::_properties_mm_text(length))},
