@@ -6,6 +6,7 @@
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/beam_spans.h"
 #include "core/engine/calculator.h"
 #include "core/engine/element_header.h"
@@ -86,30 +87,30 @@ StirrupData equal_span_stirrups(const BeamLikeInput& in, int supports, double sp
   const int midspan_stirrups = count_product(mid_count, spans, in.qty);
 
   StirrupData stirrup = stirrup_totals(in, support_stirrups, midspan_stirrups, loss_stirrup_enabled);
-  stirrup.support = Json{
-      {"dia", in.support_stirrup_dia},
-      {"count", support_stirrups},
-      {"count_left", count_product(end_count, in.qty)},
-      {"count_right", count_product(end_count, in.qty)},
-      {"count_internal_each", count_product(internal_count, in.qty)},
-      {"count_internal_total", count_product(internal_count, internal_supports, in.qty)},
-      {"support_count", supports},
-      {"space", in.support_stirrup_space},
-      {"length", stirrup_length(in, in.support_stirrup_dia)},
-      {"zone", "support"},
-      {"zone_left_length", end_zone},
-      {"zone_right_length", end_zone},
-      {"zone_internal_length", internal_zone},
+  stirrup.support = StirrupZone{
+      .dia = in.support_stirrup_dia,
+      .count = support_stirrups,
+      .space = in.support_stirrup_space,
+      .length = stirrup_length(in, in.support_stirrup_dia),
+      .zone = "support",
+      .count_left = count_product(end_count, in.qty),
+      .count_right = count_product(end_count, in.qty),
+      .count_internal_each = count_product(internal_count, in.qty),
+      .count_internal_total = count_product(internal_count, internal_supports, in.qty),
+      .support_count = supports,
+      .zone_left_length = end_zone,
+      .zone_right_length = end_zone,
+      .zone_internal_length = internal_zone,
   };
-  stirrup.midspan = Json{
-      {"dia", in.mid_stirrup_dia},
-      {"count", midspan_stirrups},
-      {"count_each_span", count_product(mid_count, in.qty)},
-      {"span_count", spans},
-      {"space", in.mid_stirrup_space},
-      {"length", stirrup_length(in, in.mid_stirrup_dia)},
-      {"zone", "midspan"},
-      {"zone_length", midspan_zone},
+  stirrup.midspan = StirrupZone{
+      .dia = in.mid_stirrup_dia,
+      .count = midspan_stirrups,
+      .space = in.mid_stirrup_space,
+      .length = stirrup_length(in, in.mid_stirrup_dia),
+      .zone = "midspan",
+      .count_each_span = count_product(mid_count, in.qty),
+      .span_count = spans,
+      .zone_length = midspan_zone,
   };
   return stirrup;
 }
@@ -122,8 +123,10 @@ StirrupData sketched_stirrups(const BeamLikeInput& in, const std::vector<double>
   auto zone_count = [&](double zone, double space) {
     return zone > 0.0 ? Calculator::calculate_stirrup_count(zone, space, in.cover) : 0;
   };
-  Json support_counts = Json::array();
-  Json midspan_counts = Json::array();
+  std::vector<int> support_counts;
+  std::vector<int> midspan_counts;
+  support_counts.reserve(span_lengths.size());
+  midspan_counts.reserve(span_lengths.size());
   long long support_total = 0;
   long long midspan_total = 0;
   for (double length : span_lengths) {
@@ -141,28 +144,28 @@ StirrupData sketched_stirrups(const BeamLikeInput& in, const std::vector<double>
   const int support_stirrups = count_product(support_total, 1);
   const int midspan_stirrups = count_product(midspan_total, 1);
   StirrupData stirrup = stirrup_totals(in, support_stirrups, midspan_stirrups, loss_stirrup_enabled);
-  stirrup.support = Json{
-      {"dia", in.support_stirrup_dia},
-      {"count", support_stirrups},
-      {"count_left", first_end},
-      {"count_right", last_end},
-      {"count_internal_total", count_product(support_total - first_end - last_end, 1)},
-      {"support_count", spans + 1},
-      {"space", in.support_stirrup_space},
-      {"length", stirrup_length(in, in.support_stirrup_dia)},
-      {"zone", "support"},
-      {"zone_left_length", 0.25 * span_lengths.front()},
-      {"zone_right_length", 0.25 * span_lengths.back()},
-      {"span_counts", std::move(support_counts)},
+  stirrup.support = StirrupZone{
+      .dia = in.support_stirrup_dia,
+      .count = support_stirrups,
+      .space = in.support_stirrup_space,
+      .length = stirrup_length(in, in.support_stirrup_dia),
+      .zone = "support",
+      .count_left = first_end,
+      .count_right = last_end,
+      .count_internal_total = count_product(support_total - first_end - last_end, 1),
+      .support_count = spans + 1,
+      .zone_left_length = 0.25 * span_lengths.front(),
+      .zone_right_length = 0.25 * span_lengths.back(),
+      .span_counts = std::move(support_counts),
   };
-  stirrup.midspan = Json{
-      {"dia", in.mid_stirrup_dia},
-      {"count", midspan_stirrups},
-      {"span_count", spans},
-      {"space", in.mid_stirrup_space},
-      {"length", stirrup_length(in, in.mid_stirrup_dia)},
-      {"zone", "midspan"},
-      {"span_counts", std::move(midspan_counts)},
+  stirrup.midspan = StirrupZone{
+      .dia = in.mid_stirrup_dia,
+      .count = midspan_stirrups,
+      .space = in.mid_stirrup_space,
+      .length = stirrup_length(in, in.mid_stirrup_dia),
+      .zone = "midspan",
+      .span_count = spans,
+      .span_counts = std::move(midspan_counts),
   };
   return stirrup;
 }
@@ -291,42 +294,61 @@ BeamLikeReinforcement Calculator::_build_beam_like_reinforcement(const BeamLikeI
 
 namespace {
 
-// The stirrup and bar keys of one member family ("beam" or "tie" prefix).
-BeamLikeInput read_beam_like_bars(const Json& data, const std::string& prefix, int default_top_bar,
-                                  int default_bot_bar, int default_mid_top_bar,
-                                  int default_mid_bot_bar, int default_dia) {
+// The supports and the bar and stirrup values of one member; the counts and diameters as
+// stored, cut to whole numbers, the spacings in metres.
+BeamLikeInput read_beam_like_bars(const KeyValue& support_count, const KeyValue& hook_type, const BeamLikeBars& bars) {
   BeamLikeInput in;
-  in.support_count = std::max(2, payload_whole_or(data, prefix + "SupportCount", 2));
-  in.hook_type_d = payload_whole_or(data, prefix + "HookType", 12);
-  in.support_top_bar = payload_count(data, prefix + "SupportTopBar", default_top_bar);
-  in.support_top_dia = payload_count(data, prefix + "SupportTopDia", default_dia);
-  in.support_bot_bar = payload_count(data, prefix + "SupportBotBar", default_bot_bar);
-  in.support_bot_dia = payload_count(data, prefix + "SupportBotDia", default_dia);
-  in.mid_top_bar = payload_count(data, prefix + "MidTopBar", default_mid_top_bar);
-  in.mid_top_dia = payload_count(data, prefix + "MidTopDia", default_dia);
-  in.mid_bot_bar = payload_count(data, prefix + "MidBotBar", default_mid_bot_bar);
-  in.mid_bot_dia = payload_count(data, prefix + "MidBotDia", default_dia);
-  in.support_stirrup_dia = payload_count(data, prefix + "SupportStirrupDia", 10);
-  in.support_stirrup_space = payload_number(data, prefix + "SupportStirrupSpace", 100) / 1000.0;
-  in.mid_stirrup_dia = payload_count(data, prefix + "MidStirrupDia", 10);
-  in.mid_stirrup_space = payload_number(data, prefix + "MidStirrupSpace", 150) / 1000.0;
+  in.support_count = std::max(2, stored_whole_or(support_count));
+  in.hook_type_d = stored_whole_or(hook_type);
+  in.support_top_bar = bars.support_top_bar.count();
+  in.support_top_dia = bars.support_top_dia.count();
+  in.support_bot_bar = bars.support_bot_bar.count();
+  in.support_bot_dia = bars.support_bot_dia.count();
+  in.mid_top_bar = bars.mid_top_bar.count();
+  in.mid_top_dia = bars.mid_top_dia.count();
+  in.mid_bot_bar = bars.mid_bot_bar.count();
+  in.mid_bot_dia = bars.mid_bot_dia.count();
+  in.support_stirrup_dia = bars.support_stirrup_dia.count();
+  in.support_stirrup_space = bars.support_stirrup_space.number() / 1000.0;
+  in.mid_stirrup_dia = bars.mid_stirrup_dia.count();
+  in.mid_stirrup_space = bars.mid_stirrup_space.number() / 1000.0;
   return in;
 }
 
 // An override length: absent or null means "not set".
-double optional_length(const Json& data, std::string_view key, double fallback) {
-  const Json* value = find_key(data, key);
-  if (!value || value->is_null()) return fallback;
-  return payload_number(data, key, fallback);
+double optional_length(const KeyValue& value, double fallback) {
+  if (!value.present() || value.stored().is_null()) return fallback;
+  return value.number(fallback);
 }
 
 // The detailing lengths of the spans a sketched member carries; none when it carries no
 // span of any length, so that it is detailed by its length and support count.
-std::vector<double> sketch_span_lengths(const Json& data, bool tie_beam) {
-  std::vector<double> lengths;
-  for (const SketchSpan& span : beam_sketch_spans(data, tie_beam)) lengths.push_back(span.clear_length);
+std::vector<double> sketch_span_lengths(const KeyValue& segments, const KeyValue& support_nodes, bool tie_beam) {
+  std::vector<double> lengths =
+      beam_sketch_clear_lengths(segments.stored_or_null(), support_nodes.stored_or_null(), tie_beam);
   if (std::none_of(lengths.begin(), lengths.end(), [](double length) { return length > 0.0; })) lengths.clear();
   return lengths;
+}
+
+struct MemberSize {
+  double length = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+};
+
+// The detailing input of a beam or tie beam: its size, count and cover, then its supports,
+// bars and stirrups, stock bar length and sketched spans, read in that order.
+template <class Payload>
+BeamLikeInput member_input(const Payload& data, const MemberSize& size, int qty, double cover, bool tie_beam) {
+  BeamLikeInput in = read_beam_like_bars(data.support_count, data.hook_type, data.bars);
+  in.total_length = size.length;
+  in.width = size.width;
+  in.height = size.height;
+  in.qty = qty;
+  in.cover = cover;
+  in.bar_length_std = data.bar_length.number(Calculator::get_standard_bar_length());
+  in.span_lengths = sketch_span_lengths(data.sketch_segments, data.sketch_support_nodes, tie_beam);
+  return in;
 }
 
 void apply_detailing(CalculationResult& result, BeamLikeReinforcement&& bars) {
@@ -339,28 +361,26 @@ void apply_detailing(CalculationResult& result, BeamLikeReinforcement&& bars) {
   result.has_heel = false;
 }
 
-constexpr ElementHeaderKeys kTieBeamHeader{"tie", "K225", "TB-XX"};
-constexpr ElementHeaderKeys kBeamHeader{"beam", "K225", "B-XX"};
+constexpr ElementHeaderKeys kTieBeamHeader{"tie", tie_beam_keys::concrete.text_default, "TB-XX"};
+constexpr ElementHeaderKeys kBeamHeader{"beam", beam_keys::concrete.text_default, "B-XX"};
 
 }  // namespace
 
 CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
-  const double length = payload_number(data, "tieLength", 4.0);
-  const double width = payload_number(data, "tieWidth", 0.25);
-  const double height = payload_number(data, "tieHeight", 0.4);
-  const ElementHeader header = read_element_header(data, kTieBeamHeader);
-  const int qty = header.qty();
-  const double b0_thick = payload_number(data, "tieB0Thick", 0.05);
+  return calculate_tiebeam(TieBeamPayload::read_for_calculation(data));
+}
 
-  BeamLikeInput in = read_beam_like_bars(data, "tie", 4, 2, 2, 4, 13);
-  in.total_length = length;
-  in.width = width;
-  in.height = height;
-  in.qty = qty;
-  // A tie beam is formed above its blinding: it takes the above-ground cover.
-  in.cover = _default_cover(false, "beam");
-  in.bar_length_std = payload_number(data, "tieBarLength", get_standard_bar_length());
-  in.span_lengths = sketch_span_lengths(data, true);
+CalculationResult Calculator::calculate_tiebeam(const TieBeamPayload& data) const {
+  const double length = data.length.number();
+  const double width = data.width.number();
+  const double height = data.height.number();
+  const ElementHeader header = read_element_header(data.header(), kTieBeamHeader);
+  const int qty = header.qty();
+  const double b0_thick = data.b0_thick.number();
+
+  // A tie beam is formed above its blinding: it takes the above-ground cover. Its spans
+  // are detailed on their axis.
+  const BeamLikeInput in = member_input(data, {length, width, height}, qty, _default_cover(false, "beam"), true);
 
   CalculationResult result;
   header.apply_to(result);
@@ -368,7 +388,7 @@ CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
   result.volume = length * width * height * qty;
   // Both sides over the full height; the soffit rests on the blinding.
   result.formwork = 2.0 * length * height * qty;
-  result.formwork_type = payload_text(data, "tieFormType", "plywood");
+  result.formwork_type = data.form_type.text();
   result.b0_volume = length * width * b0_thick * qty;
   result.b0_thickness = b0_thick;
   result.unit = "bh";
@@ -378,27 +398,24 @@ CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
 }
 
 CalculationResult Calculator::calculate_beam(const Json& data) const {
-  const double length = payload_number(data, "beamLength", 0.0);
-  const double width = payload_number(data, "beamWidth", 0.0);
-  const double height = payload_number(data, "beamHeight", 0.0);
-  const ElementHeader header = read_element_header(data, kBeamHeader);
-  const int qty = header.qty();
-  const double concrete_length = optional_length(data, "beamConcreteLength", length);
-  const double formwork_length = optional_length(data, "beamFormworkLength", concrete_length);
-  const bool on_ground = payload_flag(data, "beamOnGround", false);
-  const double slab_thick = payload_number(data, "beamSlabThick", 0.0);
-  const double b0_thick = payload_number(data, "beamB0Thick", 0.0);
+  return calculate_beam(BeamPayload::read_for_calculation(data));
+}
 
-  BeamLikeInput in = read_beam_like_bars(data, "beam", 0, 0, 0, 0, 16);
-  // The bars run over the full length into the supports.
-  in.total_length = length;
-  in.width = width;
-  in.height = height;
-  in.qty = qty;
-  in.cover = _default_cover(on_ground, "beam");
-  in.bar_length_std = payload_number(data, "beamBarLength", get_standard_bar_length());
-  // A sketched span is detailed between its support faces.
-  in.span_lengths = sketch_span_lengths(data, false);
+CalculationResult Calculator::calculate_beam(const BeamPayload& data) const {
+  const double length = data.length.number();
+  const double width = data.width.number();
+  const double height = data.height.number();
+  const ElementHeader header = read_element_header(data.header(), kBeamHeader);
+  const int qty = header.qty();
+  const double concrete_length = optional_length(data.concrete_length, length);
+  const double formwork_length = optional_length(data.formwork_length, concrete_length);
+  const bool on_ground = data.on_ground.flag();
+  const double slab_thick = data.slab_thick.number();
+  const double b0_thick = data.b0_thick.number();
+
+  // The bars run over the full length into the supports; a sketched span is detailed
+  // between its support faces.
+  const BeamLikeInput in = member_input(data, {length, width, height}, qty, _default_cover(on_ground, "beam"), false);
 
   CalculationResult result;
   header.apply_to(result);

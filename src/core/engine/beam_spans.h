@@ -22,6 +22,11 @@ struct SketchSpan {
 // entries that are not maps skipped; none when the payload carries no rows.
 std::vector<SketchSpan> beam_sketch_spans(const Json& payload, bool tie_beam);
 
+// The detailing length of each span of the stored segment rows (clear_length above), rows
+// that are not maps skipped; segments and support_nodes are the stored lists, nullptr
+// when absent.
+std::vector<double> beam_sketch_clear_lengths(const Json* segments, const Json* support_nodes, bool tie_beam);
+
 // The support rows of beamSketchSupportNodes (tieSketchSupportNodes) by trimmed node key;
 // a later row with the same key wins.
 beam_sketch::SupportRowMap beam_sketch_support_rows(const Json& payload, bool tie_beam);

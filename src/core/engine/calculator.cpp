@@ -63,7 +63,10 @@ int stored_count(const Json* value, std::string_view key, int fallback) {
 }
 
 int payload_whole_or(const Json& data, std::string_view key, int fallback) {
-  const Json* value = find_key(data, key);
+  return stored_whole_or(find_key(data, key), key, fallback);
+}
+
+int stored_whole_or(const Json* value, std::string_view key, int fallback) {
   if (!value || value->is_null()) return fallback;
   if (value->is_boolean()) return value->get<bool>() ? 1 : fallback;
   if (value->is_number()) {

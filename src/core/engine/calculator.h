@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "core/common/json.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/constants.h"
 #include "core/engine/footing_payload.h"
 #include "core/engine/records.h"
@@ -53,6 +54,11 @@ double stored_number(const Json* value, std::string_view key, double fallback);
 int stored_count(const Json* value, std::string_view key, int fallback);
 std::string stored_text(const Json* value, std::string_view fallback);
 bool stored_flag(const Json* value, bool fallback);
+int stored_whole_or(const Json* value, std::string_view key, int fallback);
+// A KeyValue read as payload_whole_or reads it, its default the fallback.
+inline int stored_whole_or(const KeyValue& value) {
+  return stored_whole_or(value.stored_or_null(), value.key(), static_cast<int>(value.descriptor().number_default));
+}
 
 // ---- Results of the primitives -------------------------------------------------
 struct SpliceInfo {
@@ -176,7 +182,9 @@ class Calculator {
   // ---- Element calculations: payload in, result out ------------------------------
   // Each throws (InvalidInputError and the like) when the payload cannot be computed.
   CalculationResult calculate_beam(const Json& data) const;
+  CalculationResult calculate_beam(const BeamPayload& data) const;
   CalculationResult calculate_tiebeam(const Json& data) const;
+  CalculationResult calculate_tiebeam(const TieBeamPayload& data) const;
   CalculationResult calculate_column(const Json& data) const;
   // A column normalised with its family, given the sketch row position that the
   // normalisation found for it (see normalize_column_group_sources).

@@ -145,12 +145,8 @@ TieLines compute_ties(const TieInput& input, const TieLabels& labels) {
   return out;
 }
 
-Json zone_map(const StirrupEntry& entry) {
-  return Json{{"dia", entry.dia},
-              {"count", entry.count},
-              {"space", entry.space},
-              {"length", entry.length},
-              {"zone", entry.zone}};
+StirrupZone zone_map(const StirrupEntry& entry) {
+  return {.dia = entry.dia, .count = entry.count, .space = entry.space, .length = entry.length, .zone = entry.zone};
 }
 
 // A cross-tie count: null and "" count as 0; a fraction is cut toward zero; never below 0.

@@ -8,6 +8,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/beam_spans.h"
 #include "core/geometry/beam_sketch_rows.h"
 
@@ -26,9 +27,14 @@ struct BeamLikeKeys {
 };
 
 // The segment and support rows are read by beam_sketch_spans.
-constexpr BeamLikeKeys kBeamKeys{"beamSketchSummary", "beamMark",      "beamWidth",
-                                 "beamHeight",        "beamSlabThick", "beamB0Thick"};
-constexpr BeamLikeKeys kTieKeys{"tieSketchSummary", "tieMark", "tieWidth", "tieHeight", nullptr, "tieB0Thick"};
+namespace beam_keys = engine::beam_keys;
+namespace tie_beam_keys = engine::tie_beam_keys;
+constexpr BeamLikeKeys kBeamKeys{beam_keys::sketch_summary.key.data(), beam_keys::mark.key.data(),
+                                 beam_keys::width.key.data(),          beam_keys::height.key.data(),
+                                 beam_keys::slab_thick.key.data(),     beam_keys::b0_thick.key.data()};
+constexpr BeamLikeKeys kTieKeys{tie_beam_keys::sketch_summary.key.data(), tie_beam_keys::mark.key.data(),
+                                tie_beam_keys::width.key.data(),          tie_beam_keys::height.key.data(),
+                                nullptr,                                  tie_beam_keys::b0_thick.key.data()};
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -46,12 +52,6 @@ bool is_segment_item(const CalculationResult& item) {
   return value_bool(item.source_data, "_export_segment_item", false);
 }
 
-long long zone_whole(const Json& zone, std::string_view key) {
-  return std::max(0LL, value_int(zone, key, 0));
-}
-
-double zone_real(const Json& zone, std::string_view key) { return value_double(zone, key, 0.0); }
-
 bool is_nonempty_map(const Json& value) { return value.is_object() && !value.empty(); }
 
 // The span's stirrup entries: the support zone share first, then the midspan share.
@@ -59,50 +59,47 @@ std::vector<StirrupEntry> segment_stirrups(const CalculationResult& item, size_t
                                            size_t count) {
   std::vector<StirrupEntry> entries;
   if (!item.stirrup) return entries;
-  const Json& support = item.stirrup->support;
-  const Json& midspan = item.stirrup->midspan;
+  const std::optional<engine::StirrupZone>& support = item.stirrup->support;
+  const std::optional<engine::StirrupZone>& midspan = item.stirrup->midspan;
   const bool first = segment == 0;
   const bool last = segment + 1 == count;
 
   // A result detailed span by span holds each span's count.
-  auto span_count = [&](const Json& zone) -> std::optional<long long> {
-    const Json* counts = find_key(zone, "span_counts");
-    if (!counts || !counts->is_array() || counts->size() != count) return std::nullopt;
-    return std::max(0LL, to_int((*counts)[segment], 0));
+  auto span_count = [&](const engine::StirrupZone& zone) -> std::optional<long long> {
+    if (zone.span_counts.size() != count) return std::nullopt;
+    return std::max(0LL, static_cast<long long>(zone.span_counts[segment]));
   };
-  if (support.is_object()) {
+  auto at_least_zero = [](int value) { return std::max(0LL, static_cast<long long>(value)); };
+  if (support) {
     long long support_count = 0;
-    if (auto own = span_count(support)) {
+    if (auto own = span_count(*support)) {
       support_count = *own;
     } else if (count == 1) {
-      support_count = zone_whole(support, "count");
+      support_count = at_least_zero(support->count);
     } else {
-      long long left = zone_whole(support, "count_left");
-      long long right = zone_whole(support, "count_right");
-      long long internal_each = zone_whole(support, "count_internal_each");
+      long long left = at_least_zero(support->count_left);
+      long long right = at_least_zero(support->count_right);
+      long long internal_each = at_least_zero(support->count_internal_each);
       long long left_half = (internal_each + 1) / 2;
       long long right_half = std::max(0LL, internal_each - left_half);
       // Each internal support gives its left half to the span before it and its right
       // half to the span after it; the end supports belong to the end spans.
       support_count = (first ? left : right_half) + (last ? right : left_half);
     }
-    if (auto entry = _build_segment_stirrup_entry(
-            item, _stirrup_zone_label(item, "support"), "support", value_int(support, "dia", 0),
-            support_count, zone_real(support, "space"), zone_real(support, "length"))) {
+    if (auto entry = _build_segment_stirrup_entry(item, _stirrup_zone_label(item, "support"), "support",
+                                                  support->dia, support_count, support->space, support->length)) {
       entries.push_back(*entry);
     }
   }
-  if (midspan.is_object()) {
-    long long each_span = value_int(midspan, "count_each_span", 0);
-    const std::optional<long long> own = span_count(midspan);
+  if (midspan) {
+    long long each_span = midspan->count_each_span;
+    const std::optional<long long> own = span_count(*midspan);
     long long midspan_count =
         own ? *own
         : each_span > 0 ? each_span
-                      : static_cast<long long>(round_half_even(
-                            static_cast<double>(value_int(midspan, "count", 0)) / count, 0));
-    if (auto entry = _build_segment_stirrup_entry(
-            item, _stirrup_zone_label(item, "midspan"), "midspan", value_int(midspan, "dia", 0),
-            midspan_count, zone_real(midspan, "space"), zone_real(midspan, "length"))) {
+                      : static_cast<long long>(round_half_even(static_cast<double>(midspan->count) / count, 0));
+    if (auto entry = _build_segment_stirrup_entry(item, _stirrup_zone_label(item, "midspan"), "midspan",
+                                                  midspan->dia, midspan_count, midspan->space, midspan->length)) {
       entries.push_back(*entry);
     }
   }

@@ -25,16 +25,16 @@ std::vector<StirrupEntry> stirrup_entries(const CalculationResult& result,
   std::vector<StirrupEntry> entries;
   if (!result.stirrup) return entries;
   const StirrupData& data = *result.stirrup;
-  for (const auto& [zone_key, zone] : {std::pair<const char*, const Json*>{"support", &data.support},
-                                       std::pair<const char*, const Json*>{"midspan", &data.midspan}}) {
-    if (!zone->is_object() || zone->empty()) continue;
+  using Zone = std::pair<const char*, const std::optional<StirrupZone>*>;
+  for (const auto& [zone_key, zone] : {Zone{"support", &data.support}, Zone{"midspan", &data.midspan}}) {
+    if (!zone->has_value()) continue;
     StirrupEntry entry;
     entry.type = zone_type(zone_key);
     entry.zone = zone_key;
-    entry.dia = static_cast<int>(value_int(*zone, "dia", 0));
-    entry.count = static_cast<int>(value_int(*zone, "count", 0));
-    entry.space = value_double(*zone, "space", 0.0);
-    entry.length = value_double(*zone, "length", 0.0);
+    entry.dia = (*zone)->dia;
+    entry.count = (*zone)->count;
+    entry.space = (*zone)->space;
+    entry.length = (*zone)->length;
     entry.width = data.width;
     entry.height = data.height;
     entry.cover = data.cover;

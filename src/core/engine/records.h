@@ -85,11 +85,37 @@ struct StirrupEntry {
   int count_per_tier = 0; // cross-ties per tier
 };
 
-// The stirrups or ties of a result. A zone map is null when absent; it holds at
-// least "dia", "count", "space", "length" and "zone" (beams add their breakdown keys).
+// One zone of a result's stirrups or ties: its diameter, count, spacing, cut length and
+// zone name ("support" or "midspan"), and for beams and tie beams the breakdown the
+// per-span reports split the zone by (0 and empty where a member has none).
+struct StirrupZone {
+  int dia = 0;           // mm
+  int count = 0;         // pieces for all elements of the result
+  double space = 0.0;    // m
+  double length = 0.0;   // cut length of one piece, m
+  std::string zone;
+  // Support zones: the end zones' counts and lengths, each internal support's and all of
+  // them, the number of supports.
+  int count_left = 0;
+  int count_right = 0;
+  int count_internal_each = 0;
+  int count_internal_total = 0;
+  int support_count = 0;
+  double zone_left_length = 0.0;
+  double zone_right_length = 0.0;
+  double zone_internal_length = 0.0;
+  // Midspan zones: each span's count (equal spans), the number of spans, the zone length.
+  int count_each_span = 0;
+  int span_count = 0;
+  double zone_length = 0.0;
+  // A member detailed span by span: each span's count in span order.
+  std::vector<int> span_counts;
+};
+
+// The stirrups or ties of a result; a zone is absent when the result has none.
 struct StirrupData {
-  Json support;  // null = absent
-  Json midspan;  // null = absent
+  std::optional<StirrupZone> support;
+  std::optional<StirrupZone> midspan;
   int total_count = 0;
   double cover = 0.025;
   double width = 0.0;
@@ -187,7 +213,7 @@ struct CalculationResult {
 SteelList unique_steel_items(const CalculationResult& result);
 
 // The stirrup entries of a result: its stirrup segments when it has any, else one entry
-// per non-empty zone map of its stirrup data ("support", then "midspan") with the
+// per present zone of its stirrup data ("support", then "midspan") with the
 // stirrup's width, height and cover, typed by zone_type(zone key).
 std::vector<StirrupEntry> stirrup_entries(const CalculationResult& result,
                                           const std::function<std::string(const char* zone)>& zone_type);

@@ -10,6 +10,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/column_payload.h"
 #include "core/engine/export_items.h"
 #include "core/engine/footing_payload.h"
@@ -213,15 +214,16 @@ const Json* stem_thickness(const Json& payload) {
 
 void check_by_key(const std::string& key, const Json& p, Messages& m) {
   if (key == "beam") {
-    m.positive(p, "beamLength", "Panjang balok");
-    m.positive(p, "beamWidth", "Lebar balok");
-    m.positive(p, "beamHeight", "Tinggi balok");
-    if (whole(p, "beamSupportTopBar") + whole(p, "beamSupportBotBar") + whole(p, "beamMidTopBar") +
-            whole(p, "beamMidBotBar") <= 0) {
+    m.positive(p, beam_keys::length.key, "Panjang balok");
+    m.positive(p, beam_keys::width.key, "Lebar balok");
+    m.positive(p, beam_keys::height.key, "Tinggi balok");
+    if (whole(p, beam_keys::support_top_bar.key) + whole(p, beam_keys::support_bot_bar.key) +
+            whole(p, beam_keys::mid_top_bar.key) +
+            whole(p, beam_keys::mid_bot_bar.key) <= 0) {
       m.critical.push_back("Tulangan utama balok kosong");
     }
-    m.spacing(p, "beamSupportStirrupSpace", "Stirrup tumpuan");
-    m.spacing(p, "beamMidStirrupSpace", "Stirrup lapangan");
+    m.spacing(p, beam_keys::support_stirrup_space.key, "Stirrup tumpuan");
+    m.spacing(p, beam_keys::mid_stirrup_space.key, "Stirrup lapangan");
   } else if (key == "column") {
     check_column(p, m);
   } else if (key == "roundcolumn") {
@@ -284,16 +286,17 @@ void check_by_key(const std::string& key, const Json& p, Messages& m) {
     m.spacing(p, footing_keys::bottom_x_spacing.key, "Spacing bawah X");
     m.spacing(p, footing_keys::bottom_y_spacing.key, "Spacing bawah Y");
   } else if (key == "tiebeam") {
-    m.positive(p, "tieLength", "Panjang tie beam");
-    m.positive(p, "tieWidth", "Lebar tie beam");
-    m.positive(p, "tieHeight", "Tinggi tie beam");
-    if (whole(p, "tieSupportCount", 2) < 2) m.critical.push_back("Support tie beam < 2");
-    if (whole(p, "tieSupportTopBar") + whole(p, "tieSupportBotBar") + whole(p, "tieMidTopBar") +
-            whole(p, "tieMidBotBar") <= 0) {
+    m.positive(p, tie_beam_keys::length.key, "Panjang tie beam");
+    m.positive(p, tie_beam_keys::width.key, "Lebar tie beam");
+    m.positive(p, tie_beam_keys::height.key, "Tinggi tie beam");
+    if (whole(p, tie_beam_keys::support_count.key, 2) < 2) m.critical.push_back("Support tie beam < 2");
+    if (whole(p, tie_beam_keys::support_top_bar.key) + whole(p, tie_beam_keys::support_bot_bar.key) +
+            whole(p, tie_beam_keys::mid_top_bar.key) +
+            whole(p, tie_beam_keys::mid_bot_bar.key) <= 0) {
       m.critical.push_back("Tulangan utama tie beam kosong");
     }
-    m.spacing(p, "tieSupportStirrupSpace", "Stirrup tumpuan");
-    m.spacing(p, "tieMidStirrupSpace", "Stirrup lapangan");
+    m.spacing(p, tie_beam_keys::support_stirrup_space.key, "Stirrup tumpuan");
+    m.spacing(p, tie_beam_keys::mid_stirrup_space.key, "Stirrup lapangan");
   }
 }
 
@@ -347,15 +350,16 @@ bool repeats_ignoring_case(const std::vector<std::string>& marks) {
 }
 
 void beam_connections(const Json& p, ConnectionContext& c) {
-  if (nonempty(payload_value(p, "beamSketchSegments")) || nonempty(payload_value(p, "beamSketchSummary"))) {
+  if (nonempty(payload_value(p, beam_keys::sketch_segments.key)) ||
+      nonempty(payload_value(p, beam_keys::sketch_summary.key))) {
     return;  // sketched beams rest on the support nodes they were drawn on
   }
-  std::string left = trim(value_text(p, "beamLeftHostMark", ""));
-  std::string right = trim(value_text(p, "beamRightHostMark", ""));
-  const Json* inner_value = payload_value(p, "beamInternalHostMarks");
+  std::string left = trim(value_text(p, beam_keys::left_host_mark.key, ""));
+  std::string right = trim(value_text(p, beam_keys::right_host_mark.key, ""));
+  const Json* inner_value = payload_value(p, beam_keys::internal_host_marks.key);
   std::vector<std::string> inner = inner_value ? _parse_host_mark_list(*inner_value)
                                                : std::vector<std::string>{};
-  long long supports = std::max(2LL, whole(p, "beamSupportCount", 2));
+  long long supports = std::max(2LL, whole(p, beam_keys::support_count.key, 2));
   long long required_inner = supports - 2;
 
   bool has_left = !blank(left);
@@ -424,16 +428,17 @@ void wall_connections(const Json& p, ConnectionContext& c) {
 
 Json beam_details(const CalculationResult& item) {
   const Json& p = item.source_data;
-  double length = real(p, "beamLength");
+  double length = real(p, beam_keys::length.key);
   if (is_span_row(item)) {
-    length = span_length(item, "beamSketchSegments", "beamSketchWorkspaceSegments", length);
+    length = span_length(item, beam_keys::sketch_segments.key.data(),
+                         beam_keys::sketch_workspace_segments.key.data(), length);
   }
   return {{"length_m", length},
-          {"width_m", real(p, "beamWidth")},
-          {"height_m", real(p, "beamHeight")},
-          {"top_bar", whole(p, "beamSupportTopBar") + whole(p, "beamMidTopBar")},
-          {"bottom_bar", whole(p, "beamSupportBotBar") + whole(p, "beamMidBotBar")},
-          {"stirrup_mm", whole(p, "beamSupportStirrupSpace")}};
+          {"width_m", real(p, beam_keys::width.key)},
+          {"height_m", real(p, beam_keys::height.key)},
+          {"top_bar", whole(p, beam_keys::support_top_bar.key) + whole(p, beam_keys::mid_top_bar.key)},
+          {"bottom_bar", whole(p, beam_keys::support_bot_bar.key) + whole(p, beam_keys::mid_bot_bar.key)},
+          {"stirrup_mm", whole(p, beam_keys::support_stirrup_space.key)}};
 }
 
 Json column_details(const Json& p) {
@@ -524,16 +529,17 @@ Json stairs_details(const CalculationResult& item) {
 
 Json tiebeam_details(const CalculationResult& item) {
   const Json& p = item.source_data;
-  double length = real(p, "tieLength");
-  const Json* summary_value = payload_value(p, "tieSketchSummary");
+  double length = real(p, tie_beam_keys::length.key);
+  const Json* summary_value = payload_value(p, tie_beam_keys::sketch_summary.key);
   const Json& summary = (summary_value && summary_value->is_object()) ? *summary_value : Json::object();
   double total = real(summary, "totalLength");
   double span = total > 0.0 ? total : length;
   long long segment_count = whole(summary, "segmentCount");
   if (segment_count > 0) span /= static_cast<double>(segment_count);
-  long long support_count = whole(p, "tieSupportCount", 2);
+  long long support_count = whole(p, tie_beam_keys::support_count.key, 2);
   if (is_span_row(item)) {
-    length = span = span_length(item, "tieSketchSegments", "tieSketchWorkspaceSegments", length);
+    length = span = span_length(item, tie_beam_keys::sketch_segments.key.data(),
+                                tie_beam_keys::sketch_workspace_segments.key.data(), length);
     support_count = 2;
   }
   std::vector<StirrupEntry> lines = _iter_stirrup_segment_entries(item);
@@ -541,8 +547,8 @@ Json tiebeam_details(const CalculationResult& item) {
   for (const StirrupEntry& line : lines) stirrups += line.count;
   return {{"length_m", length},
           {"span_m", span},
-          {"width_m", real(p, "tieWidth")},
-          {"height_m", real(p, "tieHeight")},
+          {"width_m", real(p, tie_beam_keys::width.key)},
+          {"height_m", real(p, tie_beam_keys::height.key)},
           {"support_count", support_count},
           {"stirrup_size_mm", tiebeam_stirrup_sizes(lines)},
           {"stirrup_count_pcs", stirrups}};

@@ -12,6 +12,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/engine/beam_payload.h"
 #include "ui/forms/beam_form_rules.h"
 #include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/form_values.h"
@@ -138,36 +139,26 @@ void BeamForm::build_form(QVBoxLayout* layout) {
   }
   for (QGroupBox* group : beamHiddenGroups) group->hide();
 
-  const std::pair<const char*, QWidget*> registered[] = {
-      {"beamMark", beamMark},
-      {"beamFloor", beamFloor},
-      {"beamGrid", beamGrid},
-      {"beamQty", beamQty},
-      {"beamLeftHostMark", beamLeftHostMark},
-      {"beamRightHostMark", beamRightHostMark},
-      {"beamInternalHostMarks", beamInternalHostMarks},
-      {"beamConcrete", beamConcrete},
-      {"beamLength", beamLength},
-      {"beamWidth", beamWidth},
-      {"beamHeight", beamHeight},
-      {"beamSlabThick", beamSlabThick},
-      {"beamSupportCount", beamSupportCount},
-      {"beamBarLength", beamBarLength},
-      {"beamHookType", beamHookType},
-      {"beamSupportTopBar", beamSupportTopBar},
-      {"beamSupportTopDia", beamSupportTopDia},
-      {"beamSupportBotBar", beamSupportBotBar},
-      {"beamSupportBotDia", beamSupportBotDia},
-      {"beamSupportStirrupDia", beamSupportStirrupDia},
-      {"beamSupportStirrupSpace", beamSupportStirrupSpace},
-      {"beamMidTopBar", beamMidTopBar},
-      {"beamMidTopDia", beamMidTopDia},
-      {"beamMidBotBar", beamMidBotBar},
-      {"beamMidBotDia", beamMidBotDia},
-      {"beamMidStirrupDia", beamMidStirrupDia},
-      {"beamMidStirrupSpace", beamMidStirrupSpace},
+  namespace keys = engine::beam_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> registered[] = {
+      {keys::mark, beamMark},
+      {keys::floor, beamFloor},
+      {keys::grid, beamGrid},
+      {keys::qty, beamQty},
+      {keys::left_host_mark, beamLeftHostMark},
+      {keys::right_host_mark, beamRightHostMark},
+      {keys::internal_host_marks, beamInternalHostMarks},
+      {keys::concrete, beamConcrete},
+      {keys::length, beamLength},
+      {keys::width, beamWidth},
+      {keys::height, beamHeight},
+      {keys::slab_thick, beamSlabThick},
+      {keys::support_count, beamSupportCount},
+      {keys::bar_length, beamBarLength},
+      {keys::hook_type, beamHookType},
   };
   for (const auto& [key, widget] : registered) register_field(key, widget);
+  for (std::size_t i = 0; i < keys::BARS.size(); ++i) register_field(*keys::BARS[i], bar_widgets()[i]);
 
   connect_user_action(beamLayoutOpenBtn, this, [this] { _open_beam_layout_dialog(); });
   connect_user_action(beamLayoutResetBtn, this, [this] { _reset_beam_layout_payload(); });
@@ -234,45 +225,36 @@ void BeamForm::_update_beam_output_geometry() {
 
 // ---- The form protocol --------------------------------------------------------------------------
 
+std::array<QWidget*, 12> BeamForm::bar_widgets() const {
+  return {beamSupportTopBar, beamSupportTopDia, beamSupportBotBar, beamSupportBotDia, beamSupportStirrupDia,
+          beamSupportStirrupSpace, beamMidTopBar, beamMidTopDia, beamMidBotBar, beamMidBotDia,
+          beamMidStirrupDia, beamMidStirrupSpace};
+}
+
 Json BeamForm::get_data() {
   const Json& summary = sketch_link::kept_summary(_beam_sketch_payload);
+  engine::BeamPayload payload;
+  collect_fields(payload);
+  // Set by hand: the constants every stored beam carries, the combos' data and diameters,
+  // and the concrete and formwork lengths of the sketch's clear length.
   const double length = _mm_to_m_value(beamLength->value());
   const double clear = sketch_link::summary_number(summary, "concreteClearLength");
   const double formwork = sketch_link::summary_number(summary, "formworkLength");
-  Json data = Json::object();
-  data["beamMark"] = to_utf8(beamMark->text());
-  data["beamFloor"] = to_utf8(beamFloor->text());
-  data["beamGrid"] = to_utf8(beamGrid->text());
-  data["beamQty"] = beamQty->value();
-  data["beamInputMode"] = "sketch";
-  data["beamConcrete"] = combo_datum(beamConcrete);
-  data["beamLength"] = length;
-  data["beamConcreteLength"] = clear > 0.0 ? clear : length;
-  data["beamFormworkLength"] = formwork > 0.0 ? formwork : (clear > 0.0 ? clear : length);
-  data["beamWidth"] = _mm_to_m_value(beamWidth->value());
-  data["beamHeight"] = _mm_to_m_value(beamHeight->value());
-  data["beamSlabThick"] = _mm_to_m_value(beamSlabThick->value());
-  data["beamSupportCount"] = beamSupportCount->value();
-  data["beamHookOverlap"] = true;
-  data["beamBarLength"] = _mm_to_m_value(beamBarLength->value());
-  data["beamHookType"] = combo_datum(beamHookType);
-  data["beamSupportTopBar"] = beamSupportTopBar->value();
-  data["beamSupportTopDia"] = combo_diameter(beamSupportTopDia);
-  data["beamSupportBotBar"] = beamSupportBotBar->value();
-  data["beamSupportBotDia"] = combo_diameter(beamSupportBotDia);
-  data["beamSupportStirrupDia"] = combo_diameter(beamSupportStirrupDia);
-  data["beamSupportStirrupSpace"] = beamSupportStirrupSpace->value();
-  data["beamMidTopBar"] = beamMidTopBar->value();
-  data["beamMidTopDia"] = combo_diameter(beamMidTopDia);
-  data["beamMidBotBar"] = beamMidBotBar->value();
-  data["beamMidBotDia"] = combo_diameter(beamMidBotDia);
-  data["beamMidStirrupDia"] = combo_diameter(beamMidStirrupDia);
-  data["beamMidStirrupSpace"] = beamMidStirrupSpace->value();
-  data["beamLeftHostMark"] = to_utf8(beamLeftHostMark->text());
-  data["beamRightHostMark"] = to_utf8(beamRightHostMark->text());
-  data["beamInternalHostMarks"] = to_utf8(beamInternalHostMarks->text());
-  data["beamOnGround"] = false;
-  data["beamB0Thick"] = 0.0;
+  payload.input_mode.set("sketch");
+  payload.concrete.set(combo_datum(beamConcrete));
+  payload.concrete_length.set(clear > 0.0 ? clear : length);
+  payload.formwork_length.set(formwork > 0.0 ? formwork : (clear > 0.0 ? clear : length));
+  payload.hook_overlap.set(true);
+  payload.hook_type.set(combo_datum(beamHookType));
+  const auto bars = payload.bars.values();
+  const auto widgets = bar_widgets();
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    if (auto* combo = qobject_cast<QComboBox*>(widgets[i])) bars[i]->set(combo_diameter(combo));
+  }
+  payload.on_ground.set(false);
+  payload.b0_thick.set(0.0);
+  Json data = payload.to_json();
+  // The sketch keys close the payload.
   const std::string mark = sketch_link::active_mark(_beam_sketch_payload, to_utf8(beamMark->text()));
   sketch_link::append_sketch_keys(names(), _beam_sketch_payload, mark, data);
   return data;

@@ -10,6 +10,7 @@
 // rules without widgets are in beam_form_rules.h and beam_sketch_link.h.
 #include <QPointer>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -120,6 +121,8 @@ class BeamForm : public BaseForm {
   void write_fields(const Json& values);
   void refresh_after_field_change();
   void refresh_sketch_views();
+  // The twelve bar fields in the order of the payload's bar keys.
+  std::array<QWidget*, 12> bar_widgets() const;
 
   engine::Calculator preview_calculator_;  // default settings, never the project's
   int refresh_hold_ = 0;

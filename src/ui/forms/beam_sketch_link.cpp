@@ -17,81 +17,91 @@
 #include "core/engine/aggregation.h"
 #include "core/engine/beam_spans.h"
 #include "core/engine/calculator.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/records.h"
 #include "ui/forms/form_values.h"
 
 namespace kalvoro::ui::sketch_link {
 
+namespace {
+
+namespace beam_keys = engine::beam_keys;
+namespace tie_beam_keys = engine::tie_beam_keys;
+
+std::array<const char*, 12> bar_field_names(const std::array<const engine::KeyDescriptor*, 12>& keys) {
+  std::array<const char*, 12> names{};
+  for (std::size_t i = 0; i < keys.size(); ++i) names[i] = keys[i]->key.data();
+  return names;
+}
+
+}  // namespace
+
 const SketchLinkNames BEAM_LINK_NAMES = {
     .family = Family::beam,
     .element_key = "beam",
     .fallback_mark = "B",
-    .mark = "beamMark",
-    .floor = "beamFloor",
-    .grid = "beamGrid",
-    .concrete = "beamConcrete",
-    .length = "beamLength",
-    .width = "beamWidth",
-    .height = "beamHeight",
-    .qty = "beamQty",
-    .support_count = "beamSupportCount",
-    .bar_length = "beamBarLength",
-    .start_host = "beamLeftHostMark",
-    .end_host = "beamRightHostMark",
-    .internal_hosts = "beamInternalHostMarks",
-    .slab_thick = "beamSlabThick",
+    .mark = beam_keys::mark.key.data(),
+    .floor = beam_keys::floor.key.data(),
+    .grid = beam_keys::grid.key.data(),
+    .concrete = beam_keys::concrete.key.data(),
+    .length = beam_keys::length.key.data(),
+    .width = beam_keys::width.key.data(),
+    .height = beam_keys::height.key.data(),
+    .qty = beam_keys::qty.key.data(),
+    .support_count = beam_keys::support_count.key.data(),
+    .bar_length = beam_keys::bar_length.key.data(),
+    .start_host = beam_keys::left_host_mark.key.data(),
+    .end_host = beam_keys::right_host_mark.key.data(),
+    .internal_hosts = beam_keys::internal_host_marks.key.data(),
+    .slab_thick = beam_keys::slab_thick.key.data(),
     .b0_thick = nullptr,
     .form_type = nullptr,
     .b0_type = nullptr,
-    .bar_fields = {"beamSupportTopBar", "beamSupportTopDia", "beamSupportBotBar", "beamSupportBotDia",
-                   "beamSupportStirrupDia", "beamSupportStirrupSpace", "beamMidTopBar", "beamMidTopDia",
-                   "beamMidBotBar", "beamMidBotDia", "beamMidStirrupDia", "beamMidStirrupSpace"},
+    .bar_fields = bar_field_names(engine::beam_keys::BARS),
     .bar_keys = {"beam_support_top_bar", "beam_support_top_dia", "beam_support_bot_bar", "beam_support_bot_dia",
                  "beam_support_stirrup_dia", "beam_support_stirrup_space", "beam_mid_top_bar", "beam_mid_top_dia",
                  "beam_mid_bot_bar", "beam_mid_bot_dia", "beam_mid_stirrup_dia", "beam_mid_stirrup_space"},
-    .sketch_segments = "beamSketchSegments",
-    .sketch_workspace_segments = "beamSketchWorkspaceSegments",
-    .sketch_support_nodes = "beamSketchSupportNodes",
+    .sketch_segments = beam_keys::sketch_segments.key.data(),
+    .sketch_workspace_segments = beam_keys::sketch_workspace_segments.key.data(),
+    .sketch_support_nodes = beam_keys::sketch_support_nodes.key.data(),
     .sketch_main_columns = nullptr,
-    .sketch_summary = "beamSketchSummary",
-    .sketch_committed_marks = "beamSketchCommittedMarks",
-    .sketch_mark_props = "beamSketchMarkProps",
+    .sketch_summary = beam_keys::sketch_summary.key.data(),
+    .sketch_committed_marks = beam_keys::sketch_committed_marks.key.data(),
+    .sketch_mark_props = beam_keys::sketch_mark_props.key.data(),
 };
 
 const SketchLinkNames TIE_BEAM_LINK_NAMES = {
     .family = Family::tie_beam,
     .element_key = "tiebeam",
     .fallback_mark = "TB",
-    .mark = "tieMark",
-    .floor = "tieFloor",
-    .grid = "tieGrid",
-    .concrete = "tieConcrete",
-    .length = "tieLength",
-    .width = "tieWidth",
-    .height = "tieHeight",
-    .qty = "tieQty",
-    .support_count = "tieSupportCount",
-    .bar_length = "tieBarLength",
-    .start_host = "tieStartHostMark",
-    .end_host = "tieEndHostMark",
-    .internal_hosts = "tieInternalHostMarks",
+    .mark = tie_beam_keys::mark.key.data(),
+    .floor = tie_beam_keys::floor.key.data(),
+    .grid = tie_beam_keys::grid.key.data(),
+    .concrete = tie_beam_keys::concrete.key.data(),
+    .length = tie_beam_keys::length.key.data(),
+    .width = tie_beam_keys::width.key.data(),
+    .height = tie_beam_keys::height.key.data(),
+    .qty = tie_beam_keys::qty.key.data(),
+    .support_count = tie_beam_keys::support_count.key.data(),
+    .bar_length = tie_beam_keys::bar_length.key.data(),
+    .start_host = tie_beam_keys::start_host_mark.key.data(),
+    .end_host = tie_beam_keys::end_host_mark.key.data(),
+    .internal_hosts = tie_beam_keys::internal_host_marks.key.data(),
     .slab_thick = nullptr,
-    .b0_thick = "tieB0Thick",
-    .form_type = "tieFormType",
-    .b0_type = "tieB0Type",
-    .bar_fields = {"tieSupportTopBar", "tieSupportTopDia", "tieSupportBotBar", "tieSupportBotDia",
-                   "tieSupportStirrupDia", "tieSupportStirrupSpace", "tieMidTopBar", "tieMidTopDia", "tieMidBotBar",
-                   "tieMidBotDia", "tieMidStirrupDia", "tieMidStirrupSpace"},
+    .b0_thick = tie_beam_keys::b0_thick.key.data(),
+    .form_type = tie_beam_keys::form_type.key.data(),
+    .b0_type = tie_beam_keys::b0_type.key.data(),
+    .bar_fields = bar_field_names(engine::tie_beam_keys::BARS),
     .bar_keys = {"tie_support_top_bar", "tie_support_top_dia", "tie_support_bot_bar", "tie_support_bot_dia",
                  "tie_support_stirrup_dia", "tie_support_stirrup_space", "tie_mid_top_bar", "tie_mid_top_dia",
                  "tie_mid_bot_bar", "tie_mid_bot_dia", "tie_mid_stirrup_dia", "tie_mid_stirrup_space"},
-    .sketch_segments = "tieSketchSegments",
-    .sketch_workspace_segments = "tieSketchWorkspaceSegments",
-    .sketch_support_nodes = "tieSketchSupportNodes",
-    .sketch_main_columns = "tieSketchMainColumns",
-    .sketch_summary = "tieSketchSummary",
-    .sketch_committed_marks = "tieSketchCommittedMarks",
-    .sketch_mark_props = "tieSketchMarkProps",
+    .sketch_segments = tie_beam_keys::sketch_segments.key.data(),
+    .sketch_workspace_segments = tie_beam_keys::sketch_workspace_segments.key.data(),
+    .sketch_support_nodes = tie_beam_keys::sketch_support_nodes.key.data(),
+    .sketch_main_columns = tie_beam_keys::sketch_main_columns.key.data(),
+    .sketch_summary = tie_beam_keys::sketch_summary.key.data(),
+    .sketch_committed_marks = tie_beam_keys::sketch_committed_marks.key.data(),
+    .sketch_mark_props = tie_beam_keys::sketch_mark_props.key.data(),
 };
 
 namespace {
@@ -606,8 +616,8 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
   double clear = 0.0;
   for (const engine::SketchSpan& span : engine::beam_sketch_spans(data, is_tie(names))) clear += span.clear_length;
   if (!is_tie(names)) {
-    data["beamConcreteLength"] = clear;
-    data["beamFormworkLength"] = clear;
+    data[beam_keys::concrete_length.key.data()] = clear;
+    data[beam_keys::formwork_length.key.data()] = clear;
   }
   data[names.support_count] = supports;
   {

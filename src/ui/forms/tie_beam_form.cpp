@@ -15,6 +15,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/engine/beam_payload.h"
 #include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/action_guard.h"
@@ -174,36 +175,37 @@ void TieBeamForm::build_form(QVBoxLayout* layout) {
     widget->setStyleSheet(number_style);
   }
 
-  const std::pair<const char*, QWidget*> registered[] = {
-      {"tieMark", tieMark},
-      {"tieFloor", tieFloor},
-      {"tieGrid", tieGrid},
-      {"tieConcrete", tieConcrete},
-      {"tieStartHostMark", tieStartHostMark},
-      {"tieEndHostMark", tieEndHostMark},
-      {"tieInternalHostMarks", tieInternalHostMarks},
-      {"tieLength", tieLength},
-      {"tieWidth", tieWidth},
-      {"tieHeight", tieHeight},
-      {"tieQty", tieQty},
-      {"tieSupportCount", tieSupportCount},
-      {"tieBarLength", tieBarLength},
-      {"tieHookType", tieHookType},
-      {"tieB0Thick", tieB0Thick},
-      {"tieFormType", tieFormType},
-      {"tieB0Type", tieB0Type},
-      {"tieSupportTopBar", tieSupportTopBar},
-      {"tieSupportTopDia", tieSupportTopDia},
-      {"tieSupportBotBar", tieSupportBotBar},
-      {"tieSupportBotDia", tieSupportBotDia},
-      {"tieSupportStirrupDia", tieSupportStirrupDia},
-      {"tieSupportStirrupSpace", tieSupportStirrupSpace},
-      {"tieMidTopBar", tieMidTopBar},
-      {"tieMidTopDia", tieMidTopDia},
-      {"tieMidBotBar", tieMidBotBar},
-      {"tieMidBotDia", tieMidBotDia},
-      {"tieMidStirrupDia", tieMidStirrupDia},
-      {"tieMidStirrupSpace", tieMidStirrupSpace},
+  namespace keys = engine::tie_beam_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> registered[] = {
+      {keys::mark, tieMark},
+      {keys::floor, tieFloor},
+      {keys::grid, tieGrid},
+      {keys::concrete, tieConcrete},
+      {keys::start_host_mark, tieStartHostMark},
+      {keys::end_host_mark, tieEndHostMark},
+      {keys::internal_host_marks, tieInternalHostMarks},
+      {keys::length, tieLength},
+      {keys::width, tieWidth},
+      {keys::height, tieHeight},
+      {keys::qty, tieQty},
+      {keys::support_count, tieSupportCount},
+      {keys::bar_length, tieBarLength},
+      {keys::hook_type, tieHookType},
+      {keys::b0_thick, tieB0Thick},
+      {keys::form_type, tieFormType},
+      {keys::b0_type, tieB0Type},
+      {keys::support_top_bar, tieSupportTopBar},
+      {keys::support_top_dia, tieSupportTopDia},
+      {keys::support_bot_bar, tieSupportBotBar},
+      {keys::support_bot_dia, tieSupportBotDia},
+      {keys::support_stirrup_dia, tieSupportStirrupDia},
+      {keys::support_stirrup_space, tieSupportStirrupSpace},
+      {keys::mid_top_bar, tieMidTopBar},
+      {keys::mid_top_dia, tieMidTopDia},
+      {keys::mid_bot_bar, tieMidBotBar},
+      {keys::mid_bot_dia, tieMidBotDia},
+      {keys::mid_stirrup_dia, tieMidStirrupDia},
+      {keys::mid_stirrup_space, tieMidStirrupSpace},
   };
   for (const auto& [key, widget] : registered) register_field(key, widget);
 
@@ -297,7 +299,15 @@ void TieBeamForm::_update_tie_layout_summary() {
 
 // ---- The form protocol --------------------------------------------------------------------------
 
-Json TieBeamForm::get_data() { return tb::payload(fields(), _tie_sketch_payload); }
+Json TieBeamForm::get_data() {
+  engine::TieBeamPayload payload;
+  collect_fields(payload);
+  // The combos give their data as they hold it, a diameter entry included.
+  for (engine::KeyValue* value : payload.key_values()) {
+    if (auto* combo = qobject_cast<QComboBox*>(field(to_qstring(value->key())))) value->set(combo_datum(combo));
+  }
+  return tb::finished_payload(std::move(payload), _tie_sketch_payload);
+}
 
 bool TieBeamForm::validate() {
   const std::optional<QString> problem = tb::problem(fields(), _tie_sketch_payload);

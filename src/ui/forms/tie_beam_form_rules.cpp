@@ -7,6 +7,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/calculator.h"
 #include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/form_values.h"
@@ -27,29 +28,36 @@ long long summary_count(const Json& summary, const char* key) {
 // ---- From the fields ------------------------------------------------------------------------------
 
 Json payload(const TieBeamFields& fields, const Json& kept) {
-  Json data = Json::object();
-  data["tieMark"] = fields.mark;
-  data["tieFloor"] = fields.floor;
-  data["tieGrid"] = fields.grid;
-  data["tieQty"] = fields.qty;
-  data["tieInputMode"] = "sketch";
-  data["tieLength"] = fields.length_mm / 1000.0;
-  data["tieWidth"] = fields.width_mm / 1000.0;
-  data["tieHeight"] = fields.height_mm / 1000.0;
-  data["tieSupportCount"] = fields.support_count;
-  data["tieConcrete"] = fields.concrete;
-  data["tieHookOverlap"] = true;
-  data["tieBarLength"] = fields.bar_length_mm / 1000.0;
-  data["tieHookType"] = fields.hook_type;
-  data["tieFormType"] = fields.form_type;
-  data["tieB0Thick"] = fields.b0_thick_mm / 1000.0;
-  data["tieB0Type"] = fields.b0_type;
-  for (size_t index = 0; index < kNames.bar_fields.size(); ++index) data[kNames.bar_fields[index]] = fields.bars[index];
-  data["tieStartHostMark"] = fields.start_host;
-  data["tieEndHostMark"] = fields.end_host;
-  data["tieInternalHostMarks"] = fields.internal_hosts;
-  link::append_sketch_keys(kNames, kept, link::active_mark(kept, fields.mark), data);
-  return data;
+  engine::TieBeamPayload data;
+  data.mark.set(fields.mark);
+  data.floor.set(fields.floor);
+  data.grid.set(fields.grid);
+  data.qty.set(fields.qty);
+  data.length.set(fields.length_mm / 1000.0);
+  data.width.set(fields.width_mm / 1000.0);
+  data.height.set(fields.height_mm / 1000.0);
+  data.support_count.set(fields.support_count);
+  data.concrete.set(fields.concrete);
+  data.bar_length.set(fields.bar_length_mm / 1000.0);
+  data.hook_type.set(fields.hook_type);
+  data.form_type.set(fields.form_type);
+  data.b0_thick.set(fields.b0_thick_mm / 1000.0);
+  data.b0_type.set(fields.b0_type);
+  const auto bars = data.bars.values();
+  for (size_t index = 0; index < bars.size(); ++index) bars[index]->set(fields.bars[index]);
+  data.start_host_mark.set(fields.start_host);
+  data.end_host_mark.set(fields.end_host);
+  data.internal_host_marks.set(fields.internal_hosts);
+  return finished_payload(std::move(data), kept);
+}
+
+Json finished_payload(engine::TieBeamPayload data, const Json& kept) {
+  // The constants every stored tie beam carries, then the sketch keys, which close it.
+  data.input_mode.set("sketch");
+  data.hook_overlap.set(true);
+  Json out = data.to_json();
+  link::append_sketch_keys(kNames, kept, link::active_mark(kept, data.mark.text()), out);
+  return out;
 }
 
 std::optional<QString> problem(const TieBeamFields& fields, const Json& kept) {

@@ -17,6 +17,7 @@
 
 namespace kalvoro::engine {
 class Calculator;
+struct TieBeamPayload;
 }
 
 namespace kalvoro::ui::tie_beam_form {
@@ -71,6 +72,8 @@ struct TieBeamFields {
 // ---- From the fields ------------------------------------------------------------------------
 // The tie-beam payload, 38 keys in order.
 Json payload(const TieBeamFields& fields, const Json& kept);
+// The payload of the values the fields hold: the constant keys and the sketch keys added.
+Json finished_payload(engine::TieBeamPayload data, const Json& kept);
 // The first failed check before a commit, as its warning text.
 std::optional<QString> problem(const TieBeamFields& fields, const Json& kept);
 

@@ -189,10 +189,10 @@ Json BeamSketchDialog::_segment_properties_calc_data(int index, const Json& row,
   Json data = bs::_beam_properties_payload(_segment_code(index, row).toStdString(), row, _normalize_mark_props(props),
                                            clear_length_m);
   // Detailed on its clear length between the supports, as its row of the stored beam is.
-  data["beamSketchSegments"] = Json::array({row});
+  data[engine::beam_keys::sketch_segments.key.data()] = Json::array({row});
   Json supports = Json::array();
   for (const auto& [key, support] : bs::_support_rows_by_key(_support_node_props)) supports.push_back(support);
-  data["beamSketchSupportNodes"] = std::move(supports);
+  data[engine::beam_keys::sketch_support_nodes.key.data()] = std::move(supports);
   return data;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/engine/beam_payload.h"
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "core/engine/records.h"
@@ -38,10 +39,9 @@ std::string prop_text(const Json& record, std::initializer_list<std::string_view
 }
 
 // A stirrup zone's diameter and cut length; 0 for a missing zone.
-std::pair<long long, double> zone_of(const Json& zone) {
-  if (!zone.is_object()) return {0, 0.0};
-  return {static_cast<long long>(segment::_safe_float(segment::_row_value(zone, "dia"), 0.0)),
-          segment::_safe_float(segment::_row_value(zone, "length"), 0.0)};
+std::pair<long long, double> zone_of(const std::optional<engine::StirrupZone>& zone) {
+  if (!zone) return {0, 0.0};
+  return {zone->dia, zone->length};
 }
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
@@ -92,31 +92,32 @@ Json LegacyTieBeamSketchDialog::_segment_properties_calc_data(int index, const J
     const Json& value = segment::_row_value(props, key);
     return value.is_null() ? fallback : prop_int(props, {key});
   };
-  return Json{{"tieMark", _segment_code(index, row).toStdString()},
-              {"tieFloor", text_or("beam_floor", "-")},
-              {"tieGrid", text_or("beam_grid", "-")},
-              {"tieQty", std::max(1LL, prop_int(props, {"beam_qty"}))},
-              {"tieConcrete", text_or("beam_concrete", "K250")},
-              {"tieLength", std::max(0.0, segment::_row_float(row, "length_m"))},
-              {"tieWidth", positive("beam_width_m", 0.25)},
-              {"tieHeight", positive("beam_height_m", 0.4)},
-              {"tieB0Thick", std::max(0.0, prop_real(props, "tie_b0_thick_m", 0.0))},
-              {"tieFormType", text_or("tie_form_type", "batako")},
-              {"tieBarLength", 12.0},
-              {"tieHookType", 12},
-              {"tieSupportCount", 2},
-              {"tieSupportTopBar", count("tie_support_top_bar")},
-              {"tieSupportBotBar", count("tie_support_bot_bar")},
-              {"tieMidTopBar", count("tie_mid_top_bar")},
-              {"tieMidBotBar", count("tie_mid_bot_bar")},
-              {"tieSupportTopDia", or_default("tie_support_top_dia", 13)},
-              {"tieSupportBotDia", or_default("tie_support_bot_dia", 13)},
-              {"tieMidTopDia", or_default("tie_mid_top_dia", 13)},
-              {"tieMidBotDia", or_default("tie_mid_bot_dia", 13)},
-              {"tieSupportStirrupDia", or_default("tie_support_stirrup_dia", 10)},
-              {"tieMidStirrupDia", or_default("tie_mid_stirrup_dia", 10)},
-              {"tieSupportStirrupSpace", or_default("tie_support_stirrup_space", 100)},
-              {"tieMidStirrupSpace", or_default("tie_mid_stirrup_space", 150)},
+  namespace keys = engine::tie_beam_keys;
+  return Json{{keys::mark.key, _segment_code(index, row).toStdString()},
+              {keys::floor.key, text_or("beam_floor", "-")},
+              {keys::grid.key, text_or("beam_grid", "-")},
+              {keys::qty.key, std::max(1LL, prop_int(props, {"beam_qty"}))},
+              {keys::concrete.key, text_or("beam_concrete", "K250")},
+              {keys::length.key, std::max(0.0, segment::_row_float(row, "length_m"))},
+              {keys::width.key, positive("beam_width_m", 0.25)},
+              {keys::height.key, positive("beam_height_m", 0.4)},
+              {keys::b0_thick.key, std::max(0.0, prop_real(props, "tie_b0_thick_m", 0.0))},
+              {keys::form_type.key, text_or("tie_form_type", "batako")},
+              {keys::bar_length.key, 12.0},
+              {keys::hook_type.key, 12},
+              {keys::support_count.key, 2},
+              {keys::support_top_bar.key, count("tie_support_top_bar")},
+              {keys::support_bot_bar.key, count("tie_support_bot_bar")},
+              {keys::mid_top_bar.key, count("tie_mid_top_bar")},
+              {keys::mid_bot_bar.key, count("tie_mid_bot_bar")},
+              {keys::support_top_dia.key, or_default("tie_support_top_dia", 13)},
+              {keys::support_bot_dia.key, or_default("tie_support_bot_dia", 13)},
+              {keys::mid_top_dia.key, or_default("tie_mid_top_dia", 13)},
+              {keys::mid_bot_dia.key, or_default("tie_mid_bot_dia", 13)},
+              {keys::support_stirrup_dia.key, or_default("tie_support_stirrup_dia", 10)},
+              {keys::mid_stirrup_dia.key, or_default("tie_mid_stirrup_dia", 10)},
+              {keys::support_stirrup_space.key, or_default("tie_support_stirrup_space", 100)},
+              {keys::mid_stirrup_space.key, or_default("tie_mid_stirrup_space", 150)},
               {"_segment_clear_length_m", std::max(0.0, clear_length_m)}};
 }
 
@@ -168,11 +169,14 @@ MasonrySketchDialog::PropertyRows LegacyTieBeamSketchDialog::_segment_properties
     cutting_text = bs::_segment_properties_stirrup_cutting_text(support_length, mid_length);
     stirrup_count = result.stirrup->total_count;
   }
-  const long long width_mm = segment::_mm_value_from_m(prop_real(data, "beamWidth", prop_real(data, "tieWidth", 0.0)));
+  namespace beam_keys = engine::beam_keys;
+  namespace tie_keys = engine::tie_beam_keys;
+  const long long width_mm =
+      segment::_mm_value_from_m(prop_real(data, beam_keys::width.key, prop_real(data, tie_keys::width.key, 0.0)));
   const long long height_mm =
-      segment::_mm_value_from_m(prop_real(data, "beamHeight", prop_real(data, "tieHeight", 0.0)));
+      segment::_mm_value_from_m(prop_real(data, beam_keys::height.key, prop_real(data, tie_keys::height.key, 0.0)));
   std::string grade = result.concrete;
-  if (grade.empty()) grade = prop_text(data, {"beamConcrete", "tieConcrete"}, "K250");
+  if (grade.empty()) grade = prop_text(data, {beam_keys::concrete.key, tie_keys::concrete.key}, "K250");
   return {
       {"Kode", _segment_code(index, row)},
       {"Panjang Segment", q(bs::_properties_mm_text(length))},

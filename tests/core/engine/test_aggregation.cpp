@@ -145,8 +145,8 @@ TEST(Aggregation, StirrupEntriesReplaceZoneMapsAndEmptyEntriesAddNothing) {
   CalculationResult column;
   column.type = "Column";
   StirrupData data;
-  data.support = Json{{"dia", 10}, {"count", 21}, {"space", 0.1}, {"length", 1.6}, {"zone", "support"}};
-  data.midspan = Json{{"dia", 10}, {"count", 7}, {"space", 0.15}, {"length", 1.6}, {"zone", "midspan"}};
+  data.support = StirrupZone{.dia = 10, .count = 21, .space = 0.1, .length = 1.6, .zone = "support"};
+  data.midspan = StirrupZone{.dia = 10, .count = 7, .space = 0.15, .length = 1.6, .zone = "midspan"};
   data.width = 0.4;
   data.height = 0.4;
   column.stirrup = data;
@@ -200,7 +200,7 @@ TEST(Aggregation, OneDiameterSharedByBarsAndStirrups) {
   beam.type = "Beam";
   beam.steel = {bar(10, 2, 5.0)};
   StirrupData data;
-  data.support = Json{{"dia", 10}, {"count", 2}, {"length", 0.5}};
+  data.support = StirrupZone{.dia = 10, .count = 2, .length = 0.5};
   beam.stirrup = data;
   AggregatedTotals totals = aggregate_project_data({beam});
   const SteelDiaTotals& d10 = totals.steel_by_dia.at(10);

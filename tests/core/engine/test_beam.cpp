@@ -76,21 +76,21 @@ TEST(BeamCalculation, DefaultBeamWorkedExample) {
 
   ASSERT_TRUE(result.stirrup.has_value());
   const StirrupData& stirrup = *result.stirrup;
-  EXPECT_EQ(stirrup.support["count"], 22);
-  EXPECT_EQ(stirrup.support["count_left"], 11);
-  EXPECT_EQ(stirrup.support["count_right"], 11);
-  EXPECT_EQ(stirrup.support["count_internal_total"], 0);
-  EXPECT_EQ(stirrup.support["support_count"], 2);
-  EXPECT_EQ(stirrup.support["zone"], "support");
-  EXPECT_NEAR(stirrup.support["zone_left_length"].get<double>(), 1.0, kTol);
-  EXPECT_NEAR(stirrup.support["space"].get<double>(), 0.1, kTol);
-  EXPECT_EQ(stirrup.midspan["count"], 14);
-  EXPECT_EQ(stirrup.midspan["count_each_span"], 14);
-  EXPECT_EQ(stirrup.midspan["span_count"], 1);
-  EXPECT_EQ(stirrup.midspan["zone"], "midspan");
-  EXPECT_NEAR(stirrup.midspan["zone_length"].get<double>(), 2.0, kTol);
-  EXPECT_NEAR(stirrup.support["length"].get<double>(), 1.6, kTol);
-  EXPECT_NEAR(stirrup.midspan["length"].get<double>(), 1.6, kTol);
+  EXPECT_EQ(stirrup.support->count, 22);
+  EXPECT_EQ(stirrup.support->count_left, 11);
+  EXPECT_EQ(stirrup.support->count_right, 11);
+  EXPECT_EQ(stirrup.support->count_internal_total, 0);
+  EXPECT_EQ(stirrup.support->support_count, 2);
+  EXPECT_EQ(stirrup.support->zone, "support");
+  EXPECT_NEAR(stirrup.support->zone_left_length, 1.0, kTol);
+  EXPECT_NEAR(stirrup.support->space, 0.1, kTol);
+  EXPECT_EQ(stirrup.midspan->count, 14);
+  EXPECT_EQ(stirrup.midspan->count_each_span, 14);
+  EXPECT_EQ(stirrup.midspan->span_count, 1);
+  EXPECT_EQ(stirrup.midspan->zone, "midspan");
+  EXPECT_NEAR(stirrup.midspan->zone_length, 2.0, kTol);
+  EXPECT_NEAR(stirrup.support->length, 1.6, kTol);
+  EXPECT_NEAR(stirrup.midspan->length, 1.6, kTol);
   EXPECT_EQ(stirrup.total_count, 36);
   EXPECT_NEAR(stirrup.nett_weight, 35.5392, kTol);
   EXPECT_DOUBLE_EQ(stirrup.weight_with_loss, stirrup.nett_weight);
@@ -112,12 +112,12 @@ TEST(BeamCalculation, EighteenMetresOnFourSupports) {
                               {"Tul. Atas Tumpuan Tengah (4D16)", 4, 3.0, 0, 0.832, 3.832, 1},
                               {"Tul. Bawah Lapangan Tambahan (6D16)", 6, 3.0, 0, 0.832, 3.832, 1}});
   const StirrupData& stirrup = *result.stirrup;
-  EXPECT_EQ(stirrup.support["count_left"], 16);
-  EXPECT_EQ(stirrup.support["count_internal_each"], 31);
-  EXPECT_EQ(stirrup.support["count_internal_total"], 62);
-  EXPECT_EQ(stirrup.support["count"], 94);
-  EXPECT_EQ(stirrup.midspan["count_each_span"], 21);
-  EXPECT_EQ(stirrup.midspan["count"], 63);
+  EXPECT_EQ(stirrup.support->count_left, 16);
+  EXPECT_EQ(stirrup.support->count_internal_each, 31);
+  EXPECT_EQ(stirrup.support->count_internal_total, 62);
+  EXPECT_EQ(stirrup.support->count, 94);
+  EXPECT_EQ(stirrup.midspan->count_each_span, 21);
+  EXPECT_EQ(stirrup.midspan->count, 63);
   EXPECT_EQ(stirrup.total_count, 157);
   EXPECT_NEAR(result.lap_length, 0.832, kTol);
 }
@@ -198,12 +198,12 @@ TEST(BeamCalculation, HookTypeAndSupportCountOfZeroOrEmpty) {
     data["beamSupportCount"] = blank;
     CalculationResult result = calc.calculate_beam(data);
     EXPECT_EQ(result.hook_type, 12) << blank.dump();
-    EXPECT_EQ(result.stirrup->support["support_count"], 2);
+    EXPECT_EQ(result.stirrup->support->support_count, 2);
     EXPECT_NEAR(result.steel[0]->hook, 0.384, kTol);
   }
   Json data = default_beam();
   data["beamSupportCount"] = 1;  // at least two supports
-  EXPECT_EQ(calc.calculate_beam(data).stirrup->support["support_count"], 2);
+  EXPECT_EQ(calc.calculate_beam(data).stirrup->support->support_count, 2);
 }
 
 TEST(BeamCalculation, ExactStockLengthRunHasNoSplice) {
@@ -229,7 +229,7 @@ TEST(BeamCalculation, CalculationFallbacksAndGrades) {
   EXPECT_DOUBLE_EQ(result.mix.fc, 17.5);
 
   data["beamSupportStirrupSpace"] = 0;  // no stirrups in the support zones
-  EXPECT_EQ(calc.calculate_beam(data).stirrup->support["count"], 0);
+  EXPECT_EQ(calc.calculate_beam(data).stirrup->support->count, 0);
   data["beamMidStirrupDia"] = 11;  // not in the weight table: 0 kg
   EXPECT_DOUBLE_EQ(calc.calculate_beam(data).stirrup->nett_weight, 0.0);
 }

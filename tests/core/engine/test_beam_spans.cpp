@@ -122,12 +122,12 @@ TEST(SketchedBeamSpans, EachSpanIsDetailedOnItsOwnClearLength) {
   EXPECT_EQ(result.steel[2]->type, "Tul. Atas Tumpuan Ujung (2D16)");
   EXPECT_EQ(result.steel[2]->qty, 2);
   const StirrupData& stirrup = *result.stirrup;
-  EXPECT_EQ(stirrup.support["count"], 20 + 14);
-  EXPECT_EQ(stirrup.midspan["count"], 13 + 10);
+  EXPECT_EQ(stirrup.support->count, 20 + 14);
+  EXPECT_EQ(stirrup.midspan->count, 13 + 10);
   EXPECT_EQ(stirrup.total_count, 57);
-  EXPECT_EQ(stirrup.support["support_count"], 3);
+  EXPECT_EQ(stirrup.support->support_count, 3);
   // 57 stirrups of 1.6 m (300 x 500 less covers, plus bends) of D10.
-  EXPECT_NEAR(stirrup.nett_weight, 57 * stirrup.support["length"].get<double>() * steel_weight(10), 1e-9);
+  EXPECT_NEAR(stirrup.nett_weight, 57 * stirrup.support->length * steel_weight(10), 1e-9);
 
   // Its rows, span by span.
   expect_spans(export_utils::_expand_items_for_export({result}),
@@ -141,8 +141,8 @@ TEST(SketchedBeamSpans, EqualSpansOfALengthAndSupportCountStayAsTheyWere) {
   const CalculationResult result = Calculator().calculate_beam(data);
   EXPECT_EQ(cuts(result, "Atas Tumpuan Ujung"), std::vector<long long>{1483});
   EXPECT_EQ(cuts(result, "Atas Tumpuan Tengah"), std::vector<long long>{2582});
-  EXPECT_EQ(result.stirrup->support["count"], 36);
-  EXPECT_EQ(result.stirrup->midspan["count"], 24);
+  EXPECT_EQ(result.stirrup->support->count, 36);
+  EXPECT_EQ(result.stirrup->midspan->count, 24);
   for (const SteelItemPtr& line : result.steel) EXPECT_EQ(line->span, -1);
 }
 
@@ -166,8 +166,8 @@ TEST(SketchedBeamSpans, TieBeamSpansOnTheirAxis) {
   data["tieSketchSegments"] = rows.segments;
   data["tieSketchSupportNodes"] = rows.nodes;
   const CalculationResult result = computed(data, true);
-  EXPECT_EQ(result.stirrup->support["count"], 2 * (22 + 16));
-  EXPECT_EQ(result.stirrup->midspan["count"], 2 * (14 + 11));
+  EXPECT_EQ(result.stirrup->support->count, 2 * (22 + 16));
+  EXPECT_EQ(result.stirrup->midspan->count, 2 * (14 + 11));
   const auto spans = export_utils::_expand_items_for_export({result});
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_EQ(spans[0].stirrup_segments[0].type, "BEGEL TUMPUAN");

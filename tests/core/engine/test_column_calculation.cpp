@@ -59,11 +59,11 @@ TEST(ColumnSingleLevel, PlainColumn) {
   EXPECT_TRUE(bar.is_hook_mode);
   EXPECT_NEAR(bar.ld, 0.64, kTol);
   ASSERT_TRUE(result.stirrup.has_value());
-  EXPECT_EQ(result.stirrup->support["count"], 21);
-  EXPECT_EQ(result.stirrup->midspan["count"], 7);
-  EXPECT_NEAR(result.stirrup->support["length"].get<double>(), 1.6, kTol);
-  EXPECT_NEAR(result.stirrup->support["space"].get<double>(), 0.1, kTol);
-  EXPECT_EQ(result.stirrup->midspan["zone"], "midspan");
+  EXPECT_EQ(result.stirrup->support->count, 21);
+  EXPECT_EQ(result.stirrup->midspan->count, 7);
+  EXPECT_NEAR(result.stirrup->support->length, 1.6, kTol);
+  EXPECT_NEAR(result.stirrup->support->space, 0.1, kTol);
+  EXPECT_EQ(result.stirrup->midspan->zone, "midspan");
   EXPECT_EQ(result.stirrup->total_count, 28);
   EXPECT_NEAR(result.stirrup->nett_weight, 27.6416, 1e-9);
   EXPECT_EQ(result.stirrup->weight_with_loss, result.stirrup->nett_weight);
@@ -110,8 +110,8 @@ TEST(ColumnSingleLevel, ZonesUseTheDoublesOfTwoThirdsAndOneThird) {
   // (2.1 x 2 / 3 would give 15); the mid zone likewise gives 7, not 8.
   const CalculationResult result =
       Calculator().calculate_column(single_level({{"colHeight", 2.1}, {"colMidTieSpace", 100}}));
-  EXPECT_EQ(result.stirrup->support["count"], 14);
-  EXPECT_EQ(result.stirrup->midspan["count"], 7);
+  EXPECT_EQ(result.stirrup->support->count, 14);
+  EXPECT_EQ(result.stirrup->midspan->count, 7);
 }
 
 TEST(ColumnSingleLevel, HugeCountsFailInsteadOfWrapping) {
@@ -345,7 +345,7 @@ TEST(ColumnStack, TieLinesPerLevel) {
   for (const auto& entry : result.stirrup_segments) total += entry.count;
   EXPECT_EQ(result.stirrup->total_count, total);
   EXPECT_NEAR(result.stirrup->width, 0.4, kTol);
-  EXPECT_FALSE(result.stirrup->support.is_object());
+  EXPECT_FALSE(result.stirrup->support.has_value());
   EXPECT_NEAR(result.volume, (0.16 * 3.0 + 0.12 * 3.0) * 2, kTol);
 }
 

@@ -10,6 +10,7 @@ namespace kalvoro::export_utils {
 namespace {
 
 using engine::StirrupData;
+using engine::StirrupZone;
 
 constexpr double kTol = 1e-9;
 
@@ -78,7 +79,7 @@ CalculationResult sketched_tiebeam(const Json& rows) {
   return r;
 }
 
-StirrupData beam_stirrups(Json support, Json midspan) {
+StirrupData beam_stirrups(std::optional<StirrupZone> support, std::optional<StirrupZone> midspan) {
   StirrupData data;
   data.support = std::move(support);
   data.midspan = std::move(midspan);
@@ -152,17 +153,16 @@ TEST(ExportHelpers, StirrupEntriesFromZoneMaps) {
   CalculationResult beam;
   beam.type = "Beam";
   EXPECT_TRUE(_iter_stirrup_segments(beam).empty());
-  beam.stirrup = beam_stirrups({{"dia", 10}, {"count", 22}, {"space", 0.1}, {"length", 1.6}},
-                               Json::object());
+  beam.stirrup = beam_stirrups(StirrupZone{.dia = 10, .count = 22, .space = 0.1, .length = 1.6}, std::nullopt);
   auto entries = _iter_stirrup_segments(beam);
-  ASSERT_EQ(entries.size(), 1u);  // an empty midspan map gives no entry
+  ASSERT_EQ(entries.size(), 1u);  // an absent midspan zone gives no entry
   EXPECT_EQ(entries[0].type, "STIRRUP SUPPORT");
   EXPECT_EQ(entries[0].count, 22);
   EXPECT_DOUBLE_EQ(entries[0].width, 0.3);
 
   CalculationResult tie = beam;
   tie.type = "Tie Beam / Sloof";
-  tie.stirrup->midspan = {{"dia", 10}, {"count", 14}};
+  tie.stirrup->midspan = StirrupZone{.dia = 10, .count = 14};
   entries = _iter_stirrup_segments(tie);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].type, "BEGEL TUMPUAN");
@@ -363,9 +363,9 @@ TEST(ExportSegments, SingleSpanKeepsWholeLines) {
 TEST(ExportSegments, StirrupsPerSpan) {
   CalculationResult beam = sketched_beam(spans_along_x({6, 6, 6}));
   beam.stirrup = beam_stirrups(
-      {{"dia", 10}, {"count", 34}, {"count_left", 10}, {"count_right", 10},
-       {"count_internal_each", 7}, {"space", 0.1}, {"length", 1.6}},
-      {{"dia", 10}, {"count", 25}, {"space", 0.15}, {"length", 1.6}});
+      StirrupZone{.dia = 10, .count = 34, .space = 0.1, .length = 1.6, .count_left = 10, .count_right = 10,
+                  .count_internal_each = 7},
+      StirrupZone{.dia = 10, .count = 25, .space = 0.15, .length = 1.6});
   auto items = _expand_items_for_export({beam});
   ASSERT_EQ(items.size(), 3u);
   const int support[] = {14, 7, 13};
@@ -383,12 +383,12 @@ TEST(ExportSegments, StirrupsPerSpan) {
 
   // Two spans: 25 midspan stirrups give 12 each (ties to even); count_each_span wins.
   CalculationResult two = sketched_beam(spans_along_x({3, 3}));
-  two.stirrup = beam_stirrups({{"dia", 0}, {"count", 10}, {"length", 1.6}},
-                              {{"dia", 10}, {"count", 25}, {"length", 1.6}});
+  two.stirrup = beam_stirrups(StirrupZone{.dia = 0, .count = 10, .length = 1.6},
+                              StirrupZone{.dia = 10, .count = 25, .length = 1.6});
   auto halves = _expand_items_for_export({two});
   ASSERT_EQ(halves[0].stirrup_segments.size(), 1u);  // support entry of diameter 0 dropped
   EXPECT_EQ(halves[0].stirrup_segments[0].count, 12);
-  two.stirrup->midspan["count_each_span"] = 9;
+  two.stirrup->midspan->count_each_span = 9;
   EXPECT_EQ(_expand_items_for_export({two})[1].stirrup_segments[0].count, 9);
 }
 
@@ -431,7 +431,7 @@ TEST(ExportSegments, SegmentItemFields) {
   // Width and height fall back to the stirrup data.
   beam.source_data.erase("beamWidth");
   beam.source_data["beamHeight"] = "";
-  beam.stirrup = beam_stirrups(Json(), Json());
+  beam.stirrup = beam_stirrups(std::nullopt, std::nullopt);
   beam.stirrup->width = 0.25;
   beam.stirrup->height = 0.4;
   EXPECT_NEAR(_expand_items_for_export({beam})[0].volume, 5.7 * 0.25 * 0.4, kTol);
@@ -441,9 +441,9 @@ TEST(ExportSegments, TieBeamUsesTheAxisLength) {
   CalculationResult tie = sketched_tiebeam(spans_along_x({4, 2}));
   tie.source_data["tieSketchSupportNodes"] =
       Json::array({{{"node_key", "4.0000|0.0000"}, {"width_mm", 400}, {"depth_mm", 400}}});
-  tie.stirrup = beam_stirrups({{"dia", 10}, {"count", 20}, {"count_left", 5}, {"count_right", 5},
-                               {"count_internal_each", 10}, {"length", 1.2}},
-                              {{"dia", 10}, {"count_each_span", 6}, {"length", 1.2}});
+  tie.stirrup = beam_stirrups(StirrupZone{.dia = 10, .count = 20, .length = 1.2, .count_left = 5, .count_right = 5,
+                                          .count_internal_each = 10},
+                              StirrupZone{.dia = 10, .length = 1.2, .count_each_span = 6});
   auto items = _expand_items_for_export({tie});
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].code, "TB-01-1");

@@ -417,8 +417,8 @@ TEST(StructureSummaryDetails, ByElementType) {
                                  {{"tieLength", 9.0}, {"tieWidth", 0.25}, {"tieHeight", 0.4},
                                   {"tieSketchSummary", {{"totalLength", 12.0}, {"segmentCount", 3}}}});
   StirrupData stirrups;
-  stirrups.support = {{"dia", 10}, {"count", 20}, {"length", 1.1}};
-  stirrups.midspan = {{"dia", 10}, {"count", 12}, {"length", 1.1}};
+  stirrups.support = StirrupZone{.dia = 10, .count = 20, .length = 1.1};
+  stirrups.midspan = StirrupZone{.dia = 10, .count = 12, .length = 1.1};
   stirrups.width = 0.25;
   stirrups.height = 0.4;
   stirrups.cover = 0.025;

@@ -56,8 +56,8 @@ inline CalculationResult fixture_beam() {
   item.steel = {make_steel_item(bar("Tul. Atas Kontinu 2D13", 13, 2, 7.35, 6.9)),
                 make_steel_item(bar("Tul. Bawah Kontinu 3D16", 16, 3, 15.0, 14.2, 2))};
   engine::StirrupData stirrup;
-  stirrup.support = Json{{"dia", 10}, {"count", 20}, {"space", 0.1}, {"length", 1.1}, {"zone", "support"}};
-  stirrup.midspan = Json{{"dia", 10}, {"count", 15}, {"space", 0.15}, {"length", 1.1}, {"zone", "midspan"}};
+  stirrup.support = engine::StirrupZone{.dia = 10, .count = 20, .space = 0.1, .length = 1.1, .zone = "support"};
+  stirrup.midspan = engine::StirrupZone{.dia = 10, .count = 15, .space = 0.15, .length = 1.1, .zone = "midspan"};
   stirrup.width = 0.25;
   stirrup.height = 0.4;
   stirrup.cover = 0.025;
@@ -86,7 +86,7 @@ inline CalculationResult fixture_tiebeam() {
   auto item = result("TB-01", "Tie Beam / Sloof", "K225", 0.45);
   item.steel = {make_steel_item(bar("Tul. Atas Kontinu 2D10", 10, 4, 6.4, 6.0))};
   engine::StirrupData stirrup;
-  stirrup.support = Json{{"dia", 8}, {"count", 24}, {"space", 0.15}, {"length", 0.8}, {"zone", "support"}};
+  stirrup.support = engine::StirrupZone{.dia = 8, .count = 24, .space = 0.15, .length = 0.8, .zone = "support"};
   stirrup.width = 0.2;
   stirrup.height = 0.3;
   stirrup.cover = 0.05;

@@ -1,0 +1,114 @@
+#include "core/engine/beam_payload.h"
+
+#include <algorithm>
+
+namespace kalvoro::engine {
+
+namespace {
+
+template <class Bars>
+auto bar_members(Bars& b) {
+  return std::array{&b.support_top_bar, &b.support_top_dia,  &b.support_bot_bar, &b.support_bot_dia,
+                    &b.support_stirrup_dia, &b.support_stirrup_space, &b.mid_top_bar, &b.mid_top_dia,
+                    &b.mid_bot_bar,     &b.mid_bot_dia,      &b.mid_stirrup_dia, &b.mid_stirrup_space};
+}
+
+// The payload's values in table order: those before the bars, the twelve bars, those after.
+template <std::size_t N, class Value, std::size_t Before, std::size_t After>
+std::array<Value*, N> with_bars(const std::array<Value*, Before>& before, const std::array<Value*, 12>& bars,
+                                const std::array<Value*, After>& after) {
+  static_assert(Before + 12 + After == N);
+  std::array<Value*, N> out{};
+  auto it = std::copy(before.begin(), before.end(), out.begin());
+  it = std::copy(bars.begin(), bars.end(), it);
+  std::copy(after.begin(), after.end(), it);
+  return out;
+}
+
+template <class Payload>
+auto beam_members(Payload& p) {
+  using Value = std::remove_pointer_t<decltype(&p.mark)>;
+  return with_bars<BeamPayload::KEY_COUNT, Value>(
+      std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.input_mode, &p.concrete, &p.length, &p.concrete_length,
+                 &p.formwork_length, &p.width, &p.height, &p.slab_thick, &p.support_count, &p.hook_overlap,
+                 &p.bar_length, &p.hook_type},
+      bar_members(p.bars),
+      std::array{&p.left_host_mark, &p.right_host_mark, &p.internal_host_marks, &p.on_ground, &p.b0_thick,
+                 &p.sketch_segments, &p.sketch_workspace_segments, &p.sketch_support_nodes, &p.sketch_summary,
+                 &p.sketch_committed_marks, &p.sketch_mark_props});
+}
+
+template <class Payload>
+auto tie_beam_members(Payload& p) {
+  using Value = std::remove_pointer_t<decltype(&p.mark)>;
+  return with_bars<TieBeamPayload::KEY_COUNT, Value>(
+      std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.input_mode, &p.length, &p.width, &p.height,
+                 &p.support_count, &p.concrete, &p.hook_overlap, &p.bar_length, &p.hook_type, &p.form_type,
+                 &p.b0_thick, &p.b0_type},
+      bar_members(p.bars),
+      std::array{&p.start_host_mark, &p.end_host_mark, &p.internal_host_marks, &p.sketch_segments,
+                 &p.sketch_workspace_segments, &p.sketch_support_nodes, &p.sketch_main_columns, &p.sketch_summary,
+                 &p.sketch_committed_marks, &p.sketch_mark_props});
+}
+
+}  // namespace
+
+BeamLikeBars::BeamLikeBars(const std::array<const KeyDescriptor*, 12>& keys)
+    : support_top_bar(*keys[0]),
+      support_top_dia(*keys[1]),
+      support_bot_bar(*keys[2]),
+      support_bot_dia(*keys[3]),
+      support_stirrup_dia(*keys[4]),
+      support_stirrup_space(*keys[5]),
+      mid_top_bar(*keys[6]),
+      mid_top_dia(*keys[7]),
+      mid_bot_bar(*keys[8]),
+      mid_bot_dia(*keys[9]),
+      mid_stirrup_dia(*keys[10]),
+      mid_stirrup_space(*keys[11]) {}
+
+std::array<KeyValue*, 12> BeamLikeBars::values() { return bar_members(*this); }
+
+std::array<const KeyValue*, 12> BeamLikeBars::values() const { return bar_members(*this); }
+
+std::array<KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::key_values() { return beam_members(*this); }
+
+std::array<const KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::key_values() const { return beam_members(*this); }
+
+BeamPayload BeamPayload::from_json(const Json& data) { return payload_map::read_payload<BeamPayload>(data); }
+
+Json BeamPayload::to_json() const { return payload_map::write_payload(*this); }
+
+BeamPayload BeamPayload::read_for_calculation(const Json& data) {
+  BeamPayload p;
+  for (KeyValue* value : {&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.concrete_length,
+                          &p.formwork_length, &p.width, &p.height, &p.slab_thick, &p.support_count, &p.bar_length,
+                          &p.hook_type, &p.on_ground, &p.b0_thick, &p.sketch_segments, &p.sketch_support_nodes}) {
+    value->read(data);
+  }
+  for (KeyValue* value : p.bars.values()) value->read(data);
+  return p;
+}
+
+std::array<KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_values() { return tie_beam_members(*this); }
+
+std::array<const KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_values() const {
+  return tie_beam_members(*this);
+}
+
+TieBeamPayload TieBeamPayload::from_json(const Json& data) { return payload_map::read_payload<TieBeamPayload>(data); }
+
+Json TieBeamPayload::to_json() const { return payload_map::write_payload(*this); }
+
+TieBeamPayload TieBeamPayload::read_for_calculation(const Json& data) {
+  TieBeamPayload p;
+  for (KeyValue* value : {&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.width, &p.height,
+                          &p.support_count, &p.bar_length, &p.hook_type, &p.form_type, &p.b0_thick, &p.sketch_segments,
+                          &p.sketch_support_nodes}) {
+    value->read(data);
+  }
+  for (KeyValue* value : p.bars.values()) value->read(data);
+  return p;
+}
+
+}  // namespace kalvoro::engine
