@@ -9,6 +9,7 @@
 #include "core/common/convert.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/polygon_ops.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
@@ -16,7 +17,13 @@ namespace {
 
 using geometry::PointXY;
 
-constexpr SketchRowWalkRules kBoundaryWalk{true, true, "boundary"};
+namespace rows = geometry::rows;
+
+// The engine's boundary chain: every direction but the four presets runs along angle_deg,
+// edges count their chord, and rows that are not maps are left out.
+constexpr rows::SegmentRowReading kBoundaryChainReading{.other_directions = rows::OtherDirections::along_angle,
+                                                        .length = rows::SegmentLength::chord,
+                                                        .rows_not_maps = rows::RowsNotMaps::skip};
 
 bool points_match(const PointXY& a, const PointXY& b) {
   return geometry::boundary::_points_match(a.x, a.y, b.x, b.y, kBoundaryJoinTolerance);
@@ -37,15 +44,15 @@ std::set<long long> row_indexes(const Json& values) {
 }
 
 BoundarySketchSummary summarize(const Json& segment_rows, const Json& void_rows,
-                                const std::set<long long>& no_skirting) {
+                                const std::set<long long>& no_skirting, rows::VoidLength void_length) {
   BoundarySketchSummary summary;
-  const std::vector<WalkedSketchRow> segments = walk_sketch_rows(segment_rows, kBoundaryWalk);
+  const std::vector<rows::PlacedSegment> segments = rows::place_segment_chain(segment_rows, kBoundaryChainReading);
   summary.segment_count = static_cast<long long>(segments.size());
   summary.continuous_boundary = true;
   std::vector<PointXY> points;
   points.reserve(segments.size() + 1);
   for (std::size_t index = 0; index < segments.size(); ++index) {
-    const WalkedSketchRow& segment = segments[index];
+    const rows::PlacedSegment& segment = segments[index];
     summary.perimeter_m += segment.chord_m;
     if (no_skirting.count(static_cast<long long>(index)) != 0) summary.no_skirting_length_m += segment.chord_m;
     if (index == 0) {
@@ -72,8 +79,8 @@ BoundarySketchSummary summarize(const Json& segment_rows, const Json& void_rows,
     for (const Json& row : void_rows) {
       if (!row.is_object()) continue;
       ++summary.void_count;
-      summary.void_area_m2 += std::max(0.0, _safe_float(_payload_value(row, "width_m"), 0.0)) *
-                              std::max(0.0, _safe_float(_payload_value(row, "length_m"), 0.0));
+      const rows::VoidRow read = rows::read_void_row(row, {.length = void_length});
+      summary.void_area_m2 += std::max(0.0, read.width_m) * std::max(0.0, read.length_m);
     }
   }
   summary.net_area_base_m2 = std::max(0.0, summary.gross_area_m2 - summary.void_area_m2);
@@ -110,15 +117,12 @@ Json boundary_sketch_summary_json(const WallFinishSketchSummary& summary) {
   return json;
 }
 
-Json _normalize_floor_finish_sketch_segments(const Json& rows) {
+Json _normalize_floor_finish_sketch_segments(const Json& stored_rows) {
   Json normalized = Json::array();
-  for (WalkedSketchRow& segment : walk_sketch_rows(rows, kBoundaryWalk)) {
-    segment.row["start_x"] = segment.start.x;
-    segment.row["start_y"] = segment.start.y;
-    segment.row["end_x"] = segment.end.x;
-    segment.row["end_y"] = segment.end.y;
-    segment.row["length_m"] = segment.chord_m;
-    normalized.push_back(std::move(segment.row));
+  for (const rows::PlacedSegment& segment : rows::place_segment_chain(stored_rows, kBoundaryChainReading)) {
+    Json row = stored_rows[segment.position];
+    rows::write_placement(row, segment);
+    normalized.push_back(std::move(row));
   }
   return normalized;
 }
@@ -126,24 +130,15 @@ Json _normalize_floor_finish_sketch_segments(const Json& rows) {
 BoundarySketchSummary floor_finish_sketch_summary(const Json& data, const BoundarySketchRows& rows) {
   return summarize(given_or_stored(rows.segments, data, "ffSketchSegments"),
                    given_or_stored(rows.voids, data, "ffSketchVoids"),
-                   row_indexes(given_or_stored(rows.no_skirting_segments, data, "ffSketchNoSkirtingSegments")));
+                   row_indexes(given_or_stored(rows.no_skirting_segments, data, "ffSketchNoSkirtingSegments")),
+                   rows::VoidLength::length_only);
 }
 
 WallFinishSketchSummary wall_finish_sketch_summary(const Json& data, const BoundarySketchRows& rows) {
-  const Json& stored_voids = given_or_stored(rows.voids, data, "wfSketchVoids");
-  Json voids = Json::array();
-  if (stored_voids.is_array()) {
-    for (const Json& row : stored_voids) {
-      Json copy = row;
-      if (copy.is_object() && !has_key(copy, "length_m") && has_key(copy, "height_m")) {
-        copy["length_m"] = copy["height_m"];
-      }
-      voids.push_back(std::move(copy));
-    }
-  }
   WallFinishSketchSummary summary;
   static_cast<BoundarySketchSummary&>(summary) =
-      summarize(given_or_stored(rows.segments, data, "wfSketchSegments"), voids, {});
+      summarize(given_or_stored(rows.segments, data, "wfSketchSegments"), given_or_stored(rows.voids, data, "wfSketchVoids"),
+                {}, rows::VoidLength::height_when_length_absent);
   summary.panel_count = summary.segment_count;
   return summary;
 }

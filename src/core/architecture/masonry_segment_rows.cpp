@@ -13,6 +13,7 @@
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
@@ -84,11 +85,11 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
   const double qty = static_cast<double>(std::max(1LL, in.wall_qty));
 
   auto length_of = [&](long long index) {
-    return std::max(0.0, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"), 0.0));
+    return std::max(0.0, geometry::rows::read_number(segments[static_cast<std::size_t>(index)],
+                                                     geometry::rows::segment_keys::length_m, 0.0));
   };
   auto height_of = [&](long long index) {
-    return std::max(kMinimumSegmentHeightM,
-                    _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "height_m"), in.wall_height_m));
+    return geometry::rows::segment_height(segments[static_cast<std::size_t>(index)], in.wall_height_m);
   };
   double total_gross = 0.0;
   for (long long index : own) total_gross += length_of(index) * height_of(index) * qty;

@@ -9,22 +9,21 @@
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
 namespace segment = geometry::segment;
+namespace rows = geometry::rows;
 
 namespace {
 
-constexpr SketchRowWalkRules kMasonryWalk{false, false, "mwSketchSegments"};
-
-// The length the sketch shows: the arc's for an arc, else the chord.
-double shown_length(const WalkedSketchRow& walked) {
-  if (segment::_segment_geometry_type(walked.row) != "arc") return walked.chord_m;
-  const auto arc = segment::_arc_geometry_from_endpoints(walked.start.x, walked.start.y, walked.end.x,
-                                                         walked.end.y, segment::_segment_arc_bulge_m(walked.row));
-  return arc ? arc->length_m : walked.chord_m;
-}
+// The engine's chain: only the four preset directions turn, arcs count the length the
+// sketch shows, and a row that is not a map fails the calculation.
+constexpr rows::SegmentRowReading kMasonryChainReading{.other_directions = rows::OtherDirections::run_right,
+                                                       .length = rows::SegmentLength::arc,
+                                                       .rows_not_maps = rows::RowsNotMaps::fail,
+                                                       .list_key = "mwSketchSegments"};
 
 const Json& row_list(const Json& payload, std::string_view key) {
   static const Json none = Json::array();
@@ -60,16 +59,11 @@ double _masonry_fallback_height(const Json& payload) {
 
 Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
   Json segments = Json::array();
-  for (WalkedSketchRow& walked : walk_sketch_rows(_payload_value(payload, "mwSketchSegments"), kMasonryWalk)) {
-    const double length = shown_length(walked);
-    Json& row = walked.row;
-    row["start_x"] = walked.start.x;
-    row["start_y"] = walked.start.y;
-    row["end_x"] = walked.end.x;
-    row["end_y"] = walked.end.y;
-    row["length_m"] = length;
-    row["height_m"] =
-        std::max(kMinimumSegmentHeightM, _safe_float(_payload_value(row, "height_m"), fallback_height_m));
+  const Json& stored = _payload_value(payload, "mwSketchSegments");
+  for (const rows::PlacedSegment& placed : rows::place_segment_chain(stored, kMasonryChainReading)) {
+    Json row = stored[placed.position];
+    rows::write_placement(row, placed);
+    row["height_m"] = rows::segment_height(row, fallback_height_m);
     segments.push_back(std::move(row));
   }
   return segments;
@@ -79,16 +73,15 @@ double _segment_height(const Json& segments, long long index, double fallback_he
   if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) {
     return std::max(kMinimumSegmentHeightM, fallback_height_m);
   }
-  return std::max(kMinimumSegmentHeightM,
-                  _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "height_m"), fallback_height_m));
+  return rows::segment_height(segments[static_cast<std::size_t>(index)], fallback_height_m);
 }
 
 double _segment_length(const Json& segments, long long index) {
   if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) {
     return kMinimumSegmentLengthM;
   }
-  return std::max(kMinimumSegmentLengthM, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"),
-                                                      kMinimumSegmentLengthM));
+  return std::max(kMinimumSegmentLengthM, rows::read_number(segments[static_cast<std::size_t>(index)],
+                                                             rows::segment_keys::length_m, kMinimumSegmentLengthM));
 }
 
 // A base mark of blanks only is blank here and joins the default mark's family, where the
@@ -147,7 +140,8 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
   MasonrySketchSummary summary;
   summary.segment_count = static_cast<long long>(active.size());
   for (long long index : active) {
-    const double length = std::max(0.0, _safe_float(_payload_value(segments[static_cast<std::size_t>(index)], "length_m"), 0.0));
+    const double length =
+        std::max(0.0, rows::read_number(segments[static_cast<std::size_t>(index)], rows::segment_keys::length_m, 0.0));
     const double height = _segment_height(segments, index, fallback_height);
     summary.total_length_m += length;
     summary.gross_area_m2 += length * height;

@@ -8,45 +8,20 @@
 // 2.0 all stay apart), so that a payload read and written back keeps its bytes; its
 // readings apply the calculations' rules to it. A payload struct keeps the keys its table
 // does not know, in their places, so they survive every edit.
-#include <array>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
 
 namespace kalvoro::engine {
 
-enum class KeyType {
-  text,   // a free text, a grade or a choice's datum
-  whole,  // a count, a diameter or a spacing in whole millimetres
-  real,   // a length in metres, an amount
-  flag,   // a switch
-  map,    // a nested document kept as stored (a sketch)
-};
-
-// How a stored value stands in for the default.
-enum class KeyReading {
-  as_stored,      // only an absent key takes the default
-  blank_is_unset, // absent, null, blank text and 0 take the default too
-};
-
-struct KeyRange {
-  double min = -std::numeric_limits<double>::infinity();
-  double max = std::numeric_limits<double>::infinity();
-};
-
-struct KeyDescriptor {
-  std::string_view key;
-  KeyType type = KeyType::real;
-  std::string_view unit{};           // "m", "mm" or "" (a count, a text)
-  double number_default = 0.0;       // what an absent number reads as (a flag: 1 or 0)
-  std::string_view text_default{};   // what an absent text reads as
-  KeyRange range{};                  // what a form lets the user enter, in the key's unit
-  KeyReading reading = KeyReading::as_stored;
-  std::array<std::string_view, 2> older_names{};  // read as this key when it is absent
-};
+// The descriptor types are shared with the sketch rows' key tables.
+using kalvoro::KeyDescriptor;
+using kalvoro::KeyRange;
+using kalvoro::KeyReading;
+using kalvoro::KeyType;
 
 // A bar diameter or spacing in whole millimetres; the spacings are entered from 50 to 500.
 constexpr KeyDescriptor bar_diameter_key(std::string_view key, double fallback) {

@@ -8,13 +8,11 @@
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "core/geometry/boundary_slab.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::engine {
 
 namespace {
-
-// Edge and void rows are read tolerantly: absent, empty or unreadable numbers are 0.
-double row_number(const Json& row, std::string_view key) { return value_double(row, key, 0.0); }
 
 std::vector<PointXY> drop_closing_point(std::vector<PointXY> points) {
   if (points.size() >= 2 &&
@@ -26,9 +24,7 @@ std::vector<PointXY> drop_closing_point(std::vector<PointXY> points) {
 
 }  // namespace
 
-std::string _calc_slab_shape(const Json& row) {
-  return ascii_lower(trim(value_text(row, "shape"))) == "arc" ? "arc" : "line";
-}
+std::string _calc_slab_shape(const Json& row) { return geometry::rows::slab_edge_shape(row); }
 
 PointXY _calc_slab_default_arc_control(double start_x, double start_y, double end_x, double end_y) {
   // The sketch draws default arcs from the same control point.
@@ -41,16 +37,13 @@ PointXY _calc_slab_quad_point(const PointXY& start, const PointXY& control, cons
 }
 
 std::vector<PointXY> _calc_slab_segment_points(const Json& row, int steps) {
-  const PointXY start{row_number(row, "start_x"), row_number(row, "start_y")};
-  const PointXY end{row_number(row, "end_x"), row_number(row, "end_y")};
+  namespace k = geometry::rows::segment_keys;
+  const PointXY start{geometry::rows::read_number(row, k::start_x, 0.0), geometry::rows::read_number(row, k::start_y, 0.0)};
+  const PointXY end{geometry::rows::read_number(row, k::end_x, 0.0), geometry::rows::read_number(row, k::end_y, 0.0)};
   if (_calc_slab_shape(row) != "arc") return {start, end};
-  PointXY control{row_number(row, "control_x"), row_number(row, "control_y")};
   // A stored control point at the origin is kept; only an arc without control keys
   // takes the default bulge.
-  if (std::fabs(control.x) <= 1e-9 && std::fabs(control.y) <= 1e-9 && !has_key(row, "control_x") &&
-      !has_key(row, "control_y")) {
-    control = _calc_slab_default_arc_control(start.x, start.y, end.x, end.y);
-  }
+  const PointXY control = geometry::rows::slab_edge_control(row, start, end, geometry::rows::ControlAtOrigin::kept);
   return geometry::boundary::_quadratic_polyline(start, control, end, steps);
 }
 
@@ -79,32 +72,16 @@ std::vector<PointXY> _calc_slab_circle_points(double center_x, double center_y, 
 }
 
 std::vector<PointXY> _calc_slab_void_polygon(const Json& row, int steps) {
-  const std::string shape = ascii_lower(trim(value_text(row, "shape")));
-  const double cx = row_number(row, "center_x");
-  const double cy = row_number(row, "center_y");
-  if (shape == "circle") {
-    return _calc_slab_circle_points(cx, cy, std::max(0.0, row_number(row, "radius_m")), steps);
-  }
-  if (shape == "poly") {
-    std::vector<PointXY> points;
-    const Json* list = find_key(row, "points");
-    if (list && list->is_array()) {
-      for (const Json& entry : *list) {
-        if (entry.is_object()) {
-          points.push_back({row_number(entry, "x"), row_number(entry, "y")});
-        } else if (entry.is_array() && entry.size() >= 2) {
-          points.push_back({to_double(entry[0], 0.0), to_double(entry[1], 0.0)});
-        }
-      }
-    }
-    if (points.size() >= 2 && points.back().x == points.front().x &&
-        points.back().y == points.front().y) {
-      points.pop_back();
-    }
-    return points;
-  }
-  const double hx = std::max(0.0, row_number(row, "width_m") / 2.0);
-  const double hy = std::max(0.0, row_number(row, "length_m") / 2.0);
+  // The engine drops a repeated closing point from a pair too; the outline is unusable
+  // either way.
+  const geometry::rows::VoidRow read = geometry::rows::read_void_row(
+      row, {.closing_point = geometry::rows::RepeatedClosingPoint::dropped_from_two_points});
+  if (read.shape == "circle") return _calc_slab_circle_points(read.center.x, read.center.y, std::max(0.0, read.radius_m), steps);
+  if (read.shape == "poly") return read.points;
+  const double cx = read.center.x;
+  const double cy = read.center.y;
+  const double hx = std::max(0.0, read.width_m / 2.0);
+  const double hy = std::max(0.0, read.length_m / 2.0);
   return {{cx - hx, cy - hy}, {cx + hx, cy - hy}, {cx + hx, cy + hy}, {cx - hx, cy + hy}};
 }
 

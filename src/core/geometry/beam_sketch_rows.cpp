@@ -12,6 +12,7 @@
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_geometry.h"
 #include "core/geometry/node_keys.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
 
@@ -66,63 +67,22 @@ double chord_angle_deg(double dx, double dy) {
   return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
 }
 
-std::string normalize_direction(const Json* value) {
-  std::string text = lower_trimmed_text(value);
-  static constexpr std::array<std::string_view, 6> kKnown = {"up",       "down",    "left",
-                                                             "right",    "by_angle", "diagonal"};
-  for (auto known : kKnown) {
-    if (text == known) return text;
-  }
-  return "right";
-}
-
-Point direction_vector(const std::string& direction, double angle_deg) {
-  if (direction == "right") return {1.0, 0.0};
-  if (direction == "left") return {-1.0, 0.0};
-  if (direction == "up") return {0.0, 1.0};
-  if (direction == "down") return {0.0, -1.0};
-  double radians = angle_deg * std::numbers::pi / 180.0;
-  return {std::cos(radians), std::sin(radians)};
-}
-
 // The chain pass of the segment sketch, for beam spans: beam arcs live in "shape", so
 // every span is measured here by its chord and carries geometry_type "line".
+constexpr geometry::rows::SegmentRowReading kBeamChainReading{
+    .other_directions = geometry::rows::OtherDirections::by_angle_or_diagonal,
+    .length = geometry::rows::SegmentLength::chord};
+
 Json normalize_chain(const Json& rows, double default_height_m) {
   Json out = Json::array();
-  if (!rows.is_array()) return out;
-  Point running{0.0, 0.0};
-  for (const Json& source : rows) {
-    if (!source.is_object()) continue;
-    Json row = source;
-    Point start;
-    Point end;
-    bool has_coordinates = row.contains("start_x") && row.contains("start_y") &&
-                           row.contains("end_x") && row.contains("end_y");
-    if (has_coordinates) {
-      start.x = _safe_float(_member(row, "start_x"), running.x);
-      start.y = _safe_float(_member(row, "start_y"), running.y);
-      end.x = _safe_float(_member(row, "end_x"), start.x);
-      end.y = _safe_float(_member(row, "end_y"), start.y);
-    } else {
-      std::string direction = normalize_direction(_member(row, "direction"));
-      double length = std::max(0.0, _safe_float(_member(row, "length_m"), 0.0));
-      Point unit = direction_vector(direction, _safe_float(_member(row, "angle_deg"), 0.0));
-      start = running;
-      end = {start.x + unit.x * length, start.y + unit.y * length};
-    }
-    double dx = end.x - start.x;
-    double dy = end.y - start.y;
-    double length = std::hypot(dx, dy);
-    if (!(length > 0.0)) continue;
-    running = end;
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
-    row["length_m"] = length;
+  for (const geometry::rows::PlacedSegment& placed : geometry::rows::place_segment_chain(rows, kBeamChainReading)) {
+    Json row = rows[placed.position];
+    const Point start{placed.start.x, placed.start.y};
+    const Point end{placed.end.x, placed.end.y};
+    geometry::rows::write_placement(row, placed);
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
-    row["angle_deg"] = chord_angle_deg(dx, dy);
-    row["height_m"] = std::max(kMinimumHeight, _safe_float(_member(row, "height_m"), default_height_m));
+    row["angle_deg"] = chord_angle_deg(end.x - start.x, end.y - start.y);
+    row["height_m"] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));
     row["geometry_type"] = "line";
     row.erase("arc_bulge_m");
     out.push_back(std::move(row));

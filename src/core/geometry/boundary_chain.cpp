@@ -8,19 +8,11 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/node_keys.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::boundary {
 
 namespace {
-
-constexpr const char* kCoordinateKeys[] = {"start_x", "start_y", "end_x", "end_y"};
-
-bool has_all_coordinates(const Json& row) {
-  for (const char* key : kCoordinateKeys) {
-    if (!has_key(row, key)) return false;
-  }
-  return true;
-}
 
 const char* detach_key(std::string_view endpoint) {
   return endpoint == "start" ? "start_detached" : "end_detached";
@@ -160,8 +152,8 @@ bool _points_match(double x1, double y1, double x2, double y2, double epsilon) {
 
 PointXY _segment_endpoint(const Json& rows, int segment_index, std::string_view endpoint) {
   const Json& row = rows.at(static_cast<size_t>(segment_index));
-  if (endpoint == "start") return {_row_float(row, "start_x"), _row_float(row, "start_y")};
-  return {_row_float(row, "end_x"), _row_float(row, "end_y")};
+  if (endpoint == "start") return rows::stored_start(row);
+  return rows::stored_end(row);
 }
 
 std::optional<EndpointRef> _paired_endpoint(const Json& rows, int segment_index,
@@ -182,48 +174,32 @@ std::optional<EndpointRef> _paired_endpoint(const Json& rows, int segment_index,
 
 namespace {
 
+// The sketches' boundary chain: "by_angle" runs along angle_deg, any other word right, and
+// edges count their chord.
+constexpr rows::SegmentRowReading kBoundaryChainReading{.other_directions = rows::OtherDirections::by_angle_word,
+                                                        .length = rows::SegmentLength::chord};
+
 // The normalised chain; the positions of the rows it leaves out go to dropped when given.
-Json normalize_rows(const Json& rows, std::vector<int>* dropped) {
+Json normalize_rows(const Json& stored_rows, std::vector<int>* dropped) {
   Json result = Json::array();
-  if (!rows.is_array()) return result;
-  PointXY cursor;
-  int position = -1;
-  for (const Json& source : rows) {
-    ++position;
-    Json row = source.is_object() ? source : Json::object();
-    PointXY start;
-    PointXY end;
-    if (has_all_coordinates(row)) {
-      start = {_row_float(row, "start_x", cursor.x), _row_float(row, "start_y", cursor.y)};
-      end = {_row_float(row, "end_x", start.x), _row_float(row, "end_y", start.y)};
-    } else {
-      const std::string direction = _normalize_direction(value_text(row, "direction"));
-      const double length = std::max(0.0, _row_float(row, "length_m"));
-      PointXY unit;
-      if (direction == "by_angle") {
-        const double radians = _row_float(row, "angle_deg") * std::numbers::pi / 180.0;
-        unit = {std::cos(radians), std::sin(radians)};
-      } else {
-        unit = _segment_vector(direction, 0.0);
-      }
-      start = cursor;
-      end = {start.x + unit.x * length, start.y + unit.y * length};
+  std::size_t next = 0;
+  const auto note_dropped_before = [&](std::size_t position) {
+    for (; next < position; ++next) {
+      if (dropped) dropped->push_back(static_cast<int>(next));
     }
-    const double length = point_distance(start, end);
-    if (length <= 0.0) {
-      if (dropped) dropped->push_back(position);
-      continue;
-    }
-    cursor = end;
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
-    row["length_m"] = length;
+    next = position + 1;
+  };
+  for (const rows::PlacedSegment& placed : rows::place_segment_chain(stored_rows, kBoundaryChainReading)) {
+    note_dropped_before(placed.position);
+    Json row = stored_rows[placed.position];
+    const PointXY& start = placed.start;
+    const PointXY& end = placed.end;
+    rows::write_placement(row, placed);
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
     result.push_back(std::move(row));
   }
+  if (stored_rows.is_array()) note_dropped_before(stored_rows.size());
   return result;
 }
 

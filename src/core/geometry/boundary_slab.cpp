@@ -7,28 +7,17 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::boundary {
 
 namespace {
 
-bool has_all_coordinates(const Json& row) {
-  return has_key(row, "start_x") && has_key(row, "start_y") && has_key(row, "end_x") &&
-         has_key(row, "end_y");
-}
+// Every direction but the four presets runs along angle_deg.
+constexpr rows::OtherDirections kSlabDirections = rows::OtherDirections::along_angle;
 
-PointXY row_start(const Json& row) { return {_row_float(row, "start_x"), _row_float(row, "start_y")}; }
-PointXY row_end(const Json& row) { return {_row_float(row, "end_x"), _row_float(row, "end_y")}; }
-
-std::string void_shape(const Json& void_row) {
-  const std::string shape = ascii_lower(trim(value_text(void_row, "shape")));
-  if (shape == "circle" || shape == "poly") return shape;
-  return "rect";
-}
-
-bool near_origin(const PointXY& p) {
-  return std::fabs(p.x) <= kZeroTolerance && std::fabs(p.y) <= kZeroTolerance;
-}
+PointXY row_start(const Json& row) { return rows::stored_start(row); }
+PointXY row_end(const Json& row) { return rows::stored_end(row); }
 
 }  // namespace
 
@@ -40,9 +29,7 @@ std::string _mm_text_from_m(const Json& value_m) {
   return number_text(std::nearbyint(_m_to_mm_value(value_m)));
 }
 
-std::string _slab_shape(const Json& row) {
-  return ascii_lower(trim(value_text(row, "shape"))) == "arc" ? "arc" : "line";
-}
+std::string _slab_shape(const Json& row) { return rows::slab_edge_shape(row); }
 
 PointXY _default_arc_control(double start_x, double start_y, double end_x, double end_y) {
   const PointXY mid{(start_x + end_x) / 2.0, (start_y + end_y) / 2.0};
@@ -77,11 +64,7 @@ std::vector<PointXY> _quadratic_polyline(const PointXY& start, const PointXY& co
 std::vector<PointXY> _sample_arc_points(const Json& row, int steps) {
   const PointXY start = row_start(row);
   const PointXY end = row_end(row);
-  PointXY control{_row_float(row, "control_x"), _row_float(row, "control_y")};
-  if (!has_key(row, "control_x") && !has_key(row, "control_y")) {
-    control = _default_arc_control(start.x, start.y, end.x, end.y);
-  }
-  return _quadratic_polyline(start, control, end, steps);
+  return _quadratic_polyline(start, rows::slab_edge_control(row, start, end, rows::ControlAtOrigin::kept), end, steps);
 }
 
 std::vector<PointXY> _segment_polyline_points(const Json& row, int steps) {
@@ -95,31 +78,7 @@ Json _normalize_slab_segments(const Json& rows) {
   PointXY cursor;
   for (const Json& source : rows) {
     Json row = source.is_object() ? source : Json::object();
-    PointXY start;
-    PointXY end;
-    if (has_all_coordinates(row)) {
-      start = {_row_float(row, "start_x", cursor.x), _row_float(row, "start_y", cursor.y)};
-      end = {_row_float(row, "end_x", start.x), _row_float(row, "end_y", start.y)};
-    } else {
-      std::string direction = ascii_lower(trim(value_text(row, "direction")));
-      if (direction.empty()) direction = "right";
-      const double length = std::max(0.0, _row_float(row, "length_m"));
-      PointXY unit;
-      if (direction == "right") {
-        unit = {1.0, 0.0};
-      } else if (direction == "left") {
-        unit = {-1.0, 0.0};
-      } else if (direction == "up") {
-        unit = {0.0, 1.0};
-      } else if (direction == "down") {
-        unit = {0.0, -1.0};
-      } else {
-        const double radians = _row_float(row, "angle_deg") * std::numbers::pi / 180.0;
-        unit = {std::cos(radians), std::sin(radians)};
-      }
-      start = cursor;
-      end = {start.x + unit.x * length, start.y + unit.y * length};
-    }
+    const auto [start, end] = rows::place_segment_row(rows::read_segment_row(row), cursor, kSlabDirections);
     row["start_x"] = start.x;
     row["start_y"] = start.y;
     row["end_x"] = end.x;
@@ -127,9 +86,7 @@ Json _normalize_slab_segments(const Json& rows) {
     const std::string shape = _slab_shape(row);
     row["shape"] = shape;
     if (shape == "arc") {
-      PointXY control{_row_float(row, "control_x"), _row_float(row, "control_y")};
-      const bool keyless = !has_key(row, "control_x") && !has_key(row, "control_y");
-      if (keyless || near_origin(control)) control = _default_arc_control(start.x, start.y, end.x, end.y);
+      const PointXY control = rows::slab_edge_control(row, start, end, rows::ControlAtOrigin::default_arc);
       row["control_x"] = control.x;
       row["control_y"] = control.y;
     } else {
@@ -137,7 +94,8 @@ Json _normalize_slab_segments(const Json& rows) {
       row.erase("control_y");
     }
     const double length = _polyline_length(_segment_polyline_points(row));
-    if (length <= 0.0) continue;
+    // A curve past the doubles' range is no edge, as in every chain.
+    if (!(length > 0.0) || !std::isfinite(length)) continue;
     row["length_m"] = length;
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
@@ -162,26 +120,10 @@ std::vector<PointXY> _sample_boundary_points(const Json& rows) {
   return points;
 }
 
-std::vector<PointXY> _void_poly_points(const Json& void_row) {
-  std::vector<PointXY> points;
-  const Json* list = find_key(void_row, "points");
-  if (list == nullptr || !list->is_array()) return points;
-  for (const Json& entry : *list) {
-    if (entry.is_object()) {
-      points.push_back({_row_float(entry, "x"), _row_float(entry, "y")});
-    } else if (entry.is_array() && entry.size() >= 2) {
-      points.push_back({_safe_float(entry[0]), _safe_float(entry[1])});
-    }
-  }
-  if (points.size() >= 3 && points.back().x == points.front().x &&
-      points.back().y == points.front().y) {
-    points.pop_back();
-  }
-  return points;
-}
+std::vector<PointXY> _void_poly_points(const Json& void_row) { return rows::void_points(void_row); }
 
 PointXY _void_center(const Json& void_row) {
-  if (void_shape(void_row) == "poly") {
+  if (rows::void_shape(void_row) == "poly") {
     const std::vector<PointXY> points = _void_poly_points(void_row);
     if (!points.empty()) {
       PointXY sum;
@@ -192,24 +134,24 @@ PointXY _void_center(const Json& void_row) {
       return {sum.x / static_cast<double>(points.size()), sum.y / static_cast<double>(points.size())};
     }
   }
-  return {_row_float(void_row, "center_x"), _row_float(void_row, "center_y")};
+  return rows::read_void_row(void_row).center;
 }
 
 std::vector<PointXY> _calc_slab_void_polygon_like(const Json& void_row) {
-  const std::string shape = void_shape(void_row);
-  if (shape == "poly") return _void_poly_points(void_row);
-  const PointXY center = _void_center(void_row);
+  const rows::VoidRow read = rows::read_void_row(void_row);
+  if (read.shape == "poly") return read.points;
+  const PointXY center = read.center;
   std::vector<PointXY> points;
-  if (shape == "circle") {
-    const double radius = std::max(kSlabMinimumVoidHalfSize, _row_float(void_row, "radius_m"));
+  if (read.shape == "circle") {
+    const double radius = std::max(kSlabMinimumVoidHalfSize, read.radius_m);
     for (int i = 0; i < kSlabCircleOutlinePoints; ++i) {
       const double angle = 2.0 * std::numbers::pi * i / kSlabCircleOutlinePoints;
       points.push_back({center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)});
     }
     return points;
   }
-  const double hw = std::max(kSlabMinimumVoidHalfSize, _row_float(void_row, "width_m") / 2.0);
-  const double hl = std::max(kSlabMinimumVoidHalfSize, _row_float(void_row, "length_m") / 2.0);
+  const double hw = std::max(kSlabMinimumVoidHalfSize, read.width_m / 2.0);
+  const double hl = std::max(kSlabMinimumVoidHalfSize, read.length_m / 2.0);
   return {{center.x - hw, center.y - hl},
           {center.x + hw, center.y - hl},
           {center.x + hw, center.y + hl},
@@ -217,13 +159,13 @@ std::vector<PointXY> _calc_slab_void_polygon_like(const Json& void_row) {
 }
 
 double _slab_void_area(const Json& void_row) {
-  const std::string shape = void_shape(void_row);
-  if (shape == "circle") {
-    const double radius = std::max(0.0, _row_float(void_row, "radius_m"));
+  const rows::VoidRow read = rows::read_void_row(void_row);
+  if (read.shape == "circle") {
+    const double radius = std::max(0.0, read.radius_m);
     return std::numbers::pi * radius * radius;
   }
-  if (shape == "poly") return _polygon_area(_void_poly_points(void_row));
-  return std::max(0.0, _row_float(void_row, "width_m")) * std::max(0.0, _row_float(void_row, "length_m"));
+  if (read.shape == "poly") return _polygon_area(read.points);
+  return std::max(0.0, read.width_m) * std::max(0.0, read.length_m);
 }
 
 Json _translate_poly_points(const std::vector<PointXY>& points, double delta_x, double delta_y) {
@@ -236,11 +178,10 @@ Json _translate_slab_void_rows(const Json& rows, double delta_x, double delta_y)
   Json result = _copy_rows(rows);
   for (Json& row : result) {
     if (!row.is_object()) continue;
-    row["center_x"] = _row_float(row, "center_x") + delta_x;
-    row["center_y"] = _row_float(row, "center_y") + delta_y;
-    if (void_shape(row) == "poly") {
-      row["points"] = _translate_poly_points(_void_poly_points(row), delta_x, delta_y);
-    }
+    const rows::VoidRow read = rows::read_void_row(row);
+    row[rows::void_keys::center_x.key] = read.center.x + delta_x;
+    row[rows::void_keys::center_y.key] = read.center.y + delta_y;
+    if (read.shape == "poly") row[rows::void_keys::points.key] = _translate_poly_points(read.points, delta_x, delta_y);
   }
   return result;
 }

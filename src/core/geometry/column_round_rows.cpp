@@ -8,6 +8,7 @@
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::round_column_sketch {
 namespace {
@@ -270,12 +271,7 @@ Json _normalize_column_rows(const Json& rows) {
     row["footThick"] = total;
     row["footB0Thick"] = std::max(0.0, readable_of(entry, {"roundColEmbedDepth", "footB0Thick"}, 0.0));
     row["itemShape"] = "round";
-    for (const char* key : {"x_index", "y_index", "node_key", "center_x", "center_y"}) {
-      const Json* value = find_key(entry, key);
-      row[key] = value ? *value : Json(nullptr);
-    }
-    const Json* axes = find_key(entry, "node_axes");
-    row["node_axes"] = axes && axes->is_array() ? *axes : Json::array();
+    geometry::rows::copy_grid_placement(entry, row);
     result.push_back(std::move(row));
     ++p;
   }

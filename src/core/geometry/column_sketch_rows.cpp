@@ -9,6 +9,7 @@
 #include "core/geometry/column_custom_profile.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::column_sketch {
 namespace {
@@ -359,12 +360,7 @@ Json _normalize_column_rows(const Json& rows) {
     row["itemShape"] = profile.is_null() ? "rect" : "custom";
     row["custom_profile"] = profile;
     row["rotation_deg"] = rotation;
-    for (const char* key : {"x_index", "y_index", "node_key", "center_x", "center_y"}) {
-      const Json* value = find_key(entry, key);
-      row[key] = value ? *value : Json(nullptr);
-    }
-    const Json* axes = find_key(entry, "node_axes");
-    row["node_axes"] = axes && axes->is_array() ? *axes : Json::array();
+    geometry::rows::copy_grid_placement(entry, row);
     result.push_back(std::move(row));
     ++i;
   }

@@ -10,15 +10,24 @@
 #include "core/geometry/column_values.h"
 #include "core/geometry/grid_sketch.h"
 #include "core/geometry/grid_sketch_layout.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::grid_sketch {
 namespace {
 
+namespace node_keys = rows::grid_node_keys;
+
 constexpr double kRightAngleTolerance = 1e-6;
 
 // The placement keys, which a template never holds.
-const char* const kPlacementKeys[] = {"mark", "node_key", "node_axes", "center_x",
-                                      "center_y", "x_index", "y_index", "rotation_deg"};
+const std::string_view kPlacementKeys[] = {"mark",
+                                           node_keys::node_key.key,
+                                           node_keys::node_axes.key,
+                                           node_keys::center_x.key,
+                                           node_keys::center_y.key,
+                                           node_keys::x_index.key,
+                                           node_keys::y_index.key,
+                                           node_keys::rotation_deg.key};
 
 const Json& rows_of(const Json& list) {
   static const Json empty = Json::array();
@@ -38,17 +47,19 @@ bool is_quarter_turn(double rotation_deg) {
   return std::fabs(a - 90.0) <= kRightAngleTolerance;
 }
 
+void set_centre(Json& row, const PointXY& centre) {
+  row[std::string(node_keys::center_x.key)] = centre.x;
+  row[std::string(node_keys::center_y.key)] = centre.y;
+}
+
 Json node_axes_of(const Json& row) {
-  const Json* value = find_key(row, "node_axes");
   Json list = Json::array();
-  if (value) {
-    for (long long index : _normalize_node_axes(*value)) list.push_back(index);
-  }
+  for (long long index : rows::read_node_axes(row)) list.push_back(index);
   return list;
 }
 
 std::optional<PointXY> parsed_key(const Json& row) {
-  const std::string key = trimmed_text(find_key(row, "node_key"));
+  const std::string key = trimmed_text(find_key(row, node_keys::node_key.key));
   if (key.empty()) return std::nullopt;
   try {
     return _parse_node_key(key);
@@ -74,42 +85,33 @@ Json _normalize_footings(const Json& rows, const Json& template_props, const Jso
     row["base_mark"] = code.empty() ? _format_footing_base_mark(position)
                                     : _normalize_footing_base_mark(Json(code), position);
 
-    const Json* rotation = find_key(row, "rotation_deg");
-    if (!has_value(rotation)) rotation = find_key(row, "rotationDeg");
-    const double rotation_deg = rotation ? _safe_float(*rotation, 0.0) : 0.0;
-    row["rotation_deg"] = rotation_deg;
+    const double rotation_deg = rows::read_rotation_deg(row);
+    row[std::string(node_keys::rotation_deg.key)] = rotation_deg;
 
     const Json* direction = find_key(row, "footDirection");
     if (!has_value(direction)) direction = find_key(row, "direction");
     const std::string raw = ascii_lower(trimmed_text(direction));
     row["footDirection"] = (raw == "x" || raw == "y") ? raw : (is_quarter_turn(rotation_deg) ? "y" : "x");
 
-    const long long x_index = row.contains("x_index") ? _safe_int(row["x_index"], -1) : -1;
-    const long long y_index = row.contains("y_index") ? _safe_int(row["y_index"], -1) : -1;
-    row["x_index"] = x_index;
-    row["y_index"] = y_index;
-    row["node_axes"] = node_axes_of(row);
+    const long long x_index = rows::read_whole(row, node_keys::x_index);
+    const long long y_index = rows::read_whole(row, node_keys::y_index);
+    row[std::string(node_keys::x_index.key)] = x_index;
+    row[std::string(node_keys::y_index.key)] = y_index;
+    row[std::string(node_keys::node_axes.key)] = node_axes_of(row);
 
-    const bool has_centre = has_key(given, "center_x") || has_key(given, "center_y");
-    const std::string key = trimmed_text(find_key(row, "node_key"));
+    const bool has_centre = has_key(given, node_keys::center_x.key) || has_key(given, node_keys::center_y.key);
+    const std::string key = trimmed_text(find_key(row, node_keys::node_key.key));
     const bool inside = x_index >= 0 && y_index >= 0 && x_index < static_cast<long long>(xs.size()) &&
                         y_index < static_cast<long long>(ys.size());
     if (key.empty() && inside) {
       const double x = _safe_float(xs[static_cast<size_t>(x_index)]);
       const double y = _safe_float(ys[static_cast<size_t>(y_index)]);
-      row["node_key"] = _node_key(x, y);
-      if (row["node_axes"].empty()) {
-        row["node_axes"] = Json::array({x_index, static_cast<long long>(xs.size()) + y_index});
-      }
-      if (!has_centre) {
-        row["center_x"] = x;
-        row["center_y"] = y;
-      }
+      row[std::string(node_keys::node_key.key)] = _node_key(x, y);
+      Json& axes = row[std::string(node_keys::node_axes.key)];
+      if (axes.empty()) axes = Json::array({x_index, static_cast<long long>(xs.size()) + y_index});
+      if (!has_centre) set_centre(row, {x, y});
     } else if (!key.empty()) {
-      if (const auto point = parsed_key(row); point && !has_centre) {
-        row["center_x"] = point->x;
-        row["center_y"] = point->y;
-      }
+      if (const auto point = parsed_key(row); point && !has_centre) set_centre(row, *point);
     }
     result.push_back(std::move(row));
   }
@@ -163,7 +165,7 @@ Json _family_template_row(const Json& rows, const Json& base_mark) {
 }
 
 std::string row_xy_direction(const Json& row) {
-  const Json* rotation = find_key(row, "rotation_deg");
+  const Json* rotation = find_key(row, node_keys::rotation_deg.key);
   const bool quarter = rotation && is_quarter_turn(_safe_float(*rotation, 0.0));
   const Json* direction = find_key(row, "footDirection");
   return _normalize_xy_direction(direction ? *direction : Json(), quarter ? "y" : "x");
@@ -171,7 +173,7 @@ std::string row_xy_direction(const Json& row) {
 
 Json template_from_row(const Json& row, long long row_count) {
   Json props = row.is_object() ? row : Json::object();
-  for (const char* key : kPlacementKeys) props.erase(key);
+  for (std::string_view key : kPlacementKeys) props.erase(std::string(key));
   props["base_mark"] = _row_base_mark(row, row_count);
   props["footDirection"] = row_xy_direction(row);
   return props;
@@ -184,10 +186,12 @@ Json _reassigned_footing_row(const Json& rows, const Json& source_row, const std
     moved["base_mark"] = target_base_mark;
     return moved;
   }
-  for (const char* key : kPlacementKeys) {
-    if (const Json* value = find_key(source_row, key)) family_row[key] = *value;
+  for (std::string_view key : kPlacementKeys) {
+    if (const Json* value = find_key(source_row, key)) family_row[std::string(key)] = *value;
   }
-  if (has_key(source_row, "node_axes")) family_row["node_axes"] = node_axes_of(source_row);
+  if (has_key(source_row, node_keys::node_axes.key)) {
+    family_row[std::string(node_keys::node_axes.key)] = node_axes_of(source_row);
+  }
   family_row["base_mark"] = target_base_mark;
   return family_row;
 }
@@ -227,10 +231,9 @@ Json remove_axis_from_footings(const Json& rows, const Json& axes, int deleted_i
       continue;
     }
     const PointXY centre = _resolve_footing_center(row, axes);
-    row["center_x"] = centre.x;
-    row["center_y"] = centre.y;
-    row["node_key"] = _node_key(centre.x, centre.y);
-    const Json* value = find_key(row, "node_axes");
+    set_centre(row, centre);
+    row[std::string(node_keys::node_key.key)] = _node_key(centre.x, centre.y);
+    const Json* value = find_key(row, node_keys::node_axes.key);
     const std::vector<long long> before = value ? _normalize_node_axes(*value) : std::vector<long long>{};
     Json after = Json::array();
     bool had_deleted = false;
@@ -242,7 +245,7 @@ Json remove_axis_from_footings(const Json& rows, const Json& axes, int deleted_i
       after.push_back(axis > deleted_index ? axis - 1 : axis);
     }
     if (had_deleted && before.size() >= 2 && after.size() < 2) after = Json::array();
-    row["node_axes"] = std::move(after);
+    row[std::string(node_keys::node_axes.key)] = std::move(after);
     result.push_back(std::move(row));
   }
   return result;
@@ -253,7 +256,7 @@ Json renew_footing_node_keys(const Json& rows, const Json& axes) {
   for (Json& row : result) {
     if (!row.is_object()) continue;
     const PointXY centre = _resolve_footing_center(row, axes);
-    row["node_key"] = _node_key(centre.x, centre.y);
+    row[std::string(node_keys::node_key.key)] = _node_key(centre.x, centre.y);
   }
   return result;
 }
@@ -261,7 +264,7 @@ Json renew_footing_node_keys(const Json& rows, const Json& axes) {
 int footing_at_node(const Json& rows, const std::string& node_key) {
   const Json& list = rows_of(rows);
   for (size_t i = 0; i < list.size(); ++i) {
-    if (value_text(list[i], "node_key") == node_key) return static_cast<int>(i);
+    if (value_text(list[i], node_keys::node_key.key) == node_key) return static_cast<int>(i);
   }
   return -1;
 }
@@ -276,7 +279,7 @@ Json _build_payload_footings(const Json& rows, const Json& axes) {
     }
     return -1LL;
   };
-  const auto own_index = [](const Json& row, const char* key) -> Json {
+  const auto own_index = [](const Json& row, std::string_view key) -> Json {
     const Json* value = find_key(row, key);
     if (!value || value->is_null()) return Json();
     const auto number = to_optional_double(*value);
@@ -287,12 +290,11 @@ Json _build_payload_footings(const Json& rows, const Json& axes) {
   for (const Json& given : rows_of(rows)) {
     Json row = given.is_object() ? given : Json::object();
     const PointXY centre = _resolve_footing_center(row, axes);
-    row["center_x"] = centre.x;
-    row["center_y"] = centre.y;
+    set_centre(row, centre);
     const long long xi = first_within(xs, centre.x);
     const long long yi = first_within(ys, centre.y);
-    row["x_index"] = xi >= 0 ? Json(xi) : own_index(row, "x_index");
-    row["y_index"] = yi >= 0 ? Json(yi) : own_index(row, "y_index");
+    row[std::string(node_keys::x_index.key)] = xi >= 0 ? Json(xi) : own_index(row, node_keys::x_index.key);
+    row[std::string(node_keys::y_index.key)] = yi >= 0 ? Json(yi) : own_index(row, node_keys::y_index.key);
     if (trimmed_text(find_key(row, "mark")).empty()) row["mark"] = _format_footing_mark(i);
     result.push_back(std::move(row));
     ++i;

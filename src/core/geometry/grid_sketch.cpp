@@ -11,6 +11,7 @@
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/node_keys.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::grid_sketch {
 namespace {
@@ -21,15 +22,6 @@ constexpr double kRightAngleTolerance = 1e-6;
 constexpr double kDegenerateSegment = 1e-9;
 
 std::string text_of(const Json& value) { return column_values::value_as_text(&value); }
-
-// [x, y] of a pair, coordinate by coordinate; a missing coordinate counts as 0.
-PointXY read_pair(const Json* value, const PointXY& fallback) {
-  if (value == nullptr || !value->is_array()) return fallback;
-  PointXY point;
-  if (value->size() > 0) point.x = _safe_float((*value)[0]);
-  if (value->size() > 1) point.y = _safe_float((*value)[1]);
-  return point;
-}
 
 Json pair_json(const PointXY& point) { return Json::array({point.x, point.y}); }
 
@@ -50,16 +42,14 @@ std::vector<double> axis_positions(const Json& values) {
 
 Json axis_row(const PointXY& start, const PointXY& end, std::string_view direction, double length_m,
               double angle_deg) {
-  return Json{{"start", pair_json(start)},
-              {"end", pair_json(end)},
-              {"direction", direction},
-              {"length_m", length_m},
-              {"angle_deg", angle_deg}};
-}
-
-bool is_blank(const Json* value) {
-  if (value == nullptr || value->is_null()) return true;
-  return value->is_string() && trim(value->get_ref<const std::string&>()).empty();
+  namespace k = rows::axis_keys;
+  Json row = Json::object();
+  row[std::string(k::start.key)] = pair_json(start);
+  row[std::string(k::end.key)] = pair_json(end);
+  row[std::string(k::direction.key)] = direction;
+  row[std::string(k::length_m.key)] = length_m;
+  row[std::string(k::angle_deg.key)] = angle_deg;
+  return row;
 }
 
 }  // namespace
@@ -264,9 +254,9 @@ std::optional<std::string> _segment_axis_kind(const Json& segment) {
 
 // ---- axis rows -------------------------------------------------------------------------
 
-PointXY axis_start(const Json& row) { return read_pair(find_key(row, "start"), {0.0, 0.0}); }
+PointXY axis_start(const Json& row) { return rows::read_axis_row(row).start; }
 
-PointXY axis_end(const Json& row) { return read_pair(find_key(row, "end"), axis_start(row)); }
+PointXY axis_end(const Json& row) { return rows::read_axis_row(row).end; }
 
 Json _segments_from_axes(const Json& x_axes, const Json& y_axes) {
   const std::vector<double> xs = axis_positions(x_axes);
@@ -292,17 +282,13 @@ Json _normalize_axis_segments(const Json& rows) {
   Json normalised = Json::array();
   if (!rows.is_array()) return normalised;
   for (const Json& row : rows) {
-    const PointXY start = axis_start(row);
-    const PointXY end = axis_end(row);
-    const double length = std::hypot(end.x - start.x, end.y - start.y);
+    const rows::AxisRow axis = rows::read_axis_row(row);
+    const double length = std::hypot(axis.end.x - axis.start.x, axis.end.y - axis.start.y);
     if (!(length >= kMinimumAxisLength)) continue;
-    const Json* direction = find_key(row, "direction");
-    const std::string kind = is_blank(direction) ? _normalize_direction(_segment_direction_from_points(start, end))
-                                                 : _normalize_direction(text_of(*direction));
-    const Json* angle = find_key(row, "angle_deg");
-    const auto given_angle = angle ? to_optional_double(*angle) : std::nullopt;
-    normalised.push_back(
-        axis_row(start, end, kind, length, given_angle.value_or(_segment_angle_deg_from_points(start, end))));
+    const std::string kind =
+        _normalize_direction(axis.direction.value_or(_segment_direction_from_points(axis.start, axis.end)));
+    normalised.push_back(axis_row(axis.start, axis.end, kind, length,
+                                  axis.angle_deg.value_or(_segment_angle_deg_from_points(axis.start, axis.end))));
   }
   return normalised;
 }

@@ -10,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::grid_sketch {
 namespace {
@@ -53,7 +54,7 @@ int first_index_within(const std::vector<double>& positions, double value) {
 }
 
 std::optional<PointXY> parsed_node_key(const Json& row) {
-  const Json* key = find_key(row, "node_key");
+  const Json* key = find_key(row, rows::grid_node_keys::node_key.key);
   if (key == nullptr || !key->is_string()) return std::nullopt;
   const std::string text = trim(key->get_ref<const std::string&>());
   if (text.empty()) return std::nullopt;
@@ -161,13 +162,7 @@ ItemShape _item_shape(const Json& row) {
   return ItemShape::Rect;
 }
 
-double item_rotation_deg(const Json& row) {
-  const Json* value = find_key(row, "rotation_deg");
-  if (value == nullptr || value->is_null() || (value->is_string() && trim(value->get_ref<const std::string&>()).empty())) {
-    value = find_key(row, "rotationDeg");
-  }
-  return value ? _safe_float(*value, 0.0) : 0.0;
-}
+double item_rotation_deg(const Json& row) { return rows::read_rotation_deg(row); }
 
 double _display_item_dimension(const Json& value, double min_dimension) {
   return std::max(min_dimension, _safe_float(value, 0.0));
@@ -176,9 +171,7 @@ double _display_item_dimension(const Json& value, double min_dimension) {
 PointXY _resolve_footing_center(const Json& row, const Json& axes) {
   const Json& rows = rows_of(axes);
   const long long count = static_cast<long long>(rows.size());
-  const Json* node_axes_value = find_key(row, "node_axes");
-  const std::vector<long long> node_axes = node_axes_value ? _normalize_node_axes(*node_axes_value)
-                                                           : std::vector<long long>{};
+  const std::vector<long long> node_axes = rows::read_node_axes(row);
   if (node_axes.size() >= 2 && node_axes[0] < count && node_axes[1] < count) {
     const Json& a = rows[static_cast<size_t>(node_axes[0])];
     const Json& b = rows[static_cast<size_t>(node_axes[1])];
@@ -197,7 +190,7 @@ PointXY _resolve_footing_center(const Json& row, const Json& axes) {
     }
     return *point;
   }
-  return {value_double(row, "center_x", 0.0), value_double(row, "center_y", 0.0)};
+  return rows::stored_centre(row);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/common/text.h"
 #include "core/geometry/segment_markers.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
 namespace {
@@ -108,8 +109,8 @@ FilletResult _fillet_corner_with_radius(const SketchModel& model, std::string_vi
   const Json& first = model.segments[static_cast<size_t>(corner.first)];
   const Json& second = model.segments[static_cast<size_t>(corner.second)];
   const PointXY node = _parse_node_key(trim(node_key));
-  const PointXY far1{_row_float(first, "start_x"), _row_float(first, "start_y")};
-  const PointXY far2{_row_float(second, "end_x"), _row_float(second, "end_y")};
+  const PointXY far1 = rows::stored_start(first);
+  const PointXY far2 = rows::stored_end(second);
   const double length1 = distance(far1, node);
   const double length2 = distance(far2, node);
   if (length1 <= kZeroTolerance || length2 <= kZeroTolerance) return {.refusal = "Segmen terlalu pendek untuk difillet."};

@@ -9,6 +9,7 @@
 #include "core/common/text.h"
 #include "core/geometry/node_keys.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
 
@@ -18,10 +19,10 @@ constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kFullTurn = 2.0 * std::numbers::pi;
 
-bool has_all_coordinates(const Json& row) {
-  return has_key(row, "start_x") && has_key(row, "start_y") && has_key(row, "end_x") &&
-         has_key(row, "end_y");
-}
+// The sketch's own chain: "by_angle" and "diagonal" run along angle_deg, arcs count their
+// arc length.
+constexpr rows::SegmentRowReading kSketchChainReading{.other_directions = rows::OtherDirections::by_angle_or_diagonal,
+                                                      .length = rows::SegmentLength::arc};
 
 bool is_start(std::string_view endpoint) { return endpoint == "start"; }
 
@@ -45,8 +46,8 @@ bool is_segment_row(const Json& rows, int index) {
   return index >= 0 && index < row_count(rows) && rows[static_cast<size_t>(index)].is_object();
 }
 
-PointXY row_start(const Json& row) { return {_row_float(row, "start_x"), _row_float(row, "start_y")}; }
-PointXY row_end(const Json& row) { return {_row_float(row, "end_x"), _row_float(row, "end_y")}; }
+PointXY row_start(const Json& row) { return rows::stored_start(row); }
+PointXY row_end(const Json& row) { return rows::stored_end(row); }
 
 }  // namespace
 
@@ -105,16 +106,10 @@ double _segment_angle_deg(const Json& row) {
 // ---- arcs ---------------------------------------------------------------------------
 
 double _segment_arc_bulge_m(const Json& row) {
-  for (std::string_view key : {"arc_bulge_m", "arcBulgeM"}) {
-    if (auto bulge = _safe_float(_row_value(row, key), std::nullopt)) return *bulge;
-  }
-  return 0.0;
+  return rows::read_number_or_default(row, rows::segment_keys::arc_bulge_m);
 }
 
-std::string _segment_geometry_type(const Json& row) {
-  const std::string type = ascii_lower(trim(_first_text(row, "geometry_type", "geometryType")));
-  return type == "arc" && std::fabs(_segment_arc_bulge_m(row)) > kMinimumBulge ? "arc" : "line";
-}
+std::string _segment_geometry_type(const Json& row) { return rows::segment_geometry_type(row); }
 
 double _positive_angle_delta(double start_angle_rad, double end_angle_rad) {
   double delta = std::fmod(end_angle_rad - start_angle_rad, kFullTurn);
@@ -207,44 +202,17 @@ namespace {
 // The chain operations hand over the copies they made, so each row is copied once.
 Json normalize_owned(Json rows, double default_height_m) {
   Json result = Json::array();
-  if (!rows.is_array()) return result;
-  PointXY running;
-  for (Json& source : rows) {
-    Json row = source.is_object() ? std::move(source) : Json::object();
-    PointXY start;
-    PointXY end;
-    if (has_all_coordinates(row)) {
-      start = {_row_float(row, "start_x", running.x), _row_float(row, "start_y", running.y)};
-      end = {_row_float(row, "end_x", start.x), _row_float(row, "end_y", start.y)};
-    } else {
-      const std::string direction = _normalize_direction(to_text(_row_value(row, "direction")));
-      const double length = std::max(0.0, _row_float(row, "length_m", 0.0));
-      const PointXY unit = _segment_vector(direction, _row_float(row, "angle_deg", 0.0));
-      start = running;
-      end = {start.x + unit.x * length, start.y + unit.y * length};
-    }
-    const std::string geometry_type = _segment_geometry_type(row);
-    const double bulge = _segment_arc_bulge_m(row);
-    double length = std::hypot(end.x - start.x, end.y - start.y);
-    if (geometry_type == "arc") {
-      if (auto arc = _arc_geometry_from_endpoints(start.x, start.y, end.x, end.y, bulge)) {
-        length = arc->length_m;
-      }
-    }
-    // Lengths past the doubles' range cannot be stored; they count as no segment.
-    if (!(length > 0.0) || !std::isfinite(length)) continue;
-    running = end;
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
-    row["length_m"] = length;
+  for (const rows::PlacedSegment& placed : rows::place_segment_chain(rows, kSketchChainReading)) {
+    Json row = std::move(rows[placed.position]);
+    const PointXY& start = placed.start;
+    const PointXY& end = placed.end;
+    rows::write_placement(row, placed);
     row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
     row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
-    row["height_m"] = std::max(kMinimumHeight, _row_float(row, "height_m", default_height_m));
-    row["geometry_type"] = geometry_type;
-    if (geometry_type == "arc") {
-      row["arc_bulge_m"] = bulge;
+    row["height_m"] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));
+    row["geometry_type"] = placed.row.geometry_type;
+    if (placed.row.geometry_type == "arc") {
+      row["arc_bulge_m"] = placed.row.arc_bulge_m;
     } else {
       row.erase("arc_bulge_m");
     }

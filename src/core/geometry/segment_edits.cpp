@@ -9,6 +9,7 @@
 
 #include "core/geometry/segment_interaction.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
 namespace {
@@ -116,8 +117,8 @@ Json _rebind_node_host_main_columns(const Json& main_columns, const Json& segmen
     best = std::numeric_limits<double>::infinity();
     for (size_t s = 0; s < segments.size(); ++s) {
       const Json& seg = segments[s];
-      const PointXY a{_row_float(seg, "start_x"), _row_float(seg, "start_y")};
-      const PointXY b{_row_float(seg, "end_x"), _row_float(seg, "end_y")};
+      const PointXY a = rows::stored_start(seg);
+      const PointXY b = rows::stored_end(seg);
       const double length2 = squared_distance(a, b);
       double ratio = length2 > kZeroTolerance
                          ? ((at.x - a.x) * (b.x - a.x) + (at.y - a.y) * (b.y - a.y)) / length2

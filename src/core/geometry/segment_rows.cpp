@@ -10,6 +10,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/node_keys.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
 
@@ -121,18 +122,15 @@ std::string _node_key(double x, double y) { return format_node_key(x, y); }
 PointXY _parse_node_key(std::string_view key) { return parse_node_key_strict(key); }
 
 std::pair<std::string, std::string> _segment_node_keys(const Json& row) {
-  return {_node_key(_row_float(row, "start_x"), _row_float(row, "start_y")),
-          _node_key(_row_float(row, "end_x"), _row_float(row, "end_y"))};
+  namespace k = rows::segment_keys;
+  return {_node_key(rows::read_number(row, k::start_x, 0.0), rows::read_number(row, k::start_y, 0.0)),
+          _node_key(rows::read_number(row, k::end_x, 0.0), rows::read_number(row, k::end_y, 0.0))};
 }
 
 // ---- families and codes -----------------------------------------------------------
 
 std::string _segment_base_mark(const Json& row, std::string_view default_mark, BlankBaseMark blank) {
-  std::string mark = _first_text(row, "base_mark", "segment_prefix");
-  if (mark.empty()) mark = std::string(default_mark);
-  mark = trim(mark);
-  if (mark.empty() && blank == BlankBaseMark::default_mark) mark = trim(default_mark);
-  return mark.empty() ? kDefaultSegmentMark : mark;
+  return rows::segment_base_mark(row, default_mark, blank);
 }
 
 Json _backfill_segment_base_marks(const Json& rows, std::string_view fallback_mark) {
@@ -145,7 +143,7 @@ void _backfill_segment_base_mark(Json& row, std::string_view fallback_mark) {
   if (!row.is_object()) return;
   std::string fallback = trim(fallback_mark);
   if (fallback.empty()) fallback = kDefaultSegmentMark;
-  row["base_mark"] = _segment_base_mark(row, fallback);
+  row[rows::segment_keys::base_mark.key] = _segment_base_mark(row, fallback);
 }
 
 long long _segment_family_ordinal(const Json& rows, long long segment_index,

@@ -16,6 +16,7 @@
 
 #include "core/common/json.h"
 #include "core/geometry/polygon_ops.h"
+#include "core/geometry/sketch_row_rules.h"
 
 namespace kalvoro::geometry::segment {
 
@@ -78,9 +79,8 @@ std::pair<std::string, std::string> _segment_node_keys(const Json& row);
 
 // ---- families and codes -----------------------------------------------------------
 
-// What a base mark of blanks only becomes: the sketch gives it "MW"; the masonry engine
-// reads it as blank and gives it the default mark ("MW" only when that too is blank).
-enum class BlankBaseMark { mw, default_mark };
+// What a base mark of blanks only becomes: an option of the row reader.
+using rows::BlankBaseMark;
 
 // The first non-empty of base_mark, segment_prefix, the default mark and "MW", trimmed;
 // when that is blank, "MW" or the default mark as the blank rule says.

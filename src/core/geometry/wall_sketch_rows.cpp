@@ -11,6 +11,7 @@
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::wall_sketch {
 namespace {
@@ -231,7 +232,7 @@ PointXY _current_start_point(const Json& rows, const std::string& selected_node_
   const Json& list = rows_of(rows);
   if (!list.empty()) {
     const Json& last = list.back();
-    return {segment::_row_float(last, "end_x"), segment::_row_float(last, "end_y")};
+    return rows::stored_end(last);
   }
   return {0.0, 0.0};
 }

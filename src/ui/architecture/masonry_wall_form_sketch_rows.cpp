@@ -8,11 +8,13 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/form_values.h"
 
 namespace kalvoro::ui {
 
 namespace segment = geometry::segment;
+namespace segment_keys = geometry::rows::segment_keys;
 
 namespace {
 
@@ -31,7 +33,7 @@ long long count_rows(const Json& rows, std::string_view key) {
 
 // The row's own height, or the wall height when missing, empty or 0.
 double row_height_m(const Json& row, double wall_height_m) {
-  const double height = segment::_safe_float(segment::_row_value(row, "height_m"), 0.0);
+  const double height = geometry::rows::read_number(row, segment_keys::height_m, 0.0);
   return height != 0.0 ? height : wall_height_m;
 }
 
@@ -81,7 +83,7 @@ MasonrySketchSummary masonry_sketch_summary(const MasonrySketchHold& sketch, dou
   if (sketch._sketch_segments.is_array()) {
     bool first = true;
     for (const Json& row : sketch._sketch_segments) {
-      const double length = segment::_safe_float(segment::_row_value(row, "length_m"), 0.0);
+      const double length = geometry::rows::read_number(row, segment_keys::length_m, 0.0);
       const double height = row_height_m(row, wall_height_m);
       ++summary.segment_count;
       summary.total_length_m += length;
@@ -307,7 +309,7 @@ std::optional<QString> masonry_validation_error(const MasonryFormValues& v, cons
       const long long index = segment::_safe_index(segment::_row_value(row, "segment_index"), -1);
       if (index < 0 || index >= segment_count) continue;
       const Json& host = segments[static_cast<std::size_t>(index)];
-      const double host_length = segment::_row_float(host, "length_m", 0.0);
+      const double host_length = geometry::rows::read_number(host, segment_keys::length_m, 0.0);
       const double host_height = row_height_m(host, height_m);
       const double width = segment::_row_float(row, "width_m", 0.0);
       const double height = segment::_row_float(row, "height_m", 0.0);

@@ -14,6 +14,7 @@
 
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 #include "ui/sketches/sketch_frame.h"
@@ -22,6 +23,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace rows = kalvoro::geometry::rows;
 
 constexpr double kBoundsPadding = 0.8;     // m on every side of the content
 constexpr double kMinimumExtent = 0.1;     // m, the smallest fitted width or height
@@ -41,9 +43,9 @@ const QColor kVoid("#d93333");
 const QColor kVoidText("#1f2937");
 const Json kNoLength;
 
-QPointF row_point(const Json& row, const char* x_key, const char* y_key) {
-  return {boundary::_row_float(row, x_key), boundary::_row_float(row, y_key)};
-}
+QPointF qpoint(const geometry::PointXY& point) { return {point.x, point.y}; }
+QPointF row_start(const Json& row) { return qpoint(rows::stored_start(row)); }
+QPointF row_end(const Json& row) { return qpoint(rows::stored_end(row)); }
 
 // Exactly the same point: QPointF's own comparison is fuzzy, and a look kept for one
 // point may only be put back at that point.
@@ -146,13 +148,14 @@ std::vector<QPointF> FloorFinishSketchCanvas::_world_points() const {
   std::vector<QPointF> points;
   points.reserve(_segments.size() * 2 + _voids.size() * 4);
   for (const Json& row : _segments) {
-    points.push_back(row_point(row, "start_x", "start_y"));
-    points.push_back(row_point(row, "end_x", "end_y"));
+    points.push_back(row_start(row));
+    points.push_back(row_end(row));
   }
   for (const Json& row : _voids) {
-    const QPointF center = row_point(row, "center_x", "center_y");
-    const double half_width = std::max(kMinimumHalfVoid, boundary::_row_float(row, "width_m") / 2.0);
-    const double half_length = std::max(kMinimumHalfVoid, boundary::_row_float(row, "length_m") / 2.0);
+    const rows::VoidRow hole = rows::read_void_row(row);
+    const QPointF center = qpoint(hole.center);
+    const double half_width = std::max(kMinimumHalfVoid, hole.width_m / 2.0);
+    const double half_length = std::max(kMinimumHalfVoid, hole.length_m / 2.0);
     for (double sx : {-1.0, 1.0})
       for (double sy : {-1.0, 1.0}) points.emplace_back(center.x() + sx * half_width, center.y() + sy * half_length);
   }
@@ -173,7 +176,7 @@ std::vector<std::pair<QString, QPointF>> FloorFinishSketchCanvas::world_nodes_of
   QHash<QString, bool> seen;
   seen.reserve(static_cast<qsizetype>(_segments.size() * 2));
   for (const Json& row : _segments) {
-    for (const QPointF& point : {row_point(row, "start_x", "start_y"), row_point(row, "end_x", "end_y")}) {
+    for (const QPointF& point : {row_start(row), row_end(row)}) {
       const QString& key = node_key_of(point);
       if (seen.contains(key)) continue;
       seen.insert(key, true);
@@ -228,7 +231,7 @@ const std::vector<FloorFinishSketchCanvas::EdgeRow>& FloorFinishSketchCanvas::ed
   edge_rows_.reserve(_segments.size());
   for (const Json& row : _segments) {
     const auto found = row.find("length_m");
-    edge_rows_.push_back({row_point(row, "start_x", "start_y"), row_point(row, "end_x", "end_y"),
+    edge_rows_.push_back({row_start(row), row_end(row),
                           _length_text(found != row.end() ? *found : kNoLength, 0, [](const Json& value) {
                             return QString::fromStdString(boundary::_format_mm_text(value));
                           })});
@@ -751,10 +754,11 @@ void FloorFinishSketchCanvas::_paint_voids(QPainter& painter) {
   const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
   for (int i = 0; i < static_cast<int>(_voids.size()); ++i) {
     const Json& row = _voids[static_cast<size_t>(i)];
-    const double cx = boundary::_row_float(row, "center_x");
-    const double cy = boundary::_row_float(row, "center_y");
-    const double hw = std::max(kMinimumHalfVoid, boundary::_row_float(row, "width_m") / 2.0);
-    const double hl = std::max(kMinimumHalfVoid, boundary::_row_float(row, "length_m") / 2.0);
+    const rows::VoidRow hole = rows::read_void_row(row);
+    const double cx = hole.center.x;
+    const double cy = hole.center.y;
+    const double hw = std::max(kMinimumHalfVoid, hole.width_m / 2.0);
+    const double hl = std::max(kMinimumHalfVoid, hole.length_m / 2.0);
     QPolygonF polygon;
     for (const QPointF& corner : {QPointF(cx - hw, cy - hl), QPointF(cx + hw, cy - hl), QPointF(cx + hw, cy + hl),
                                   QPointF(cx - hw, cy + hl)})

@@ -11,6 +11,7 @@
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_edits.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_properties_dialog.h"
@@ -63,11 +64,13 @@ QPointF MasonrySketchDialog::_default_start_coords() const {
   const int host = _selected_segment_host();
   if (host >= 0) {
     const Json& row = _segments[static_cast<size_t>(host)];
-    return {segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y")};
+    const geometry::PointXY end = geometry::rows::stored_end(row);
+    return {end.x, end.y};
   }
   if (!_segments.empty()) {
     const Json& row = _segments.back();
-    return {segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y")};
+    const geometry::PointXY end = geometry::rows::stored_end(row);
+    return {end.x, end.y};
   }
   return {0.0, 0.0};
 }

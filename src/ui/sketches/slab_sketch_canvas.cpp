@@ -13,6 +13,7 @@
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/boundary_slab.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -49,8 +50,9 @@ QString void_shape(const Json& row) {
 // The corner of a rectangle void by its world-based name; half sizes at least 0.01 m.
 QPointF rect_corner(const Json& row, const QString& corner) {
   const PointXY center = boundary::_void_center(row);
-  const double hw = std::max(boundary::kSlabMinimumVoidHalfSize, boundary::_row_float(row, "width_m") / 2.0);
-  const double hl = std::max(boundary::kSlabMinimumVoidHalfSize, boundary::_row_float(row, "length_m") / 2.0);
+  const geometry::rows::VoidRow hole = geometry::rows::read_void_row(row);
+  const double hw = std::max(boundary::kSlabMinimumVoidHalfSize, hole.width_m / 2.0);
+  const double hl = std::max(boundary::kSlabMinimumVoidHalfSize, hole.length_m / 2.0);
   const double sx = corner == "top_right" || corner == "bottom_right" ? 1.0 : -1.0;
   const double sy = corner == "bottom_left" || corner == "bottom_right" ? 1.0 : -1.0;
   return {center.x + sx * hw, center.y + sy * hl};
@@ -104,7 +106,7 @@ const std::vector<SlabSketchCanvas::SlabVoid>& SlabSketchCanvas::slab_voids() {
     hole.shape = void_shape(row);
     hole.center = qpoint(boundary::_void_center(row));
     if (hole.shape == "circle") {
-      hole.radius = std::max(boundary::kSlabMinimumVoidHalfSize, boundary::_row_float(row, "radius_m"));
+      hole.radius = std::max(boundary::kSlabMinimumVoidHalfSize, geometry::rows::read_void_row(row).radius_m);
     } else {
       for (const PointXY& point : boundary::_calc_slab_void_polygon_like(row)) hole.polygon.push_back(qpoint(point));
     }
@@ -124,7 +126,7 @@ std::vector<QPointF> SlabSketchCanvas::_world_points() const {
     const QString shape = void_shape(row);
     if (shape == "circle") {
       const PointXY center = boundary::_void_center(row);
-      const double r = std::max(boundary::kSlabMinimumVoidHalfSize, boundary::_row_float(row, "radius_m"));
+      const double r = std::max(boundary::kSlabMinimumVoidHalfSize, geometry::rows::read_void_row(row).radius_m);
       points.emplace_back(center.x - r, center.y - r);
       points.emplace_back(center.x + r, center.y + r);
     } else {

@@ -186,6 +186,36 @@ TEST(BoundarySummaries, WallFinishVoidsMayGiveTheirHeight) {
   EXPECT_EQ(json["panel_count"], 4);
 }
 
+// A void's extent read from absent, blank and unreadable values: only an absent length_m
+// lets a wall-finish void take its height; a floor-finish void never does.
+TEST(BoundarySummaries, VoidSizesFromAbsentBlankAndUnreadableValues) {
+  struct VoidCase {
+    Json row;
+    double floor_finish_area;
+    double wall_finish_area;
+  };
+  const VoidCase cases[] = {
+      {{{"width_m", 1.5}, {"length_m", 2}}, 3.0, 3.0},
+      {{{"width_m", 1.5}, {"height_m", 2}}, 0.0, 3.0},
+      {{{"width_m", 1.5}, {"length_m", ""}, {"height_m", 2}}, 0.0, 0.0},
+      {{{"width_m", 1.5}, {"length_m", nullptr}, {"height_m", 2}}, 0.0, 0.0},
+      {{{"width_m", "1.5"}, {"height_m", "2"}}, 0.0, 3.0},
+      {{{"width_m", "abc"}, {"length_m", 2}}, 0.0, 0.0},
+      {{{"width_m", -1}, {"length_m", 2}}, 0.0, 0.0},
+      {{{"width_m", 1.5}, {"height_m", "abc"}}, 0.0, 0.0},
+  };
+  for (const VoidCase& c : cases) {
+    const Json voids = Json::array({c.row});
+    const Json segments = rectangle_rows(1.0);
+    EXPECT_DOUBLE_EQ(floor_finish_sketch_summary(Json(), {.segments = &segments, .voids = &voids}).void_area_m2,
+                     c.floor_finish_area)
+        << c.row.dump();
+    EXPECT_DOUBLE_EQ(wall_finish_sketch_summary(Json(), {.segments = &segments, .voids = &voids}).void_area_m2,
+                     c.wall_finish_area)
+        << c.row.dump();
+  }
+}
+
 // Star-shaped polygons walked as rows (by angle, by coordinates, by preset direction)
 // against the shoelace area of their vertices.
 TEST(BoundarySummaries, RandomClosedChainsMatchTheShoelaceArea) {

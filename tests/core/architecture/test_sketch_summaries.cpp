@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/architecture/boundary_summaries.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/errors.h"
 #include "core/geometry/segment_rows.h"
@@ -15,6 +16,35 @@ constexpr double kScales[] = {1e-3, 1.0, 1e3};
 
 Json line(double x0, double y0, double x1, double y1, const char* mark) {
   return {{"start_x", x0}, {"start_y", y0}, {"end_x", x1}, {"end_y", y1}, {"base_mark", mark}};
+}
+
+// The two engine chains read a direction that is not a preset each by its own rule: the
+// masonry chain runs it right, the boundary chain along angle_deg (a blank, 0 or false
+// direction runs right in both).
+TEST(SketchSummaries, EachEngineChainRunsAnOtherDirectionByItsOwnRule) {
+  struct DirectionCase {
+    Json direction;  // null: absent
+    bool boundary_by_angle;
+  };
+  const DirectionCase cases[] = {{Json(), false},          {Json(""), false},        {Json(0), false},
+                                 {Json(false), false},     {Json(" Left "), false},  {Json("by_angle"), true},
+                                 {Json("diagonal"), true}, {Json("sideways"), true}, {Json(5), true}};
+  for (double s : kScales) {
+    for (const DirectionCase& c : cases) {
+      Json row = {{"length_m", 2 * s}, {"angle_deg", 90}};
+      if (!c.direction.is_null()) row["direction"] = c.direction;
+      const bool left = c.direction == Json(" Left ");
+      const Json masonry = _normalize_sketch_segments({{"mwSketchSegments", Json::array({row})}}, 3.0);
+      ASSERT_EQ(masonry.size(), 1u) << row.dump();
+      EXPECT_NEAR(masonry[0]["end_x"].get<double>(), left ? -2 * s : 2 * s, 1e-15 * s) << row.dump();
+      EXPECT_NEAR(masonry[0]["end_y"].get<double>(), 0.0, 1e-15 * s) << row.dump();
+      const Json boundary = _normalize_floor_finish_sketch_segments(Json::array({row}));
+      ASSERT_EQ(boundary.size(), 1u) << row.dump();
+      EXPECT_NEAR(boundary[0]["end_x"].get<double>(), c.boundary_by_angle ? 0.0 : (left ? -2 * s : 2 * s), 1e-12 * s)
+          << row.dump();
+      EXPECT_NEAR(boundary[0]["end_y"].get<double>(), c.boundary_by_angle ? 2 * s : 0.0, 1e-12 * s) << row.dump();
+    }
+  }
 }
 
 TEST(SketchSummaries, EngineSegmentsRunByCoordinatesOrPresetDirections) {
