@@ -1,12 +1,24 @@
 #include "core/engine/constants.h"
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/engine/column_payload.h"
+#include "core/engine/footing_payload.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/round_column_payload.h"
+#include "core/engine/slab_payload.h"
+#include "core/engine/stairs_payload.h"
+#include "core/engine/wall_payload.h"
+
 namespace kalvoro::engine {
 
 namespace {
 
-// Written as JSON so that whole numbers stay integers and reals stay reals, as the
-// forms expect, and the keys keep their order.
-constexpr const char* kElementDefaults = R"JSON({
+// The types whose payloads have no key table yet, written as JSON so that whole numbers
+// stay integers and reals stay reals, as the forms expect, and the keys keep their order.
+constexpr const char* kLiteralDefaults = R"JSON({
 "beam": {"beamQty": 1, "beamConcrete": "K250", "beamLength": 4, "beamWidth": 0.3, "beamHeight": 0.5,
   "beamSupportCount": 2, "beamSlabThick": 0.12, "beamBarLength": 12, "beamHookType": 12,
   "beamSupportTopBar": 4, "beamSupportTopDia": 16, "beamSupportBotBar": 2, "beamSupportBotDia": 16,
@@ -14,25 +26,6 @@ constexpr const char* kElementDefaults = R"JSON({
   "beamMidBotBar": 4, "beamMidBotDia": 16, "beamMidStirrupDia": 10, "beamMidStirrupSpace": 150,
   "beamTopBar": 4, "beamTopDia": 16, "beamBottomBar": 4, "beamBottomDia": 16, "beamStirrupDia": 10,
   "beamStirrupSpace": 0.15},
-"column": {"colQty": 1, "colConcrete": "K250",
-  "colSegments": [{"from_level": "GF", "to_level": "LT1", "height": 3.0, "width": 0.4, "depth": 0.4,
-    "main_bar": 8, "main_dia": 16, "support_tie_dia": 10, "support_tie_space": 100, "mid_tie_dia": 10,
-    "mid_tie_space": 150, "hook_dia": 10, "hook_count_x": 0, "hook_count_y": 0,
-    "hook_support_space": 100, "hook_mid_space": 150}],
-  "colHeight": 3, "colEmbedDepth": 0.0, "colWidth": 0.4, "colDepth": 0.4, "colMainBar": 8,
-  "colMainDia": 16, "colSupportTieDia": 10, "colSupportTieSpace": 100, "colMidTieDia": 10,
-  "colMidTieSpace": 150, "colHookDia": 10, "colHookCountX": 0, "colHookCountY": 0,
-  "colHookSupportSpace": 100, "colHookMidSpace": 150, "colTieDia": 10, "colTieSpace": 0.15},
-"roundcolumn": {"roundColQty": 1, "roundColConcrete": "K250", "roundColHeight": 3,
-  "roundColDiameter": 0.5, "roundColEmbedDepth": 0.0, "roundColMainBar": 10, "roundColMainDia": 16,
-  "roundColSpiralDia": 10, "roundColPitch": 150, "roundColHookDia": 10, "roundColHookCountX": 0,
-  "roundColHookCountY": 0, "roundColHookSupportSpace": 100, "roundColHookMidSpace": 150},
-"wall": {"wallQty": 1, "wallConcrete": "K250", "wallLength": 5, "wallHeight": 3, "wallThick": 0.15,
-  "wallEmbedDepth": 0.0, "wallLayer2Enabled": false, "wall_d_vert_l1": 10, "wall_s_vert_l1": 200,
-  "wall_d_hor_l1": 10, "wall_s_hor_l1": 200, "wall_d_vert_l2": 10, "wall_s_vert_l2": 200,
-  "wall_d_hor_l2": 10, "wall_s_hor_l2": 200, "wallVertDia": 10, "wallHorizDia": 10,
-  "wallVertSpace": 0.2, "wallHorizSpace": 0.2, "wallVertDia2": 10, "wallHorizDia2": 10,
-  "wallVertSpace2": 0.2, "wallHorizSpace2": 0.2},
 "masonry_wall": {"mwMark": "MW-01", "mwFloor": "Lantai 1", "mwZone": "Zone A", "mwQty": 1,
   "mwTypeName": "AAC 100 + Plaster 2 Side", "mwLength": 4.0, "mwHeight": 3.0, "mwThickness": 0.1,
   "mwWaste": 5.0, "mwMortarCoeff": 8.0},
@@ -51,41 +44,6 @@ constexpr const char* kElementDefaults = R"JSON({
   "opType": "Door", "opHostCategory": "masonry_wall", "opHostMark": "MW-01", "opWidth": 0.9,
   "opHeight": 2.1, "opSillHeight": 0.0, "opDeductWall": true, "opDeductFinish": true,
   "opDeductPaint": true, "opNotes": ""},
-"retwall": {"retQty": 1, "retConcrete": "K250", "retHeight": 3, "retLength": 5, "retBaseWidth": 2.0,
-  "retStemThick": 0.3, "retLayer2Enabled": false, "ret_d_vert_l1": 13, "ret_s_vert_l1": 150,
-  "ret_d_hor_l1": 13, "ret_s_hor_l1": 200, "ret_d_vert_l2": 13, "ret_s_vert_l2": 150,
-  "ret_d_hor_l2": 10, "ret_s_hor_l2": 200, "retB0Thick": 0.1, "retFormType": "plywood",
-  "retB0Type": "screed_b0", "ret_h_d_ut_atas": 16, "ret_h_s_ut_atas": 150, "ret_h_d_ut_bawah": 13,
-  "ret_h_s_ut_bawah": 150, "ret_h_d_bg_atas": 10, "ret_h_s_bg_atas": 200, "ret_h_d_bg_bawah": 10,
-  "ret_h_s_bg_bawah": 200, "retThick": 0.2, "retHeelLength": 1.5, "retHeelThick": 0.4,
-  "retHeelMainSpace": 0.15, "retHeelMainDia": 16, "retHeelDistSpace": 0.2, "retHeelDistDia": 12,
-  "retHeelFormType": "plywood", "retHeelB0Thick": 0.05, "retVertDia": 12, "retHorizDia": 12,
-  "retVertSpace": 0.2, "retHorizSpace": 0.2, "retVertDia2": 12, "retHorizDia2": 12,
-  "retVertSpace2": 0.2, "retHorizSpace2": 0.2, "retHeelMainDia2": 16, "retHeelDistDia2": 12,
-  "retHeelMainSpace2": 0.15, "retHeelDistSpace2": 0.2},
-"footing": {"footQty": 1, "footConcrete": "K250", "footLength": 2.5, "footWidth": 2.5,
-  "footThick": 0.3, "foot_d_atas_x": 13, "foot_s_atas_x": 150, "foot_d_atas_y": 13,
-  "foot_s_atas_y": 150, "foot_d_bawah_x": 16, "foot_s_bawah_x": 150, "foot_d_bawah_y": 16,
-  "foot_s_bawah_y": 150, "footFormType": "batako", "footB0Thick": 0.05, "footB0Type": "screed_b0"},
-"slab": {"slabQty": 1, "slabConcrete": "K250", "slabLength": 5, "slabWidth": 4, "slabThick": 0.12,
-  "slabOnGround": false, "slab_d_atas_x": 10, "slab_s_atas_x": 150, "slab_d_atas_y": 10,
-  "slab_s_atas_y": 150, "slab_d_bawah_x": 13, "slab_s_bawah_x": 150, "slab_d_bawah_y": 13,
-  "slab_s_bawah_y": 150, "slabBarDia": 12, "slabSpaceX": 0.2, "slabSpaceY": 0.2, "slabDistDia": 10,
-  "slabDistSpace": 0.2, "slabB0Thick": 0.05, "slabBarDia2": 12, "slabSpaceX2": 0.2,
-  "slabSpaceY2": 0.2},
-"stairs": {"stairsQty": 1, "stairsConcrete": "K250", "stair_model": "straight",
-  "stairsInputMode": "manual", "stairsWidth": 1.2, "stairsRiser": 0.18, "stairsTread": 0.28,
-  "stairsSteps": 12, "stairsSpan": 3.5, "stairsThick": 0.15, "f1_d_ut_atas": 13, "f1_s_ut_atas": 150,
-  "f1_d_ut_bawah": 13, "f1_s_ut_bawah": 150, "f1_d_bg": 10, "f1_s_bg": 200, "f1_d_bg_atas": 10,
-  "f1_s_bg_atas": 200, "f1_d_bg_bawah": 10, "f1_s_bg_bawah": 200, "stairsMainDia": 10,
-  "stairsMainSpace": 0.15, "stairsDistDia": 8, "stairsDistSpace": 0.2, "stairsLandingLength": 1.5,
-  "stairsLandingWidth": 1.2, "stairsLandingThick": 0.15, "land_d_ut_atas": 13, "land_s_ut_atas": 150,
-  "land_d_ut_bawah": 13, "land_s_ut_bawah": 150, "land_d_bg": 10, "land_s_bg": 200,
-  "bordes_enabled": false, "bordes_manual": true, "flight2_manual": false, "stairsLandMainDia": 10,
-  "stairsLandMainSpace": 0.15, "stairsLandDistDia": 8, "stairsLandDistSpace": 0.2,
-  "stairsMainDia2": 10, "stairsMainSpace2": 0.15, "stairsDistDia2": 8, "stairsDistSpace2": 0.2,
-  "stairsLandMainDia2": 10, "stairsLandMainSpace2": 0.15, "stairsLandDistDia2": 8,
-  "stairsLandDistSpace2": 0.2},
 "tiebeam": {"tieQty": 1, "tieConcrete": "K250", "tieLength": 3, "tieWidth": 0.3, "tieHeight": 0.5,
   "tieSupportCount": 2, "tieBarLength": 12, "tieHookType": 12, "tieSupportTopBar": 4,
   "tieSupportTopDia": 13, "tieSupportBotBar": 4, "tieSupportBotDia": 13, "tieSupportStirrupDia": 10,
@@ -95,10 +53,260 @@ constexpr const char* kElementDefaults = R"JSON({
   "tieStirrupDia": 10, "tieStirrupSpace": 0.15, "tieB0Thick": 0.05}
 })JSON";
 
+struct DefaultValue {
+  std::string_view key;
+  Json value;
+};
+
+// The whole table in its stored order. The types with key tables name their keys through
+// them; the keys spelled here are older names only new forms still receive (spacings in
+// metres), which no table reads.
+Json build_element_defaults() {
+  const Json literal = Json::parse(kLiteralDefaults);
+  Json table = Json::object();
+  const auto add = [&table](std::string_view type, std::initializer_list<DefaultValue> values) {
+    Json& entry = table[std::string(type)];
+    entry = Json::object();
+    for (const DefaultValue& value : values) entry[std::string(value.key)] = value.value;
+  };
+  table["beam"] = literal.at("beam");
+  {
+    namespace col = column_keys;
+    add("column", {
+      {col::qty.key, 1},
+      {col::concrete.key, "K250"},
+      // The first stack row, in the stack rows' own keys.
+      {col::segments.key, Json::parse(R"([{"from_level": "GF", "to_level": "LT1", "height": 3.0, "width": 0.4,
+        "depth": 0.4, "main_bar": 8, "main_dia": 16, "support_tie_dia": 10, "support_tie_space": 100,
+        "mid_tie_dia": 10, "mid_tie_space": 150, "hook_dia": 10, "hook_count_x": 0, "hook_count_y": 0,
+        "hook_support_space": 100, "hook_mid_space": 150}])")},
+      {col::height.key, 3},
+      {col::embed_depth.key, 0.0},
+      {col::width.key, 0.4},
+      {col::depth.key, 0.4},
+      {col::main_bar.key, 8},
+      {col::main_dia.key, 16},
+      {col::support_tie_dia.key, 10},
+      {col::support_tie_space.key, 100},
+      {col::mid_tie_dia.key, 10},
+      {col::mid_tie_space.key, 150},
+      {col::hook_dia.key, 10},
+      {col::hook_count_x.key, 0},
+      {col::hook_count_y.key, 0},
+      {col::hook_support_space.key, 100},
+      {col::hook_mid_space.key, 150},
+      {col::tie_dia.key, 10},
+      {col::tie_space.key, 0.15}});
+  }
+  {
+    namespace round_col = round_column_keys;
+    add("roundcolumn", {
+      {round_col::qty.key, 1},
+      {round_col::concrete.key, "K250"},
+      {round_col::height.key, 3},
+      {round_col::diameter.key, 0.5},
+      {round_col::embed_depth.key, 0.0},
+      {round_col::main_bar.key, 10},
+      {round_col::main_dia.key, 16},
+      {round_col::spiral_dia.key, 10},
+      {round_col::pitch.key, 150},
+      {round_col::hook_dia.key, 10},
+      {round_col::hook_count_x.key, 0},
+      {round_col::hook_count_y.key, 0},
+      {round_col::hook_support_space.key, 100},
+      {round_col::hook_mid_space.key, 150}});
+  }
+  {
+    namespace wall = wall_keys;
+    add("wall", {
+      {wall::qty.key, 1},
+      {wall::concrete.key, "K250"},
+      {wall::length.key, 5},
+      {wall::height.key, 3},
+      {wall::thick.key, 0.15},
+      {wall::embed_depth.key, 0.0},
+      {wall::layer2_enabled.key, false},
+      {wall::vert_dia_l1.key, 10},
+      {wall::vert_spacing_l1.key, 200},
+      {wall::hor_dia_l1.key, 10},
+      {wall::hor_spacing_l1.key, 200},
+      {wall::vert_dia_l2.key, 10},
+      {wall::vert_spacing_l2.key, 200},
+      {wall::hor_dia_l2.key, 10},
+      {wall::hor_spacing_l2.key, 200},
+      {"wallVertDia", 10},
+      {"wallHorizDia", 10},
+      {"wallVertSpace", 0.2},
+      {"wallHorizSpace", 0.2},
+      {"wallVertDia2", 10},
+      {"wallHorizDia2", 10},
+      {"wallVertSpace2", 0.2},
+      {"wallHorizSpace2", 0.2}});
+  }
+  table["masonry_wall"] = literal.at("masonry_wall");
+  table["floor_finish"] = literal.at("floor_finish");
+  table["wall_finish"] = literal.at("wall_finish");
+  table["ceiling"] = literal.at("ceiling");
+  table["paint"] = literal.at("paint");
+  table["opening"] = literal.at("opening");
+  {
+    namespace ret = retaining_wall_keys;
+    add("retwall", {
+      {ret::qty.key, 1},
+      {ret::concrete.key, "K250"},
+      {ret::height.key, 3},
+      {ret::length.key, 5},
+      {ret::base_width.key, 2.0},
+      {ret::stem_thick.key, 0.3},
+      {ret::layer2_enabled.key, false},
+      {ret::vert_dia_l1.key, 13},
+      {ret::vert_spacing_l1.key, 150},
+      {ret::hor_dia_l1.key, 13},
+      {ret::hor_spacing_l1.key, 200},
+      {ret::vert_dia_l2.key, 13},
+      {ret::vert_spacing_l2.key, 150},
+      {ret::hor_dia_l2.key, 10},
+      {ret::hor_spacing_l2.key, 200},
+      {ret::b0_thick.key, 0.1},
+      {ret::form_type.key, "plywood"},
+      {ret::b0_type.key, "screed_b0"},
+      {ret::heel_main_top_dia.key, 16},
+      {ret::heel_main_top_spacing.key, 150},
+      {ret::heel_main_bottom_dia.key, 13},
+      {ret::heel_main_bottom_spacing.key, 150},
+      {ret::heel_dist_top_dia.key, 10},
+      {ret::heel_dist_top_spacing.key, 200},
+      {ret::heel_dist_bottom_dia.key, 10},
+      {ret::heel_dist_bottom_spacing.key, 200},
+      {ret::thick.key, 0.2},
+      {"retHeelLength", 1.5},
+      {ret::heel_thick.key, 0.4},
+      {"retHeelMainSpace", 0.15},
+      {"retHeelMainDia", 16},
+      {"retHeelDistSpace", 0.2},
+      {"retHeelDistDia", 12},
+      {ret::heel_form_type.key, "plywood"},
+      {ret::heel_b0_thick.key, 0.05},
+      {"retVertDia", 12},
+      {"retHorizDia", 12},
+      {"retVertSpace", 0.2},
+      {"retHorizSpace", 0.2},
+      {"retVertDia2", 12},
+      {"retHorizDia2", 12},
+      {"retVertSpace2", 0.2},
+      {"retHorizSpace2", 0.2},
+      {"retHeelMainDia2", 16},
+      {"retHeelDistDia2", 12},
+      {"retHeelMainSpace2", 0.15},
+      {"retHeelDistSpace2", 0.2}});
+  }
+  {
+    namespace foot = footing_keys;
+    add("footing", {
+      {foot::qty.key, 1},
+      {foot::concrete.key, "K250"},
+      {foot::length.key, 2.5},
+      {foot::width.key, 2.5},
+      {foot::thick.key, 0.3},
+      {foot::top_x_dia.key, 13},
+      {foot::top_x_spacing.key, 150},
+      {foot::top_y_dia.key, 13},
+      {foot::top_y_spacing.key, 150},
+      {foot::bottom_x_dia.key, 16},
+      {foot::bottom_x_spacing.key, 150},
+      {foot::bottom_y_dia.key, 16},
+      {foot::bottom_y_spacing.key, 150},
+      {foot::form_type.key, "batako"},
+      {foot::b0_thick.key, 0.05},
+      {foot::b0_type.key, "screed_b0"}});
+  }
+  {
+    namespace slab = slab_keys;
+    add("slab", {
+      {slab::qty.key, 1},
+      {slab::concrete.key, "K250"},
+      {slab::length.key, 5},
+      {slab::width.key, 4},
+      {slab::thick.key, 0.12},
+      {slab::on_ground.key, false},
+      {slab::top_x_dia.key, 10},
+      {slab::top_x_spacing.key, 150},
+      {slab::top_y_dia.key, 10},
+      {slab::top_y_spacing.key, 150},
+      {slab::bottom_x_dia.key, 13},
+      {slab::bottom_x_spacing.key, 150},
+      {slab::bottom_y_dia.key, 13},
+      {slab::bottom_y_spacing.key, 150},
+      {"slabBarDia", 12},
+      {"slabSpaceX", 0.2},
+      {"slabSpaceY", 0.2},
+      {"slabDistDia", 10},
+      {"slabDistSpace", 0.2},
+      {slab::b0_thick.key, 0.05},
+      {"slabBarDia2", 12},
+      {"slabSpaceX2", 0.2},
+      {"slabSpaceY2", 0.2}});
+  }
+  {
+    namespace stairs = stairs_keys;
+    add("stairs", {
+      {stairs::qty.key, 1},
+      {stairs::concrete.key, "K250"},
+      {stairs::model.key, "straight"},
+      {stairs::input_mode.key, "manual"},
+      {stairs::width.key, 1.2},
+      {stairs::riser.key, 0.18},
+      {stairs::tread.key, 0.28},
+      {stairs::steps.key, 12},
+      {stairs::span.key, 3.5},
+      {stairs::thick.key, 0.15},
+      {stairs::f1_main_top_dia.key, 13},
+      {stairs::f1_main_top_spacing.key, 150},
+      {stairs::f1_main_bottom_dia.key, 13},
+      {stairs::f1_main_bottom_spacing.key, 150},
+      {stairs::f1_dist_dia.key, 10},
+      {stairs::f1_dist_spacing.key, 200},
+      {stairs::f1_dist_top_dia.key, 10},
+      {stairs::f1_dist_top_spacing.key, 200},
+      {stairs::f1_dist_bottom_dia.key, 10},
+      {stairs::f1_dist_bottom_spacing.key, 200},
+      {"stairsMainDia", 10},
+      {"stairsMainSpace", 0.15},
+      {"stairsDistDia", 8},
+      {"stairsDistSpace", 0.2},
+      {stairs::landing_length.key, 1.5},
+      {stairs::landing_width.key, 1.2},
+      {stairs::landing_thick.key, 0.15},
+      {stairs::land_main_top_dia.key, 13},
+      {stairs::land_main_top_spacing.key, 150},
+      {stairs::land_main_bottom_dia.key, 13},
+      {stairs::land_main_bottom_spacing.key, 150},
+      {stairs::land_dist_dia.key, 10},
+      {stairs::land_dist_spacing.key, 200},
+      {stairs::bordes_enabled.key, false},
+      {stairs::bordes_manual.key, true},
+      {stairs::flight2_manual.key, false},
+      {"stairsLandMainDia", 10},
+      {"stairsLandMainSpace", 0.15},
+      {"stairsLandDistDia", 8},
+      {"stairsLandDistSpace", 0.2},
+      {"stairsMainDia2", 10},
+      {"stairsMainSpace2", 0.15},
+      {"stairsDistDia2", 8},
+      {"stairsDistSpace2", 0.2},
+      {"stairsLandMainDia2", 10},
+      {"stairsLandMainSpace2", 0.15},
+      {"stairsLandDistDia2", 8},
+      {"stairsLandDistSpace2", 0.2}});
+  }
+  table["tiebeam"] = literal.at("tiebeam");
+  return table;
+}
+
 }  // namespace
 
 const Json& element_defaults() {
-  static const Json table = Json::parse(kElementDefaults);
+  static const Json table = build_element_defaults();
   return table;
 }
 

@@ -13,13 +13,57 @@
 
 #include "core/common/json.h"
 #include "core/engine/calculator.h"
+#include "core/engine/column_payload.h"
+#include "core/engine/footing_payload.h"
+#include "core/engine/payload_keys.h"
 #include "core/engine/records.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/round_column_payload.h"
+#include "core/engine/slab_payload.h"
+#include "core/engine/stairs_payload.h"
+#include "core/engine/wall_payload.h"
 
 namespace kalvoro::engine {
 
 enum class ElementScope { structure, architecture };
 
 using ElementCalculation = CalculationResult (Calculator::*)(const Json&) const;
+
+// The keys every element payload carries, from the element's key table: the identifying
+// header and, for the types whose sketches number families, the family's base mark.
+struct ElementKeys {
+  const KeyDescriptor* mark = nullptr;
+  const KeyDescriptor* floor = nullptr;
+  const KeyDescriptor* grid = nullptr;
+  const KeyDescriptor* qty = nullptr;
+  const KeyDescriptor* concrete = nullptr;
+  const KeyDescriptor* base_mark = nullptr;  // nullptr: the type has none
+};
+
+// The header keys of a payload without a key table of its own yet.
+struct HeaderKeyTable {
+  KeyDescriptor mark, floor, grid, qty, concrete;
+};
+constexpr HeaderKeyTable header_key_table(std::string_view mark, std::string_view floor, std::string_view grid,
+                                          std::string_view qty, std::string_view concrete,
+                                          std::string_view default_concrete) {
+  return {{.key = mark, .type = KeyType::text},
+          {.key = floor, .type = KeyType::text, .text_default = "-"},
+          {.key = grid, .type = KeyType::text, .text_default = "-"},
+          {.key = qty, .type = KeyType::whole, .number_default = 1},
+          {.key = concrete, .type = KeyType::text, .text_default = default_concrete}};
+}
+
+// The beam and tie-beam header keys, until those payloads have key tables of their own.
+inline constexpr HeaderKeyTable beam_header_keys =
+    header_key_table("beamMark", "beamFloor", "beamGrid", "beamQty", "beamConcrete", "K225");
+inline constexpr HeaderKeyTable tie_beam_header_keys =
+    header_key_table("tieMark", "tieFloor", "tieGrid", "tieQty", "tieConcrete", "K225");
+
+// The header keys of a table namespace (footing_keys, slab_keys, ...).
+#define KALVORO_ELEMENT_KEYS(table) {&table::mark, &table::floor, &table::grid, &table::qty, &table::concrete}
+#define KALVORO_ELEMENT_KEYS_WITH_BASE(table) \
+  {&table::mark, &table::floor, &table::grid, &table::qty, &table::concrete, &table::base_mark}
 
 struct ElementType {
   std::string_view key;             // the stored element_type, compared exactly
@@ -32,6 +76,7 @@ struct ElementType {
   // The payload fields that identify one element (the smart commit's business key),
   // mark first; unused slots stay empty.
   std::array<std::string_view, 3> business_key = {};
+  ElementKeys keys = {};
 
   constexpr std::span<const std::string_view> business_key_fields() const {
     std::size_t count = 0;
@@ -43,23 +88,34 @@ struct ElementType {
 // In the order the structure summary and the outputs list them.
 inline constexpr std::array<ElementType, 9> ELEMENT_TYPES = {{
     {"beam", "Beam", "Balok", "beam", ElementScope::structure, &Calculator::calculate_beam,
-     {"beamMark", "beamFloor", "beamGrid"}},
-    {"column", "Column", "Kolom", "col", ElementScope::structure, &Calculator::calculate_column, {"colMark"}},
+     {beam_header_keys.mark.key, beam_header_keys.floor.key, beam_header_keys.grid.key},
+     {&beam_header_keys.mark, &beam_header_keys.floor, &beam_header_keys.grid, &beam_header_keys.qty,
+      &beam_header_keys.concrete}},
+    {"column", "Column", "Kolom", "col", ElementScope::structure, &Calculator::calculate_column,
+     {column_keys::mark.key}, KALVORO_ELEMENT_KEYS_WITH_BASE(column_keys)},
     {"roundcolumn", "Kolom Bulat", "Kolom Bulat", "roundCol", ElementScope::structure,
-     &Calculator::calculate_round_column, {"roundColMark"}},
+     &Calculator::calculate_round_column, {round_column_keys::mark.key},
+     KALVORO_ELEMENT_KEYS_WITH_BASE(round_column_keys)},
     {"slab", "Slab", "Pelat", "slab", ElementScope::structure, &Calculator::calculate_slab,
-     {"slabMark", "slabFloor"}},
+     {slab_keys::mark.key, slab_keys::floor.key}, KALVORO_ELEMENT_KEYS(slab_keys)},
     {"wall", "Wall", "Wall", "wall", ElementScope::structure, &Calculator::calculate_wall,
-     {"wallMark", "wallFloor"}},
+     {wall_keys::mark.key, wall_keys::floor.key}, KALVORO_ELEMENT_KEYS_WITH_BASE(wall_keys)},
     {"stairs", "Stair", "Tangga", "stairs", ElementScope::structure, &Calculator::calculate_stairs,
-     {"stairsMark", "stairsFloor"}},
+     {stairs_keys::mark.key, stairs_keys::floor.key}, KALVORO_ELEMENT_KEYS(stairs_keys)},
     {"retwall", "RetWall", "RetWall", "ret", ElementScope::structure, &Calculator::calculate_retwall,
-     {"retMark", "retFloor"}},
+     {retaining_wall_keys::mark.key, retaining_wall_keys::floor.key},
+     KALVORO_ELEMENT_KEYS_WITH_BASE(retaining_wall_keys)},
     {"footing", "Footing", "Footing", "foot", ElementScope::structure, &Calculator::calculate_footing,
-     {"footMark", "footFloor", "footGrid"}},
+     {footing_keys::mark.key, footing_keys::floor.key, footing_keys::grid.key}, KALVORO_ELEMENT_KEYS(footing_keys)},
     {"tiebeam", "Tie Beam / Sloof", "Tie Beam / Sloof", "tie", ElementScope::structure,
-     &Calculator::calculate_tiebeam, {"tieMark", "tieFloor", "tieGrid"}},
+     &Calculator::calculate_tiebeam,
+     {tie_beam_header_keys.mark.key, tie_beam_header_keys.floor.key, tie_beam_header_keys.grid.key},
+     {&tie_beam_header_keys.mark, &tie_beam_header_keys.floor, &tie_beam_header_keys.grid, &tie_beam_header_keys.qty,
+      &tie_beam_header_keys.concrete}},
 }};
+
+#undef KALVORO_ELEMENT_KEYS
+#undef KALVORO_ELEMENT_KEYS_WITH_BASE
 
 // The entry of a stored key (compared exactly: callers fold case where they accept it);
 // nullptr for a key that is not a known type.
@@ -68,6 +124,17 @@ constexpr const ElementType* find_element_type(std::string_view key) {
     if (type.key == key) return &type;
   }
   return nullptr;
+}
+
+// The mark key and the base mark key of a type, "" for an unknown type or one without a
+// base mark: the key tables' spellings, for the lists that name every type's marks.
+constexpr std::string_view element_mark_key(std::string_view type_key) {
+  const ElementType* type = find_element_type(type_key);
+  return type ? type->keys.mark->key : std::string_view();
+}
+constexpr std::string_view element_base_mark_key(std::string_view type_key) {
+  const ElementType* type = find_element_type(type_key);
+  return type && type->keys.base_mark ? type->keys.base_mark->key : std::string_view();
 }
 
 // "Tipe elemen tidak dikenali: <key>", "-" standing for an empty key.

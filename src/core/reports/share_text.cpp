@@ -12,6 +12,9 @@
 #include "core/engine/aggregation.h"
 #include "core/engine/constants.h"
 #include "core/engine/export_items.h"
+#include "core/engine/footing_payload.h"
+#include "core/engine/retaining_wall_payload.h"
+#include "core/engine/slab_payload.h"
 #include "core/reports/structure_rows.h"
 
 namespace kalvoro::reports {
@@ -22,6 +25,15 @@ using engine::CalculationResult;
 using export_utils::_fmt;
 using export_utils::_safe_float;
 using export_utils::_safe_text;
+
+// The payload keys of the working floor, each list in the order its kind is looked for.
+// The beam and tie-beam keys are spelled here until those payloads have key tables.
+constexpr std::string_view B0_TYPE_KEYS[] = {"tieB0Type", engine::retaining_wall_keys::b0_type.key,
+                                             engine::footing_keys::b0_type.key};
+constexpr std::string_view ON_GROUND_KEYS[] = {engine::slab_keys::on_ground.key, "beamOnGround"};
+constexpr std::string_view B0_THICKNESS_KEYS[] = {
+    engine::retaining_wall_keys::heel_b0_thick.key, engine::retaining_wall_keys::b0_thick.key, "tieB0Thick",
+    engine::footing_keys::b0_thick.key,             engine::slab_keys::b0_thick.key,           "beamB0Thick"};
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -107,13 +119,15 @@ std::string _normalize_lantai_kerja_type(const Json& value) {
 }
 
 std::string _resolve_item_b0_mode(const CalculationResult& item, const Json& payload) {
-  for (const char* key : {"tieB0Type", "retB0Type", "footB0Type"}) {
+  for (const std::string_view key : B0_TYPE_KEYS) {
     const Json* value = find_key(payload, key);
     if (value == nullptr) continue;
     std::string kind = _normalize_lantai_kerja_type(*value);
     if (!kind.empty()) return kind;
   }
-  if (value_bool(payload, "slabOnGround", false) || value_bool(payload, "beamOnGround", false)) return "screed_b0";
+  for (const std::string_view key : ON_GROUND_KEYS) {
+    if (value_bool(payload, key, false)) return "screed_b0";
+  }
   if (item.b0_volume > 0.0) {
     std::string type = ascii_lower(item.type);
     for (const char* family : {"slab", "beam", "retaining wall", "footing", "tie beam"}) {
@@ -124,7 +138,7 @@ std::string _resolve_item_b0_mode(const CalculationResult& item, const Json& pay
 }
 
 double _resolve_item_b0_thickness(const CalculationResult& /*item*/, const Json& payload) {
-  for (const char* key : {"retHeelB0Thick", "retB0Thick", "tieB0Thick", "footB0Thick", "slabB0Thick", "beamB0Thick"}) {
+  for (const std::string_view key : B0_THICKNESS_KEYS) {
     const Json* value = find_key(payload, key);
     if (value == nullptr) continue;
     double thickness = _safe_float(value, 0.0);

@@ -15,8 +15,11 @@
 #include "core/common/json_identity.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/column_payload.h"
+#include "core/engine/element_registry.h"
 #include "core/engine/footing_payload.h"
 #include "core/engine/retaining_wall_payload.h"
+#include "core/engine/round_column_payload.h"
 #include "core/engine/slab_payload.h"
 #include "core/engine/stairs_payload.h"
 #include "core/engine/wall_payload.h"
@@ -25,16 +28,31 @@
 
 namespace kalvoro::ui {
 
+namespace {
+
+// A structural type's row: its mark keys as the element registry holds them.
+constexpr FamilyElementInfo structural(const char* element_type, const char* label) {
+  return {element_type, label, engine::element_mark_key(element_type), engine::element_base_mark_key(element_type)};
+}
+
+// A form's mark field of a structural type, named after the type's mark key.
+constexpr MarkFieldInfo structural_mark_field(const char* form_key, const char* element_type) {
+  return {form_key, engine::element_mark_key(element_type), element_type};
+}
+
+}  // namespace
+
+// The architecture types are not in the element registry yet.
 const std::array<FamilyElementInfo, 15> FAMILY_ELEMENTS{{
-    {"beam", "Beam", "beamMark", ""},
-    {"tiebeam", "TieBeam", "tieMark", ""},
-    {"column", "Column", "colMark", "colBaseMark"},
-    {"roundcolumn", "Round Column", "roundColMark", "roundColBaseMark"},
-    {"slab", "Slab", "slabMark", ""},
-    {"wall", "Wall", "wallMark", "wallBaseMark"},
-    {"retwall", "RetWall", "retMark", "retBaseMark"},
-    {"stairs", "Stair", "stairsMark", ""},
-    {"footing", "Footing", "footMark", ""},
+    structural("beam", "Beam"),
+    structural("tiebeam", "TieBeam"),
+    structural("column", "Column"),
+    structural("roundcolumn", "Round Column"),
+    structural("slab", "Slab"),
+    structural("wall", "Wall"),
+    structural("retwall", "RetWall"),
+    structural("stairs", "Stair"),
+    structural("footing", "Footing"),
     {"masonry_wall", "Masonry Wall", "mwMark", ""},
     {"floor_finish", "Floor Finish", "ffMark", ""},
     {"wall_finish", "Wall Finish", "wfMark", ""},
@@ -43,17 +61,18 @@ const std::array<FamilyElementInfo, 15> FAMILY_ELEMENTS{{
     {"opening", "Opening", "opMark", ""},
 }};
 
+// The column form holds the round column's mark field beside its own.
 const std::array<MarkFieldInfo, 16> MARK_WIDGET_MAP{{
-    {"beam", "beamMark", "beam"},
-    {"tiebeam", "tieMark", "tiebeam"},
-    {"column", "colMark", "column"},
-    {"column", "roundColMark", "roundcolumn"},
-    {"roundcolumn", "roundColMark", "roundcolumn"},
-    {"slab", "slabMark", "slab"},
-    {"wall", "wallMark", "wall"},
-    {"retwall", "retMark", "retwall"},
-    {"stairs", "stairsMark", "stairs"},
-    {"footing", "footMark", "footing"},
+    structural_mark_field("beam", "beam"),
+    structural_mark_field("tiebeam", "tiebeam"),
+    structural_mark_field("column", "column"),
+    structural_mark_field("column", "roundcolumn"),
+    structural_mark_field("roundcolumn", "roundcolumn"),
+    structural_mark_field("slab", "slab"),
+    structural_mark_field("wall", "wall"),
+    structural_mark_field("retwall", "retwall"),
+    structural_mark_field("stairs", "stairs"),
+    structural_mark_field("footing", "footing"),
     {"masonry_wall", "mwMark", "masonry_wall"},
     {"floor_finish", "ffMark", "floor_finish"},
     {"wall_finish", "wfMark", "wall_finish"},
@@ -122,12 +141,12 @@ QString family_element_label(const QString& element_type) {
 
 QString family_mark_key(const QString& element_type) {
   const FamilyElementInfo* info = element_info(element_type);
-  return info ? QString(info->mark_key) : QString();
+  return info ? to_qstring(info->mark_key) : QString();
 }
 
 QString family_base_mark_key(const QString& element_type) {
   const FamilyElementInfo* info = element_info(element_type);
-  return info ? QString(info->base_mark_key) : QString();
+  return info ? to_qstring(info->base_mark_key) : QString();
 }
 
 std::vector<MarkFieldInfo> mark_fields_of_form(const QString& form_key) {
@@ -168,12 +187,12 @@ QString normalize_family_mark(const Json& mark) {
 QString element_family_mark(const QString& element_type, const Json& payload) {
   if (!payload.is_object()) return {};
   // The type's own mark keys first (base mark, then mark), then the fallbacks.
-  const auto family_at = [&](const char* key) -> QString {
+  const auto family_at = [&](std::string_view key) -> QString {
     const Json* value = find_key(payload, key);
     return value ? normalize_family_mark(*value) : QString();
   };
   if (const FamilyElementInfo* info = element_info(element_type)) {
-    if (*info->base_mark_key) {
+    if (!info->base_mark_key.empty()) {
       if (QString family = family_at(info->base_mark_key); !family.isEmpty()) return family;
     }
     if (QString family = family_at(info->mark_key); !family.isEmpty()) return family;
@@ -447,9 +466,11 @@ QString _template_preview(const QString& element_type, const Json& payload) {
            " | " + text_of(payload, {"beamConcrete", "tieConcrete"});
   }
   if (type == "column" || type == "roundcolumn") {
-    return size_mm(payload, {"colWidth", "roundColDiameter"}) + "x" +
-           size_mm(payload, {"colDepth", "roundColDiameter"}) + " | " +
-           text_of(payload, {"colConcrete", "roundColConcrete"});
+    namespace col = engine::column_keys;
+    namespace round = engine::round_column_keys;
+    return size_mm(payload, {col::width.key, round::diameter.key}) + "x" +
+           size_mm(payload, {col::depth.key, round::diameter.key}) + " | " +
+           text_of(payload, {col::concrete.key, round::concrete.key});
   }
   if (type == "footing") {
     namespace keys = engine::footing_keys;

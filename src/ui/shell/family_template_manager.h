@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <string_view>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,18 +44,19 @@ inline constexpr const char* FAMILY_UPDATED_AT_FIELD = "__updated_at__";
 inline constexpr const char* FAMILY_TEMPLATE_WIRED_PROPERTY = "family_template_wired";
 
 // One row of the element table: ELEMENT_LABELS, MARK_KEY_BY_ELEMENT and BASE_MARK_KEYS.
+// The structural types' mark keys come from the element registry.
 struct FamilyElementInfo {
   const char* element_type;
   const char* label;
-  const char* mark_key;
-  const char* base_mark_key;  // empty for types without one
+  std::string_view mark_key;
+  std::string_view base_mark_key;  // empty for types without one
 };
 extern const std::array<FamilyElementInfo, 15> FAMILY_ELEMENTS;
 
 // A form's mark field and the element type whose templates it recalls (MARK_WIDGET_MAP).
 struct MarkFieldInfo {
   const char* form_key;
-  const char* field_name;
+  std::string_view field_name;
   const char* element_type;
 };
 extern const std::array<MarkFieldInfo, 16> MARK_WIDGET_MAP;

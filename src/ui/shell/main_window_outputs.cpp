@@ -29,6 +29,7 @@
 #include "core/common/debug_log.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "core/engine/element_registry.h"
 #include "core/engine/structure_summary.h"
 #include "core/reports/report_files.h"
 #include "ui/forms/base_form.h"
@@ -513,11 +514,6 @@ StructureSummaryActions MainWindow::_structure_summary_actions() {
 void MainWindow::focus_structure_summary_row(const QString& element_key, const engine::StructureSummaryRow& row) {
   const QString key = element_key.trimmed().toLower();
   const QString form_key = key == "roundcolumn" ? "column" : key == "retwall" ? "wall" : key;
-  static const std::map<QString, QString> mark_fields = {
-      {"beam", "beamMark"},     {"column", "colMark"},     {"roundcolumn", "roundColMark"},
-      {"slab", "slabMark"},     {"wall", "wallMark"},      {"stairs", "stairsMark"},
-      {"retwall", "retMark"},   {"footing", "footMark"},   {"tiebeam", "tieMark"},
-  };
   for (int index = 0; index < static_cast<int>(tab_names.size()); ++index) {
     if (tab_names[index].key != form_key) continue;
     if (element_tabs) element_tabs->setCurrentIndex(index);
@@ -526,9 +522,9 @@ void MainWindow::focus_structure_summary_row(const QString& element_key, const e
       // Only forms that offer the shape or wall-type switch are switched.
       if (key == "roundcolumn") invoke_if_offered(form, "set_column_shape", "round");
       if (key == "retwall") invoke_if_offered(form, "set_wall_type", "retwall");
-      const auto field = mark_fields.find(key);
-      if (field != mark_fields.end()) {
-        if (auto* edit = form->field_as<QLineEdit>(field->second)) {
+      const std::string_view mark_key = engine::element_mark_key(to_utf8(key));
+      if (!mark_key.empty()) {
+        if (auto* edit = form->field_as<QLineEdit>(to_qstring(mark_key))) {
           edit->setFocus(Qt::OtherFocusReason);
           edit->selectAll();
         }

@@ -87,11 +87,11 @@ void MainWindow::show_family_template_manager() {
 void MainWindow::_wire_family_template_recall(const QString& form_key, BaseForm* form) {
   if (!form) return;
   for (const MarkFieldInfo& info : mark_fields_of_form(form_key)) {
-    auto* edit = form->field_as<QLineEdit>(info.field_name);
+    const QString field_name = to_qstring(info.field_name);
+    auto* edit = form->field_as<QLineEdit>(field_name);
     if (!edit || edit->property(FAMILY_TEMPLATE_WIRED_PROPERTY).toBool()) continue;
     QPointer<BaseForm> guarded(form);
     const QString type = info.element_type;
-    const QString field_name = info.field_name;
     connect(edit, &QLineEdit::editingFinished, this, [this, guarded, type, field_name] {
       run_user_action(this, [&] { _handle_family_template_mark_finished(guarded, type, field_name); });
     });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/engine/constants.h"
+#include "support/test_env.h"
 
 namespace kalvoro::engine {
 namespace {
@@ -89,6 +90,16 @@ TEST(ElementDefaults, FifteenTypesInOrderWithTheirKeyCounts) {
     EXPECT_EQ(it.value().size(), expected[i].second) << it.key();
   }
   EXPECT_TRUE(element_defaults("gazebo").empty());
+}
+
+// The whole table, value for value and in order, as the forms have always received it:
+// integers stay integers and reals reals, whichever keys the key tables name.
+TEST(ElementDefaults, AreTheStoredTableByteForByte) {
+  const Json expected = Json::parse(test::read_file(test::fixture_file("constants/element_defaults.json")));
+  EXPECT_EQ(ELEMENT_DEFAULTS.dump(), expected.dump());
+  for (const auto& [type, values] : expected.items()) {
+    EXPECT_EQ(element_defaults(type).dump(), values.dump()) << type;
+  }
 }
 
 TEST(ElementDefaults, NewBeamFormValuesKeepIntegersAndReals) {

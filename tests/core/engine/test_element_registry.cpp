@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,46 @@ TEST(ElementRegistry, EveryStructuralTypeHasItsEntryInOrder) {
     EXPECT_EQ(std::vector<std::string_view>(fields.begin(), fields.end()), e.business_key) << e.key;
     // Every payload key the type names starts with its prefix.
     for (std::string_view field : fields) EXPECT_TRUE(field.starts_with(type.payload_prefix)) << field;
+  }
+}
+
+// The header keys of every type, written out once as stored payloads hold them.
+TEST(ElementRegistry, NamesEachTypesHeaderKeysAsStored) {
+  const struct {
+    std::string_view type;
+    std::string_view mark, floor, grid, qty, concrete, base_mark;
+  } expected[] = {
+      {"beam", "beamMark", "beamFloor", "beamGrid", "beamQty", "beamConcrete", ""},
+      {"column", "colMark", "colFloor", "colGrid", "colQty", "colConcrete", "colBaseMark"},
+      {"roundcolumn", "roundColMark", "roundColFloor", "roundColGrid", "roundColQty", "roundColConcrete",
+       "roundColBaseMark"},
+      {"slab", "slabMark", "slabFloor", "slabGrid", "slabQty", "slabConcrete", ""},
+      {"wall", "wallMark", "wallFloor", "wallGrid", "wallQty", "wallConcrete", "wallBaseMark"},
+      {"stairs", "stairsMark", "stairsFloor", "stairsGrid", "stairsQty", "stairsConcrete", ""},
+      {"retwall", "retMark", "retFloor", "retGrid", "retQty", "retConcrete", "retBaseMark"},
+      {"footing", "footMark", "footFloor", "footGrid", "footQty", "footConcrete", ""},
+      {"tiebeam", "tieMark", "tieFloor", "tieGrid", "tieQty", "tieConcrete", ""},
+  };
+  ASSERT_EQ(ELEMENT_TYPES.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& e = expected[i];
+    const ElementKeys& keys = ELEMENT_TYPES[i].keys;
+    ASSERT_EQ(ELEMENT_TYPES[i].key, e.type);
+    ASSERT_TRUE(keys.mark && keys.floor && keys.grid && keys.qty && keys.concrete) << e.type;
+    EXPECT_EQ(keys.mark->key, e.mark) << e.type;
+    EXPECT_EQ(keys.floor->key, e.floor) << e.type;
+    EXPECT_EQ(keys.grid->key, e.grid) << e.type;
+    EXPECT_EQ(keys.qty->key, e.qty) << e.type;
+    EXPECT_EQ(keys.concrete->key, e.concrete) << e.type;
+    EXPECT_EQ(keys.base_mark ? keys.base_mark->key : std::string_view(), e.base_mark) << e.type;
+    EXPECT_EQ(element_mark_key(e.type), e.mark);
+    EXPECT_EQ(element_base_mark_key(e.type), e.base_mark);
+    // The smart commit's business key starts with the mark.
+    EXPECT_EQ(ELEMENT_TYPES[i].business_key_fields().front(), e.mark) << e.type;
+  }
+  for (std::string_view unknown : {"masonry_wall", "Footing", ""}) {
+    EXPECT_EQ(element_mark_key(unknown), "") << unknown;
+    EXPECT_EQ(element_base_mark_key(unknown), "") << unknown;
   }
 }
 

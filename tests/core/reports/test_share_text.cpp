@@ -144,5 +144,33 @@ TEST(ShareText, WorkingFloorKindsModesAndThicknesses) {
   EXPECT_DOUBLE_EQ(_resolve_item_b0_thickness(beam, Json::object()), 0.0);
 }
 
+// Each element's working-floor keys are looked for in a fixed order; with all of them
+// stored, each in turn gives way to the next once removed.
+TEST(ShareText, WorkingFloorKeysAreLookedForInTheirOrder) {
+  const auto column = test::result("C-03", "Column", "K225", 0.2);
+  const std::pair<const char*, double> thicknesses[] = {
+      {"retHeelB0Thick", 0.01}, {"retB0Thick", 0.02}, {"tieB0Thick", 0.03},
+      {"footB0Thick", 0.04},    {"slabB0Thick", 0.05}, {"beamB0Thick", 0.06},
+  };
+  Json payload = Json::object();
+  for (const auto& [key, value] : thicknesses) payload[key] = value;
+  for (const auto& [key, value] : thicknesses) {
+    EXPECT_DOUBLE_EQ(_resolve_item_b0_thickness(column, payload), value) << key;
+    payload.erase(key);
+  }
+
+  const std::pair<const char*, const char*> kinds[] = {
+      {"tieB0Type", "tie"}, {"retB0Type", "ret"}, {"footB0Type", "foot"}};
+  payload = Json::object();
+  for (const auto& [key, kind] : kinds) payload[key] = kind;
+  for (const auto& [key, kind] : kinds) {
+    EXPECT_EQ(_resolve_item_b0_mode(column, payload), kind) << key;
+    payload.erase(key);
+  }
+  for (const char* on_ground : {"slabOnGround", "beamOnGround"}) {
+    EXPECT_EQ(_resolve_item_b0_mode(column, {{on_ground, true}}), "screed_b0") << on_ground;
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro::reports

@@ -14,7 +14,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <iterator>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/kit/button_looks.h"
@@ -76,6 +78,86 @@ class FamilyTemplateStore : public ::testing::Test {
 };
 
 // ---- Mark rules --------------------------------------------------------------------------
+
+// The element table and the mark fields, written out once as the stored templates and
+// the forms' field names know them.
+TEST(FamilyElementTable, NamesEveryTypesLabelAndMarkKeys) {
+  const struct {
+    const char* type;
+    const char* label;
+    const char* mark_key;
+    const char* base_mark_key;
+  } expected[] = {
+      {"beam", "Beam", "beamMark", ""},
+      {"tiebeam", "TieBeam", "tieMark", ""},
+      {"column", "Column", "colMark", "colBaseMark"},
+      {"roundcolumn", "Round Column", "roundColMark", "roundColBaseMark"},
+      {"slab", "Slab", "slabMark", ""},
+      {"wall", "Wall", "wallMark", "wallBaseMark"},
+      {"retwall", "RetWall", "retMark", "retBaseMark"},
+      {"stairs", "Stair", "stairsMark", ""},
+      {"footing", "Footing", "footMark", ""},
+      {"masonry_wall", "Masonry Wall", "mwMark", ""},
+      {"floor_finish", "Floor Finish", "ffMark", ""},
+      {"wall_finish", "Wall Finish", "wfMark", ""},
+      {"ceiling", "Ceiling", "ceilMark", ""},
+      {"paint", "Paint", "paintMark", ""},
+      {"opening", "Opening", "opMark", ""},
+  };
+  ASSERT_EQ(FAMILY_ELEMENTS.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& e = expected[i];
+    SCOPED_TRACE(e.type);
+    EXPECT_STREQ(FAMILY_ELEMENTS[i].element_type, e.type);
+    EXPECT_STREQ(FAMILY_ELEMENTS[i].label, e.label);
+    EXPECT_EQ(FAMILY_ELEMENTS[i].mark_key, e.mark_key);
+    EXPECT_EQ(FAMILY_ELEMENTS[i].base_mark_key, e.base_mark_key);
+    // The lookups trim and fold the type.
+    const QString spelled = " " + QString(e.type).toUpper() + " ";
+    EXPECT_EQ(family_element_label(spelled), e.label);
+    EXPECT_EQ(family_mark_key(spelled), e.mark_key);
+    EXPECT_EQ(family_base_mark_key(spelled), e.base_mark_key);
+  }
+  EXPECT_EQ(family_mark_key("masonry"), "");
+  EXPECT_EQ(family_element_label(""), "");
+}
+
+TEST(FamilyElementTable, MarkFieldsRecallTheirTypes) {
+  const struct {
+    const char* form_key;
+    std::vector<std::pair<const char*, const char*>> fields;  // field name, type recalled
+  } expected[] = {
+      {"beam", {{"beamMark", "beam"}}},
+      {"tiebeam", {{"tieMark", "tiebeam"}}},
+      {"column", {{"colMark", "column"}, {"roundColMark", "roundcolumn"}}},
+      {"roundcolumn", {{"roundColMark", "roundcolumn"}}},
+      {"slab", {{"slabMark", "slab"}}},
+      {"wall", {{"wallMark", "wall"}}},
+      {"retwall", {{"retMark", "retwall"}}},
+      {"stairs", {{"stairsMark", "stairs"}}},
+      {"footing", {{"footMark", "footing"}}},
+      {"masonry_wall", {{"mwMark", "masonry_wall"}}},
+      {"floor_finish", {{"ffMark", "floor_finish"}}},
+      {"wall_finish", {{"wfMark", "wall_finish"}}},
+      {"ceiling", {{"ceilMark", "ceiling"}}},
+      {"paint", {{"paintMark", "paint"}}},
+      {"opening", {{"opMark", "opening"}}},
+  };
+  std::size_t rows = 0;
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.form_key);
+    const std::vector<MarkFieldInfo> fields = mark_fields_of_form(QString(" %1 ").arg(e.form_key).toUpper());
+    ASSERT_EQ(fields.size(), e.fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_STREQ(fields[i].form_key, e.form_key);
+      EXPECT_EQ(fields[i].field_name, e.fields[i].first);
+      EXPECT_STREQ(fields[i].element_type, e.fields[i].second);
+    }
+    rows += fields.size();
+  }
+  EXPECT_EQ(rows, MARK_WIDGET_MAP.size());
+  EXPECT_TRUE(mark_fields_of_form("sketch").empty());
+}
 
 TEST(FamilyMarks, NormalizeDropsOnlyATrailingMemberNumber) {
   const struct {
