@@ -32,9 +32,9 @@ using WallSegmentRow = Json;
 using WallTemplateProps = Json;
 
 // The keys of a wall segment row beside those of its chain (rows::segment_keys, base_mark
-// and height_m among them): the mark, the data and the bars. The items the form builds from
-// a row share some names with these (the layer-2 switches, the embedment, the form types,
-// the bars); the form checks that they still do.
+// and height_m among them): the mark, the data and the bars. A row's bars go into the item
+// keys of the same names (core/engine cannot be reached from here, so the form checks that
+// the names still agree).
 namespace wall_row_keys {
 inline constexpr KeyDescriptor mark{.key = "mark", .type = KeyType::text};
 inline constexpr KeyDescriptor floor{.key = "floor", .type = KeyType::text};
