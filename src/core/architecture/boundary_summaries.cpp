@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/floor_finish_payload.h"
 #include "core/architecture/sketch_row_walk.h"
+#include "core/architecture/wall_finish_payload.h"
 #include "core/common/convert.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/polygon_ops.h"
@@ -128,17 +130,19 @@ Json _normalize_floor_finish_sketch_segments(const Json& stored_rows) {
 }
 
 BoundarySketchSummary floor_finish_sketch_summary(const Json& data, const BoundarySketchRows& rows) {
-  return summarize(given_or_stored(rows.segments, data, "ffSketchSegments"),
-                   given_or_stored(rows.voids, data, "ffSketchVoids"),
-                   row_indexes(given_or_stored(rows.no_skirting_segments, data, "ffSketchNoSkirtingSegments")),
+  namespace keys = floor_finish_keys;
+  return summarize(given_or_stored(rows.segments, data, keys::sketch_segments.key),
+                   given_or_stored(rows.voids, data, keys::sketch_voids.key),
+                   row_indexes(given_or_stored(rows.no_skirting_segments, data, keys::sketch_no_skirting_segments.key)),
                    rows::VoidLength::length_only);
 }
 
 WallFinishSketchSummary wall_finish_sketch_summary(const Json& data, const BoundarySketchRows& rows) {
   WallFinishSketchSummary summary;
   static_cast<BoundarySketchSummary&>(summary) =
-      summarize(given_or_stored(rows.segments, data, "wfSketchSegments"), given_or_stored(rows.voids, data, "wfSketchVoids"),
-                {}, rows::VoidLength::height_when_length_absent);
+      summarize(given_or_stored(rows.segments, data, wall_finish_keys::sketch_segments.key),
+                given_or_stored(rows.voids, data, wall_finish_keys::sketch_voids.key), {},
+                rows::VoidLength::height_when_length_absent);
   summary.panel_count = summary.segment_count;
   return summary;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -66,24 +69,25 @@ CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, c
 }
 
 CalcBankRow ceiling_row(const ArchitectureItemResult& item) {
+  namespace computed = ceiling_computed_keys;
   const Json& data = item.data;
   return {_safe_text(item.mark),
           _safe_text(item.floor),
           _fmt(item.area_net, 2),
-          whole_text(value_or_zero(data, "ceilComputedBoardSheets"), false),
-          whole_text(value_or_zero(data, "ceilComputedMainBars"), false),
-          whole_text(value_or_zero(data, "ceilComputedSecondaryBars"), false),
-          whole_text(value_or_zero(data, "ceilComputedHangerSets"), false)};
+          whole_text(value_or_zero(data, computed::board_sheets.key), false),
+          whole_text(value_or_zero(data, computed::main_bars.key), false),
+          whole_text(value_or_zero(data, computed::secondary_bars.key), false),
+          whole_text(value_or_zero(data, computed::hanger_sets.key), false)};
 }
 
 CalcBankRow paint_row(const ArchitectureItemResult& item) {
   const Json& data = item.data;
   return {_safe_text(item.mark),
           _safe_text(item.floor),
-          _safe_text(_payload_value(data, "paintHostMark")),
+          _safe_text(_payload_value(data, paint_keys::host_mark.key)),
           _fmt(item.area_gross, 2),
           _fmt(item.area_net, 2),
-          whole_text(value_or_zero(data, "paintCoats"), false),
+          whole_text(value_or_zero(data, paint_keys::coats.key), false),
           _fmt(item.primary_qty, 2)};
 }
 
@@ -91,10 +95,10 @@ CalcBankRow opening_row(const ArchitectureItemResult& item) {
   const Json& data = item.data;
   return {_safe_text(item.mark),
           _safe_text(item.floor),
-          _safe_text(_payload_value(data, "opHostMark")),
-          dp(data, "opWidth", 2),
-          dp(data, "opHeight", 2),
-          whole_text(value_or_zero(data, "opQty"), false),
+          _safe_text(_payload_value(data, opening_keys::host_mark.key)),
+          dp(data, opening_keys::width.key, 2),
+          dp(data, opening_keys::height.key, 2),
+          whole_text(value_or_zero(data, opening_keys::qty.key), false),
           _fmt(item.area_net, 2)};
 }
 

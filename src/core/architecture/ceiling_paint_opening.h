@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/architecture/architecture_payload_keys.h"
 #include "core/architecture/item_results.h"
 #include "core/common/json.h"
 
@@ -33,9 +34,9 @@ double _host_area(const ArchitectureItemResult& host);
 // The named host's area (_host_area) less its openings flagged deduct_flag_key (none when empty);
 // without a host mark, or with one that is not in the map, the manual area (at least 0).
 // The source says which, so a broken link is reported even where a manual area covers it.
-ResolvedHostArea _resolve_host_area(const Json& payload, const HostMap& host_map, const OpeningLookup& openings,
-                                    std::string_view host_category, std::string_view host_mark_key,
-                                    std::string_view manual_area_key, std::string_view deduct_flag_key);
+ResolvedHostArea _resolve_host_area(const KeyValue& host_mark, const KeyValue& manual_area, const HostMap& host_map,
+                                    const OpeningLookup& openings, std::string_view host_category,
+                                    std::string_view deduct_flag_key);
 
 ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hosts, const OpeningLookup& openings);
 

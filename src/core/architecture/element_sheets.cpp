@@ -4,6 +4,9 @@
 #include <map>
 
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -14,12 +17,14 @@ namespace {
 
 using xlsx::CellValue;
 
-const Json& value(const Json& data, const char* key) { return _payload_value(data, key); }
+const Json& value(const Json& data, std::string_view key) { return _payload_value(data, key); }
 
 CellValue dp(double number, int decimals) { return round_half_even(number, decimals); }
-CellValue dp(const Json& data, const char* key, int decimals) { return dp(_safe_float(value(data, key), 0.0), decimals); }
+CellValue dp(const Json& data, std::string_view key, int decimals) {
+  return dp(_safe_float(value(data, key), 0.0), decimals);
+}
 
-CellValue whole(const Json& data, const char* key) { return _truncated_whole(value(data, key)); }
+CellValue whole(const Json& data, std::string_view key) { return _truncated_whole(value(data, key)); }
 
 // A decimal input as stored: a number (or numeric text) as a real, a text that is no
 // number as the text itself, nothing as the fallback.
@@ -67,22 +72,40 @@ const ElementSheetSpec& opening_sheet_spec() {
 }
 
 std::vector<SheetRow> _ceiling_rows(const std::vector<const ArchitectureItemResult*>& items) {
+  namespace keys = ceiling_keys;
+  namespace computed = ceiling_computed_keys;
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : items) {
     const Json& d = item->data;
-    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "ceilType")),
-                    _safe_text(value(d, "ceilSystemLabel")), _safe_text(value(d, "ceilBoardType")),
-                    dp(d, "ceilBoardThicknessMm", 1), _as_stored_cell(value(d, "ceilLength")),
-                    _as_stored_cell(value(d, "ceilWidth")), _as_stored_cell(value(d, "ceilDrop")), dp(item->area_gross, 2),
-                    dp(item->area_net, 2), whole(d, "ceilComputedBoardSheets"), _safe_text(value(d, "ceilMainProfile")),
-                    dp(d, "ceilMainSpacingMm", 0), dp(d, "ceilComputedMainLengthM", 2),
-                    whole(d, "ceilComputedMainBars"), _safe_text(value(d, "ceilSecondaryProfile")),
-                    dp(d, "ceilSecondarySpacingMm", 0), dp(d, "ceilComputedSecondaryLengthM", 2),
-                    whole(d, "ceilComputedSecondaryBars"), _safe_text(value(d, "ceilPerimeterProfile")),
-                    dp(d, "ceilComputedPerimeterLengthM", 2), whole(d, "ceilComputedPerimeterBars"),
-                    whole(d, "ceilComputedHangerSets"), whole(d, "ceilComputedScrewBoardPcs"),
-                    whole(d, "ceilComputedScrewFramePcs"), dp(d, "ceilComputedJointTapeM", 2),
-                    dp(d, "ceilComputedJointCompoundKg", 2), dp(d, "ceilComputedOrderAreaM2", 2)});
+    rows.push_back({_safe_text(item->mark),
+                    _safe_text(item->floor),
+                    _safe_text(value(d, keys::type.key)),
+                    _safe_text(value(d, keys::system_label.key)),
+                    _safe_text(value(d, keys::board_type.key)),
+                    dp(d, keys::board_thickness.key, 1),
+                    _as_stored_cell(value(d, keys::length.key)),
+                    _as_stored_cell(value(d, keys::width.key)),
+                    _as_stored_cell(value(d, keys::drop.key)),
+                    dp(item->area_gross, 2),
+                    dp(item->area_net, 2),
+                    whole(d, computed::board_sheets.key),
+                    _safe_text(value(d, keys::main_profile.key)),
+                    dp(d, keys::main_spacing.key, 0),
+                    dp(d, computed::main_length.key, 2),
+                    whole(d, computed::main_bars.key),
+                    _safe_text(value(d, keys::secondary_profile.key)),
+                    dp(d, keys::secondary_spacing.key, 0),
+                    dp(d, computed::secondary_length.key, 2),
+                    whole(d, computed::secondary_bars.key),
+                    _safe_text(value(d, keys::perimeter_profile.key)),
+                    dp(d, computed::perimeter_length.key, 2),
+                    whole(d, computed::perimeter_bars.key),
+                    whole(d, computed::hanger_sets.key),
+                    whole(d, computed::screw_board_pcs.key),
+                    whole(d, computed::screw_frame_pcs.key),
+                    dp(d, computed::joint_tape.key, 2),
+                    dp(d, computed::joint_compound.key, 2),
+                    dp(d, computed::order_area.key, 2)});
   }
   return rows;
 }
@@ -93,17 +116,23 @@ std::vector<SheetRow> _paint_rows(const std::vector<const ArchitectureItemResult
     const Json& d = item->data;
     // The stored inputs as entered: 1 coat and 10 m2/L where none (or 0) is stored.
     CellValue coats = 1LL;
-    const Json& stored_coats = value(d, "paintCoats");
+    const Json& stored_coats = value(d, paint_keys::coats.key);
     if (std::optional<double> number = to_optional_double(stored_coats)) {
       const long long cut = std::isfinite(*number) ? static_cast<long long>(std::trunc(*number)) : 0;
       if (cut != 0) coats = cut;
     } else if (!_safe_text(stored_coats, "").empty()) {
       coats = _safe_text(stored_coats);
     }
-    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "paintType")),
-                    _safe_text(value(d, "paintHostSource")), _safe_text(value(d, "paintHostMark")), coats,
-                    stored_decimal(value(d, "paintCoverage"), 10.0), dp(item->area_gross, 2),
-                    dp(item->area_net, 2), dp(item->primary_qty, 2)});
+    rows.push_back({_safe_text(item->mark),
+                    _safe_text(item->floor),
+                    _safe_text(value(d, paint_keys::type.key)),
+                    _safe_text(value(d, paint_keys::host_source.key)),
+                    _safe_text(value(d, paint_keys::host_mark.key)),
+                    coats,
+                    stored_decimal(value(d, paint_keys::coverage.key), paint_keys::coverage.number_default),
+                    dp(item->area_gross, 2),
+                    dp(item->area_net, 2),
+                    dp(item->primary_qty, 2)});
   }
   return rows;
 }
@@ -112,11 +141,18 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : _sheet_rows_for_items(items, "opening")) {
     const Json& d = item->data;
-    rows.push_back({_safe_text(item->mark), _safe_text(item->floor), _safe_text(value(d, "opType")),
-                    _safe_text(value(d, "opHostCategory")), _safe_text(value(d, "opHostMark")),
-                    stored_decimal(value(d, "opWidth")), stored_decimal(value(d, "opHeight")),
-                    dp(item->area_net, 2), yes_no(value(d, "opDeductWall")), yes_no(value(d, "opDeductFinish")),
-                    yes_no(value(d, "opDeductPaint"))});
+    namespace keys = opening_keys;
+    rows.push_back({_safe_text(item->mark),
+                    _safe_text(item->floor),
+                    _safe_text(value(d, keys::type.key)),
+                    _safe_text(value(d, keys::host_category.key)),
+                    _safe_text(value(d, keys::host_mark.key)),
+                    stored_decimal(value(d, keys::width.key)),
+                    stored_decimal(value(d, keys::height.key)),
+                    dp(item->area_net, 2),
+                    yes_no(value(d, keys::deduct_wall.key)),
+                    yes_no(value(d, keys::deduct_finish.key)),
+                    yes_no(value(d, keys::deduct_paint.key))});
   }
   for (const ArchitectureItemResult* wall : _sheet_rows_for_items(items, "masonry_wall")) {
     const Json& openings = value(wall->data, "mwSketchOpenings");

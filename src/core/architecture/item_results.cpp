@@ -4,6 +4,9 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
@@ -25,23 +28,26 @@ struct HeaderKeys {
 };
 
 constexpr HeaderKeys kHeaderKeys[] = {
-    {"opening", "Opening", "opMark", "OP", "opFloor", "opZone", "opQty", "m2"},
+    {"opening", "Opening", opening_keys::mark.key, opening_keys::mark.text_default, opening_keys::floor.key,
+     opening_keys::zone.key, opening_keys::qty.key, "m2"},
     {"masonry_wall", "Masonry Wall & Wall Finish", "mwMark", "MW", "mwFloor", "mwZone", "mwQty", "m2"},
-    {"ceiling", "Ceiling", "ceilMark", "CL", "ceilFloor", "ceilZone", "ceilQty", "m2"},
-    {"paint", "Paint", "paintMark", "PT", "paintFloor", "paintZone", "paintQty", "liter"},
+    {"ceiling", "Ceiling", ceiling_keys::mark.key, ceiling_keys::mark.text_default, ceiling_keys::floor.key,
+     ceiling_keys::zone.key, ceiling_keys::qty.key, "m2"},
+    {"paint", "Paint", paint_keys::mark.key, paint_keys::mark.text_default, paint_keys::floor.key, paint_keys::zone.key,
+     paint_keys::qty.key, "liter"},
 };
 
 // The kind after the family name in the title.
 std::string title_kind(std::string_view element_type, const Json& payload) {
-  if (element_type == "opening") return _safe_text(_payload_value(payload, "opType"), "Custom");
-  if (element_type == "paint") return _safe_text(_payload_value(payload, "paintType"), "Paint");
+  if (element_type == "opening") return key_text(OpeningPayload::from_json(payload).type);
+  if (element_type == "paint") return key_text(PaintPayload::from_json(payload).type);
   if (element_type == "masonry_wall") {
     return masonry_wall_type_defaults(_payload_value(payload, "mwTypeName")).type_name;
   }
-  CeilingSystem system = ceiling_system_defaults(
-      _safe_text(_payload_value(payload, "ceilSystemType"), "conventional_hollow_gypsum"),
-      std::max(0.0, _safe_float(_payload_value(payload, "ceilBoardThicknessMm"), 9.0)));
-  return _safe_text(_payload_value(payload, "ceilType"), system.ceiling_type);
+  const CeilingPayload ceiling = CeilingPayload::from_json(payload);
+  const CeilingSystem system =
+      ceiling_system_defaults(key_text(ceiling.system_type), std::max(0.0, key_number(ceiling.board_thickness)));
+  return key_text(ceiling.type, system.ceiling_type);
 }
 
 std::string host_text(const Json& payload, std::string_view key) {
@@ -72,8 +78,8 @@ ArchitectureItemResult architecture_result_header(std::string_view element_type,
 OpeningLookup _build_opening_lookup(const std::vector<const ArchitectureItemResult*>& opening_results) {
   OpeningLookup lookup;
   for (const ArchitectureItemResult* opening : opening_results) {
-    std::string category = host_text(opening->data, "opHostCategory");
-    std::string mark = host_text(opening->data, "opHostMark");
+    std::string category = host_text(opening->data, opening_keys::host_category.key);
+    std::string mark = host_text(opening->data, opening_keys::host_mark.key);
     if (category == "-" || mark == "-") continue;
     lookup[{std::move(category), std::move(mark)}].push_back(opening);
   }

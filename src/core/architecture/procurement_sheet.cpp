@@ -5,6 +5,8 @@
 
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/text.h"
 
@@ -69,7 +71,7 @@ struct ProjectTotals {
   std::map<std::string, double> litres_by_paint;
 };
 
-double item_value(const ArchitectureItemResult& item, const char* key) {
+double item_value(const ArchitectureItemResult& item, std::string_view key) {
   return _safe_float(_payload_value(item.data, key), 0.0);
 }
 
@@ -94,6 +96,7 @@ void add_wall(ProjectTotals& totals, const ArchitectureItemResult& wall) {
 }
 
 ProjectTotals project_totals(const std::vector<ArchitectureItemResult>& items) {
+  namespace computed = ceiling_computed_keys;
   ProjectTotals totals;
   for (const ArchitectureItemResult& item : items) {
     const std::string type = _lower_text(trim(item.element_type));
@@ -101,15 +104,16 @@ ProjectTotals project_totals(const std::vector<ArchitectureItemResult>& items) {
     if (type == "masonry_wall") {
       add_wall(totals, item);
     } else if (type == "ceiling") {
-      totals.ceiling_boards += static_cast<double>(_summary_int(_payload_value(data, "ceilComputedBoardSheets")));
-      totals.ceiling_main += static_cast<double>(_summary_int(_payload_value(data, "ceilComputedMainBars")));
-      totals.ceiling_secondary += static_cast<double>(_summary_int(_payload_value(data, "ceilComputedSecondaryBars")));
-      totals.ceiling_perimeter += static_cast<double>(_summary_int(_payload_value(data, "ceilComputedPerimeterBars")));
-      totals.ceiling_hangers += static_cast<double>(_summary_int(_payload_value(data, "ceilComputedHangerSets")));
-      totals.joint_tape += item_value(item, "ceilComputedJointTapeM");
-      totals.joint_compound += item_value(item, "ceilComputedJointCompoundKg");
+      totals.ceiling_boards += static_cast<double>(_summary_int(_payload_value(data, computed::board_sheets.key)));
+      totals.ceiling_main += static_cast<double>(_summary_int(_payload_value(data, computed::main_bars.key)));
+      totals.ceiling_secondary += static_cast<double>(_summary_int(_payload_value(data, computed::secondary_bars.key)));
+      totals.ceiling_perimeter += static_cast<double>(_summary_int(_payload_value(data, computed::perimeter_bars.key)));
+      totals.ceiling_hangers += static_cast<double>(_summary_int(_payload_value(data, computed::hanger_sets.key)));
+      totals.joint_tape += item_value(item, computed::joint_tape.key);
+      totals.joint_compound += item_value(item, computed::joint_compound.key);
     } else if (type == "paint") {
-      const std::string paint = _safe_text(_payload_value(data, "paintType"), _safe_text(item.title, "Paint"));
+      const std::string paint =
+          _safe_text(_payload_value(data, paint_keys::type.key), _safe_text(item.title, paint_keys::type.text_default));
       totals.litres_by_paint[paint] += item.primary_qty;
     }
   }

@@ -7,6 +7,8 @@
 
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 
@@ -26,7 +28,7 @@ long long whole(double value) {
   return static_cast<long long>(std::clamp(even, -kLimit, kLimit));
 }
 
-double item_value(const ArchitectureItemResult& item, const char* key) {
+double item_value(const ArchitectureItemResult& item, std::string_view key) {
   return _safe_float(_payload_value(item.data, key), 0.0);
 }
 
@@ -166,23 +168,24 @@ std::vector<SummaryBlockRow> _masonry_summary_rows(const std::vector<Architectur
 }
 
 std::vector<SummaryBlockRow> _ceiling_summary_rows(const std::vector<ArchitectureItemResult>& items) {
+  namespace computed = ceiling_computed_keys;
   double net = 0.0, gross = 0.0, voids = 0.0, perimeter = 0.0, tape = 0.0, compound = 0.0, ordered = 0.0;
   long long boards = 0, main = 0, secondary = 0, perimeter_bars = 0, hangers = 0;
   for (const ArchitectureItemResult* ceiling : _sheet_rows_for_items(items, "ceiling")) {
     const Json& data = ceiling->data;
     net += ceiling->primary_qty;
-    gross += data.contains("ceilComputedGrossAreaM2") ? item_value(*ceiling, "ceilComputedGrossAreaM2")
+    gross += data.contains(computed::gross_area.key) ? item_value(*ceiling, computed::gross_area.key)
                                                       : ceiling->area_gross;
-    voids += item_value(*ceiling, "ceilComputedVoidAreaM2");
-    perimeter += item_value(*ceiling, "ceilComputedPerimeterM");
-    boards += _summary_int(_payload_value(data, "ceilComputedBoardSheets"));
-    main += _summary_int(_payload_value(data, "ceilComputedMainBars"));
-    secondary += _summary_int(_payload_value(data, "ceilComputedSecondaryBars"));
-    perimeter_bars += _summary_int(_payload_value(data, "ceilComputedPerimeterBars"));
-    hangers += _summary_int(_payload_value(data, "ceilComputedHangerSets"));
-    tape += item_value(*ceiling, "ceilComputedJointTapeM");
-    compound += item_value(*ceiling, "ceilComputedJointCompoundKg");
-    ordered += item_value(*ceiling, "ceilComputedOrderAreaM2");
+    voids += item_value(*ceiling, computed::void_area.key);
+    perimeter += item_value(*ceiling, computed::perimeter.key);
+    boards += _summary_int(_payload_value(data, computed::board_sheets.key));
+    main += _summary_int(_payload_value(data, computed::main_bars.key));
+    secondary += _summary_int(_payload_value(data, computed::secondary_bars.key));
+    perimeter_bars += _summary_int(_payload_value(data, computed::perimeter_bars.key));
+    hangers += _summary_int(_payload_value(data, computed::hanger_sets.key));
+    tape += item_value(*ceiling, computed::joint_tape.key);
+    compound += item_value(*ceiling, computed::joint_compound.key);
+    ordered += item_value(*ceiling, computed::order_area.key);
   }
   std::vector<SummaryBlockRow> rows = {
       {"Ceiling Nett (m2)", rounded(net, 2)},
@@ -210,8 +213,8 @@ std::vector<SummaryBlockRow> _paint_summary_rows(const std::vector<ArchitectureI
     litres += paint->primary_qty;
     base += paint->area_gross;
     coverage_area += paint->area_net;
-    coats += item_value(*paint, "paintCoats");
-    coverage += item_value(*paint, "paintCoverage");
+    coats += item_value(*paint, paint_keys::coats.key);
+    coverage += item_value(*paint, paint_keys::coverage.key);
   }
   const double count = static_cast<double>(paints.size());
   std::vector<SummaryBlockRow> rows = {

@@ -1,13 +1,18 @@
 #include "core/store/database.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include "core/common/debug_log.h"
 #include "core/common/errors.h"
@@ -217,6 +222,73 @@ SQLite::Database Database::_connection() const {
     }
     return db;
   });
+}
+
+namespace {
+
+// The file a path names now (device and inode), or nothing when there is none.
+std::optional<std::pair<unsigned long, unsigned long>> file_identity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return std::pair<unsigned long, unsigned long>{status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
+Database::Lease::Lease(const Database& owner) : owner_(&owner), lock_(owner.shared_mutex_) {
+  // A store file replaced or removed under the held connection is opened afresh, as a
+  // connection per operation would: writes never go to a file that is no longer there.
+  const auto identity = file_identity(owner.db_path_);
+  if (owner.shared_ && identity != owner.shared_identity_ && !inside_transaction()) owner.shared_.reset();
+  if (!owner.shared_) {
+    owner.shared_ = std::make_unique<SQLite::Database>(owner._connection());
+    owner.shared_identity_ = file_identity(owner.db_path_);
+  }
+}
+
+Database::Lease::Lease(Lease&& other) noexcept
+    : owner_(other.owner_), lock_(std::move(other.lock_)), discard_(std::exchange(other.discard_, false)) {}
+
+Database::Lease::~Lease() {
+  if (discard_ && lock_.owns_lock() && !inside_transaction()) owner_->shared_.reset();
+}
+
+bool Database::Lease::inside_transaction() const {
+  return owner_->shared_ && sqlite3_get_autocommit(owner_->shared_->getHandle()) == 0;
+}
+
+Database::Lease Database::_lease() const {
+  return store::guarded([&] { return Lease(*this); });
+}
+
+void Database::in_one_transaction(const std::function<void()>& body) {
+  Lease lease = _lease();
+  if (lease.inside_transaction()) {
+    body();
+    return;
+  }
+  SQLite::Database& db = lease.connection();
+  store::guarded([&] { db.exec("BEGIN IMMEDIATE"); });
+  std::exception_ptr failure;
+  try {
+    body();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    // After some failures SQLite has rolled the transaction back itself; there is then
+    // nothing to commit.
+    if (lease.inside_transaction()) store::guarded([&] { db.exec("COMMIT"); });
+  } catch (...) {
+    try {
+      if (lease.inside_transaction()) db.exec("ROLLBACK");
+    } catch (const SQLite::Exception&) {
+    }
+    lease.discard();
+    if (failure) std::rethrow_exception(failure);
+    throw;
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Database::prepare_store() {

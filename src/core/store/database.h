@@ -2,12 +2,16 @@
 // The project store: one SQLite file holding projects, items, drafts, references,
 // finish master data, the material library, custom column profiles and settings.
 //
-// The object keeps only the file's path. Every operation opens its own connection,
-// runs inside one transaction and commits at its end, so a failing operation leaves
-// nothing behind. SQLite failures surface as OperationError carrying SQLite's text;
+// Every operation runs inside one transaction and commits at its end, so a failing
+// operation leaves nothing behind; operations share one connection that the store opens
+// on first use (opening one per operation parsed the schema and synced the folder on
+// every write). A user action that makes several changes runs them in one transaction
+// (in_one_transaction), so that it costs one synchronised commit and a crash keeps all
+// of them or none. SQLite failures surface as OperationError carrying SQLite's text;
 // refused values as InvalidInputError with the user message.
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,6 +86,37 @@ class Database {
   // A new connection with the store's pragmas (busy time-out 10 s, foreign keys on,
   // write-ahead journal, full synchronous writes). Closed when it goes out of scope.
   SQLite::Database _connection() const;
+
+  // The store's own connection, held by one thread for one operation (or one transaction)
+  // while the lease lives; other threads wait for it.
+  class Lease {
+   public:
+    SQLite::Database& connection() const { return *owner_->shared_; }
+    // True inside in_one_transaction: changes are then part of that transaction.
+    bool inside_transaction() const;
+    // Closes the connection once the lease ends, so that the next operation opens the file
+    // afresh (after a failure that may have left the connection unusable).
+    void discard() { discard_ = true; }
+    Lease(Lease&& other) noexcept;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease();
+
+   private:
+    friend class Database;
+    explicit Lease(const Database& owner);
+    const Database* owner_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    bool discard_ = false;
+  };
+  Lease _lease() const;
+
+  // Runs `body` as one transaction of the store: every operation it makes on this thread
+  // joins it, each still all or nothing on its own (a failing one leaves no trace), and
+  // one synchronised commit at the end writes them together. When `body` throws, what its
+  // completed operations wrote is committed, as it would have been one by one, and the
+  // error passes on; when the commit itself fails, nothing of it is written. Called inside
+  // another, it simply joins that one.
+  void in_one_transaction(const std::function<void()>& body);
 
   // --- projects -------------------------------------------------------------------
   long long create_project(std::string_view name, std::string_view location = "-",
@@ -205,6 +240,10 @@ class Database {
   // An idle connection held open from the first operation on (see _connection).
   mutable std::mutex keeper_mutex_;
   mutable std::unique_ptr<SQLite::Database> keeper_;
+  // The connection the operations share (see Lease).
+  mutable std::recursive_mutex shared_mutex_;
+  mutable std::unique_ptr<SQLite::Database> shared_;
+  mutable std::optional<std::pair<unsigned long, unsigned long>> shared_identity_;  // its file's device and inode
 };
 
 // The default file: APPDATA/Kalvoro/dvk.db when that folder is writable, else

@@ -155,15 +155,14 @@ void Database::set_settings(std::vector<std::pair<std::string, Json>> values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::string& key = values[i].first;
       // Settings are saved again on every reload; an unchanged value costs no write (and no
-      // synchronised commit). Compared inside the write transaction, so nobody slips between.
-      SQLite::Statement stored(db, "SELECT value FROM app_settings WHERE key = ?");
-      stored.bind(1, key);
-      if (stored.executeStep() && !stored.getColumn(0).isNull() && stored.getColumn(0).getString() == texts[i]) continue;
+      // synchronised commit). Compared by SQLite inside the write, so nobody slips between
+      // and a large stored text is not copied out to be compared.
       SQLite::Statement statement(db,
                                   "INSERT INTO app_settings (key, value, updated_at) VALUES (?, ?, CURRENT_TIMESTAMP) "
-                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP");
+                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP "
+                                  "WHERE value IS NOT excluded.value");
       statement.bind(1, key);
-      statement.bind(2, texts[i]);
+      statement.bindNoCopy(2, texts[i]);
       statement.exec();
     }
   });
@@ -190,15 +189,37 @@ std::shared_ptr<const Json> Database::get_setting_shared(std::string_view key) c
     bool found = false;
     std::optional<std::string> text;  // nothing for NULL
   };
+  // The value parsed before, while the store still holds the text it was parsed from
+  // (SQLite compares them, so a large text is not copied out for that).
+  std::shared_ptr<const Json> known_value;
+  std::string known_text;
+  {
+    std::lock_guard lock(parsed_settings_mutex_);
+    if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
+      known_text = known->second.first;
+      known_value = known->second.second;
+    }
+  }
+  std::shared_ptr<const Json> unchanged;
   Stored stored = read_op(*this, [&](SQLite::Database& db) {
+    Stored out;
+    if (known_value) {
+      SQLite::Statement same(db, "SELECT 1 FROM app_settings WHERE key = ? AND value = ?");
+      same.bind(1, std::string(key));
+      same.bindNoCopy(2, known_text);
+      if (same.executeStep()) {
+        unchanged = known_value;
+        return out;
+      }
+    }
     SQLite::Statement statement(db, "SELECT value FROM app_settings WHERE key = ?");
     statement.bind(1, std::string(key));
-    Stored out;
     if (!statement.executeStep()) return out;
     out.found = true;
     out.text = store::optional_text(statement.getColumn(0));
     return out;
   });
+  if (unchanged) return unchanged;
   if (!stored.found) return nullptr;
   if (!stored.text) return std::make_shared<const Json>(nullptr);
   {

@@ -29,30 +29,63 @@ auto guarded(Fn&& fn) -> decltype(fn()) {
   }
 }
 
-// A read on its own connection.
+// Runs fn on the store's connection; a SQLite failure outside a transaction of several
+// operations closes the connection, so that the next operation starts afresh.
 template <class Fn>
-auto read_op(const Database& database, Fn&& fn) {
-  return guarded([&] {
-    SQLite::Database db = database._connection();
-    return fn(db);
-  });
+auto on_connection(const Database& database, Fn&& fn) {
+  Database::Lease lease = database._lease();
+  try {
+    return fn(lease.connection(), lease.inside_transaction());
+  } catch (const SQLite::Exception&) {
+    if (!lease.inside_transaction()) lease.discard();
+    throw;
+  }
 }
 
-// A change on its own connection inside one transaction, committed at the end; any
-// throw rolls every change of the operation back.
+// A read.
+template <class Fn>
+auto read_op(const Database& database, Fn&& fn) {
+  return guarded([&] { return on_connection(database, [&](SQLite::Database& db, bool) { return fn(db); }); });
+}
+
+// A change inside one transaction, committed at the end; any throw rolls every change of
+// the operation back. Inside in_one_transaction it is a savepoint of that transaction.
 template <class Fn>
 auto write_op(const Database& database, Fn&& fn) {
   return guarded([&] {
-    SQLite::Database db = database._connection();
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    if constexpr (std::is_void_v<decltype(fn(db))>) {
-      fn(db);
-      transaction.commit();
-    } else {
-      auto result = fn(db);
-      transaction.commit();
-      return result;
-    }
+    return on_connection(database, [&](SQLite::Database& db, bool joined) {
+      if (joined) {
+        db.exec("SAVEPOINT store_operation");
+        try {
+          if constexpr (std::is_void_v<decltype(fn(db))>) {
+            fn(db);
+            db.exec("RELEASE store_operation");
+          } else {
+            auto result = fn(db);
+            db.exec("RELEASE store_operation");
+            return result;
+          }
+        } catch (...) {
+          try {
+            db.exec("ROLLBACK TO store_operation");
+            db.exec("RELEASE store_operation");
+          } catch (const SQLite::Exception&) {
+            // The transaction is gone already; its commit fails and writes nothing.
+          }
+          throw;
+        }
+      } else {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        if constexpr (std::is_void_v<decltype(fn(db))>) {
+          fn(db);
+          transaction.commit();
+        } else {
+          auto result = fn(db);
+          transaction.commit();
+          return result;
+        }
+      }
+    });
   });
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "core/architecture/floor_finish_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
@@ -21,6 +22,7 @@
 #include "core/geometry/segment_rows.h"
 #include "ui/architecture/architecture_form_widgets.h"
 #include "ui/architecture/architecture_forms.h"
+#include "ui/architecture/architecture_payload_fields.h"
 #include "ui/architecture/architecture_section_helpers.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/forms/form_values.h"
@@ -41,6 +43,14 @@ constexpr int kPdfWorkspaceHeight = 820;
 constexpr const char* kNoSketchText = "Belum ada gambar sketch floor finish yang bisa diexport.";
 
 QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
+
+// The form's fields that stand for no payload key: the two "Manual" boxes (the payload
+// keeps their modes) and the product information.
+constexpr engine::KeyDescriptor kCoverageManualField{.key = "ffCoverageManualCheck", .type = engine::KeyType::flag};
+constexpr engine::KeyDescriptor kScreedManualField{.key = "ffScreedManualCheck", .type = engine::KeyType::flag};
+constexpr engine::KeyDescriptor kMaterialInfoField{.key = "ffMaterialInfo", .type = engine::KeyType::text};
+
+const char* mode_of(const QCheckBox* manual) { return manual->isChecked() ? "manual" : "system_default"; }
 
 QString text_of(const Json& payload, std::string_view key) {
   return to_qstring(to_text(segment::_row_value(payload, key))).trimmed();
@@ -127,22 +137,23 @@ void FloorFinishForm::build_form(QVBoxLayout* layout) {
   layout->addWidget(spec);
   layout->addWidget(output);
 
-  const std::vector<std::pair<QString, QWidget*>> fields{
-      {"ffMark", ffMark},
-      {"ffFloor", ffFloor},
-      {"ffType", ffType},
-      {"ffWaste", ffWaste},
-      {"ffMaterialProduct", ffMaterialProduct},
-      {"ffCoveragePerBag", ffCoveragePerBag},
-      {"ffCoverageManualCheck", ffCoverageManualCheck},
-      {"ffScreedMixRatio", ffScreedMixRatio},
-      {"ffScreedThicknessCm", ffScreedThicknessCm},
-      {"ffScreedManualCheck", ffScreedManualCheck},
-      {"ffMaterialInfo", ffMaterialInfo},
+  namespace keys = architecture::floor_finish_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, ffMark},
+      {keys::floor, ffFloor},
+      {keys::type, ffType},
+      {keys::waste, ffWaste},
+      {keys::material_product, ffMaterialProduct},
+      {keys::coverage_per_bag, ffCoveragePerBag},
+      {kCoverageManualField, ffCoverageManualCheck},
+      {keys::screed_mix_ratio, ffScreedMixRatio},
+      {keys::screed_thickness, ffScreedThicknessCm},
+      {kScreedManualField, ffScreedManualCheck},
+      {kMaterialInfoField, ffMaterialInfo},
   };
-  for (const auto& [name, widget] : fields) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
 
   const auto refresh = [this] { _update_sketch_visuals(); };
@@ -259,8 +270,7 @@ FloorFinishSketchOptions FloorFinishForm::_sketch_workspace_options() {
   FloorFinishSketchOptions options;
   options.segments = segment::_copy_rows(_sketch_segments);
   options.voids = segment::_copy_rows(_sketch_voids);
-  options.no_skirting_segments = Json::array();
-  for (const int index : _sketch_no_skirting_segments) options.no_skirting_segments.push_back(index);
+  options.no_skirting_segments = _sketch_no_skirting_segments;
   options.selected_segment_index = _selected_sketch_segment_index;
   options.selected_void_index = _selected_sketch_void_index;
   options.parent = this;
@@ -312,43 +322,40 @@ Json FloorFinishForm::get_data() {
   const auto product_text = [&product](const char* key) { return to_utf8(product.value(key).toString()); };
   Json no_skirting = Json::array();
   for (const int index : _sketch_no_skirting_segments) no_skirting.push_back(index);
-  const QString mix = ffScreedMixRatio->currentData().toString();
 
-  Json data = Json::object();
-  data["ffMark"] = to_utf8(ffMark->text().trimmed());
-  data["ffFloor"] = to_utf8(ffFloor->text().trimmed());
-  data["ffZone"] = "";
-  data["ffQty"] = 1;
-  data["ffType"] = to_utf8(ffType->currentData().toString());
-  data["ffGeometrySource"] = "interactive_sketch";
-  data["ffLength"] = summary.bounding_length_m;
-  data["ffWidth"] = summary.bounding_width_m;
-  data["ffWaste"] = ffWaste->value();
-  data["ffSkirtingLength"] = summary.skirting_m;
-  data["ffCoverageMode"] = ffCoverageManualCheck->isChecked() ? "manual" : "system_default";
-  data["ffCoveragePerBag"] = ffCoveragePerBag->value();
-  data["ffMaterialProduct"] = product_text("product_name");
-  data["ffMaterialBrand"] = product_text("brand");
-  data["ffMaterialCoverage"] = product_text("coverage");
-  data["ffMaterialThickness"] = product_text("thickness");
-  data["ffScreedMixRatio"] = to_utf8(mix);
-  data["ffScreedThicknessMode"] = ffScreedManualCheck->isChecked() ? "manual" : "system_default";
-  data["ffScreedThicknessCm"] = ffScreedThicknessCm->value();
-  data["ffSketchSegments"] = segment::_copy_rows(_sketch_segments);
-  data["ffSketchVoids"] = segment::_copy_rows(_sketch_voids);
-  data["ffSketchNoSkirtingSegments"] = no_skirting;
-  data["ffSketchGrossAreaM2"] = summary.gross_area_m2;
-  data["ffSketchVoidAreaM2"] = summary.void_area_m2;
-  data["ffSketchNetAreaBaseM2"] = summary.net_area_base_m2;
-  data["ffSketchPerimeterM"] = summary.perimeter_m;
-  data["ffSketchSkirtingM"] = summary.skirting_m;
-  data["ffSketchBoundaryClosed"] = summary.boundary_closed;
-  data["ffComputedCoveragePerBag"] = ffCoveragePerBag->value();
-  data["ffComputedAdhesiveBags"] = quantities.adhesive_bags;
-  data["ffComputedScreedVolumeM3"] = quantities.screed.wet_volume_m3;
-  data["ffComputedScreedSandM3"] = quantities.screed.sand_m3;
-  data["ffComputedScreedCementKg"] = quantities.screed.cement_kg;
-  data["ffComputedScreedCementBags"] = quantities.screed.cement_bags;
+  architecture::FloorFinishPayload payload;
+  collect_fields(payload);
+  trim_text_values({&payload.mark, &payload.floor});
+  keep_text_values({&payload.type, &payload.screed_mix_ratio});
+  payload.zone.set("");
+  payload.qty.set(1);
+  payload.geometry_source.set("interactive_sketch");
+  payload.length.set(summary.bounding_length_m);
+  payload.width.set(summary.bounding_width_m);
+  payload.skirting_length.set(summary.skirting_m);
+  payload.coverage_mode.set(mode_of(ffCoverageManualCheck));
+  // The product list's datum is its whole row; the payload keeps the row's texts.
+  payload.material_product.set(product_text("product_name"));
+  payload.material_brand.set(product_text("brand"));
+  payload.material_coverage.set(product_text("coverage"));
+  payload.material_thickness.set(product_text("thickness"));
+  payload.screed_thickness_mode.set(mode_of(ffScreedManualCheck));
+  payload.sketch_segments.set(segment::_copy_rows(_sketch_segments));
+  payload.sketch_voids.set(segment::_copy_rows(_sketch_voids));
+  payload.sketch_no_skirting_segments.set(no_skirting);
+  payload.sketch_gross_area.set(summary.gross_area_m2);
+  payload.sketch_void_area.set(summary.void_area_m2);
+  payload.sketch_net_area_base.set(summary.net_area_base_m2);
+  payload.sketch_perimeter.set(summary.perimeter_m);
+  payload.sketch_skirting.set(summary.skirting_m);
+  payload.sketch_boundary_closed.set(summary.boundary_closed);
+  payload.computed_coverage_per_bag.set(payload.coverage_per_bag.stored());
+  payload.computed_adhesive_bags.set(quantities.adhesive_bags);
+  payload.computed_screed_volume.set(quantities.screed.wet_volume_m3);
+  payload.computed_screed_sand.set(quantities.screed.sand_m3);
+  payload.computed_screed_cement_kg.set(quantities.screed.cement_kg);
+  payload.computed_screed_cement_bags.set(quantities.screed.cement_bags);
+  Json data = payload.to_json();
   if (_edit.editing()) data["_edit_item_id"] = *_edit._editing_item_id;
   return data;
 }
@@ -365,16 +372,20 @@ bool FloorFinishForm::validate() {
 bool FloorFinishForm::has_pending_edit_changes() const { return _edit.has_pending_changes(); }
 
 void FloorFinishForm::load_saved_item_for_edit(long long item_id, const Json& stored) {
+  namespace keys = architecture::floor_finish_keys;
   const Json data = stored.is_object() ? stored : Json::object();
-  _edit.enter_edit(item_id, text_of(data, "ffMark"));
-  ffMark->setText(text_of(data, "ffMark"));
-  ffFloor->setText(text_of(data, "ffFloor"));
-  _set_combo_to_data(ffType, text_of(data, "ffType"));
-  if (const auto waste = stored_finish_number(data, "ffWaste"); waste && *waste != 0.0) ffWaste->setValue(*waste);
-  _select_material_product(ffMaterialProduct, text_of(data, "ffMaterialProduct"), text_of(data, "ffMaterialBrand"));
+  _edit.enter_edit(item_id, text_of(data, keys::mark.key));
+  ffMark->setText(text_of(data, keys::mark.key));
+  ffFloor->setText(text_of(data, keys::floor.key));
+  _set_combo_to_data(ffType, text_of(data, keys::type.key));
+  if (const auto waste = stored_finish_number(data, keys::waste.key); waste && *waste != 0.0) {
+    ffWaste->setValue(*waste);
+  }
+  _select_material_product(ffMaterialProduct, text_of(data, keys::material_product.key),
+                           text_of(data, keys::material_brand.key));
 
-  const QString coverage_mode = text_of(data, "ffCoverageMode").toLower();
-  const std::optional<double> coverage = stored_finish_number(data, "ffCoveragePerBag");
+  const QString coverage_mode = text_of(data, keys::coverage_mode.key).toLower();
+  const std::optional<double> coverage = stored_finish_number(data, keys::coverage_per_bag.key);
   {
     const QSignalBlocker blocker(ffCoverageManualCheck);
     ffCoverageManualCheck->setChecked(coverage_mode == "manual" || (coverage_mode.isEmpty() && coverage));
@@ -382,24 +393,24 @@ void FloorFinishForm::load_saved_item_for_edit(long long item_id, const Json& st
   if (coverage && *coverage != 0.0) ffCoveragePerBag->setValue(*coverage);
   {
     const QSignalBlocker blocker(ffScreedManualCheck);
-    ffScreedManualCheck->setChecked(text_of(data, "ffScreedThicknessMode").toLower() == "manual");
+    ffScreedManualCheck->setChecked(text_of(data, keys::screed_thickness_mode.key).toLower() == "manual");
   }
-  if (const auto thickness = stored_finish_number(data, "ffScreedThicknessCm"); thickness && *thickness != 0.0) {
+  if (const auto thickness = stored_finish_number(data, keys::screed_thickness.key); thickness && *thickness != 0.0) {
     ffScreedThicknessCm->setValue(*thickness);
   }
-  if (const int mix = ffScreedMixRatio->findData(text_of(data, "ffScreedMixRatio")); mix >= 0) {
+  if (const int mix = ffScreedMixRatio->findData(text_of(data, keys::screed_mix_ratio.key)); mix >= 0) {
     ffScreedMixRatio->setCurrentIndex(mix);
   }
   _refresh_coverage_mode_ui();
   _refresh_screed_mode_ui();
 
-  _sketch_segments = stored_map_rows(data, "ffSketchSegments");
+  _sketch_segments = stored_map_rows(data, keys::sketch_segments.key);
   if (_sketch_segments.empty()) {
-    _sketch_segments = floor_finish_rectangle_segments(segment::_safe_float(segment::_row_value(data, "ffLength"), 0.0),
-                                                       segment::_safe_float(segment::_row_value(data, "ffWidth"), 0.0));
+    _sketch_segments = floor_finish_rectangle_segments(segment::_row_float(data, keys::length.key, 0.0),
+                                                       segment::_row_float(data, keys::width.key, 0.0));
   }
-  _sketch_voids = stored_map_rows(data, "ffSketchVoids");
-  _sketch_no_skirting_segments = stored_index_list(segment::_row_value(data, "ffSketchNoSkirtingSegments"));
+  _sketch_voids = stored_map_rows(data, keys::sketch_voids.key);
+  _sketch_no_skirting_segments = stored_index_list(segment::_row_value(data, keys::sketch_no_skirting_segments.key));
   _selected_sketch_segment_index = -1;
   _selected_sketch_void_index = -1;
 

@@ -16,12 +16,14 @@
 #include <algorithm>
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/architecture/wall_finish_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/architecture/architecture_form_widgets.h"
 #include "ui/architecture/architecture_forms.h"
+#include "ui/architecture/architecture_payload_fields.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/themed_dialogs.h"
@@ -118,27 +120,33 @@ void HostLinkedWallFinishForm::build_form(QVBoxLayout* layout) {
     group->setProperty(SECTION_SPAN_PROPERTY, 1);
     layout->addWidget(group);
   }
-  for (const auto& [name, widget] : std::vector<std::pair<QString, QWidget*>>{
-           {"wfMark", wfMark},
-           {"wfFloor", wfFloor},
-           {"wfZone", wfZone},
-           {"wfQty", wfQty},
-           {"wfHostMark", wfHostMark},
-           {"wfType", wfType},
-           {"wfApplySide", wfApplySide},
-           {"wfManualArea", wfManualArea},
-           {"wfWaste", wfWaste},
-           {"wfProductGroup", wfProductGroup},
-           {"wfMaterialProduct", wfMaterialProduct},
-           {"wfMaterialInfo", wfMaterialInfo},
-           {"wfMaterialMode", wfMaterialMode},
-           {"wfThicknessMm", wfThicknessMm},
-           {"wfMixRatio", wfMixRatio},
-           {"wfInstantProduct", wfInstantProduct},
-           {"wfInstantCoveragePerBag", wfInstantCoveragePerBag},
-           {"wfInstantBasisLabel", wfInstantBasisLabel}}) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  namespace keys = architecture::wall_finish_keys;
+  // The product and basis information stand for no payload key.
+  static constexpr engine::KeyDescriptor material_info{.key = "wfMaterialInfo", .type = engine::KeyType::text};
+  static constexpr engine::KeyDescriptor instant_basis{.key = "wfInstantBasisLabel", .type = engine::KeyType::text};
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, wfMark},
+      {keys::floor, wfFloor},
+      {keys::zone, wfZone},
+      {keys::qty, wfQty},
+      {keys::host_mark, wfHostMark},
+      {keys::type, wfType},
+      {keys::apply_side, wfApplySide},
+      {keys::manual_area, wfManualArea},
+      {keys::waste, wfWaste},
+      {keys::product_group, wfProductGroup},
+      {keys::material_product, wfMaterialProduct},
+      {material_info, wfMaterialInfo},
+      {keys::material_mode, wfMaterialMode},
+      {keys::thickness, wfThicknessMm},
+      {keys::mix_ratio, wfMixRatio},
+      {keys::instant_product, wfInstantProduct},
+      {keys::instant_coverage_per_bag, wfInstantCoveragePerBag},
+      {instant_basis, wfInstantBasisLabel},
+  };
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
 
   connect(wfType, &QComboBox::currentIndexChanged, this, [this] { _apply_finish_type_defaults(); });
@@ -243,30 +251,23 @@ Json HostLinkedWallFinishForm::get_data() {
   const QString key = _instant_product_key();
   const QVariantMap row = _selected_combo_row(wfMaterialProduct);
   const auto text = [&row](const char* name) { return to_utf8(row.value(name).toString()); };
-  Json data = Json::object();
-  data["wfMark"] = to_utf8(wfMark->text().trimmed());
-  data["wfFloor"] = to_utf8(wfFloor->text().trimmed());
-  data["wfZone"] = to_utf8(wfZone->text().trimmed());
-  data["wfQty"] = wfQty->value();
-  data["wfHostMark"] = to_utf8(wfHostMark->text().trimmed());
-  data["wfType"] = to_utf8(wfType->currentData().toString());
-  data["wfApplySide"] = to_utf8(wfApplySide->currentData().toString());
-  data["wfManualArea"] = wfManualArea->value();
-  data["wfWaste"] = wfWaste->value();
-  data["wfThicknessMm"] = wfThicknessMm->value();
-  data["wfMaterialMode"] = to_utf8(wfMaterialMode->currentData().toString());
-  data["wfMixRatio"] = to_utf8(wfMixRatio->currentData().toString());
-  data["wfInstantProduct"] = to_utf8(key);
-  data["wfInstantProductLabel"] = to_utf8(wfInstantProduct->currentText().trimmed());
-  data["wfInstantCoveragePerBag"] = wfInstantCoveragePerBag->value();
-  data["wfInstantReferenceThicknessMm"] =
-      architecture::plaster_instant_product_defaults(to_utf8(key)).reference_thickness_mm;
-  data["wfProductGroup"] = to_utf8(wfProductGroup->currentData().toString());
-  data["wfMaterialProduct"] = text("product_name");
-  data["wfMaterialBrand"] = text("brand");
-  data["wfMaterialCoverage"] = text("coverage");
-  data["wfMaterialThickness"] = text("thickness");
-  return data;
+  architecture::WallFinishPayload payload;
+  collect_fields(payload);
+  trim_text_values({&payload.mark, &payload.floor, &payload.zone, &payload.host_mark});
+  keep_text_values({&payload.type, &payload.apply_side, &payload.material_mode, &payload.mix_ratio,
+                    &payload.product_group});
+  // The thickness box holds millimetres as the payload does.
+  payload.thickness.set(wfThicknessMm->value());
+  payload.instant_product.set(to_utf8(key));
+  payload.instant_product_label.set(to_utf8(wfInstantProduct->currentText().trimmed()));
+  payload.instant_reference_thickness.set(
+      architecture::plaster_instant_product_defaults(to_utf8(key)).reference_thickness_mm);
+  // The product list's datum is its whole row; the payload keeps the row's texts.
+  payload.material_product.set(text("product_name"));
+  payload.material_brand.set(text("brand"));
+  payload.material_coverage.set(text("coverage"));
+  payload.material_thickness.set(text("thickness"));
+  return payload.to_host_linked_json();
 }
 
 bool HostLinkedWallFinishForm::validate() {
@@ -284,19 +285,20 @@ bool HostLinkedWallFinishForm::validate() {
 }
 
 void HostLinkedWallFinishForm::restore_draft_data(const Json& data) {
+  namespace keys = architecture::wall_finish_keys;
   BaseForm::restore_draft_data(data);
   if (!data.is_object()) return;
   // The box holds millimetres as the payload does; the generic restore reads a millimetre
   // box's value as metres.
-  const std::optional<double> thickness = stored_finish_number(data, "wfThicknessMm");
-  const std::optional<double> coverage = stored_finish_number(data, "wfInstantCoveragePerBag");
+  const std::optional<double> thickness = stored_finish_number(data, keys::thickness.key);
+  const std::optional<double> coverage = stored_finish_number(data, keys::instant_coverage_per_bag.key);
   // Restoring the group chose its first product over the stored one, and that product's
   // thickness and coverage over the stored ones: a draft comes back as it was saved.
-  if (data.contains("wfMaterialProduct")) {
+  if (data.contains(keys::material_product.key)) {
     {
       const QSignalBlocker blocker(wfMaterialProduct);
-      _select_material_product(wfMaterialProduct, to_qstring(to_text(data["wfMaterialProduct"])),
-                               to_qstring(to_text(segment::_row_value(data, "wfMaterialBrand"))));
+      _select_material_product(wfMaterialProduct, to_qstring(to_text(data[keys::material_product.key])),
+                               to_qstring(to_text(segment::_row_value(data, keys::material_brand.key))));
     }
     wfMaterialInfo->setText(material_product_info_text(_selected_combo_row(wfMaterialProduct), NO_PRODUCT_INFO));
   }

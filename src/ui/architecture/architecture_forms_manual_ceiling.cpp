@@ -12,9 +12,12 @@
 #include <cmath>
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/text.h"
 #include "ui/architecture/architecture_form_widgets.h"
 #include "ui/architecture/architecture_forms.h"
+#include "ui/architecture/architecture_payload_fields.h"
+#include "ui/architecture/ceiling_form_rows.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/themed_dialogs.h"
@@ -32,6 +35,7 @@ QComboBox* combo_of(const std::vector<std::pair<QString, QVariant>>& entries, in
 }
 
 int whole_mm(double value) { return static_cast<int>(std::nearbyint(value)); }
+
 
 }  // namespace
 
@@ -103,34 +107,37 @@ void ManualCeilingForm::build_form(QVBoxLayout* layout) {
   _add_caption_pair(accessory_grid, 1, 2, "Joint Compound:", ceilJointCompoundFactor);
 
   for (QGroupBox* group : {general, system, frame, accessories}) layout->addWidget(group);
-  for (const auto& [name, widget] : std::vector<std::pair<QString, QWidget*>>{
-           {"ceilMark", ceilMark},
-           {"ceilFloor", ceilFloor},
-           {"ceilZone", ceilZone},
-           {"ceilQty", ceilQty},
-           {"ceilSystemType", ceilSystemType},
-           {"ceilType", ceilType},
-           {"ceilBoardType", ceilBoardType},
-           {"ceilBoardSize", ceilBoardSize},
-           {"ceilBoardThicknessMm", ceilBoardThicknessMm},
-           {"ceilMainProfile", ceilMainProfile},
-           {"ceilSecondaryProfile", ceilSecondaryProfile},
-           {"ceilPerimeterProfile", ceilPerimeterProfile},
-           {"ceilProfileLengthM", ceilProfileLengthM},
-           {"ceilLength", ceilLength},
-           {"ceilWidth", ceilWidth},
-           {"ceilDrop", ceilDrop},
-           {"ceilWaste", ceilWaste},
-           {"ceilMainSpacingMm", ceilMainSpacingMm},
-           {"ceilSecondarySpacingMm", ceilSecondarySpacingMm},
-           {"ceilHangerSpacingMm", ceilHangerSpacingMm},
-           {"ceilFirstHangerOffsetMm", ceilFirstHangerOffsetMm},
-           {"ceilScrewBoardFactor", ceilScrewBoardFactor},
-           {"ceilScrewFrameFactor", ceilScrewFrameFactor},
-           {"ceilJointTapeFactor", ceilJointTapeFactor},
-           {"ceilJointCompoundFactor", ceilJointCompoundFactor}}) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  namespace keys = architecture::ceiling_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, ceilMark},
+      {keys::floor, ceilFloor},
+      {keys::zone, ceilZone},
+      {keys::qty, ceilQty},
+      {keys::system_type, ceilSystemType},
+      {keys::type, ceilType},
+      {keys::board_type, ceilBoardType},
+      {CEILING_BOARD_SIZE_FIELD, ceilBoardSize},
+      {keys::board_thickness, ceilBoardThicknessMm},
+      {keys::main_profile, ceilMainProfile},
+      {keys::secondary_profile, ceilSecondaryProfile},
+      {keys::perimeter_profile, ceilPerimeterProfile},
+      {keys::profile_length, ceilProfileLengthM},
+      {keys::length, ceilLength},
+      {keys::width, ceilWidth},
+      {keys::drop, ceilDrop},
+      {keys::waste, ceilWaste},
+      {keys::main_spacing, ceilMainSpacingMm},
+      {keys::secondary_spacing, ceilSecondarySpacingMm},
+      {keys::hanger_spacing, ceilHangerSpacingMm},
+      {keys::first_hanger_offset, ceilFirstHangerOffsetMm},
+      {keys::screw_board_factor, ceilScrewBoardFactor},
+      {keys::screw_frame_factor, ceilScrewFrameFactor},
+      {keys::joint_tape_factor, ceilJointTapeFactor},
+      {keys::joint_compound_factor, ceilJointCompoundFactor},
+  };
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
   connect(ceilSystemType, &QComboBox::currentIndexChanged, this, [this] { _apply_system_defaults(); });
   connect(ceilBoardThicknessMm, &QComboBox::currentIndexChanged, this, [this] { _apply_system_defaults(); });
@@ -165,36 +172,20 @@ void ManualCeilingForm::_apply_system_defaults() {
 }
 
 Json ManualCeilingForm::get_data() {
-  const QVariant thickness = ceilBoardThicknessMm->currentData();
-  Json data = Json::object();
-  data["ceilMark"] = to_utf8(ceilMark->text().trimmed());
-  data["ceilFloor"] = to_utf8(ceilFloor->text().trimmed());
-  data["ceilZone"] = to_utf8(ceilZone->text().trimmed());
-  data["ceilQty"] = ceilQty->value();
-  data["ceilSystemType"] = to_utf8(ceilSystemType->currentData().toString());
-  data["ceilSystemLabel"] = to_utf8(ceilSystemType->currentText().trimmed());
-  data["ceilType"] = to_utf8(ceilType->currentData().toString());
-  data["ceilBoardType"] = to_utf8(ceilBoardType->currentData().toString());
-  data["ceilBoardLengthM"] = 2.4;
-  data["ceilBoardWidthM"] = 1.2;
-  data["ceilBoardThicknessMm"] = thickness.isValid() ? thickness.toDouble() : 9.0;
-  data["ceilMainProfile"] = to_utf8(ceilMainProfile->currentData().toString());
-  data["ceilSecondaryProfile"] = to_utf8(ceilSecondaryProfile->currentData().toString());
-  data["ceilPerimeterProfile"] = to_utf8(ceilPerimeterProfile->text().trimmed());
-  data["ceilProfileLengthM"] = ceilProfileLengthM->value();
-  data["ceilLength"] = ceilLength->value();
-  data["ceilWidth"] = ceilWidth->value();
-  data["ceilDrop"] = ceilDrop->value();
-  data["ceilWaste"] = ceilWaste->value();
-  data["ceilMainSpacingMm"] = ceilMainSpacingMm->value();
-  data["ceilSecondarySpacingMm"] = ceilSecondarySpacingMm->value();
-  data["ceilHangerSpacingMm"] = ceilHangerSpacingMm->value();
-  data["ceilFirstHangerOffsetMm"] = ceilFirstHangerOffsetMm->value();
-  data["ceilScrewBoardFactor"] = ceilScrewBoardFactor->value();
-  data["ceilScrewFrameFactor"] = ceilScrewFrameFactor->value();
-  data["ceilJointTapeFactor"] = ceilJointTapeFactor->value();
-  data["ceilJointCompoundFactor"] = ceilJointCompoundFactor->value();
-  return data;
+  architecture::CeilingPayload payload;
+  collect_fields(payload);
+  // The texts are stored trimmed, the system's shown text beside its key; the board is
+  // always the 1200 x 2400 mm sheet.
+  trim_text_values({&payload.mark, &payload.floor, &payload.zone, &payload.perimeter_profile});
+  keep_text_values({&payload.system_type, &payload.type, &payload.board_type, &payload.main_profile,
+                    &payload.secondary_profile});
+  payload.system_label.set(to_utf8(ceilSystemType->currentText().trimmed()));
+  payload.board_length.set(2.4);
+  payload.board_width.set(1.2);
+  if (!payload.board_thickness.stored().is_number()) {
+    payload.board_thickness.set(architecture::ceiling_keys::board_thickness.number_default);
+  }
+  return payload.to_manual_json();
 }
 
 bool ManualCeilingForm::validate() {

@@ -11,9 +11,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
 #include "core/common/text.h"
 #include "ui/architecture/architecture_form_widgets.h"
 #include "ui/architecture/architecture_forms.h"
+#include "ui/architecture/architecture_payload_fields.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/forms/form_values.h"
 #include "ui/kit/themed_dialogs.h"
@@ -43,8 +46,6 @@ QGridLayout* pair_grid(QGroupBox* group, const std::vector<std::pair<QString, QW
   }
   return grid;
 }
-
-std::string trimmed_text(const QLineEdit* edit) { return to_utf8(edit->text().trimmed()); }
 
 }  // namespace
 
@@ -84,30 +85,33 @@ void PaintForm::build_form(QVBoxLayout* layout) {
 
   layout->addWidget(general);
   layout->addWidget(source);
-  for (const auto& [name, widget] : std::vector<std::pair<QString, QWidget*>>{
-           {"paintMark", paintMark}, {"paintFloor", paintFloor}, {"paintZone", paintZone}, {"paintQty", paintQty},
-           {"paintHostSource", paintHostSource}, {"paintHostMark", paintHostMark}, {"paintType", paintType},
-           {"paintCoverage", paintCoverage}, {"paintCoats", paintCoats}, {"paintManualArea", paintManualArea},
-           {"paintWaste", paintWaste}}) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  namespace keys = architecture::paint_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, paintMark},
+      {keys::floor, paintFloor},
+      {keys::zone, paintZone},
+      {keys::qty, paintQty},
+      {keys::host_source, paintHostSource},
+      {keys::host_mark, paintHostMark},
+      {keys::type, paintType},
+      {keys::coverage, paintCoverage},
+      {keys::coats, paintCoats},
+      {keys::manual_area, paintManualArea},
+      {keys::waste, paintWaste}};
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
 }
 
 Json PaintForm::get_data() {
-  Json data = Json::object();
-  data["paintMark"] = trimmed_text(paintMark);
-  data["paintFloor"] = trimmed_text(paintFloor);
-  data["paintZone"] = trimmed_text(paintZone);
-  data["paintQty"] = paintQty->value();
-  data["paintHostSource"] = to_utf8(paintHostSource->currentData().toString());
-  data["paintHostMark"] = trimmed_text(paintHostMark);
-  data["paintType"] = to_utf8(paintType->currentText());
-  data["paintCoverage"] = paintCoverage->value();
-  data["paintCoats"] = paintCoats->value();
-  data["paintManualArea"] = paintManualArea->value();
-  data["paintWaste"] = paintWaste->value();
-  return data;
+  architecture::PaintPayload payload;
+  collect_fields(payload);
+  trim_text_values({&payload.mark, &payload.floor, &payload.zone, &payload.host_mark});
+  keep_text_values({&payload.host_source});
+  // The paint type is stored as it is shown.
+  payload.type.set(to_utf8(paintType->currentText()));
+  return payload.to_json();
 }
 
 bool PaintForm::validate() {
@@ -194,13 +198,24 @@ void OpeningForm::build_form(QVBoxLayout* layout) {
 
   layout->addWidget(first_row);
   layout->addWidget(spec);
-  for (const auto& [name, widget] : std::vector<std::pair<QString, QWidget*>>{
-           {"opMark", opMark}, {"opFloor", opFloor}, {"opType", opType}, {"opHostCategory", opHostCategory},
-           {"opHostMark", opHostMark}, {"opQty", opQty}, {"opWidth", opWidth}, {"opHeight", opHeight},
-           {"opSillHeight", opSillHeight}, {"opDeductWall", opDeductWall}, {"opDeductFinish", opDeductFinish},
-           {"opDeductPaint", opDeductPaint}, {"opNotes", opNotes}}) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  namespace keys = architecture::opening_keys;
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, opMark},
+      {keys::floor, opFloor},
+      {keys::type, opType},
+      {keys::host_category, opHostCategory},
+      {keys::host_mark, opHostMark},
+      {keys::qty, opQty},
+      {keys::width, opWidth},
+      {keys::height, opHeight},
+      {keys::sill_height, opSillHeight},
+      {keys::deduct_wall, opDeductWall},
+      {keys::deduct_finish, opDeductFinish},
+      {keys::deduct_paint, opDeductPaint},
+      {keys::notes, opNotes}};
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
 }
 
@@ -211,22 +226,14 @@ void OpeningForm::initialise() {
 }
 
 Json OpeningForm::get_data() {
-  Json data = Json::object();
-  data["opMark"] = trimmed_text(opMark);
-  data["opType"] = to_utf8(opType->currentText());
-  data["opFloor"] = trimmed_text(opFloor);
-  data["opZone"] = "";
-  data["opHostCategory"] = to_utf8(opHostCategory->currentData().toString());
-  data["opHostMark"] = trimmed_text(opHostMark);
-  data["opWidth"] = opWidth->value();
-  data["opHeight"] = opHeight->value();
-  data["opQty"] = opQty->value();
-  data["opSillHeight"] = opSillHeight->value();
-  data["opDeductWall"] = opDeductWall->isChecked();
-  data["opDeductFinish"] = opDeductFinish->isChecked();
-  data["opDeductPaint"] = opDeductPaint->isChecked();
-  data["opNotes"] = trimmed_text(opNotes);
-  return data;
+  architecture::OpeningPayload payload;
+  collect_fields(payload);
+  trim_text_values({&payload.mark, &payload.floor, &payload.host_mark, &payload.notes});
+  keep_text_values({&payload.host_category});
+  // The opening type is stored as it is shown; the form has no zone.
+  payload.type.set(to_utf8(opType->currentText()));
+  payload.zone.set("");
+  return payload.to_json();
 }
 
 bool OpeningForm::validate() {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "core/architecture/wall_finish_payload.h"
 #include "core/architecture/architecture_libraries.h"
 #include "core/common/text.h"
 #include "ui/architecture/architecture_form_widgets.h"
@@ -193,31 +194,41 @@ void HybridWallFinishForm::build_form(QVBoxLayout* layout) {
   layout->addWidget(spec);
   layout->addWidget(output);
 
-  const std::vector<std::pair<QString, QWidget*>> fields{
-      {"wfMark", wfMark},
-      {"wfFloor", wfFloor},
-      {"wfPlasterMode", wfPlasterMode},
-      {"wfPlasterMixRatio", wfPlasterMixRatio},
-      {"wfPlasterThicknessCm", wfPlasterThicknessCm},
-      {"wfPlasterThicknessManualCheck", wfPlasterThicknessManualCheck},
-      {"wfPlasterInstantProduct", wfPlasterInstantProduct},
-      {"wfPlasterCoveragePerBag", wfPlasterCoveragePerBag},
-      {"wfPlasterCoverageManualCheck", wfPlasterCoverageManualCheck},
-      {"wfAcianMode", wfAcianMode},
-      {"wfAcianProduct", wfAcianProduct},
-      {"wfAcianCoveragePerBag", wfAcianCoveragePerBag},
-      {"wfAcianCoverageManualCheck", wfAcianCoverageManualCheck},
-      {"wfType", wfType},
-      {"wfFinishMode", wfFinishMode},
-      {"wfWaste", wfWaste},
-      {"wfFinishGroup", wfFinishGroup},
-      {"wfFinishProduct", wfFinishProduct},
-      {"wfFinishCoveragePerBag", wfFinishCoveragePerBag},
-      {"wfFinishCoverageManualCheck", wfFinishCoverageManualCheck},
+  namespace keys = architecture::wall_finish_keys;
+  // The "Manual" boxes stand for no key of their own: the payload keeps their modes.
+  static constexpr engine::KeyDescriptor plaster_thickness_manual{.key = "wfPlasterThicknessManualCheck",
+                                                                  .type = engine::KeyType::flag};
+  static constexpr engine::KeyDescriptor plaster_coverage_manual{.key = "wfPlasterCoverageManualCheck",
+                                                                 .type = engine::KeyType::flag};
+  static constexpr engine::KeyDescriptor acian_coverage_manual{.key = "wfAcianCoverageManualCheck",
+                                                               .type = engine::KeyType::flag};
+  static constexpr engine::KeyDescriptor finish_coverage_manual{.key = "wfFinishCoverageManualCheck",
+                                                                .type = engine::KeyType::flag};
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, wfMark},
+      {keys::floor, wfFloor},
+      {keys::plaster_mode, wfPlasterMode},
+      {keys::plaster_mix_ratio, wfPlasterMixRatio},
+      {keys::plaster_thickness, wfPlasterThicknessCm},
+      {plaster_thickness_manual, wfPlasterThicknessManualCheck},
+      {keys::plaster_instant_product, wfPlasterInstantProduct},
+      {keys::plaster_coverage_per_bag, wfPlasterCoveragePerBag},
+      {plaster_coverage_manual, wfPlasterCoverageManualCheck},
+      {keys::acian_mode, wfAcianMode},
+      {keys::acian_product, wfAcianProduct},
+      {keys::acian_coverage_per_bag, wfAcianCoveragePerBag},
+      {acian_coverage_manual, wfAcianCoverageManualCheck},
+      {keys::type, wfType},
+      {keys::finish_mode, wfFinishMode},
+      {keys::waste, wfWaste},
+      {keys::finish_group, wfFinishGroup},
+      {keys::finish_product, wfFinishProduct},
+      {keys::finish_coverage_per_bag, wfFinishCoveragePerBag},
+      {finish_coverage_manual, wfFinishCoverageManualCheck},
   };
-  for (const auto& [name, widget] : fields) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
 
   const auto visuals = [this] { _update_visuals(); };

@@ -16,11 +16,13 @@
 #include <memory>
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/architecture/wall_finish_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
+#include "ui/architecture/architecture_payload_fields.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/architecture/architecture_wall_finish_form.h"
 #include "ui/forms/form_values.h"
@@ -137,71 +139,59 @@ void HybridWallFinishForm::_update_visuals() {
 
 Json HybridWallFinishForm::_build_payload() const {
   const architecture::WallFinishSketchSummary summary = _sketch_summary();
-  const QString plaster_mode = wfPlasterMode->currentData().toString();
-  const QString mix = wfPlasterMixRatio->currentData().toString();
-  const double thickness_cm = wfPlasterThicknessCm->value();
   const QString product_key = _plaster_product_key();
-  const QString product_label = wfPlasterInstantProduct->currentText().trimmed();
-  const double plaster_coverage = wfPlasterCoveragePerBag->value();
   const double reference_mm =
       architecture::plaster_instant_product_defaults(to_utf8(product_key)).reference_thickness_mm;
   const QVariantMap acian = _selected_combo_row(wfAcianProduct);
   const QVariantMap finish = _selected_combo_row(wfFinishProduct);
   const auto text = [](const QVariantMap& row, const char* key) { return to_utf8(row.value(key).toString()); };
-  const std::string group = to_utf8(wfFinishGroup->currentData().toString());
+  const auto mode_of = [](const QCheckBox* manual) { return manual->isChecked() ? "manual" : "default"; };
 
-  Json data = Json::object();
-  data["wfMark"] = to_utf8(wfMark->text().trimmed());
-  data["wfFloor"] = to_utf8(wfFloor->text().trimmed());
-  data["wfZone"] = "";
-  data["wfQty"] = 1;
-  data["wfGeometrySource"] = "interactive_sketch";
-  data["wfHostMark"] = "";
-  data["wfApplySide"] = "sketch";
-  data["wfManualArea"] = 0.0;
-  data["wfType"] = to_utf8(wfType->currentData().toString());
-  data["wfWaste"] = wfWaste->value();
-  data["wfPlasterMode"] = to_utf8(plaster_mode);
-  data["wfPlasterMixRatio"] = to_utf8(mix);
-  data["wfPlasterThicknessCm"] = thickness_cm;
-  data["wfPlasterThicknessMode"] = wfPlasterThicknessManualCheck->isChecked() ? "manual" : "default";
-  data["wfPlasterInstantProduct"] = to_utf8(product_key);
-  data["wfPlasterInstantLabel"] = to_utf8(product_label);
-  data["wfPlasterCoveragePerBag"] = plaster_coverage;
-  data["wfPlasterCoverageMode"] = wfPlasterCoverageManualCheck->isChecked() ? "manual" : "default";
-  data["wfPlasterReferenceThicknessMm"] = reference_mm;
-  data["wfAcianMode"] = to_utf8(wfAcianMode->currentData().toString());
-  data["wfAcianProduct"] = text(acian, "product_name");
-  data["wfAcianBrand"] = text(acian, "brand");
-  data["wfAcianCoveragePerBag"] = wfAcianCoveragePerBag->value();
-  data["wfAcianCoverageMode"] = wfAcianCoverageManualCheck->isChecked() ? "manual" : "default";
-  data["wfFinishMode"] = to_utf8(wfFinishMode->currentData().toString());
-  data["wfFinishGroup"] = group;
-  data["wfFinishProduct"] = text(finish, "product_name");
-  data["wfFinishBrand"] = text(finish, "brand");
-  data["wfFinishCoveragePerBag"] = wfFinishCoveragePerBag->value();
-  data["wfFinishCoverageMode"] = wfFinishCoverageManualCheck->isChecked() ? "manual" : "default";
-  data["wfSketchSegments"] = segment::_copy_rows(_sketch_segments);
-  data["wfSketchVoids"] = segment::_copy_rows(_sketch_voids);
-  data["wfSketchGrossAreaM2"] = summary.gross_area_m2;
-  data["wfSketchVoidAreaM2"] = summary.void_area_m2;
-  data["wfSketchNetAreaBaseM2"] = summary.net_area_base_m2;
-  data["wfSketchPerimeterM"] = summary.perimeter_m;
-  data["wfSketchBoundaryClosed"] = summary.boundary_closed;
+  architecture::WallFinishPayload payload;
+  collect_fields(payload);
+  trim_text_values({&payload.mark, &payload.floor});
+  keep_text_values({&payload.type, &payload.plaster_mode, &payload.plaster_mix_ratio, &payload.acian_mode,
+                    &payload.finish_mode, &payload.finish_group});
+  // A drawn face: no host, no manual area.
+  payload.zone.set("");
+  payload.qty.set(1);
+  payload.geometry_source.set("interactive_sketch");
+  payload.host_mark.set("");
+  payload.apply_side.set("sketch");
+  payload.manual_area.set(0.0);
+  payload.plaster_thickness_mode.set(mode_of(wfPlasterThicknessManualCheck));
+  payload.plaster_instant_product.set(to_utf8(product_key));
+  payload.plaster_instant_label.set(to_utf8(wfPlasterInstantProduct->currentText().trimmed()));
+  payload.plaster_coverage_mode.set(mode_of(wfPlasterCoverageManualCheck));
+  payload.plaster_reference_thickness.set(reference_mm);
+  // The product lists' data are their whole rows; the payload keeps the rows' texts.
+  payload.acian_product.set(text(acian, "product_name"));
+  payload.acian_brand.set(text(acian, "brand"));
+  payload.acian_coverage_mode.set(mode_of(wfAcianCoverageManualCheck));
+  payload.finish_product.set(text(finish, "product_name"));
+  payload.finish_brand.set(text(finish, "brand"));
+  payload.finish_coverage_mode.set(mode_of(wfFinishCoverageManualCheck));
+  payload.sketch_segments.set(segment::_copy_rows(_sketch_segments));
+  payload.sketch_voids.set(segment::_copy_rows(_sketch_voids));
+  payload.sketch_gross_area.set(summary.gross_area_m2);
+  payload.sketch_void_area.set(summary.void_area_m2);
+  payload.sketch_net_area_base.set(summary.net_area_base_m2);
+  payload.sketch_perimeter.set(summary.perimeter_m);
+  payload.sketch_boundary_closed.set(summary.boundary_closed);
   // The host-linked form's keys, from this form's plaster and finish layer.
-  data["wfThicknessMm"] = thickness_cm * 10.0;
-  data["wfMaterialMode"] = to_utf8(plaster_mode);
-  data["wfMixRatio"] = to_utf8(mix);
-  data["wfInstantProduct"] = to_utf8(product_key);
-  data["wfInstantProductLabel"] = to_utf8(product_label);
-  data["wfInstantCoveragePerBag"] = plaster_coverage;
-  data["wfInstantReferenceThicknessMm"] = reference_mm;
-  data["wfProductGroup"] = group;
-  data["wfMaterialProduct"] = text(finish, "product_name");
-  data["wfMaterialBrand"] = text(finish, "brand");
-  data["wfMaterialCoverage"] = text(finish, "coverage");
-  data["wfMaterialThickness"] = text(finish, "thickness");
-  return data;
+  payload.thickness.set(wfPlasterThicknessCm->value() * 10.0);
+  payload.material_mode.set(payload.plaster_mode.stored());
+  payload.mix_ratio.set(payload.plaster_mix_ratio.stored());
+  payload.instant_product.set(payload.plaster_instant_product.stored());
+  payload.instant_product_label.set(payload.plaster_instant_label.stored());
+  payload.instant_coverage_per_bag.set(payload.plaster_coverage_per_bag.stored());
+  payload.instant_reference_thickness.set(reference_mm);
+  payload.product_group.set(payload.finish_group.stored());
+  payload.material_product.set(payload.finish_product.stored());
+  payload.material_brand.set(payload.finish_brand.stored());
+  payload.material_coverage.set(text(finish, "coverage"));
+  payload.material_thickness.set(text(finish, "thickness"));
+  return payload.to_json();
 }
 
 Json HybridWallFinishForm::get_data() {
@@ -239,8 +229,9 @@ bool HybridWallFinishForm::validate() {
 bool HybridWallFinishForm::has_pending_edit_changes() const { return _edit.has_pending_changes(); }
 
 void HybridWallFinishForm::load_saved_item_for_edit(long long item_id, const Json& stored) {
+  namespace keys = architecture::wall_finish_keys;
   const Json data = stored.is_object() ? stored : Json::object();
-  _edit.enter_edit(item_id, text_of(data, "wfMark"));
+  _edit.enter_edit(item_id, text_of(data, keys::mark.key));
   {
     // One refresh at the end, not one per field.
     _loading = true;
@@ -257,58 +248,66 @@ void HybridWallFinishForm::load_saved_item_for_edit(long long item_id, const Jso
     const QSignalBlocker finish_product(wfFinishProduct);
     const QSignalBlocker finish_manual(wfFinishCoverageManualCheck);
 
-    wfMark->setText(text_of(data, "wfMark"));
-    wfFloor->setText(text_of(data, "wfFloor"));
+    wfMark->setText(text_of(data, keys::mark.key));
+    wfFloor->setText(text_of(data, keys::floor.key));
     {
       const QSignalBlocker type_blocker(wfType);
-      choose(wfType, text_of(data, "wfType"));
+      choose(wfType, text_of(data, keys::type.key));
     }
     // A type that names a word group sets layer and group; stored ones win. An older
     // host-linked payload stores neither, and its finish type still asks for its layer.
     const std::optional<QString> type_group = wall_finish_type_material_group(wfType->currentData().toString());
-    if (const auto waste = stored_finish_number(data, "wfWaste"); waste && *waste != 0.0) wfWaste->setValue(*waste);
-    choose(wfPlasterMode, text_or(data, "wfPlasterMode", "wfMaterialMode", "none"));
-    choose(wfPlasterMixRatio, text_or(data, "wfPlasterMixRatio", "wfMixRatio", "1:4"));
-    std::optional<double> thickness = stored_finish_number(data, "wfPlasterThicknessCm");
+    if (const auto waste = stored_finish_number(data, keys::waste.key); waste && *waste != 0.0) {
+      wfWaste->setValue(*waste);
+    }
+    choose(wfPlasterMode, text_or(data, keys::plaster_mode.key, keys::material_mode.key, "none"));
+    choose(wfPlasterMixRatio, text_or(data, keys::plaster_mix_ratio.key, keys::mix_ratio.key, "1:4"));
+    std::optional<double> thickness = stored_finish_number(data, keys::plaster_thickness.key);
     if (!thickness || *thickness == 0.0) {
-      thickness = _parse_numeric_text(json_to_variant(segment::_row_value(data, "wfThicknessMm")), 25.0) / 10.0;
+      thickness = _parse_numeric_text(json_to_variant(segment::_row_value(data, keys::thickness.key)), 25.0) / 10.0;
     }
     wfPlasterThicknessCm->setValue(*thickness);
     // An older payload keeps its own thickness: without a stored mode, one that is not the
     // default is the user's, so it loads under "Manual" instead of being replaced.
-    const QString thickness_mode = text_of(data, "wfPlasterThicknessMode").toLower();
+    const QString thickness_mode = text_of(data, keys::plaster_thickness_mode.key).toLower();
     wfPlasterThicknessManualCheck->setChecked(
         thickness_mode == "manual" ||
         (thickness_mode.isEmpty() && std::abs(wfPlasterThicknessCm->value() - DEFAULT_PLASTER_THICKNESS_CM) > 1e-9));
-    choose(wfPlasterInstantProduct, text_or(data, "wfPlasterInstantProduct", "wfInstantProduct", "custom"));
-    std::optional<double> plaster_coverage = stored_finish_number(data, "wfPlasterCoveragePerBag");
-    if (!plaster_coverage) plaster_coverage = stored_finish_number(data, "wfInstantCoveragePerBag");
+    choose(wfPlasterInstantProduct,
+           text_or(data, keys::plaster_instant_product.key, keys::instant_product.key, "custom"));
+    std::optional<double> plaster_coverage = stored_finish_number(data, keys::plaster_coverage_per_bag.key);
+    if (!plaster_coverage) plaster_coverage = stored_finish_number(data, keys::instant_coverage_per_bag.key);
     if (plaster_coverage && *plaster_coverage != 0.0) wfPlasterCoveragePerBag->setValue(*plaster_coverage);
-    wfPlasterCoverageManualCheck->setChecked(is_manual(data, "wfPlasterCoverageMode"));
+    wfPlasterCoverageManualCheck->setChecked(is_manual(data, keys::plaster_coverage_mode.key));
 
-    choose(wfAcianMode, text_or(data, "wfAcianMode", "wfAcianMode", "none"));
+    choose(wfAcianMode, text_or(data, keys::acian_mode.key, keys::acian_mode.key, "none"));
     _refill_product_lists();
-    _select_material_product(wfAcianProduct, text_of(data, "wfAcianProduct"), text_of(data, "wfAcianBrand"));
-    if (const auto coverage = stored_finish_number(data, "wfAcianCoveragePerBag"); coverage && *coverage != 0.0) {
+    _select_material_product(wfAcianProduct, text_of(data, keys::acian_product.key),
+                             text_of(data, keys::acian_brand.key));
+    if (const auto coverage = stored_finish_number(data, keys::acian_coverage_per_bag.key);
+        coverage && *coverage != 0.0) {
       wfAcianCoveragePerBag->setValue(*coverage);
     }
-    wfAcianCoverageManualCheck->setChecked(is_manual(data, "wfAcianCoverageMode"));
+    wfAcianCoverageManualCheck->setChecked(is_manual(data, keys::acian_coverage_mode.key));
 
-    choose(wfFinishMode, text_or(data, "wfFinishMode", "wfFinishMode", type_group ? "enabled" : "none"));
-    choose(wfFinishGroup, text_or(data, "wfFinishGroup", "wfProductGroup", type_group.value_or("ht_adhesive")));
+    choose(wfFinishMode,
+           text_or(data, keys::finish_mode.key, keys::finish_mode.key, type_group ? "enabled" : "none"));
+    choose(wfFinishGroup,
+           text_or(data, keys::finish_group.key, keys::product_group.key, type_group.value_or("ht_adhesive")));
     _refill_product_lists();
-    _select_material_product(wfFinishProduct, text_or(data, "wfFinishProduct", "wfMaterialProduct", ""),
-                             text_or(data, "wfFinishBrand", "wfMaterialBrand", ""));
-    std::optional<double> finish_coverage = stored_finish_number(data, "wfFinishCoveragePerBag");
-    if (!data.contains("wfFinishCoveragePerBag")) {
-      const double first = _parse_numeric_text(json_to_variant(segment::_row_value(data, "wfMaterialCoverage")), 0.0);
+    _select_material_product(wfFinishProduct, text_or(data, keys::finish_product.key, keys::material_product.key, ""),
+                             text_or(data, keys::finish_brand.key, keys::material_brand.key, ""));
+    std::optional<double> finish_coverage = stored_finish_number(data, keys::finish_coverage_per_bag.key);
+    if (!data.contains(keys::finish_coverage_per_bag.key)) {
+      const double first =
+          _parse_numeric_text(json_to_variant(segment::_row_value(data, keys::material_coverage.key)), 0.0);
       if (first != 0.0) finish_coverage = first;
     }
     if (finish_coverage && *finish_coverage != 0.0) wfFinishCoveragePerBag->setValue(*finish_coverage);
-    wfFinishCoverageManualCheck->setChecked(is_manual(data, "wfFinishCoverageMode"));
+    wfFinishCoverageManualCheck->setChecked(is_manual(data, keys::finish_coverage_mode.key));
 
-    _sketch_segments = stored_map_rows(data, "wfSketchSegments");
-    _sketch_voids = stored_map_rows(data, "wfSketchVoids");
+    _sketch_segments = stored_map_rows(data, keys::sketch_segments.key);
+    _sketch_voids = stored_map_rows(data, keys::sketch_voids.key);
     _selected_sketch_segment_index = -1;
     _selected_sketch_void_index = -1;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/architecture/wall_finish_payload.h"
 #include "core/common/text.h"
 #include "ui/architecture/architecture_main_window.h"
 #include "ui/shell/family_template_manager.h"
@@ -21,7 +22,7 @@ std::string text_of(const Json& value) {
   return value.dump();
 }
 
-std::string trimmed(const Json& payload, const char* key) {
+std::string trimmed(const Json& payload, std::string_view key) {
   return payload.contains(key) ? trim(text_of(payload[key])) : std::string();
 }
 
@@ -78,18 +79,22 @@ Json masonry_row(const Json& payload, const std::string& mark, bool stored) {
 }
 
 Json legacy_row(const Json& payload, const std::string& mark) {
-  const std::string type = trimmed(payload, "wfType");
+  const architecture::WallFinishPayload finish = architecture::WallFinishPayload::from_json(payload);
+  const auto stored_or = [](const engine::KeyValue& value, Json fallback) {
+    return value.present() ? value.stored() : fallback;
+  };
+  const std::string type = trimmed(payload, architecture::wall_finish_keys::type.key);
   return {
       {"template_mark", mark},
       {"display", mark + " | " + type},
       {"enabled", true},
-      {"apply_side", payload.contains("wfApplySide") ? payload["wfApplySide"] : Json("both")},
+      {"apply_side", stored_or(finish.apply_side, "both")},
       {"height_mode", "full_wall"},
       {"custom_height_m", Json()},
       {"material", type},
       {"size_label", ""},
-      {"waste", payload.contains("wfWaste") ? payload["wfWaste"] : Json(0.0)},
-      {"coverage_per_bag", payload.contains("wfInstantCoveragePerBag") ? payload["wfInstantCoveragePerBag"] : Json("")},
+      {"waste", stored_or(finish.waste, 0.0)},
+      {"coverage_per_bag", stored_or(finish.instant_coverage_per_bag, "")},
   };
 }
 
@@ -110,8 +115,9 @@ Json ArchitectureMainWindow::_list_saved_wall_finish_sources() const {
                            !row["size_label"].get<std::string>().empty();
       if (offered && !row["template_mark"].get<std::string>().empty()) rows.push_back(row);
     } else if (type == "wall_finish") {
-      const std::string mark = trimmed(data, "wfMark");
-      if (!trimmed(data, "wfType").empty() && !mark.empty()) rows.push_back(legacy_row(data, mark));
+      namespace keys = architecture::wall_finish_keys;
+      const std::string mark = trimmed(data, keys::mark.key);
+      if (!trimmed(data, keys::type.key).empty() && !mark.empty()) rows.push_back(legacy_row(data, mark));
     }
   }
   return rows;
@@ -133,7 +139,10 @@ Json ArchitectureMainWindow::_list_masonry_wall_finish_family_templates() const 
   if (const auto legacy = all.find("wall_finish"); legacy != all.end() && legacy->is_object()) {
     for (const auto& [family, payload] : legacy->items()) {
       const std::string mark = trim(family);
-      if (mark.empty() || marks.contains(mark) || !payload.is_object() || trimmed(payload, "wfType").empty()) continue;
+      if (mark.empty() || marks.contains(mark) || !payload.is_object() ||
+          trimmed(payload, architecture::wall_finish_keys::type.key).empty()) {
+        continue;
+      }
       rows.push_back(legacy_row(payload, mark));
       marks.insert(mark);
     }

@@ -41,9 +41,22 @@ constexpr int kSketchActionStackHeight = 36;
 // The perimeter profile names are longer than the framework's standard input.
 constexpr int kPerimeterProfileWidth = 250;
 
-QSpinBox* whole_box(int minimum, int maximum) {
+namespace keys = architecture::ceiling_keys;
+
+// A box over the key's range, in the key's unit.
+QDoubleSpinBox* number_box(const engine::KeyDescriptor& key, int decimals, const QString& suffix, double value) {
+  return _decimal_box(decimals, key.range.min, key.range.max, suffix, value);
+}
+
+// A box of a length in metres that the user types in millimetres.
+QDoubleSpinBox* millimetre_box(const engine::KeyDescriptor& key, double value_mm) {
+  return _decimal_box(0, key.range.min * 1000.0, key.range.max * 1000.0, " mm", value_mm);
+}
+
+// A whole-millimetre box over the key's range.
+QSpinBox* whole_box(const engine::KeyDescriptor& key) {
   auto* box = new QSpinBox;
-  box->setRange(minimum, maximum);
+  box->setRange(static_cast<int>(key.range.min), static_cast<int>(key.range.max));
   box->setSuffix(" mm");
   configure_spinbox_interaction(box);
   return box;
@@ -92,32 +105,32 @@ void CeilingForm::build_form(QVBoxLayout* layout) {
   layout->addWidget(ceilSketchGroup);
   layout->addWidget(ceilSpecGroup);
 
-  const std::vector<std::pair<QString, QWidget*>> fields{
-      {"ceilMark", ceilMark},
-      {"ceilFloor", ceilFloor},
-      {"ceilSystemType", ceilSystemType},
-      {"ceilType", ceilType},
-      {"ceilBoardType", ceilBoardType},
-      {"ceilBoardSize", ceilBoardSize},
-      {"ceilBoardThicknessMm", ceilBoardThicknessMm},
-      {"ceilDrop", ceilDrop},
-      {"ceilMainProfile", ceilMainProfile},
-      {"ceilSecondaryProfile", ceilSecondaryProfile},
-      {"ceilPerimeterProfile", ceilPerimeterProfile},
-      {"ceilProfileLengthM", ceilProfileLengthM},
-      {"ceilMainSpacingMm", ceilMainSpacingMm},
-      {"ceilSecondarySpacingMm", ceilSecondarySpacingMm},
-      {"ceilHangerSpacingMm", ceilHangerSpacingMm},
-      {"ceilFirstHangerOffsetMm", ceilFirstHangerOffsetMm},
-      {"ceilScrewBoardFactor", ceilScrewBoardFactor},
-      {"ceilScrewFrameFactor", ceilScrewFrameFactor},
-      {"ceilJointTapeFactor", ceilJointTapeFactor},
-      {"ceilJointCompoundFactor", ceilJointCompoundFactor},
-      {"ceilWaste", ceilWaste},
+  const std::pair<const engine::KeyDescriptor&, QWidget*> fields[] = {
+      {keys::mark, ceilMark},
+      {keys::floor, ceilFloor},
+      {keys::system_type, ceilSystemType},
+      {keys::type, ceilType},
+      {keys::board_type, ceilBoardType},
+      {CEILING_BOARD_SIZE_FIELD, ceilBoardSize},
+      {keys::board_thickness, ceilBoardThicknessMm},
+      {keys::drop, ceilDrop},
+      {keys::main_profile, ceilMainProfile},
+      {keys::secondary_profile, ceilSecondaryProfile},
+      {keys::perimeter_profile, ceilPerimeterProfile},
+      {keys::profile_length, ceilProfileLengthM},
+      {keys::main_spacing, ceilMainSpacingMm},
+      {keys::secondary_spacing, ceilSecondarySpacingMm},
+      {keys::hanger_spacing, ceilHangerSpacingMm},
+      {keys::first_hanger_offset, ceilFirstHangerOffsetMm},
+      {keys::screw_board_factor, ceilScrewBoardFactor},
+      {keys::screw_frame_factor, ceilScrewFrameFactor},
+      {keys::joint_tape_factor, ceilJointTapeFactor},
+      {keys::joint_compound_factor, ceilJointCompoundFactor},
+      {keys::waste, ceilWaste},
   };
-  for (const auto& [name, widget] : fields) {
-    widget->setObjectName(name);
-    register_field(name, widget);
+  for (const auto& [key, widget] : fields) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   }
 
   _connect_fields();
@@ -147,20 +160,20 @@ void CeilingForm::_build_specification_section() {
   }
   ceilBoardSize = combo_of(sizes, 180);
   ceilBoardThicknessMm = combo_of({{"9 mm", 9.0}, {"12 mm", 12.0}}, 92);
-  ceilDrop = _decimal_box(0, 0.0, 5000.0, " mm", 100.0);
+  ceilDrop = millimetre_box(keys::drop, 100.0);
   ceilMainProfile = combo_of({}, 280);
   ceilSecondaryProfile = combo_of({}, 280);
   ceilPerimeterProfile = new QLineEdit;
-  ceilProfileLengthM = _decimal_box(0, 1000.0, 12000.0, " mm", 3000.0);
-  ceilMainSpacingMm = whole_box(100, 3000);
-  ceilSecondarySpacingMm = whole_box(100, 2000);
-  ceilHangerSpacingMm = whole_box(100, 3000);
-  ceilFirstHangerOffsetMm = whole_box(0, 1000);
-  ceilScrewBoardFactor = _decimal_box(1, 0.0, 100.0, " pcs/m2", 20.0);
-  ceilScrewFrameFactor = _decimal_box(1, 0.0, 100.0, " pcs/m2", 12.0);
-  ceilJointTapeFactor = _decimal_box(2, 0.0, 10.0, " m/m2", 1.0);
-  ceilJointCompoundFactor = _decimal_box(2, 0.0, 10.0, " kg/m2", 0.35);
-  ceilWaste = _decimal_box(1, 0.0, 50.0, " %", 5.0);
+  ceilProfileLengthM = millimetre_box(keys::profile_length, 3000.0);
+  ceilMainSpacingMm = whole_box(keys::main_spacing);
+  ceilSecondarySpacingMm = whole_box(keys::secondary_spacing);
+  ceilHangerSpacingMm = whole_box(keys::hanger_spacing);
+  ceilFirstHangerOffsetMm = whole_box(keys::first_hanger_offset);
+  ceilScrewBoardFactor = number_box(keys::screw_board_factor, 1, " pcs/m2", 20.0);
+  ceilScrewFrameFactor = number_box(keys::screw_frame_factor, 1, " pcs/m2", 12.0);
+  ceilJointTapeFactor = number_box(keys::joint_tape_factor, 2, " m/m2", 1.0);
+  ceilJointCompoundFactor = number_box(keys::joint_compound_factor, 2, " kg/m2", 0.35);
+  ceilWaste = number_box(keys::waste, 1, " %", 5.0);
 
   const std::vector<std::pair<QString, QWidget*>> rows{
       {"System Type:", ceilSystemType},
@@ -270,32 +283,11 @@ std::pair<double, double> CeilingForm::_board_size_value() const {
 }
 
 CeilingFormValues CeilingForm::_form_values() const {
-  CeilingFormValues v;
-  v.mark = ceilMark->text();
-  v.floor = ceilFloor->text();
-  v.system_type = ceilSystemType->currentData().toString();
-  v.system_label = ceilSystemType->currentText();
-  v.ceiling_type = ceilType->currentData().toString();
-  v.board_type = ceilBoardType->currentData().toString();
-  std::tie(v.board_width_m, v.board_length_m) = _board_size_value();
-  bool readable = false;
-  const double thickness = ceilBoardThicknessMm->currentData().toDouble(&readable);
-  v.board_thickness_mm = readable ? thickness : 9.0;
-  v.main_profile = ceilMainProfile->currentData().toString();
-  v.secondary_profile = ceilSecondaryProfile->currentData().toString();
-  v.perimeter_profile = ceilPerimeterProfile->text();
-  v.profile_length_mm = ceilProfileLengthM->value();
-  v.drop_mm = ceilDrop->value();
-  v.waste = ceilWaste->value();
-  v.main_spacing_mm = ceilMainSpacingMm->value();
-  v.secondary_spacing_mm = ceilSecondarySpacingMm->value();
-  v.hanger_spacing_mm = ceilHangerSpacingMm->value();
-  v.first_hanger_offset_mm = ceilFirstHangerOffsetMm->value();
-  v.screw_board_factor = ceilScrewBoardFactor->value();
-  v.screw_frame_factor = ceilScrewFrameFactor->value();
-  v.joint_tape_factor = ceilJointTapeFactor->value();
-  v.joint_compound_factor = ceilJointCompoundFactor->value();
-  return v;
+  CeilingFormValues values;
+  collect_fields(values.fields);
+  values.system_label = ceilSystemType->currentText();
+  std::tie(values.board_width_m, values.board_length_m) = _board_size_value();
+  return values;
 }
 
 Json CeilingForm::_build_payload(bool include_edit_id) const {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/common/convert.h"
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -45,20 +46,20 @@ QString trimmed(const Json& value) { return to_qstring(to_text(value)).trimmed()
 QString fixed(double value, int decimals) { return to_qstring(format_fixed(value, decimals)); }
 
 // A stored number: nothing when missing, blank or unreadable; 0 stays 0.
-std::optional<double> stored_number(const Json& data, std::string_view key) {
-  const Json& value = segment::_row_value(data, key);
+std::optional<double> stored_number(const engine::KeyValue& stored) {
+  const Json& value = stored.stored();
   if (value.is_null() || (value.is_string() && trimmed(value).isEmpty())) return std::nullopt;
   return segment::_safe_float(value, std::optional<double>{});
 }
 
 // The range-allowed 0 of a stored value is the item's own; a box whose minimum lies
 // above 0 keeps its value for a stored 0.
-void load_number(QDoubleSpinBox* box, const Json& data, std::string_view key) {
-  if (const std::optional<double> value = stored_number(data, key)) box->setValue(*value);
+void load_number(QDoubleSpinBox* box, const engine::KeyValue& stored) {
+  if (const std::optional<double> value = stored_number(stored)) box->setValue(*value);
 }
 
-void load_whole(QSpinBox* box, const Json& data, std::string_view key) {
-  const std::optional<double> value = stored_number(data, key);
+void load_whole(QSpinBox* box, const engine::KeyValue& stored) {
+  const std::optional<double> value = stored_number(stored);
   if (!value) return;
   const double whole = std::trunc(*value);
   if (whole == 0.0 && box->minimum() > 0) return;
@@ -67,8 +68,8 @@ void load_whole(QSpinBox* box, const Json& data, std::string_view key) {
 }
 
 // A stored number where a missing, blank, unreadable or 0 value gives the fallback.
-double positive_or(const Json& data, std::string_view key, double fallback) {
-  const std::optional<double> value = stored_number(data, key);
+double positive_or(const engine::KeyValue& stored, double fallback) {
+  const std::optional<double> value = stored_number(stored);
   return value && *value != 0.0 ? *value : fallback;
 }
 
@@ -95,17 +96,17 @@ void CeilingForm::_refresh_edit_ui() {
 
 void CeilingForm::load_saved_item_for_edit(long long item_id, const Json& stored) {
   const Json data = stored.is_object() ? stored : Json::object();
-  const auto value = [&data](std::string_view key) -> const Json& { return segment::_row_value(data, key); };
-  enter_edit(item_id, trimmed(value("ceilMark")));
+  const architecture::CeilingPayload item = architecture::CeilingPayload::from_json(data);
+  enter_edit(item_id, trimmed(item.mark.stored()));
 
-  ceilMark->setText(trimmed(value("ceilMark")));
-  ceilFloor->setText(trimmed(value("ceilFloor")));
+  ceilMark->setText(trimmed(item.mark.stored()));
+  ceilFloor->setText(trimmed(item.floor.stored()));
   // A change of system runs its defaults through the combo's signal.
-  _set_combo_to_data(ceilSystemType, trimmed(value("ceilSystemType")));
-  _set_combo_to_data(ceilType, trimmed(value("ceilType")));
-  _set_combo_to_data(ceilBoardType, trimmed(value("ceilBoardType")));
-  const double width = positive_or(data, "ceilBoardWidthM", 1.2);
-  const double length = positive_or(data, "ceilBoardLengthM", 2.4);
+  _set_combo_to_data(ceilSystemType, trimmed(item.system_type.stored()));
+  _set_combo_to_data(ceilType, trimmed(item.type.stored()));
+  _set_combo_to_data(ceilBoardType, trimmed(item.board_type.stored()));
+  const double width = positive_or(item.board_width, 1.2);
+  const double length = positive_or(item.board_length, 2.4);
   for (int index = 0; index < ceilBoardSize->count(); ++index) {
     const QVariantList pair = ceilBoardSize->itemData(index).toList();
     if (pair.size() == 2 && std::fabs(pair[0].toDouble() - width) < kBoardSizeTolerance &&
@@ -114,7 +115,7 @@ void CeilingForm::load_saved_item_for_edit(long long item_id, const Json& stored
       break;
     }
   }
-  const double thickness = positive_or(data, "ceilBoardThicknessMm", 9.0);
+  const double thickness = positive_or(item.board_thickness, architecture::ceiling_keys::board_thickness.number_default);
   for (int index = 0; index < ceilBoardThicknessMm->count(); ++index) {
     if (std::fabs(ceilBoardThicknessMm->itemData(index).toDouble() - thickness) < kBoardSizeTolerance) {
       ceilBoardThicknessMm->setCurrentIndex(index);
@@ -122,36 +123,37 @@ void CeilingForm::load_saved_item_for_edit(long long item_id, const Json& stored
     }
   }
   _apply_system_defaults();
-  _set_combo_to_data(ceilMainProfile, trimmed(value("ceilMainProfile")));
-  _set_combo_to_data(ceilSecondaryProfile, trimmed(value("ceilSecondaryProfile")));
-  if (const QString perimeter = trimmed(value("ceilPerimeterProfile")); !perimeter.isEmpty()) {
+  _set_combo_to_data(ceilMainProfile, trimmed(item.main_profile.stored()));
+  _set_combo_to_data(ceilSecondaryProfile, trimmed(item.secondary_profile.stored()));
+  if (const QString perimeter = trimmed(item.perimeter_profile.stored()); !perimeter.isEmpty()) {
     ceilPerimeterProfile->setText(perimeter);
   }
-  if (data.contains("ceilProfileLengthM")) {
-    ceilProfileLengthM->setValue(static_cast<double>(segment::_mm_value_from_m(value("ceilProfileLengthM"), 1000)));
+  if (item.profile_length.present()) {
+    ceilProfileLengthM->setValue(static_cast<double>(segment::_mm_value_from_m(item.profile_length.stored(), 1000)));
   }
-  if (data.contains("ceilDrop")) {
-    ceilDrop->setValue(static_cast<double>(segment::_mm_value_from_m(value("ceilDrop"), 0)));
+  if (item.drop.present()) {
+    ceilDrop->setValue(static_cast<double>(segment::_mm_value_from_m(item.drop.stored(), 0)));
   }
-  load_number(ceilWaste, data, "ceilWaste");
-  load_whole(ceilMainSpacingMm, data, "ceilMainSpacingMm");
-  load_whole(ceilSecondarySpacingMm, data, "ceilSecondarySpacingMm");
-  load_whole(ceilHangerSpacingMm, data, "ceilHangerSpacingMm");
-  load_whole(ceilFirstHangerOffsetMm, data, "ceilFirstHangerOffsetMm");
-  load_number(ceilScrewBoardFactor, data, "ceilScrewBoardFactor");
-  load_number(ceilScrewFrameFactor, data, "ceilScrewFrameFactor");
-  load_number(ceilJointTapeFactor, data, "ceilJointTapeFactor");
-  load_number(ceilJointCompoundFactor, data, "ceilJointCompoundFactor");
+  load_number(ceilWaste, item.waste);
+  load_whole(ceilMainSpacingMm, item.main_spacing);
+  load_whole(ceilSecondarySpacingMm, item.secondary_spacing);
+  load_whole(ceilHangerSpacingMm, item.hanger_spacing);
+  load_whole(ceilFirstHangerOffsetMm, item.first_hanger_offset);
+  load_number(ceilScrewBoardFactor, item.screw_board_factor);
+  load_number(ceilScrewFrameFactor, item.screw_frame_factor);
+  load_number(ceilJointTapeFactor, item.joint_tape_factor);
+  load_number(ceilJointCompoundFactor, item.joint_compound_factor);
 
-  _sketch_segments = _object_rows_of(data, "ceilSketchSegments");
+  namespace keys = architecture::ceiling_keys;
+  _sketch_segments = _object_rows_of(data, keys::sketch_segments.key);
   if (_sketch_segments.empty()) {
-    const double ceiling_length = segment::_row_float(data, "ceilLength", 0.0);
-    const double ceiling_width = segment::_row_float(data, "ceilWidth", 0.0);
+    const double ceiling_length = segment::_safe_float(item.length.stored(), 0.0);
+    const double ceiling_width = segment::_safe_float(item.width.stored(), 0.0);
     if (ceiling_length > 0.0 && ceiling_width > 0.0) {
       _sketch_segments = ceiling_rectangle_rows(ceiling_length, ceiling_width);
     }
   }
-  _sketch_voids = _object_rows_of(data, "ceilSketchVoids");
+  _sketch_voids = _object_rows_of(data, keys::sketch_voids.key);
   _selected_sketch_segment_index = -1;
   _selected_sketch_void_index = -1;
 
@@ -167,6 +169,7 @@ void CeilingForm::restore_draft_data(const Json& data) { restore_draft_through_i
 // ---- the sketch drawing PDF ---------------------------------------------------------------------
 
 DrawingNoteRows CeilingForm::_ceiling_sketch_info_rows() {
+  namespace computed = architecture::ceiling_computed_keys;
   const architecture::BoundarySketchSummary summary = _compute_sketch_summary();
   const Json preview = _preview_result();
   const auto number = [&preview](std::string_view key) { return segment::_row_float(preview, key, 0.0); };
@@ -180,8 +183,8 @@ DrawingNoteRows CeilingForm::_ceiling_sketch_info_rows() {
   QString descriptor = ceilSystemType->currentText().trimmed();
   if (descriptor.isEmpty()) descriptor = ceilSystemType->currentData().toString().trimmed();
   if (descriptor.isEmpty()) descriptor = "Ceiling";
-  const double net = preview.contains("ceilComputedNetAreaM2") ? number("ceilComputedNetAreaM2")
-                                                                : summary.net_area_base_m2;
+  const double net =
+      preview.contains(computed::net_area.key) ? number(computed::net_area.key) : summary.net_area_base_m2;
   const QString floor = ceilFloor->text().trimmed();
   QString board_type = ceilBoardType->currentText().trimmed();
   if (board_type.isEmpty()) board_type = ceilBoardType->currentData().toString().trimmed();
@@ -196,11 +199,13 @@ DrawingNoteRows CeilingForm::_ceiling_sketch_info_rows() {
       {"Floor", floor.isEmpty() ? QString("-") : floor},
       {"System", descriptor},
       {"Board", QString("%1 | %2x%3 | t%4").arg(board_type, mm(board_width), mm(board_length), fixed(thickness, 0))},
-      {"Perimeter", fixed(number("ceilComputedPerimeterLengthM"), 2) + " m"},
-      {"Main Frame", QString("%1 m | %2 btg").arg(fixed(number("ceilComputedMainLengthM"), 2), whole("ceilComputedMainBars"))},
+      {"Perimeter", fixed(number(computed::perimeter_length.key), 2) + " m"},
+      {"Main Frame",
+       QString("%1 m | %2 btg").arg(fixed(number(computed::main_length.key), 2), whole(computed::main_bars.key))},
       {"Secondary Frame", QString("%1 m | %2 btg")
-                              .arg(fixed(number("ceilComputedSecondaryLengthM"), 2), whole("ceilComputedSecondaryBars"))},
-      {"Hanger", whole("ceilComputedHangerSets") + " set"},
+                              .arg(fixed(number(computed::secondary_length.key), 2),
+                                   whole(computed::secondary_bars.key))},
+      {"Hanger", whole(computed::hanger_sets.key) + " set"},
   };
   return compose_architecture_drawing_note_rows(mark, descriptor, "1 area", fixed(net, 2) + " m2", details);
 }

@@ -1,10 +1,12 @@
 #include "ui/architecture/ceiling_form_rows.h"
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/boundary_slab.h"
 #include "core/geometry/segment_rows.h"
+#include "ui/architecture/architecture_payload_fields.h"
 
 namespace kalvoro::ui {
 
@@ -54,47 +56,37 @@ QString ceiling_sketch_summary_text(const architecture::BoundarySketchSummary& s
       .arg(summary.boundary_closed ? "Ya" : "Belum");
 }
 
+namespace {
+
+namespace keys = architecture::ceiling_keys;
+
+}  // namespace
+
 Json build_ceiling_payload(const CeilingFormValues& values, const Json& segments, const Json& voids,
                            const architecture::BoundarySketchSummary& summary, std::optional<long long> edit_item_id) {
-  const auto text = [](const QString& value) { return to_utf8(value); };
-  Json payload = Json::object();
-  payload["ceilMark"] = text(values.mark.trimmed());
-  payload["ceilFloor"] = text(values.floor.trimmed());
-  payload["ceilZone"] = "";
-  payload["ceilQty"] = 1;
-  payload["ceilGeometrySource"] = "interactive_sketch";
-  payload["ceilSketchSegments"] = segment::_copy_rows(segments);
-  payload["ceilSketchVoids"] = segment::_copy_rows(voids);
-  payload["ceilSketchGrossAreaM2"] = summary.gross_area_m2;
-  payload["ceilSketchVoidAreaM2"] = summary.void_area_m2;
-  payload["ceilSketchNetAreaM2"] = summary.net_area_base_m2;
-  payload["ceilSketchPerimeterM"] = summary.perimeter_m;
-  payload["ceilSketchBoundaryClosed"] = summary.boundary_closed;
-  payload["ceilLength"] = summary.bounding_length_m;
-  payload["ceilWidth"] = summary.bounding_width_m;
-  payload["ceilSystemType"] = text(values.system_type);
-  payload["ceilSystemLabel"] = text(values.system_label.trimmed());
-  payload["ceilType"] = text(values.ceiling_type);
-  payload["ceilBoardType"] = text(values.board_type);
-  payload["ceilBoardLengthM"] = values.board_length_m;
-  payload["ceilBoardWidthM"] = values.board_width_m;
-  payload["ceilBoardThicknessMm"] = values.board_thickness_mm;
-  payload["ceilMainProfile"] = text(values.main_profile);
-  payload["ceilSecondaryProfile"] = text(values.secondary_profile);
-  payload["ceilPerimeterProfile"] = text(values.perimeter_profile.trimmed());
-  payload["ceilProfileLengthM"] = segment::_length_input_to_m(Json(values.profile_length_mm));
-  payload["ceilDrop"] = segment::_length_input_to_m(Json(values.drop_mm));
-  payload["ceilWaste"] = values.waste;
-  payload["ceilMainSpacingMm"] = values.main_spacing_mm;
-  payload["ceilSecondarySpacingMm"] = values.secondary_spacing_mm;
-  payload["ceilHangerSpacingMm"] = values.hanger_spacing_mm;
-  payload["ceilFirstHangerOffsetMm"] = values.first_hanger_offset_mm;
-  payload["ceilScrewBoardFactor"] = values.screw_board_factor;
-  payload["ceilScrewFrameFactor"] = values.screw_frame_factor;
-  payload["ceilJointTapeFactor"] = values.joint_tape_factor;
-  payload["ceilJointCompoundFactor"] = values.joint_compound_factor;
-  if (edit_item_id) payload["_edit_item_id"] = *edit_item_id;
-  return payload;
+  architecture::CeilingPayload payload = values.fields;
+  trim_text_values({&payload.mark, &payload.floor, &payload.perimeter_profile});
+  payload.zone.set("");
+  payload.qty.set(1);
+  payload.geometry_source.set("interactive_sketch");
+  payload.sketch_segments.set(segment::_copy_rows(segments));
+  payload.sketch_voids.set(segment::_copy_rows(voids));
+  payload.sketch_gross_area.set(summary.gross_area_m2);
+  payload.sketch_void_area.set(summary.void_area_m2);
+  payload.sketch_net_area.set(summary.net_area_base_m2);
+  payload.sketch_perimeter.set(summary.perimeter_m);
+  payload.sketch_boundary_closed.set(summary.boundary_closed);
+  payload.length.set(summary.bounding_length_m);
+  payload.width.set(summary.bounding_width_m);
+  keep_text_values({&payload.system_type, &payload.type, &payload.board_type, &payload.main_profile,
+                    &payload.secondary_profile});
+  payload.system_label.set(to_utf8(values.system_label.trimmed()));
+  payload.board_length.set(values.board_length_m);
+  payload.board_width.set(values.board_width_m);
+  if (!payload.board_thickness.stored().is_number()) payload.board_thickness.set(keys::board_thickness.number_default);
+  Json data = payload.to_json();
+  if (edit_item_id) data["_edit_item_id"] = *edit_item_id;
+  return data;
 }
 
 std::optional<QString> ceiling_validation_error(const CeilingFormValues& values, const Json& segments,
@@ -108,9 +100,11 @@ std::optional<QString> ceiling_validation_error(const CeilingFormValues& values,
     return "Boundary ceiling saling berpotongan dan tidak valid. Perbaiki sketch sebelum disimpan.";
   if (!geometry::boundary::_placed_voids_inside_chain(segments, voids))
     return "Ada void yang keluar dari boundary ceiling. Pindahkan void ke dalam boundary sebelum disimpan.";
-  if (values.main_spacing_mm <= 0 || values.secondary_spacing_mm <= 0) return "Spacing rangka ceiling harus > 0.";
-  if (values.hanger_spacing_mm <= 0) return "Hanger spacing ceiling harus > 0.";
-  if (segment::_length_input_to_m(Json(values.profile_length_mm)) <= 0.0) return "Panjang profil ceiling harus > 0.";
+  const architecture::CeilingPayload& fields = values.fields;
+  if (architecture::key_whole(fields.main_spacing, 0) <= 0 || architecture::key_whole(fields.secondary_spacing, 0) <= 0)
+    return "Spacing rangka ceiling harus > 0.";
+  if (architecture::key_whole(fields.hanger_spacing, 0) <= 0) return "Hanger spacing ceiling harus > 0.";
+  if (architecture::key_number(fields.profile_length, 0.0) <= 0.0) return "Panjang profil ceiling harus > 0.";
   return std::nullopt;
 }
 

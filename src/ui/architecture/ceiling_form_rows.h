@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/architecture/boundary_summaries.h"
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/json.h"
 #include "ui/architecture/saved_sketch_edit.h"
 
@@ -18,6 +19,10 @@ struct CeilingBoardSize {
   double width_m = 0.0;
   double length_m = 0.0;
 };
+
+// The board size list of the ceiling forms: drafts and defaults find it by this name, but
+// the payload stores the board's width and length, not the list.
+inline constexpr engine::KeyDescriptor CEILING_BOARD_SIZE_FIELD{.key = "ceilBoardSize", .type = engine::KeyType::text};
 
 // "1200 x 2400 mm" and "1200 x 3000 mm", in this order.
 const std::vector<CeilingBoardSize>& _board_size_options();
@@ -40,31 +45,13 @@ struct CeilingSystemFields {
 // 0 counts as 9 mm.
 CeilingSystemFields ceiling_system_fields(const QString& system_key, double board_thickness_mm);
 
-// The fields as the payload reads them; millimetre lengths as typed.
+// The form's values: the fields collected from their bindings (texts as typed, the
+// millimetre boxes of lengths in metres), the system's shown text and the board size.
 struct CeilingFormValues {
-  QString mark;
-  QString floor;
-  QString system_type;
+  architecture::CeilingPayload fields;
   QString system_label;
-  QString ceiling_type;
-  QString board_type;
   double board_width_m = 1.2;
   double board_length_m = 2.4;
-  double board_thickness_mm = 9.0;
-  QString main_profile;
-  QString secondary_profile;
-  QString perimeter_profile;
-  double profile_length_mm = 0.0;
-  double drop_mm = 0.0;
-  double waste = 0.0;
-  int main_spacing_mm = 0;
-  int secondary_spacing_mm = 0;
-  int hanger_spacing_mm = 0;
-  int first_hanger_offset_mm = 0;
-  double screw_board_factor = 0.0;
-  double screw_frame_factor = 0.0;
-  double joint_tape_factor = 0.0;
-  double joint_compound_factor = 0.0;
 };
 
 // The kept edges and voids; the ceiling has no edges without skirting.
@@ -72,7 +59,9 @@ architecture::BoundarySketchSummary ceiling_sketch_summary(const Json& segments,
 // "Sketch kosong." without edges, else the edge and void counts and the closed state.
 QString ceiling_sketch_summary_text(const architecture::BoundarySketchSummary& summary, bool has_edges);
 
-// The 35 keys in their order, then _edit_item_id when an id is given.
+// The 35 keys in their order, then _edit_item_id when an id is given. The fields are
+// stored as collected but for the trimmed texts and a board thickness the list could not
+// read (9 mm); the form writes the others itself.
 Json build_ceiling_payload(const CeilingFormValues& values, const Json& segments, const Json& voids,
                            const architecture::BoundarySketchSummary& summary,
                            std::optional<long long> edit_item_id = std::nullopt);

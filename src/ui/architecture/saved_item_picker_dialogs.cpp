@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/architecture/ceiling_payload.h"
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "ui/kit/dialog_ui_helpers.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kRecordRole = Qt::UserRole;
 
-QString text_of(const Json& data, const char* key) {
+QString text_of(const Json& data, std::string_view key) {
   const auto found = data.is_object() ? data.find(key) : data.end();
   if (!data.is_object() || found == data.end()) return {};
   return to_qstring(to_text(*found)).trimmed();
@@ -28,7 +29,7 @@ QString dash_if_empty(const QString& text) { return text.isEmpty() ? QString("-"
 
 QString number_of_row(int row_index) { return QString("%1").arg(row_index + 1, 2, 10, QChar('0')); }
 
-long long count_of(const Json& data, const char* key) {
+long long count_of(const Json& data, std::string_view key) {
   if (!data.is_object() || !data.contains(key) || !data[key].is_array()) return 0;
   return static_cast<long long>(data[key].size());
 }
@@ -170,13 +171,13 @@ CeilingSavedItemPickerDialog::CeilingSavedItemPickerDialog(std::vector<ItemRecor
 }
 
 QString CeilingSavedItemPickerDialog::_item_display_name(const ItemRecord& item, int row_index) const {
-  const QString mark = text_of(item.data, "ceilMark");
+  const QString mark = text_of(item.data, architecture::ceiling_keys::mark.key);
   return mark.isEmpty() ? "Ceiling Sketch-" + number_of_row(row_index) : mark;
 }
 
 QStringList CeilingSavedItemPickerDialog::_row_values(const ItemRecord& item, int row_index) const {
-  return {_item_display_name(item, row_index), dash_if_empty(text_of(item.data, "ceilFloor")),
-          QString("%1 edge").arg(count_of(item.data, "ceilSketchSegments")),
+  return {_item_display_name(item, row_index), dash_if_empty(text_of(item.data, architecture::ceiling_keys::floor.key)),
+          QString("%1 edge").arg(count_of(item.data, architecture::ceiling_keys::sketch_segments.key)),
           dash_if_empty(to_qstring(item.created_at).trimmed())};
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
+#include <utility>
 
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
@@ -140,6 +143,31 @@ bool MainWindow::_is_noninteractive_ui_mode() { return is_headless_platform(); }
 
 // ---- Start-up project ---------------------------------------------------------------------
 
+namespace {
+
+// Calls `painted` once, when the watched widget has been painted, and then goes.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(QWidget* watched, std::function<void()> painted) : QObject(watched), painted_(std::move(painted)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted_) {
+      watched->removeEventFilter(this);
+      std::exchange(painted_, nullptr)();
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
+}  // namespace
+
 void MainWindow::_initialize_startup_project_state() {
   const bool headless = _is_noninteractive_ui_mode();
   if (!startup_project_file.isEmpty()) {
@@ -156,7 +184,7 @@ void MainWindow::_initialize_startup_project_state() {
   if (headless) {
     try {
       if (const auto project = _resolve_startup_project()) {
-        load_project(project->id);
+        load_startup_project(project->id);
       } else {
         _clear_active_project_context("Mode non-interaktif aktif. Project startup tidak dibuka otomatis.");
       }
@@ -192,7 +220,7 @@ std::optional<ProjectRecord> MainWindow::_resolve_startup_project() {
 void MainWindow::_run_startup_project_flow() {
   run_user_action(this, [&] {
     if (const auto project = _resolve_startup_project()) {
-      load_project(project->id);
+      load_startup_project(project->id);
     } else {
       show_project_setup();
     }
@@ -313,7 +341,25 @@ BaseForm* MainWindow::get_form(const QString& form_key) {
   return loaded;
 }
 
+void MainWindow::load_startup_project(long long project_id) {
+  {
+    const QScopedValueRollback<bool> deferring(defer_project_reload_, true);
+    load_project(project_id);
+  }
+  // The status bar is painted with the window's first paint; the rest of the load runs
+  // once that paint is done. A tab's form that comes first runs it before itself.
+  if (pending_project_reload_ && status_bar) {
+    new FirstPaintWatch(status_bar, [window = QPointer<MainWindow>(this)] {
+      QTimer::singleShot(0, window, [window] {
+        if (window) window->_run_pending_project_reload();
+      });
+    });
+  }
+}
+
 void MainWindow::load_tab_form(int index) {
+  // A form is synchronised with the project's results and its family templates.
+  _run_pending_project_reload();
   if (index < 0 || index >= static_cast<int>(tab_names.size())) return;
   const TabDefinition& definition = tab_names[index];
   QWidget* holder = _tab_widgets.count(definition.key) ? _tab_widgets[definition.key] : nullptr;

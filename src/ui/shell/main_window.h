@@ -282,6 +282,19 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   // reload after it starts from them instead of reading every item again; taken by the
   // next load_items.
   std::optional<std::vector<ItemRecord>> stored_items_of_commit_;
+  // At start-up the remembered project is shown before its items are recomputed: the
+  // window is painted first, and the rest of the load runs right after that paint (or
+  // before anything that needs it: a tab's form, another load).
+  bool defer_project_reload_ = false;
+  std::function<void()> pending_project_reload_;
+  void _run_pending_project_reload();
+  // load_project of the start-up project, with its recomputation put off until the window
+  // has been painted.
+  void load_startup_project(long long project_id);
+  // The commit of one payload of an element type (on_item_added's steps after the type is
+  // known), inside the commit's transaction.
+  void commit_item(const QPointer<BaseForm>& sender_form, const std::string& type, const QString& element_type,
+                   const Json& data);
   ProjectDrafts drafts_;
   FamilyTemplates family_templates_;
   ProjectOutputs outputs_;

@@ -188,9 +188,24 @@ void MainWindow::on_item_added(const Json& payload) {
     element_type = tab_names[index].key.toLower();
   }
   const std::string type = to_utf8(element_type);
-  const QString name = element_display_name(element_type);
 
   run_user_action(this, [&] {
+    // Every write of the commit (the item, the family templates, the drafts) in one
+    // synchronised transaction.
+    try {
+      db->in_one_transaction([&] { commit_item(sender_form, type, element_type, data); });
+    } catch (...) {
+      // The held copy of the drafts may name drafts whose save was not committed.
+      drafts_.reread(*db, *current_project_id());
+      throw;
+    }
+  }, "Error", "Failed to add item: ");
+}
+
+void MainWindow::commit_item(const QPointer<BaseForm>& sender_form, const std::string& type,
+                             const QString& element_type, const Json& data) {
+  const QString name = element_display_name(element_type);
+  {
     std::vector<ItemRecord> stored_items = db->get_items(*current_project_id());
     const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
     const Json clean = sanitize_payload(data);
@@ -245,7 +260,7 @@ void MainWindow::on_item_added(const Json& payload) {
     } else {
       show_success_toast(name + " berhasil ditambahkan", 2000);
     }
-  }, "Error", "Failed to add item: ");
+  }
 }
 
 }  // namespace kalvoro::ui

@@ -36,6 +36,8 @@ MainWindow* MainWindow::_window_showing_project(long long project_id) {
 }
 
 void MainWindow::load_project(long long project_id) {
+  // A load still waiting from start-up is overtaken by this one.
+  pending_project_reload_ = nullptr;
   run_user_action(this, [&] {
     if (current_project_id() && *current_project_id() > 0) _save_project_drafts(*current_project_id());
     const std::optional<ProjectRecord> project = db->get_project(project_id);
@@ -49,20 +51,31 @@ void MainWindow::load_project(long long project_id) {
     if (project_date_label) project_date_label->setText(to_qstring(project->date));
     if (project_scope_label) project_scope_label->setText(scope_name);
     _refresh_project_references();
-    const QStringList issues = load_items();
-    _load_project_drafts(project_id);
-    _apply_live_column_draft_overlay();
-    db->set_setting("last_project_id", project_id);
-    _sync_excel_ui_state();
     // While the window is not shown yet (at start-up), the tab's form waits until its tab
     // is first shown rather than delaying the first painted window.
-    if (element_tabs && isVisible()) load_tab_form(element_tabs->currentIndex());
-    QString status = QString("Project: %1 | Scope: %2 | Items: %3")
-                         .arg(to_qstring(project->name), scope_name)
-                         .arg(item_result_count());
-    if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
-    if (status_bar) status_bar->showMessage(status);
+    auto finish = [this, project_id, name = to_qstring(project->name), scope_name, shown = isVisible()] {
+      const QStringList issues = load_items();
+      _load_project_drafts(project_id);
+      _apply_live_column_draft_overlay();
+      db->set_setting("last_project_id", project_id);
+      _sync_excel_ui_state();
+      if (element_tabs && shown) load_tab_form(element_tabs->currentIndex());
+      QString status = QString("Project: %1 | Scope: %2 | Items: %3").arg(name, scope_name).arg(item_result_count());
+      if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
+      if (status_bar) status_bar->showMessage(status);
+    };
+    if (defer_project_reload_) {
+      pending_project_reload_ = std::move(finish);
+      return;
+    }
+    finish();
   }, "Error", "Failed to load project: ");
+}
+
+void MainWindow::_run_pending_project_reload() {
+  if (!pending_project_reload_) return;
+  const std::function<void()> finish = std::exchange(pending_project_reload_, nullptr);
+  run_user_action(this, finish, "Error", "Failed to load project: ");
 }
 
 void MainWindow::new_project() {

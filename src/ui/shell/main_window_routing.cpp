@@ -73,6 +73,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 // ---- Leaving a project and closing ------------------------------------------------------
 
 void MainWindow::_clear_active_project_context(const QString& status_text) {
+  pending_project_reload_ = nullptr;
   _reset_loaded_forms();
   session_.clear();
   drafts_.clear();

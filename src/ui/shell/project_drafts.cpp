@@ -47,6 +47,15 @@ void ProjectDrafts::load(const Database* store, std::optional<long long> project
   drafts_ = drafts.is_object() ? std::move(drafts) : Json::object();
 }
 
+void ProjectDrafts::reread(const Database& store, long long project_id) {
+  try {
+    Json drafts = store.get_project_drafts(project_id);
+    drafts_ = drafts.is_object() ? std::move(drafts) : Json::object();
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] Failed to read drafts again: ") + error.what());
+  }
+}
+
 void ProjectDrafts::save(Database& store, long long project_id,
                          const std::vector<std::pair<QString, QPointer<BaseForm>>>& forms, bool keep_copy) {
   // Every write to the store is a synced commit, which costs far more than exporting a

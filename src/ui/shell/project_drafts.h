@@ -34,6 +34,10 @@ class ProjectDrafts {
   void load(const Database* store, std::optional<long long> project_id);
   // Forgets the held drafts (the store keeps them).
   void clear() { drafts_ = Json::object(); }
+  // Reads the held drafts again from the store, the forms' restores untouched: after a
+  // transaction that saved drafts failed to commit, the copy holds what is not stored.
+  // A failed read leaves the copy as it was (logged).
+  void reread(const Database& store, long long project_id);
 
   // Writes each form's draft for a project in one transaction; `keep_copy` holds them as
   // this project's too, and a draft equal to the held copy is not written again.

@@ -38,7 +38,6 @@ FloorFinishSketchOptions fixed_boundary_workspace_options(const Json& segments, 
   FloorFinishSketchOptions options;
   options.segments = segments;
   options.voids = voids;
-  options.no_skirting_segments = Json::array();
   options.selected_segment_index = selected_segment_index;
   options.selected_void_index = selected_void_index;
   options.workspace_title = workspace_title;
@@ -53,11 +52,8 @@ FloorFinishSketchOptions fixed_boundary_workspace_options(const Json& segments, 
 FloorFinishSketchDialog::FloorFinishSketchDialog(const FloorFinishSketchOptions& options) : QDialog(options.parent) {
   _segments = boundary::_normalize_segments(boundary::_copy_rows(options.segments));
   _voids = boundary::_copy_rows(options.voids);
-  if (options.no_skirting_segments.is_array()) {
-    for (const Json& value : options.no_skirting_segments) {
-      const long long index = boundary::_safe_index(value, -1);
-      if (index >= 0 && index <= std::numeric_limits<int>::max()) _no_skirting_segments.insert(static_cast<int>(index));
-    }
+  for (const int index : options.no_skirting_segments) {
+    if (index >= 0) _no_skirting_segments.insert(index);
   }
   _selected_segment_index = clamp_to_int(options.selected_segment_index);
   _selected_void_index = clamp_to_int(options.selected_void_index);

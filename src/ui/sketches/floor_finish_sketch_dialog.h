@@ -46,7 +46,8 @@ class FloorFinishSketchCanvas;
 struct FloorFinishSketchOptions {
   Json segments;
   Json voids;
-  Json no_skirting_segments;
+  // Indices of the edges without skirting; a negative one names no edge.
+  std::vector<int> no_skirting_segments;
   long long selected_segment_index = -1;
   long long selected_void_index = -1;
   QString workspace_title = "Floor Finish";        // empty: "Floor Finish"

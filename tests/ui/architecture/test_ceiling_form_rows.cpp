@@ -73,26 +73,28 @@ TEST(CeilingFormRows, SummaryLineAndRectangle) {
 
 CeilingFormValues valid_values() {
   CeilingFormValues v;
-  v.mark = " CL-02 ";
-  v.floor = "Lantai 2 ";
-  v.system_type = "engineered_furring_system";
+  architecture::CeilingPayload& f = v.fields;
+  f.mark.set(" CL-02 ");
+  f.floor.set("Lantai 2 ");
+  f.system_type.set("engineered_furring_system");
   v.system_label = " Engineered Furring System";
-  v.ceiling_type = "Gypsum Board Ceiling";
-  v.board_type = "Gypsum Board";
-  v.main_profile = "Main";
-  v.secondary_profile = "Secondary";
-  v.perimeter_profile = " Wall Angle ";
-  v.profile_length_mm = 3000;
-  v.drop_mm = 30;
-  v.waste = 5.0;
-  v.main_spacing_mm = 1200;
-  v.secondary_spacing_mm = 406;
-  v.hanger_spacing_mm = 1200;
-  v.first_hanger_offset_mm = 300;
-  v.screw_board_factor = 20.0;
-  v.screw_frame_factor = 12.0;
-  v.joint_tape_factor = 1.0;
-  v.joint_compound_factor = 0.35;
+  f.type.set("Gypsum Board Ceiling");
+  f.board_type.set("Gypsum Board");
+  f.board_thickness.set(9.0);
+  f.main_profile.set("Main");
+  f.secondary_profile.set("Secondary");
+  f.perimeter_profile.set(" Wall Angle ");
+  f.profile_length.set(3.0);
+  f.drop.set(0.03);
+  f.waste.set(5.0);
+  f.main_spacing.set(1200);
+  f.secondary_spacing.set(406);
+  f.hanger_spacing.set(1200);
+  f.first_hanger_offset.set(300);
+  f.screw_board_factor.set(20.0);
+  f.screw_frame_factor.set(12.0);
+  f.joint_tape_factor.set(1.0);
+  f.joint_compound_factor.set(0.35);
   return v;
 }
 
@@ -151,7 +153,7 @@ TEST(CeilingFormRows, PayloadKeysInOrder) {
   Json open = rectangle;
   open.erase(3);
   CeilingFormValues zero_drop = valid_values();
-  zero_drop.drop_mm = 0;
+  zero_drop.fields.drop.set(0.0);
   const Json edited = build_ceiling_payload(zero_drop, open, Json::array(), ceiling_sketch_summary(open, Json::array()), 0);
   EXPECT_EQ(edited["ceilLength"], 0.0);
   EXPECT_EQ(edited["ceilDrop"], 0.0);
@@ -180,24 +182,24 @@ TEST(CeilingFormRows, ChecksInOrder) {
     std::optional<QString> expected;
   };
   const std::vector<Case> cases{
-      {"no sketch", Json::array(), Json::array(), [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+      {"no sketch", Json::array(), Json::array(), [](CeilingFormValues& v) { v.fields.main_spacing.set(0); },
        "Sketch ceiling masih kosong. Tambah boundary terlebih dahulu."},
-      {"open", open, Json::array(), [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+      {"open", open, Json::array(), [](CeilingFormValues& v) { v.fields.main_spacing.set(0); },
        "Boundary ceiling harus tertutup sebelum disimpan."},
-      {"no net area", rectangle, swallowing_void, [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+      {"no net area", rectangle, swallowing_void, [](CeilingFormValues& v) { v.fields.main_spacing.set(0); },
        "Luas netto ceiling harus > 0."},
       // An asymmetric bow-tie keeps an area of its own; a void dragged off the ceiling.
-      {"crossing", bow_tie, Json::array(), [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+      {"crossing", bow_tie, Json::array(), [](CeilingFormValues& v) { v.fields.main_spacing.set(0); },
        "Boundary ceiling saling berpotongan dan tidak valid. Perbaiki sketch sebelum disimpan."},
-      {"void outside", rectangle, outside_void, [](CeilingFormValues& v) { v.main_spacing_mm = 0; },
+      {"void outside", rectangle, outside_void, [](CeilingFormValues& v) { v.fields.main_spacing.set(0); },
        "Ada void yang keluar dari boundary ceiling. Pindahkan void ke dalam boundary sebelum disimpan."},
       {"a void without a place", rectangle, Json::parse(R"([{"width_m": 0.6, "length_m": 0.6}])"),
        [](CeilingFormValues&) {}, std::nullopt},
-      {"secondary spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.secondary_spacing_mm = 0; v.hanger_spacing_mm = 0; },
+      {"secondary spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.fields.secondary_spacing.set(0); v.fields.hanger_spacing.set(0); },
        "Spacing rangka ceiling harus > 0."},
-      {"hanger spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.hanger_spacing_mm = 0; v.profile_length_mm = 0; },
+      {"hanger spacing", rectangle, Json::array(), [](CeilingFormValues& v) { v.fields.hanger_spacing.set(0); v.fields.profile_length.set(0.0); },
        "Hanger spacing ceiling harus > 0."},
-      {"profile length", rectangle, Json::array(), [](CeilingFormValues& v) { v.profile_length_mm = 0; },
+      {"profile length", rectangle, Json::array(), [](CeilingFormValues& v) { v.fields.profile_length.set(0.0); },
        "Panjang profil ceiling harus > 0."},
       {"valid", rectangle, Json::array(), [](CeilingFormValues&) {}, std::nullopt},
   };

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class RecordingForm : public BaseForm {
   Json draft = Json::object();
   bool fail_export = false;
   bool fail_restore = false;
+  int exit_in_after_item_added = 0;  // ends the process there with this code (a crash)
   std::vector<Json> restored;
   std::vector<Json> committed;  // after_item_added
   std::vector<std::size_t> synced_counts;
@@ -39,7 +41,10 @@ class RecordingForm : public BaseForm {
     restored.push_back(data);
     draft = data;
   }
-  void after_item_added(const Json& data) override { committed.push_back(data); }
+  void after_item_added(const Json& data) override {
+    if (exit_in_after_item_added) std::_Exit(exit_in_after_item_added);
+    committed.push_back(data);
+  }
   bool offers_sync_with_project_items() const override { return true; }
   void sync_with_project_items(const std::vector<engine::CalculationResult>& results) override {
     synced_counts.push_back(results.size());

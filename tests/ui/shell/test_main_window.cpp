@@ -173,6 +173,8 @@ TEST_F(WorkspaceTest, StartupOpensTheRememberedProjectElseTheMostRecentActiveOne
   ASSERT_TRUE(first->current_project_id().has_value());
   EXPECT_EQ(*first->current_project_id(), remembered);
   EXPECT_EQ(first->project_name_label->text(), "Gedung Ingat");
+  // The rest of the load follows the window's first paint.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first->status_bar->currentMessage().startsWith("Project:"); }, 2000));
   EXPECT_TRUE(first->status_bar->currentMessage().startsWith("Project: Gedung Ingat | Scope: Structure | Items: 0"));
 
   // An archived remembered project falls back to the most recently updated active one.
@@ -181,6 +183,7 @@ TEST_F(WorkspaceTest, StartupOpensTheRememberedProjectElseTheMostRecentActiveOne
   MainWindow* second = open_window();
   ASSERT_TRUE(second->current_project_id().has_value());
   EXPECT_EQ(*second->current_project_id(), other);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second->status_bar->currentMessage().startsWith("Project:"); }, 2000));
   EXPECT_EQ(store.get_setting("last_project_id"), Json(other));
 }
 
@@ -193,7 +196,10 @@ TEST_F(WorkspaceTest, RememberedProjectsFormWaitsForItsTabAndArrivesWithTheDraft
 
   MainWindow* window = open_window();
   ASSERT_TRUE(window->current_project_id().has_value());
-  EXPECT_EQ(window->current_items().size(), 1u);
+  // The items are recomputed once the window has been painted, before the tab's form is
+  // made: the form is synchronised with them.
+  EXPECT_TRUE(window->current_items().empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->current_items().size() == 1u; }, 2000));
   // Not built before the window was first shown; its timer brings it.
   EXPECT_TRUE(window->_forms.empty());
   QTest::qWait(260);

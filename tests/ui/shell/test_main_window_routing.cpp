@@ -131,7 +131,8 @@ TEST_F(WorkspaceTest, ClearAllCountsEveryStoredItem) {
   store.add_item(project, "bogus", Json::object());  // cannot be computed
   store.set_setting("last_project_id", project);
   MainWindow* window = open_window();
-  ASSERT_EQ(window->current_items().size(), 2u);
+  // The start-up project's items are recomputed once the window has been painted.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->current_items().size() == 2u; }, 2000));
 
   dialogs.clear();
   dialogs.push(ScriptedAnswer::press(QMessageBox::Yes));

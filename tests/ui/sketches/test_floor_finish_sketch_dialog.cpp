@@ -135,7 +135,7 @@ TEST(FloorFinishSketchDialog, RefusalsShowTheirBoxes) {
 TEST(FloorFinishSketchDialog, DeletingAnEdgeRenumbersNoSkirtingAndMovesVoids) {
   FloorFinishSketchOptions options;
   options.segments = rectangle();
-  options.no_skirting_segments = Json::array({1, "3", -2});
+  options.no_skirting_segments = {1, 3, -2};
   options.voids = Json::array({Json{{"center_x", 2.0}, {"center_y", 1.5}, {"width_m", 1.0}, {"length_m", 1.0}}});
   auto dialog = open<ProbeDialog>(options);
   EXPECT_EQ(dialog->no_skirting_label->text(), "No-Skirting Edge: 2 | Non-skirting total: 6000 mm");
@@ -160,7 +160,7 @@ TEST(FloorFinishSketchDialog, DeletingAnEdgeRenumbersNoSkirtingAndMovesVoids) {
 TEST(FloorFinishSketchDialog, EdgeDroppedByADragRenumbersNoSkirting) {
   FloorFinishSketchOptions options;
   options.segments = rectangle();
-  options.no_skirting_segments = Json::array({2, 3});
+  options.no_skirting_segments = {2, 3};
   options.selected_segment_index = 0;
   auto dialog = open<ProbeDialog>(options);
   auto* canvas = dialog->canvas;
@@ -229,7 +229,7 @@ TEST(FloorFinishSketchDialog, MenusEditEdgesAndVoids) {
 TEST(FloorFinishSketchDialog, SaveEmitsThePayloadAndHoldsTheFeedback) {
   FloorFinishSketchOptions options;
   options.segments = rectangle();
-  options.no_skirting_segments = Json::array({3, 1});
+  options.no_skirting_segments = {3, 1};
   options.selected_segment_index = 2;
   auto dialog = open<ProbeDialog>(options);
   QSignalSpy applied(dialog.get(), &FloorFinishSketchDialog::applied);
@@ -334,7 +334,7 @@ TEST(FloorFinishSketchDialogLooks, SketchPdfOfAnUnshownDialog) {
 TEST(FloorFinishSketchDialogLooks, Grab) {
   FloorFinishSketchOptions options;
   options.segments = rectangle();
-  options.no_skirting_segments = Json::array({2});
+  options.no_skirting_segments = {2};
   options.selected_segment_index = 1;
   options.voids = Json::array({Json{{"center_x", 2.0}, {"center_y", 1.5}, {"width_m", 1.0}, {"length_m", 0.8}}});
   auto dialog = open<ProbeDialog>(options);
