@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -71,6 +72,23 @@ inline void send_wheel(QWidget& canvas, const QPointF& at, int delta) {
   QCoreApplication::sendEvent(&canvas, &event);
 }
 
+// With KALVORO_BENCH_GRAB naming a folder, a wheel step's benchmark also saves one frame
+// there, named after the canvas's class: the frame of a notch from 1.1 times the first scale, the same in
+// every build, so that two builds' frames can be set side by side.
+inline void grab_wheel_frame(CanvasBenchApp& bench, QWidget& canvas, const QPointF& at,
+                             const QVariant& scale, const QVariant& offset) {
+  const char* folder = std::getenv("KALVORO_BENCH_GRAB");
+  if (!folder || !*folder) return;
+  canvas.setProperty("_view_scale", scale.toDouble() * 1.1);
+  canvas.setProperty("_view_offset", offset);
+  bench.paint();
+  send_wheel(canvas, at, 120);
+  bench.paint();
+  QString name = QString::fromLatin1(canvas.metaObject()->className());
+  name.replace("::", "_");
+  bench.image.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
 // One wheel notch in at `at`, then the paint, from a view just painted at a scale of its
 // own: before each step (untimed) the canvas paints at a scale spread over 0.6 to 1.8 times
 // the one it had, never the same twice (golden-ratio steps), so the step lands on a scale
@@ -91,6 +109,7 @@ inline void time_wheel_steps_to_new_scales(benchmark::State& state, CanvasBenchA
     bench.paint();
     benchmark::DoNotOptimize(bench.image.constBits());
   }
+  grab_wheel_frame(bench, canvas, at, scale, offset);
   canvas.setProperty("_view_scale", scale);
   canvas.setProperty("_view_offset", offset);
   bench.paint();

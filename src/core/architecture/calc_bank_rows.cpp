@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
@@ -119,7 +120,7 @@ std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& i
     Json row = entry;
     if (!row.contains("segment_mark")) row["segment_mark"] = _safe_text(item.mark);
     if (!row.contains("floor")) row["floor"] = _safe_text(item.floor);
-    if (!row.contains("type_name")) row["type_name"] = _safe_text(_payload_value(item.data, "mwTypeName"));
+    if (!row.contains("type_name")) row["type_name"] = _safe_text(_payload_value(item.data, masonry_keys::type_name.key));
     rows.push_back(std::move(row));
   }
   return rows;

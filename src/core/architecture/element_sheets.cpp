@@ -5,6 +5,7 @@
 
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
@@ -155,7 +156,7 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
                     yes_no(value(d, keys::deduct_paint.key))});
   }
   for (const ArchitectureItemResult* wall : _sheet_rows_for_items(items, "masonry_wall")) {
-    const Json& openings = value(wall->data, "mwSketchOpenings");
+    const Json& openings = value(wall->data, masonry_keys::sketch_openings.key.data());
     if (!openings.is_array()) continue;
     std::map<long long, const Json*> segments;
     const Json& stored_rows = value(wall->data, "mwComputedSegmentRows");

@@ -13,6 +13,7 @@
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/architecture/masonry_wall_payload.h"
 
 namespace kalvoro::architecture {
 
@@ -34,18 +35,35 @@ std::string payload_setting_text(const Json& payload, std::string_view key,
 
 double non_negative(double value) { return std::max(0.0, value); }
 
-// The wall-finish value of a setting: the newer key whenever present, else the older one.
-const Json& wall_finish_value(const Json& payload, std::string_view setting) {
-  const std::string newer = "mwWallFinish" + std::string(setting);
-  if (has_key(payload, newer)) return _payload_value(payload, newer);
-  return _payload_value(payload, "mwCeramic" + std::string(setting));
+// The label of a wall finish of this material and size.
+std::string finish_label_of(const std::string& material, const std::string& size) {
+  if (!material.empty() && !size.empty()) return material + " " + size;
+  if (!material.empty()) return material;
+  if (!size.empty()) return size;
+  return "Wall Finish";
 }
 
-// A text the newer key gives, else the older key's when the newer one is empty.
-std::string wall_finish_text(const Json& payload, std::string_view setting) {
-  std::string text = _safe_text(_payload_value(payload, "mwWallFinish" + std::string(setting)), "");
-  if (text.empty()) text = _safe_text(_payload_value(payload, "mwCeramic" + std::string(setting)), "");
+// A text of the mwWallFinish key, else the mwCeramic key's when that one is empty.
+std::string wall_finish_text(const engine::KeyValue& wall_finish, const engine::KeyValue& ceramic) {
+  std::string text = _safe_text(wall_finish.stored(), "");
+  if (text.empty()) text = _safe_text(ceramic.stored(), "");
   return text;
+}
+
+// A number or a setting of the payload with this module's rules, the key's table default
+// standing for an absent or unreadable value.
+double key_number(const engine::KeyValue& value) {
+  return _safe_float(value.stored(), value.descriptor().number_default);
+}
+std::string key_setting(const engine::KeyValue& value) {
+  return setting_text(value.stored(), value.descriptor().text_default);
+}
+
+// A number the value gives, or none when it gives none (absent, null, no number).
+std::optional<double> optional_number(const Json& value) {
+  const double low = _safe_float(value, 0.0);
+  if (low == 0.0 && _safe_float(value, 1.0) == 1.0) return std::nullopt;
+  return low;
 }
 
 double bags_for(bool enabled, double area, double coverage) {
@@ -133,98 +151,108 @@ double _height_ratio_for_finish_mode(const Json& mode, const Json& wall_height_m
 }
 
 std::string _masonry_ceramic_finish_label(const Json& payload) {
-  const std::string material = wall_finish_text(payload, "Material");
-  const std::string size = wall_finish_text(payload, "SizeLabel");
-  if (!material.empty() && !size.empty()) return material + " " + size;
-  if (!material.empty()) return material;
-  if (!size.empty()) return size;
-  return "Wall Finish";
+  return _masonry_finish_settings_of(MasonryWallPayload::from_json(payload)).finish_label;
+}
+
+MasonryFinishSettings _masonry_finish_settings_of(const MasonryWallPayload& payload) {
+  using Setting = WallFinishSetting;
+  MasonryFinishSettings s;
+  s.plaster_on = _truth_value(payload.plaster_enabled.stored());
+  s.plaster_side = key_setting(payload.plaster_apply_side);
+  s.plaster_mode = key_setting(payload.plaster_mode);
+  s.plaster_thickness_mm = non_negative(key_number(payload.plaster_thickness_mm));
+  std::string mix_ratio = _safe_text(payload.plaster_mix_ratio.stored(), "1:4");
+  mix_ratio.erase(std::remove_if(mix_ratio.begin(), mix_ratio.end(),
+                                 [](unsigned char c) { return std::isspace(c) != 0; }),
+                  mix_ratio.end());
+  s.plaster_mix_ratio = _lower_text(mix_ratio);
+  s.plaster_product_key = key_setting(payload.plaster_instant_product);
+  const PlasterInstantProduct product = plaster_instant_product_defaults(s.plaster_product_key);
+  s.plaster_product_label = _safe_text(payload.plaster_instant_product_label.stored(),
+                                       product.label.empty() ? "Custom / Manual" : product.label);
+  s.plaster_coverage_per_bag =
+      non_negative(_safe_float(payload.plaster_coverage_per_bag.stored(), product.coverage_per_bag));
+  s.plaster_reference_thickness_mm =
+      non_negative(_safe_float(payload.plaster_reference_thickness_mm.stored(), product.reference_thickness_mm));
+
+  s.acian_on = _truth_value(payload.acian_enabled.stored());
+  s.acian_side = key_setting(payload.acian_apply_side);
+  s.acian_height_mode = key_setting(payload.acian_height_mode);
+  s.acian_custom_height_m = optional_number(payload.acian_custom_height.stored());
+  s.acian_coverage_per_bag = non_negative(key_number(payload.acian_coverage_per_bag));
+
+  s.finish_on = _truth_value(payload.finish_as_stored(Setting::enabled).stored());
+  s.finish_side = key_setting(payload.finish_as_stored(Setting::apply_side));
+  s.finish_height_mode = key_setting(payload.finish_as_stored(Setting::height_mode));
+  s.finish_custom_height_m = optional_number(payload.finish_as_stored(Setting::custom_height).stored());
+  s.finish_waste = key_number(payload.finish_as_stored(Setting::waste));
+  s.finish_coverage_per_bag = non_negative(key_number(payload.finish_as_stored(Setting::coverage)));
+  s.finish_label = finish_label_of(wall_finish_text(payload.wall_finish_material, payload.ceramic_material),
+                                   wall_finish_text(payload.wall_finish_size_label, payload.ceramic_size_label));
+  return s;
 }
 
 FinishMetrics _compute_masonry_finish_metrics(const Json& payload, double face_area_per_side_m2,
                                               double wall_height_m) {
+  return _compute_masonry_finish_metrics(_masonry_finish_settings_of(MasonryWallPayload::from_json(payload)),
+                                         face_area_per_side_m2, wall_height_m);
+}
+
+FinishMetrics _compute_masonry_finish_metrics(const MasonryFinishSettings& s, double face_area_per_side_m2,
+                                              double wall_height_m) {
   const double face = non_negative(face_area_per_side_m2);
   const double height = non_negative(wall_height_m);
-
-  const bool plaster_on = _truth_value(_payload_value(payload, "mwPlasterEnabled"));
-  const Json& plaster_side = _payload_value(payload, "mwPlasterApplySide");
-  const std::string plaster_mode = payload_setting_text(payload, "mwPlasterMode", "conventional_plaster");
-  const double plaster_thickness_mm =
-      non_negative(_safe_float(_payload_value(payload, "mwPlasterThicknessMm"), 15.0));
-  std::string mix_ratio = _safe_text(_payload_value(payload, "mwPlasterMixRatio"), "1:4");
-  mix_ratio.erase(std::remove_if(mix_ratio.begin(), mix_ratio.end(),
-                                 [](unsigned char c) { return std::isspace(c) != 0; }),
-                  mix_ratio.end());
-  mix_ratio = _lower_text(mix_ratio);
-  const PlasterInstantProduct product =
-      plaster_instant_product_defaults(payload_setting_text(payload, "mwPlasterInstantProduct", "custom"));
-  const std::string product_label = _safe_text(_payload_value(payload, "mwPlasterInstantProductLabel"),
-                                               product.label.empty() ? "Custom / Manual" : product.label);
-  const double instant_coverage = non_negative(
-      _safe_float(_payload_value(payload, "mwPlasterCoveragePerBag"), product.coverage_per_bag));
-  const double reference_thickness_mm = non_negative(
-      _safe_float(_payload_value(payload, "mwPlasterReferenceThicknessMm"), product.reference_thickness_mm));
-
-  const bool acian_on = _truth_value(_payload_value(payload, "mwAcianEnabled"));
-  const Json& acian_side = _payload_value(payload, "mwAcianApplySide");
-  const std::string acian_mode = payload_setting_text(payload, "mwAcianHeightMode", "full_wall");
-  const double acian_custom_height =
-      non_negative(_safe_float(_payload_value(payload, "mwAcianCustomHeightM"), height));
-  const double acian_coverage =
-      non_negative(_safe_float(_payload_value(payload, "mwAcianCoveragePerBag"), 20.0));
-
-  const bool finish_on = _truth_value(wall_finish_value(payload, "Enabled"));
-  const Json& finish_side = wall_finish_value(payload, "ApplySide");
-  const std::string finish_side_text = setting_text(finish_side, "side_a");
-  const std::string finish_mode = setting_text(wall_finish_value(payload, "HeightMode"), "custom_height");
-  const double finish_custom_height = non_negative(_safe_float(
-      wall_finish_value(payload, "CustomHeightM"), std::min(height, kDefaultWallFinishHeightM)));
-  const double finish_waste = _safe_float(wall_finish_value(payload, "Waste"), 0.0);
-  const double adhesive_coverage =
-      non_negative(_safe_float(wall_finish_value(payload, "CoveragePerBag"), 4.0));
+  const double acian_custom_height = non_negative(s.acian_custom_height_m.value_or(height));
+  const double finish_custom_height =
+      non_negative(s.finish_custom_height_m.value_or(std::min(height, kDefaultWallFinishHeightM)));
+  const Json height_value(height);
 
   FinishMetrics metrics;
   metrics.finish_face_area_per_side_m2 = face;
-  metrics.plaster_area_m2 = plaster_on ? face * _finish_side_factor(plaster_side) : 0.0;
+  metrics.plaster_area_m2 = s.plaster_on ? face * _finish_side_factor(Json(s.plaster_side)) : 0.0;
 
-  const double finish_ratio = _height_ratio_for_finish_mode(finish_mode, height, finish_custom_height);
-  metrics.ceramic_area_m2 = finish_on ? face * finish_ratio * _finish_side_factor(finish_side_text) : 0.0;
+  const double finish_ratio =
+      _height_ratio_for_finish_mode(Json(s.finish_height_mode), height_value, Json(finish_custom_height));
+  metrics.ceramic_area_m2 = s.finish_on ? face * finish_ratio * _finish_side_factor(Json(s.finish_side)) : 0.0;
   metrics.ceramic_order_area_m2 =
-      metrics.ceramic_area_m2 > 0.0 ? metrics.ceramic_area_m2 * (1.0 + finish_waste / 100.0) : 0.0;
-  metrics.ceramic_adhesive_bags = bags_for(finish_on, metrics.ceramic_order_area_m2, adhesive_coverage);
-  metrics.ceramic_finish_label = _masonry_ceramic_finish_label(payload);
+      metrics.ceramic_area_m2 > 0.0 ? metrics.ceramic_area_m2 * (1.0 + s.finish_waste / 100.0) : 0.0;
+  metrics.ceramic_adhesive_bags = bags_for(s.finish_on, metrics.ceramic_order_area_m2, s.finish_coverage_per_bag);
+  metrics.ceramic_finish_label = s.finish_label;
 
-  const double acian_ratio = _height_ratio_for_finish_mode(acian_mode, height, acian_custom_height);
-  const double acian_raw_area = acian_on ? face * acian_ratio * _finish_side_factor(acian_side) : 0.0;
+  const double acian_ratio =
+      _height_ratio_for_finish_mode(Json(s.acian_height_mode), height_value, Json(acian_custom_height));
+  const double acian_raw_area = s.acian_on ? face * acian_ratio * _finish_side_factor(Json(s.acian_side)) : 0.0;
   // Both layers start at the foot of the wall, so they overlap in the lower band, on the
   // sides both cover; acian is not applied under the wall finish.
-  const std::vector<std::string> acian_sides = _finish_side_keys(acian_side);
-  const std::vector<std::string> finish_sides = _finish_side_keys(finish_side_text);
+  const std::vector<std::string> acian_sides = _finish_side_keys(Json(s.acian_side));
+  const std::vector<std::string> finish_sides = _finish_side_keys(Json(s.finish_side));
   const auto overlap_sides = std::count_if(acian_sides.begin(), acian_sides.end(), [&](const std::string& side) {
     return std::find(finish_sides.begin(), finish_sides.end(), side) != finish_sides.end();
   });
-  if (acian_on && finish_on && overlap_sides > 0) {
+  if (s.acian_on && s.finish_on && overlap_sides > 0) {
     metrics.ceramic_overlap_with_acian_m2 =
         face * std::min(acian_ratio, finish_ratio) * static_cast<double>(overlap_sides);
   }
   metrics.acian_area_m2 = non_negative(acian_raw_area - metrics.ceramic_overlap_with_acian_m2);
-  metrics.acian_bags = bags_for(acian_on, metrics.acian_area_m2, acian_coverage);
+  metrics.acian_bags = bags_for(s.acian_on, metrics.acian_area_m2, s.acian_coverage_per_bag);
 
   // Plaster lies under acian and wall finish alike and is never reduced by them.
+  const double instant_coverage = s.plaster_coverage_per_bag;
   metrics.plaster_effective_coverage_per_bag = instant_coverage;
-  metrics.plaster_product_label = product_label;
-  if (plaster_on && metrics.plaster_area_m2 > 0.0) {
-    if (plaster_mode == "conventional_plaster" && plaster_thickness_mm > 0.0) {
-      const ScreedBreakdown layer = floor_screed_breakdown(metrics.plaster_area_m2, plaster_thickness_mm / 10.0,
-                                                           mix_ratio.empty() ? "1:4" : mix_ratio);
+  metrics.plaster_product_label = s.plaster_product_label;
+  if (s.plaster_on && metrics.plaster_area_m2 > 0.0) {
+    if (s.plaster_mode == "conventional_plaster" && s.plaster_thickness_mm > 0.0) {
+      const ScreedBreakdown layer = floor_screed_breakdown(metrics.plaster_area_m2, s.plaster_thickness_mm / 10.0,
+                                                           s.plaster_mix_ratio.empty() ? "1:4" : s.plaster_mix_ratio);
       metrics.plaster_wet_volume_m3 = layer.wet_volume_m3;
       metrics.plaster_sand_m3 = layer.sand_m3;
       metrics.plaster_cement_kg = layer.cement_kg;
       metrics.plaster_cement_bags = layer.cement_bags;
       metrics.plaster_bags = layer.cement_bags;
-    } else if (plaster_mode == "instant_plaster" && instant_coverage > 0.0) {
-      if (plaster_thickness_mm > 0.0 && reference_thickness_mm > 0.0) {
-        metrics.plaster_effective_coverage_per_bag = instant_coverage * reference_thickness_mm / plaster_thickness_mm;
+    } else if (s.plaster_mode == "instant_plaster" && instant_coverage > 0.0) {
+      if (s.plaster_thickness_mm > 0.0 && s.plaster_reference_thickness_mm > 0.0) {
+        metrics.plaster_effective_coverage_per_bag =
+            instant_coverage * s.plaster_reference_thickness_mm / s.plaster_thickness_mm;
       }
       metrics.plaster_instant_bags =
           metrics.plaster_area_m2 / std::max(kMinimumCoverage, metrics.plaster_effective_coverage_per_bag);
@@ -250,31 +278,40 @@ std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows
 
 Json _masonry_segment_finish_override(const Json& payload, long long segment_index) {
   return _masonry_segment_finish_override(
-      payload, _normalize_masonry_finish_assignments(_payload_value(payload, "mwSketchFinishAssignments")),
+      payload, _normalize_masonry_finish_assignments(_payload_value(payload, masonry_keys::sketch_finish_assignments.key)),
       segment_index);
 }
 
-Json _masonry_finish_settings(const Json& payload) {
-  Json settings = Json::object();
-  if (!payload.is_object()) return settings;
-  for (const auto& [key, value] : payload.items()) {
-    if (starts_with(key, "mwPlaster") || starts_with(key, "mwAcian") || starts_with(key, "mwWallFinish") ||
-        starts_with(key, "mwCeramic")) {
-      settings[key] = value;
-    }
-  }
-  return settings;
-}
+namespace {
 
-Json _masonry_segment_finish_override(const Json& payload, const std::map<long long, Json>& assignments,
-                                      long long segment_index) {
+// A segment's own finish, as its assignment row gives it.
+struct SegmentFinish {
+  bool acian_on = false;
+  std::string acian_side;
+  std::string acian_height_mode;
+  double acian_custom_height_m = 0.0;
+  double acian_coverage_per_bag = 0.0;
+  bool finish_on = false;
+  std::string finish_side;
+  std::string finish_height_mode;
+  double finish_custom_height_m = 0.0;
+  std::string template_mark;
+  std::string material;
+  std::string size_label;
+  double waste = 0.0;
+  // A row without its own coverage takes the wall's, read under each name on its own.
+  double ceramic_coverage_per_bag = 0.0;
+  double wall_finish_coverage_per_bag = 0.0;
+};
+
+// Which finish a segment gets: the wall's (no segment has an assignment), none (others
+// have one, it has not), or its own.
+enum class SegmentFinishSource { wall, none, own };
+
+SegmentFinishSource segment_finish(const MasonryWallPayload& payload, const std::map<long long, Json>& assignments,
+                                   long long segment_index, SegmentFinish& own) {
   const auto found = assignments.find(segment_index);
-  if (found == assignments.end()) {
-    if (assignments.empty()) return Json::object();
-    return Json{{"mwAcianEnabled", false},     {"mwCeramicEnabled", false},     {"mwWallFinishEnabled", false},
-                {"mwCeramicMaterial", ""},     {"mwWallFinishMaterial", ""},    {"mwCeramicSizeLabel", ""},
-                {"mwWallFinishSizeLabel", ""}};
-  }
+  if (found == assignments.end()) return assignments.empty() ? SegmentFinishSource::wall : SegmentFinishSource::none;
   const Json& row = found->second;
   auto text = [&](std::string_view field) { return _safe_text(_payload_value(row, field), ""); };
   auto lowered = [&](std::string_view field, std::string_view default_value) {
@@ -283,42 +320,104 @@ Json _masonry_segment_finish_override(const Json& payload, const std::map<long l
   auto number = [&](std::string_view field, double absent_default) {
     return assignment_number(row, field, absent_default, segment_index);
   };
+  own.finish_on = _truth_value(_payload_value(row, "wall_finish_enabled"));
+  own.finish_side = lowered("wall_finish_side", "side_a");
+  own.finish_height_mode = lowered("wall_finish_height_mode", "custom_height");
+  own.finish_custom_height_m = number("wall_finish_custom_height_m", 0.0);
+  own.material = text("wall_finish_material");
+  own.size_label = text("wall_finish_size_label");
+  own.waste = number("wall_finish_waste", 0.0);
+  own.acian_on = _truth_value(_payload_value(row, "acian_enabled"));
+  own.acian_side = lowered("acian_side", "both");
+  own.acian_height_mode = lowered("acian_height_mode", "full_wall");
+  own.acian_custom_height_m = number("acian_custom_height_m", 0.0);
+  own.acian_coverage_per_bag =
+      number("acian_coverage_per_bag", key_number(payload.acian_coverage_per_bag));
+  own.template_mark = text("wall_finish_template_mark");
+  own.ceramic_coverage_per_bag =
+      number("wall_finish_coverage_per_bag", key_number(payload.ceramic_coverage_per_bag));
+  own.wall_finish_coverage_per_bag =
+      number("wall_finish_coverage_per_bag", key_number(payload.wall_finish_coverage_per_bag));
+  return SegmentFinishSource::own;
+}
 
-  const bool finish_on = _truth_value(_payload_value(row, "wall_finish_enabled"));
-  const std::string finish_side = lowered("wall_finish_side", "side_a");
-  const std::string finish_mode = lowered("wall_finish_height_mode", "custom_height");
-  const double finish_height = number("wall_finish_custom_height_m", 0.0);
-  const std::string material = text("wall_finish_material");
-  const std::string size_label = text("wall_finish_size_label");
-  const double waste = number("wall_finish_waste", 0.0);
+}  // namespace
 
-  Json override_keys = Json::object();
-  override_keys["mwAcianEnabled"] = _truth_value(_payload_value(row, "acian_enabled"));
-  override_keys["mwAcianApplySide"] = lowered("acian_side", "both");
-  override_keys["mwAcianHeightMode"] = lowered("acian_height_mode", "full_wall");
-  override_keys["mwAcianCustomHeightM"] = number("acian_custom_height_m", 0.0);
-  override_keys["mwAcianCoveragePerBag"] =
-      number("acian_coverage_per_bag", _safe_float(_payload_value(payload, "mwAcianCoveragePerBag"), 20.0));
-  override_keys["mwCeramicEnabled"] = finish_on;
-  override_keys["mwWallFinishEnabled"] = finish_on;
-  override_keys["mwCeramicApplySide"] = finish_side;
-  override_keys["mwWallFinishApplySide"] = finish_side;
-  override_keys["mwCeramicHeightMode"] = finish_mode;
-  override_keys["mwWallFinishHeightMode"] = finish_mode;
-  override_keys["mwCeramicCustomHeightM"] = finish_height;
-  override_keys["mwWallFinishCustomHeightM"] = finish_height;
-  override_keys["mwWallFinishTemplateMark"] = text("wall_finish_template_mark");
-  override_keys["mwCeramicMaterial"] = material;
-  override_keys["mwWallFinishMaterial"] = material;
-  override_keys["mwCeramicSizeLabel"] = size_label;
-  override_keys["mwWallFinishSizeLabel"] = size_label;
-  override_keys["mwCeramicWaste"] = waste;
-  override_keys["mwWallFinishWaste"] = waste;
-  override_keys["mwCeramicCoveragePerBag"] = number(
-      "wall_finish_coverage_per_bag", _safe_float(_payload_value(payload, "mwCeramicCoveragePerBag"), 4.0));
-  override_keys["mwWallFinishCoveragePerBag"] = number(
-      "wall_finish_coverage_per_bag", _safe_float(_payload_value(payload, "mwWallFinishCoveragePerBag"), 4.0));
-  return override_keys;
+Json _masonry_segment_finish_override(const Json& payload, const std::map<long long, Json>& assignments,
+                                      long long segment_index) {
+  namespace keys = masonry_keys;
+  const MasonryWallPayload wall = MasonryWallPayload::from_json(payload);
+  SegmentFinish own;
+  const SegmentFinishSource source = segment_finish(wall, assignments, segment_index, own);
+  Json written = Json::object();
+  const auto put = [&written](const engine::KeyDescriptor& key, Json value) {
+    written[std::string(key.key)] = std::move(value);
+  };
+  if (source == SegmentFinishSource::wall) return written;
+  if (source == SegmentFinishSource::none) {
+    put(keys::acian_enabled, false);
+    put(keys::ceramic_enabled, false);
+    put(keys::wall_finish_enabled, false);
+    put(keys::ceramic_material, "");
+    put(keys::wall_finish_material, "");
+    put(keys::ceramic_size_label, "");
+    put(keys::wall_finish_size_label, "");
+    return written;
+  }
+  put(keys::acian_enabled, own.acian_on);
+  put(keys::acian_apply_side, own.acian_side);
+  put(keys::acian_height_mode, own.acian_height_mode);
+  put(keys::acian_custom_height, own.acian_custom_height_m);
+  put(keys::acian_coverage_per_bag, own.acian_coverage_per_bag);
+  put(keys::ceramic_enabled, own.finish_on);
+  put(keys::wall_finish_enabled, own.finish_on);
+  put(keys::ceramic_apply_side, own.finish_side);
+  put(keys::wall_finish_apply_side, own.finish_side);
+  put(keys::ceramic_height_mode, own.finish_height_mode);
+  put(keys::wall_finish_height_mode, own.finish_height_mode);
+  put(keys::ceramic_custom_height, own.finish_custom_height_m);
+  put(keys::wall_finish_custom_height, own.finish_custom_height_m);
+  put(keys::wall_finish_template_mark, own.template_mark);
+  put(keys::ceramic_material, own.material);
+  put(keys::wall_finish_material, own.material);
+  put(keys::ceramic_size_label, own.size_label);
+  put(keys::wall_finish_size_label, own.size_label);
+  put(keys::ceramic_waste, own.waste);
+  put(keys::wall_finish_waste, own.waste);
+  put(keys::ceramic_coverage_per_bag, own.ceramic_coverage_per_bag);
+  put(keys::wall_finish_coverage_per_bag, own.wall_finish_coverage_per_bag);
+  return written;
+}
+
+MasonryFinishSettings _masonry_segment_finish_settings(const MasonryFinishSettings& wall_settings,
+                                                       const MasonryWallPayload& payload,
+                                                       const std::map<long long, Json>& assignments,
+                                                       long long segment_index) {
+  MasonryFinishSettings s = wall_settings;
+  SegmentFinish own;
+  switch (segment_finish(payload, assignments, segment_index, own)) {
+    case SegmentFinishSource::wall: break;
+    case SegmentFinishSource::none:
+      s.acian_on = false;
+      s.finish_on = false;
+      s.finish_label = finish_label_of("", "");
+      break;
+    case SegmentFinishSource::own:
+      s.acian_on = own.acian_on;
+      s.acian_side = own.acian_side;
+      s.acian_height_mode = own.acian_height_mode;
+      s.acian_custom_height_m = own.acian_custom_height_m;
+      s.acian_coverage_per_bag = non_negative(own.acian_coverage_per_bag);
+      s.finish_on = own.finish_on;
+      s.finish_side = own.finish_side;
+      s.finish_height_mode = own.finish_height_mode;
+      s.finish_custom_height_m = own.finish_custom_height_m;
+      s.finish_waste = own.waste;
+      s.finish_coverage_per_bag = non_negative(own.wall_finish_coverage_per_bag);
+      s.finish_label = finish_label_of(own.material, own.size_label);
+      break;
+  }
+  return s;
 }
 
 std::string _normalize_masonry_finish_scope(const Json& scope) {
@@ -329,14 +428,14 @@ std::string _normalize_masonry_finish_scope(const Json& scope) {
 
 FinishTargets _resolve_masonry_finish_target_indexes(const Json& payload,
                                                      const std::set<long long>& active_indexes) {
-  const std::string requested = _normalize_masonry_finish_scope(_payload_value(payload, "mwFinishScope"));
+  const std::string requested = _normalize_masonry_finish_scope(_payload_value(payload, masonry_keys::finish_scope.key));
   const std::vector<long long> all_active(active_indexes.begin(), active_indexes.end());
   if (active_indexes.empty()) return {requested, {}, false};
   if (requested == "all_segments") return {requested, all_active, false};
 
-  const Json* list = find_key(payload, "mwFinishSelectedSegmentIndexes");
+  const Json* list = find_key(payload, masonry_keys::finish_selected_segment_indexes.key);
   if (list == nullptr || !list->is_array() || list->empty()) {
-    list = find_key(payload, "mwSketchSelectedSegmentIndices");
+    list = find_key(payload, masonry_keys::sketch_selected_segment_indices.key);
   }
   std::vector<long long> selected;
   if (list != nullptr && list->is_array()) {
@@ -346,7 +445,7 @@ FinishTargets _resolve_masonry_finish_target_indexes(const Json& payload,
     }
   }
   const std::string_view primary_key =
-      has_key(payload, "mwFinishSelectedSegmentIndex") ? "mwFinishSelectedSegmentIndex" : "mwSketchSelectedSegmentIndex";
+      has_key(payload, masonry_keys::finish_selected_segment_index.key) ? masonry_keys::finish_selected_segment_index.key : masonry_keys::sketch_selected_segment_index.key;
   const long long primary = _safe_int(_payload_value(payload, primary_key), -1);
   const bool primary_active = active_indexes.count(primary) != 0;
 

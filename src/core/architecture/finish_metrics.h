@@ -9,11 +9,13 @@
 // whenever it is present, even empty or false; only when it is absent is the older
 // "mwCeramic..." key read.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/json.h"
 
 namespace kalvoro::architecture {
@@ -55,7 +57,39 @@ double _height_ratio_for_finish_mode(const Json& mode, const Json& wall_height_m
 // Material and size label of the wall finish; "Wall Finish" when neither is given.
 std::string _masonry_ceramic_finish_label(const Json& payload);
 
+// The finish settings a wall's payload gives, read once with this module's tolerant rules
+// (texts trimmed and lower-cased, numbers never below 0), for the wall or, with a segment's
+// assignment applied, for one of its segments.
+struct MasonryFinishSettings {
+  bool plaster_on = false;
+  std::string plaster_side = "both";
+  std::string plaster_mode = "conventional_plaster";
+  double plaster_thickness_mm = 15.0;
+  std::string plaster_mix_ratio = "1:4";  // blanks removed; empty stands for "1:4"
+  std::string plaster_product_key = "custom";
+  std::string plaster_product_label;
+  double plaster_coverage_per_bag = 0.0;
+  double plaster_reference_thickness_mm = 0.0;
+  bool acian_on = false;
+  std::string acian_side = "both";
+  std::string acian_height_mode = "full_wall";
+  std::optional<double> acian_custom_height_m;  // none: the wall's height
+  double acian_coverage_per_bag = 20.0;
+  bool finish_on = false;
+  std::string finish_side = "side_a";
+  std::string finish_height_mode = "custom_height";
+  std::optional<double> finish_custom_height_m;  // none: the wall's height, at most 1.8 m
+  double finish_waste = 0.0;
+  double finish_coverage_per_bag = 4.0;
+  std::string finish_label = "Wall Finish";
+};
+
+MasonryFinishSettings _masonry_finish_settings_of(const MasonryWallPayload& payload);
+
 // The metrics of one face of face_area_per_side_m2 on a wall of wall_height_m.
+FinishMetrics _compute_masonry_finish_metrics(const MasonryFinishSettings& settings, double face_area_per_side_m2,
+                                              double wall_height_m);
+// The same for the settings of a payload.
 FinishMetrics _compute_masonry_finish_metrics(const Json& payload, double face_area_per_side_m2,
                                               double wall_height_m);
 
@@ -77,9 +111,11 @@ Json _masonry_segment_finish_override(const Json& payload, long long segment_ind
 Json _masonry_segment_finish_override(const Json& payload, const std::map<long long, Json>& assignments,
                                       long long segment_index);
 
-// The keys of the payload that the finish metrics read (mwPlaster..., mwAcian...,
-// mwWallFinish..., mwCeramic...): a small copy to overlay segment overrides on.
-Json _masonry_finish_settings(const Json& payload);
+// The settings of the segment: the wall's with the segment's assignment over them, by the
+// rule of _masonry_segment_finish_override.
+MasonryFinishSettings _masonry_segment_finish_settings(const MasonryFinishSettings& wall, const MasonryWallPayload& payload,
+                                                       const std::map<long long, Json>& assignments,
+                                                       long long segment_index);
 
 // "all_segments", "selected_segment" or "selected_segments".
 std::string _normalize_masonry_finish_scope(const Json& scope);

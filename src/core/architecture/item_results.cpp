@@ -5,6 +5,7 @@
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
@@ -30,7 +31,8 @@ struct HeaderKeys {
 constexpr HeaderKeys kHeaderKeys[] = {
     {"opening", "Opening", opening_keys::mark.key, opening_keys::mark.text_default, opening_keys::floor.key,
      opening_keys::zone.key, opening_keys::qty.key, "m2"},
-    {"masonry_wall", "Masonry Wall & Wall Finish", "mwMark", "MW", "mwFloor", "mwZone", "mwQty", "m2"},
+    {"masonry_wall", "Masonry Wall & Wall Finish", masonry_keys::mark.key, "MW", masonry_keys::floor.key,
+     masonry_keys::zone.key, masonry_keys::qty.key, "m2"},
     {"ceiling", "Ceiling", ceiling_keys::mark.key, ceiling_keys::mark.text_default, ceiling_keys::floor.key,
      ceiling_keys::zone.key, ceiling_keys::qty.key, "m2"},
     {"paint", "Paint", paint_keys::mark.key, paint_keys::mark.text_default, paint_keys::floor.key, paint_keys::zone.key,
@@ -42,7 +44,7 @@ std::string title_kind(std::string_view element_type, const Json& payload) {
   if (element_type == "opening") return key_text(OpeningPayload::from_json(payload).type);
   if (element_type == "paint") return key_text(PaintPayload::from_json(payload).type);
   if (element_type == "masonry_wall") {
-    return masonry_wall_type_defaults(_payload_value(payload, "mwTypeName")).type_name;
+    return masonry_wall_type_defaults(_payload_value(payload, masonry_keys::type_name.key)).type_name;
   }
   const CeilingPayload ceiling = CeilingPayload::from_json(payload);
   const CeilingSystem system =

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/convert.h"
@@ -20,8 +21,8 @@ std::string whole_mm_text(double mm) { return std::to_string(checked_count(std::
 
 segment::MainColumnSize column_size(const Json& row, const Json& data) {
   return segment::_main_column_size_mm(
-      row, _safe_float(_payload_value(data, "mwMainColumnWidthMm"), segment::kDefaultMainColumnWidthMm),
-      _safe_float(_payload_value(data, "mwMainColumnDepthMm"), segment::kDefaultMainColumnDepthMm));
+      row, _safe_float(_payload_value(data, masonry_keys::main_column_width.key), segment::kDefaultMainColumnWidthMm),
+      _safe_float(_payload_value(data, masonry_keys::main_column_depth.key), segment::kDefaultMainColumnDepthMm));
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ MainColumnRowContributions _main_column_contributions_for_rows(const Json& rows,
   if (!rows.is_array()) return contributions;
   contributions.reserve(rows.size());
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = _require_sketch_row(rows[position], position, "mwSketchMainColumns");
+    const Json& row = _require_sketch_row(rows[position], position, masonry_keys::sketch_main_columns.key.data());
     contributions.push_back(_main_column_contributions_for_row(row, data, segments, nodes));
   }
   return contributions;

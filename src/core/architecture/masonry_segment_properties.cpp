@@ -5,6 +5,7 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/finish_metrics.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_markers.h"
@@ -168,13 +169,13 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
   PropertyPairs rows;
   if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return rows;
   const Json& plaster = input.plaster_defaults;
-  if (truth(plaster, "mwPlasterEnabled", true)) {
+  if (truth(plaster, masonry_keys::plaster_enabled.key.data(), true)) {
     std::vector<std::string> parts;
-    const Json& side = segment::_row_value(plaster, "mwPlasterApplySide");
+    const Json& side = segment::_row_value(plaster, masonry_keys::plaster_apply_side.key);
     parts.push_back(side_text(side.is_null() ? Json("both") : side));
-    parts.push_back(ascii_lower(text_of(plaster, "mwPlasterMode")) == "instant_plaster" ? "Instant Mortar"
+    parts.push_back(ascii_lower(text_of(plaster, masonry_keys::plaster_mode.key.data())) == "instant_plaster" ? "Instant Mortar"
                                                                                          : "Conventional");
-    if (const double thickness = segment::_row_float(plaster, "mwPlasterThicknessMm", 0.0); thickness > 0.0)
+    if (const double thickness = segment::_row_float(plaster, masonry_keys::plaster_thickness_mm.key, 0.0); thickness > 0.0)
       parts.push_back("t " + format_fixed(thickness, 0) + " mm");
     rows.emplace_back("Plaster", join(parts, " | "));
   } else {
@@ -218,13 +219,13 @@ PropertyPairs masonry_segment_finish_metric_rows(const SegmentPropertiesInput& i
   const auto assignments = segment::_finish_assignment_map(input.model.finish_assignments);
   const auto found = assignments.find(segment_index);
   if (found == assignments.end()) return rows;
-  Json payload = input.plaster_defaults.is_object() ? input.plaster_defaults : Json::object();
-  payload["mwSketchFinishAssignments"] = input.model.finish_assignments;
-  Json data = _masonry_finish_settings(payload);
-  const Json override_keys = _masonry_segment_finish_override(payload, segment_index);
-  for (auto it = override_keys.begin(); it != override_keys.end(); ++it) data[it.key()] = it.value();
+  const MasonryWallPayload wall = MasonryWallPayload::from_json(input.plaster_defaults);
+  const MasonryFinishSettings settings =
+      _masonry_segment_finish_settings(_masonry_finish_settings_of(wall), wall,
+                                       _normalize_masonry_finish_assignments(input.model.finish_assignments),
+                                       segment_index);
   const FinishMetrics metrics =
-      _compute_masonry_finish_metrics(data, std::max(0.0, gross_area_m2 - opening_area_m2), height_m);
+      _compute_masonry_finish_metrics(settings, std::max(0.0, gross_area_m2 - opening_area_m2), height_m);
   if (truth(found->second, "acian_enabled", false)) {
     rows.emplace_back("Luas Acian", format_fixed(metrics.acian_area_m2, 2) + " m2");
     rows.emplace_back("Kebutuhan Acian", format_fixed(metrics.acian_bags, 2) + " sak");

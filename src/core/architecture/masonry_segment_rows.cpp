@@ -8,6 +8,7 @@
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
@@ -94,18 +95,19 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
   double total_gross = 0.0;
   for (long long index : own) total_gross += length_of(index) * height_of(index) * qty;
 
-  const Json& openings = _payload_value(data, "mwSketchOpenings");
-  const std::map<long long, Json> columns = rows_by_segment(_payload_value(data, "mwSketchPracticalColumns"),
-                                                            "mwSketchPracticalColumns");
-  const std::map<long long, Json> beams = rows_by_segment(_payload_value(data, "mwSketchPracticalBeams"),
-                                                          "mwSketchPracticalBeams");
-  const Json& main_column_rows = _payload_value(data, "mwSketchMainColumns");
+  const Json& openings = _payload_value(data, masonry_keys::sketch_openings.key);
+  const std::map<long long, Json> columns = rows_by_segment(_payload_value(data, masonry_keys::sketch_practical_columns.key),
+                                                            masonry_keys::sketch_practical_columns.key.data());
+  const std::map<long long, Json> beams = rows_by_segment(_payload_value(data, masonry_keys::sketch_practical_beams.key),
+                                                          masonry_keys::sketch_practical_beams.key.data());
+  const Json& main_column_rows = _payload_value(data, masonry_keys::sketch_main_columns.key);
   const SegmentNodeIndex nodes(segments);
   const MainColumnRowContributions main_contributions =
       _main_column_contributions_for_rows(main_column_rows, data, segments, nodes);
   const std::map<long long, Json> assignments =
-      _normalize_masonry_finish_assignments(_payload_value(data, "mwSketchFinishAssignments"));
-  const Json finish_settings = _masonry_finish_settings(data);
+      _normalize_masonry_finish_assignments(_payload_value(data, masonry_keys::sketch_finish_assignments.key));
+  const MasonryWallPayload wall = MasonryWallPayload::from_json(data);
+  const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
 
   std::vector<SegmentPart> parts;
   parts.reserve(own.size());
@@ -124,9 +126,9 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
         main_column_rows, data, in.wall_height_m, in.wall_qty, segments,
         {.target_segment_index = index, .allowed_segment_indexes = &own_set, .row_contributions = &main_contributions});
     const double openings_area = part.sketch_openings + part.linked_openings;
-    Json settings = finish_settings;
-    settings.update(_masonry_segment_finish_override(data, assignments, index));
-    part.finish = _compute_masonry_finish_metrics(settings, std::max(0.0, part.gross - openings_area), part.height);
+    part.finish = _compute_masonry_finish_metrics(
+        _masonry_segment_finish_settings(finish_settings, wall, assignments, index),
+        std::max(0.0, part.gross - openings_area), part.height);
     part.raw_net = part.gross - openings_area - part.columns.deduct_area_m2 - part.beams.deduct_area_m2 -
                    part.main_columns.deduct_area_m2;
     parts.push_back(std::move(part));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 
@@ -28,10 +29,10 @@ struct Column {
 constexpr Column kColumns[32] = {
     {"segment_mark", "@mark", Form::text},
     {"floor", "@floor", Form::text},
-    {"type_name", "mwTypeName", Form::text},
-    {"length_m", "mwLength", Form::length},
+    {"type_name", masonry_keys::type_name.key.data(), Form::text},
+    {"length_m", masonry_keys::length.key.data(), Form::length},
     {"height_label", "mwComputedHeightLabel", Form::text},
-    {"thickness_m", "mwThickness", Form::length},
+    {"thickness_m", masonry_keys::thickness.key.data(), Form::length},
     {"gross_area_m2", "@area_gross", Form::dp2},
     {"net_area_m2", "@area_net", Form::dp2},
     {"volume_m3", "@volume", Form::dp3},

@@ -108,79 +108,105 @@ Json sketch_member_defaults(const Json& given, const Json& default_map) {
   return given.is_object() && !given.empty() ? given : default_map;
 }
 
+namespace {
+
+// Writes a value of the normalised map under the key's name.
+void put(Json& map, const engine::KeyDescriptor& key, Json value) { map[std::string(key.key)] = std::move(value); }
+
+// A tolerant number of the key, at least the floor; records the key when it was readable.
+double read_key_number(NormalisedSketchMap& out, const engine::KeyDescriptor& key, const Json& value, double fallback,
+                       double floor_value) {
+  return read_number(out, std::string(key.key), value, fallback, floor_value);
+}
+
+}  // namespace
+
 NormalisedSketchMap normalize_sketch_spec_data(const Json& spec_data, double wall_thickness_m) {
+  return normalize_sketch_spec_data(MasonryWallPayload::from_json(spec_data), wall_thickness_m);
+}
+
+NormalisedSketchMap normalize_sketch_spec_data(const MasonryWallPayload& spec, double wall_thickness_m) {
+  namespace keys = masonry_keys;
   NormalisedSketchMap out;
   Json& v = out.values;
-  const std::string type_name = normalize_masonry_wall_type_name(value_or_null(spec_data, "mwTypeName"));
+  const std::string type_name = normalize_masonry_wall_type_name(spec.type_name.stored());
   const WallType wall_type = masonry_wall_type_defaults(type_name);
-  v["mwTypeName"] = type_name;
-  v["mwCoreMaterial"] = find_key(spec_data, "mwCoreMaterial") ? text_of(value_or_null(spec_data, "mwCoreMaterial"))
-                                                              : trimmed(wall_type.core_material);
-  v["mwThickness"] = read_number(out, "mwThickness", value_or_null(spec_data, "mwThickness"), wall_thickness_m,
-                                 kSketchMinimumWallThicknessM);
-  v["mwWaste"] = read_number(out, "mwWaste", value_or_null(spec_data, "mwWaste"), 0.0, 0.0);
-  v["mwCoverageMode"] = text_or(value_or_null(spec_data, "mwCoverageMode"), "system_default");
-  const std::string adhesive_coverage = text_of(value_or_null(spec_data, "mwAdhesiveCoverage"));
+  put(v, keys::type_name, type_name);
+  put(v, keys::core_material,
+      spec.core_material.present() ? text_of(spec.core_material.stored()) : trimmed(wall_type.core_material));
+  put(v, keys::thickness,
+      read_key_number(out, keys::thickness, spec.thickness.stored(), wall_thickness_m, kSketchMinimumWallThicknessM));
+  put(v, keys::waste, read_key_number(out, keys::waste, spec.waste.stored(), 0.0, 0.0));
+  put(v, keys::coverage_mode, text_or(spec.coverage_mode.stored(), "system_default"));
+  const std::string adhesive_coverage = text_of(spec.adhesive_coverage.stored());
   // The first number of the product's text, as the form and the engine read it.
   const double coverage_fallback = _parse_numeric_text(Json(adhesive_coverage), wall_type.coverage_per_bag);
-  v["mwCoveragePerBag"] =
-      read_number(out, "mwCoveragePerBag", value_or_null(spec_data, "mwCoveragePerBag"), coverage_fallback, 0.0);
-  v["mwAdhesiveProduct"] = text_of(value_or_null(spec_data, "mwAdhesiveProduct"));
-  v["mwAdhesiveBrand"] = text_of(value_or_null(spec_data, "mwAdhesiveBrand"));
-  v["mwAdhesiveCoverage"] = adhesive_coverage;
-  v["mwAdhesiveThickness"] = text_of(value_or_null(spec_data, "mwAdhesiveThickness"));
+  put(v, keys::coverage_per_bag,
+      read_key_number(out, keys::coverage_per_bag, spec.coverage_per_bag.stored(), coverage_fallback, 0.0));
+  put(v, keys::adhesive_product, text_of(spec.adhesive_product.stored()));
+  put(v, keys::adhesive_brand, text_of(spec.adhesive_brand.stored()));
+  put(v, keys::adhesive_coverage, adhesive_coverage);
+  put(v, keys::adhesive_thickness, text_of(spec.adhesive_thickness.stored()));
   return out;
 }
 
 NormalisedSketchMap normalize_sketch_plaster_defaults(const Json& plaster) {
+  return normalize_sketch_plaster_defaults(MasonryWallPayload::from_json(plaster));
+}
+
+NormalisedSketchMap normalize_sketch_plaster_defaults(const MasonryWallPayload& plaster) {
+  namespace keys = masonry_keys;
   NormalisedSketchMap out;
   Json& v = out.values;
-  v["mwPlasterEnabled"] =
-      find_key(plaster, "mwPlasterEnabled") ? _truth_value(value_or_null(plaster, "mwPlasterEnabled")) : true;
-  v["mwPlasterApplySide"] = segment::_normalize_finish_side_label(value_or_null(plaster, "mwPlasterApplySide"));
-  v["mwPlasterMode"] = _lower_text(text_or(value_or_null(plaster, "mwPlasterMode"), "conventional_plaster"));
-  v["mwPlasterThicknessMm"] =
-      read_number(out, "mwPlasterThicknessMm", value_or_null(plaster, "mwPlasterThicknessMm"), 15.0, 0.0);
-  std::string mix = text_of(value_or_null(plaster, "mwPlasterMixRatio"));
+  put(v, keys::plaster_enabled,
+      plaster.plaster_enabled.present() ? _truth_value(plaster.plaster_enabled.stored()) : true);
+  put(v, keys::plaster_apply_side, segment::_normalize_finish_side_label(plaster.plaster_apply_side.stored()));
+  put(v, keys::plaster_mode, _lower_text(text_or(plaster.plaster_mode.stored(), "conventional_plaster")));
+  put(v, keys::plaster_thickness_mm,
+      read_key_number(out, keys::plaster_thickness_mm, plaster.plaster_thickness_mm.stored(), 15.0, 0.0));
+  std::string mix = text_of(plaster.plaster_mix_ratio.stored());
   std::erase_if(mix, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-  v["mwPlasterMixRatio"] = mix.empty() ? std::string("1:4") : _lower_text(mix);
-  v["mwPlasterInstantProduct"] = _lower_text(text_or(value_or_null(plaster, "mwPlasterInstantProduct"), "custom"));
-  v["mwPlasterInstantProductLabel"] = text_of(value_or_null(plaster, "mwPlasterInstantProductLabel"));
-  v["mwPlasterCoveragePerBag"] =
-      read_number(out, "mwPlasterCoveragePerBag", value_or_null(plaster, "mwPlasterCoveragePerBag"), 2.0, 0.0);
-  v["mwPlasterReferenceThicknessMm"] = read_number(out, "mwPlasterReferenceThicknessMm",
-                                                   value_or_null(plaster, "mwPlasterReferenceThicknessMm"), 10.0, 0.0);
+  put(v, keys::plaster_mix_ratio, mix.empty() ? std::string("1:4") : _lower_text(mix));
+  put(v, keys::plaster_instant_product, _lower_text(text_or(plaster.plaster_instant_product.stored(), "custom")));
+  put(v, keys::plaster_instant_product_label, text_of(plaster.plaster_instant_product_label.stored()));
+  put(v, keys::plaster_coverage_per_bag,
+      read_key_number(out, keys::plaster_coverage_per_bag, plaster.plaster_coverage_per_bag.stored(), 2.0, 0.0));
+  put(v, keys::plaster_reference_thickness_mm,
+      read_key_number(out, keys::plaster_reference_thickness_mm, plaster.plaster_reference_thickness_mm.stored(), 10.0,
+                      0.0));
   return out;
 }
 
 NormalisedSketchMap normalize_sketch_finish_editor_defaults(const Json& d, double default_wall_height_m) {
+  return normalize_sketch_finish_editor_defaults(MasonryWallPayload::from_json(d), default_wall_height_m);
+}
+
+NormalisedSketchMap normalize_sketch_finish_editor_defaults(const MasonryWallPayload& d, double default_wall_height_m) {
+  namespace keys = masonry_keys;
+  using Setting = WallFinishSetting;
   NormalisedSketchMap out;
   Json& v = out.values;
-  v["mwAcianEnabled"] = _truth_value(value_or_null(d, "mwAcianEnabled"));
-  v["mwAcianApplySide"] = segment::_normalize_finish_side_label(value_or_null(d, "mwAcianApplySide"));
-  v["mwAcianHeightMode"] = _lower_text(text_or(value_or_null(d, "mwAcianHeightMode"), "full_wall"));
-  v["mwAcianCustomHeightM"] = read_number(out, "mwAcianCustomHeightM", value_or_null(d, "mwAcianCustomHeightM"),
-                                          default_wall_height_m, 0.0);
-  v["mwAcianCoveragePerBag"] =
-      read_number(out, "mwAcianCoveragePerBag", value_or_null(d, "mwAcianCoveragePerBag"), 20.0, 0.0);
-  v["mwCeramicEnabled"] = _truth_value(leading_value(d, "mwCeramicEnabled", "mwWallFinishEnabled"));
-  const bool side_present = find_key(d, "mwCeramicApplySide") || find_key(d, "mwWallFinishApplySide");
-  v["mwCeramicApplySide"] =
-      side_present ? segment::_normalize_finish_side_label(leading_value(d, "mwCeramicApplySide", "mwWallFinishApplySide"))
-                   : std::string("side_a");
-  v["mwCeramicHeightMode"] =
-      _lower_text(text_or(leading_value(d, "mwCeramicHeightMode", "mwWallFinishHeightMode"), "custom_height"));
-  v["mwCeramicCustomHeightM"] =
-      read_number(out, "mwCeramicCustomHeightM", leading_value(d, "mwCeramicCustomHeightM", "mwWallFinishCustomHeightM"),
-                  1.5, 0.0);
-  v["mwWallFinishTemplateMark"] = text_of(value_or_null(d, "mwWallFinishTemplateMark"));
-  v["mwWallFinishMaterial"] = text_of(leading_value(d, "mwWallFinishMaterial", "mwCeramicMaterial"));
-  v["mwWallFinishSizeLabel"] = text_of(leading_value(d, "mwWallFinishSizeLabel", "mwCeramicSizeLabel"));
-  v["mwWallFinishWaste"] =
-      read_number(out, "mwWallFinishWaste", leading_value(d, "mwWallFinishWaste", "mwCeramicWaste"), 5.0, 0.0);
-  v["mwWallFinishCoveragePerBag"] =
-      read_number(out, "mwWallFinishCoveragePerBag",
-                  leading_value(d, "mwWallFinishCoveragePerBag", "mwCeramicCoveragePerBag"), 4.0, 0.0);
+  const auto finish = [&d](Setting setting) -> const engine::KeyValue& { return d.finish_as_written(setting); };
+  put(v, keys::acian_enabled, _truth_value(d.acian_enabled.stored()));
+  put(v, keys::acian_apply_side, segment::_normalize_finish_side_label(d.acian_apply_side.stored()));
+  put(v, keys::acian_height_mode, _lower_text(text_or(d.acian_height_mode.stored(), "full_wall")));
+  put(v, keys::acian_custom_height,
+      read_key_number(out, keys::acian_custom_height, d.acian_custom_height.stored(), default_wall_height_m, 0.0));
+  put(v, keys::acian_coverage_per_bag,
+      read_key_number(out, keys::acian_coverage_per_bag, d.acian_coverage_per_bag.stored(), 20.0, 0.0));
+  put(v, keys::ceramic_enabled, _truth_value(finish(Setting::enabled).stored()));
+  const engine::KeyValue& side = finish(Setting::apply_side);
+  put(v, keys::ceramic_apply_side,
+      side.present() ? segment::_normalize_finish_side_label(side.stored()) : std::string("side_a"));
+  put(v, keys::ceramic_height_mode, _lower_text(text_or(finish(Setting::height_mode).stored(), "custom_height")));
+  put(v, keys::ceramic_custom_height,
+      read_key_number(out, keys::ceramic_custom_height, finish(Setting::custom_height).stored(), 1.5, 0.0));
+  put(v, keys::wall_finish_template_mark, text_of(d.wall_finish_template_mark.stored()));
+  put(v, keys::wall_finish_material, text_of(finish(Setting::material).stored()));
+  put(v, keys::wall_finish_size_label, text_of(finish(Setting::size_label).stored()));
+  put(v, keys::wall_finish_waste, read_key_number(out, keys::wall_finish_waste, finish(Setting::waste).stored(), 5.0, 0.0));
+  put(v, keys::wall_finish_coverage_per_bag,
+      read_key_number(out, keys::wall_finish_coverage_per_bag, finish(Setting::coverage).stored(), 4.0, 0.0));
   return out;
 }
 
@@ -191,20 +217,20 @@ struct FinishField {
   const char* row_key;
 };
 constexpr FinishField kFinishFields[] = {
-    {"mwAcianEnabled", "acian_enabled"},
-    {"mwAcianApplySide", "acian_side"},
-    {"mwAcianHeightMode", "acian_height_mode"},
-    {"mwAcianCustomHeightM", "acian_custom_height_m"},
-    {"mwAcianCoveragePerBag", "acian_coverage_per_bag"},
-    {"mwCeramicEnabled", "wall_finish_enabled"},
-    {"mwCeramicApplySide", "wall_finish_side"},
-    {"mwCeramicHeightMode", "wall_finish_height_mode"},
-    {"mwCeramicCustomHeightM", "wall_finish_custom_height_m"},
-    {"mwWallFinishTemplateMark", "wall_finish_template_mark"},
-    {"mwWallFinishMaterial", "wall_finish_material"},
-    {"mwWallFinishSizeLabel", "wall_finish_size_label"},
-    {"mwWallFinishWaste", "wall_finish_waste"},
-    {"mwWallFinishCoveragePerBag", "wall_finish_coverage_per_bag"},
+    {masonry_keys::acian_enabled.key.data(), "acian_enabled"},
+    {masonry_keys::acian_apply_side.key.data(), "acian_side"},
+    {masonry_keys::acian_height_mode.key.data(), "acian_height_mode"},
+    {masonry_keys::acian_custom_height.key.data(), "acian_custom_height_m"},
+    {masonry_keys::acian_coverage_per_bag.key.data(), "acian_coverage_per_bag"},
+    {masonry_keys::ceramic_enabled.key.data(), "wall_finish_enabled"},
+    {masonry_keys::ceramic_apply_side.key.data(), "wall_finish_side"},
+    {masonry_keys::ceramic_height_mode.key.data(), "wall_finish_height_mode"},
+    {masonry_keys::ceramic_custom_height.key.data(), "wall_finish_custom_height_m"},
+    {masonry_keys::wall_finish_template_mark.key.data(), "wall_finish_template_mark"},
+    {masonry_keys::wall_finish_material.key.data(), "wall_finish_material"},
+    {masonry_keys::wall_finish_size_label.key.data(), "wall_finish_size_label"},
+    {masonry_keys::wall_finish_waste.key.data(), "wall_finish_waste"},
+    {masonry_keys::wall_finish_coverage_per_bag.key.data(), "wall_finish_coverage_per_bag"},
 };
 
 bool is_flag(std::string_view key) { return key.ends_with("Enabled"); }
@@ -216,27 +242,27 @@ bool is_text(std::string_view key) {
 }  // namespace
 
 Json finish_assignment_row_from_state(const Json& state, long long segment_index) {
-  auto number = [&state](const char* key, double absent) {
+  auto number = [&state](std::string_view key, double absent) {
     return find_key(state, key) ? segment::_safe_float(value_or_null(state, key), 0.0) : absent;
   };
   Json row = Json::object();
   row["segment_index"] = segment_index;
-  row["acian_enabled"] = _truth_value(value_or_null(state, "mwAcianEnabled"));
-  row["acian_side"] = segment::_normalize_finish_side_label(value_or_null(state, "mwAcianApplySide"));
-  row["acian_height_mode"] = _lower_text(text_or(value_or_null(state, "mwAcianHeightMode"), "full_wall"));
-  row["acian_custom_height_m"] = number("mwAcianCustomHeightM", 0.0);
-  row["acian_coverage_per_bag"] = number("mwAcianCoveragePerBag", 20.0);
-  row["wall_finish_enabled"] = _truth_value(value_or_null(state, "mwCeramicEnabled"));
-  row["wall_finish_side"] = find_key(state, "mwCeramicApplySide")
-                                ? segment::_normalize_finish_side_label(value_or_null(state, "mwCeramicApplySide"))
+  row["acian_enabled"] = _truth_value(value_or_null(state, masonry_keys::acian_enabled.key));
+  row["acian_side"] = segment::_normalize_finish_side_label(value_or_null(state, masonry_keys::acian_apply_side.key));
+  row["acian_height_mode"] = _lower_text(text_or(value_or_null(state, masonry_keys::acian_height_mode.key), "full_wall"));
+  row["acian_custom_height_m"] = number(masonry_keys::acian_custom_height.key, 0.0);
+  row["acian_coverage_per_bag"] = number(masonry_keys::acian_coverage_per_bag.key, 20.0);
+  row["wall_finish_enabled"] = _truth_value(value_or_null(state, masonry_keys::ceramic_enabled.key));
+  row["wall_finish_side"] = find_key(state, masonry_keys::ceramic_apply_side.key)
+                                ? segment::_normalize_finish_side_label(value_or_null(state, masonry_keys::ceramic_apply_side.key))
                                 : std::string("side_a");
-  row["wall_finish_height_mode"] = _lower_text(text_or(value_or_null(state, "mwCeramicHeightMode"), "custom_height"));
-  row["wall_finish_custom_height_m"] = number("mwCeramicCustomHeightM", 0.0);
-  row["wall_finish_template_mark"] = text_of(value_or_null(state, "mwWallFinishTemplateMark"));
-  row["wall_finish_material"] = text_of(value_or_null(state, "mwWallFinishMaterial"));
-  row["wall_finish_size_label"] = text_of(value_or_null(state, "mwWallFinishSizeLabel"));
-  row["wall_finish_waste"] = number("mwWallFinishWaste", 0.0);
-  row["wall_finish_coverage_per_bag"] = number("mwWallFinishCoveragePerBag", 4.0);
+  row["wall_finish_height_mode"] = _lower_text(text_or(value_or_null(state, masonry_keys::ceramic_height_mode.key), "custom_height"));
+  row["wall_finish_custom_height_m"] = number(masonry_keys::ceramic_custom_height.key, 0.0);
+  row["wall_finish_template_mark"] = text_of(value_or_null(state, masonry_keys::wall_finish_template_mark.key));
+  row["wall_finish_material"] = text_of(value_or_null(state, masonry_keys::wall_finish_material.key));
+  row["wall_finish_size_label"] = text_of(value_or_null(state, masonry_keys::wall_finish_size_label.key));
+  row["wall_finish_waste"] = number(masonry_keys::wall_finish_waste.key, 0.0);
+  row["wall_finish_coverage_per_bag"] = number(masonry_keys::wall_finish_coverage_per_bag.key, 4.0);
   return row;
 }
 
@@ -256,7 +282,7 @@ Json finish_state_from_assignment_row(const Json& row, const Json& defaults) {
 }
 
 namespace {
-constexpr const char* kFinishLayerFlags[] = {"mwAcianEnabled", "mwCeramicEnabled"};
+constexpr const char* kFinishLayerFlags[] = {masonry_keys::acian_enabled.key.data(), masonry_keys::ceramic_enabled.key.data()};
 }  // namespace
 
 Json finish_defaults_without_layers(const Json& defaults) {

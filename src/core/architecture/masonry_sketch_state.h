@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/json.h"
 
 namespace kalvoro::architecture {
@@ -42,10 +43,16 @@ struct NormalisedSketchMap {
   std::set<std::string> given;  // keys whose stored value was present and readable
 };
 
+// Each map is read as a masonry payload; a map given as Json is read into one first.
+NormalisedSketchMap normalize_sketch_spec_data(const MasonryWallPayload& spec_data, double wall_thickness_m);
 NormalisedSketchMap normalize_sketch_spec_data(const Json& spec_data, double wall_thickness_m);
+NormalisedSketchMap normalize_sketch_plaster_defaults(const MasonryWallPayload& plaster_defaults);
 NormalisedSketchMap normalize_sketch_plaster_defaults(const Json& plaster_defaults);
-// mwCeramic* leads for the flag, side, height mode and custom height; mwWallFinish* for
-// material, size, waste and coverage.
+// Each wall-finish setting under the name the form writes it first (mwCeramic* for the
+// flag, side, height mode and custom height; mwWallFinish* for material, size, waste and
+// coverage), else under its twin.
+NormalisedSketchMap normalize_sketch_finish_editor_defaults(const MasonryWallPayload& defaults,
+                                                            double default_wall_height_m);
 NormalisedSketchMap normalize_sketch_finish_editor_defaults(const Json& defaults, double default_wall_height_m);
 
 // The finish editor's state (its fourteen mw* keys) and a FinishAssignmentRow of one segment.

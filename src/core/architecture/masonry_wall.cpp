@@ -12,6 +12,7 @@
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
 #include "core/architecture/masonry_segment_rows.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
@@ -25,11 +26,13 @@ constexpr double kMinimumModuleSideM = 0.01;
 constexpr double kEqualHeightTolerance = 1e-6;
 
 // The rows of the list on the given segments.
-Json rows_on(const Json& rows, const char* list_key, const std::set<long long>& segments) {
+Json rows_on(const engine::KeyValue& list, const std::set<long long>& segments) {
   Json kept = Json::array();
+  const Json& rows = list.stored();
   if (!rows.is_array()) return kept;
+  const std::string list_key(list.key());
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const Json& row = _require_sketch_row(rows[position], position, list_key);
+    const Json& row = _require_sketch_row(rows[position], position, list_key.c_str());
     if (segments.count(_safe_int(_payload_value(row, "segment_index"), -1)) != 0) kept.push_back(row);
   }
   return kept;
@@ -56,17 +59,18 @@ void write_practical_keys(Json& data, const char* prefix, const PracticalMemberM
 
 ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const OpeningLookup& openings) {
   ArchitectureItemResult result = architecture_result_header("masonry_wall", payload);
-  const WallType type = masonry_wall_type_defaults(_payload_value(payload, "mwTypeName"));
+  const MasonryWallPayload wall = MasonryWallPayload::from_json(payload);
+  const WallType type = masonry_wall_type_defaults(wall.type_name.stored());
   const long long qty = result.qty;
   const double multiplier = static_cast<double>(qty);
-  const std::string source = _lower_text(_safe_text(_payload_value(payload, "mwGeometrySource"), "manual"));
+  const std::string source = _lower_text(_safe_text(wall.geometry_source.stored(), "manual"));
   const std::string& mark = result.mark;
 
   const MasonrySketchSummary summary = _masonry_sketch_summary(payload, mark);
-  const double manual_length = _safe_float(_payload_value(payload, "mwLength"), 0.0);
-  const double height = _safe_float(_payload_value(payload, "mwHeight"), 0.0);
-  const double thickness = _safe_float(_payload_value(payload, "mwThickness"), 0.0);
-  const double waste = _percent_factor(_payload_value(payload, "mwWaste"), 0.0);
+  const double manual_length = _safe_float(wall.length.stored(), 0.0);
+  const double height = _safe_float(wall.height.stored(), 0.0);
+  const double thickness = _safe_float(wall.thickness.stored(), 0.0);
+  const double waste = _percent_factor(wall.waste.stored(), 0.0);
 
   const Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
   const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, mark);
@@ -88,31 +92,31 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   const double sketch_openings = summary.opening_area_m2 * multiplier;
 
   const PracticalMemberMetrics columns = _practical_column_metrics_for_rows(
-      rows_on(_payload_value(payload, "mwSketchPracticalColumns"), "mwSketchPracticalColumns", own_set), payload,
+      rows_on(wall.sketch_practical_columns, own_set), payload,
       height, qty, segments);
   const PracticalMemberMetrics beams = _practical_beam_metrics_for_rows(
-      rows_on(_payload_value(payload, "mwSketchPracticalBeams"), "mwSketchPracticalBeams", own_set), payload, height,
+      rows_on(wall.sketch_practical_beams, own_set), payload, height,
       qty, segments);
   const MainColumnMetrics main_columns = _main_column_metrics_for_rows(
-      _payload_value(payload, "mwSketchMainColumns"), payload, height, qty, segments, {.allowed_segment_indexes = &own_set});
+      wall.sketch_main_columns.stored(), payload, height, qty, segments, {.allowed_segment_indexes = &own_set});
 
   const double opening_area = linked_openings + sketch_openings;
   const double face = std::max(0.0, gross - opening_area);
   const double net = std::max(0.0, gross - opening_area - columns.deduct_area_m2 - beams.deduct_area_m2 -
                                        main_columns.deduct_area_m2);
   const double volume = net * thickness;
-  FinishMetrics finish = _compute_masonry_finish_metrics(payload, face, height);
+  FinishMetrics finish = _compute_masonry_finish_metrics(_masonry_finish_settings_of(wall), face, height);
 
   const double module_area =
-      std::max(kMinimumModuleSideM, _safe_float(_payload_value(payload, "mwModuleWidth"), type.module_width)) *
-      std::max(kMinimumModuleSideM, _safe_float(_payload_value(payload, "mwModuleHeight"), type.module_height));
-  const double layer_factor = std::max(1.0, _safe_float(_payload_value(payload, "mwLayerFactor"), type.layer_factor));
+      std::max(kMinimumModuleSideM, _safe_float(wall.module_width.stored(), type.module_width)) *
+      std::max(kMinimumModuleSideM, _safe_float(wall.module_height.stored(), type.module_height));
+  const double layer_factor = std::max(1.0, _safe_float(wall.layer_factor.stored(), type.layer_factor));
   const double blocks = net / module_area * layer_factor * waste;
-  const double mortar_coefficient = _safe_float(_payload_value(payload, "mwMortarCoeff"), type.mortar_coeff);
+  const double mortar_coefficient = _safe_float(wall.mortar_coeff.stored(), type.mortar_coeff);
   const double mortar = net * mortar_coefficient * layer_factor * waste;
   const double coverage = std::max(
-      0.0, _safe_float(_payload_value(payload, "mwCoveragePerBag"),
-                       _parse_numeric_text(_payload_value(payload, "mwAdhesiveCoverage"), type.coverage_per_bag)));
+      0.0, _safe_float(wall.coverage_per_bag.stored(),
+                       _parse_numeric_text(wall.adhesive_coverage.stored(), type.coverage_per_bag)));
   const double adhesive_bags = coverage > 0.0 ? net * layer_factor * waste / coverage : 0.0;
 
   Json segment_rows = Json::array();
@@ -133,7 +137,7 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
                   .resolved_type_name = type.type_name});
   }
 
-  const std::string requested_scope = _normalize_masonry_finish_scope(_payload_value(payload, "mwFinishScope"));
+  const std::string requested_scope = _normalize_masonry_finish_scope(wall.finish_scope.stored());
   FinishTargets targets{"all_segments", own, false};
   std::vector<std::string> target_codes;
   std::string target_label = "All segments in mark";
@@ -159,8 +163,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
 
   Json& data = result.data;
   if (!data.is_object()) data = Json::object();
-  data["mwTypeName"] = type.type_name;
-  data["mwGeometrySource"] = source;
+  data[std::string(masonry_keys::type_name.key)] = type.type_name;
+  data[std::string(masonry_keys::geometry_source.key)] = source;
   data["mwComputedSketchSegmentCount"] = summary.segment_count;
   data["mwComputedSketchLengthM"] = summary.total_length_m;
   data["mwComputedSketchGrossAreaM2"] = summary.gross_area_m2 * multiplier;
@@ -170,7 +174,7 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   data["mwComputedSketchHeightMinM"] = summary.height_min_m;
   data["mwComputedSketchHeightMaxM"] = summary.height_max_m;
   data["mwComputedHeightLabel"] = height_label;
-  data["mwLayerFactor"] = layer_factor;
+  data[std::string(masonry_keys::layer_factor.key)] = layer_factor;
   data["mwComputedBlockCount"] = blocks;
   data["mwComputedMortarNeed"] = mortar;
   data["mwComputedCoveragePerBag"] = coverage;

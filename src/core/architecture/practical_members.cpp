@@ -6,6 +6,7 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/convert.h"
@@ -36,13 +37,13 @@ struct MemberKeys {
   bool runs_along_segment;  // a beam; a column runs up its segment
 };
 
-constexpr MemberKeys kColumnKeys{"mwSketchPracticalColumns", "mwPracticalConcrete", "mwPracticalMainBarCount",
-                                 "mwPracticalMainDiaMm", "mwPracticalStirrupDiaMm", "mwPracticalStirrupSpacingMm",
-                                 "mwPracticalColumnWidthMm", "mwPracticalColumnDepthMm", "mwPracticalWiremesh", false};
-constexpr MemberKeys kBeamKeys{"mwSketchPracticalBeams", "mwPracticalBeamConcrete", "mwPracticalBeamMainBarCount",
-                               "mwPracticalBeamMainDiaMm", "mwPracticalBeamStirrupDiaMm",
-                               "mwPracticalBeamStirrupSpacingMm", "mwPracticalBeamWidthMm", "mwPracticalBeamDepthMm",
-                               "mwPracticalBeamWiremesh", true};
+constexpr MemberKeys kColumnKeys{masonry_keys::sketch_practical_columns.key.data(), masonry_keys::practical_concrete.key.data(), masonry_keys::practical_main_bar_count.key.data(),
+                                 masonry_keys::practical_main_dia.key.data(), masonry_keys::practical_stirrup_dia.key.data(), masonry_keys::practical_stirrup_spacing.key.data(),
+                                 masonry_keys::practical_column_width.key.data(), masonry_keys::practical_column_depth.key.data(), masonry_keys::practical_wiremesh.key.data(), false};
+constexpr MemberKeys kBeamKeys{masonry_keys::sketch_practical_beams.key.data(), masonry_keys::practical_beam_concrete.key.data(), masonry_keys::practical_beam_main_bar_count.key.data(),
+                               masonry_keys::practical_beam_main_dia.key.data(), masonry_keys::practical_beam_stirrup_dia.key.data(),
+                               masonry_keys::practical_beam_stirrup_spacing.key.data(), masonry_keys::practical_beam_width.key.data(), masonry_keys::practical_beam_depth.key.data(),
+                               masonry_keys::practical_beam_wiremesh.key.data(), true};
 
 double setting(const Json& data, const char* key, double default_value) {
   return _safe_float(_payload_value(data, key), default_value);

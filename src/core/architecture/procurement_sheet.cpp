@@ -6,6 +6,7 @@
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/text.h"
@@ -76,7 +77,7 @@ double item_value(const ArchitectureItemResult& item, std::string_view key) {
 }
 
 void add_wall(ProjectTotals& totals, const ArchitectureItemResult& wall) {
-  const std::string payload_type = _safe_text(_payload_value(wall.data, "mwTypeName"), "AAC Block");
+  const std::string payload_type = _safe_text(_payload_value(wall.data, masonry_keys::type_name.key), "AAC Block");
   _visit_masonry_sources(wall, [&](const Json& source, bool segment) {
     const std::string type = segment ? _safe_text(_payload_value(source, "type_name"), payload_type) : payload_type;
     totals.blocks_by_type[type] += _masonry_quantity(source, segment, {"block_count", "mwComputedBlockCount"});

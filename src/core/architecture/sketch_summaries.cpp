@@ -5,6 +5,7 @@
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr rows::SegmentRowReading kMasonryChainReading{.other_directions = rows::OtherDirections::run_right,
                                                        .length = rows::SegmentLength::arc,
                                                        .rows_not_maps = rows::RowsNotMaps::fail,
-                                                       .list_key = "mwSketchSegments"};
+                                                       .list_key = masonry_keys::sketch_segments.key};
 
 const Json& row_list(const Json& payload, std::string_view key) {
   static const Json none = Json::array();
@@ -53,13 +54,13 @@ long long member_count(const Json& rows, const char* list_key, const std::set<lo
 }  // namespace
 
 double _masonry_fallback_height(const Json& payload) {
-  const double height = _safe_float(_payload_value(payload, "mwHeight"), 0.0);
+  const double height = _safe_float(_payload_value(payload, masonry_keys::height.key), 0.0);
   return std::max(kMinimumSegmentHeightM, height > 0.0 ? height : kDefaultMasonryWallHeightM);
 }
 
 Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
   Json segments = Json::array();
-  const Json& stored = _payload_value(payload, "mwSketchSegments");
+  const Json& stored = _payload_value(payload, masonry_keys::sketch_segments.key);
   for (const rows::PlacedSegment& placed : rows::place_segment_chain(stored, kMasonryChainReading)) {
     Json row = stored[placed.position];
     rows::write_placement(row, placed);
@@ -108,7 +109,7 @@ double _segment_sketch_opening_area(const Json& openings, long long index) {
   double area = 0.0;
   if (!openings.is_array()) return area;
   for (std::size_t position = 0; position < openings.size(); ++position) {
-    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
+    const Json& row = _require_sketch_row(openings[position], position, masonry_keys::sketch_openings.key.data());
     if (_safe_int(_payload_value(row, "segment_index"), -1) == index) area += opening_row_area(row);
   }
   return area;
@@ -149,21 +150,21 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
     summary.height_max_m = std::max(summary.height_max_m, height);
   }
 
-  const Json& openings = row_list(payload, "mwSketchOpenings");
+  const Json& openings = row_list(payload, masonry_keys::sketch_openings.key);
   for (std::size_t position = 0; position < openings.size(); ++position) {
-    const Json& row = _require_sketch_row(openings[position], position, "mwSketchOpenings");
+    const Json& row = _require_sketch_row(openings[position], position, masonry_keys::sketch_openings.key.data());
     if (on_active(row, active)) summary.opening_area_m2 += opening_row_area(row);
   }
-  summary.practical_column_count = member_count(row_list(payload, "mwSketchPracticalColumns"),
-                                                "mwSketchPracticalColumns", active);
-  summary.practical_beam_count = member_count(row_list(payload, "mwSketchPracticalBeams"),
-                                              "mwSketchPracticalBeams", active);
+  summary.practical_column_count = member_count(row_list(payload, masonry_keys::sketch_practical_columns.key),
+                                                masonry_keys::sketch_practical_columns.key.data(), active);
+  summary.practical_beam_count = member_count(row_list(payload, masonry_keys::sketch_practical_beams.key),
+                                              masonry_keys::sketch_practical_beams.key.data(), active);
 
   // A column on a node shared with another mark's segment counts for both marks.
-  const Json& columns = row_list(payload, "mwSketchMainColumns");
+  const Json& columns = row_list(payload, masonry_keys::sketch_main_columns.key);
   const SegmentNodeIndex nodes(segments);
   for (std::size_t position = 0; position < columns.size(); ++position) {
-    const Json& row = _require_sketch_row(columns[position], position, "mwSketchMainColumns");
+    const Json& row = _require_sketch_row(columns[position], position, masonry_keys::sketch_main_columns.key.data());
     const auto contributions = _main_column_contributions_for_row(row, payload, segments, nodes);
     if (std::any_of(contributions.begin(), contributions.end(),
                     [&](const MainColumnContribution& c) { return active.count(c.segment_index) != 0; })) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/wall_finish_payload.h"
 #include "core/common/text.h"
 #include "ui/architecture/architecture_main_window.h"
@@ -26,16 +27,17 @@ std::string trimmed(const Json& payload, std::string_view key) {
   return payload.contains(key) ? trim(text_of(payload[key])) : std::string();
 }
 
-// The value of the first key the payload holds (whatever its value), else the fallback.
-Json present_or(const Json& payload, const char* first, const char* second, Json fallback) {
-  if (payload.contains(first)) return payload[first];
-  if (payload.contains(second)) return payload[second];
-  return fallback;
+// The value a masonry payload holds under the key, else the fallback.
+Json present_or(const engine::KeyValue& value, Json fallback) { return value.present() ? value.stored() : fallback; }
+
+std::string trimmed(const engine::KeyValue& value) {
+  return value.present() ? trim(text_of(value.stored())) : std::string();
 }
 
-std::string first_non_empty(const Json& payload, const char* first, const char* second) {
-  std::string value = trimmed(payload, first);
-  return value.empty() ? trimmed(payload, second) : value;
+// The mwWallFinish text, else the mwCeramic one when that is empty.
+std::string first_non_empty(const engine::KeyValue& first, const engine::KeyValue& second) {
+  std::string value = trimmed(first);
+  return value.empty() ? trimmed(second) : value;
 }
 
 bool truthy(const Json& value) {
@@ -45,8 +47,8 @@ bool truthy(const Json& value) {
   return false;
 }
 
-bool masonry_finish_enabled(const Json& payload) {
-  return truthy(present_or(payload, "mwWallFinishEnabled", "mwCeramicEnabled", false));
+bool masonry_finish_enabled(const architecture::MasonryWallPayload& payload) {
+  return truthy(present_or(payload.finish_as_stored(architecture::WallFinishSetting::enabled), false));
 }
 
 std::string joined_finish(const std::string& material, const std::string& size_label) {
@@ -55,10 +57,12 @@ std::string joined_finish(const std::string& material, const std::string& size_l
 }
 
 // A masonry row; a stored item fills the defaults that a family template leaves absent.
-Json masonry_row(const Json& payload, const std::string& mark, bool stored) {
+Json masonry_row(const architecture::MasonryWallPayload& payload, const std::string& mark, bool stored) {
+  using Setting = architecture::WallFinishSetting;
   const auto absent_or = [stored](Json fallback) { return stored ? std::move(fallback) : Json(); };
-  const std::string material = first_non_empty(payload, "mwWallFinishMaterial", "mwCeramicMaterial");
-  const std::string size_label = first_non_empty(payload, "mwWallFinishSizeLabel", "mwCeramicSizeLabel");
+  const auto setting = [&payload](Setting name) -> const engine::KeyValue& { return payload.finish_as_stored(name); };
+  const std::string material = first_non_empty(payload.wall_finish_material, payload.ceramic_material);
+  const std::string size_label = first_non_empty(payload.wall_finish_size_label, payload.ceramic_size_label);
   const std::string finish = joined_finish(material, size_label);
   std::string display = mark;
   if (stored) display = mark + " | " + (finish.empty() ? std::string("Wall Finish") : finish);
@@ -67,14 +71,13 @@ Json masonry_row(const Json& payload, const std::string& mark, bool stored) {
       {"template_mark", mark},
       {"display", display},
       {"enabled", true},
-      {"apply_side", present_or(payload, "mwWallFinishApplySide", "mwCeramicApplySide", absent_or("side_a"))},
-      {"height_mode", present_or(payload, "mwWallFinishHeightMode", "mwCeramicHeightMode", absent_or("custom_height"))},
-      {"custom_height_m", present_or(payload, "mwWallFinishCustomHeightM", "mwCeramicCustomHeightM", absent_or(1.8))},
+      {"apply_side", present_or(setting(Setting::apply_side), absent_or("side_a"))},
+      {"height_mode", present_or(setting(Setting::height_mode), absent_or("custom_height"))},
+      {"custom_height_m", present_or(setting(Setting::custom_height), absent_or(1.8))},
       {"material", material},
       {"size_label", size_label},
-      {"waste", present_or(payload, "mwWallFinishWaste", "mwCeramicWaste", absent_or(0.0))},
-      {"coverage_per_bag",
-       present_or(payload, "mwWallFinishCoveragePerBag", "mwCeramicCoveragePerBag", absent_or(""))},
+      {"waste", present_or(setting(Setting::waste), absent_or(0.0))},
+      {"coverage_per_bag", present_or(setting(Setting::coverage), absent_or(""))},
   };
 }
 
@@ -110,8 +113,9 @@ Json ArchitectureMainWindow::_list_saved_wall_finish_sources() const {
     const Json& data = item.data;
     if (!data.is_object()) continue;
     if (type == "masonry_wall") {
-      const Json row = masonry_row(data, trimmed(data, "mwMark"), true);
-      const bool offered = masonry_finish_enabled(data) || !row["material"].get<std::string>().empty() ||
+      const architecture::MasonryWallPayload masonry = architecture::MasonryWallPayload::from_json(data);
+      const Json row = masonry_row(masonry, trimmed(masonry.mark), true);
+      const bool offered = masonry_finish_enabled(masonry) || !row["material"].get<std::string>().empty() ||
                            !row["size_label"].get<std::string>().empty();
       if (offered && !row["template_mark"].get<std::string>().empty()) rows.push_back(row);
     } else if (type == "wall_finish") {
@@ -130,9 +134,11 @@ Json ArchitectureMainWindow::_list_masonry_wall_finish_family_templates() const 
   std::set<std::string> marks;
   if (const auto masonry = all.find("masonry_wall"); masonry != all.end() && masonry->is_object()) {
     for (const auto& [family, payload] : masonry->items()) {
-      if (!payload.is_object() || !masonry_finish_enabled(payload)) continue;
+      if (!payload.is_object()) continue;
+      const architecture::MasonryWallPayload masonry = architecture::MasonryWallPayload::from_json(payload);
+      if (!masonry_finish_enabled(masonry)) continue;
       const std::string mark = trim(family);
-      rows.push_back(masonry_row(payload, mark, false));
+      rows.push_back(masonry_row(masonry, mark, false));
       marks.insert(mark);
     }
   }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/architecture/architecture_section_helpers.h"
@@ -115,48 +116,53 @@ void MasonryWallForm::build_form(QVBoxLayout* layout) {
   mwSystemGroup->hide();
   mwFinishGroup->hide();
 
-  const std::vector<std::pair<QString, QWidget*>> fields{
-      {"mwMark", mwMark},
-      {"mwFloor", mwFloor},
-      {"mwTypeName", mwTypeName},
-      {"mwCoreMaterial", mwCoreMaterial},
-      {"mwAdhesiveProduct", mwAdhesiveProduct},
-      {"mwModuleHeight", mwModuleHeight},
-      {"mwCoveragePerBag", mwCoveragePerBag},
-      {"mwCoverageManualCheck", mwCoverageManualCheck},
-      {"mwModuleWidth", mwModuleWidth},
-      {"mwThickness", mwThickness},
-      {"mwWaste", mwWaste},
-      {"mwHeight", mwHeight},
-      {"mwLength", mwLength},
-      {"mwGeometrySource", mwGeometrySource},
-      {"mwFinishScope", mwFinishScope},
-      {"mwPlasterEnabled", mwPlasterEnabled},
-      {"mwPlasterApplySide", mwPlasterApplySide},
-      {"mwPlasterMode", mwPlasterMode},
-      {"mwPlasterThicknessMm", mwPlasterThicknessMm},
-      {"mwPlasterMixRatio", mwPlasterMixRatio},
-      {"mwPlasterInstantProduct", mwPlasterInstantProduct},
-      {"mwPlasterCoveragePerBag", mwPlasterCoveragePerBag},
-      {"mwAcianEnabled", mwAcianEnabled},
-      {"mwAcianApplySide", mwAcianApplySide},
-      {"mwAcianHeightMode", mwAcianHeightMode},
-      {"mwAcianCustomHeightM", mwAcianCustomHeightM},
-      {"mwAcianCoveragePerBag", mwAcianCoveragePerBag},
-      {"mwCeramicEnabled", mwCeramicEnabled},
-      {"mwCeramicApplySide", mwCeramicApplySide},
-      {"mwCeramicHeightMode", mwCeramicHeightMode},
-      {"mwCeramicCustomHeightM", mwCeramicCustomHeightM},
-      {"mwWallFinishTemplate", mwWallFinishTemplate},
-      {"mwCeramicWaste", mwCeramicWaste},
-      {"mwCeramicMaterial", mwCeramicMaterial},
-      {"mwCeramicSizeLabel", mwCeramicSizeLabel},
-      {"mwCeramicCoveragePerBag", mwCeramicCoveragePerBag},
+  namespace keys = architecture::masonry_keys;
+  const auto bind = [this](const engine::KeyDescriptor& key, QWidget* widget) {
+    widget->setObjectName(to_qstring(key.key));
+    register_field(key, widget);
   };
-  for (const auto& [name, widget] : fields) {
+  // Two holders stand for a key they do not hold: the coverage mode and the template mark
+  // are derived from them.
+  const auto bind_holder = [this](const char* name, QWidget* widget) {
     widget->setObjectName(name);
     register_field(name, widget);
-  }
+  };
+  bind(keys::mark, mwMark);
+  bind(keys::floor, mwFloor);
+  bind(keys::type_name, mwTypeName);
+  bind(keys::core_material, mwCoreMaterial);
+  bind(keys::adhesive_product, mwAdhesiveProduct);
+  bind(keys::module_height, mwModuleHeight);
+  bind(keys::coverage_per_bag, mwCoveragePerBag);
+  bind_holder("mwCoverageManualCheck", mwCoverageManualCheck);
+  bind(keys::module_width, mwModuleWidth);
+  bind(keys::thickness, mwThickness);
+  bind(keys::waste, mwWaste);
+  bind(keys::height, mwHeight);
+  bind(keys::length, mwLength);
+  bind(keys::geometry_source, mwGeometrySource);
+  bind(keys::finish_scope, mwFinishScope);
+  bind(keys::plaster_enabled, mwPlasterEnabled);
+  bind(keys::plaster_apply_side, mwPlasterApplySide);
+  bind(keys::plaster_mode, mwPlasterMode);
+  bind(keys::plaster_thickness_mm, mwPlasterThicknessMm);
+  bind(keys::plaster_mix_ratio, mwPlasterMixRatio);
+  bind(keys::plaster_instant_product, mwPlasterInstantProduct);
+  bind(keys::plaster_coverage_per_bag, mwPlasterCoveragePerBag);
+  bind(keys::acian_enabled, mwAcianEnabled);
+  bind(keys::acian_apply_side, mwAcianApplySide);
+  bind(keys::acian_height_mode, mwAcianHeightMode);
+  bind(keys::acian_custom_height, mwAcianCustomHeightM);
+  bind(keys::acian_coverage_per_bag, mwAcianCoveragePerBag);
+  bind(keys::ceramic_enabled, mwCeramicEnabled);
+  bind(keys::ceramic_apply_side, mwCeramicApplySide);
+  bind(keys::ceramic_height_mode, mwCeramicHeightMode);
+  bind(keys::ceramic_custom_height, mwCeramicCustomHeightM);
+  bind_holder("mwWallFinishTemplate", mwWallFinishTemplate);
+  bind(keys::ceramic_waste, mwCeramicWaste);
+  bind(keys::ceramic_material, mwCeramicMaterial);
+  bind(keys::ceramic_size_label, mwCeramicSizeLabel);
+  bind(keys::ceramic_coverage_per_bag, mwCeramicCoveragePerBag);
 
   _connect_fields();
 

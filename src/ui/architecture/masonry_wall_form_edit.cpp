@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/architecture/masonry_wall_form_fields.h"
 
@@ -25,9 +26,8 @@ constexpr int kSketchGroupEditHeight = 154;
 
 // One entry of a member's defaults: the stored key, else the held entry, else the fixed
 // default when that leaves nothing, an empty text or 0.
-Json member_number(const Json& data, std::string_view key, const Json& held, std::string_view entry, double fixed,
-                   bool whole) {
-  const Json& stored = segment::_row_value(data, key);
+Json member_number(const engine::KeyValue& key, const Json& held, std::string_view entry, double fixed, bool whole) {
+  const Json& stored = key.stored();
   const Json& source = given(stored) ? stored : segment::_row_value(held, entry);
   double value = segment::_safe_float(source, 0.0);
   if (whole) value = std::trunc(value);
@@ -36,29 +36,29 @@ Json member_number(const Json& data, std::string_view key, const Json& held, std
   return value;
 }
 
-Json member_defaults(const Json& data, const std::string& lead, const Json& held, double length) {
-  const std::string infix = lead == "mwPractical" ? "Column" : "";
+Json member_defaults(const architecture::MasonryWallPayload& stored, const architecture::PracticalMemberDefaultKeys& keys,
+                     const Json& held) {
   Json defaults = held.is_object() ? held : Json::object();
-  defaults["length_m"] = member_number(data, lead + "LengthM", held, "length_m", length, false);
-  defaults["width_mm"] = member_number(data, lead + infix + "WidthMm", held, "width_mm", 100, true);
-  defaults["depth_mm"] = member_number(data, lead + infix + "DepthMm", held, "depth_mm", 150, true);
-  const Json& concrete = segment::_row_value(data, lead + "Concrete");
+  defaults["length_m"] = member_number(stored.*keys.length, held, "length_m", keys.fallback_length_m, false);
+  defaults["width_mm"] = member_number(stored.*keys.width, held, "width_mm", 100, true);
+  defaults["depth_mm"] = member_number(stored.*keys.depth, held, "depth_mm", 150, true);
+  const Json& concrete = (stored.*keys.concrete).stored();
   const Json& held_concrete = segment::_row_value(held, "concrete");
   defaults["concrete"] = given(concrete) ? concrete : given(held_concrete) ? held_concrete : Json("K225");
-  defaults["main_bar_count"] = member_number(data, lead + "MainBarCount", held, "main_bar_count", 4, true);
-  defaults["main_dia_mm"] = member_number(data, lead + "MainDiaMm", held, "main_dia_mm", 8, true);
-  defaults["stirrup_dia_mm"] = member_number(data, lead + "StirrupDiaMm", held, "stirrup_dia_mm", 6, true);
-  defaults["stirrup_spacing_mm"] = member_number(data, lead + "StirrupSpacingMm", held, "stirrup_spacing_mm", 200, true);
-  const Json& wiremesh = segment::_row_value(data, lead + "Wiremesh");
+  defaults["main_bar_count"] = member_number(stored.*keys.main_bar_count, held, "main_bar_count", 4, true);
+  defaults["main_dia_mm"] = member_number(stored.*keys.main_dia, held, "main_dia_mm", 8, true);
+  defaults["stirrup_dia_mm"] = member_number(stored.*keys.stirrup_dia, held, "stirrup_dia_mm", 6, true);
+  defaults["stirrup_spacing_mm"] = member_number(stored.*keys.stirrup_spacing, held, "stirrup_spacing_mm", 200, true);
+  const Json& wiremesh = (stored.*keys.wiremesh).stored();
   defaults["wiremesh"] = !wiremesh.is_null() ? to_bool(wiremesh, false) : to_bool(segment::_row_value(held, "wiremesh"), false);
   return defaults;
 }
 
 // A box read from metres: a missing key keeps it; anything else present (also null or
 // unreadable) counts as metres, 0 giving the minimum.
-void load_length(QDoubleSpinBox* box, const Json& data, std::string_view key, long long minimum_mm) {
-  if (!data.contains(std::string(key))) return;
-  box->setValue(static_cast<double>(segment::_mm_value_from_m(data[std::string(key)], minimum_mm)));
+void load_length(QDoubleSpinBox* box, const engine::KeyValue& key, long long minimum_mm) {
+  if (!key.present()) return;
+  box->setValue(static_cast<double>(segment::_mm_value_from_m(key.stored(), minimum_mm)));
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void load_length(QDoubleSpinBox* box, const Json& data, std::string_view key, lo
 bool MasonryWallForm::has_pending_edit_changes() const { return has_pending_changes(); }
 
 void MasonryWallForm::load_saved_item_for_edit(long long item_id, const Json& data) {
-  enter_edit(item_id, trimmed(segment::_row_value(data, "mwMark")));
+  enter_edit(item_id, trimmed(segment::_row_value(data, architecture::masonry_keys::mark.key)));
   _load_stored_payload(data.is_object() ? data : Json::object());
 }
 
@@ -103,94 +103,103 @@ void MasonryWallForm::restore_draft_data(const Json& data) { restore_draft_throu
 // ---- the stored-item reader --------------------------------------------------------------------
 
 void MasonryWallForm::_load_stored_payload(const Json& data) {
-  const auto value = [&data](std::string_view key) -> const Json& { return segment::_row_value(data, key); };
-  mwMark->setText(to_qstring(to_text(value("mwMark"))));
-  mwFloor->setText(to_qstring(to_text(value("mwFloor"))));
-  _set_combo_to_data(mwTypeName, to_qstring(architecture::normalize_masonry_wall_type_name(value("mwTypeName"))));
+  using architecture::WallFinishSetting;
+  namespace keys = architecture::masonry_keys;
+  const architecture::MasonryWallPayload stored = architecture::MasonryWallPayload::from_json(data);
+  mwMark->setText(to_qstring(to_text(stored.mark.stored())));
+  mwFloor->setText(to_qstring(to_text(stored.floor.stored())));
+  _set_combo_to_data(mwTypeName, to_qstring(architecture::normalize_masonry_wall_type_name(stored.type_name.stored())));
   _apply_type_defaults();
-  set_text(mwCoreMaterial, value("mwCoreMaterial"));
-  load_length(mwModuleWidth, data, "mwModuleWidth", 50);
-  load_length(mwModuleHeight, data, "mwModuleHeight", 50);
+  set_text(mwCoreMaterial, stored.core_material.stored());
+  load_length(mwModuleWidth, stored.module_width, 50);
+  load_length(mwModuleHeight, stored.module_height, 50);
   // A stored 0 is the item's own coefficient.
-  if (given(value("mwMortarCoeff"))) _legacy_mortar_coeff = segment::_safe_float(value("mwMortarCoeff"), _legacy_mortar_coeff);
-  if (data.contains("mwAdhesiveProduct") || data.contains("mwAdhesiveBrand")) {
-    _select_material_product(mwAdhesiveProduct, trimmed(value("mwAdhesiveProduct")), trimmed(value("mwAdhesiveBrand")));
+  if (given(stored.mortar_coeff.stored())) {
+    _legacy_mortar_coeff = segment::_safe_float(stored.mortar_coeff.stored(), _legacy_mortar_coeff);
+  }
+  if (stored.adhesive_product.present() || stored.adhesive_brand.present()) {
+    _select_material_product(mwAdhesiveProduct, trimmed(stored.adhesive_product.stored()),
+                             trimmed(stored.adhesive_brand.stored()));
     _update_material_info();
   }
-  const QString coverage_mode = trimmed(value("mwCoverageMode")).toLower();
-  mwCoverageManualCheck->setChecked(coverage_mode == "manual" ||
-                                    (coverage_mode.isEmpty() && given(value("mwCoveragePerBag"))));
-  if (given(value("mwCoveragePerBag"))) {
-    set_number(mwCoveragePerBag, value("mwCoveragePerBag"));
+  const QString coverage_mode = trimmed(stored.coverage_mode.stored()).toLower();
+  const Json& coverage = stored.coverage_per_bag.stored();
+  mwCoverageManualCheck->setChecked(coverage_mode == "manual" || (coverage_mode.isEmpty() && given(coverage)));
+  if (given(coverage)) {
+    set_number(mwCoveragePerBag, coverage);
     _refresh_coverage_mode_ui();
   }
-  mwLength->setValue(static_cast<double>(segment::_mm_value_from_m(value("mwLength"), 0)));
-  load_length(mwHeight, data, "mwHeight", 100);
-  load_length(mwThickness, data, "mwThickness", 50);
-  set_number(mwWaste, value("mwWaste"));
-  set_flag(mwPlasterEnabled, value("mwPlasterEnabled"));
-  set_choice(mwPlasterApplySide, value("mwPlasterApplySide"));
-  set_choice(mwPlasterMode, value("mwPlasterMode"));
-  set_number(mwPlasterThicknessMm, value("mwPlasterThicknessMm"));
-  set_choice(mwPlasterMixRatio, value("mwPlasterMixRatio"));
-  set_choice(mwPlasterInstantProduct, value("mwPlasterInstantProduct"));
-  set_number(mwPlasterCoveragePerBag, value("mwPlasterCoveragePerBag"));
-  set_flag(mwAcianEnabled, value("mwAcianEnabled"));
-  set_choice(mwAcianApplySide, value("mwAcianApplySide"));
-  set_choice(mwAcianHeightMode, value("mwAcianHeightMode"));
-  load_length(mwAcianCustomHeightM, data, "mwAcianCustomHeightM", 0);
-  set_number(mwAcianCoveragePerBag, value("mwAcianCoveragePerBag"));
-  set_flag(mwCeramicEnabled, first_present(data, "mwWallFinishEnabled", "mwCeramicEnabled"));
-  set_choice(mwCeramicApplySide, first_present(data, "mwWallFinishApplySide", "mwCeramicApplySide"));
-  set_choice(mwCeramicHeightMode, first_present(data, "mwWallFinishHeightMode", "mwCeramicHeightMode"));
-  if (data.contains("mwWallFinishCustomHeightM")) {
-    load_length(mwCeramicCustomHeightM, data, "mwWallFinishCustomHeightM", 0);
-  } else {
-    load_length(mwCeramicCustomHeightM, data, "mwCeramicCustomHeightM", 0);
-  }
+  mwLength->setValue(static_cast<double>(segment::_mm_value_from_m(stored.length.stored(), 0)));
+  load_length(mwHeight, stored.height, 100);
+  load_length(mwThickness, stored.thickness, 50);
+  set_number(mwWaste, stored.waste.stored());
+  set_flag(mwPlasterEnabled, stored.plaster_enabled.stored());
+  set_choice(mwPlasterApplySide, stored.plaster_apply_side.stored());
+  set_choice(mwPlasterMode, stored.plaster_mode.stored());
+  set_number(mwPlasterThicknessMm, stored.plaster_thickness_mm.stored());
+  set_choice(mwPlasterMixRatio, stored.plaster_mix_ratio.stored());
+  set_choice(mwPlasterInstantProduct, stored.plaster_instant_product.stored());
+  set_number(mwPlasterCoveragePerBag, stored.plaster_coverage_per_bag.stored());
+  set_flag(mwAcianEnabled, stored.acian_enabled.stored());
+  set_choice(mwAcianApplySide, stored.acian_apply_side.stored());
+  set_choice(mwAcianHeightMode, stored.acian_height_mode.stored());
+  load_length(mwAcianCustomHeightM, stored.acian_custom_height, 0);
+  set_number(mwAcianCoveragePerBag, stored.acian_coverage_per_bag.stored());
+  const auto finish = [&stored](WallFinishSetting setting) -> const engine::KeyValue& {
+    return stored.finish_as_stored(setting);
+  };
+  set_flag(mwCeramicEnabled, finish(WallFinishSetting::enabled).stored());
+  set_choice(mwCeramicApplySide, finish(WallFinishSetting::apply_side).stored());
+  set_choice(mwCeramicHeightMode, finish(WallFinishSetting::height_mode).stored());
+  load_length(mwCeramicCustomHeightM, finish(WallFinishSetting::custom_height), 0);
   {
     // The stored finish values win over the template they were taken from.
     const QSignalBlocker blocker(mwWallFinishTemplate);
-    set_choice(mwWallFinishTemplate, value("mwWallFinishTemplateMark"));
+    set_choice(mwWallFinishTemplate, stored.wall_finish_template_mark.stored());
   }
-  if (const Json& material = first_present(data, "mwWallFinishMaterial", "mwCeramicMaterial"); given(material)) {
+  if (const Json& material = finish(WallFinishSetting::material).stored(); given(material)) {
     _set_wall_finish_material_text(trimmed(material));
   }
-  set_text(mwCeramicSizeLabel, first_present(data, "mwWallFinishSizeLabel", "mwCeramicSizeLabel"));
-  set_number(mwCeramicWaste, first_present(data, "mwWallFinishWaste", "mwCeramicWaste"));
-  set_number(mwCeramicCoveragePerBag, first_present(data, "mwWallFinishCoveragePerBag", "mwCeramicCoveragePerBag"));
-  set_choice(mwFinishScope, value("mwFinishScope"));
+  set_text(mwCeramicSizeLabel, finish(WallFinishSetting::size_label).stored());
+  set_number(mwCeramicWaste, finish(WallFinishSetting::waste).stored());
+  set_number(mwCeramicCoveragePerBag, finish(WallFinishSetting::coverage).stored());
+  set_choice(mwFinishScope, stored.finish_scope.stored());
 
   // The sketch.
-  QString context = trimmed(value("mwSketchSegmentPrefix"));
-  if (context.isEmpty()) context = trimmed(value("mwMark"));
+  QString context = trimmed(stored.sketch_segment_prefix.stored());
+  if (context.isEmpty()) context = trimmed(stored.mark.stored());
   if (context.isEmpty()) context = _current_sketch_mark();
   if (context.isEmpty()) context = "MW";
   _sketch_segment_prefix = context;
-  _sketch_segments = segment::_backfill_segment_base_marks(_object_rows_of(data, "mwSketchSegments"), to_utf8(context));
-  _sketch_openings = _object_rows_of(data, "mwSketchOpenings");
-  _sketch_practical_columns = _object_rows_of(data, "mwSketchPracticalColumns");
-  _sketch_practical_beams = _object_rows_of(data, "mwSketchPracticalBeams");
-  _sketch_main_columns = _object_rows_of(data, "mwSketchMainColumns");
-  _sketch_finish_assignments = _object_rows_of(data, "mwSketchFinishAssignments");
+  _sketch_segments = segment::_backfill_segment_base_marks(_object_rows_of(data, keys::sketch_segments.key), to_utf8(context));
+  _sketch_openings = _object_rows_of(data, keys::sketch_openings.key);
+  _sketch_practical_columns = _object_rows_of(data, keys::sketch_practical_columns.key);
+  _sketch_practical_beams = _object_rows_of(data, keys::sketch_practical_beams.key);
+  _sketch_main_columns = _object_rows_of(data, keys::sketch_main_columns.key);
+  _sketch_finish_assignments = _object_rows_of(data, keys::sketch_finish_assignments.key);
 
-  set_workspace_material_database_rows(value("mwWorkspaceMaterialDatabaseRows"));
+  set_workspace_material_database_rows(stored.workspace_material_rows.stored());
   WorkspaceMaterialRows inferred = _workspace_material_database_rows_from_assignments();
   if (auto seed = _workspace_material_database_seed_row()) inferred.push_back(*seed);
   if (!inferred.empty()) _merge_workspace_material_database_rows(inferred);
 
+  // The sketch's own selection keys, else the finish scope's.
+  const auto either = [](const engine::KeyValue& first, const engine::KeyValue& second) -> const Json& {
+    return first.present() ? first.stored() : second.stored();
+  };
   const long long count = static_cast<long long>(_sketch_segments.size());
   _selected_sketch_segment_index = static_cast<int>(segment::_safe_index(
-      first_present(data, "mwSketchSelectedSegmentIndex", "mwFinishSelectedSegmentIndex"), -1));
+      either(stored.sketch_selected_segment_index, stored.finish_selected_segment_index), -1));
   _selected_sketch_segment_indices =
-      held_selection(first_present(data, "mwSketchSelectedSegmentIndices", "mwFinishSelectedSegmentIndexes"),
+      held_selection(either(stored.sketch_selected_segment_indices, stored.finish_selected_segment_indexes),
                      _selected_sketch_segment_index, count);
 
-  _practical_column_defaults = member_defaults(data, "mwPractical", _practical_column_defaults, 3.0);
-  _practical_beam_defaults = member_defaults(data, "mwPracticalBeam", _practical_beam_defaults, 1.0);
+  _practical_column_defaults =
+      member_defaults(stored, architecture::PRACTICAL_COLUMN_DEFAULT_KEYS, _practical_column_defaults);
+  _practical_beam_defaults = member_defaults(stored, architecture::PRACTICAL_BEAM_DEFAULT_KEYS, _practical_beam_defaults);
   Json main = _main_column_defaults.is_object() ? _main_column_defaults : Json::object();
-  main["width_mm"] = member_number(data, "mwMainColumnWidthMm", _main_column_defaults, "width_mm", 300, true);
-  main["depth_mm"] = member_number(data, "mwMainColumnDepthMm", _main_column_defaults, "depth_mm", 600, true);
+  main["width_mm"] = member_number(stored.main_column_width, _main_column_defaults, "width_mm", 300, true);
+  main["depth_mm"] = member_number(stored.main_column_depth, _main_column_defaults, "depth_mm", 600, true);
   _main_column_defaults = main;
 
   _update_material_info();

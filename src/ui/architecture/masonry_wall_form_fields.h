@@ -27,13 +27,6 @@ inline double metres(const QDoubleSpinBox* box) { return segment::_length_input_
 
 inline QString trimmed(const Json& value) { return to_qstring(to_text(value)).trimmed(); }
 
-// The payload's value under the first key when the payload has it (whatever it holds),
-// else under the second.
-inline const Json& first_present(const Json& payload, std::string_view key, std::string_view alternate) {
-  if (payload.contains(std::string(key))) return payload[std::string(key)];
-  return segment::_row_value(payload, alternate);
-}
-
 // Present and, as text, not blank.
 inline bool given(const Json& value) {
   if (value.is_null()) return false;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "ui/architecture/masonry_wall_form.h"
@@ -41,7 +42,7 @@ DrawingNoteRows MasonryWallForm::_masonry_sketch_info_rows() {
   const auto text = [&data](std::string_view key) { return trimmed(segment::_row_value(data, key)); };
 
   const QString mark = _current_sketch_mark();
-  QString type_name = text("mwTypeName");
+  QString type_name = text(architecture::masonry_keys::type_name.key);
   if (type_name.isEmpty()) type_name = mwTypeName->currentText().trimmed();
   if (type_name.isEmpty()) type_name = "Masonry Wall & Wall Finish";
   const QString descriptor = QString("%1 | t%2 mm").arg(type_name, _mm_text_from_m(Json(metres(mwThickness))));
@@ -79,7 +80,7 @@ DrawingNoteRows MasonryWallForm::_masonry_sketch_info_rows() {
     details.emplace_back("Face / Side", fixed(face, 2) + " m2");
   }
   if (const double plaster = number("mwComputedPlasterAreaM2"); plaster > 0.0) {
-    const bool instant = text("mwPlasterMode").toLower() == "instant_plaster";
+    const bool instant = text(architecture::masonry_keys::plaster_mode.key).toLower() == "instant_plaster";
     details.emplace_back("Plaster", instant ? QString("%1 m2 | %2 sak")
                                                   .arg(fixed(plaster, 2), fixed(number("mwComputedPlasterInstantBags"), 2))
                                             : QString("Area %1 m2 | Semen %2 sak | Pasir %3 m3")

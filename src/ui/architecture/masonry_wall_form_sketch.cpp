@@ -91,40 +91,42 @@ MasonrySketchOptions MasonryWallForm::_sketch_workspace_options() {
   options.practical_defaults = _practical_column_defaults;
   options.practical_beam_defaults = _practical_beam_defaults;
   options.main_column_defaults = _main_column_defaults;
-  options.spec_data = Json{{"mwTypeName", to_utf8(values.type_name)},
-                           {"mwCoreMaterial", to_utf8(values.core_material.trimmed())},
-                           {"mwThickness", metres(mwThickness)},
-                           {"mwWaste", values.waste},
-                           {"mwCoverageMode", values.coverage_manual ? "manual" : "system_default"},
-                           {"mwCoveragePerBag", values.coverage_per_bag},
-                           {"mwAdhesiveProduct", product_text("product_name")},
-                           {"mwAdhesiveBrand", product_text("brand")},
-                           {"mwAdhesiveCoverage", product_text("coverage")},
-                           {"mwAdhesiveThickness", product_text("thickness")}};
-  options.plaster_defaults =
-      Json{{"mwPlasterEnabled", values.plaster_enabled},
-           {"mwPlasterApplySide", to_utf8(values.plaster_side)},
-           {"mwPlasterMode", to_utf8(values.plaster_mode)},
-           {"mwPlasterThicknessMm", values.plaster_thickness_mm},
-           {"mwPlasterMixRatio", to_utf8(values.plaster_mix_ratio)},
-           {"mwPlasterInstantProduct", to_utf8(values.plaster_instant_product)},
-           {"mwPlasterInstantProductLabel", to_utf8(values.plaster_instant_product_label.trimmed())},
-           {"mwPlasterCoveragePerBag", values.plaster_coverage_per_bag},
-           {"mwPlasterReferenceThicknessMm", masonry_plaster_reference_thickness_mm(values.plaster_instant_product)}};
-  options.finish_editor_defaults = Json{{"mwAcianEnabled", values.acian_enabled},
-                                        {"mwAcianApplySide", to_utf8(values.acian_side)},
-                                        {"mwAcianHeightMode", to_utf8(values.acian_height_mode)},
-                                        {"mwAcianCustomHeightM", metres(mwAcianCustomHeightM)},
-                                        {"mwAcianCoveragePerBag", values.acian_coverage_per_bag},
-                                        {"mwCeramicEnabled", values.ceramic_enabled},
-                                        {"mwCeramicApplySide", to_utf8(values.ceramic_side)},
-                                        {"mwCeramicHeightMode", to_utf8(values.ceramic_height_mode)},
-                                        {"mwCeramicCustomHeightM", metres(mwCeramicCustomHeightM)},
-                                        {"mwWallFinishTemplateMark", to_utf8(values.template_mark)},
-                                        {"mwWallFinishMaterial", to_utf8(values.wall_finish_material)},
-                                        {"mwWallFinishSizeLabel", to_utf8(values.wall_finish_size_label)},
-                                        {"mwWallFinishWaste", values.wall_finish_waste},
-                                        {"mwWallFinishCoveragePerBag", values.wall_finish_coverage_per_bag}};
+  architecture::MasonryWallPayload& spec = options.spec_data;
+  spec.type_name.set(to_utf8(values.type_name));
+  spec.core_material.set(to_utf8(values.core_material.trimmed()));
+  spec.thickness.set(metres(mwThickness));
+  spec.waste.set(values.waste);
+  spec.coverage_mode.set(values.coverage_manual ? "manual" : "system_default");
+  spec.coverage_per_bag.set(values.coverage_per_bag);
+  spec.adhesive_product.set(product_text("product_name"));
+  spec.adhesive_brand.set(product_text("brand"));
+  spec.adhesive_coverage.set(product_text("coverage"));
+  spec.adhesive_thickness.set(product_text("thickness"));
+  architecture::MasonryWallPayload& plaster = options.plaster_defaults;
+  plaster.plaster_enabled.set(values.plaster_enabled);
+  plaster.plaster_apply_side.set(to_utf8(values.plaster_side));
+  plaster.plaster_mode.set(to_utf8(values.plaster_mode));
+  plaster.plaster_thickness_mm.set(values.plaster_thickness_mm);
+  plaster.plaster_mix_ratio.set(to_utf8(values.plaster_mix_ratio));
+  plaster.plaster_instant_product.set(to_utf8(values.plaster_instant_product));
+  plaster.plaster_instant_product_label.set(to_utf8(values.plaster_instant_product_label.trimmed()));
+  plaster.plaster_coverage_per_bag.set(values.plaster_coverage_per_bag);
+  plaster.plaster_reference_thickness_mm.set(masonry_plaster_reference_thickness_mm(values.plaster_instant_product));
+  architecture::MasonryWallPayload& finish = options.finish_editor_defaults;
+  finish.acian_enabled.set(values.acian_enabled);
+  finish.acian_apply_side.set(to_utf8(values.acian_side));
+  finish.acian_height_mode.set(to_utf8(values.acian_height_mode));
+  finish.acian_custom_height.set(metres(mwAcianCustomHeightM));
+  finish.acian_coverage_per_bag.set(values.acian_coverage_per_bag);
+  finish.ceramic_enabled.set(values.ceramic_enabled);
+  finish.ceramic_apply_side.set(to_utf8(values.ceramic_side));
+  finish.ceramic_height_mode.set(to_utf8(values.ceramic_height_mode));
+  finish.ceramic_custom_height.set(metres(mwCeramicCustomHeightM));
+  finish.wall_finish_template_mark.set(to_utf8(values.template_mark));
+  finish.wall_finish_material.set(to_utf8(values.wall_finish_material));
+  finish.wall_finish_size_label.set(to_utf8(values.wall_finish_size_label));
+  finish.wall_finish_waste.set(values.wall_finish_waste);
+  finish.wall_finish_coverage_per_bag.set(values.wall_finish_coverage_per_bag);
   options.finish_assignments = segment::_copy_rows(_sketch_finish_assignments);
   options.material_rows = product_rows_json(_material_rows);
   options.wall_finish_template_rows = _wall_finish_template_rows;
@@ -151,55 +153,60 @@ void MasonryWallForm::_apply_sketch_payload(const Json& payload) {
   if (!incoming_mark.isEmpty()) mwMark->setText(incoming_mark);
   if (!incoming_floor.isEmpty() || payload.contains("floor")) mwFloor->setText(incoming_floor);
 
-  if (const Json& type = segment::_row_value(payload, "mwTypeName"); given(type)) {
+  using architecture::WallFinishSetting;
+  const architecture::MasonryWallPayload fields = architecture::MasonryWallPayload::from_json(payload);
+  if (const Json& type = fields.type_name.stored(); given(type)) {
     _set_combo_to_data(mwTypeName, to_qstring(architecture::normalize_masonry_wall_type_name(type)));
     _apply_type_defaults();
   }
 
-  const auto value = [&payload](std::string_view key) -> const Json& { return segment::_row_value(payload, key); };
-  set_text(mwCoreMaterial, value("mwCoreMaterial"));
-  set_length(mwThickness, value("mwThickness"), 50);
-  set_number(mwWaste, value("mwWaste"));
-  if (given(value("mwCoverageMode"))) {
-    mwCoverageManualCheck->setChecked(trimmed(value("mwCoverageMode")).toLower() == "manual");
+  set_text(mwCoreMaterial, fields.core_material.stored());
+  set_length(mwThickness, fields.thickness.stored(), 50);
+  set_number(mwWaste, fields.waste.stored());
+  if (given(fields.coverage_mode.stored())) {
+    mwCoverageManualCheck->setChecked(trimmed(fields.coverage_mode.stored()).toLower() == "manual");
   }
-  set_number(mwCoveragePerBag, value("mwCoveragePerBag"));
-  const QString product = trimmed(value("mwAdhesiveProduct"));
-  const QString brand = trimmed(value("mwAdhesiveBrand"));
+  set_number(mwCoveragePerBag, fields.coverage_per_bag.stored());
+  const QString product = trimmed(fields.adhesive_product.stored());
+  const QString brand = trimmed(fields.adhesive_brand.stored());
   if (!product.isEmpty() || !brand.isEmpty()) {
     _select_material_product(mwAdhesiveProduct, product, brand);
     _update_material_info();
   }
-  set_flag(mwPlasterEnabled, value("mwPlasterEnabled"));
-  set_choice(mwPlasterApplySide, value("mwPlasterApplySide"));
-  set_choice(mwPlasterMode, value("mwPlasterMode"));
-  set_choice(mwPlasterMixRatio, value("mwPlasterMixRatio"));
-  set_choice(mwPlasterInstantProduct, value("mwPlasterInstantProduct"));
-  set_number(mwPlasterThicknessMm, value("mwPlasterThicknessMm"));
-  set_number(mwPlasterCoveragePerBag, value("mwPlasterCoveragePerBag"));
-  set_flag(mwAcianEnabled, value("mwAcianEnabled"));
-  set_choice(mwAcianApplySide, value("mwAcianApplySide"));
-  set_choice(mwAcianHeightMode, value("mwAcianHeightMode"));
-  set_length(mwAcianCustomHeightM, value("mwAcianCustomHeightM"), 0);
-  set_number(mwAcianCoveragePerBag, value("mwAcianCoveragePerBag"));
-  set_flag(mwCeramicEnabled, first_present(payload, "mwCeramicEnabled", "mwWallFinishEnabled"));
-  set_choice(mwCeramicApplySide, first_present(payload, "mwCeramicApplySide", "mwWallFinishApplySide"));
-  set_choice(mwCeramicHeightMode, first_present(payload, "mwCeramicHeightMode", "mwWallFinishHeightMode"));
-  set_length(mwCeramicCustomHeightM, first_present(payload, "mwCeramicCustomHeightM", "mwWallFinishCustomHeightM"), 0);
+  set_flag(mwPlasterEnabled, fields.plaster_enabled.stored());
+  set_choice(mwPlasterApplySide, fields.plaster_apply_side.stored());
+  set_choice(mwPlasterMode, fields.plaster_mode.stored());
+  set_choice(mwPlasterMixRatio, fields.plaster_mix_ratio.stored());
+  set_choice(mwPlasterInstantProduct, fields.plaster_instant_product.stored());
+  set_number(mwPlasterThicknessMm, fields.plaster_thickness_mm.stored());
+  set_number(mwPlasterCoveragePerBag, fields.plaster_coverage_per_bag.stored());
+  set_flag(mwAcianEnabled, fields.acian_enabled.stored());
+  set_choice(mwAcianApplySide, fields.acian_apply_side.stored());
+  set_choice(mwAcianHeightMode, fields.acian_height_mode.stored());
+  set_length(mwAcianCustomHeightM, fields.acian_custom_height.stored(), 0);
+  set_number(mwAcianCoveragePerBag, fields.acian_coverage_per_bag.stored());
+  const auto finish = [&fields](WallFinishSetting setting) -> const Json& {
+    return fields.finish_as_written(setting).stored();
+  };
+  set_flag(mwCeramicEnabled, finish(WallFinishSetting::enabled));
+  set_choice(mwCeramicApplySide, finish(WallFinishSetting::apply_side));
+  set_choice(mwCeramicHeightMode, finish(WallFinishSetting::height_mode));
+  set_length(mwCeramicCustomHeightM, finish(WallFinishSetting::custom_height), 0);
   {
     // The workspace hands back the template's mark together with the values the user
     // kept or changed after choosing it: the template does not run over them again.
     const QSignalBlocker blocker(mwWallFinishTemplate);
-    set_choice(mwWallFinishTemplate, value("mwWallFinishTemplateMark"));
+    set_choice(mwWallFinishTemplate, fields.wall_finish_template_mark.stored());
   }
-  if (const Json& material = first_present(payload, "mwWallFinishMaterial", "mwCeramicMaterial"); given(material)) {
+  if (const Json& material = finish(WallFinishSetting::material); given(material)) {
     _set_wall_finish_material_text(trimmed(material));
   }
-  set_text(mwCeramicSizeLabel, first_present(payload, "mwWallFinishSizeLabel", "mwCeramicSizeLabel"));
-  set_number(mwCeramicWaste, first_present(payload, "mwWallFinishWaste", "mwCeramicWaste"));
-  set_number(mwCeramicCoveragePerBag, first_present(payload, "mwWallFinishCoveragePerBag", "mwCeramicCoveragePerBag"));
+  set_text(mwCeramicSizeLabel, finish(WallFinishSetting::size_label));
+  set_number(mwCeramicWaste, finish(WallFinishSetting::waste));
+  set_number(mwCeramicCoveragePerBag, finish(WallFinishSetting::coverage));
 
-  // The sketch rows.
+  // The sketch rows, under the workspace's own keys.
+  const auto value = [&payload](std::string_view key) -> const Json& { return segment::_row_value(payload, key); };
   QString stamp = trimmed(value("segment_prefix"));
   if (stamp.isEmpty()) stamp = incoming_mark;
   if (stamp.isEmpty()) stamp = _current_sketch_mark();
@@ -210,10 +217,12 @@ void MasonryWallForm::_apply_sketch_payload(const Json& payload) {
   _sketch_practical_beams = copied_rows(payload, "practical_beams");
   _sketch_main_columns = copied_rows(payload, "main_columns");
   const Json& assignments = value("finish_assignments");
-  _sketch_finish_assignments = object_rows(assignments.is_array() ? assignments : value("mwSketchFinishAssignments"));
+  _sketch_finish_assignments =
+      object_rows(assignments.is_array() ? assignments : fields.sketch_finish_assignments.stored());
 
   // The item's material rows.
-  const Json& given_rows = first_present(payload, "workspace_material_db_rows", "mwWorkspaceMaterialDatabaseRows");
+  const Json& given_rows = payload.contains("workspace_material_db_rows") ? payload["workspace_material_db_rows"]
+                                                                         : fields.workspace_material_rows.stored();
   if (given_rows.is_array() && !given_rows.empty()) set_workspace_material_database_rows(given_rows);
   WorkspaceMaterialRows inferred = _workspace_material_database_rows_from_assignments();
   if (auto seed = _workspace_material_database_seed_row()) inferred.push_back(*seed);
@@ -323,7 +332,9 @@ MasonryFormValues MasonryWallForm::_form_values() const {
 
 Json MasonryWallForm::get_data() {
   _sync_sketch_mark_context();
-  return build_masonry_payload(_form_values(), *this, _compute_sketch_summary(), _editing_item_id);
+  architecture::MasonryWallPayload fields;
+  collect_fields(fields);
+  return build_masonry_payload(std::move(fields), _form_values(), *this, _compute_sketch_summary(), _editing_item_id);
 }
 
 bool MasonryWallForm::validate() {

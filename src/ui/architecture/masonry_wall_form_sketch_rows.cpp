@@ -141,113 +141,87 @@ double masonry_plaster_reference_thickness_mm(const QString& product_key) {
   return architecture::plaster_instant_product_defaults(utf8(product_key.trimmed())).reference_thickness_mm;
 }
 
-Json build_masonry_payload(const MasonryFormValues& v, const MasonrySketchHold& sketch,
-                           const MasonrySketchSummary& summary, std::optional<long long> edit_item_id) {
-  const auto metres = [](double mm) { return segment::_length_input_to_m(Json(mm)); };
+Json build_masonry_payload(architecture::MasonryWallPayload payload, const MasonryFormValues& v,
+                           const MasonrySketchHold& sketch, const MasonrySketchSummary& summary,
+                           std::optional<long long> edit_item_id) {
+  using architecture::WallFinishSetting;
   const auto adhesive = [&v](const char* key) { return utf8(v.adhesive_row.value(key).toString()); };
   const std::vector<int> selected =
       _masonry_selected_segment_indexes(sketch._selected_sketch_segment_indices, sketch._selected_sketch_segment_index,
                                         sketch._sketch_segments.is_array() ? static_cast<int>(sketch._sketch_segments.size()) : 0);
   const QString prefix = sketch._sketch_segment_prefix.isEmpty() ? v.mark : sketch._sketch_segment_prefix;
-  const std::string material = utf8(v.wall_finish_material);
-  const std::string size = utf8(v.wall_finish_size_label);
+  const Json selection = index_list(selected);
 
-  Json p = Json::object();
-  p["mwMark"] = utf8(v.mark.trimmed());
-  p["mwFloor"] = utf8(v.floor.trimmed());
-  p["mwZone"] = "";
-  p["mwQty"] = 1;
-  p["mwTypeName"] = architecture::normalize_masonry_wall_type_name(Json(utf8(v.type_name)));
-  p["mwCoreMaterial"] = utf8(v.core_material.trimmed());
-  p["mwModuleWidth"] = metres(v.module_width_mm);
-  p["mwModuleHeight"] = metres(v.module_height_mm);
-  p["mwMortarCoeff"] = v.mortar_coeff;
-  p["mwCoverageMode"] = v.coverage_manual ? "manual" : "system_default";
-  p["mwCoveragePerBag"] = v.coverage_per_bag;
-  p["mwGeometrySource"] = utf8(v.geometry_source);
-  p["mwLength"] = summary.total_length_m;
-  p["mwHeight"] = metres(v.height_mm);
-  p["mwThickness"] = metres(v.thickness_mm);
-  p["mwLayerFactor"] = v.layer_factor;
-  p["mwWaste"] = v.waste;
-  p["mwPlasterEnabled"] = v.plaster_enabled;
-  p["mwPlasterApplySide"] = utf8(v.plaster_side);
-  p["mwPlasterMode"] = utf8(v.plaster_mode);
-  p["mwPlasterThicknessMm"] = v.plaster_thickness_mm;
-  p["mwPlasterMixRatio"] = utf8(v.plaster_mix_ratio);
-  p["mwPlasterInstantProduct"] = utf8(v.plaster_instant_product);
-  p["mwPlasterInstantProductLabel"] = utf8(v.plaster_instant_product_label.trimmed());
-  p["mwPlasterCoveragePerBag"] = v.plaster_coverage_per_bag;
-  p["mwPlasterReferenceThicknessMm"] = masonry_plaster_reference_thickness_mm(v.plaster_instant_product);
-  p["mwAcianEnabled"] = v.acian_enabled;
-  p["mwAcianApplySide"] = utf8(v.acian_side);
-  p["mwAcianHeightMode"] = utf8(v.acian_height_mode);
-  p["mwAcianCustomHeightM"] = metres(v.acian_custom_height_mm);
-  p["mwAcianCoveragePerBag"] = v.acian_coverage_per_bag;
-  p["mwCeramicEnabled"] = v.ceramic_enabled;
-  p["mwCeramicApplySide"] = utf8(v.ceramic_side);
-  p["mwCeramicHeightMode"] = utf8(v.ceramic_height_mode);
-  p["mwCeramicCustomHeightM"] = metres(v.ceramic_custom_height_mm);
-  p["mwWallFinishTemplateMark"] = utf8(v.template_mark);
-  p["mwWallFinishTemplateLabel"] = utf8(v.template_label.trimmed());
-  p["mwWallFinishEnabled"] = v.ceramic_enabled;
-  p["mwWallFinishApplySide"] = utf8(v.ceramic_side);
-  p["mwWallFinishHeightMode"] = utf8(v.ceramic_height_mode);
-  p["mwWallFinishCustomHeightM"] = metres(v.ceramic_custom_height_mm);
-  p["mwWallFinishMaterial"] = material;
-  p["mwWallFinishSizeLabel"] = size;
-  p["mwWallFinishWaste"] = v.wall_finish_waste;
-  p["mwWallFinishCoveragePerBag"] = v.wall_finish_coverage_per_bag;
-  p["mwCeramicMaterial"] = material;
-  p["mwCeramicSizeLabel"] = size;
-  p["mwCeramicWaste"] = v.wall_finish_waste;
-  p["mwCeramicCoveragePerBag"] = v.wall_finish_coverage_per_bag;
-  p["mwWorkspaceMaterialDatabaseRows"] =
-      _workspace_material_rows_json(_sanitize_workspace_material_database_rows(
-          _workspace_material_rows_json(v.workspace_material_rows), false));
-  p["mwFinishScope"] = utf8(v.finish_scope);
-  p["mwFinishSelectedSegmentIndex"] = sketch._selected_sketch_segment_index;
-  p["mwFinishSelectedSegmentIndexes"] = index_list(selected);
-  p["mwAdhesiveProduct"] = adhesive("product_name");
-  p["mwAdhesiveBrand"] = adhesive("brand");
-  p["mwAdhesiveCoverage"] = adhesive("coverage");
-  p["mwAdhesiveThickness"] = adhesive("thickness");
-  p["mwSketchSegmentPrefix"] = utf8(prefix);
-  p["mwSketchSegments"] = segment::_copy_rows(sketch._sketch_segments);
-  p["mwSketchOpenings"] = segment::_copy_rows(sketch._sketch_openings);
-  p["mwSketchPracticalColumns"] = segment::_copy_rows(sketch._sketch_practical_columns);
-  p["mwSketchPracticalBeams"] = segment::_copy_rows(sketch._sketch_practical_beams);
-  p["mwSketchMainColumns"] = segment::_copy_rows(sketch._sketch_main_columns);
-  p["mwSketchFinishAssignments"] = segment::_copy_rows(sketch._sketch_finish_assignments);
-  p["mwSketchSelectedSegmentIndex"] = sketch._selected_sketch_segment_index;
-  p["mwSketchSelectedSegmentIndices"] = index_list(selected);
-  p["mwSketchTotalLengthM"] = summary.total_length_m;
-  p["mwSketchGrossAreaM2"] = summary.gross_area_m2;
-  p["mwSketchOpeningAreaM2"] = summary.opening_area_m2;
-  p["mwSketchPracticalColumnCount"] = summary.practical_column_count;
-  p["mwSketchPracticalBeamCount"] = summary.practical_beam_count;
-  p["mwSketchMainColumnCount"] = summary.main_column_count;
-  p["mwSketchHeightMinM"] = summary.height_min_m;
-  p["mwSketchHeightMaxM"] = summary.height_max_m;
+  architecture::MasonryWallPayload& p = payload;
+  p.mark.set(utf8(v.mark.trimmed()));
+  p.floor.set(utf8(v.floor.trimmed()));
+  p.zone.set("");
+  p.qty.set(1);
+  p.type_name.set(architecture::normalize_masonry_wall_type_name(Json(utf8(v.type_name))));
+  p.core_material.set(utf8(v.core_material.trimmed()));
+  p.mortar_coeff.set(v.mortar_coeff);
+  p.coverage_mode.set(v.coverage_manual ? "manual" : "system_default");
+  p.length.set(summary.total_length_m);
+  p.layer_factor.set(v.layer_factor);
+  // Its box shows millimetres and the key keeps them: a box read back as metres would not.
+  p.plaster_thickness_mm.set(v.plaster_thickness_mm);
+  p.plaster_instant_product_label.set(utf8(v.plaster_instant_product_label.trimmed()));
+  p.plaster_reference_thickness_mm.set(masonry_plaster_reference_thickness_mm(v.plaster_instant_product));
+  p.wall_finish_template_mark.set(utf8(v.template_mark));
+  p.wall_finish_template_label.set(utf8(v.template_label.trimmed()));
+  // The wall finish's switch, side and height come from its fields; their twins copy them.
+  for (const WallFinishSetting setting : {WallFinishSetting::enabled, WallFinishSetting::apply_side,
+                                          WallFinishSetting::height_mode, WallFinishSetting::custom_height}) {
+    const Json held = p.finish_as_written(setting).stored();
+    p.set_finish(setting, held);
+  }
+  p.set_finish(WallFinishSetting::material, utf8(v.wall_finish_material));
+  p.set_finish(WallFinishSetting::size_label, utf8(v.wall_finish_size_label));
+  p.set_finish(WallFinishSetting::waste, Json(p.ceramic_waste.stored()));
+  p.set_finish(WallFinishSetting::coverage, Json(p.ceramic_coverage_per_bag.stored()));
+  p.workspace_material_rows.set(_workspace_material_rows_json(_sanitize_workspace_material_database_rows(
+      _workspace_material_rows_json(v.workspace_material_rows), false)));
+  p.finish_selected_segment_index.set(sketch._selected_sketch_segment_index);
+  p.finish_selected_segment_indexes.set(selection);
+  p.adhesive_product.set(adhesive("product_name"));
+  p.adhesive_brand.set(adhesive("brand"));
+  p.adhesive_coverage.set(adhesive("coverage"));
+  p.adhesive_thickness.set(adhesive("thickness"));
+  p.sketch_segment_prefix.set(utf8(prefix));
+  p.sketch_segments.set(segment::_copy_rows(sketch._sketch_segments));
+  p.sketch_openings.set(segment::_copy_rows(sketch._sketch_openings));
+  p.sketch_practical_columns.set(segment::_copy_rows(sketch._sketch_practical_columns));
+  p.sketch_practical_beams.set(segment::_copy_rows(sketch._sketch_practical_beams));
+  p.sketch_main_columns.set(segment::_copy_rows(sketch._sketch_main_columns));
+  p.sketch_finish_assignments.set(segment::_copy_rows(sketch._sketch_finish_assignments));
+  p.sketch_selected_segment_index.set(sketch._selected_sketch_segment_index);
+  p.sketch_selected_segment_indices.set(selection);
+  p.sketch_total_length.set(summary.total_length_m);
+  p.sketch_gross_area.set(summary.gross_area_m2);
+  p.sketch_opening_area.set(summary.opening_area_m2);
+  p.sketch_practical_column_count.set(summary.practical_column_count);
+  p.sketch_practical_beam_count.set(summary.practical_beam_count);
+  p.sketch_main_column_count.set(summary.main_column_count);
+  p.sketch_height_min.set(summary.height_min_m);
+  p.sketch_height_max.set(summary.height_max_m);
 
-  const auto members = [&p](const Json& defaults, const std::string& lead, double length_fallback) {
-    const std::string infix = lead == "mwPractical" ? "Column" : "";
-    p[lead + "LengthM"] = real_or(defaults, "length_m", length_fallback);
-    p[lead + infix + "WidthMm"] = whole_or(defaults, "width_mm", 100);
-    p[lead + infix + "DepthMm"] = whole_or(defaults, "depth_mm", 150);
-    p[lead + "Concrete"] = concrete_of(defaults);
-    p[lead + "MainBarCount"] = whole_or(defaults, "main_bar_count", 4);
-    p[lead + "MainDiaMm"] = whole_or(defaults, "main_dia_mm", 8);
-    p[lead + "StirrupDiaMm"] = whole_or(defaults, "stirrup_dia_mm", 6);
-    p[lead + "StirrupSpacingMm"] = whole_or(defaults, "stirrup_spacing_mm", 200);
-    p[lead + "Wiremesh"] = flag_of(defaults, "wiremesh");
+  const auto members = [&p](const Json& defaults, const architecture::PracticalMemberDefaultKeys& keys) {
+    (p.*keys.length).set(real_or(defaults, "length_m", keys.fallback_length_m));
+    (p.*keys.width).set(whole_or(defaults, "width_mm", 100));
+    (p.*keys.depth).set(whole_or(defaults, "depth_mm", 150));
+    (p.*keys.concrete).set(concrete_of(defaults));
+    (p.*keys.main_bar_count).set(whole_or(defaults, "main_bar_count", 4));
+    (p.*keys.main_dia).set(whole_or(defaults, "main_dia_mm", 8));
+    (p.*keys.stirrup_dia).set(whole_or(defaults, "stirrup_dia_mm", 6));
+    (p.*keys.stirrup_spacing).set(whole_or(defaults, "stirrup_spacing_mm", 200));
+    (p.*keys.wiremesh).set(flag_of(defaults, "wiremesh"));
   };
-  members(sketch._practical_column_defaults, "mwPractical", 3.0);
-  members(sketch._practical_beam_defaults, "mwPracticalBeam", 1.0);
-  p["mwMainColumnWidthMm"] = whole_or(sketch._main_column_defaults, "width_mm", 300);
-  p["mwMainColumnDepthMm"] = whole_or(sketch._main_column_defaults, "depth_mm", 600);
-  if (edit_item_id) p["_edit_item_id"] = *edit_item_id;
-  return p;
+  members(sketch._practical_column_defaults, architecture::PRACTICAL_COLUMN_DEFAULT_KEYS);
+  members(sketch._practical_beam_defaults, architecture::PRACTICAL_BEAM_DEFAULT_KEYS);
+  p.main_column_width.set(whole_or(sketch._main_column_defaults, "width_mm", 300));
+  p.main_column_depth.set(whole_or(sketch._main_column_defaults, "depth_mm", 600));
+  if (edit_item_id) p.edit_item_id.set(*edit_item_id);
+  return p.to_json();
 }
 
 std::optional<QString> masonry_validation_error(const MasonryFormValues& v, const MasonrySketchHold& sketch,

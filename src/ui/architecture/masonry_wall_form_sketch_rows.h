@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json.h"
 #include "ui/architecture/masonry_wall_form_rows.h"
@@ -97,9 +98,13 @@ struct MasonryFormValues {
 // the library lacks).
 double masonry_plaster_reference_thickness_mm(const QString& product_key);
 
-// Every key of the masonry payload in its order; _edit_item_id only when given.
-Json build_masonry_payload(const MasonryFormValues& values, const MasonrySketchHold& sketch,
-                           const MasonrySketchSummary& summary, std::optional<long long> edit_item_id = std::nullopt);
+// The masonry payload in its order: the fields the form binds, as collected from them, and
+// the keys the form computes (trimmed texts, the normalised wall type, the wall-finish
+// twins, the material rows, the adhesive product, the sketch, its summary and the member
+// defaults); _edit_item_id only when given.
+Json build_masonry_payload(architecture::MasonryWallPayload bound_fields, const MasonryFormValues& values,
+                           const MasonrySketchHold& sketch, const MasonrySketchSummary& summary,
+                           std::optional<long long> edit_item_id = std::nullopt);
 
 // The first failed check's message, in the order the form checks them; nothing when all
 // pass. The finish targets are the current mark's segments the finish scope resolves to.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "ui/kit/dialog_ui_helpers.h"
@@ -35,8 +36,8 @@ long long count_of(const Json& data, std::string_view key) {
 }
 
 bool sketched_masonry(const Json& data) {
-  QString source = text_of(data, "mwGeometrySource").toLower();
-  if (!data.is_object() || !data.contains("mwGeometrySource")) source = "manual";
+  QString source = text_of(data, architecture::masonry_keys::geometry_source.key.data()).toLower();
+  if (!data.is_object() || !data.contains(architecture::masonry_keys::geometry_source.key.data())) source = "manual";
   return source == "interactive_sketch";
 }
 
@@ -137,7 +138,7 @@ MasonrySavedItemPickerDialog::MasonrySavedItemPickerDialog(std::vector<ItemRecor
 }
 
 QString MasonrySavedItemPickerDialog::_item_display_name(const ItemRecord& item, int row_index) const {
-  const QString mark = text_of(item.data, "mwMark");
+  const QString mark = text_of(item.data, architecture::masonry_keys::mark.key.data());
   if (!mark.isEmpty()) return mark;
   return (sketched_masonry(item.data) ? QString("Input by Sketch-") : QString("Masonry Wall & Wall Finish-")) +
          number_of_row(row_index);
@@ -145,10 +146,10 @@ QString MasonrySavedItemPickerDialog::_item_display_name(const ItemRecord& item,
 
 QStringList MasonrySavedItemPickerDialog::_row_values(const ItemRecord& item, int row_index) const {
   return {_item_display_name(item, row_index),
-          dash_if_empty(text_of(item.data, "mwFloor")),
-          dash_if_empty(text_of(item.data, "mwZone")),
+          dash_if_empty(text_of(item.data, architecture::masonry_keys::floor.key.data())),
+          dash_if_empty(text_of(item.data, architecture::masonry_keys::zone.key.data())),
           sketched_masonry(item.data) ? QString("Sketch") : QString("Manual"),
-          QString("%1 seg").arg(count_of(item.data, "mwSketchSegments")),
+          QString("%1 seg").arg(count_of(item.data, architecture::masonry_keys::sketch_segments.key.data())),
           dash_if_empty(to_qstring(item.created_at).trimmed())};
 }
 

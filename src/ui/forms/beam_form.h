@@ -70,6 +70,7 @@ class BeamForm : public BaseForm {
 
   // ---- State ---------------------------------------------------------------------------
   Json _beam_sketch_payload = Json::object();
+  // The workspace kept only while it exists; its deletion clears the pointer.
   QPointer<BeamSketchDialog> _beam_layout_window;
 
   // ---- Visible sections ----------------------------------------------------------------
@@ -115,8 +116,6 @@ class BeamForm : public BaseForm {
   void build_form(QVBoxLayout* layout) override;
 
  private:
-  // The workspace kept only while it exists; its deletion clears the pointer.
-  void forget_layout_window(QObject* window);
   // Writes field values given in payload units (see sketch_link::mirrored_field_values).
   void write_fields(const Json& values);
   void refresh_after_field_change();

@@ -94,15 +94,13 @@ void BeamForm::_open_beam_layout_dialog() {
     connect(window, &BeamSketchDialog::applied, this, [this](const Json& payload) {
       run_user_action(this, [&] { _apply_beam_layout_payload(payload); });
     });
-    // The form is the context: a form already gone is never reached.
-    connect(window, &QObject::destroyed, this, [this](QObject* gone) { forget_layout_window(gone); });
+    // The form is the context: a form already gone is never reached. A new window is made
+    // only once the held one is gone, so the window destroyed is always the one held; the
+    // pointer is cleared unread, as the half-destroyed window is no BeamSketchDialog any more.
+    connect(window, &QObject::destroyed, this, [this] { _beam_layout_window.clear(); });
     _beam_layout_window = window;
   }
   show_workspace_window(_beam_layout_window.data());
-}
-
-void BeamForm::forget_layout_window(QObject* window) {
-  if (!_beam_layout_window || _beam_layout_window.data() == window) _beam_layout_window.clear();
 }
 
 void BeamForm::write_fields(const Json& values) { BaseForm::restore_draft_data(values); }

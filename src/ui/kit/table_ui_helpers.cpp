@@ -129,7 +129,12 @@ namespace {
 class RemainingWidthFiller : public QObject {
  public:
   RemainingWidthFiller(QTableView& table, int column, int minimum_width)
-      : QObject(&table), table_(&table), column_(column), minimum_width_(minimum_width) {
+      : QObject(&table),
+        table_(&table),
+        viewport_(table.viewport()),
+        header_viewport_(table.horizontalHeader()->viewport()),
+        column_(column),
+        minimum_width_(minimum_width) {
     QHeaderView* header = table.horizontalHeader();
     header->setSectionResizeMode(column, QHeaderView::Interactive);
     table.viewport()->installEventFilter(this);
@@ -147,11 +152,13 @@ class RemainingWidthFiller : public QObject {
     fit();
   }
 
+  // The watched viewports are told apart by the pointers kept when they were watched: the
+  // table destroys its viewports while it is itself half destroyed, and their last events
+  // must not reach into it.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!table_) return QObject::eventFilter(watched, event);
-    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+    if (watched == viewport_ && event->type() == QEvent::Resize) {
       fit();
-    } else if (watched == table_->horizontalHeader()->viewport()) {
+    } else if (watched == header_viewport_) {
       if (event->type() == QEvent::MouseButtonPress) pressed_on_header_ = true;
       if (event->type() == QEvent::MouseButtonRelease) pressed_on_header_ = false;
     }
@@ -171,6 +178,8 @@ class RemainingWidthFiller : public QObject {
   }
 
   QPointer<QTableView> table_;
+  QPointer<QObject> viewport_;
+  QPointer<QObject> header_viewport_;
   int column_;
   int minimum_width_;
   bool pressed_on_header_ = false;

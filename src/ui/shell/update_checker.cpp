@@ -1,9 +1,11 @@
 #include "ui/shell/update_checker.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/common/convert.h"
 #include "core/common/debug_log.h"
@@ -309,6 +312,16 @@ UpdateCheckResult check_latest_release(const QString& current_version, const QSt
 
 // ---- Worker ------------------------------------------------------------------------------
 
+namespace {
+
+// The workers started and not yet joined; touched on the main thread only.
+std::vector<QPointer<UpdateCheckWorker>>& started_workers() {
+  static std::vector<QPointer<UpdateCheckWorker>> workers;
+  return workers;
+}
+
+}  // namespace
+
 UpdateCheckWorker::UpdateCheckWorker(QString current_version, QString api_url, QString user_agent, bool silent,
                                      int timeout_seconds)
     : QThread(nullptr),
@@ -330,9 +343,29 @@ UpdateCheckWorker* start_update_check_worker(const QString& current_version, con
   qRegisterMetaType<UpdateCheckResult>("kalvoro::ui::UpdateCheckResult");
   auto* worker = new UpdateCheckWorker(current_version, api_url, user_agent, silent);
   QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  // A worker still out when the program ends would run on while the application object
+  // and the statics go; the application's end waits for it instead.
+  static const bool joined_at_exit = (qAddPostRoutine(finish_update_check_workers), true);
+  (void)joined_at_exit;
+  std::vector<QPointer<UpdateCheckWorker>>& workers = started_workers();
+  std::erase_if(workers, [](const QPointer<UpdateCheckWorker>& started) { return started.isNull(); });
+  workers.emplace_back(worker);
   if (before_start) before_start(worker);
   worker->start();
   return worker;
+}
+
+void finish_update_check_workers() {
+  std::vector<QPointer<UpdateCheckWorker>> workers;
+  workers.swap(started_workers());
+  for (const QPointer<UpdateCheckWorker>& worker : workers) {
+    if (worker) worker->requestInterruption();
+  }
+  for (const QPointer<UpdateCheckWorker>& worker : workers) {
+    if (!worker) continue;
+    worker->wait();
+    delete worker.data();
+  }
 }
 
 }  // namespace kalvoro::ui

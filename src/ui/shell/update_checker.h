@@ -84,8 +84,8 @@ UpdateCheckResult check_latest_release(const QString& current_version,
 // ---- Worker ------------------------------------------------------------------------------
 // One check on its own thread. It receives its values when made and touches nothing else;
 // its only way back is result_ready, which reaches receivers on other threads queued.
-// Start it with start_update_check_worker: it has no parent (no window owns it), is never
-// joined, and deletes itself once it has finished.
+// Start it with start_update_check_worker: it has no parent (no window owns it), deletes
+// itself once it has finished, and is joined only when the application object goes.
 class UpdateCheckWorker : public QThread {
   Q_OBJECT
 
@@ -112,5 +112,9 @@ class UpdateCheckWorker : public QThread {
 UpdateCheckWorker* start_update_check_worker(const QString& current_version, const QString& api_url,
                                              const QString& user_agent, bool silent,
                                              const std::function<void(UpdateCheckWorker*)>& before_start = {});
+
+// Asks every worker still running to stop, waits for each to end and deletes it. The
+// application object's end runs it, so that no check runs on into a torn-down program.
+void finish_update_check_workers();
 
 }  // namespace kalvoro::ui

@@ -257,6 +257,13 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void place_span_texts(bool print);
   QRectF line_dimension_rect(const QPointF& start, const QPointF& end, double width = 72.0,
                              double height = 18.0) const;
+  // The look of node `key` at this paint's scale (the default look kept for the paint).
+  NodeVisualSpec node_spec(const QString& key, bool selected);
+  // Where each node's symbol lies on screen, halo included: the span labels it would cover
+  // are left out, as the nodes are drawn over them.
+  std::vector<QRectF> node_boxes_;
+  // A circle's centre on screen and its radius there.
+  std::pair<QPointF, double> circle_on_screen(const PreparedSpan& span) const;
 };
 
 }  // namespace kalvoro::ui

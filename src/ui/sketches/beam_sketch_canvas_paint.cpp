@@ -246,17 +246,33 @@ void BeamSketchCanvas::place_span_texts(bool print) {
     return;
   }
   // Every span is offered, on the widget or not, so that what shows does not hang on where
-  // the view stands. Arcs and circles keep their texts and offer none.
+  // the view stands. An arc's length and a circle's radius crowd with the lengths, their
+  // labels with the labels.
   const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
   LabelCrowding dimensions(anchor);
   LabelCrowding labels(anchor);
+  // A span's code that a node's symbol would cover is left out; its length, the figure read
+  // off the sketch, gives way only to other lengths.
+  for (const QRectF& node : node_boxes_) labels.keep(node);
   std::vector<size_t> offered;
   for (size_t i = 0; i < spans_.size(); ++i) {
     PreparedSpan& span = spans_[i];
     span.dimension_shown = span.label_shown = true;
-    if (span.shape != Shape::Line || span.path.empty()) continue;
-    const QRectF dimension = line_dimension_rect(span.path.front(), span.path.back());
-    const QRectF label = _segment_label_box(span.chord.start, span.chord.end);
+    if (span.path.empty()) continue;
+    QRectF dimension;
+    QRectF label;
+    if (span.shape == Shape::Line) {
+      dimension = line_dimension_rect(span.path.front(), span.path.back());
+      label = _segment_label_box(span.chord.start, span.chord.end);
+    } else if (span.shape == Shape::Arc) {
+      const QPointF middle = span.path[std::min(span.path.size() - 1, span.path.size() / 2)];
+      dimension = QRectF(middle.x() - 51.0, middle.y() - 9.0, 102.0, 18.0);
+      label = _segment_label_box(span.chord.start, span.chord.end);
+    } else {
+      const auto [centre, radius] = circle_on_screen(span);
+      dimension = QRectF(centre.x() - 53.0, centre.y() - radius - 23.0, 106.0, 18.0);
+      label = QRectF(centre.x() - 31.0, centre.y() - 9.0, 62.0, 18.0);
+    }
     if (static_cast<int>(i) == _selected_segment_index) {
       dimensions.keep(dimension);
       labels.keep(label);
@@ -272,6 +288,13 @@ void BeamSketchCanvas::place_span_texts(bool print) {
     spans_[offered[k]].dimension_shown = shown_dimensions[k];
     spans_[offered[k]].label_shown = shown_labels[k];
   }
+}
+
+std::pair<QPointF, double> BeamSketchCanvas::circle_on_screen(const PreparedSpan& span) const {
+  const QPointF centre = _screen_point(span.centre, _last_bounds, _last_rect);
+  const double radius =
+      std::abs(_screen_point(span.centre + QPointF(span.radius, 0), _last_bounds, _last_rect).x() - centre.x());
+  return {centre, radius};
 }
 
 QRectF BeamSketchCanvas::line_dimension_rect(const QPointF& start, const QPointF& end, double width,
@@ -412,8 +435,8 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
       });
       const size_t n = path.size();
       const QPointF middle = path[std::min(n - 1, n / 2)];
-      paint_floating_text(painter, middle, span.length_text, 102.0, false);
-      _draw_segment_label(painter, chord.start, chord.end, label, selected);
+      if (span.dimension_shown) paint_floating_text(painter, middle, span.length_text, 102.0, false);
+      if (span.label_shown) _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
     if (selected) {
       const double outer = _scaled_radius(6.2, 4.0, 6.6);
@@ -421,21 +444,19 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
       span.mid_hits.push_back({index, *control, hit_radius});
     }
   } else {
-    const QPointF centre_world = span.centre;
-    const double radius = span.radius;
-    const QPointF centre = _screen_point(centre_world, _last_bounds, _last_rect);
-    const double screen_radius =
-        std::abs(_screen_point(centre_world + QPointF(radius, 0), _last_bounds, _last_rect).x() - centre.x());
+    const auto [centre, screen_radius] = circle_on_screen(span);
     const QPointF text_centre(centre.x(), centre.y() - screen_radius - 14.0);
     if (shown) {
       const QPointF corner(screen_radius, screen_radius);
       stroke("beam_circle", {centre - corner, centre + corner},
              [](QPainter& on, const std::vector<QPointF>& at) { on.drawEllipse(QRectF(at[0], at[1])); });
-      paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
-      paint_floating_text(painter, centre, label, 62.0, selected);
+      if (span.dimension_shown) paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
+      if (span.label_shown) paint_floating_text(painter, centre, label, 62.0, selected);
     }
-    span.dimension_hits.push_back(
-        {index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
+    // A radius left out for crowding takes no click either.
+    if (span.dimension_shown)
+      span.dimension_hits.push_back(
+          {index, "radius", QRectF(text_centre.x() - 53.0, text_centre.y() - 9.0, 106.0, 18.0)});
     if (selected && _movable_segment_indexes.count(index)) {
       const QPointF handle(centre.x() + screen_radius, centre.y());
       const double outer = _scaled_radius(6.2, 4.0, 6.6);
@@ -461,22 +482,22 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   }
 }
 
+BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::node_spec(const QString& key, bool selected) {
+  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
+  if (_node_support_props_map.count(key)) return _node_visual_spec(key, r);
+  auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
+                            [&](const auto& entry) { return entry.first == r; });
+  if (known == _paint_default_node_specs.end())
+    known = _paint_default_node_specs.insert(_paint_default_node_specs.end(), {r, _node_visual_spec(key, r)});
+  return known->second;
+}
+
 void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const QPointF& point) {
   _screen_nodes.push_back({key, point});
   const bool selected = _selected_node_key && *_selected_node_key == key;
   const auto status_found = _node_status_map.find(key);
   const QString status = status_found != _node_status_map.end() ? status_found->second.trimmed().toLower() : QString();
-  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
-  NodeVisualSpec spec;
-  if (_node_support_props_map.count(key)) {
-    spec = _node_visual_spec(key, r);
-  } else {
-    auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
-                              [&](const auto& entry) { return entry.first == r; });
-    if (known == _paint_default_node_specs.end())
-      known = _paint_default_node_specs.insert(_paint_default_node_specs.end(), {r, _node_visual_spec(key, r)});
-    spec = known->second;
-  }
+  const NodeVisualSpec spec = node_spec(key, selected);
   QColor outline("#5b7393");
   QColor fill("#ffffff");
   if (status == "applied") {
@@ -832,6 +853,20 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
       span_grid_stale_ = true;
     }
   }
+  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
+  node_boxes_.clear();
+  if (raster) {
+    node_boxes_.reserve(nodes.size());
+    for (const auto& [key, world] : nodes) {
+      const bool selected = _selected_node_key && *_selected_node_key == key;
+      const NodeVisualSpec spec = node_spec(key, selected);
+      const double ring = selected ? _scaled_radius(3.2, 2.2, 3.8) : 0.0;
+      const double w = std::max(2.0, (spec.width > 0 ? spec.width : 10.0) + 2.0 * ring);
+      const double h = std::max(2.0, (spec.height > 0 ? spec.height : 10.0) + 2.0 * ring);
+      const QPointF at = _screen_point(world, bounds, rect);
+      node_boxes_.emplace_back(at.x() - w / 2.0, at.y() - h / 2.0, w, h);
+    }
+  }
   if (!raster) {
     paint_ground(painter, rect);
     place_span_texts(true);
@@ -844,7 +879,6 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   } else {
     paint_spans_layer(painter, rect, view);
   }
-  const std::vector<std::pair<QString, QPointF>> nodes = _world_nodes();
   align_by_key(nodes_, nodes);
   node_maps_held_ = raster && _node_status_map == last_node_status_map_ &&
                     _node_support_props_map == last_node_support_props_map_;

@@ -683,9 +683,18 @@ class MasonrySketchCanvas : public QWidget {
     // The screen box whose nearness to the widget decided whether the marker was drawn.
     QRectF shown_box;
     bool shown = false;
+    bool label_shown = true;
     std::vector<SketchBlit> blits;
     std::vector<MarkerHit> hits;
   };
+  // Level of detail on screen: per OP, KP and BP marker (by kind, then index) whether its
+  // label shows; labels piled on one another are left out as the segments' are. Print and
+  // main columns show every label.
+  std::array<std::vector<char>, 3> marker_labels_shown_;
+  void place_marker_labels(bool raster);
+  bool marker_label_shown(size_t kind, size_t i) const;
+  // The label box of an OP, KP or BP marker at `center` on its segment's screen normal.
+  QRectF marker_label_box(size_t kind, const QPointF& center, const QPointF& normal) const;
   // Openings, practical columns, practical beams, main columns.
   std::array<std::vector<KeptMarker>, 4> kept_markers_;
   // The markers whose kept looks do not hold for this paint, found before the segments are

@@ -15,6 +15,7 @@
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 
@@ -89,7 +90,6 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   const size_t first_hit = hits.size();
   int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
   if (kind < 3) {
-    const double t = _text_scale();
     const Kind& marker = kKinds[kind];
     const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
     const QPointF normal = seg::_screen_normal(tangent);
@@ -98,6 +98,8 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     const bool shown = visible(QRectF(center, center));
     kept.shown_box = QRectF(center, center);
     kept.shown = shown;
+    const bool label_shown = !raster || marker_label_shown(kind, i);
+    kept.label_shown = label_shown;
     painter.save();
     double hit_radius = 0.0;
     if (type == MARKER_PRACTICAL_COLUMN) {
@@ -110,9 +112,8 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
                     on.setBrush(QColor("#d93333"));
                     on.drawRect(body);
                   });
-        const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
-        paint_marker_label(painter, QRectF(label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t),
-                           label, QColor("#8f1f1f"), Qt::AlignCenter);
+        if (label_shown)
+          paint_marker_label(painter, marker_label_box(kind, center, normal), label, QColor("#8f1f1f"), Qt::AlignCenter);
       }
       hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     } else {
@@ -131,12 +132,9 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
                     on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
                     on.drawRect(body);
                   });
-        const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
-        const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
-        const QPointF label_center = center + normal * (depth / 2.0 + clearance);
-        paint_marker_label(
-            painter, QRectF(label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t),
-            label, QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+        if (label_shown)
+          paint_marker_label(painter, marker_label_box(kind, center, normal), label,
+                             QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
       }
       hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
@@ -168,16 +166,58 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   kept.hits.assign(hits.begin() + static_cast<std::ptrdiff_t>(first_hit), hits.end());
 }
 
+QRectF MasonrySketchCanvas::marker_label_box(size_t kind, const QPointF& center, const QPointF& normal) const {
+  const double t = _text_scale();
+  if (kind == 1) {
+    const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+    const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
+    return {label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t};
+  }
+  const bool opening = kind == 0;
+  const double depth = std::clamp(_column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0).second, 8.0, 16.0);
+  const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
+  const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
+  const QPointF label_center = center + normal * (depth / 2.0 + clearance);
+  return {label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t};
+}
+
+bool MasonrySketchCanvas::marker_label_shown(size_t kind, size_t i) const {
+  return kind >= 3 || i >= marker_labels_shown_[kind].size() || marker_labels_shown_[kind][i] != 0;
+}
+
+void MasonrySketchCanvas::place_marker_labels(bool raster) {
+  for (size_t k = 0; k < 3; ++k) marker_labels_shown_[k].assign(marker_list(k).size(), 1);
+  if (!raster) return;
+  // Every marker is offered, on the widget or not, so that what shows does not hang on where
+  // the view stands.
+  LabelCrowding labels(_screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect));
+  std::vector<std::pair<size_t, size_t>> offered;
+  for (size_t k = 0; k < 3; ++k) {
+    for (size_t i = 0; i < marker_list(k).size(); ++i) {
+      const Json& row = marker_row(k, i);
+      if (!marker_host(k, row)) continue;
+      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+      const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
+      labels.offer(marker_label_box(k, center, seg::_screen_normal(tangent)));
+      offered.emplace_back(k, i);
+    }
+  }
+  const std::vector<char> shown = labels.shown();
+  for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[offered[n].first][offered[n].second] = shown[n];
+}
+
 void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   pending_markers_.clear();
   marker_hosts_.clear();
+  place_marker_labels(raster);
   for (size_t k = 0; k < 4; ++k) {
     kept_markers_[k].resize(marker_list(k).size());
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
       const Json& row = marker_row(k, i);
       std::optional<MarkerHost> host = marker_host(k, row);
       KeptMarker& kept = kept_markers_[k][i];
-      if (host && !marker_is_kept(kept, row, *host, view, raster)) {
+      // A kept look holds only while its label shows or not as before.
+      if (host && (!marker_is_kept(kept, row, *host, view, raster) || kept.label_shown != marker_label_shown(k, i))) {
         kept.view = 0;
         pending_markers_.push_back({k, i, *host});
       }

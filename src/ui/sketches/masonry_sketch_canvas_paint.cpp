@@ -305,9 +305,28 @@ void MasonrySketchCanvas::draw_text_box(QPainter& painter, const QPointF& anchor
   const QPointF top_left(x, look.box.center().y() - size.height() / 2.0);
   QRectF area = look.box.united(QRectF(top_left, size));
   area = QTransform().rotate(turn).mapRect(area.adjusted(-2.0, -2.0, 2.0, 2.0));
+  // Every label of one size and angle lies on the same box: it is filled once and copied
+  // into each at whole pixels, so each keeps the pixels it had when it filled its own.
+  std::pair<QImage, QPointF> box;
+  if (look.box_alpha > 0) {
+    const QString box_key = SpriteKey(QStringLiteral("\x1e" "text box"))
+                                .add(turn, 0.01)
+                                .add(look.box.left(), 0.001)
+                                .add(look.box.top(), 0.001)
+                                .add(look.box.width(), 0.001)
+                                .add(look.box.height(), 0.001)
+                                .add(look.box_alpha)
+                                .add(look.box_radius, 0.001)
+                                .text();
+    box = text_images_.prepared(box_key, QTransform().rotate(turn).mapRect(look.box.adjusted(-1.0, -1.0, 1.0, 1.0)),
+                                [&](QPainter& on) {
+                                  if (turn != 0.0) on.rotate(turn);
+                                  fill_text_box(on, look.box, look.box_alpha, look.box_radius);
+                                });
+  }
   text_images_.draw(painter, anchor, key, area, [&](QPainter& on) {
+    if (look.box_alpha > 0) on.drawImage(box.second, box.first);
     if (turn != 0.0) on.rotate(turn);
-    if (look.box_alpha > 0) fill_text_box(on, look.box, look.box_alpha, look.box_radius);
     on.setPen(look.colour);
     if (!text_faces().draw(on, *shaped, top_left, pixels)) {
       on.setBrush(Qt::NoBrush);

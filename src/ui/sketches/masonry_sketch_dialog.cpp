@@ -22,6 +22,8 @@
 #include "ui/kit/window_fit.h"
 
 namespace kalvoro::ui {
+
+namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -202,15 +204,15 @@ void MasonrySketchDialog::_closing_synchronisation() {
     // defaults nor a stored assignment is rewritten by opening the workspace.
     const bool was_loading = _loading_finish_editor;
     _loading_finish_editor = true;
-    _select_or_keep(wall_type_combo, QString::fromStdString(_spec_data.value("mwTypeName", std::string())));
+    _select_or_keep(wall_type_combo, QString::fromStdString(_spec_data.value(mw::type_name.key.data(), std::string())));
     _select_material_product(wall_adhesive_product,
-                             QString::fromStdString(_spec_data.value("mwAdhesiveProduct", std::string())),
-                             QString::fromStdString(_spec_data.value("mwAdhesiveBrand", std::string())));
-    _set_combo_to_data(plaster_side, QString::fromStdString(_plaster_defaults.value("mwPlasterApplySide", std::string())));
-    _select_or_keep(plaster_mode, QString::fromStdString(_plaster_defaults.value("mwPlasterMode", std::string())));
-    _select_or_keep(plaster_mix_ratio, QString::fromStdString(_plaster_defaults.value("mwPlasterMixRatio", std::string())));
+                             QString::fromStdString(_spec_data.value(mw::adhesive_product.key.data(), std::string())),
+                             QString::fromStdString(_spec_data.value(mw::adhesive_brand.key.data(), std::string())));
+    _set_combo_to_data(plaster_side, QString::fromStdString(_plaster_defaults.value(mw::plaster_apply_side.key.data(), std::string())));
+    _select_or_keep(plaster_mode, QString::fromStdString(_plaster_defaults.value(mw::plaster_mode.key.data(), std::string())));
+    _select_or_keep(plaster_mix_ratio, QString::fromStdString(_plaster_defaults.value(mw::plaster_mix_ratio.key.data(), std::string())));
     _select_or_keep(plaster_instant_product,
-                    QString::fromStdString(_plaster_defaults.value("mwPlasterInstantProduct", std::string())));
+                    QString::fromStdString(_plaster_defaults.value(mw::plaster_instant_product.key.data(), std::string())));
     _set_wall_finish_template_rows();
     _set_wall_finish_material_rows();
     _refresh_wall_coverage_mode_ui();
@@ -220,17 +222,17 @@ void MasonrySketchDialog::_closing_synchronisation() {
   }
 
   // The stored values go back over what the lists derived; a stored 0 stays 0.
-  const QString core = QString::fromStdString(_spec_data.value("mwCoreMaterial", std::string()));
+  const QString core = QString::fromStdString(_spec_data.value(mw::core_material.key.data(), std::string()));
   if (!core.isEmpty()) wall_core_material->setText(core);
-  wall_thickness->setValue(static_cast<double>(segment::_mm_value_from_m(_spec_data["mwThickness"], 50)));
+  wall_thickness->setValue(static_cast<double>(segment::_mm_value_from_m(_spec_data[mw::thickness.key.data()], 50)));
   auto put_back = [](QDoubleSpinBox* box, const Json& map, const std::set<std::string>& given, const char* key) {
     const double value = segment::_safe_float(map.contains(key) ? map[key] : Json(), 0.0);
     if (given.contains(key) || value != 0.0) box->setValue(value);
   };
-  put_back(wall_waste, _spec_data, _spec_given, "mwWaste");
-  put_back(wall_coverage, _spec_data, _spec_given, "mwCoveragePerBag");
-  put_back(plaster_thickness, _plaster_defaults, _plaster_given, "mwPlasterThicknessMm");
-  put_back(plaster_coverage, _plaster_defaults, _plaster_given, "mwPlasterCoveragePerBag");
+  put_back(wall_waste, _spec_data, _spec_given, mw::waste.key.data());
+  put_back(wall_coverage, _spec_data, _spec_given, mw::coverage_per_bag.key.data());
+  put_back(plaster_thickness, _plaster_defaults, _plaster_given, mw::plaster_thickness_mm.key.data());
+  put_back(plaster_coverage, _plaster_defaults, _plaster_given, mw::plaster_coverage_per_bag.key.data());
 
   QSet<QWidget*> keep{specification_group, wall_type_combo,     wall_thickness, wall_core_material,
                       wall_waste,          wall_adhesive_product, wall_coverage, wall_coverage_manual};

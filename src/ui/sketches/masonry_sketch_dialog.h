@@ -41,6 +41,7 @@
 
 #include "core/common/json.h"
 #include "core/architecture/masonry_segment_properties.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/geometry/segment_edits.h"
 
 class QGridLayout;
@@ -68,9 +69,11 @@ struct MasonrySketchOptions {
   Json practical_defaults = Json::object();
   Json practical_beam_defaults = Json::object();
   Json main_column_defaults = Json::object();
-  Json spec_data = Json::object();
-  Json plaster_defaults = Json::object();
-  Json finish_editor_defaults = Json::object();
+  // The wall specification, the plaster and the finish editor's settings, under the keys of
+  // the masonry payload.
+  architecture::MasonryWallPayload spec_data;
+  architecture::MasonryWallPayload plaster_defaults;
+  architecture::MasonryWallPayload finish_editor_defaults;
   Json finish_assignments = Json::array();
   Json material_rows = Json::array();
   Json wall_finish_template_rows = Json::array();

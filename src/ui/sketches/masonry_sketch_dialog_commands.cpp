@@ -19,6 +19,8 @@
 #include "ui/sketches/masonry_sketch_dialog.h"
 
 namespace kalvoro::ui {
+
+namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -261,11 +263,11 @@ void MasonrySketchDialog::_show_segment_context_menu(int index, const QPoint& gl
   const auto flag = [&state](const char* key) {
     return state.contains(key) && architecture::_truth_value(state[key]);
   };
-  const Json& material = segment::_row_value(state, "mwWallFinishMaterial");
-  const bool has_wall_finish = flag("mwCeramicEnabled") && material.is_string() &&
+  const Json& material = segment::_row_value(state, mw::wall_finish_material.key.data());
+  const bool has_wall_finish = flag(mw::ceramic_enabled.key.data()) && material.is_string() &&
                                !QString::fromStdString(material.get<std::string>()).trimmed().isEmpty();
-  const bool acian = flag("mwAcianEnabled");
-  const bool has_finish = acian || flag("mwCeramicEnabled");
+  const bool acian = flag(mw::acian_enabled.key.data());
+  const bool has_finish = acian || flag(mw::ceramic_enabled.key.data());
 
   QMenu menu(this);
   QAction* properties = menu.addAction("Lihat Properties");

@@ -12,6 +12,8 @@
 #include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
+
+namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -236,26 +238,26 @@ void MasonrySketchDialog::_undo_last_action() {
   _finish_editor_defaults = map_or(snapshot, "finish_editor_defaults", _finish_editor_defaults);
 
   // Setting a list may apply its own defaults; the stored values are set over them after.
-  _select_or_keep(wall_type_combo, text_or(_spec_data, "mwTypeName", QString()));
-  wall_core_material->setText(text_or(_spec_data, "mwCoreMaterial", QString()));
-  wall_thickness->setValue(static_cast<double>(segment::_mm_value_from_m(segment::_row_value(_spec_data, "mwThickness"), 50)));
-  wall_coverage_manual->setChecked(text_or(_spec_data, "mwCoverageMode", "system_default").toLower() == "manual");
-  _select_material_product(wall_adhesive_product, text_or(_spec_data, "mwAdhesiveProduct", QString()),
-                           text_or(_spec_data, "mwAdhesiveBrand", QString()));
-  put_stored(wall_waste, _spec_data, "mwWaste");
-  put_stored(wall_coverage, _spec_data, "mwCoveragePerBag");
+  _select_or_keep(wall_type_combo, text_or(_spec_data, mw::type_name.key.data(), QString()));
+  wall_core_material->setText(text_or(_spec_data, mw::core_material.key.data(), QString()));
+  wall_thickness->setValue(static_cast<double>(segment::_mm_value_from_m(segment::_row_value(_spec_data, mw::thickness.key.data()), 50)));
+  wall_coverage_manual->setChecked(text_or(_spec_data, mw::coverage_mode.key.data(), "system_default").toLower() == "manual");
+  _select_material_product(wall_adhesive_product, text_or(_spec_data, mw::adhesive_product.key.data(), QString()),
+                           text_or(_spec_data, mw::adhesive_brand.key.data(), QString()));
+  put_stored(wall_waste, _spec_data, mw::waste.key.data());
+  put_stored(wall_coverage, _spec_data, mw::coverage_per_bag.key.data());
 
-  const Json& plaster_on = segment::_row_value(_plaster_defaults, "mwPlasterEnabled");
+  const Json& plaster_on = segment::_row_value(_plaster_defaults, mw::plaster_enabled.key.data());
   plaster_enabled->setChecked(plaster_on.is_null() || architecture::_truth_value(plaster_on));
-  _set_combo_to_data(plaster_side, text_or(_plaster_defaults, "mwPlasterApplySide", "both"));
-  _select_or_keep(plaster_mode, text_or(_plaster_defaults, "mwPlasterMode", "conventional_plaster"));
-  _select_or_keep(plaster_mix_ratio, text_or(_plaster_defaults, "mwPlasterMixRatio", "1:4"));
-  _select_or_keep(plaster_instant_product, text_or(_plaster_defaults, "mwPlasterInstantProduct", "custom"));
-  put_stored(plaster_thickness, _plaster_defaults, "mwPlasterThicknessMm");
-  put_stored(plaster_coverage, _plaster_defaults, "mwPlasterCoveragePerBag");
+  _set_combo_to_data(plaster_side, text_or(_plaster_defaults, mw::plaster_apply_side.key.data(), "both"));
+  _select_or_keep(plaster_mode, text_or(_plaster_defaults, mw::plaster_mode.key.data(), "conventional_plaster"));
+  _select_or_keep(plaster_mix_ratio, text_or(_plaster_defaults, mw::plaster_mix_ratio.key.data(), "1:4"));
+  _select_or_keep(plaster_instant_product, text_or(_plaster_defaults, mw::plaster_instant_product.key.data(), "custom"));
+  put_stored(plaster_thickness, _plaster_defaults, mw::plaster_thickness_mm.key.data());
+  put_stored(plaster_coverage, _plaster_defaults, mw::plaster_coverage_per_bag.key.data());
 
   _refresh_wall_coverage_mode_ui();
-  put_stored(wall_coverage, _spec_data, "mwCoveragePerBag");
+  put_stored(wall_coverage, _spec_data, mw::coverage_per_bag.key.data());
   _refresh_plaster_controls();
   _load_finish_editor_from_selection();
   _sync_practical_wiremesh_ui();

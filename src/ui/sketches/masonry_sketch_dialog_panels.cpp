@@ -18,6 +18,8 @@
 #include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
+
+namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -254,24 +256,24 @@ QGroupBox* MasonrySketchDialog::_build_specification_group() {
   wall_type_combo = styled_combo(types, 96);
   wall_type_combo->setToolTip("Pilih tipe dinding pasangan bata yang menjadi host geometry.");
   wall_thickness = real_field(50, 1000, 0, " mm", 96);
-  wall_thickness->setValue(static_cast<double>(segment::_mm_value_from_m(_spec_data["mwThickness"], 50)));
+  wall_thickness->setValue(static_cast<double>(segment::_mm_value_from_m(_spec_data[mw::thickness.key.data()], 50)));
   wall_thickness->setToolTip("Tebal dinding host masonry.");
-  wall_core_material = new QLineEdit(QString::fromStdString(_spec_data.value("mwCoreMaterial", std::string())));
+  wall_core_material = new QLineEdit(QString::fromStdString(_spec_data.value(mw::core_material.key.data(), std::string())));
   _configure_line_box(wall_core_material, 96);
   wall_core_material->setToolTip("Material inti pasangan bata.");
   wall_waste = real_field(0.0, 50.0, 1, " %", 96);
-  wall_waste->setValue(segment::_safe_float(_spec_data["mwWaste"], 0.0));
+  wall_waste->setValue(segment::_safe_float(_spec_data[mw::waste.key.data()], 0.0));
   wall_waste->setToolTip("Allowance waste material masonry.");
   wall_adhesive_product = new QComboBox;
   _configure_combo_box(wall_adhesive_product, 96);
   _set_material_product_combo_options(wall_adhesive_product, _material_rows, "Belum ada material masonry wall");
   wall_adhesive_product->setToolTip("Produk perekat pasangan bata dari database material.");
   wall_coverage = real_field(0.0, 100.0, 2, " m2/sak", 96);
-  wall_coverage->setValue(segment::_safe_float(_spec_data["mwCoveragePerBag"], 0.0));
+  wall_coverage->setValue(segment::_safe_float(_spec_data[mw::coverage_per_bag.key.data()], 0.0));
   wall_coverage->setToolTip("Coverage perekat pasangan bata per sak.");
   wall_coverage_manual = check_box("Manual", 11, "#314a69", 600);
   wall_coverage_manual->setChecked(
-      QString::fromStdString(_spec_data.value("mwCoverageMode", std::string())).trimmed().toLower() == "manual");
+      QString::fromStdString(_spec_data.value(mw::coverage_mode.key.data(), std::string())).trimmed().toLower() == "manual");
   wall_coverage_manual->setToolTip("Aktifkan bila coverage ingin diisi manual.");
   wall_adhesive_info = _info_label("Pilih produk perekat pasangan bata dari database material.");
   wall_adhesive_info->setStyleSheet("font-size: 11px; color: #425d80;");
@@ -425,18 +427,18 @@ QGroupBox* MasonrySketchDialog::_build_plaster_group() {
   // Narrow side margins leave the longest caption its whole width beside a 96 px field.
   grid->setContentsMargins(6, 10, 6, 8);
   plaster_enabled = check_box("Plaster aktif default", 12, "#203d67", 700);
-  plaster_enabled->setChecked(_plaster_defaults.value("mwPlasterEnabled", true));
+  plaster_enabled->setChecked(_plaster_defaults.value(mw::plaster_enabled.key.data(), true));
   plaster_side = styled_combo(kSides, 96);
   plaster_mode = styled_combo({{"Adukan semen-pasir", "conventional_plaster"}, {"Mortar instant", "instant_plaster"}}, 96);
   plaster_thickness = real_field(0.0, 50.0, 1, " mm", 96);
-  plaster_thickness->setValue(segment::_safe_float(_plaster_defaults["mwPlasterThicknessMm"], 15.0));
+  plaster_thickness->setValue(segment::_safe_float(_plaster_defaults[mw::plaster_thickness_mm.key.data()], 15.0));
   plaster_mix_ratio = styled_combo({{"1 : 3", "1:3"}, {"1 : 4", "1:4"}, {"1 : 5", "1:5"}}, 96);
   std::vector<std::pair<QString, QString>> products;
   for (const auto& [key, row] : architecture::plaster_instant_product_library())
     products.emplace_back(QString::fromStdString(row.label.empty() ? key : row.label), QString::fromStdString(key));
   plaster_instant_product = styled_combo(products, 96);
   plaster_coverage = real_field(0.0, 100.0, 2, " m2/sak", 96);
-  plaster_coverage->setValue(segment::_safe_float(_plaster_defaults["mwPlasterCoveragePerBag"], 2.0));
+  plaster_coverage->setValue(segment::_safe_float(_plaster_defaults[mw::plaster_coverage_per_bag.key.data()], 2.0));
   plaster_basis_label = _info_label();
 
   grid->addWidget(plaster_enabled, 0, 0, 1, 2);

@@ -11,6 +11,8 @@
 #include "ui/sketches/masonry_sketch_dialog.h"
 
 namespace kalvoro::ui {
+
+namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -20,11 +22,11 @@ constexpr int kDefaultFilletRadiusMm = 500;
 
 // The state with the wall finish switched off and its material, size and waste emptied.
 Json without_wall_finish(Json state) {
-  state["mwCeramicEnabled"] = false;
-  state["mwWallFinishTemplateMark"] = "";
-  state["mwWallFinishMaterial"] = "";
-  state["mwWallFinishSizeLabel"] = "";
-  state["mwWallFinishWaste"] = 0.0;
+  state[mw::ceramic_enabled.key.data()] = false;
+  state[mw::wall_finish_template_mark.key.data()] = "";
+  state[mw::wall_finish_material.key.data()] = "";
+  state[mw::wall_finish_size_label.key.data()] = "";
+  state[mw::wall_finish_waste.key.data()] = 0.0;
   return state;
 }
 
@@ -143,21 +145,21 @@ void MasonrySketchDialog::_apply_wall_finish_material_to_segment(int index, cons
   const QString name = material.trimmed();
   if (name.isEmpty() || index < 0 || index >= static_cast<int>(_segments.size())) return;
   Json state = _assignment_state_for_segment(index);
-  state["mwCeramicEnabled"] = true;
-  state["mwWallFinishTemplateMark"] = "";
-  state["mwWallFinishMaterial"] = name.toStdString();
+  state[mw::ceramic_enabled.key.data()] = true;
+  state[mw::wall_finish_template_mark.key.data()] = "";
+  state[mw::wall_finish_material.key.data()] = name.toStdString();
   if (source_row) {
     if (const QString size = trimmed_text(*source_row, "size_label"); !size.isEmpty())
-      state["mwWallFinishSizeLabel"] = size.toStdString();
+      state[mw::wall_finish_size_label.key.data()] = size.toStdString();
     if (segment::_has_value(*source_row, "waste"))
-      state["mwWallFinishWaste"] = segment::_safe_float(segment::_row_value(*source_row, "waste"), 0.0);
+      state[mw::wall_finish_waste.key.data()] = segment::_safe_float(segment::_row_value(*source_row, "waste"), 0.0);
   }
   _apply_segment_finish_state(index, state, open_editor);
 }
 
 void MasonrySketchDialog::_prompt_wall_finish_material_for_segment(int index) {
   if (index < 0 || index >= static_cast<int>(_segments.size())) return;
-  const QString current = trimmed_text(_assignment_state_for_segment(index), "mwWallFinishMaterial");
+  const QString current = trimmed_text(_assignment_state_for_segment(index), mw::wall_finish_material.key.data());
   const Json choices = _segment_finish_material_choice_rows();
   const QString title = "Finish Segment MW";
   const QString label = "Material finish untuk " + _segment_code(index) + ":";
@@ -187,7 +189,7 @@ void MasonrySketchDialog::_prompt_wall_finish_material_for_segment(int index) {
 void MasonrySketchDialog::_set_segment_acian_enabled(int index, bool enabled, bool open_editor) {
   if (index < 0 || index >= static_cast<int>(_segments.size())) return;
   Json state = _assignment_state_for_segment(index);
-  state["mwAcianEnabled"] = enabled;
+  state[mw::acian_enabled.key.data()] = enabled;
   _apply_segment_finish_state(index, state, open_editor);
 }
 
@@ -199,7 +201,7 @@ void MasonrySketchDialog::_clear_segment_wall_finish(int index, bool open_editor
 void MasonrySketchDialog::_clear_segment_finish_assignment(int index) {
   if (index < 0 || index >= static_cast<int>(_segments.size())) return;
   Json state = without_wall_finish(_assignment_state_for_segment(index));
-  state["mwAcianEnabled"] = false;
+  state[mw::acian_enabled.key.data()] = false;
   _apply_segment_finish_state(index, state, false);
 }
 

@@ -14,6 +14,8 @@
 #include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
+
+namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -158,11 +160,11 @@ void MasonrySketchDialog::_set_wall_finish_template_rows() {
   }
   _sync_combo_popup_width(wall_finish_template, 220);
   _set_combo_to_data(wall_finish_template,
-                     remembered.isEmpty() ? row_text(_finish_editor_defaults, "mwWallFinishTemplateMark") : remembered);
+                     remembered.isEmpty() ? row_text(_finish_editor_defaults, mw::wall_finish_template_mark.key.data()) : remembered);
 }
 
 void MasonrySketchDialog::_set_wall_finish_material_rows() {
-  const QString text = row_text(_finish_editor_defaults, "mwWallFinishMaterial");
+  const QString text = row_text(_finish_editor_defaults, mw::wall_finish_material.key.data());
   {
     const QSignalBlocker blocker(wall_finish_material);
     wall_finish_material->clear();
@@ -249,36 +251,36 @@ void MasonrySketchDialog::_apply_selected_wall_finish_material() {
 
 Json MasonrySketchDialog::_current_finish_editor_state() const {
   return Json{
-      {"mwAcianEnabled", acian_enabled->isChecked()},
-      {"mwAcianApplySide", data_text(acian_side).toStdString()},
-      {"mwAcianHeightMode", data_text(acian_height_mode).toStdString()},
-      {"mwAcianCustomHeightM", acian_custom_height->value() / 1000.0},
-      {"mwAcianCoveragePerBag", acian_coverage->value()},
-      {"mwCeramicEnabled", wall_finish_enabled->isChecked()},
-      {"mwCeramicApplySide", data_text(wall_finish_side).toStdString()},
-      {"mwCeramicHeightMode", data_text(wall_finish_height_mode).toStdString()},
-      {"mwCeramicCustomHeightM", wall_finish_custom_height->value() / 1000.0},
-      {"mwWallFinishTemplateMark", data_text(wall_finish_template).toStdString()},
-      {"mwWallFinishMaterial", _wall_finish_material_text().toStdString()},
-      {"mwWallFinishSizeLabel", wall_finish_size->text().trimmed().toStdString()},
-      {"mwWallFinishWaste", wall_finish_waste->value()},
-      {"mwWallFinishCoveragePerBag", wall_finish_coverage->value()},
+      {mw::acian_enabled.key.data(), acian_enabled->isChecked()},
+      {mw::acian_apply_side.key.data(), data_text(acian_side).toStdString()},
+      {mw::acian_height_mode.key.data(), data_text(acian_height_mode).toStdString()},
+      {mw::acian_custom_height.key.data(), acian_custom_height->value() / 1000.0},
+      {mw::acian_coverage_per_bag.key.data(), acian_coverage->value()},
+      {mw::ceramic_enabled.key.data(), wall_finish_enabled->isChecked()},
+      {mw::ceramic_apply_side.key.data(), data_text(wall_finish_side).toStdString()},
+      {mw::ceramic_height_mode.key.data(), data_text(wall_finish_height_mode).toStdString()},
+      {mw::ceramic_custom_height.key.data(), wall_finish_custom_height->value() / 1000.0},
+      {mw::wall_finish_template_mark.key.data(), data_text(wall_finish_template).toStdString()},
+      {mw::wall_finish_material.key.data(), _wall_finish_material_text().toStdString()},
+      {mw::wall_finish_size_label.key.data(), wall_finish_size->text().trimmed().toStdString()},
+      {mw::wall_finish_waste.key.data(), wall_finish_waste->value()},
+      {mw::wall_finish_coverage_per_bag.key.data(), wall_finish_coverage->value()},
   };
 }
 
 Json MasonrySketchDialog::_current_spec_payload() const {
   const Json product = _selected_combo_row(wall_adhesive_product);
   return Json{
-      {"mwTypeName", wall_type_combo->currentData().toString().toStdString()},
-      {"mwCoreMaterial", wall_core_material->text().trimmed().toStdString()},
-      {"mwThickness", wall_thickness->value() / 1000.0},
-      {"mwWaste", wall_waste->value()},
-      {"mwCoverageMode", wall_coverage_manual->isChecked() ? "manual" : "system_default"},
-      {"mwCoveragePerBag", wall_coverage->value()},
-      {"mwAdhesiveProduct", row_text(product, "product_name").toStdString()},
-      {"mwAdhesiveBrand", row_text(product, "brand").toStdString()},
-      {"mwAdhesiveCoverage", row_text(product, "coverage").toStdString()},
-      {"mwAdhesiveThickness", row_text(product, "thickness").toStdString()},
+      {mw::type_name.key.data(), wall_type_combo->currentData().toString().toStdString()},
+      {mw::core_material.key.data(), wall_core_material->text().trimmed().toStdString()},
+      {mw::thickness.key.data(), wall_thickness->value() / 1000.0},
+      {mw::waste.key.data(), wall_waste->value()},
+      {mw::coverage_mode.key.data(), wall_coverage_manual->isChecked() ? "manual" : "system_default"},
+      {mw::coverage_per_bag.key.data(), wall_coverage->value()},
+      {mw::adhesive_product.key.data(), row_text(product, "product_name").toStdString()},
+      {mw::adhesive_brand.key.data(), row_text(product, "brand").toStdString()},
+      {mw::adhesive_coverage.key.data(), row_text(product, "coverage").toStdString()},
+      {mw::adhesive_thickness.key.data(), row_text(product, "thickness").toStdString()},
   };
 }
 
@@ -288,15 +290,15 @@ Json MasonrySketchDialog::_current_plaster_payload() const {
   for (const auto& [library_key, row] : arch::plaster_instant_product_library())
     if (QString::fromStdString(library_key) == key) reference = row.reference_thickness_mm;
   return Json{
-      {"mwPlasterEnabled", plaster_enabled->isChecked()},
-      {"mwPlasterApplySide", plaster_side->currentData().toString().toStdString()},
-      {"mwPlasterMode", plaster_mode->currentData().toString().toStdString()},
-      {"mwPlasterThicknessMm", plaster_thickness->value()},
-      {"mwPlasterMixRatio", plaster_mix_ratio->currentData().toString().toStdString()},
-      {"mwPlasterInstantProduct", key.toStdString()},
-      {"mwPlasterInstantProductLabel", plaster_instant_product->currentText().trimmed().toStdString()},
-      {"mwPlasterCoveragePerBag", plaster_coverage->value()},
-      {"mwPlasterReferenceThicknessMm", reference},
+      {mw::plaster_enabled.key.data(), plaster_enabled->isChecked()},
+      {mw::plaster_apply_side.key.data(), plaster_side->currentData().toString().toStdString()},
+      {mw::plaster_mode.key.data(), plaster_mode->currentData().toString().toStdString()},
+      {mw::plaster_thickness_mm.key.data(), plaster_thickness->value()},
+      {mw::plaster_mix_ratio.key.data(), plaster_mix_ratio->currentData().toString().toStdString()},
+      {mw::plaster_instant_product.key.data(), key.toStdString()},
+      {mw::plaster_instant_product_label.key.data(), plaster_instant_product->currentText().trimmed().toStdString()},
+      {mw::plaster_coverage_per_bag.key.data(), plaster_coverage->value()},
+      {mw::plaster_reference_thickness_mm.key.data(), reference},
   };
 }
 
@@ -321,19 +323,19 @@ void MasonrySketchDialog::_load_finish_editor_from_selection() {
   const Json state = host >= 0 ? _assignment_state_for_segment(host) : _finish_editor_defaults;
   const bool was_loading = _loading_finish_editor;
   _loading_finish_editor = true;
-  acian_enabled->setChecked(arch::_truth_value(state.value("mwAcianEnabled", Json(false))));
-  _set_combo_to_data(acian_side, state_text(state, "mwAcianApplySide", "both"));
-  _set_combo_to_data(acian_height_mode, state_text(state, "mwAcianHeightMode", "full_wall"));
+  acian_enabled->setChecked(arch::_truth_value(state.value(mw::acian_enabled.key.data(), Json(false))));
+  _set_combo_to_data(acian_side, state_text(state, mw::acian_apply_side.key.data(), "both"));
+  _set_combo_to_data(acian_height_mode, state_text(state, mw::acian_height_mode.key.data(), "full_wall"));
   acian_custom_height->setValue(static_cast<double>(
-      segment::_mm_value_from_m(state_number(state, "mwAcianCustomHeightM", _default_wall_height_m), 0)));
-  acian_coverage->setValue(state_number(state, "mwAcianCoveragePerBag", 20.0));
-  wall_finish_enabled->setChecked(arch::_truth_value(state.value("mwCeramicEnabled", Json(false))));
-  _set_combo_to_data(wall_finish_side, state_text(state, "mwCeramicApplySide", "side_a"));
-  _set_combo_to_data(wall_finish_height_mode, state_text(state, "mwCeramicHeightMode", "custom_height"));
+      segment::_mm_value_from_m(state_number(state, mw::acian_custom_height.key.data(), _default_wall_height_m), 0)));
+  acian_coverage->setValue(state_number(state, mw::acian_coverage_per_bag.key.data(), 20.0));
+  wall_finish_enabled->setChecked(arch::_truth_value(state.value(mw::ceramic_enabled.key.data(), Json(false))));
+  _set_combo_to_data(wall_finish_side, state_text(state, mw::ceramic_apply_side.key.data(), "side_a"));
+  _set_combo_to_data(wall_finish_height_mode, state_text(state, mw::ceramic_height_mode.key.data(), "custom_height"));
   wall_finish_custom_height->setValue(
-      static_cast<double>(segment::_mm_value_from_m(state_number(state, "mwCeramicCustomHeightM", 1.5), 0)));
-  _set_combo_to_data(wall_finish_template, state_text(state, "mwWallFinishTemplateMark", QString()));
-  const QString material = state_text(state, "mwWallFinishMaterial", QString());
+      static_cast<double>(segment::_mm_value_from_m(state_number(state, mw::ceramic_custom_height.key.data(), 1.5), 0)));
+  _set_combo_to_data(wall_finish_template, state_text(state, mw::wall_finish_template_mark.key.data(), QString()));
+  const QString material = state_text(state, mw::wall_finish_material.key.data(), QString());
   int found = -1;
   for (int i = 1; i < wall_finish_material->count() && found < 0 && !material.isEmpty(); ++i)
     if (row_text(_item_row(wall_finish_material->itemData(i)), "material") == material) found = i;
@@ -341,9 +343,9 @@ void MasonrySketchDialog::_load_finish_editor_from_selection() {
     wall_finish_material->setCurrentIndex(found);
   else
     wall_finish_material->setEditText(material);
-  wall_finish_size->setText(state_text(state, "mwWallFinishSizeLabel", QString()));
-  wall_finish_waste->setValue(state_number(state, "mwWallFinishWaste", 5.0));
-  wall_finish_coverage->setValue(state_number(state, "mwWallFinishCoveragePerBag", 4.0));
+  wall_finish_size->setText(state_text(state, mw::wall_finish_size_label.key.data(), QString()));
+  wall_finish_waste->setValue(state_number(state, mw::wall_finish_waste.key.data(), 5.0));
+  wall_finish_coverage->setValue(state_number(state, mw::wall_finish_coverage_per_bag.key.data(), 4.0));
   _loading_finish_editor = was_loading;
   _refresh_finish_editor_ui();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace kalvoro::ui {
@@ -19,6 +20,8 @@ long long cell_index(double at, double cell) {
 }
 
 long long cell_key(long long x, long long y) { return (y << 22) ^ (x & ((1LL << 22) - 1)); }
+// The key no cell has, for kept boxes that every box is tested against.
+constexpr long long kEveryCell = std::numeric_limits<long long>::min();
 
 // Boxes that only touch do not overlap.
 bool overlap(const QRectF& a, const QRectF& b) {
@@ -49,6 +52,42 @@ std::vector<char> LabelCrowding::shown() const {
     const auto [found, added] = first_of_cell.try_emplace(cell_key(cells[i].first, cells[i].second), i);
     if (!added && off_centre[i] < off_centre[found->second]) found->second = i;
   }
+  // The kept boxes by the cells they reach, since a sketch may keep one per symbol drawn over
+  // its labels (thousands), not only the selection's few.
+  std::unordered_map<long long, std::vector<size_t>> kept_in_cell;
+  for (size_t k = 0; k < kept_.size(); ++k) {
+    const QRectF box = kept_[k].translated(-anchor_);
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
+        !std::isfinite(box.bottom()))
+      continue;
+    const long long left = cell_index(box.left(), cell), right = cell_index(box.right(), cell);
+    const long long top = cell_index(box.top(), cell), bottom = cell_index(box.bottom(), cell);
+    if ((right - left + 1) * (bottom - top + 1) > 64) {
+      // Wider than a few labels: met by every box, as any box that reaches it would be.
+      kept_in_cell[kEveryCell].push_back(k);
+      continue;
+    }
+    for (long long y = top; y <= bottom; ++y) {
+      for (long long x = left; x <= right; ++x) kept_in_cell[cell_key(x, y)].push_back(k);
+    }
+  }
+  const auto overlaps_kept = [&](const QRectF& box) {
+    const auto meets = [&](long long key) {
+      const auto found = kept_in_cell.find(key);
+      return found != kept_in_cell.end() &&
+             std::any_of(found->second.begin(), found->second.end(), [&](size_t k) { return overlap(kept_[k], box); });
+    };
+    if (meets(kEveryCell)) return true;
+    const QRectF at = box.translated(-anchor_);
+    const long long left = cell_index(at.left(), cell), right = cell_index(at.right(), cell);
+    const long long top = cell_index(at.top(), cell), bottom = cell_index(at.bottom(), cell);
+    for (long long y = top; y <= bottom; ++y) {
+      for (long long x = left; x <= right; ++x) {
+        if (meets(cell_key(x, y))) return true;
+      }
+    }
+    return false;
+  };
   // The chosen boxes in their order, each shown unless it overlaps a kept box or a chosen box
   // of a neighbouring cell shown before it. What shows after a box changes is mostly as
   // before a few cells on, as neighbours overlap about half the time.
@@ -59,7 +98,10 @@ std::vector<char> LabelCrowding::shown() const {
   for (const size_t i : chosen) {
     const auto [x, y] = cells[i];
     const QRectF& box = offered_[i];
-    bool clear = std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return overlap(kept, box); });
+    bool clear = kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) ||
+                 !std::isfinite(box.left()) || !std::isfinite(box.top())
+                     ? std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return overlap(kept, box); })
+                     : !overlaps_kept(box);
     for (long long dy = -1; clear && dy <= 1; ++dy) {
       for (long long dx = -1; clear && dx <= 1; ++dx) {
         if (dx == 0 && dy == 0) continue;

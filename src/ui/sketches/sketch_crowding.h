@@ -21,8 +21,8 @@ class LabelCrowding {
   // `anchor`: where a fixed point of the drawing lies on screen.
   explicit LabelCrowding(const QPointF& anchor = QPointF()) : anchor_(anchor) {}
 
-  // A box that shows whatever else lies there (the selection's); offered boxes that
-  // overlap it do not.
+  // A box that shows whatever else lies there (the selection's, or a symbol drawn over the
+  // labels); offered boxes that overlap it do not.
   void keep(const QRectF& box) { kept_.push_back(box); }
   // Offers the next box.
   void offer(const QRectF& box) { offered_.push_back(box); }

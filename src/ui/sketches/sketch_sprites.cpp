@@ -19,9 +19,13 @@ bool paints_raster_pixels(const QPainter& painter) {
   const QPaintEngine* engine = painter.paintEngine();
   // Kept images are put back at whole device pixels; on a scaled screen a logical position
   // falls between them and a repaint would not match a fresh paint, so such screens draw.
-  const QPaintDevice* device = painter.device();
-  return engine && engine->type() == QPaintEngine::Raster && painter.transform().isIdentity() &&
-         (!device || device->devicePixelRatioF() == 1.0);
+  // The engine's own device is the image the pixels land in (the backing store's for a widget,
+  // with the screen's ratio): asking a widget for its ratio looks its screen up, which a busy
+  // paint that asks per look cannot afford.
+  if (!engine || engine->type() != QPaintEngine::Raster || !painter.transform().isIdentity()) return false;
+  const QPaintDevice* device = engine->paintDevice();
+  if (!device) device = painter.device();
+  return !device || device->devicePixelRatioF() == 1.0;
 }
 
 void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits) {
@@ -314,23 +318,7 @@ SketchSpriteCache::Sprite SketchSpriteCache::prepare(const QString& key, const Q
   const int height = std::max(1, static_cast<int>(std::ceil(area.bottom() * ratio) - top));
   const QPointF origin(left / ratio, top / ratio);
   constexpr qsizetype kPageBytes = qsizetype(kPagePixels) * kPagePixels * 4;
-  if (width > kPagePixels || height > kPagePixels) {
-    const qsizetype bytes = qsizetype(width) * height * 4;
-    Sprite sprite{QImage(width, height, QImage::Format_ARGB32_Premultiplied), origin};
-    sprite.image.setDevicePixelRatio(ratio);
-    sprite.image.fill(Qt::transparent);
-    QPainter on_image(&sprite.image);
-    on_image.setRenderHint(QPainter::Antialiasing, true);
-    on_image.translate(-sprite.origin);
-    draw(on_image);
-    on_image.end();
-    {
-      const std::lock_guard lock(shared_->pages);
-      if (bytes_ + bytes > maximum_bytes_) start_again();
-      bytes_ += bytes;
-    }
-    return keep(key, sprite);
-  }
+  if (width > kPagePixels || height > kPagePixels) return keep(key, drawn_alone(area, draw));
 
   // The next place on the page's shelves, or a new page. A new page is made without the lock
   // held (its memory may be fresh from the system); another lane may move the shelves
@@ -406,6 +394,38 @@ QImage SketchSpriteCache::sprite(const QPainter& painter, const QString& key, do
   const QPointF centre(half, half);
   return prepare(key, QRectF(0.0, 0.0, 2.0 * half, 2.0 * half), [&](QPainter& on_image) { draw(on_image, centre); })
       .image;
+}
+
+std::pair<QImage, QPointF> SketchSpriteCache::prepared(const QString& key, const QRectF& area,
+                                                       const std::function<void(QPainter&)>& draw) {
+  // Copied at once by the caller, so never a look another lane is still drawing: each is
+  // drawn on an image of its own and kept only once drawn.
+  if (std::optional<Sprite> kept = find(key)) return {std::move(kept->image), kept->origin};
+  Sprite sprite = keep(key, drawn_alone(area, draw));
+  return {std::move(sprite.image), sprite.origin};
+}
+
+SketchSpriteCache::Sprite SketchSpriteCache::drawn_alone(const QRectF& area,
+                                                         const std::function<void(QPainter&)>& draw) {
+  const double ratio = ratio_;
+  // Whole device pixels around the area, so the look is not cut at a fractional edge.
+  const double left = std::floor(area.left() * ratio);
+  const double top = std::floor(area.top() * ratio);
+  const int width = std::max(1, static_cast<int>(std::ceil(area.right() * ratio) - left));
+  const int height = std::max(1, static_cast<int>(std::ceil(area.bottom() * ratio) - top));
+  Sprite sprite{QImage(width, height, QImage::Format_ARGB32_Premultiplied), QPointF(left / ratio, top / ratio)};
+  sprite.image.setDevicePixelRatio(ratio);
+  sprite.image.fill(Qt::transparent);
+  QPainter on_image(&sprite.image);
+  on_image.setRenderHint(QPainter::Antialiasing, true);
+  on_image.translate(-sprite.origin);
+  draw(on_image);
+  on_image.end();
+  const std::lock_guard lock(shared_->pages);
+  const qsizetype bytes = qsizetype(width) * height * 4;
+  if (bytes_ + bytes > maximum_bytes_) start_again();
+  bytes_ += bytes;
+  return sprite;
 }
 
 bool SketchSpriteCache::draw_prepared(QPainter& painter, const QPointF& anchor, const QString& key) const {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kalvoro::ui {
@@ -109,6 +110,13 @@ class SketchSpriteCache {
   QImage sprite(const QPainter& painter, const QString& key, double half,
                 const std::function<void(QPainter&, const QPointF&)>& draw);
 
+  // The prepared image of the look `key` (drawn once, as `draw` below draws it) and where its
+  // top left corner lies around the look's origin; nothing is put on a screen. A look that
+  // many others start from (the box behind every label of one size) is copied into theirs
+  // rather than drawn again for each.
+  std::pair<QImage, QPointF> prepared(const QString& key, const QRectF& area,
+                                      const std::function<void(QPainter&)>& draw);
+
   // Draws the look `key` with its own origin at `anchor`: the look is what `draw` paints
   // around the origin within `area`, prepared once (its angle and size belong in the key).
   void draw(QPainter& painter, const QPointF& anchor, const QString& key, const QRectF& area,
@@ -139,6 +147,8 @@ class SketchSpriteCache {
   };
   // A copy, because another lane may add looks meanwhile.
   Sprite prepare(const QString& key, const QRectF& area, const std::function<void(QPainter&)>& draw);
+  // A look on an image of its own, drawn whole before anyone may see it.
+  Sprite drawn_alone(const QRectF& area, const std::function<void(QPainter&)>& draw);
   std::optional<Sprite> find(const QString& key) const;
   // Keeps `sprite` unless a lane kept one under `key` first, and gives the one kept.
   Sprite keep(const QString& key, const Sprite& sprite);

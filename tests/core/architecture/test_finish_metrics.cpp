@@ -198,6 +198,41 @@ TEST(FinishMetrics, SegmentOverrideReplacesAcianAndWallFinishButNeverPlaster) {
   EXPECT_TRUE(map.at(2)["segment_index"].is_number_integer());
 }
 
+// A segment's settings are the wall's with its assignment over them: the metrics they give
+// are those of the wall payload with the segment's override keys written over it.
+TEST(FinishMetrics, SegmentSettingsGiveTheMetricsOfTheOverriddenPayload) {
+  const Json finishes{{"mwPlasterEnabled", true}, {"mwPlasterApplySide", "side_a"}, {"mwAcianEnabled", true},
+                      {"mwAcianCoveragePerBag", "25"}, {"mwCeramicEnabled", true}, {"mwCeramicApplySide", "B"},
+                      {"mwCeramicCustomHeightM", 1.1}, {"mwCeramicMaterial", "Granit"}, {"mwWallFinishSizeLabel", " "},
+                      {"mwCeramicCoveragePerBag", 6}, {"mwWallFinishWaste", 7}};
+  const Json rows = Json::array(
+      {{{"segment_index", 1}, {"acian_enabled", true}, {"acian_side", " Side_B "}, {"acian_height_mode", "custom_height"},
+        {"acian_custom_height_m", "2.5"}, {"wall_finish_enabled", true}, {"wall_finish_side", ""},
+        {"wall_finish_custom_height_m", 0.9}, {"wall_finish_material", " Keramik "},
+        {"wall_finish_size_label", "30x30"}, {"wall_finish_waste", Json()}},
+       {{"segment_index", 2}, {"acian_enabled", false}, {"wall_finish_enabled", true},
+        {"wall_finish_height_mode", "full_wall"}, {"wall_finish_coverage_per_bag", 0},
+        {"acian_coverage_per_bag", -4}}});
+  Json assigned = finishes;
+  assigned["mwSketchFinishAssignments"] = rows;
+  for (const Json& wall : {finishes, assigned}) {
+    const std::map<long long, Json> assignments =
+        _normalize_masonry_finish_assignments(wall.value("mwSketchFinishAssignments", Json()));
+    const MasonryWallPayload payload = MasonryWallPayload::from_json(wall);
+    const MasonryFinishSettings settings = _masonry_finish_settings_of(payload);
+    for (long long segment = 0; segment < 3; ++segment) {
+      Json overridden = wall;
+      overridden.update(_masonry_segment_finish_override(wall, assignments, segment));
+      for (const double height : {3.0, 1.5}) {
+        const FinishMetrics expected = _compute_masonry_finish_metrics(overridden, 10.0, height);
+        const FinishMetrics actual = _compute_masonry_finish_metrics(
+            _masonry_segment_finish_settings(settings, payload, assignments, segment), 10.0, height);
+        EXPECT_EQ(finish_metrics_json(actual), finish_metrics_json(expected)) << "segment " << segment;
+      }
+    }
+  }
+}
+
 TEST(FinishMetrics, TextInAnOverrideNumberFieldFailsTheItemOnTheRoad) {
   const Json wall{{"mwSketchFinishAssignments",
                    Json::array({{{"segment_index", 0}, {"acian_enabled", true}, {"acian_coverage_per_bag", "banyak"}}})}};

@@ -132,6 +132,12 @@ TEST(MasonryWallForm, WallTypesAndCoverage) {
   EXPECT_DOUBLE_EQ(form->_legacy_mortar_coeff, 18.0);
   EXPECT_DOUBLE_EQ(form->_current_layer_factor, 1.0);
   EXPECT_DOUBLE_EQ(form->mwCoveragePerBag->value(), 0.0);
+  // The payload holds the boxes' millimetres as metres, small ones too.
+  const Json clay = form->get_data();
+  EXPECT_DOUBLE_EQ(clay["mwModuleHeight"].get<double>(), 0.05);
+  EXPECT_DOUBLE_EQ(clay["mwThickness"].get<double>(), 0.12);
+  EXPECT_DOUBLE_EQ(clay["mwModuleWidth"].get<double>(), 0.2);
+  EXPECT_DOUBLE_EQ(clay["mwPlasterThicknessMm"].get<double>(), 15.0);  // the plaster stays in millimetres
   form->mwTypeName->setCurrentIndex(form->mwTypeName->findData("Clay Brick 120 Double Layer"));
   EXPECT_DOUBLE_EQ(form->mwThickness->value(), 240.0);
   EXPECT_DOUBLE_EQ(form->_current_layer_factor, 2.0);

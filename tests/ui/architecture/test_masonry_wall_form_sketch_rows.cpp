@@ -87,13 +87,26 @@ TEST(MasonryWallFormSketchRows, PayloadKeysInOrder) {
   values.workspace_material_rows = {WorkspaceMaterialRow{"Granit", "600x600", 5, "Granit | 600x600"},
                                     WorkspaceMaterialRow{}};
   values.adhesive_row = {{"product_name", "MU-380"}, {"brand", "MU"}};
+  values.plaster_thickness_mm = 12.5;
   MasonrySketchHold empty;
-  const Json payload = build_masonry_payload(values, empty, masonry_sketch_summary(empty, 3.0));
+  // What the bound fields hold: every key present; the ones the form computes are replaced.
+  architecture::MasonryWallPayload fields;
+  for (engine::KeyValue* value : fields.key_values()) value->set(0);
+  fields.ceramic_enabled.set(true);
+  fields.ceramic_apply_side.set("side_b");
+  fields.ceramic_waste.set(7.5);
+  fields.edit_item_id.clear();
+  const Json payload = build_masonry_payload(fields, values, empty, masonry_sketch_summary(empty, 3.0));
   EXPECT_EQ(payload["mwMark"], "MW-01");
   EXPECT_EQ(payload["mwQty"], 1);
-  EXPECT_DOUBLE_EQ(payload["mwModuleHeight"].get<double>(), 0.05);
-  EXPECT_DOUBLE_EQ(payload["mwThickness"].get<double>(), 0.12);
+  EXPECT_EQ(payload["mwTypeName"], "Clay Brick 120");
   EXPECT_DOUBLE_EQ(payload["mwLength"].get<double>(), 0.0);
+  EXPECT_EQ(payload["mwPlasterThicknessMm"], 12.5);  // millimetres, as the box shows them
+  // The wall finish's twins copy its fields.
+  EXPECT_EQ(payload["mwWallFinishEnabled"], true);
+  EXPECT_EQ(payload["mwWallFinishApplySide"], "side_b");
+  EXPECT_EQ(payload["mwWallFinishWaste"], 7.5);
+  EXPECT_EQ(payload["mwCeramicWaste"], 7.5);
   EXPECT_EQ(payload["mwSketchSegments"], Json::array());
   EXPECT_EQ(payload["mwSketchOpenings"], Json::array());
   EXPECT_EQ(payload["mwSketchSegmentPrefix"], " MW-01 ");  // no context yet: the mark
@@ -137,7 +150,7 @@ TEST(MasonryWallFormSketchRows, PayloadKeysInOrder) {
   std::string joined;
   for (const std::string& key : keys) joined += (joined.empty() ? "" : " ") + key;
   EXPECT_EQ(joined, expected);
-  EXPECT_EQ(build_masonry_payload(values, empty, {}, 7)["_edit_item_id"], 7);
+  EXPECT_EQ(build_masonry_payload(fields, values, empty, {}, 7)["_edit_item_id"], 7);
 }
 
 TEST(MasonryWallFormSketchRows, ChecksInOrder) {

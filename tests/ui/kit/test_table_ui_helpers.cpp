@@ -2,7 +2,12 @@
 // fixed behaviour.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <memory>
 
 #include "ui/kit/table_ui_helpers.h"
 
@@ -65,6 +70,21 @@ TEST(ReadonlyTable, ResizeModesFromMapThenDefault) {
   EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
   EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Interactive);
   EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::ResizeToContents);
+}
+
+// The last column takes what the others leave as the view grows, and the table goes
+// without its viewports' last events reaching into the half-destroyed table.
+TEST(RemainingWidthColumn, FollowsTheViewWidthAndGoesWithTheTable) {
+  auto table = std::make_unique<QTableWidget>(0, 3);
+  table->horizontalHeader()->resizeSection(0, 60);
+  table->horizontalHeader()->resizeSection(1, 40);
+  fill_remaining_width_until_resized(*table, 2, 30);
+  table->resize(400, 200);
+  table->show();
+  QCoreApplication::processEvents();
+  const int viewport_width = table->viewport()->width();
+  EXPECT_EQ(table->horizontalHeader()->sectionSize(2), std::max(30, viewport_width - 100));
+  table.reset();
 }
 
 }  // namespace

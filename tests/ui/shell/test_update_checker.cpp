@@ -410,6 +410,27 @@ TEST(UpdateWorker, AnInterruptedCheckEndsAtOnce) {
   server.release();
 }
 
+// A check still out when the program ends is stopped and waited for, so its thread does not
+// run on into the torn-down application; nothing of the event loop is needed for it.
+TEST(UpdateWorker, FinishingTheWorkersStopsAndJoinsEveryCheckStillOut) {
+  LocalHttpServer server;
+  server.hold();
+  QObject receiver;
+  std::vector<QPointer<UpdateCheckWorker>> workers;
+  for (int started = 0; started < 2; ++started) {
+    workers.emplace_back(start_update_check_worker("3.0.1", server.endpoint(), "Kalvoro-Desktop/3.0.1", true,
+                                                   [&](UpdateCheckWorker* worker) {
+                                                     QObject::connect(worker, &UpdateCheckWorker::result_ready,
+                                                                      &receiver, [](const UpdateCheckResult&, bool) {});
+                                                   }));
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 2, 20000);
+  finish_update_check_workers();
+  for (const QPointer<UpdateCheckWorker>& worker : workers) EXPECT_TRUE(worker.isNull());
+  finish_update_check_workers();  // nothing left: a second call has nothing to wait for
+  server.release();
+}
+
 // The window's update check goes with the window: a check still out is asked to stop.
 TEST(UpdateWorker, DestroyingTheCheckStopsItsWorker) {
   LocalHttpServer server;

@@ -69,5 +69,36 @@ TEST(BeamSketchCanvasTexts, CrowdedLengthsAreLeftOutWithTheirClicks) {
   EXPECT_GT(on_widget, 2u);
 }
 
+// Arcs and circles packed as tightly as the lines: their lengths and radii crowd with the
+// lines' lengths, so no two shown overlap, a crowded radius takes no click, and the selected
+// circle's radius always shows.
+TEST(BeamSketchCanvasTexts, ArcAndCircleTextsCrowdWithTheLengths) {
+  Json rows = Json::array();
+  for (int i = 0; i < kSpans; ++i) {
+    Json row{{"start_x", i * 0.3}, {"start_y", 0.0}, {"end_x", (i + 1) * 0.3}, {"end_y", 0.0}, {"length_m", 0.3}};
+    row["shape"] = i % 3 == 0 ? "circle" : i % 3 == 1 ? "arc" : "line";
+    rows.push_back(std::move(row));
+  }
+  BeamSketchCanvas canvas;
+  test::SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas._screen_point_of_last_paint(w); });
+  const Json none = Json::array();
+  canvas.set_sketch_data(rows, none, none, none, none, none, 60);
+  driver.paint();
+  const auto& shown = canvas._dimension_hits;
+  size_t radii = 0;
+  bool selected_radius = false;
+  for (const auto& hit : shown) {
+    if (hit.kind != "radius") continue;
+    ++radii;
+    selected_radius = selected_radius || hit.index == 60;
+  }
+  EXPECT_GT(radii, 0u);
+  EXPECT_LT(radii, static_cast<size_t>(kSpans / 3));
+  EXPECT_TRUE(selected_radius);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    for (size_t j = i + 1; j < shown.size(); ++j) EXPECT_FALSE(shown[i].rect.intersects(shown[j].rect)) << i << " " << j;
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro::ui

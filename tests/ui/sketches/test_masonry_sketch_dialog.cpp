@@ -25,6 +25,8 @@
 namespace kalvoro::ui {
 namespace {
 
+using architecture::MasonryWallPayload;
+
 // The workspace with its protected operations in reach of the tests.
 class ProbeDialog : public MasonrySketchDialog {
  public:
@@ -168,7 +170,7 @@ TEST(MasonrySketchDialog, SelectionAndSpecificationAreNormalised) {
   MasonrySketchOptions options;
   options.segments = three_segments();
   options.selected_segment_indices = Json::array({"1", 7, "x", -2, 1.5});
-  options.spec_data = Json{{"mwTypeName", "Clay Brick 120 + Plaster 2 Side"}, {"mwAdhesiveCoverage", "8,5 m2/sak"}};
+  options.spec_data = MasonryWallPayload::from_json(Json{{"mwTypeName", "Clay Brick 120 + Plaster 2 Side"}, {"mwAdhesiveCoverage", "8,5 m2/sak"}});
   auto dialog = make(options);
   EXPECT_EQ(dialog->_selected_segment_indices, (std::set<int>{1}));
   EXPECT_EQ(dialog->_spec_data["mwTypeName"], "Clay Brick 120");
@@ -197,10 +199,10 @@ TEST(MasonrySketchDialog, StoredValuesAreKeptEvenWhenNoListOffersThem) {
   MasonrySketchOptions options;
   options.practical_defaults = Json{{"concrete", "K350"}};
   options.practical_beam_defaults = Json{{"concrete", "K225"}, {"wiremesh", true}};
-  options.spec_data = Json{{"mwTypeName", "Batako Lokal"}, {"mwWaste", 0}, {"mwCoreMaterial", "Batako"},
-                           {"mwThickness", 0.14}, {"mwCoverageMode", "manual"}, {"mwCoveragePerBag", 0}};
-  options.plaster_defaults = Json{{"mwPlasterMode", "spray_plaster"}, {"mwPlasterMixRatio", "1:6"},
-                                  {"mwPlasterThicknessMm", 0}, {"mwPlasterCoveragePerBag", 0}};
+  options.spec_data = MasonryWallPayload::from_json(Json{{"mwTypeName", "Batako Lokal"}, {"mwWaste", 0}, {"mwCoreMaterial", "Batako"},
+                           {"mwThickness", 0.14}, {"mwCoverageMode", "manual"}, {"mwCoveragePerBag", 0}});
+  options.plaster_defaults = MasonryWallPayload::from_json(Json{{"mwPlasterMode", "spray_plaster"}, {"mwPlasterMixRatio", "1:6"},
+                                  {"mwPlasterThicknessMm", 0}, {"mwPlasterCoveragePerBag", 0}});
   auto dialog = make(options);
   EXPECT_EQ(dialog->kp_concrete->currentText(), "K350");
   EXPECT_EQ(dialog->kp_concrete->count(), 7);
@@ -249,7 +251,7 @@ TEST(MasonrySketchDialog, OpeningRewritesNoFinishDefaultsAndNoStoredAssignment) 
                                                  {"wall_finish_size_label", "30x30"},
                                                  {"wall_finish_custom_height_m", 1.2},
                                                  {"wall_finish_waste", 3.0}}});
-  options.finish_editor_defaults = Json{{"mwWallFinishTemplateMark", "T1"}, {"mwWallFinishMaterial", "Granit"}};
+  options.finish_editor_defaults = MasonryWallPayload::from_json(Json{{"mwWallFinishTemplateMark", "T1"}, {"mwWallFinishMaterial", "Granit"}});
   options.wall_finish_template_rows =
       Json::array({Json{{"template_mark", "T1"}, {"display", "Template 1"}, {"waste", 9}, {"material", "Granit"}}, 7});
   options.wall_finish_material_rows =
@@ -435,7 +437,7 @@ TEST(MasonrySketchDialog, SpecificationFieldsFollowProductAndWallType) {
             {"thickness", "3 mm"}},
        Json{{"product_name", "Perekat AAC"}, {"brand", "Merek B"}, {"coverage", "-"}},
        Json{{"product_name", "Perekat Polos"}}});
-  options.spec_data = Json{{"mwAdhesiveProduct", "Perekat AAC"}, {"mwAdhesiveBrand", "Merek B"}};
+  options.spec_data = MasonryWallPayload::from_json(Json{{"mwAdhesiveProduct", "Perekat AAC"}, {"mwAdhesiveBrand", "Merek B"}});
   auto dialog = make(options);
   EXPECT_EQ(dialog->wall_adhesive_product->currentIndex(), 2);
   // No readable coverage: the wall type's (10.0 for AAC 100).
@@ -470,8 +472,8 @@ TEST(MasonrySketchDialog, AProductTextGivesItsFirstNumberAsTheCoverage) {
   MasonrySketchOptions options;
   options.material_rows = Json::array({Json{{"product_name", "NM-380 Perekat Bata Ringan"}, {"brand", "Nusamortar"},
                                             {"coverage", "± 3,5 m² / sak (bata 10 cm)"}}});
-  options.spec_data = Json{{"mwAdhesiveProduct", "NM-380 Perekat Bata Ringan"}, {"mwAdhesiveBrand", "Nusamortar"},
-                           {"mwAdhesiveCoverage", "± 3,5 m² / sak (bata 10 cm)"}};
+  options.spec_data = MasonryWallPayload::from_json(Json{{"mwAdhesiveProduct", "NM-380 Perekat Bata Ringan"}, {"mwAdhesiveBrand", "Nusamortar"},
+                           {"mwAdhesiveCoverage", "± 3,5 m² / sak (bata 10 cm)"}});
   auto dialog = make(options);
   EXPECT_DOUBLE_EQ(dialog->wall_coverage->value(), 3.5);
   EXPECT_DOUBLE_EQ(dialog->_spec_data["mwCoveragePerBag"].get<double>(), 3.5);

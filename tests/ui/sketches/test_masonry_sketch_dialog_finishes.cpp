@@ -18,6 +18,8 @@
 namespace kalvoro::ui {
 namespace {
 
+using architecture::MasonryWallPayload;
+
 std::unique_ptr<MasonrySketchDialog> make(const MasonrySketchOptions& options = {}) {
   return std::unique_ptr<MasonrySketchDialog>(MasonrySketchDialog::create<MasonrySketchDialog>(options));
 }
@@ -46,9 +48,9 @@ std::vector<long long> assigned_segments(const MasonrySketchDialog& dialog) {
 TEST(MasonrySketchFinishes, CeramicOnOneSegmentStaysOnIt) {
   // The form hands over the wall finish of its last save, ticked.
   MasonrySketchOptions options;
-  options.finish_editor_defaults = Json{{"mwCeramicEnabled", true}, {"mwCeramicApplySide", "side_a"},
+  options.finish_editor_defaults = MasonryWallPayload::from_json(Json{{"mwCeramicEnabled", true}, {"mwCeramicApplySide", "side_a"},
                                         {"mwCeramicHeightMode", "custom_height"}, {"mwCeramicCustomHeightM", 1.2},
-                                        {"mwAcianEnabled", true}, {"mwWallFinishMaterial", "Keramik"}};
+                                        {"mwAcianEnabled", true}, {"mwWallFinishMaterial", "Keramik"}});
   auto dialog = make(options);
   // A session starts without a finish, with the settings kept for the first assignment.
   EXPECT_FALSE(dialog->wall_finish_enabled->isChecked());
@@ -96,7 +98,7 @@ TEST(MasonrySketchFinishes, CeramicOnOneSegmentStaysOnIt) {
   const Json payload = dialog->get_sketch_payload();
   EXPECT_EQ(payload["mwCeramicEnabled"], true);  // the selected segment's finish
   MasonrySketchOptions next;
-  next.finish_editor_defaults = payload;
+  next.finish_editor_defaults = MasonryWallPayload::from_json(payload);
   next.segments = payload["segments"];
   next.finish_assignments = payload["finish_assignments"];
   auto reopened = make(next);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -62,6 +63,42 @@ TEST(LabelCrowding, NoTwoShownOverlapAndAPanOrOneMovedBoxChangesLittle) {
   size_t changed = 0;
   for (size_t i = 0; i < boxes.size(); ++i) changed += after[i] != shown[i] ? 1 : 0;
   EXPECT_LT(changed * 10, count);
+}
+
+// A thousand kept boxes (a symbol per node), some small, some spanning many cells, one wider
+// than the whole pile, over boxes that lie apart (each alone in its cell): exactly the boxes
+// that overlap a kept box are left out, and a pan with the anchor shows the same boxes.
+TEST(LabelCrowding, ManyKeptBoxesHideExactlyTheBoxesTheyOverlap) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> jitter(0.0, 20.0);
+  std::uniform_real_distribution<double> extent(8.0, 70.0);
+  std::uniform_real_distribution<double> place(0.0, 1600.0);
+  std::uniform_real_distribution<double> symbol(4.0, 30.0);
+  std::vector<QRectF> boxes;
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 11; ++column)
+      boxes.emplace_back(column * 150.0 + jitter(random), row * 150.0 + jitter(random), extent(random), 18.0);
+  }
+  boxes.emplace_back(2.0, 2.0, 70.0, 18.0);  // the largest box sets the cells
+  std::vector<QRectF> kept;
+  for (int i = 0; i < 1000; ++i) kept.emplace_back(place(random), place(random) / 2.0, symbol(random), symbol(random));
+  kept.emplace_back(100.0, 300.0, 600.0, 40.0);     // across many cells
+  kept.emplace_back(-5000.0, 760.0, 12000.0, 3.0);  // wider than the pile
+  const std::vector<char> shown = shown_of(boxes, QPointF(3.0, 5.0), kept);
+  size_t count = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const bool under_kept =
+        std::any_of(kept.begin(), kept.end(), [&](const QRectF& k) { return k.intersects(boxes[i]); });
+    EXPECT_EQ(shown[i] != 0, !under_kept) << i;
+    count += shown[i] ? 1 : 0;
+  }
+  EXPECT_GT(count, 3u);
+  EXPECT_LT(count, boxes.size());
+  std::vector<QRectF> panned = boxes;
+  for (QRectF& box : panned) box.translate(64.0, -32.0);
+  std::vector<QRectF> panned_kept = kept;
+  for (QRectF& box : panned_kept) box.translate(64.0, -32.0);
+  EXPECT_EQ(shown_of(panned, QPointF(3.0 + 64.0, 5.0 - 32.0), panned_kept), shown);
 }
 
 }  // namespace
