@@ -16,6 +16,9 @@
 namespace kalvoro::geometry::wall_sketch {
 namespace {
 
+namespace keys = wall_row_keys;
+namespace segment_keys = rows::segment_keys;
+
 constexpr double kDefaultHeightM = 3.0;
 constexpr double kMinimumHeightM = 0.1;
 constexpr long long kMinimumSpacingMm = 50;
@@ -57,7 +60,7 @@ double number_chain(const Json& first, const Json& second, std::string_view key,
 
 // The B0 thickness: a readable number, 0 included, else the next source.
 double b0_chain(const Json& first, const Json& second, double fallback) {
-  for (const Json* value : {value_of(first, "b0_thick_m"), value_of(second, "b0_thick_m")}) {
+  for (const Json* value : {value_of(first, keys::b0_thick_m.key), value_of(second, keys::b0_thick_m.key)}) {
     if (readable_number(value)) return to_double(*value);
   }
   return fallback;
@@ -88,27 +91,11 @@ bool layer2_of(const Json& props, const Json& template_props, std::string_view k
   if (const Json* value = value_of(template_props, key)) return to_bool(*value, false);
   return false;
 }
-
-const BarKey kWallBars[] = {
-    {"wall_d_vert_l1", 10, false}, {"wall_s_vert_l1", 200, true}, {"wall_d_hor_l1", 10, false},
-    {"wall_s_hor_l1", 200, true},  {"wall_d_vert_l2", 10, false}, {"wall_s_vert_l2", 200, true},
-    {"wall_d_hor_l2", 10, false},  {"wall_s_hor_l2", 200, true},
-};
-const BarKey kRetStemBars[] = {
-    {"ret_d_vert_l1", 13, false}, {"ret_s_vert_l1", 150, true}, {"ret_d_hor_l1", 13, false},
-    {"ret_s_hor_l1", 200, true},  {"ret_d_vert_l2", 13, false}, {"ret_s_vert_l2", 150, true},
-    {"ret_d_hor_l2", 10, false},  {"ret_s_hor_l2", 200, true},
-};
-const BarKey kRetHeelBars[] = {
-    {"ret_h_d_ut_atas", 16, false}, {"ret_h_s_ut_atas", 150, true}, {"ret_h_d_ut_bawah", 13, false},
-    {"ret_h_s_ut_bawah", 150, true}, {"ret_h_d_bg_atas", 10, false}, {"ret_h_s_bg_atas", 200, true},
-};
-
 }  // namespace
 
-std::span<const BarKey> wall_bar_keys() { return kWallBars; }
-std::span<const BarKey> retwall_stem_bar_keys() { return kRetStemBars; }
-std::span<const BarKey> retwall_heel_bar_keys() { return kRetHeelBars; }
+std::span<const BarKey> wall_bar_keys() { return keys::wall_bars; }
+std::span<const BarKey> retwall_stem_bar_keys() { return keys::retwall_stem_bars; }
+std::span<const BarKey> retwall_heel_bar_keys() { return keys::retwall_heel_bars; }
 
 bool _value_counts(const Json* value) {
   if (value == nullptr || value->is_null()) return false;
@@ -133,20 +120,25 @@ std::string _default_base_mark(std::string_view wall_type) { return is_retwall(w
 
 WallTemplateProps _default_wall_template_props(std::string_view wall_type) {
   if (is_retwall(wall_type)) {
-    Json props{{"base_mark", "RW-01"}, {"floor", "Basement"}, {"grid", ""},
-               {"qty", 1},            {"concrete", "K300"},  {"height_m", kDefaultHeightM},
-               {"base_width_m", 2.0}, {"stem_thick_m", 0.3}, {"b0_thick_m", 0.1},
-               {"retFormType", "plywood"}, {"retB0Type", "screed_b0"}, {"retLayer2Enabled", false}};
-    for (const auto& bar : kRetStemBars) props[bar.key] = bar.fallback;
-    for (const auto& bar : kRetHeelBars) props[bar.key] = bar.fallback;
-    props["ret_h_d_bg_bawah"] = 10;
-    props["ret_h_s_bg_bawah"] = 200;
+    Json props{{segment_keys::base_mark.key, "RW-01"},   {keys::floor.key, "Basement"},
+               {keys::grid.key, ""},                     {keys::qty.key, 1},
+               {keys::concrete.key, "K300"},             {segment_keys::height_m.key, kDefaultHeightM},
+               {keys::base_width_m.key, 2.0},            {keys::stem_thick_m.key, 0.3},
+               {keys::b0_thick_m.key, 0.1},              {keys::ret_form_type.key, "plywood"},
+               {keys::ret_b0_type.key, "screed_b0"},     {keys::ret_layer2_enabled.key, false}};
+    for (const auto& bar : keys::retwall_stem_bars) props[bar.key] = bar.fallback;
+    for (const auto& bar : keys::retwall_heel_bars) props[bar.key] = bar.fallback;
+    for (const BarKey& bar : {keys::heel_dist_bottom_dia, keys::heel_dist_bottom_spacing}) {
+      props[bar.key] = bar.fallback;
+    }
     return props;
   }
-  Json props{{"base_mark", "W-01"}, {"floor", "GF"},        {"grid", ""},
-             {"qty", 1},            {"concrete", "K250"},  {"height_m", kDefaultHeightM},
-             {"thick_m", 0.2},      {"wallEmbedDepth", 0.0}, {"wallLayer2Enabled", false}};
-  for (const auto& bar : kWallBars) props[bar.key] = bar.fallback;
+  Json props{{segment_keys::base_mark.key, "W-01"}, {keys::floor.key, "GF"},
+             {keys::grid.key, ""},                   {keys::qty.key, 1},
+             {keys::concrete.key, "K250"},           {segment_keys::height_m.key, kDefaultHeightM},
+             {keys::thick_m.key, 0.2},               {keys::embed_depth.key, 0.0},
+             {keys::wall_layer2_enabled.key, false}};
+  for (const auto& bar : keys::wall_bars) props[bar.key] = bar.fallback;
   return props;
 }
 
@@ -166,11 +158,11 @@ std::string _compose_wall_mark(std::string_view base_mark, long long sequence) {
 
 Json _renumber_wall_marks(Json rows, const WallTemplateProps& template_props) {
   if (!rows.is_array()) return Json::array();
-  const std::string fallback = text_chain(template_props, Json::object(), "base_mark", "W-01");
+  const std::string fallback = text_chain(template_props, Json::object(), segment_keys::base_mark.key, "W-01");
   std::map<std::string, long long> seen;
   for (Json& row : rows) {
-    const std::string base = text_chain(row, Json::object(), "base_mark", fallback);
-    row["mark"] = _compose_wall_mark(base, ++seen[base]);
+    const std::string base = text_chain(row, Json::object(), segment_keys::base_mark.key, fallback);
+    row[keys::mark.key] = _compose_wall_mark(base, ++seen[base]);
   }
   return rows;
 }
@@ -178,35 +170,38 @@ Json _renumber_wall_marks(Json rows, const WallTemplateProps& template_props) {
 Json _normalize_wall_segments(const Json& rows, const WallTemplateProps& template_props,
                               std::string_view wall_type) {
   const bool ret = is_retwall(wall_type);
-  const double default_height =
-      std::max(kMinimumHeightM, number_chain(template_props, Json::object(), "height_m", kDefaultHeightM));
+  const double default_height = std::max(
+      kMinimumHeightM, number_chain(template_props, Json::object(), segment_keys::height_m.key, kDefaultHeightM));
   Json out = segment::_normalize_segments(rows_of(rows), default_height);
   for (Json& settled : out) {
     // Settled from the row's own values and the template, before the template's other
     // keys are added under the row's.
     const Json& row = settled;
     Json data = Json::object();
-    data["base_mark"] = text_chain(row, template_props, "base_mark", _default_base_mark(wall_type));
-    data["floor"] = text_chain(row, template_props, "floor", "GF");
-    data["grid"] = text_chain(row, Json::object(), "grid", "");
-    data["qty"] = qty_of(value_of(row, "qty"));
-    data["concrete"] = text_chain(row, template_props, "concrete", "K250");
-    data["height_m"] = std::max(kMinimumHeightM, number_chain(row, template_props, "height_m", kDefaultHeightM));
+    data[segment_keys::base_mark.key] =
+        text_chain(row, template_props, segment_keys::base_mark.key, _default_base_mark(wall_type));
+    data[keys::floor.key] = text_chain(row, template_props, keys::floor.key, "GF");
+    data[keys::grid.key] = text_chain(row, Json::object(), keys::grid.key, "");
+    data[keys::qty.key] = qty_of(value_of(row, keys::qty.key));
+    data[keys::concrete.key] = text_chain(row, template_props, keys::concrete.key, "K250");
+    data[segment_keys::height_m.key] =
+        std::max(kMinimumHeightM, number_chain(row, template_props, segment_keys::height_m.key, kDefaultHeightM));
     if (ret) {
-      data["base_width_m"] = std::max(0.2, number_chain(row, template_props, "base_width_m", 2.0));
-      data["stem_thick_m"] = std::max(0.1, number_chain(row, template_props, "stem_thick_m", 0.3));
-      data["b0_thick_m"] = std::max(0.0, b0_chain(row, template_props, 0.1));
-      for (const auto& bar : kRetHeelBars) {
+      data[keys::base_width_m.key] = std::max(0.2, number_chain(row, template_props, keys::base_width_m.key, 2.0));
+      data[keys::stem_thick_m.key] = std::max(0.1, number_chain(row, template_props, keys::stem_thick_m.key, 0.3));
+      data[keys::b0_thick_m.key] = std::max(0.0, b0_chain(row, template_props, 0.1));
+      for (const auto& bar : keys::retwall_heel_bars) {
         const long long value = whole_chain(row, template_props, bar.key, bar.fallback);
         data[bar.key] = bar.spacing ? std::max(kMinimumSpacingMm, value) : value;
       }
-      data["ret_h_d_bg_bawah"] =
-          whole_chain(row, Json::object(), "ret_h_d_bg_bawah", data["ret_h_d_bg_atas"].get<long long>());
-      data["ret_h_s_bg_bawah"] = std::max(
-          kMinimumSpacingMm,
-          whole_chain(row, Json::object(), "ret_h_s_bg_bawah", data["ret_h_s_bg_atas"].get<long long>()));
+      const auto bottom = [&](const BarKey& bottom_bar, const BarKey& top_bar) {
+        return whole_chain(row, Json::object(), bottom_bar.key, data[top_bar.key].get<long long>());
+      };
+      data[keys::heel_dist_bottom_dia.key] = bottom(keys::heel_dist_bottom_dia, keys::heel_dist_top_dia);
+      data[keys::heel_dist_bottom_spacing.key] =
+          std::max(kMinimumSpacingMm, bottom(keys::heel_dist_bottom_spacing, keys::heel_dist_top_spacing));
     } else {
-      data["thick_m"] = std::max(0.05, number_chain(row, template_props, "thick_m", 0.2));
+      data[keys::thick_m.key] = std::max(0.05, number_chain(row, template_props, keys::thick_m.key, 0.2));
     }
     if (template_props.is_object()) {
       std::unordered_set<std::string_view> own;
@@ -249,20 +244,20 @@ WallSegmentRow _new_wall_segment_row(const Json& rows, const std::string& select
   const double angle = direction == "by_angle" ? draw.angle_deg : segment::_preset_angle_for_direction(direction);
   const PointXY unit = segment::_segment_vector(direction, angle);
   Json row = props.is_object() ? props : Json::object();
-  row["start_x"] = start.x;
-  row["start_y"] = start.y;
-  row["end_x"] = start.x + unit.x * length_m;
-  row["end_y"] = start.y + unit.y * length_m;
-  row["length_m"] = length_m;
-  row["direction"] = direction;
-  row["angle_deg"] = angle;
+  row[segment_keys::start_x.key] = start.x;
+  row[segment_keys::start_y.key] = start.y;
+  row[segment_keys::end_x.key] = start.x + unit.x * length_m;
+  row[segment_keys::end_y.key] = start.y + unit.y * length_m;
+  row[segment_keys::length_m.key] = length_m;
+  row[segment_keys::direction.key] = direction;
+  row[segment_keys::angle_deg.key] = angle;
   return row;
 }
 
 double _segment_length_m(const Json& rows, int index) {
   const Json& list = rows_of(rows);
   if (index < 0 || index >= static_cast<int>(list.size())) return kMinimumDrawLengthM;
-  const double length = segment::_row_float(list[index], "length_m", 0.0);
+  const double length = segment::_row_float(list[index], segment_keys::length_m.key, 0.0);
   return length > 0.0 ? length : kMinimumDrawLengthM;
 }
 
@@ -270,47 +265,48 @@ Json _with_segment_length(const Json& rows, int index, double length_m) {
   Json out = rows_of(rows);
   if (index < 0 || index >= static_cast<int>(out.size())) return out;
   Json& row = out[index];
-  const std::string direction = text_chain(row, Json::object(), "direction", "right");
-  const double angle = segment::_row_float(row, "angle_deg", 0.0);
+  const std::string direction = text_chain(row, Json::object(), segment_keys::direction.key, "right");
+  const double angle = segment::_row_float(row, segment_keys::angle_deg.key, 0.0);
   const PointXY unit = segment::_segment_vector(segment::_normalize_direction(direction), angle);
-  const double start_x = segment::_row_float(row, "start_x");
-  const double start_y = segment::_row_float(row, "start_y");
-  row["start_x"] = start_x;
-  row["start_y"] = start_y;
-  row["end_x"] = start_x + unit.x * length_m;
-  row["end_y"] = start_y + unit.y * length_m;
-  row["length_m"] = length_m;
+  const double start_x = segment::_row_float(row, segment_keys::start_x.key);
+  const double start_y = segment::_row_float(row, segment_keys::start_y.key);
+  row[segment_keys::start_x.key] = start_x;
+  row[segment_keys::start_y.key] = start_y;
+  row[segment_keys::end_x.key] = start_x + unit.x * length_m;
+  row[segment_keys::end_y.key] = start_y + unit.y * length_m;
+  row[segment_keys::length_m.key] = length_m;
   return out;
 }
 
 Json _settle_panel_props(const Json& raw, const WallTemplateProps& template_props, std::string_view wall_type) {
   const bool ret = is_retwall(wall_type);
   Json props = Json::object();
-  props["base_mark"] = text_chain(raw, template_props, "base_mark", _default_base_mark(wall_type));
-  props["floor"] = text_chain(raw, template_props, "floor", ret ? "Basement" : "GF");
-  props["grid"] = trim(value_text(raw, "grid"));
-  props["qty"] = std::max<long long>(1, value_int(raw, "qty", 1));
-  props["concrete"] = text_chain(raw, template_props, "concrete", "K250");
-  props["height_m"] = std::max(kMinimumHeightM, value_double(raw, "height_m"));
-  const auto bars = [&](const BarKey* begin, const BarKey* end) {
-    for (const BarKey* bar = begin; bar != end; ++bar) props[bar->key] = whole_chain(raw, Json::object(), bar->key, bar->fallback);
+  props[segment_keys::base_mark.key] =
+      text_chain(raw, template_props, segment_keys::base_mark.key, _default_base_mark(wall_type));
+  props[keys::floor.key] = text_chain(raw, template_props, keys::floor.key, ret ? "Basement" : "GF");
+  props[keys::grid.key] = trim(value_text(raw, keys::grid.key));
+  props[keys::qty.key] = std::max<long long>(1, value_int(raw, keys::qty.key, 1));
+  props[keys::concrete.key] = text_chain(raw, template_props, keys::concrete.key, "K250");
+  props[segment_keys::height_m.key] = std::max(kMinimumHeightM, value_double(raw, segment_keys::height_m.key));
+  const auto bars = [&](std::span<const BarKey> list) {
+    for (const BarKey& bar : list) props[bar.key] = whole_chain(raw, Json::object(), bar.key, bar.fallback);
   };
   if (ret) {
-    props["base_width_m"] = std::max(0.2, value_double(raw, "base_width_m"));
-    props["stem_thick_m"] = std::max(0.1, value_double(raw, "stem_thick_m"));
-    props["b0_thick_m"] = std::max(0.0, value_double(raw, "b0_thick_m"));
-    props["retFormType"] = text_chain(raw, template_props, "retFormType", "plywood");
-    props["retB0Type"] = text_chain(raw, template_props, "retB0Type", "screed_b0");
-    props["retLayer2Enabled"] = value_bool(raw, "retLayer2Enabled");
-    bars(std::begin(kRetStemBars), std::end(kRetStemBars));
-    bars(std::begin(kRetHeelBars), std::end(kRetHeelBars));
-    props["ret_h_d_bg_bawah"] = props["ret_h_d_bg_atas"];
-    props["ret_h_s_bg_bawah"] = props["ret_h_s_bg_atas"];
+    props[keys::base_width_m.key] = std::max(0.2, value_double(raw, keys::base_width_m.key));
+    props[keys::stem_thick_m.key] = std::max(0.1, value_double(raw, keys::stem_thick_m.key));
+    props[keys::b0_thick_m.key] = std::max(0.0, value_double(raw, keys::b0_thick_m.key));
+    props[keys::ret_form_type.key] = text_chain(raw, template_props, keys::ret_form_type.key, "plywood");
+    props[keys::ret_b0_type.key] = text_chain(raw, template_props, keys::ret_b0_type.key, "screed_b0");
+    props[keys::ret_layer2_enabled.key] = value_bool(raw, keys::ret_layer2_enabled.key);
+    bars(keys::retwall_stem_bars);
+    bars(keys::retwall_heel_bars);
+    props[keys::heel_dist_bottom_dia.key] = props[keys::heel_dist_top_dia.key];
+    props[keys::heel_dist_bottom_spacing.key] = props[keys::heel_dist_top_spacing.key];
   } else {
-    props["thick_m"] = std::max(0.05, value_double(raw, "thick_m"));
-    props["wallEmbedDepth"] = std::max(0.0, value_double(raw, "wallEmbedDepth"));
-    props["wallLayer2Enabled"] = value_bool(raw, "wallLayer2Enabled");
-    bars(std::begin(kWallBars), std::end(kWallBars));
+    props[keys::thick_m.key] = std::max(0.05, value_double(raw, keys::thick_m.key));
+    props[keys::embed_depth.key] = std::max(0.0, value_double(raw, keys::embed_depth.key));
+    props[keys::wall_layer2_enabled.key] = value_bool(raw, keys::wall_layer2_enabled.key);
+    bars(keys::wall_bars);
   }
   return props;
 }
@@ -318,43 +314,43 @@ Json _settle_panel_props(const Json& raw, const WallTemplateProps& template_prop
 Json _panel_values(const Json& props, const WallTemplateProps& template_props, std::string_view wall_type) {
   const bool ret = is_retwall(wall_type);
   Json shown = Json::object();
-  shown["mark"] = text_chain(props, template_props, "base_mark", "W-01");
-  shown["floor"] = text_chain(props, template_props, "floor", "GF");
-  shown["qty"] = qty_of(value_of(props, "qty"));
-  shown["grid"] = text_chain(props, Json::object(), "grid", "");
-  shown["concrete"] = text_chain(props, template_props, "concrete", "K250");
+  shown["mark"] = text_chain(props, template_props, segment_keys::base_mark.key, "W-01");
+  shown[keys::floor.key] = text_chain(props, template_props, keys::floor.key, "GF");
+  shown[keys::qty.key] = qty_of(value_of(props, keys::qty.key));
+  shown[keys::grid.key] = text_chain(props, Json::object(), keys::grid.key, "");
+  shown[keys::concrete.key] = text_chain(props, template_props, keys::concrete.key, "K250");
 
-  const double length_m = value_double(props, "length_m");
+  const double length_m = value_double(props, segment_keys::length_m.key);
   shown["length_text"] = length_m > 0.0 ? segment::_format_mm_text(Json(length_m)) : "";
   if (length_m > 0.0) shown["draw_length_mm"] = mm_of(length_m, 0);
 
-  const std::string direction = ascii_lower(text_chain(props, Json::object(), "direction", "right"));
+  const std::string direction = ascii_lower(text_chain(props, Json::object(), segment_keys::direction.key, "right"));
   const bool preset = direction == "up" || direction == "down" || direction == "left" || direction == "right";
   shown["direction"] = preset || direction == "by_angle" ? direction : "by_angle";
-  const double angle = value_double(props, "angle_deg");
+  const double angle = value_double(props, segment_keys::angle_deg.key);
   shown["angle_deg"] = angle != 0.0 ? angle : segment::_preset_angle_for_direction(direction);
 
-  shown["height_mm"] = mm_of(number_chain(props, template_props, "height_m", kDefaultHeightM), 100);
-  const auto bars = [&](const BarKey* begin, const BarKey* end) {
-    for (const BarKey* bar = begin; bar != end; ++bar) {
-      const long long value = whole_chain(props, template_props, bar->key, bar->fallback);
-      shown[bar->key] = bar->spacing ? std::max(kMinimumSpacingMm, value) : value;
+  shown["height_mm"] = mm_of(number_chain(props, template_props, segment_keys::height_m.key, kDefaultHeightM), 100);
+  const auto bars = [&](std::span<const BarKey> list) {
+    for (const BarKey& bar : list) {
+      const long long value = whole_chain(props, template_props, bar.key, bar.fallback);
+      shown[bar.key] = bar.spacing ? std::max(kMinimumSpacingMm, value) : value;
     }
   };
   if (ret) {
-    shown["base_width_mm"] = mm_of(number_chain(props, template_props, "base_width_m", 2.0), 200);
-    shown["stem_thick_mm"] = mm_of(number_chain(props, template_props, "stem_thick_m", 0.3), 100);
+    shown["base_width_mm"] = mm_of(number_chain(props, template_props, keys::base_width_m.key, 2.0), 200);
+    shown["stem_thick_mm"] = mm_of(number_chain(props, template_props, keys::stem_thick_m.key, 0.3), 100);
     shown["b0_thick_mm"] = mm_of(b0_chain(props, template_props, 0.1), 0);
-    shown["retFormType"] = text_chain(props, template_props, "retFormType", "plywood");
-    shown["retB0Type"] = text_chain(props, template_props, "retB0Type", "screed_b0");
-    shown["retLayer2Enabled"] = layer2_of(props, template_props, "retLayer2Enabled");
-    bars(std::begin(kRetStemBars), std::end(kRetStemBars));
-    bars(std::begin(kRetHeelBars), std::end(kRetHeelBars));
+    shown[keys::ret_form_type.key] = text_chain(props, template_props, keys::ret_form_type.key, "plywood");
+    shown[keys::ret_b0_type.key] = text_chain(props, template_props, keys::ret_b0_type.key, "screed_b0");
+    shown[keys::ret_layer2_enabled.key] = layer2_of(props, template_props, keys::ret_layer2_enabled.key);
+    bars(keys::retwall_stem_bars);
+    bars(keys::retwall_heel_bars);
   } else {
-    shown["thick_mm"] = mm_of(number_chain(props, template_props, "thick_m", 0.2), 50);
-    shown["embed_mm"] = mm_of(number_chain(props, template_props, "wallEmbedDepth", 0.0), 0);
-    shown["wallLayer2Enabled"] = layer2_of(props, template_props, "wallLayer2Enabled");
-    bars(std::begin(kWallBars), std::end(kWallBars));
+    shown["thick_mm"] = mm_of(number_chain(props, template_props, keys::thick_m.key, 0.2), 50);
+    shown["embed_mm"] = mm_of(number_chain(props, template_props, keys::embed_depth.key, 0.0), 0);
+    shown[keys::wall_layer2_enabled.key] = layer2_of(props, template_props, keys::wall_layer2_enabled.key);
+    bars(keys::wall_bars);
   }
   return shown;
 }
@@ -368,13 +364,13 @@ Json _wall_sketch_summary(const Json& rows, std::string_view wall_type, const st
   double min_y = min_x;
   double max_y = -min_x;
   for (const Json& row : list) {
-    total += std::max(0.0, segment::_row_float(row, "length_m", 0.0));
-    for (const char* x_key : {"start_x", "end_x"}) {
+    total += std::max(0.0, segment::_row_float(row, segment_keys::length_m.key, 0.0));
+    for (const std::string_view x_key : {segment_keys::start_x.key, segment_keys::end_x.key}) {
       const double x = segment::_row_float(row, x_key);
       min_x = std::min(min_x, x);
       max_x = std::max(max_x, x);
     }
-    for (const char* y_key : {"start_y", "end_y"}) {
+    for (const std::string_view y_key : {segment_keys::start_y.key, segment_keys::end_y.key}) {
       const double y = segment::_row_float(row, y_key);
       min_y = std::min(min_y, y);
       max_y = std::max(max_y, y);
@@ -387,7 +383,7 @@ Json _wall_sketch_summary(const Json& rows, std::string_view wall_type, const st
                {"bounding_width_m", list.empty() ? 0.0 : max_y - min_y}};
   if (!list.empty()) {
     std::string mark = trim(mark_text);
-    if (mark.empty()) mark = text_chain(template_props, Json::object(), "base_mark", "");
+    if (mark.empty()) mark = text_chain(template_props, Json::object(), segment_keys::base_mark.key, "");
     summary["mark"] = mark;
   }
   return summary;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
 #include "core/geometry/polygon_ops.h"
 
 namespace kalvoro::geometry::wall_sketch {
@@ -30,12 +31,64 @@ using WallSegmentRow = Json;
 // The data defaults of new segments: the keys of _default_wall_template_props.
 using WallTemplateProps = Json;
 
-// A bar key of the template, its fallback in whole mm, and whether it is a spacing.
+// The keys of a wall segment row beside those of its chain (rows::segment_keys, base_mark
+// and height_m among them): the mark, the data and the bars. A row's bars go into the item
+// keys of the same names (core/engine cannot be reached from here, so the form checks that
+// the names still agree).
+namespace wall_row_keys {
+inline constexpr KeyDescriptor mark{.key = "mark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "floor", .type = KeyType::text};
+inline constexpr KeyDescriptor grid{.key = "grid", .type = KeyType::text};
+inline constexpr KeyDescriptor qty{.key = "qty", .type = KeyType::whole, .number_default = 1};
+inline constexpr KeyDescriptor concrete{.key = "concrete", .type = KeyType::text};
+// A wall's.
+inline constexpr KeyDescriptor thick_m{.key = "thick_m", .unit = "m"};
+inline constexpr KeyDescriptor embed_depth{.key = "wallEmbedDepth", .unit = "m"};
+inline constexpr KeyDescriptor wall_layer2_enabled{.key = "wallLayer2Enabled", .type = KeyType::flag};
+// A retaining wall's.
+inline constexpr KeyDescriptor base_width_m{.key = "base_width_m", .unit = "m"};
+inline constexpr KeyDescriptor stem_thick_m{.key = "stem_thick_m", .unit = "m"};
+inline constexpr KeyDescriptor b0_thick_m{.key = "b0_thick_m", .unit = "m"};
+inline constexpr KeyDescriptor ret_form_type{.key = "retFormType", .type = KeyType::text};
+inline constexpr KeyDescriptor ret_b0_type{.key = "retB0Type", .type = KeyType::text};
+inline constexpr KeyDescriptor ret_layer2_enabled{.key = "retLayer2Enabled", .type = KeyType::flag};
+}  // namespace wall_row_keys
+
+// A bar key of the rows and the template, its fallback in whole mm, and whether it is a
+// spacing (held to at least 50 mm).
 struct BarKey {
-  const char* key;
+  std::string_view key;
   long long fallback;
   bool spacing;
 };
+
+namespace wall_row_keys {
+// The heel's distribution bars: the bottom ones, when a row does not give them, follow the
+// top ones.
+inline constexpr BarKey heel_dist_top_dia{"ret_h_d_bg_atas", 10, false};
+inline constexpr BarKey heel_dist_top_spacing{"ret_h_s_bg_atas", 200, true};
+inline constexpr BarKey heel_dist_bottom_dia{"ret_h_d_bg_bawah", 10, false};
+inline constexpr BarKey heel_dist_bottom_spacing{"ret_h_s_bg_bawah", 200, true};
+
+// Each layer: the vertical diameter and spacing, then the horizontal ones.
+inline constexpr BarKey wall_bars[] = {
+    {"wall_d_vert_l1", 10, false}, {"wall_s_vert_l1", 200, true}, {"wall_d_hor_l1", 10, false},
+    {"wall_s_hor_l1", 200, true},  {"wall_d_vert_l2", 10, false}, {"wall_s_vert_l2", 200, true},
+    {"wall_d_hor_l2", 10, false},  {"wall_s_hor_l2", 200, true},
+};
+inline constexpr BarKey retwall_stem_bars[] = {
+    {"ret_d_vert_l1", 13, false}, {"ret_s_vert_l1", 150, true}, {"ret_d_hor_l1", 13, false},
+    {"ret_s_hor_l1", 200, true},  {"ret_d_vert_l2", 13, false}, {"ret_s_vert_l2", 150, true},
+    {"ret_d_hor_l2", 10, false},  {"ret_s_hor_l2", 200, true},
+};
+// The main bars top and bottom, then the top distribution bars; the bottom distribution
+// bars are settled after them.
+inline constexpr BarKey retwall_heel_bars[] = {
+    {"ret_h_d_ut_atas", 16, false},  {"ret_h_s_ut_atas", 150, true}, {"ret_h_d_ut_bawah", 13, false},
+    {"ret_h_s_ut_bawah", 150, true}, heel_dist_top_dia,              heel_dist_top_spacing,
+};
+}  // namespace wall_row_keys
+
 // The eight wall bars; the eight stem bars and the six heel bars of a retaining wall.
 std::span<const BarKey> wall_bar_keys();
 std::span<const BarKey> retwall_stem_bar_keys();

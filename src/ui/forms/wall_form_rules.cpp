@@ -11,16 +11,49 @@
 #include "core/common/text.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
+#include "core/geometry/sketch_rows.h"
 #include "core/geometry/wall_sketch_rows.h"
 
 namespace kalvoro::ui::wall_form {
 namespace {
 
+using engine::KeyDescriptor;
 using geometry::wall_sketch::BarKey;
 namespace retaining_wall_keys = engine::retaining_wall_keys;
+namespace row_keys = geometry::wall_sketch::wall_row_keys;
+namespace segment_keys = geometry::rows::segment_keys;
 namespace wall_keys = engine::wall_keys;
 
+// The payload keys a segment's bars are carried to, in the order of the sketch's bar lists.
+constexpr const KeyDescriptor* kWallPayloadBars[] = {
+    &wall_keys::vert_dia_l1, &wall_keys::vert_spacing_l1, &wall_keys::hor_dia_l1, &wall_keys::hor_spacing_l1,
+    &wall_keys::vert_dia_l2, &wall_keys::vert_spacing_l2, &wall_keys::hor_dia_l2, &wall_keys::hor_spacing_l2,
+};
 // The stem bars, then the heel bars.
+constexpr const KeyDescriptor* kRetwallPayloadBars[] = {
+    &retaining_wall_keys::vert_dia_l1,           &retaining_wall_keys::vert_spacing_l1,
+    &retaining_wall_keys::hor_dia_l1,            &retaining_wall_keys::hor_spacing_l1,
+    &retaining_wall_keys::vert_dia_l2,           &retaining_wall_keys::vert_spacing_l2,
+    &retaining_wall_keys::hor_dia_l2,            &retaining_wall_keys::hor_spacing_l2,
+    &retaining_wall_keys::heel_main_top_dia,     &retaining_wall_keys::heel_main_top_spacing,
+    &retaining_wall_keys::heel_main_bottom_dia,  &retaining_wall_keys::heel_main_bottom_spacing,
+    &retaining_wall_keys::heel_dist_top_dia,     &retaining_wall_keys::heel_dist_top_spacing,
+};
+
+// A bar of a row is carried to the payload key of its own name: the sketch's lists and
+// the payload's keys name the same bars in the same order.
+constexpr bool same_bars(std::span<const BarKey> row_bars, std::span<const KeyDescriptor* const> payload_bars) {
+  if (row_bars.size() != payload_bars.size()) return false;
+  for (std::size_t i = 0; i < row_bars.size(); ++i) {
+    if (row_bars[i].key != payload_bars[i]->key) return false;
+  }
+  return true;
+}
+static_assert(same_bars(row_keys::wall_bars, kWallPayloadBars));
+static_assert(same_bars(row_keys::retwall_stem_bars, std::span(kRetwallPayloadBars).first<8>()));
+static_assert(same_bars(row_keys::retwall_heel_bars, std::span(kRetwallPayloadBars).subspan<8>()));
+
+// The stem bars, then the heel bars, as the rows hold them.
 std::vector<BarKey> retwall_bars() {
   std::vector<BarKey> bars(geometry::wall_sketch::retwall_stem_bar_keys().begin(),
                            geometry::wall_sketch::retwall_stem_bar_keys().end());
@@ -67,55 +100,75 @@ double number_chain(const Json& row, std::string_view row_key, const KeyValue& f
 
 // A B0 thickness the sketch gives, 0 included (no working floor), else the next source.
 double b0_chain(const Json& row, const KeyValue& field) {
-  if (const Json* value = value_of(row, "b0_thick_m")) {
+  if (const Json* value = value_of(row, row_keys::b0_thick_m.key)) {
     if (const auto number = to_optional_double(*value)) return std::max(0.0, *number);
   }
   if (auto number = number_of(field.stored_or_null())) return *number;
   return 0.1;
 }
 
-// A bar of the item: the row's value under the same key, else the fields'.
-long long whole_chain(const Json& row, const KeyValue& field, long long fallback) {
-  if (auto whole = whole_of(row, field.key())) return *whole;
+// A bar of the item: the row's value, else the fields'.
+long long whole_chain(const Json& row, std::string_view row_key, const KeyValue& field, long long fallback) {
+  if (auto whole = whole_of(row, row_key)) return *whole;
   if (auto whole = whole_of(field.stored_or_null())) return *whole;
   return fallback;
 }
 
-bool switch_of(const Json& row, const KeyValue& field) {
-  if (const Json* value = value_of(row, field.key())) return to_bool(*value, false);
+bool switch_of(const Json& row, std::string_view row_key, const KeyValue& field) {
+  if (const Json* value = value_of(row, row_key)) return to_bool(*value, false);
   return field.present() ? to_bool(field.stored(), false) : false;
 }
 
-long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, "qty").value_or(1)); }
+long long qty_of(const Json& row) { return std::max<long long>(1, whole_of(row, row_keys::qty.key).value_or(1)); }
 
 // What an item takes from its segment's row first: the marks, floor, grid, quantity,
 // grade, length and height. The item starts as the fields' payload, whose values are
 // the next source of each chain.
 template <class Payload>
 void set_segment_basics(Payload& item, const Json& row, const char* floor, const char* concrete) {
-  item.base_mark.set(text_of(row, "base_mark").value_or(""));
-  item.mark.set(text_of(row, "mark").value_or(text_of(row, "base_mark").value_or("")));
-  item.floor.set(text_of(row, "floor").value_or(floor));
-  item.grid.set(text_of(row, "grid").value_or("-"));
+  const std::string base_mark = text_of(row, segment_keys::base_mark.key).value_or("");
+  item.base_mark.set(base_mark);
+  item.mark.set(text_of(row, row_keys::mark.key).value_or(base_mark));
+  item.floor.set(text_of(row, row_keys::floor.key).value_or(floor));
+  item.grid.set(text_of(row, row_keys::grid.key).value_or("-"));
   item.qty.set(qty_of(row));
-  item.concrete.set(text_chain(row, "concrete", item.concrete, concrete));
-  item.length.set(number_of(row, "length_m").value_or(0.0));
-  item.height.set(number_chain(row, "height_m", item.height, 3.0));
+  item.concrete.set(text_chain(row, row_keys::concrete.key, item.concrete, concrete));
+  item.length.set(number_of(row, segment_keys::length_m.key).value_or(0.0));
+  item.height.set(number_chain(row, segment_keys::height_m.key, item.height, 3.0));
 }
 
-// The bars of the sketch's list, each the row's value under its key, else the fields'.
+// The bars of the sketch's list, each the row's value, else the fields'.
 template <class Payload>
-void set_segment_bars(Payload& item, const Json& row, std::span<const BarKey> bars) {
-  for (const BarKey& bar : bars) {
+void set_segment_bars(Payload& item, const Json& row, std::span<const BarKey> row_bars,
+                      std::span<const KeyDescriptor* const> payload_bars) {
+  for (std::size_t i = 0; i < row_bars.size(); ++i) {
     KeyValue* found = nullptr;
     for (KeyValue* value : item.key_values()) {
-      if (value->key() == bar.key) found = value;
+      if (&value->descriptor() == payload_bars[i]) found = value;
     }
-    if (!found) throw std::logic_error("no payload key " + std::string(bar.key));
-    found->set(whole_chain(row, *found, bar.fallback));
+    if (!found) throw std::logic_error("no payload key " + std::string(payload_bars[i]->key));
+    found->set(whole_chain(row, row_bars[i].key, *found, row_bars[i].fallback));
   }
 }
 
+// The bars a row loads into the fields: the row's whole number, spacings at least 50, else
+// the sketch's fallback.
+void bar_field_values(Json& values, const Json& row, std::span<const BarKey> row_bars,
+                      std::span<const KeyDescriptor* const> payload_bars) {
+  for (std::size_t i = 0; i < row_bars.size(); ++i) {
+    const BarKey& bar = row_bars[i];
+    const long long value = whole_of(row, bar.key).value_or(bar.fallback);
+    values[payload_bars[i]->key] = bar.spacing ? std::max<long long>(50, value) : value;
+  }
+}
+
+// The bars of the template props: the fields' whole numbers, else the sketch's fallbacks.
+void bar_template_props(Json& props, const Json& fields, std::span<const BarKey> row_bars,
+                        std::span<const KeyDescriptor* const> payload_bars) {
+  for (std::size_t i = 0; i < row_bars.size(); ++i) {
+    props[row_bars[i].key] = value_int(fields, payload_bars[i]->key, row_bars[i].fallback);
+  }
+}
 
 const Json& rows_of(const Json& slot) {
   static const Json empty = Json::array();
@@ -185,10 +238,10 @@ Json _build_wall_items_from_sketch(const Json& slot, const Json& fields) {
   for (const Json& row : map_rows(slot)) {
     engine::WallPayload item = base;
     set_segment_basics(item, row, "GF", "K250");
-    item.thick.set(number_chain(row, "thick_m", base.thick, 0.2));
-    item.embed_depth.set(number_chain(row, base.embed_depth.key(), base.embed_depth, 0.0));
-    item.layer2_enabled.set(switch_of(row, base.layer2_enabled));
-    set_segment_bars(item, row, geometry::wall_sketch::wall_bar_keys());
+    item.thick.set(number_chain(row, row_keys::thick_m.key, base.thick, 0.2));
+    item.embed_depth.set(number_chain(row, row_keys::embed_depth.key, base.embed_depth, 0.0));
+    item.layer2_enabled.set(switch_of(row, row_keys::wall_layer2_enabled.key, base.layer2_enabled));
+    set_segment_bars(item, row, row_keys::wall_bars, kWallPayloadBars);
     item.sketch_payload.set(storage);
     items.push_back(item.to_json());
   }
@@ -202,28 +255,31 @@ Json _build_retwall_items_from_sketch(const Json& slot, const Json& fields) {
   for (const Json& row : map_rows(slot)) {
     engine::RetainingWallPayload item = base;
     set_segment_basics(item, row, "Basement", "K300");
-    item.base_width.set(number_chain(row, "base_width_m", base.base_width, 2.0));
-    item.stem_thick.set(number_chain(row, "stem_thick_m", base.stem_thick, 0.3));
+    item.base_width.set(number_chain(row, row_keys::base_width_m.key, base.base_width, 2.0));
+    item.stem_thick.set(number_chain(row, row_keys::stem_thick_m.key, base.stem_thick, 0.3));
     item.b0_thick.set(b0_chain(row, base.b0_thick));
-    item.form_type.set(text_chain(row, base.form_type.key(), base.form_type, "plywood"));
-    item.b0_type.set(text_chain(row, base.b0_type.key(), base.b0_type, "screed_b0"));
-    item.layer2_enabled.set(switch_of(row, base.layer2_enabled));
-    set_segment_bars(item, row, retwall_bars());
+    item.form_type.set(text_chain(row, row_keys::ret_form_type.key, base.form_type, "plywood"));
+    item.b0_type.set(text_chain(row, row_keys::ret_b0_type.key, base.b0_type, "screed_b0"));
+    item.layer2_enabled.set(switch_of(row, row_keys::ret_layer2_enabled.key, base.layer2_enabled));
+    set_segment_bars(item, row, retwall_bars(), kRetwallPayloadBars);
     // The bottom distribution bars: the row's, else its top ones, else the fields' so.
-    const auto bottom = [&](const KeyValue& bottom_value, const KeyValue& top_value, long long fallback) {
-      if (auto v = whole_of(row, bottom_value.key())) return *v;
-      if (auto v = whole_of(row, top_value.key())) return *v;
+    const auto bottom = [&](const BarKey& bottom_bar, const BarKey& top_bar, const KeyValue& bottom_value,
+                            const KeyValue& top_value) {
+      if (auto v = whole_of(row, bottom_bar.key)) return *v;
+      if (auto v = whole_of(row, top_bar.key)) return *v;
       if (auto v = whole_of(bottom_value.stored_or_null())) return *v;
       if (auto v = whole_of(top_value.stored_or_null())) return *v;
-      return fallback;
+      return bottom_bar.fallback;
     };
-    item.heel_dist_bottom_dia.set(bottom(base.heel_dist_bottom_dia, base.heel_dist_top_dia, 10));
-    item.heel_dist_bottom_spacing.set(bottom(base.heel_dist_bottom_spacing, base.heel_dist_top_spacing, 200));
-    item.thick.set(number_chain(row, "stem_thick_m", base.thick, 0.3));
-    item.heel_length.set(number_chain(row, "base_width_m", base.heel_length, 2.0));
-    item.heel_thick.set(number_chain(row, "stem_thick_m", base.heel_thick, 0.3));
+    item.heel_dist_bottom_dia.set(bottom(row_keys::heel_dist_bottom_dia, row_keys::heel_dist_top_dia,
+                                         base.heel_dist_bottom_dia, base.heel_dist_top_dia));
+    item.heel_dist_bottom_spacing.set(bottom(row_keys::heel_dist_bottom_spacing, row_keys::heel_dist_top_spacing,
+                                             base.heel_dist_bottom_spacing, base.heel_dist_top_spacing));
+    item.thick.set(number_chain(row, row_keys::stem_thick_m.key, base.thick, 0.3));
+    item.heel_length.set(number_chain(row, row_keys::base_width_m.key, base.heel_length, 2.0));
+    item.heel_thick.set(number_chain(row, row_keys::stem_thick_m.key, base.heel_thick, 0.3));
     item.heel_b0_thick.set(b0_chain(row, base.heel_b0_thick));
-    item.heel_form_type.set(text_chain(row, base.form_type.key(), base.heel_form_type, "plywood"));
+    item.heel_form_type.set(text_chain(row, row_keys::ret_form_type.key, base.heel_form_type, "plywood"));
     item.sketch_payload.set(storage);
     Json written = item.to_json();
     written["__element_type__"] = "retwall";
@@ -240,39 +296,35 @@ Json _selected_wall_sketch_row(const Json& slot) {
 }
 
 Json _wall_segment_field_values(const Json& row) {
-  Json values{{std::string(wall_keys::mark.key), text_of(row, "base_mark").value_or("W-01")},
-              {std::string(wall_keys::floor.key), text_of(row, "floor").value_or("GF")},
-              {std::string(wall_keys::qty.key), qty_of(row)},
-              {std::string(wall_keys::concrete.key), text_of(row, "concrete").value_or("K250")},
-              {std::string(wall_keys::length.key), std::max(0.1, number_of(row, "length_m").value_or(0.1))},
-              {std::string(wall_keys::height.key), std::max(0.1, number_of(row, "height_m").value_or(3.0))},
-              {std::string(wall_keys::thick.key), std::max(0.05, number_of(row, "thick_m").value_or(0.2))}};
-  for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) {
-    const long long value = whole_of(row, bar.key).value_or(bar.fallback);
-    values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;
-  }
-  values[std::string(wall_keys::layer2_enabled.key)] = value_bool(row, "wallLayer2Enabled", false);
+  Json values{
+      {wall_keys::mark.key, text_of(row, segment_keys::base_mark.key).value_or("W-01")},
+      {wall_keys::floor.key, text_of(row, row_keys::floor.key).value_or("GF")},
+      {wall_keys::qty.key, qty_of(row)},
+      {wall_keys::concrete.key, text_of(row, row_keys::concrete.key).value_or("K250")},
+      {wall_keys::length.key, std::max(0.1, number_of(row, segment_keys::length_m.key).value_or(0.1))},
+      {wall_keys::height.key, std::max(0.1, number_of(row, segment_keys::height_m.key).value_or(3.0))},
+      {wall_keys::thick.key, std::max(0.05, number_of(row, row_keys::thick_m.key).value_or(0.2))}};
+  bar_field_values(values, row, row_keys::wall_bars, kWallPayloadBars);
+  values[wall_keys::layer2_enabled.key] = value_bool(row, row_keys::wall_layer2_enabled.key, false);
   return values;
 }
 
 Json _retwall_segment_field_values(const Json& row) {
+  namespace keys = retaining_wall_keys;
   Json values{
-      {std::string(retaining_wall_keys::mark.key), text_of(row, "base_mark").value_or("RW-01")},
-      {std::string(retaining_wall_keys::floor.key), text_of(row, "floor").value_or("Basement")},
-      {std::string(retaining_wall_keys::qty.key), qty_of(row)},
-      {std::string(retaining_wall_keys::concrete.key), text_of(row, "concrete").value_or("K300")},
-      {std::string(retaining_wall_keys::length.key), std::max(0.1, number_of(row, "length_m").value_or(0.1))},
-      {std::string(retaining_wall_keys::height.key), std::max(0.1, number_of(row, "height_m").value_or(3.0))},
-      {std::string(retaining_wall_keys::base_width.key), std::max(0.2, number_of(row, "base_width_m").value_or(2.0))},
-      {std::string(retaining_wall_keys::stem_thick.key), std::max(0.1, number_of(row, "stem_thick_m").value_or(0.3))},
-      {std::string(retaining_wall_keys::b0_thick.key), std::max(0.0, number_of(row, "b0_thick_m").value_or(0.1))},
-      {std::string(retaining_wall_keys::form_type.key), text_of(row, "retFormType").value_or("plywood")},
-      {std::string(retaining_wall_keys::b0_type.key), text_of(row, "retB0Type").value_or("screed_b0")}};
-  for (const BarKey& bar : retwall_bars()) {
-    const long long value = whole_of(row, bar.key).value_or(bar.fallback);
-    values[bar.key] = bar.spacing ? std::max<long long>(50, value) : value;
-  }
-  values[std::string(retaining_wall_keys::layer2_enabled.key)] = value_bool(row, "retLayer2Enabled", false);
+      {keys::mark.key, text_of(row, segment_keys::base_mark.key).value_or("RW-01")},
+      {keys::floor.key, text_of(row, row_keys::floor.key).value_or("Basement")},
+      {keys::qty.key, qty_of(row)},
+      {keys::concrete.key, text_of(row, row_keys::concrete.key).value_or("K300")},
+      {keys::length.key, std::max(0.1, number_of(row, segment_keys::length_m.key).value_or(0.1))},
+      {keys::height.key, std::max(0.1, number_of(row, segment_keys::height_m.key).value_or(3.0))},
+      {keys::base_width.key, std::max(0.2, number_of(row, row_keys::base_width_m.key).value_or(2.0))},
+      {keys::stem_thick.key, std::max(0.1, number_of(row, row_keys::stem_thick_m.key).value_or(0.3))},
+      {keys::b0_thick.key, std::max(0.0, number_of(row, row_keys::b0_thick_m.key).value_or(0.1))},
+      {keys::form_type.key, text_of(row, row_keys::ret_form_type.key).value_or("plywood")},
+      {keys::b0_type.key, text_of(row, row_keys::ret_b0_type.key).value_or("screed_b0")}};
+  bar_field_values(values, row, retwall_bars(), kRetwallPayloadBars);
+  values[keys::layer2_enabled.key] = value_bool(row, row_keys::ret_layer2_enabled.key, false);
   return values;
 }
 
@@ -282,33 +334,34 @@ Json _compose_wall_sketch_template_props(std::string_view wall_type, const Json&
     return text.empty() ? std::string(fallback) : text;
   };
   if (_wall_type_of(Json(std::string(wall_type))) == "retwall") {
-    Json props{{"base_mark", trimmed_or(retaining_wall_keys::mark.key, "RW-01")},
-               {"floor", trimmed_or(retaining_wall_keys::floor.key, "Basement")},
-               {"qty", value_int(fields, retaining_wall_keys::qty.key, 1)},
-               {"concrete", value_text(fields, retaining_wall_keys::concrete.key, "K250")},
-               {"grid", "-"},
-               {"height_m", value_double(fields, retaining_wall_keys::height.key)},
-               {"base_width_m", value_double(fields, retaining_wall_keys::base_width.key)},
-               {"stem_thick_m", value_double(fields, retaining_wall_keys::stem_thick.key)},
-               {"b0_thick_m", value_double(fields, retaining_wall_keys::b0_thick.key)},
-               {"retFormType", value_text(fields, retaining_wall_keys::form_type.key, "plywood")},
-               {"retB0Type", value_text(fields, retaining_wall_keys::b0_type.key, "screed_b0")},
-               {"retLayer2Enabled", value_bool(fields, retaining_wall_keys::layer2_enabled.key)}};
-    for (const BarKey& bar : retwall_bars()) props[bar.key] = value_int(fields, bar.key, bar.fallback);
-    props["ret_h_d_bg_bawah"] = props["ret_h_d_bg_atas"];
-    props["ret_h_s_bg_bawah"] = props["ret_h_s_bg_atas"];
+    namespace keys = retaining_wall_keys;
+    Json props{{segment_keys::base_mark.key, trimmed_or(keys::mark.key, "RW-01")},
+               {row_keys::floor.key, trimmed_or(keys::floor.key, "Basement")},
+               {row_keys::qty.key, value_int(fields, keys::qty.key, 1)},
+               {row_keys::concrete.key, value_text(fields, keys::concrete.key, "K250")},
+               {row_keys::grid.key, "-"},
+               {segment_keys::height_m.key, value_double(fields, keys::height.key)},
+               {row_keys::base_width_m.key, value_double(fields, keys::base_width.key)},
+               {row_keys::stem_thick_m.key, value_double(fields, keys::stem_thick.key)},
+               {row_keys::b0_thick_m.key, value_double(fields, keys::b0_thick.key)},
+               {row_keys::ret_form_type.key, value_text(fields, keys::form_type.key, "plywood")},
+               {row_keys::ret_b0_type.key, value_text(fields, keys::b0_type.key, "screed_b0")},
+               {row_keys::ret_layer2_enabled.key, value_bool(fields, keys::layer2_enabled.key)}};
+    bar_template_props(props, fields, retwall_bars(), kRetwallPayloadBars);
+    props[row_keys::heel_dist_bottom_dia.key] = props[row_keys::heel_dist_top_dia.key];
+    props[row_keys::heel_dist_bottom_spacing.key] = props[row_keys::heel_dist_top_spacing.key];
     return props;
   }
-  Json props{{"base_mark", trimmed_or(wall_keys::mark.key, "W-01")},
-             {"floor", trimmed_or(wall_keys::floor.key, "GF")},
-             {"qty", value_int(fields, wall_keys::qty.key, 1)},
-             {"concrete", value_text(fields, wall_keys::concrete.key, "K250")},
-             {"grid", "-"},
-             {"height_m", value_double(fields, wall_keys::height.key)},
-             {"thick_m", value_double(fields, wall_keys::thick.key)},
-             {"wallEmbedDepth", 0.0},
-             {"wallLayer2Enabled", value_bool(fields, wall_keys::layer2_enabled.key)}};
-  for (const BarKey& bar : geometry::wall_sketch::wall_bar_keys()) props[bar.key] = value_int(fields, bar.key, bar.fallback);
+  Json props{{segment_keys::base_mark.key, trimmed_or(wall_keys::mark.key, "W-01")},
+             {row_keys::floor.key, trimmed_or(wall_keys::floor.key, "GF")},
+             {row_keys::qty.key, value_int(fields, wall_keys::qty.key, 1)},
+             {row_keys::concrete.key, value_text(fields, wall_keys::concrete.key, "K250")},
+             {row_keys::grid.key, "-"},
+             {segment_keys::height_m.key, value_double(fields, wall_keys::height.key)},
+             {row_keys::thick_m.key, value_double(fields, wall_keys::thick.key)},
+             {row_keys::embed_depth.key, 0.0},
+             {row_keys::wall_layer2_enabled.key, value_bool(fields, wall_keys::layer2_enabled.key)}};
+  bar_template_props(props, fields, row_keys::wall_bars, kWallPayloadBars);
   return props;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/geometry/wall_sketch_rows.h"
 
 namespace kalvoro::geometry::wall_sketch {
@@ -248,6 +250,193 @@ TEST(WallSketchRows, SummaryAndPayload) {
   EXPECT_EQ(summary["mark"], "W-01");
   EXPECT_EQ(_wall_sketch_summary(rows, "wall", " W-07 ", tpl)["mark"], "W-07");
   EXPECT_EQ(_wall_sketch_payload("wall", rows, -1, std::string(), tpl, "")["selected_node_key"], "");
+}
+
+// What each edit writes, as the sketch wrote it before its row keys came from the tables:
+// the same keys, in the same places, with the same values.
+TEST(WallSketchRows, EditsWriteTheSameRowsByteForByte) {
+  const Json wall_tpl = _default_wall_template_props("wall");
+  const Json ret_tpl = _default_wall_template_props("retwall");
+  const Json chain =
+      normalized(Json::array({line(0, 0, 1, 0, {{"custom", "x"}}), line(1, 0, 1, 2), line(1, 2, 0, 2)}));
+  // What every settled row of the defaults holds: the wall's data and bars, the stem's bars;
+  // and the chain's first and last rows as settled.
+  const std::string kWallData =
+      R"("height_m":3.0,"geometry_type":"line","base_mark":"W-01","floor":"GF","grid":"","qty":1,)"
+      R"("concrete":"K250","thick_m":0.2,"wallEmbedDepth":0.0,"wallLayer2Enabled":false,)";
+  const std::string kWallBars =
+      R"("wall_d_vert_l1":10,"wall_s_vert_l1":200,"wall_d_hor_l1":10,"wall_s_hor_l1":200,)"
+      R"("wall_d_vert_l2":10,"wall_s_vert_l2":200,"wall_d_hor_l2":10,"wall_s_hor_l2":200)";
+  const std::string kStemBars =
+      R"("ret_d_vert_l1":13,"ret_s_vert_l1":150,"ret_d_hor_l1":13,"ret_s_hor_l1":200,)"
+      R"("ret_d_vert_l2":13,"ret_s_vert_l2":150,"ret_d_hor_l2":10,"ret_s_hor_l2":200)";
+  const std::string kFirstRow =
+      std::string(R"({"start_x":0.0,"start_y":0.0,"end_x":1.0,"end_y":0.0,"custom":"x","length_m":1.0,)"
+                  R"("direction":"right","angle_deg":0.0,)")
+      + kWallData
+      + kWallBars
+      + R"(,"mark":"W-01-1"})";
+  const std::string kLastRow =
+      std::string(R"({"start_x":1.0,"start_y":2.0,"end_x":0.0,"end_y":2.0,"length_m":1.0,"direction":"left",)"
+                  R"("angle_deg":180.0,)")
+      + kWallData
+      + kWallBars
+      + R"(,"mark":"W-01-3"})";
+  const Json ret_chain = normalized(Json::array({line(0, 0, 2, 0, {{"b0_thick_m", 0}})}), "retwall");
+  struct Case {
+    const char* edit;
+    std::function<Json()> write;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"add a wall segment",
+       [&] {
+         Json rows = chain;
+         const Json props = _settle_panel_props(Json::object(), wall_tpl, "wall");
+         rows.push_back(_new_wall_segment_row(rows, "", {"left", 1500, 0}, props));
+         return normalized(rows);
+       },
+       std::string(R"([)")
+       + kFirstRow
+       + R"(,{"start_x":1.0,"start_y":0.0,"end_x":1.0,"end_y":2.0,"length_m":2.0,"direction":"up",)"
+         R"("angle_deg":90.0,)"
+       + kWallData
+       + kWallBars
+       + R"(,"mark":"W-01-2"},)"
+       + kLastRow
+       + R"(,{"base_mark":"W-01","floor":"GF","grid":"","qty":1,"concrete":"K250","height_m":0.1,)"
+         R"("thick_m":0.05,"wallEmbedDepth":0.0,"wallLayer2Enabled":false,)"
+       + kWallBars
+       + R"(,"start_x":0.0,"start_y":2.0,"end_x":-1.5,"end_y":2.0,"length_m":1.5,"direction":"left",)"
+         R"("angle_deg":180.0,"geometry_type":"line","mark":"W-01-4"}])"},
+      {"add a retaining-wall segment at a node",
+       [&] {
+         Json rows = ret_chain;
+         const Json raw{{"base_mark", "RW-02"}, {"ret_h_d_bg_atas", 13}, {"retLayer2Enabled", true}};
+         const Json props = _settle_panel_props(raw, ret_tpl, "retwall");
+         rows.push_back(_new_wall_segment_row(rows, "1.0000|0.0000", {"up", 2000, 0}, props));
+         return normalized(rows, "retwall");
+       },
+       std::string(R"([{"start_x":0.0,"start_y":0.0,"end_x":2.0,"end_y":0.0,"b0_thick_m":0.0,"length_m":2.0,)"
+                   R"("direction":"right","angle_deg":0.0,"height_m":3.0,"geometry_type":"line",)"
+                   R"("base_mark":"RW-01","floor":"Basement","grid":"","qty":1,"concrete":"K300",)"
+                   R"("base_width_m":2.0,"stem_thick_m":0.3,"retFormType":"plywood","retB0Type":"screed_b0",)"
+                   R"("retLayer2Enabled":false,)")
+       + kStemBars
+       + R"(,"ret_h_d_ut_atas":16,"ret_h_s_ut_atas":150,"ret_h_d_ut_bawah":13,"ret_h_s_ut_bawah":150,)"
+         R"("ret_h_d_bg_atas":10,"ret_h_s_bg_atas":200,"ret_h_d_bg_bawah":10,"ret_h_s_bg_bawah":200,)"
+         R"("mark":"RW-01-1"},{"base_mark":"RW-02","floor":"Basement","grid":"","qty":1,)"
+         R"("concrete":"K300","height_m":0.1,"base_width_m":0.2,"stem_thick_m":0.1,"b0_thick_m":0.0,)"
+         R"("retFormType":"plywood","retB0Type":"screed_b0","retLayer2Enabled":true,)"
+       + kStemBars
+       + R"(,"ret_h_d_ut_atas":16,"ret_h_s_ut_atas":150,"ret_h_d_ut_bawah":13,"ret_h_s_ut_bawah":150,)"
+         R"("ret_h_d_bg_atas":13,"ret_h_s_bg_atas":200,"ret_h_d_bg_bawah":13,"ret_h_s_bg_bawah":200,)"
+         R"("start_x":1.0,"start_y":0.0,"end_x":1.0,"end_y":2.0,"length_m":2.0,"direction":"up",)"
+         R"("angle_deg":90.0,"geometry_type":"line","mark":"RW-02-1"}])"},
+      {"move an end",
+       [&] {
+         Json rows = chain;
+         rows[1]["end_x"] = 3.0;
+         rows[1]["end_y"] = 0.0;
+         return normalized(rows);
+       },
+       std::string(R"([)")
+       + kFirstRow
+       + R"(,{"start_x":1.0,"start_y":0.0,"end_x":3.0,"end_y":0.0,"length_m":2.0,"direction":"right",)"
+         R"("angle_deg":0.0,)"
+       + kWallData
+       + kWallBars
+       + R"(,"mark":"W-01-2"},)"
+       + kLastRow
+       + R"(])"},
+      {"edit a length", [&] { return normalized(_with_segment_length(chain, 1, 0.5)); },
+       std::string(R"([)")
+       + kFirstRow
+       + R"(,{"start_x":1.0,"start_y":0.0,"end_x":1.0,"end_y":0.5,"length_m":0.5,"direction":"up",)"
+         R"("angle_deg":90.0,)"
+       + kWallData
+       + kWallBars
+       + R"(,"mark":"W-01-2"},)"
+       + kLastRow
+       + R"(])"},
+      {"delete a segment",
+       [&] {
+         Json rows = chain;
+         rows.erase(1);
+         return normalized(rows);
+       },
+       std::string(R"([)")
+       + kFirstRow
+       + R"(,{"start_x":1.0,"start_y":2.0,"end_x":0.0,"end_y":2.0,"length_m":1.0,"direction":"left",)"
+         R"("angle_deg":180.0,)"
+       + kWallData
+       + kWallBars
+       + R"(,"mark":"W-01-2"}])"},
+      {"set a bar",
+       [&] {
+         Json rows = chain;
+         rows[1].update(_settle_panel_props(Json{{"base_mark", "W-02"}, {"wall_s_hor_l1", 125}, {"wall_d_vert_l2", 13}},
+                                            wall_tpl, "wall"));
+         return _renumber_wall_marks(rows, wall_tpl);
+       },
+       std::string(R"([)")
+       + kFirstRow
+       + R"(,{"start_x":1.0,"start_y":0.0,"end_x":1.0,"end_y":2.0,"length_m":2.0,"direction":"up",)"
+         R"("angle_deg":90.0,"height_m":0.1,"geometry_type":"line","base_mark":"W-02","floor":"GF",)"
+         R"("grid":"","qty":1,"concrete":"K250","thick_m":0.05,"wallEmbedDepth":0.0,)"
+         R"("wallLayer2Enabled":false,"wall_d_vert_l1":10,"wall_s_vert_l1":200,"wall_d_hor_l1":10,)"
+         R"("wall_s_hor_l1":125,"wall_d_vert_l2":13,"wall_s_vert_l2":200,"wall_d_hor_l2":10,)"
+         R"("wall_s_hor_l2":200,"mark":"W-02-1"},{"start_x":1.0,"start_y":2.0,"end_x":0.0,"end_y":2.0,)"
+         R"("length_m":1.0,"direction":"left","angle_deg":180.0,)"
+       + kWallData
+       + kWallBars
+       + R"(,"mark":"W-01-2"}])"},
+      {"set a heel bar",
+       [&] {
+         Json rows = ret_chain;
+         rows[0].update(_settle_panel_props(Json{{"ret_h_s_ut_atas", 175}, {"b0_thick_m", 0.05}}, ret_tpl, "retwall"));
+         return normalized(rows, "retwall");
+       },
+       std::string(R"([{"start_x":0.0,"start_y":0.0,"end_x":2.0,"end_y":0.0,"b0_thick_m":0.05,"length_m":2.0,)"
+                   R"("direction":"right","angle_deg":0.0,"height_m":0.1,"geometry_type":"line",)"
+                   R"("base_mark":"RW-01","floor":"Basement","grid":"","qty":1,"concrete":"K300",)"
+                   R"("base_width_m":0.2,"stem_thick_m":0.1,"retFormType":"plywood","retB0Type":"screed_b0",)"
+                   R"("retLayer2Enabled":false,)")
+       + kStemBars
+       + R"(,"ret_h_d_ut_atas":16,"ret_h_s_ut_atas":175,"ret_h_d_ut_bawah":13,"ret_h_s_ut_bawah":150,)"
+         R"("ret_h_d_bg_atas":10,"ret_h_s_bg_atas":200,"ret_h_d_bg_bawah":10,"ret_h_s_bg_bawah":200,)"
+         R"("mark":"RW-01-1"}])"},
+      {"show a wall segment", [&] { return _panel_values(chain[1], wall_tpl, "wall"); },
+       std::string(R"({"mark":"W-01","floor":"GF","qty":1,"grid":"","concrete":"K250","length_text":"2000 mm",)"
+                   R"("draw_length_mm":2000,"direction":"up","angle_deg":90.0,"height_mm":3000,"thick_mm":200,)"
+                   R"("embed_mm":0,"wallLayer2Enabled":false,)")
+       + kWallBars
+       + R"(})"},
+      {"show a retaining-wall segment", [&] { return _panel_values(ret_chain[0], ret_tpl, "retwall"); },
+       std::string(R"({"mark":"RW-01","floor":"Basement","qty":1,"grid":"","concrete":"K300",)"
+                   R"("length_text":"2000 mm","draw_length_mm":2000,"direction":"right","angle_deg":0.0,)"
+                   R"("height_mm":3000,"base_width_mm":2000,"stem_thick_mm":300,"b0_thick_mm":0,)"
+                   R"("retFormType":"plywood","retB0Type":"screed_b0","retLayer2Enabled":false,)")
+       + kStemBars
+       + R"(,"ret_h_d_ut_atas":16,"ret_h_s_ut_atas":150,"ret_h_d_ut_bawah":13,"ret_h_s_ut_bawah":150,)"
+         R"("ret_h_d_bg_atas":10,"ret_h_s_bg_atas":200})"},
+      {"hand the sketch over", [&] { return _wall_sketch_payload("wall", chain, 1, std::nullopt, wall_tpl, ""); },
+       std::string(R"({"wall_type":"wall","segments":[)")
+       + kFirstRow
+       + R"(,{"start_x":1.0,"start_y":0.0,"end_x":1.0,"end_y":2.0,"length_m":2.0,"direction":"up",)"
+         R"("angle_deg":90.0,)"
+       + kWallData
+       + kWallBars
+       + R"(,"mark":"W-01-2"},)"
+       + kLastRow
+       + R"(],"selected_segment_index":1,"selected_node_key":null,"template_props":{"base_mark":"W-01",)"
+         R"("floor":"GF","grid":"","qty":1,"concrete":"K250","height_m":3.0,"thick_m":0.2,)"
+         R"("wallEmbedDepth":0.0,"wallLayer2Enabled":false,)"
+       + kWallBars
+       + R"(},"summary":{"wall_type":"wall","segment_count":3,"total_length":4.0,)"
+         R"("bounding_length_m":1.0,"bounding_width_m":2.0,"mark":"W-01"}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.write().dump(), c.written) << c.edit;
 }
 
 }  // namespace

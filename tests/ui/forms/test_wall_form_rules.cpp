@@ -121,6 +121,82 @@ TEST(WallFormRules, TemplatePropsFromTheFields) {
   EXPECT_EQ(ret["ret_h_s_bg_bawah"], 175);
 }
 
+// What the form writes from a sketch's rows, as it wrote it before the row keys came from
+// the tables: the same keys, in the same places, with the same values.
+TEST(WallFormRules, RowsAreReadIntoTheSameBytes) {
+  const Json wall_row = row(0, 1.5, {{"base_mark", "W-02"}, {"mark", "W-02-1"}, {"floor", "LT3"}, {"grid", "A"},
+                                     {"qty", 2}, {"concrete", "K300"}, {"height_m", 3.5}, {"thick_m", 0.25},
+                                     {"wallEmbedDepth", 0.4}, {"wallLayer2Enabled", true}, {"wall_d_hor_l2", 13},
+                                     {"wall_s_vert_l1", 0}});
+  const Json ret_row = row(0, 2, {{"base_mark", "RW-03"}, {"qty", 0}, {"height_m", 2.5}, {"base_width_m", 1.6},
+                                  {"stem_thick_m", 0.25}, {"b0_thick_m", 0}, {"retFormType", "batako"},
+                                  {"retB0Type", "lean"}, {"retLayer2Enabled", "yes"}, {"ret_h_d_ut_bawah", 16},
+                                  {"ret_h_s_bg_bawah", 225}, {"ret_s_hor_l1", 30}});
+  const Json ret_fields{{"retConcrete", "K250"}, {"retB0Thick", 0.1}, {"retFormType", "plywood"},
+                        {"ret_h_d_bg_atas", 10}, {"ret_h_s_bg_atas", 200}};
+  const Json ret_slot =
+      _normalize_wall_sketch_payload(Json{{"wall_type", "retwall"}, {"segments", Json::array({ret_row})}});
+  struct Case {
+    const char* written_by;
+    Json written;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"wall items", _build_wall_items_from_sketch(wall_slot(Json::array({wall_row})), kWallFields)[0],
+       R"({"wallMark":"W-02-1","wallFloor":"LT3","wallGrid":"A","wallQty":2,"wallConcrete":"K300",)"
+       R"("wallLength":1.5,"wallHeight":3.5,"wallThick":0.25,"wallEmbedDepth":0.4,"wall_d_vert_l1":10,)"
+       R"("wall_s_vert_l1":200,"wall_d_hor_l1":10,"wall_s_hor_l1":200,"wallLayer2Enabled":true,)"
+       R"("wall_d_vert_l2":10,"wall_s_vert_l2":200,"wall_d_hor_l2":13,"wall_s_hor_l2":200,)"
+       R"("wallBaseHostMark":"","wallTopHostMark":"","wallBaseMark":"W-02",)"
+       R"("wallSketchPayload":{"wall_type":"wall","segments":[{"start_x":0.0,"start_y":0.0,"end_x":1.5,)"
+       R"("end_y":0.0,"length_m":1.5,"base_mark":"W-02","mark":"W-02-1","floor":"LT3","grid":"A","qty":2,)"
+       R"("concrete":"K300","height_m":3.5,"thick_m":0.25,"wallEmbedDepth":0.4,"wallLayer2Enabled":true,)"
+       R"("wall_d_hor_l2":13,"wall_s_vert_l1":0}],"selected_segment_index":0,"selected_node_key":null,)"
+       R"("template_props":{},"summary":{"segment_count":1,"mark":"W-01"}}})"},
+      {"retaining-wall items", _build_retwall_items_from_sketch(ret_slot, ret_fields)[0],
+       R"({"retConcrete":"K250","retB0Thick":0.0,"retFormType":"batako","ret_h_d_bg_atas":10,)"
+       R"("ret_h_s_bg_atas":200,"retMark":"RW-03","retFloor":"Basement","retGrid":"-","retQty":1,)"
+       R"("retLength":2.0,"retHeight":2.5,"retBaseWidth":1.6,"retStemThick":0.25,"ret_d_vert_l1":13,)"
+       R"("ret_s_vert_l1":150,"ret_d_hor_l1":13,"ret_s_hor_l1":30,"retLayer2Enabled":true,)"
+       R"("ret_d_vert_l2":13,"ret_s_vert_l2":150,"ret_d_hor_l2":10,"ret_s_hor_l2":200,"ret_h_d_ut_atas":16,)"
+       R"("ret_h_s_ut_atas":150,"ret_h_d_ut_bawah":16,"ret_h_s_ut_bawah":150,"retB0Type":"lean",)"
+       R"("retThick":0.25,"retHeelLen":1.6,"retHeelThick":0.25,"retHeelB0Thick":0.0,)"
+       R"("retHeelFormType":"batako","ret_h_d_bg_bawah":10,"ret_h_s_bg_bawah":225,"retBaseMark":"RW-03",)"
+       R"("retwallSketchPayload":{"wall_type":"retwall","segments":[{"start_x":0.0,"start_y":0.0,)"
+       R"("end_x":2.0,"end_y":0.0,"length_m":2.0,"base_mark":"RW-03","qty":0,"height_m":2.5,)"
+       R"("base_width_m":1.6,"stem_thick_m":0.25,"b0_thick_m":0,"retFormType":"batako","retB0Type":"lean",)"
+       R"("retLayer2Enabled":"yes","ret_h_d_ut_bawah":16,"ret_h_s_bg_bawah":225,"ret_s_hor_l1":30}],)"
+       R"("selected_segment_index":-1,"selected_node_key":null,"template_props":{},"summary":{}},)"
+       R"("__element_type__":"retwall"})"},
+      {"wall field values", _wall_segment_field_values(wall_row),
+       R"({"wallMark":"W-02","wallFloor":"LT3","wallQty":2,"wallConcrete":"K300","wallLength":1.5,)"
+       R"("wallHeight":3.5,"wallThick":0.25,"wall_d_vert_l1":10,"wall_s_vert_l1":200,"wall_d_hor_l1":10,)"
+       R"("wall_s_hor_l1":200,"wall_d_vert_l2":10,"wall_s_vert_l2":200,"wall_d_hor_l2":13,)"
+       R"("wall_s_hor_l2":200,"wallLayer2Enabled":true})"},
+      {"retaining-wall field values", _retwall_segment_field_values(ret_row),
+       R"({"retMark":"RW-03","retFloor":"Basement","retQty":1,"retConcrete":"K300","retLength":2.0,)"
+       R"("retHeight":2.5,"retBaseWidth":1.6,"retStemThick":0.25,"retB0Thick":0.1,"retFormType":"batako",)"
+       R"("retB0Type":"lean","ret_d_vert_l1":13,"ret_s_vert_l1":150,"ret_d_hor_l1":13,"ret_s_hor_l1":50,)"
+       R"("ret_d_vert_l2":13,"ret_s_vert_l2":150,"ret_d_hor_l2":10,"ret_s_hor_l2":200,"ret_h_d_ut_atas":16,)"
+       R"("ret_h_s_ut_atas":150,"ret_h_d_ut_bawah":16,"ret_h_s_ut_bawah":150,"ret_h_d_bg_atas":10,)"
+       R"("ret_h_s_bg_atas":200,"retLayer2Enabled":true})"},
+      {"wall template props", _compose_wall_sketch_template_props("wall", kWallFields),
+       R"({"base_mark":"W-01","floor":"GF","qty":1,"concrete":"K250","grid":"-","height_m":3.0,)"
+       R"("thick_m":0.15,"wallEmbedDepth":0.0,"wallLayer2Enabled":false,"wall_d_vert_l1":10,)"
+       R"("wall_s_vert_l1":200,"wall_d_hor_l1":10,"wall_s_hor_l1":200,"wall_d_vert_l2":10,)"
+       R"("wall_s_vert_l2":200,"wall_d_hor_l2":10,"wall_s_hor_l2":200})"},
+      {"retaining-wall template props", _compose_wall_sketch_template_props("retwall", ret_fields),
+       R"({"base_mark":"RW-01","floor":"Basement","qty":1,"concrete":"K250","grid":"-","height_m":0.0,)"
+       R"("base_width_m":0.0,"stem_thick_m":0.0,"b0_thick_m":0.1,"retFormType":"plywood",)"
+       R"("retB0Type":"screed_b0","retLayer2Enabled":false,"ret_d_vert_l1":13,"ret_s_vert_l1":150,)"
+       R"("ret_d_hor_l1":13,"ret_s_hor_l1":200,"ret_d_vert_l2":13,"ret_s_vert_l2":150,"ret_d_hor_l2":10,)"
+       R"("ret_s_hor_l2":200,"ret_h_d_ut_atas":16,"ret_h_s_ut_atas":150,"ret_h_d_ut_bawah":13,)"
+       R"("ret_h_s_ut_bawah":150,"ret_h_d_bg_atas":10,"ret_h_s_bg_atas":200,"ret_h_d_bg_bawah":10,)"
+       R"("ret_h_s_bg_bawah":200})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.written.dump(), c.expected) << c.written_by;
+}
+
 TEST(WallFormRules, ItemChecks) {
   struct Case {
     Json changes;
