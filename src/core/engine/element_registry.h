@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/common/json.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/calculator.h"
 #include "core/engine/column_payload.h"
 #include "core/engine/footing_payload.h"
@@ -39,26 +40,6 @@ struct ElementKeys {
   const KeyDescriptor* concrete = nullptr;
   const KeyDescriptor* base_mark = nullptr;  // nullptr: the type has none
 };
-
-// The header keys of a payload without a key table of its own yet.
-struct HeaderKeyTable {
-  KeyDescriptor mark, floor, grid, qty, concrete;
-};
-constexpr HeaderKeyTable header_key_table(std::string_view mark, std::string_view floor, std::string_view grid,
-                                          std::string_view qty, std::string_view concrete,
-                                          std::string_view default_concrete) {
-  return {{.key = mark, .type = KeyType::text},
-          {.key = floor, .type = KeyType::text, .text_default = "-"},
-          {.key = grid, .type = KeyType::text, .text_default = "-"},
-          {.key = qty, .type = KeyType::whole, .number_default = 1},
-          {.key = concrete, .type = KeyType::text, .text_default = default_concrete}};
-}
-
-// The beam and tie-beam header keys, until those payloads have key tables of their own.
-inline constexpr HeaderKeyTable beam_header_keys =
-    header_key_table("beamMark", "beamFloor", "beamGrid", "beamQty", "beamConcrete", "K225");
-inline constexpr HeaderKeyTable tie_beam_header_keys =
-    header_key_table("tieMark", "tieFloor", "tieGrid", "tieQty", "tieConcrete", "K225");
 
 // The header keys of a table namespace (footing_keys, slab_keys, ...).
 #define KALVORO_ELEMENT_KEYS(table) {&table::mark, &table::floor, &table::grid, &table::qty, &table::concrete}
@@ -88,9 +69,7 @@ struct ElementType {
 // In the order the structure summary and the outputs list them.
 inline constexpr std::array<ElementType, 9> ELEMENT_TYPES = {{
     {"beam", "Beam", "Balok", "beam", ElementScope::structure, &Calculator::calculate_beam,
-     {beam_header_keys.mark.key, beam_header_keys.floor.key, beam_header_keys.grid.key},
-     {&beam_header_keys.mark, &beam_header_keys.floor, &beam_header_keys.grid, &beam_header_keys.qty,
-      &beam_header_keys.concrete}},
+     {beam_keys::mark.key, beam_keys::floor.key, beam_keys::grid.key}, KALVORO_ELEMENT_KEYS(beam_keys)},
     {"column", "Column", "Kolom", "col", ElementScope::structure, &Calculator::calculate_column,
      {column_keys::mark.key}, KALVORO_ELEMENT_KEYS_WITH_BASE(column_keys)},
     {"roundcolumn", "Kolom Bulat", "Kolom Bulat", "roundCol", ElementScope::structure,
@@ -109,9 +88,7 @@ inline constexpr std::array<ElementType, 9> ELEMENT_TYPES = {{
      {footing_keys::mark.key, footing_keys::floor.key, footing_keys::grid.key}, KALVORO_ELEMENT_KEYS(footing_keys)},
     {"tiebeam", "Tie Beam / Sloof", "Tie Beam / Sloof", "tie", ElementScope::structure,
      &Calculator::calculate_tiebeam,
-     {tie_beam_header_keys.mark.key, tie_beam_header_keys.floor.key, tie_beam_header_keys.grid.key},
-     {&tie_beam_header_keys.mark, &tie_beam_header_keys.floor, &tie_beam_header_keys.grid, &tie_beam_header_keys.qty,
-      &tie_beam_header_keys.concrete}},
+     {tie_beam_keys::mark.key, tie_beam_keys::floor.key, tie_beam_keys::grid.key}, KALVORO_ELEMENT_KEYS(tie_beam_keys)},
 }};
 
 #undef KALVORO_ELEMENT_KEYS
