@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/floor_finish_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
+#include "core/architecture/wall_finish_payload.h"
 #include "core/engine/column_payload.h"
 #include "core/engine/footing_payload.h"
 #include "core/engine/retaining_wall_payload.h"
@@ -26,24 +32,6 @@ constexpr const char* kLiteralDefaults = R"JSON({
   "beamMidBotBar": 4, "beamMidBotDia": 16, "beamMidStirrupDia": 10, "beamMidStirrupSpace": 150,
   "beamTopBar": 4, "beamTopDia": 16, "beamBottomBar": 4, "beamBottomDia": 16, "beamStirrupDia": 10,
   "beamStirrupSpace": 0.15},
-"masonry_wall": {"mwMark": "MW-01", "mwFloor": "Lantai 1", "mwZone": "Zone A", "mwQty": 1,
-  "mwTypeName": "AAC 100 + Plaster 2 Side", "mwLength": 4.0, "mwHeight": 3.0, "mwThickness": 0.1,
-  "mwWaste": 5.0, "mwMortarCoeff": 8.0},
-"floor_finish": {"ffMark": "FF-01", "ffFloor": "Lantai 1", "ffZone": "Living Room", "ffQty": 1,
-  "ffType": "Homogeneous Tile 600x600", "ffLength": 4.0, "ffWidth": 5.0, "ffWaste": 7.0,
-  "ffSkirtingLength": 0.0},
-"wall_finish": {"wfMark": "WF-01", "wfFloor": "Lantai 1", "wfZone": "Bathroom", "wfQty": 1,
-  "wfHostMark": "MW-01", "wfType": "Wall Tile", "wfApplySide": "both", "wfManualArea": 0.0,
-  "wfWaste": 7.0},
-"ceiling": {"ceilMark": "CL-01", "ceilFloor": "Lantai 1", "ceilZone": "Living Room", "ceilQty": 1,
-  "ceilType": "Gypsum Board", "ceilLength": 4.0, "ceilWidth": 5.0, "ceilDrop": 0.1, "ceilWaste": 5.0},
-"paint": {"paintMark": "PT-01", "paintFloor": "Lantai 1", "paintZone": "Living Room", "paintQty": 1,
-  "paintHostSource": "wall_finish", "paintHostMark": "WF-01", "paintType": "Interior Emulsion",
-  "paintCoverage": 10.0, "paintCoats": 2, "paintManualArea": 0.0, "paintWaste": 10.0},
-"opening": {"opMark": "OP-01", "opFloor": "Lantai 1", "opZone": "Living Room", "opQty": 1,
-  "opType": "Door", "opHostCategory": "masonry_wall", "opHostMark": "MW-01", "opWidth": 0.9,
-  "opHeight": 2.1, "opSillHeight": 0.0, "opDeductWall": true, "opDeductFinish": true,
-  "opDeductPaint": true, "opNotes": ""},
 "tiebeam": {"tieQty": 1, "tieConcrete": "K250", "tieLength": 3, "tieWidth": 0.3, "tieHeight": 0.5,
   "tieSupportCount": 2, "tieBarLength": 12, "tieHookType": 12, "tieSupportTopBar": 4,
   "tieSupportTopDia": 13, "tieSupportBotBar": 4, "tieSupportBotDia": 13, "tieSupportStirrupDia": 10,
@@ -143,12 +131,92 @@ Json build_element_defaults() {
       {"wallVertSpace2", 0.2},
       {"wallHorizSpace2", 0.2}});
   }
-  table["masonry_wall"] = literal.at("masonry_wall");
-  table["floor_finish"] = literal.at("floor_finish");
-  table["wall_finish"] = literal.at("wall_finish");
-  table["ceiling"] = literal.at("ceiling");
-  table["paint"] = literal.at("paint");
-  table["opening"] = literal.at("opening");
+  {
+    namespace mw = architecture::masonry_keys;
+    add("masonry_wall", {
+      {mw::mark.key, "MW-01"},
+      {mw::floor.key, "Lantai 1"},
+      {mw::zone.key, "Zone A"},
+      {mw::qty.key, 1},
+      {mw::type_name.key, "AAC 100 + Plaster 2 Side"},
+      {mw::length.key, 4.0},
+      {mw::height.key, 3.0},
+      {mw::thickness.key, 0.1},
+      {mw::waste.key, 5.0},
+      {mw::mortar_coeff.key, 8.0}});
+  }
+  {
+    namespace ff = architecture::floor_finish_keys;
+    add("floor_finish", {
+      {ff::mark.key, "FF-01"},
+      {ff::floor.key, "Lantai 1"},
+      {ff::zone.key, "Living Room"},
+      {ff::qty.key, 1},
+      {ff::type.key, "Homogeneous Tile 600x600"},
+      {ff::length.key, 4.0},
+      {ff::width.key, 5.0},
+      {ff::waste.key, 7.0},
+      {ff::skirting_length.key, 0.0}});
+  }
+  {
+    namespace wf = architecture::wall_finish_keys;
+    add("wall_finish", {
+      {wf::mark.key, "WF-01"},
+      {wf::floor.key, "Lantai 1"},
+      {wf::zone.key, "Bathroom"},
+      {wf::qty.key, 1},
+      {wf::host_mark.key, "MW-01"},
+      {wf::type.key, "Wall Tile"},
+      {wf::apply_side.key, "both"},
+      {wf::manual_area.key, 0.0},
+      {wf::waste.key, 7.0}});
+  }
+  {
+    namespace ceil = architecture::ceiling_keys;
+    add("ceiling", {
+      {ceil::mark.key, "CL-01"},
+      {ceil::floor.key, "Lantai 1"},
+      {ceil::zone.key, "Living Room"},
+      {ceil::qty.key, 1},
+      {ceil::type.key, "Gypsum Board"},
+      {ceil::length.key, 4.0},
+      {ceil::width.key, 5.0},
+      {ceil::drop.key, 0.1},
+      {ceil::waste.key, 5.0}});
+  }
+  {
+    namespace paint = architecture::paint_keys;
+    add("paint", {
+      {paint::mark.key, "PT-01"},
+      {paint::floor.key, "Lantai 1"},
+      {paint::zone.key, "Living Room"},
+      {paint::qty.key, 1},
+      {paint::host_source.key, "wall_finish"},
+      {paint::host_mark.key, "WF-01"},
+      {paint::type.key, "Interior Emulsion"},
+      {paint::coverage.key, 10.0},
+      {paint::coats.key, 2},
+      {paint::manual_area.key, 0.0},
+      {paint::waste.key, 10.0}});
+  }
+  {
+    namespace op = architecture::opening_keys;
+    add("opening", {
+      {op::mark.key, "OP-01"},
+      {op::floor.key, "Lantai 1"},
+      {op::zone.key, "Living Room"},
+      {op::qty.key, 1},
+      {op::type.key, "Door"},
+      {op::host_category.key, "masonry_wall"},
+      {op::host_mark.key, "MW-01"},
+      {op::width.key, 0.9},
+      {op::height.key, 2.1},
+      {op::sill_height.key, 0.0},
+      {op::deduct_wall.key, true},
+      {op::deduct_finish.key, true},
+      {op::deduct_paint.key, true},
+      {op::notes.key, ""}});
+  }
   {
     namespace ret = retaining_wall_keys;
     add("retwall", {

@@ -3,14 +3,20 @@
 // user sees, the prefix of its payload keys, how it is computed and which payload fields
 // identify one element of it. Whatever needs to know the types reads them from here.
 //
-// Only the structural types are listed yet. A type computed outside the structural
-// calculator (the architecture types) joins with its own scope and no `calculate`.
+// The architecture types are computed outside the structural calculator: they have their
+// own scope and no `calculate`.
 #include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/floor_finish_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
+#include "core/architecture/wall_finish_payload.h"
 #include "core/common/json.h"
 #include "core/engine/beam_payload.h"
 #include "core/engine/calculator.h"
@@ -31,20 +37,29 @@ enum class ElementScope { structure, architecture };
 using ElementCalculation = CalculationResult (Calculator::*)(const Json&) const;
 
 // The keys every element payload carries, from the element's key table: the identifying
-// header and, for the types whose sketches number families, the family's base mark.
+// header and, for the types whose sketches number families, the family's base mark. A
+// structural element stands on a grid and names its concrete, an architecture element
+// names its zone; nullptr for a key the type has none of.
 struct ElementKeys {
   const KeyDescriptor* mark = nullptr;
   const KeyDescriptor* floor = nullptr;
   const KeyDescriptor* grid = nullptr;
   const KeyDescriptor* qty = nullptr;
   const KeyDescriptor* concrete = nullptr;
-  const KeyDescriptor* base_mark = nullptr;  // nullptr: the type has none
+  const KeyDescriptor* base_mark = nullptr;
+  const KeyDescriptor* zone = nullptr;
 };
 
 // The header keys of a table namespace (footing_keys, slab_keys, ...).
 #define KALVORO_ELEMENT_KEYS(table) {&table::mark, &table::floor, &table::grid, &table::qty, &table::concrete}
 #define KALVORO_ELEMENT_KEYS_WITH_BASE(table) \
   {&table::mark, &table::floor, &table::grid, &table::qty, &table::concrete, &table::base_mark}
+#define KALVORO_ARCHITECTURE_KEYS(table) \
+  {&table::mark, &table::floor, nullptr, &table::qty, nullptr, nullptr, &table::zone}
+// An architecture type: identified by its mark and floor, listed under its own scope.
+#define KALVORO_ARCHITECTURE_TYPE(type_key, shown_name, key_prefix, table)                                         \
+  {type_key, shown_name, "", key_prefix, ElementScope::architecture, nullptr, {table::mark.key, table::floor.key}, \
+   KALVORO_ARCHITECTURE_KEYS(table)}
 
 struct ElementType {
   std::string_view key;             // the stored element_type, compared exactly
@@ -66,8 +81,10 @@ struct ElementType {
   }
 };
 
-// In the order the structure summary and the outputs list them.
-inline constexpr std::array<ElementType, 9> ELEMENT_TYPES = {{
+// The structural types in the order the structure summary and the outputs list them, then
+// the architecture types. Floor finish and wall finish have no display name of their own:
+// they are shown as their key.
+inline constexpr std::array<ElementType, 15> ELEMENT_TYPES = {{
     {"beam", "Beam", "Balok", "beam", ElementScope::structure, &Calculator::calculate_beam,
      {beam_keys::mark.key, beam_keys::floor.key, beam_keys::grid.key}, KALVORO_ELEMENT_KEYS(beam_keys)},
     {"column", "Column", "Kolom", "col", ElementScope::structure, &Calculator::calculate_column,
@@ -89,10 +106,18 @@ inline constexpr std::array<ElementType, 9> ELEMENT_TYPES = {{
     {"tiebeam", "Tie Beam / Sloof", "Tie Beam / Sloof", "tie", ElementScope::structure,
      &Calculator::calculate_tiebeam,
      {tie_beam_keys::mark.key, tie_beam_keys::floor.key, tie_beam_keys::grid.key}, KALVORO_ELEMENT_KEYS(tie_beam_keys)},
+    KALVORO_ARCHITECTURE_TYPE("masonry_wall", "Masonry Wall & Wall Finish", "mw", architecture::masonry_keys),
+    KALVORO_ARCHITECTURE_TYPE("floor_finish", "", "ff", architecture::floor_finish_keys),
+    KALVORO_ARCHITECTURE_TYPE("wall_finish", "", "wf", architecture::wall_finish_keys),
+    KALVORO_ARCHITECTURE_TYPE("ceiling", "Ceiling", "ceil", architecture::ceiling_keys),
+    KALVORO_ARCHITECTURE_TYPE("paint", "Paint", "paint", architecture::paint_keys),
+    KALVORO_ARCHITECTURE_TYPE("opening", "Opening", "op", architecture::opening_keys),
 }};
 
 #undef KALVORO_ELEMENT_KEYS
 #undef KALVORO_ELEMENT_KEYS_WITH_BASE
+#undef KALVORO_ARCHITECTURE_KEYS
+#undef KALVORO_ARCHITECTURE_TYPE
 
 // The entry of a stored key (compared exactly: callers fold case where they accept it);
 // nullptr for a key that is not a known type.

@@ -30,55 +30,54 @@ namespace kalvoro::ui {
 
 namespace {
 
-// A structural type's row: its mark keys as the element registry holds them.
-constexpr FamilyElementInfo structural(const char* element_type, const char* label) {
+// A type's row: its mark keys as the element registry holds them.
+constexpr FamilyElementInfo registered(const char* element_type, const char* label) {
   return {element_type, label, engine::element_mark_key(element_type), engine::element_base_mark_key(element_type)};
 }
 
-// A form's mark field of a structural type, named after the type's mark key.
-constexpr MarkFieldInfo structural_mark_field(const char* form_key, const char* element_type) {
+// A form's mark field of a type, named after the type's mark key.
+constexpr MarkFieldInfo registered_mark_field(const char* form_key, const char* element_type) {
   return {form_key, engine::element_mark_key(element_type), element_type};
 }
 
 }  // namespace
 
-// The architecture types are not in the element registry yet.
 const std::array<FamilyElementInfo, 15> FAMILY_ELEMENTS{{
-    structural("beam", "Beam"),
-    structural("tiebeam", "TieBeam"),
-    structural("column", "Column"),
-    structural("roundcolumn", "Round Column"),
-    structural("slab", "Slab"),
-    structural("wall", "Wall"),
-    structural("retwall", "RetWall"),
-    structural("stairs", "Stair"),
-    structural("footing", "Footing"),
-    {"masonry_wall", "Masonry Wall", "mwMark", ""},
-    {"floor_finish", "Floor Finish", "ffMark", ""},
-    {"wall_finish", "Wall Finish", "wfMark", ""},
-    {"ceiling", "Ceiling", "ceilMark", ""},
-    {"paint", "Paint", "paintMark", ""},
-    {"opening", "Opening", "opMark", ""},
+    registered("beam", "Beam"),
+    registered("tiebeam", "TieBeam"),
+    registered("column", "Column"),
+    registered("roundcolumn", "Round Column"),
+    registered("slab", "Slab"),
+    registered("wall", "Wall"),
+    registered("retwall", "RetWall"),
+    registered("stairs", "Stair"),
+    registered("footing", "Footing"),
+    registered("masonry_wall", "Masonry Wall"),
+    registered("floor_finish", "Floor Finish"),
+    registered("wall_finish", "Wall Finish"),
+    registered("ceiling", "Ceiling"),
+    registered("paint", "Paint"),
+    registered("opening", "Opening"),
 }};
 
 // The column form holds the round column's mark field beside its own.
 const std::array<MarkFieldInfo, 16> MARK_WIDGET_MAP{{
-    structural_mark_field("beam", "beam"),
-    structural_mark_field("tiebeam", "tiebeam"),
-    structural_mark_field("column", "column"),
-    structural_mark_field("column", "roundcolumn"),
-    structural_mark_field("roundcolumn", "roundcolumn"),
-    structural_mark_field("slab", "slab"),
-    structural_mark_field("wall", "wall"),
-    structural_mark_field("retwall", "retwall"),
-    structural_mark_field("stairs", "stairs"),
-    structural_mark_field("footing", "footing"),
-    {"masonry_wall", "mwMark", "masonry_wall"},
-    {"floor_finish", "ffMark", "floor_finish"},
-    {"wall_finish", "wfMark", "wall_finish"},
-    {"ceiling", "ceilMark", "ceiling"},
-    {"paint", "paintMark", "paint"},
-    {"opening", "opMark", "opening"},
+    registered_mark_field("beam", "beam"),
+    registered_mark_field("tiebeam", "tiebeam"),
+    registered_mark_field("column", "column"),
+    registered_mark_field("column", "roundcolumn"),
+    registered_mark_field("roundcolumn", "roundcolumn"),
+    registered_mark_field("slab", "slab"),
+    registered_mark_field("wall", "wall"),
+    registered_mark_field("retwall", "retwall"),
+    registered_mark_field("stairs", "stairs"),
+    registered_mark_field("footing", "footing"),
+    registered_mark_field("masonry_wall", "masonry_wall"),
+    registered_mark_field("floor_finish", "floor_finish"),
+    registered_mark_field("wall_finish", "wall_finish"),
+    registered_mark_field("ceiling", "ceiling"),
+    registered_mark_field("paint", "paint"),
+    registered_mark_field("opening", "opening"),
 }};
 
 namespace {

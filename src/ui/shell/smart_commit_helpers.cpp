@@ -210,13 +210,6 @@ const std::vector<BusinessKeyRow>& BUSINESS_KEY_FIELDS() {
       const auto fields = type.business_key_fields();
       out.push_back({type.key, {fields.begin(), fields.end()}});
     }
-    // The architecture types are not in the element registry yet.
-    const std::vector<BusinessKeyRow> architecture = {
-        {"masonry_wall", {"mwMark", "mwFloor"}}, {"floor_finish", {"ffMark", "ffFloor"}},
-        {"wall_finish", {"wfMark", "wfFloor"}},  {"ceiling", {"ceilMark", "ceilFloor"}},
-        {"paint", {"paintMark", "paintFloor"}},  {"opening", {"opMark", "opFloor"}},
-    };
-    out.insert(out.end(), architecture.begin(), architecture.end());
     return out;
   }();
   return rows;

@@ -9,8 +9,6 @@
 #include <QProcess>
 #include <QUrl>
 
-#include <map>
-
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/text.h"
@@ -21,21 +19,11 @@
 namespace kalvoro::ui {
 
 QString element_display_name(const QString& element_type) {
-  // The architecture types are not in the element registry yet.
-  static const std::map<QString, QString> architecture_names = {
-      {"masonry_wall", "Masonry Wall & Wall Finish"},
-      {"ceiling", "Ceiling"},
-      {"paint", "Paint"},
-      {"opening", "Opening"},
-  };
+  // A type without a display name of its own (floor_finish, unknown types) shows as given.
   const QString trimmed = element_type.trimmed();
   if (trimmed.isEmpty()) return "-";
-  const QString key = trimmed.toLower();
-  if (const engine::ElementType* type = engine::find_element_type(to_utf8(key))) {
-    return to_qstring(type->display_name);
-  }
-  const auto found = architecture_names.find(key);
-  return found == architecture_names.end() ? trimmed : found->second;
+  const engine::ElementType* type = engine::find_element_type(to_utf8(trimmed.toLower()));
+  return type && !type->display_name.empty() ? to_qstring(type->display_name) : trimmed;
 }
 
 QString scope_display_name(const QString& scope) {

@@ -19,7 +19,10 @@ struct Expected {
   std::string_view prefix;
   ElementCalculation calculate;
   std::vector<std::string_view> business_key;
+  ElementScope scope = ElementScope::structure;
 };
+
+constexpr ElementScope kArchitecture = ElementScope::architecture;
 
 const std::vector<Expected>& expected_types() {
   static const std::vector<Expected> types = {
@@ -33,11 +36,17 @@ const std::vector<Expected>& expected_types() {
       {"footing", "Footing", "Footing", "foot", &Calculator::calculate_footing, {"footMark", "footFloor", "footGrid"}},
       {"tiebeam", "Tie Beam / Sloof", "Tie Beam / Sloof", "tie", &Calculator::calculate_tiebeam,
        {"tieMark", "tieFloor", "tieGrid"}},
+      {"masonry_wall", "Masonry Wall & Wall Finish", "", "mw", nullptr, {"mwMark", "mwFloor"}, kArchitecture},
+      {"floor_finish", "", "", "ff", nullptr, {"ffMark", "ffFloor"}, kArchitecture},
+      {"wall_finish", "", "", "wf", nullptr, {"wfMark", "wfFloor"}, kArchitecture},
+      {"ceiling", "Ceiling", "", "ceil", nullptr, {"ceilMark", "ceilFloor"}, kArchitecture},
+      {"paint", "Paint", "", "paint", nullptr, {"paintMark", "paintFloor"}, kArchitecture},
+      {"opening", "Opening", "", "op", nullptr, {"opMark", "opFloor"}, kArchitecture},
   };
   return types;
 }
 
-TEST(ElementRegistry, EveryStructuralTypeHasItsEntryInOrder) {
+TEST(ElementRegistry, EveryTypeHasItsEntryInOrder) {
   const auto& expected = expected_types();
   ASSERT_EQ(ELEMENT_TYPES.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -49,7 +58,7 @@ TEST(ElementRegistry, EveryStructuralTypeHasItsEntryInOrder) {
     EXPECT_EQ(type.display_name, e.display_name) << e.key;
     EXPECT_EQ(type.summary_title, e.summary_title) << e.key;
     EXPECT_EQ(type.payload_prefix, e.prefix) << e.key;
-    EXPECT_EQ(type.scope, ElementScope::structure) << e.key;
+    EXPECT_EQ(type.scope, e.scope) << e.key;
     EXPECT_TRUE(type.calculate == e.calculate) << e.key;
     const auto fields = type.business_key_fields();
     EXPECT_EQ(std::vector<std::string_view>(fields.begin(), fields.end()), e.business_key) << e.key;
@@ -62,7 +71,7 @@ TEST(ElementRegistry, EveryStructuralTypeHasItsEntryInOrder) {
 TEST(ElementRegistry, NamesEachTypesHeaderKeysAsStored) {
   const struct {
     std::string_view type;
-    std::string_view mark, floor, grid, qty, concrete, base_mark;
+    std::string_view mark, floor, grid, qty, concrete, base_mark, zone;
   } expected[] = {
       {"beam", "beamMark", "beamFloor", "beamGrid", "beamQty", "beamConcrete", ""},
       {"column", "colMark", "colFloor", "colGrid", "colQty", "colConcrete", "colBaseMark"},
@@ -74,25 +83,33 @@ TEST(ElementRegistry, NamesEachTypesHeaderKeysAsStored) {
       {"retwall", "retMark", "retFloor", "retGrid", "retQty", "retConcrete", "retBaseMark"},
       {"footing", "footMark", "footFloor", "footGrid", "footQty", "footConcrete", ""},
       {"tiebeam", "tieMark", "tieFloor", "tieGrid", "tieQty", "tieConcrete", ""},
+      {"masonry_wall", "mwMark", "mwFloor", "", "mwQty", "", "", "mwZone"},
+      {"floor_finish", "ffMark", "ffFloor", "", "ffQty", "", "", "ffZone"},
+      {"wall_finish", "wfMark", "wfFloor", "", "wfQty", "", "", "wfZone"},
+      {"ceiling", "ceilMark", "ceilFloor", "", "ceilQty", "", "", "ceilZone"},
+      {"paint", "paintMark", "paintFloor", "", "paintQty", "", "", "paintZone"},
+      {"opening", "opMark", "opFloor", "", "opQty", "", "", "opZone"},
   };
+  const auto key_of = [](const KeyDescriptor* key) { return key ? key->key : std::string_view(); };
   ASSERT_EQ(ELEMENT_TYPES.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const auto& e = expected[i];
     const ElementKeys& keys = ELEMENT_TYPES[i].keys;
     ASSERT_EQ(ELEMENT_TYPES[i].key, e.type);
-    ASSERT_TRUE(keys.mark && keys.floor && keys.grid && keys.qty && keys.concrete) << e.type;
+    ASSERT_TRUE(keys.mark && keys.floor && keys.qty) << e.type;
     EXPECT_EQ(keys.mark->key, e.mark) << e.type;
     EXPECT_EQ(keys.floor->key, e.floor) << e.type;
-    EXPECT_EQ(keys.grid->key, e.grid) << e.type;
+    EXPECT_EQ(key_of(keys.grid), e.grid) << e.type;
     EXPECT_EQ(keys.qty->key, e.qty) << e.type;
-    EXPECT_EQ(keys.concrete->key, e.concrete) << e.type;
-    EXPECT_EQ(keys.base_mark ? keys.base_mark->key : std::string_view(), e.base_mark) << e.type;
+    EXPECT_EQ(key_of(keys.concrete), e.concrete) << e.type;
+    EXPECT_EQ(key_of(keys.base_mark), e.base_mark) << e.type;
+    EXPECT_EQ(key_of(keys.zone), e.zone) << e.type;
     EXPECT_EQ(element_mark_key(e.type), e.mark);
     EXPECT_EQ(element_base_mark_key(e.type), e.base_mark);
     // The smart commit's business key starts with the mark.
     EXPECT_EQ(ELEMENT_TYPES[i].business_key_fields().front(), e.mark) << e.type;
   }
-  for (std::string_view unknown : {"masonry_wall", "Footing", ""}) {
+  for (std::string_view unknown : {"Masonry_Wall", "Footing", ""}) {
     EXPECT_EQ(element_mark_key(unknown), "") << unknown;
     EXPECT_EQ(element_base_mark_key(unknown), "") << unknown;
   }
@@ -101,6 +118,7 @@ TEST(ElementRegistry, NamesEachTypesHeaderKeysAsStored) {
 TEST(ElementRegistry, CalculatesEachTypeWithItsOwnCalculation) {
   const Calculator calculator;
   for (const Expected& e : expected_types()) {
+    if (e.calculate == nullptr) continue;
     const Json& payload = element_defaults(e.key);
     const CalculationResult direct = (calculator.*e.calculate)(payload);
     const CalculationResult result = calculate_element(calculator, e.key, payload);
@@ -119,7 +137,7 @@ TEST(ElementRegistry, RefusesUnknownTypesWithTheLoadWarningText) {
     std::string_view key;
     std::string message;
   } cases[] = {
-      {"masonry_wall", "Tipe elemen tidak dikenali: masonry_wall"},
+      {"Masonry_Wall", "Tipe elemen tidak dikenali: Masonry_Wall"},
       {"Beam", "Tipe elemen tidak dikenali: Beam"},
       {"", "Tipe elemen tidak dikenali: -"},
   };
@@ -133,6 +151,17 @@ TEST(ElementRegistry, RefusesUnknownTypesWithTheLoadWarningText) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_THROW(element_type(c.key), InvalidInputError) << c.key;
+  }
+  // The architecture types are known but computed elsewhere: the structural road refuses
+  // them with the same text.
+  for (const Expected& e : expected_types()) {
+    if (e.calculate != nullptr) continue;
+    try {
+      calculate_element(calculator, e.key, element_defaults(e.key));
+      ADD_FAILURE() << "computed " << e.key;
+    } catch (const InvalidInputError& error) {
+      EXPECT_EQ(std::string(error.what()), unknown_element_type_message(e.key));
+    }
   }
 }
 
