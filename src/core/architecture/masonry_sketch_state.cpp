@@ -63,30 +63,40 @@ std::string text_or(const Json& value, std::string_view fallback) {
 
 }  // namespace
 
-std::string sketch_segment_prefix(const Json& prefix) { return text_or(prefix, segment::kDefaultSegmentMark); }
-
-std::string sketch_initial_mark(const Json& mark, const std::string& prefix) {
-  const bool empty = mark.is_null() || (mark.is_string() && mark.get_ref<const std::string&>().empty());
-  std::string text = empty ? trimmed(prefix) : text_of(mark);
+std::string sketch_segment_prefix(std::string_view prefix) {
+  std::string text = trimmed(prefix);
   return text.empty() ? std::string(segment::kDefaultSegmentMark) : text;
 }
 
+std::string sketch_initial_mark(std::string_view mark, std::string_view prefix) {
+  std::string text = trimmed(mark.empty() ? prefix : mark);
+  return text.empty() ? std::string(segment::kDefaultSegmentMark) : text;
+}
+
+std::string sketch_option_text(const Json& value) {
+  return value.is_string() ? value.get<std::string>() : text_of(value);
+}
+
+double sketch_default_wall_height_m(double value) {
+  return std::max(kSketchMinimumWallHeightM, std::isfinite(value) ? value : kSketchDefaultWallHeightM);
+}
+
 double sketch_default_wall_height_m(const Json& value) {
-  return std::max(kSketchMinimumWallHeightM, segment::_safe_float(value, kSketchDefaultWallHeightM));
+  return sketch_default_wall_height_m(segment::_safe_float(value, kSketchDefaultWallHeightM));
+}
+
+double sketch_wall_thickness_m(double value) {
+  return std::max(kSketchMinimumWallThicknessM, std::isfinite(value) ? value : kSketchDefaultWallThicknessM);
 }
 
 double sketch_wall_thickness_m(const Json& value) {
-  return std::max(kSketchMinimumWallThicknessM, segment::_safe_float(value, kSketchDefaultWallThicknessM));
+  return sketch_wall_thickness_m(segment::_safe_float(value, kSketchDefaultWallThicknessM));
 }
 
-std::set<int> sketch_selection_set(const Json& indices, long long primary, long long count) {
+std::set<int> sketch_selection_set(const std::vector<int>& indices, long long primary, long long count) {
   std::set<int> selection;
-  if (indices.is_array()) {
-    for (const Json& entry : indices) {
-      const long long index = segment::_safe_index(entry, -1);
-      if (index >= 0 && index < count) selection.insert(static_cast<int>(index));
-    }
-  }
+  for (const int index : indices)
+    if (index >= 0 && index < count) selection.insert(index);
   if (primary >= 0 && primary < count) selection.insert(static_cast<int>(primary));
   return selection;
 }

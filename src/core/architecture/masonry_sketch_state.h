@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/common/json.h"
@@ -21,15 +23,21 @@ inline constexpr double kSketchDefaultWallThicknessM = 0.1;
 inline constexpr double kSketchMinimumWallThicknessM = 0.01;
 
 // "MW" unless the trimmed prefix is not blank.
-std::string sketch_segment_prefix(const Json& prefix);
+std::string sketch_segment_prefix(std::string_view prefix);
 // The mark trimmed, or the prefix when the mark is empty; "MW" when that leaves a blank.
-std::string sketch_initial_mark(const Json& mark, const std::string& prefix);
-// Tolerant metres with fallback and floor.
+std::string sketch_initial_mark(std::string_view mark, std::string_view prefix);
+// A text option a caller holds as Json: a text as stored, nothing as empty, any other value
+// its text.
+std::string sketch_option_text(const Json& value);
+// Metres with fallback and floor: a value that is not finite, or as Json does not read,
+// takes the fallback.
+double sketch_default_wall_height_m(double value);
 double sketch_default_wall_height_m(const Json& value);
+double sketch_wall_thickness_m(double value);
 double sketch_wall_thickness_m(const Json& value);
 
-// The indexes that read as whole numbers inside 0 .. count - 1, plus the primary when inside.
-std::set<int> sketch_selection_set(const Json& indices, long long primary, long long count);
+// The indexes inside 0 .. count - 1, plus the primary when inside.
+std::set<int> sketch_selection_set(const std::vector<int>& indices, long long primary, long long count);
 
 // The practical column (KP), practical beam (BP) and main column (K) seed maps: the given
 // map when it is a non-empty map, else the default map.

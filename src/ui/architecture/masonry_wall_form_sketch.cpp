@@ -86,7 +86,6 @@ MasonrySketchOptions MasonryWallForm::_sketch_workspace_options() {
   options.mark = to_utf8(_sketch_segment_prefix);
   options.floor = to_utf8(mwFloor->text().trimmed());
   options.selected_segment_index = _selected_sketch_segment_index;
-  options.selected_segment_indices = Json::array();
   for (const int index : _selected_sketch_segment_indices_sorted()) options.selected_segment_indices.push_back(index);
   options.practical_defaults = _practical_column_defaults;
   options.practical_beam_defaults = _practical_beam_defaults;

@@ -16,6 +16,7 @@
 #include "core/architecture/masonry_sketch_state.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_widget_style.h"
@@ -27,6 +28,7 @@ namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace arch = kalvoro::architecture;
 
 // Copies of the entries that are maps.
@@ -51,8 +53,7 @@ MasonrySketchDialog::MasonrySketchDialog(const MasonrySketchOptions& options) : 
   _practical_beams = copy_rows(options.practical_beams);
   _main_columns = copy_rows(options.main_columns);
   _segment_prefix = QString::fromStdString(arch::sketch_segment_prefix(options.segment_prefix));
-  _floor_text = options.floor.is_string() ? QString::fromStdString(options.floor.get<std::string>()).trimmed()
-                                          : QString();
+  _floor_text = QString::fromStdString(options.floor).trimmed();
   _selected_segment_index = static_cast<int>(options.selected_segment_index);
   _selected_segment_indices = arch::sketch_selection_set(options.selected_segment_indices,
                                                          options.selected_segment_index,
@@ -292,8 +293,8 @@ void MasonrySketchDialog::_sync_member_length_defaults_from_selection() {
   const int host = _selected_segment_host();
   if (host < 0) return;
   const Json& row = _segments[static_cast<size_t>(host)];
-  const double height = std::max(0.1, segment::_row_float(row, "height_m", _default_wall_height_m));
-  const double length = std::max(0.1, segment::_row_float(row, "length_m", 1.0));
+  const double height = std::max(0.1, segment::_row_float(row, sk::height_m.key, _default_wall_height_m));
+  const double length = std::max(0.1, segment::_row_float(row, sk::length_m.key, 1.0));
   kp_length->setValue(static_cast<double>(segment::_mm_value_from_m(height, 100)));
   bp_length->setValue(static_cast<double>(segment::_mm_value_from_m(length, 100)));
 }

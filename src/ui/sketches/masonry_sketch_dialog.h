@@ -36,12 +36,13 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "core/common/json.h"
 #include "core/architecture/masonry_segment_properties.h"
 #include "core/architecture/masonry_wall_payload.h"
+#include "core/common/json.h"
 #include "core/geometry/segment_edits.h"
 
 class QGridLayout;
@@ -56,16 +57,18 @@ class MasonrySketchCanvas;
 
 // Every option of the workspace with its default; all are optional.
 struct MasonrySketchOptions {
+  // The row lists stay Json: their rows are stored as they are, keys no rule reads included.
   Json segments = Json::array();
   Json openings = Json::array();
   Json practical_columns = Json::array();
   Json practical_beams = Json::array();
   Json main_columns = Json::array();
-  Json segment_prefix = "MW";
-  Json mark = "";
-  Json floor = "";
+  std::string segment_prefix = "MW";
+  std::string mark;
+  std::string floor;
   long long selected_segment_index = -1;
-  Json selected_segment_indices = Json::array();
+  std::vector<int> selected_segment_indices;
+  // The member inputs' maps are handed back as stored, keys the inputs lack included.
   Json practical_defaults = Json::object();
   Json practical_beam_defaults = Json::object();
   Json main_column_defaults = Json::object();
@@ -74,12 +77,13 @@ struct MasonrySketchOptions {
   architecture::MasonryWallPayload spec_data;
   architecture::MasonryWallPayload plaster_defaults;
   architecture::MasonryWallPayload finish_editor_defaults;
+  // Rows again: assignments and the library lists keep every key they were given.
   Json finish_assignments = Json::array();
   Json material_rows = Json::array();
   Json wall_finish_template_rows = Json::array();
   Json wall_finish_material_rows = Json::array();
-  Json default_wall_height_m = 4.0;
-  Json wall_thickness_m = 0.1;
+  double default_wall_height_m = 4.0;
+  double wall_thickness_m = 0.1;
   QWidget* parent = nullptr;
   // The form behind the workspace (a SketchLauncher); the parent when not given.
   QObject* launcher = nullptr;

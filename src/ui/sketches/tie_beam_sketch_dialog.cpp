@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/architecture/masonry_sketch_state.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
@@ -42,11 +43,11 @@ MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
   base.main_columns = options.main_columns;
   base.selected_segment_index = options.selected_segment_index;
   base.main_column_defaults = options.main_column_defaults;
-  base.default_wall_height_m = options.default_beam_height_m;
-  base.wall_thickness_m = options.beam_width_m;
+  base.default_wall_height_m = architecture::sketch_default_wall_height_m(options.default_beam_height_m);
+  base.wall_thickness_m = architecture::sketch_wall_thickness_m(options.beam_width_m);
   base.segment_prefix = "TB";
-  base.mark = options.beam_mark;
-  base.floor = options.beam_floor;
+  base.mark = architecture::sketch_option_text(options.beam_mark);
+  base.floor = options.beam_floor.is_string() ? options.beam_floor.get<std::string>() : std::string();
   base.parent = options.parent;
   base.launcher = options.launcher;
   return base;

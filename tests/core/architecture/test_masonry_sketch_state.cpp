@@ -2,6 +2,8 @@
 // from zero, the two finish key families, the selection set and the window sizes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/architecture/masonry_sketch_state.h"
 
 namespace kalvoro::architecture {
@@ -14,18 +16,35 @@ TEST(MasonrySketchState, ScalarOptionsTakeFallbacksAndFloors) {
   EXPECT_DOUBLE_EQ(sketch_default_wall_height_m("tinggi"), 4.0);
   EXPECT_DOUBLE_EQ(sketch_wall_thickness_m(0.005), 0.01);
   EXPECT_DOUBLE_EQ(sketch_wall_thickness_m(""), 0.1);
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_DOUBLE_EQ(sketch_default_wall_height_m(nan), 4.0);
+  EXPECT_DOUBLE_EQ(sketch_wall_thickness_m(std::numeric_limits<double>::infinity()), 0.1);
+  EXPECT_DOUBLE_EQ(sketch_default_wall_height_m(25.0), 25.0);
   EXPECT_EQ(sketch_segment_prefix("  "), "MW");
   EXPECT_EQ(sketch_segment_prefix(" BW "), "BW");
   EXPECT_EQ(sketch_initial_mark("", "BW"), "BW");
   EXPECT_EQ(sketch_initial_mark("   ", "BW"), "MW");
   EXPECT_EQ(sketch_initial_mark(" MW-2 ", "BW"), "MW-2");
+  // A text option held as Json reads as it was stored; a mark of blanks stays a mark of
+  // blanks, so it still falls to "MW" and not to the prefix.
+  const struct {
+    Json value;
+    const char* text;
+    const char* initial_mark;
+  } option_texts[] = {
+      {Json(), "", "TB"}, {"", "", "TB"}, {"   ", "   ", "MW"}, {" TB-2 ", " TB-2 ", "TB-2"}, {5, "5", "5"},
+  };
+  for (const auto& c : option_texts) {
+    EXPECT_EQ(sketch_option_text(c.value), c.text) << c.value.dump();
+    EXPECT_EQ(sketch_initial_mark(sketch_option_text(c.value), "TB"), c.initial_mark) << c.value.dump();
+  }
 }
 
 TEST(MasonrySketchState, SelectionKeepsWholeIndexesInsideTheChain) {
-  EXPECT_EQ(sketch_selection_set(Json::array({"1", 7, "x", -2, 1.5}), -1, 3), (std::set<int>{1}));
-  EXPECT_EQ(sketch_selection_set(Json::array(), 7, 3), std::set<int>{});
-  EXPECT_EQ(sketch_selection_set(Json::array({0}), 2, 3), (std::set<int>{0, 2}));
-  EXPECT_EQ(sketch_selection_set("not a list", 0, 1), (std::set<int>{0}));
+  EXPECT_EQ(sketch_selection_set({1, 7, -2, 1}, -1, 3), (std::set<int>{1}));
+  EXPECT_EQ(sketch_selection_set({}, 7, 3), std::set<int>{});
+  EXPECT_EQ(sketch_selection_set({0}, 2, 3), (std::set<int>{0, 2}));
+  EXPECT_EQ(sketch_selection_set({3}, 0, 1), (std::set<int>{0}));
 }
 
 TEST(MasonrySketchState, MemberMapsReplaceTheDefaultWhole) {

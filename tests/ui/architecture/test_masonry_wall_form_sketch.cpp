@@ -15,9 +15,11 @@
 #include <QStatusBar>
 
 #include <memory>
+#include <set>
 
 #include "core/common/errors.h"
 #include "core/pdf/poppler_probe.h"
+#include "support/sketch_canvas_driver.h"
 #include "support/test_env.h"
 
 #include "ui/architecture/architecture_main_window.h"
@@ -25,6 +27,7 @@
 #include "ui/kit/qt_printers.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/main_window_test_support.h"
+#include "ui/sketches/masonry_sketch_canvas.h"
 
 namespace kalvoro::ui {
 namespace {
@@ -326,6 +329,99 @@ TEST_F(WorkspaceTest, WorkspaceToStoredItemThroughTheArchitectureWindow) {
 
   form->btn_add->click();
   EXPECT_EQ(get_database().get_items(project).size(), 1u);
+  EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Tidak ada perubahan"))
+      << window->statusBar()->currentMessage().toStdString();
+}
+
+// The form's mark, floor, height, thickness and selection reach the workspace as its first
+// values, and a session that changes nothing hands them back: INPUT then finds nothing to
+// store.
+TEST_F(WorkspaceTest, FormValuesOpenTheWorkspaceAndAnUnchangedSessionStoresTheSamePayload) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  form->mwMark->setText("MW-04");
+  emit form->mwMark->editingFinished();
+  form->mwFloor->setText("Lantai 3");
+  form->mwHeight->setValue(3200);
+  form->mwThickness->setValue(150);
+
+  struct Seen {
+    QString mark, floor;
+    double height_m = 0.0, thickness_mm = 0.0, segment_height_mm = 0.0;
+    std::set<int> selection;
+  };
+  const auto seen_of = [](const MasonrySketchDialog& workspace) {
+    return Seen{workspace.mark_edit->text(),       workspace.floor_edit->text(),
+                workspace._default_wall_height_m,  workspace.wall_thickness->value(),
+                workspace.segment_height->value(), workspace._selected_segment_indices};
+  };
+  Seen first;
+  dialogs.push(ScriptedAnswer::dialog([&](QDialog& dialog) {
+    auto& workspace = dynamic_cast<MasonrySketchDialog&>(dialog);
+    first = seen_of(workspace);
+    workspace.segment_length->setValue(4000);
+    workspace.add_segment_btn->click();
+    workspace.segment_length->setValue(2500);
+    workspace.add_segment_btn->click();
+    workspace.save_top_btn->click();
+    return int(QDialog::Rejected);
+  }));
+  form->mwWorkspaceOpenBtn->click();
+  ASSERT_TRUE(dialogs.script_errors().empty());
+  EXPECT_EQ(first.mark, "MW-04");
+  EXPECT_EQ(first.floor, "Lantai 3");
+  EXPECT_DOUBLE_EQ(first.height_m, 3.2);
+  EXPECT_DOUBLE_EQ(first.segment_height_mm, 3200.0);
+  EXPECT_DOUBLE_EQ(first.thickness_mm, 150.0);
+  EXPECT_TRUE(first.selection.empty());
+
+  form->btn_add->click();
+  std::vector<ItemRecord> items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].data["mwMark"], "MW-04");
+  EXPECT_EQ(items[0].data["mwFloor"], "Lantai 3");
+  ASSERT_EQ(items[0].data["mwSketchSegments"].size(), 2u);
+
+  // A session that looks at the drawing, picks the selected segment again and saves. The
+  // first reopening takes the selected segment's height and length into the KP and BP
+  // inputs; from then on a session hands back what it was given.
+  const auto look_and_save = [&]() {
+    Seen seen;
+    dialogs.push(ScriptedAnswer::dialog([&](QDialog& dialog) {
+      auto& workspace = dynamic_cast<MasonrySketchDialog&>(dialog);
+      seen = seen_of(workspace);
+      const int picked = workspace._selected_segment_index;
+      if (picked < 0) return int(QDialog::Rejected);
+      const Json& row = workspace._segments[static_cast<size_t>(picked)];
+      const QPointF middle((row["start_x"].get<double>() + row["end_x"].get<double>()) / 2.0,
+                           (row["start_y"].get<double>() + row["end_y"].get<double>()) / 2.0);
+      MasonrySketchCanvas& canvas = *workspace.canvas;
+      ::kalvoro::test::SketchCanvasDriver driver(
+          canvas, [&](const QPointF& w) { return canvas._screen_point_of_last_paint(w); });
+      driver.paint();
+      driver.click(middle);
+      workspace.save_top_btn->click();
+      return int(QDialog::Rejected);
+    }));
+    form->mwWorkspaceOpenBtn->click();
+    EXPECT_TRUE(dialogs.script_errors().empty());
+    form->btn_add->click();
+    return seen;
+  };
+  for (const Seen& seen : {look_and_save(), look_and_save()}) {
+    EXPECT_EQ(seen.mark, "MW-04");
+    EXPECT_EQ(seen.floor, "Lantai 3");
+    EXPECT_DOUBLE_EQ(seen.height_m, 3.2);
+    EXPECT_DOUBLE_EQ(seen.thickness_mm, 150.0);
+    EXPECT_EQ(seen.selection, (std::set<int>{1}));
+  }
+  items = get_database().get_items(project);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].data["mwPracticalLengthM"], 3.2);
+  EXPECT_EQ(items[0].data["mwPracticalBeamLengthM"], 2.5);
   EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Tidak ada perubahan"))
       << window->statusBar()->currentMessage().toStdString();
 }

@@ -132,8 +132,8 @@ TEST(MasonrySketchDialog, OptionsBecomeTheFirstValuesOfTheFields) {
   };
   MasonrySketchOptions zero_height;
   zero_height.default_wall_height_m = 0;
-  MasonrySketchOptions text_height;
-  text_height.default_wall_height_m = "tinggi";
+  MasonrySketchOptions nan_height;
+  nan_height.default_wall_height_m = std::numeric_limits<double>::quiet_NaN();
   MasonrySketchOptions thin;
   thin.wall_thickness_m = 0.005;
   MasonrySketchOptions tall;
@@ -146,7 +146,7 @@ TEST(MasonrySketchDialog, OptionsBecomeTheFirstValuesOfTheFields) {
   prefix_only.segment_prefix = "BW";
   const Case cases[] = {
       {"zero height", zero_height, 100, 100, 100, "MW", 100},
-      {"unreadable height", text_height, 4000, 100, 4000, "MW", 100},
+      {"height that is no number", nan_height, 4000, 100, 4000, "MW", 100},
       {"thin wall", thin, 4000, 50, 4000, "MW", 100},
       {"tall wall", tall, 20000, 100, 25000, "MW", 100},
       {"blank mark", prefixed, 4000, 100, 4000, "MW", 100},
@@ -169,7 +169,7 @@ TEST(MasonrySketchDialog, OptionsBecomeTheFirstValuesOfTheFields) {
 TEST(MasonrySketchDialog, SelectionAndSpecificationAreNormalised) {
   MasonrySketchOptions options;
   options.segments = three_segments();
-  options.selected_segment_indices = Json::array({"1", 7, "x", -2, 1.5});
+  options.selected_segment_indices = {1, 7, -2, 1};
   options.spec_data = MasonryWallPayload::from_json(Json{{"mwTypeName", "Clay Brick 120 + Plaster 2 Side"}, {"mwAdhesiveCoverage", "8,5 m2/sak"}});
   auto dialog = make(options);
   EXPECT_EQ(dialog->_selected_segment_indices, (std::set<int>{1}));
@@ -184,7 +184,7 @@ TEST(MasonrySketchDialog, SelectionAndSpecificationAreNormalised) {
   EXPECT_EQ(dialog->wall_core_material->text(), "Concrete Block");
 
   options.selected_segment_index = 7;
-  options.selected_segment_indices = Json::array();
+  options.selected_segment_indices.clear();
   auto outside = make(options);
   EXPECT_EQ(outside->_selected_segment_index, 7);
   EXPECT_TRUE(outside->_selected_segment_indices.empty());
@@ -243,7 +243,7 @@ TEST(MasonrySketchDialog, StoredValuesAreKeptEvenWhenNoListOffersThem) {
 TEST(MasonrySketchDialog, OpeningRewritesNoFinishDefaultsAndNoStoredAssignment) {
   MasonrySketchOptions options;
   options.segments = three_segments();
-  options.selected_segment_indices = Json::array({0, 2});
+  options.selected_segment_indices = {0, 2};
   options.selected_segment_index = 0;
   options.finish_assignments = Json::array({Json{{"segment_index", 0},
                                                  {"wall_finish_enabled", true},

@@ -46,7 +46,7 @@ MasonrySketchOptions furnished_options() {
   options.finish_assignments = Json::array({Json{{"segment_index", 1}, {"acian_enabled", true}}});
   options.segment_prefix = "MW";
   options.selected_segment_index = 1;
-  options.selected_segment_indices = Json::array({0, 1, 7});
+  options.selected_segment_indices = {0, 1, 7};
   return options;
 }
 
