@@ -11,8 +11,10 @@
 #include "core/architecture/summary_sheet.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -169,19 +171,19 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
     for (const Json& opening : openings) {
       if (!opening.is_object()) continue;
       ++number;
-      const long long index = _summary_int(value(opening, "segment_index"));
+      const long long index = _summary_int(value(opening, mk::segment_index.key));
       auto found = segments.find(index);
       const Json* segment = found == segments.end() ? nullptr : found->second;
       std::string segment_mark = segment ? _safe_text(value(*segment, "segment_mark"), "") : "";
       if (segment_mark.empty()) segment_mark = _safe_text(wall->mark) + "-" + std::to_string(index + 1);
       std::string floor = segment ? _safe_text(value(*segment, "floor"), "") : "";
       if (floor.empty()) floor = _safe_text(wall->floor);
-      const long long qty = std::max(1LL, _summary_int(value(opening, "qty")));
-      const double area = _safe_float(value(opening, "width_m"), 0.0) * _safe_float(value(opening, "height_m"), 0.0) *
-                          static_cast<double>(qty);
+      const long long qty = std::max(1LL, _summary_int(value(opening, mk::qty.key)));
+      const double area = _safe_float(value(opening, mk::width_m.key), 0.0) *
+                          _safe_float(value(opening, mk::height_m.key), 0.0) * static_cast<double>(qty);
       rows.push_back({segment_mark + "-OP" + std::to_string(number), floor, std::string("Sketch Opening"),
-                      std::string("masonry_wall"), segment_mark, stored_decimal(value(opening, "width_m")),
-                      stored_decimal(value(opening, "height_m")), dp(area, 2), std::string("Yes"),
+                      std::string("masonry_wall"), segment_mark, stored_decimal(value(opening, mk::width_m.key)),
+                      stored_decimal(value(opening, mk::height_m.key)), dp(area, 2), std::string("Yes"),
                       std::string("No"), std::string("No")});
     }
   }

@@ -9,13 +9,15 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
+#include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
-#include "core/architecture/masonry_wall_payload.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace fk = geometry::rows::finish_assignment_keys;
 
 namespace {
 
@@ -267,10 +269,10 @@ std::map<long long, Json> _normalize_masonry_finish_assignments(const Json& rows
   if (!rows.is_array()) return assignments;
   for (const Json& row : rows) {
     if (!row.is_object()) continue;
-    const long long index = _safe_int(_payload_value(row, "segment_index"), -1);
+    const long long index = _safe_int(_payload_value(row, fk::segment_index.key.data()), -1);
     if (index < 0) continue;
     Json copy = row;
-    copy["segment_index"] = index;
+    copy[fk::segment_index.key.data()] = index;
     assignments[index] = std::move(copy);
   }
   return assignments;
@@ -320,24 +322,24 @@ SegmentFinishSource segment_finish(const MasonryWallPayload& payload, const std:
   auto number = [&](std::string_view field, double absent_default) {
     return assignment_number(row, field, absent_default, segment_index);
   };
-  own.finish_on = _truth_value(_payload_value(row, "wall_finish_enabled"));
-  own.finish_side = lowered("wall_finish_side", "side_a");
-  own.finish_height_mode = lowered("wall_finish_height_mode", "custom_height");
-  own.finish_custom_height_m = number("wall_finish_custom_height_m", 0.0);
-  own.material = text("wall_finish_material");
-  own.size_label = text("wall_finish_size_label");
-  own.waste = number("wall_finish_waste", 0.0);
-  own.acian_on = _truth_value(_payload_value(row, "acian_enabled"));
-  own.acian_side = lowered("acian_side", "both");
-  own.acian_height_mode = lowered("acian_height_mode", "full_wall");
-  own.acian_custom_height_m = number("acian_custom_height_m", 0.0);
+  own.finish_on = _truth_value(_payload_value(row, fk::wall_finish_enabled.key.data()));
+  own.finish_side = lowered(fk::wall_finish_side.key.data(), "side_a");
+  own.finish_height_mode = lowered(fk::wall_finish_height_mode.key.data(), "custom_height");
+  own.finish_custom_height_m = number(fk::wall_finish_custom_height_m.key.data(), 0.0);
+  own.material = text(fk::wall_finish_material.key.data());
+  own.size_label = text(fk::wall_finish_size_label.key.data());
+  own.waste = number(fk::wall_finish_waste.key.data(), 0.0);
+  own.acian_on = _truth_value(_payload_value(row, fk::acian_enabled.key.data()));
+  own.acian_side = lowered(fk::acian_side.key.data(), "both");
+  own.acian_height_mode = lowered(fk::acian_height_mode.key.data(), "full_wall");
+  own.acian_custom_height_m = number(fk::acian_custom_height_m.key.data(), 0.0);
   own.acian_coverage_per_bag =
-      number("acian_coverage_per_bag", key_number(payload.acian_coverage_per_bag));
-  own.template_mark = text("wall_finish_template_mark");
+      number(fk::acian_coverage_per_bag.key.data(), key_number(payload.acian_coverage_per_bag));
+  own.template_mark = text(fk::wall_finish_template_mark.key.data());
   own.ceramic_coverage_per_bag =
-      number("wall_finish_coverage_per_bag", key_number(payload.ceramic_coverage_per_bag));
+      number(fk::wall_finish_coverage_per_bag.key.data(), key_number(payload.ceramic_coverage_per_bag));
   own.wall_finish_coverage_per_bag =
-      number("wall_finish_coverage_per_bag", key_number(payload.wall_finish_coverage_per_bag));
+      number(fk::wall_finish_coverage_per_bag.key.data(), key_number(payload.wall_finish_coverage_per_bag));
   return SegmentFinishSource::own;
 }
 

@@ -10,10 +10,12 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
 
 namespace segment = geometry::segment;
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -32,10 +34,10 @@ Json main_column_metrics_json(const MainColumnMetrics& metrics) {
 }
 
 std::string _main_column_rotation_label(const Json& row) {
-  if (segment::_has_value(row, "rotation_deg") || segment::_has_value(row, "rotationDeg")) {
+  if (segment::_has_value(row, mk::rotation_deg.key) || segment::_has_value(row, mk::rotation_deg.older_names[0])) {
     return "@" + format_fixed(_main_column_rotation_deg(row), 0) + "°";
   }
-  const std::string axis = ascii_upper(trim(to_text(segment::_row_value(row, "axis"))));
+  const std::string axis = ascii_upper(trim(to_text(segment::_row_value(row, mk::axis.key))));
   return axis.empty() ? "X" : axis;
 }
 
@@ -78,7 +80,7 @@ std::vector<MainColumnContribution> _main_column_contributions_for_row(const Jso
     }
     return contributions;
   }
-  const long long host = segment::_safe_index(segment::_row_value(row, "segment_index"), -1);
+  const long long host = segment::_marker_host_index(row);
   if (host >= 0 && host < static_cast<long long>(segments.size())) {
     contributions.push_back({host, projected_width(segments[static_cast<std::size_t>(host)])});
   }
@@ -119,7 +121,8 @@ MainColumnMetrics _main_column_metrics_for_rows(const Json& rows, const Json& da
              (scope.target_segment_index && c.segment_index != *scope.target_segment_index);
     });
     if (kept.empty()) continue;
-    const long long effective = std::max(1LL, _safe_int(_payload_value(row, "count"), 1)) * std::max(1LL, wall_qty);
+    const long long effective =
+        std::max(1LL, _safe_int(_payload_value(row, mk::count.key), 1)) * std::max(1LL, wall_qty);
     metrics.count += effective;
     for (const MainColumnContribution& c : kept) {
       metrics.deduct_area_m2 +=

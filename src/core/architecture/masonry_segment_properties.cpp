@@ -10,8 +10,11 @@
 #include "core/common/text.h"
 #include "core/geometry/segment_markers.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace mk = geometry::rows::marker_keys;
+namespace fk = geometry::rows::finish_assignment_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -20,9 +23,7 @@ constexpr double kMinimumRun = 0.1;
 
 int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows.size()) : 0; }
 
-long long host_of(const Json& row) { return segment::_safe_index(segment::_row_value(row, "segment_index"), -1); }
-
-long long count_of(const Json& row, const char* key = "count") {
+long long count_of(const Json& row, std::string_view key = mk::count.key) {
   return std::max<long long>(1, segment::_safe_index(segment::_row_value(row, key), 1));
 }
 
@@ -30,7 +31,7 @@ std::string whole(double metres) { return std::to_string(segment::_mm_value_from
 
 std::string whole_mm(double millimetres) { return std::to_string(segment::_mm_value_from_m(millimetres / 1000.0)); }
 
-bool truth(const Json& row, const char* key, bool absent) {
+bool truth(const Json& row, std::string_view key, bool absent) {
   const Json& value = segment::_row_value(row, key);
   return value.is_null() ? absent : _truth_value(value);
 }
@@ -69,15 +70,15 @@ std::vector<Member> members_of(const Json& rows, int index, double width_mm, dou
   std::vector<Member> members;
   if (!rows.is_array()) return members;
   for (const Json& row : rows) {
-    if (!row.is_object() || host_of(row) != index) continue;
+    if (!row.is_object() || segment::_marker_host_index(row) != index) continue;
     Member member;
-    member.width_m = std::max(0.0, segment::_row_float(row, "width_mm", width_mm)) / 1000.0;
-    member.depth_m = std::max(0.0, segment::_row_float(row, "depth_mm", depth_mm)) / 1000.0;
+    member.width_m = std::max(0.0, segment::_row_float(row, mk::width_mm.key, width_mm)) / 1000.0;
+    member.depth_m = std::max(0.0, segment::_row_float(row, mk::depth_mm.key, depth_mm)) / 1000.0;
     // A practical column always stands over its host's height; a beam runs its own length.
-    member.run_m = columns ? fallback_run_m
-                           : std::max(kMinimumRun, segment::_row_float(row, "length_m", fallback_run_m));
+    member.run_m =
+        columns ? fallback_run_m : std::max(kMinimumRun, segment::_row_float(row, mk::length_m.key, fallback_run_m));
     member.count = count_of(row);
-    member.wiremesh = truth(row, "wiremesh", wiremesh);
+    member.wiremesh = truth(row, mk::wiremesh.key, wiremesh);
     members.push_back(member);
   }
   return members;
@@ -153,9 +154,10 @@ std::string masonry_main_column_audit_text(const SegmentPropertiesInput& input, 
     std::string host;
     if (!node.empty()) {
       host = std::string(node == start_key ? "node start " : "node end ") + point_text(node);
-      if (segment::_first_text(row, "node_key", "nodeKey").empty()) host += " [auto-node]";
+      if (segment::_main_column_node_key(row).empty()) host += " [auto-node]";
     } else {
-      host = "segmen ratio " + format_fixed(segment::_clamp_ratio(segment::_row_value(row, "position_ratio"), 0.5), 2);
+      host = "segmen ratio " +
+             format_fixed(segment::_clamp_ratio(segment::_row_value(row, mk::position_ratio.key), 0.5), 2);
     }
     const long long count = count_of(row);
     parts.push_back("K-" + std::to_string(++number) + ": " + host + " -> " + whole(width) + " mm x " +
@@ -185,26 +187,28 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
   const auto assignments = segment::_finish_assignment_map(input.model.finish_assignments);
   const auto found = assignments.find(segment_index);
   const Json assignment = found == assignments.end() ? Json::object() : found->second;
-  if (truth(assignment, "acian_enabled", false)) {
-    rows.emplace_back("Acian", side_text(segment::_row_value(assignment, "acian_side")) + " | " +
-                                   masonry_finish_height_text(text_of(assignment, "acian_height_mode"),
-                                                              segment::_row_float(assignment, "acian_custom_height_m")));
+  if (truth(assignment, fk::acian_enabled.key.data(), false)) {
+    rows.emplace_back(
+        "Acian", side_text(segment::_row_value(assignment, fk::acian_side.key.data())) + " | " +
+                     masonry_finish_height_text(text_of(assignment, fk::acian_height_mode.key.data()),
+                                                segment::_row_float(assignment, fk::acian_custom_height_m.key.data())));
   } else {
     rows.emplace_back("Acian", "Tidak aktif");
   }
-  if (truth(assignment, "wall_finish_enabled", false)) {
+  if (truth(assignment, fk::wall_finish_enabled.key.data(), false)) {
     std::vector<std::string> name;
-    for (const char* key : {"wall_finish_material", "wall_finish_size_label"})
+    for (const char* key : {fk::wall_finish_material.key.data(), fk::wall_finish_size_label.key.data()})
       if (const std::string part = text_of(assignment, key); !part.empty()) name.push_back(part);
     std::vector<std::string> parts;
     if (!name.empty()) parts.push_back(join(name, " "));
-    parts.push_back(side_text(segment::_row_value(assignment, "wall_finish_side")));
-    parts.push_back(masonry_finish_height_text(text_of(assignment, "wall_finish_height_mode"),
-                                               segment::_row_float(assignment, "wall_finish_custom_height_m")));
-    if (const double waste = segment::_row_float(assignment, "wall_finish_waste"); waste > 0.0)
+    parts.push_back(side_text(segment::_row_value(assignment, fk::wall_finish_side.key.data())));
+    parts.push_back(
+        masonry_finish_height_text(text_of(assignment, fk::wall_finish_height_mode.key.data()),
+                                   segment::_row_float(assignment, fk::wall_finish_custom_height_m.key.data())));
+    if (const double waste = segment::_row_float(assignment, fk::wall_finish_waste.key.data()); waste > 0.0)
       parts.push_back("Waste " + format_fixed(waste, 1) + "%");
     rows.emplace_back("Wall Finish", join(parts, " | "));
-    if (const std::string mark = text_of(assignment, "wall_finish_template_mark"); !mark.empty())
+    if (const std::string mark = text_of(assignment, fk::wall_finish_template_mark.key.data()); !mark.empty())
       rows.emplace_back("Template Finish", mark);
   } else {
     rows.emplace_back("Wall Finish", "Tidak aktif");
@@ -226,11 +230,11 @@ PropertyPairs masonry_segment_finish_metric_rows(const SegmentPropertiesInput& i
                                        segment_index);
   const FinishMetrics metrics =
       _compute_masonry_finish_metrics(settings, std::max(0.0, gross_area_m2 - opening_area_m2), height_m);
-  if (truth(found->second, "acian_enabled", false)) {
+  if (truth(found->second, fk::acian_enabled.key.data(), false)) {
     rows.emplace_back("Luas Acian", format_fixed(metrics.acian_area_m2, 2) + " m2");
     rows.emplace_back("Kebutuhan Acian", format_fixed(metrics.acian_bags, 2) + " sak");
   }
-  if (truth(found->second, "wall_finish_enabled", false)) {
+  if (truth(found->second, fk::wall_finish_enabled.key.data(), false)) {
     rows.emplace_back("Luas Wall Finish", format_fixed(metrics.ceramic_area_m2, 2) + " m2");
     rows.emplace_back("Order Wall Finish", format_fixed(metrics.ceramic_order_area_m2, 2) + " m2");
     rows.emplace_back("Adhesive Finish", format_fixed(metrics.ceramic_adhesive_bags, 2) + " sak");
@@ -264,10 +268,11 @@ PropertyPairs masonry_segment_properties_rows(const SegmentPropertiesInput& inpu
   double opening_area = 0.0;
   if (input.model.openings.is_array())
     for (const Json& opening : input.model.openings) {
-      if (!opening.is_object() || host_of(opening) != segment_index) continue;
+      if (!opening.is_object() || segment::_marker_host_index(opening) != segment_index) continue;
       ++opening_rows;
-      opening_area += std::max(0.0, segment::_row_float(opening, "width_m")) *
-                      std::max(0.0, segment::_row_float(opening, "height_m")) * double(count_of(opening, "qty"));
+      opening_area += std::max(0.0, segment::_row_float(opening, mk::width_m.key)) *
+                      std::max(0.0, segment::_row_float(opening, mk::height_m.key)) *
+                      double(count_of(opening, mk::qty.key));
     }
 
   for (auto& pair : masonry_segment_finish_properties_rows(input, segment_index)) rows.push_back(std::move(pair));

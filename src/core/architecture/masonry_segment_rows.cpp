@@ -17,6 +17,7 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -26,7 +27,8 @@ std::map<long long, Json> rows_by_segment(const Json& rows, const char* list_key
   if (!rows.is_array()) return by_segment;
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const Json& row = _require_sketch_row(rows[position], position, list_key);
-    auto [entry, inserted] = by_segment.try_emplace(_safe_int(_payload_value(row, "segment_index"), -1), Json::array());
+    auto [entry, inserted] =
+        by_segment.try_emplace(_safe_int(_payload_value(row, mk::segment_index.key), -1), Json::array());
     entry->second.push_back(row);
   }
   return by_segment;

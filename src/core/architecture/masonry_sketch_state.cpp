@@ -9,8 +9,11 @@
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace mk = geometry::rows::marker_keys;
+namespace fk = geometry::rows::finish_assignment_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -102,9 +105,15 @@ std::set<int> sketch_selection_set(const std::vector<int>& indices, long long pr
 }
 
 Json practical_column_default_map(double default_wall_height_m) {
-  return Json{{"length_m", default_wall_height_m}, {"width_mm", 100},      {"depth_mm", 150},
-              {"concrete", "K225"},                {"main_bar_count", 4},  {"main_dia_mm", 8},
-              {"stirrup_dia_mm", 6},               {"stirrup_spacing_mm", 200}, {"wiremesh", false}};
+  return Json{{mk::length_m.key, default_wall_height_m},
+              {mk::width_mm.key, 100},
+              {mk::depth_mm.key, 150},
+              {mk::concrete.key, "K225"},
+              {mk::main_bar_count.key, 4},
+              {mk::main_dia_mm.key, 8},
+              {mk::stirrup_dia_mm.key, 6},
+              {mk::stirrup_spacing_mm.key, 200},
+              {mk::wiremesh.key, false}};
 }
 
 Json practical_beam_default_map() {
@@ -112,7 +121,7 @@ Json practical_beam_default_map() {
   return map;
 }
 
-Json main_column_default_map() { return Json{{"width_mm", 300}, {"depth_mm", 600}}; }
+Json main_column_default_map() { return Json{{mk::width_mm.key, 300}, {mk::depth_mm.key, 600}}; }
 
 Json sketch_member_defaults(const Json& given, const Json& default_map) {
   return given.is_object() && !given.empty() ? given : default_map;
@@ -227,20 +236,20 @@ struct FinishField {
   const char* row_key;
 };
 constexpr FinishField kFinishFields[] = {
-    {masonry_keys::acian_enabled.key.data(), "acian_enabled"},
-    {masonry_keys::acian_apply_side.key.data(), "acian_side"},
-    {masonry_keys::acian_height_mode.key.data(), "acian_height_mode"},
-    {masonry_keys::acian_custom_height.key.data(), "acian_custom_height_m"},
-    {masonry_keys::acian_coverage_per_bag.key.data(), "acian_coverage_per_bag"},
-    {masonry_keys::ceramic_enabled.key.data(), "wall_finish_enabled"},
-    {masonry_keys::ceramic_apply_side.key.data(), "wall_finish_side"},
-    {masonry_keys::ceramic_height_mode.key.data(), "wall_finish_height_mode"},
-    {masonry_keys::ceramic_custom_height.key.data(), "wall_finish_custom_height_m"},
-    {masonry_keys::wall_finish_template_mark.key.data(), "wall_finish_template_mark"},
-    {masonry_keys::wall_finish_material.key.data(), "wall_finish_material"},
-    {masonry_keys::wall_finish_size_label.key.data(), "wall_finish_size_label"},
-    {masonry_keys::wall_finish_waste.key.data(), "wall_finish_waste"},
-    {masonry_keys::wall_finish_coverage_per_bag.key.data(), "wall_finish_coverage_per_bag"},
+    {masonry_keys::acian_enabled.key.data(), fk::acian_enabled.key.data()},
+    {masonry_keys::acian_apply_side.key.data(), fk::acian_side.key.data()},
+    {masonry_keys::acian_height_mode.key.data(), fk::acian_height_mode.key.data()},
+    {masonry_keys::acian_custom_height.key.data(), fk::acian_custom_height_m.key.data()},
+    {masonry_keys::acian_coverage_per_bag.key.data(), fk::acian_coverage_per_bag.key.data()},
+    {masonry_keys::ceramic_enabled.key.data(), fk::wall_finish_enabled.key.data()},
+    {masonry_keys::ceramic_apply_side.key.data(), fk::wall_finish_side.key.data()},
+    {masonry_keys::ceramic_height_mode.key.data(), fk::wall_finish_height_mode.key.data()},
+    {masonry_keys::ceramic_custom_height.key.data(), fk::wall_finish_custom_height_m.key.data()},
+    {masonry_keys::wall_finish_template_mark.key.data(), fk::wall_finish_template_mark.key.data()},
+    {masonry_keys::wall_finish_material.key.data(), fk::wall_finish_material.key.data()},
+    {masonry_keys::wall_finish_size_label.key.data(), fk::wall_finish_size_label.key.data()},
+    {masonry_keys::wall_finish_waste.key.data(), fk::wall_finish_waste.key.data()},
+    {masonry_keys::wall_finish_coverage_per_bag.key.data(), fk::wall_finish_coverage_per_bag.key.data()},
 };
 
 bool is_flag(std::string_view key) { return key.ends_with("Enabled"); }
@@ -256,23 +265,28 @@ Json finish_assignment_row_from_state(const Json& state, long long segment_index
     return find_key(state, key) ? segment::_safe_float(value_or_null(state, key), 0.0) : absent;
   };
   Json row = Json::object();
-  row["segment_index"] = segment_index;
-  row["acian_enabled"] = _truth_value(value_or_null(state, masonry_keys::acian_enabled.key));
-  row["acian_side"] = segment::_normalize_finish_side_label(value_or_null(state, masonry_keys::acian_apply_side.key));
-  row["acian_height_mode"] = _lower_text(text_or(value_or_null(state, masonry_keys::acian_height_mode.key), "full_wall"));
-  row["acian_custom_height_m"] = number(masonry_keys::acian_custom_height.key, 0.0);
-  row["acian_coverage_per_bag"] = number(masonry_keys::acian_coverage_per_bag.key, 20.0);
-  row["wall_finish_enabled"] = _truth_value(value_or_null(state, masonry_keys::ceramic_enabled.key));
-  row["wall_finish_side"] = find_key(state, masonry_keys::ceramic_apply_side.key)
-                                ? segment::_normalize_finish_side_label(value_or_null(state, masonry_keys::ceramic_apply_side.key))
-                                : std::string("side_a");
-  row["wall_finish_height_mode"] = _lower_text(text_or(value_or_null(state, masonry_keys::ceramic_height_mode.key), "custom_height"));
-  row["wall_finish_custom_height_m"] = number(masonry_keys::ceramic_custom_height.key, 0.0);
-  row["wall_finish_template_mark"] = text_of(value_or_null(state, masonry_keys::wall_finish_template_mark.key));
-  row["wall_finish_material"] = text_of(value_or_null(state, masonry_keys::wall_finish_material.key));
-  row["wall_finish_size_label"] = text_of(value_or_null(state, masonry_keys::wall_finish_size_label.key));
-  row["wall_finish_waste"] = number(masonry_keys::wall_finish_waste.key, 0.0);
-  row["wall_finish_coverage_per_bag"] = number(masonry_keys::wall_finish_coverage_per_bag.key, 4.0);
+  row[fk::segment_index.key.data()] = segment_index;
+  row[fk::acian_enabled.key.data()] = _truth_value(value_or_null(state, masonry_keys::acian_enabled.key));
+  row[fk::acian_side.key.data()] =
+      segment::_normalize_finish_side_label(value_or_null(state, masonry_keys::acian_apply_side.key));
+  row[fk::acian_height_mode.key.data()] =
+      _lower_text(text_or(value_or_null(state, masonry_keys::acian_height_mode.key), "full_wall"));
+  row[fk::acian_custom_height_m.key.data()] = number(masonry_keys::acian_custom_height.key, 0.0);
+  row[fk::acian_coverage_per_bag.key.data()] = number(masonry_keys::acian_coverage_per_bag.key, 20.0);
+  row[fk::wall_finish_enabled.key.data()] = _truth_value(value_or_null(state, masonry_keys::ceramic_enabled.key));
+  row[fk::wall_finish_side.key.data()] =
+      find_key(state, masonry_keys::ceramic_apply_side.key)
+          ? segment::_normalize_finish_side_label(value_or_null(state, masonry_keys::ceramic_apply_side.key))
+          : std::string("side_a");
+  row[fk::wall_finish_height_mode.key.data()] =
+      _lower_text(text_or(value_or_null(state, masonry_keys::ceramic_height_mode.key), "custom_height"));
+  row[fk::wall_finish_custom_height_m.key.data()] = number(masonry_keys::ceramic_custom_height.key, 0.0);
+  row[fk::wall_finish_template_mark.key.data()] =
+      text_of(value_or_null(state, masonry_keys::wall_finish_template_mark.key));
+  row[fk::wall_finish_material.key.data()] = text_of(value_or_null(state, masonry_keys::wall_finish_material.key));
+  row[fk::wall_finish_size_label.key.data()] = text_of(value_or_null(state, masonry_keys::wall_finish_size_label.key));
+  row[fk::wall_finish_waste.key.data()] = number(masonry_keys::wall_finish_waste.key, 0.0);
+  row[fk::wall_finish_coverage_per_bag.key.data()] = number(masonry_keys::wall_finish_coverage_per_bag.key, 4.0);
   return row;
 }
 
@@ -318,7 +332,7 @@ Json store_finish_assignments(const Json& assignments, const std::set<int>& inde
     if (index < 0 || index >= count) continue;
     stored = true;
     Json row = finish_assignment_row_from_state(state, index);
-    if (!row["acian_enabled"].get<bool>() && !row["wall_finish_enabled"].get<bool>())
+    if (!row[fk::acian_enabled.key.data()].get<bool>() && !row[fk::wall_finish_enabled.key.data()].get<bool>())
       rows.erase(index);
     else
       rows[index] = std::move(row);

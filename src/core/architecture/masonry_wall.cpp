@@ -17,8 +17,10 @@
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/numbers.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -33,7 +35,7 @@ Json rows_on(const engine::KeyValue& list, const std::set<long long>& segments) 
   const std::string list_key(list.key());
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const Json& row = _require_sketch_row(rows[position], position, list_key.c_str());
-    if (segments.count(_safe_int(_payload_value(row, "segment_index"), -1)) != 0) kept.push_back(row);
+    if (segments.count(_safe_int(_payload_value(row, mk::segment_index.key), -1)) != 0) kept.push_back(row);
   }
   return kept;
 }

@@ -12,8 +12,10 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/engine/constants.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -68,14 +70,15 @@ PracticalMemberMetrics metrics_for_rows(const MemberKeys& keys, const Json& rows
   if (rows.is_array()) {
     for (std::size_t position = 0; position < rows.size(); ++position) {
       const Json& row = _require_sketch_row(rows[position], position, keys.list_key);
-      const long long host = _safe_int(_payload_value(row, "segment_index"), -1);
+      const long long host = _safe_int(_payload_value(row, mk::segment_index.key), -1);
       const double run = keys.runs_along_segment
-                             ? std::max(kMinimumRunM, _safe_float(_payload_value(row, "length_m"),
+                             ? std::max(kMinimumRunM, _safe_float(_payload_value(row, mk::length_m.key),
                                                                   _segment_length(segments, host)))
                              : _segment_height(segments, host, wall_height_m);
-      const double effective = static_cast<double>(std::max(1LL, _safe_int(_payload_value(row, "count"), 1))) * multiplier;
-      const double width = std::max(0.0, _safe_float(_payload_value(row, "width_mm"), default_width_mm)) / 1000.0;
-      const double depth = std::max(0.0, _safe_float(_payload_value(row, "depth_mm"), default_depth_mm)) / 1000.0;
+      const double effective =
+          static_cast<double>(std::max(1LL, _safe_int(_payload_value(row, mk::count.key), 1))) * multiplier;
+      const double width = std::max(0.0, _safe_float(_payload_value(row, mk::width_mm.key), default_width_mm)) / 1000.0;
+      const double depth = std::max(0.0, _safe_float(_payload_value(row, mk::depth_mm.key), default_depth_mm)) / 1000.0;
       const double volume = effective * width * depth * run;
       metrics.count += checked_count(effective);
       metrics.volume_m3 += volume;
@@ -83,7 +86,7 @@ PracticalMemberMetrics metrics_for_rows(const MemberKeys& keys, const Json& rows
       metrics.cement_bags += volume * mix->cement;
       metrics.sand_m3 += volume * mix->sand;
       metrics.split_m3 += volume * mix->gravel;
-      const bool wiremesh = has_key(row, "wiremesh") ? _truth_value(row["wiremesh"]) : default_wiremesh;
+      const bool wiremesh = has_key(row, mk::wiremesh.key) ? _truth_value(row[mk::wiremesh.key]) : default_wiremesh;
       if (wiremesh) {
         metrics.wiremesh_count += checked_count(effective);
         metrics.wiremesh_length_m += effective * run;

@@ -16,6 +16,7 @@ namespace kalvoro::architecture {
 
 namespace segment = geometry::segment;
 namespace rows = geometry::rows;
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -33,20 +34,20 @@ const Json& row_list(const Json& payload, std::string_view key) {
 }
 
 double opening_row_area(const Json& row) {
-  return std::max(0.0, _safe_float(_payload_value(row, "width_m"), 0.0)) *
-         std::max(0.0, _safe_float(_payload_value(row, "height_m"), 0.0)) *
-         static_cast<double>(std::max(1LL, _safe_int(_payload_value(row, "qty"), 1)));
+  return std::max(0.0, _safe_float(_payload_value(row, mk::width_m.key), 0.0)) *
+         std::max(0.0, _safe_float(_payload_value(row, mk::height_m.key), 0.0)) *
+         static_cast<double>(std::max(1LL, _safe_int(_payload_value(row, mk::qty.key), 1)));
 }
 
 bool on_active(const Json& row, const std::set<long long>& active) {
-  return active.count(_safe_int(_payload_value(row, "segment_index"), -1)) != 0;
+  return active.count(_safe_int(_payload_value(row, mk::segment_index.key), -1)) != 0;
 }
 
 long long member_count(const Json& rows, const char* list_key, const std::set<long long>& active) {
   long long count = 0;
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const Json& row = _require_sketch_row(rows[position], position, list_key);
-    if (on_active(row, active)) count += std::max(1LL, _safe_int(_payload_value(row, "count"), 1));
+    if (on_active(row, active)) count += std::max(1LL, _safe_int(_payload_value(row, mk::count.key), 1));
   }
   return count;
 }
@@ -110,7 +111,7 @@ double _segment_sketch_opening_area(const Json& openings, long long index) {
   if (!openings.is_array()) return area;
   for (std::size_t position = 0; position < openings.size(); ++position) {
     const Json& row = _require_sketch_row(openings[position], position, masonry_keys::sketch_openings.key.data());
-    if (_safe_int(_payload_value(row, "segment_index"), -1) == index) area += opening_row_area(row);
+    if (_safe_int(_payload_value(row, mk::segment_index.key), -1) == index) area += opening_row_area(row);
   }
   return area;
 }
@@ -168,7 +169,7 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
     const auto contributions = _main_column_contributions_for_row(row, payload, segments, nodes);
     if (std::any_of(contributions.begin(), contributions.end(),
                     [&](const MainColumnContribution& c) { return active.count(c.segment_index) != 0; })) {
-      summary.main_column_count += std::max(1LL, _safe_int(_payload_value(row, "count"), 1));
+      summary.main_column_count += std::max(1LL, _safe_int(_payload_value(row, mk::count.key), 1));
     }
   }
   return summary;

@@ -12,20 +12,19 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
+namespace mk = rows::marker_keys;
 namespace {
 
 constexpr double kMinimumBeamLength = 0.1;
-
-long long host_of(const Json& row) { return _safe_index(_row_value(row, "segment_index"), -1); }
 
 // Rows hosted on the index are dropped when `drop` says so; rows after it move down by one.
 Json without_host(const Json& rows, long long index, const std::function<bool(const Json&)>& drop) {
   Json out = Json::array();
   if (!rows.is_array()) return out;
   for (Json row : rows) {
-    const long long host = host_of(row);
+    const long long host = _marker_host_index(row);
     if (host == index && drop(row)) continue;
-    if (host > index) row["segment_index"] = host - 1;
+    if (host > index) row[mk::segment_index.key] = host - 1;
     out.push_back(std::move(row));
   }
   return out;
@@ -40,8 +39,6 @@ std::optional<PointXY> node_point(const std::string& key) {
   }
 }
 
-std::string node_key_of(const Json& row) { return _first_text(row, "node_key", "nodeKey"); }
-
 double squared_distance(const PointXY& a, const PointXY& b) {
   return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
@@ -53,9 +50,10 @@ Json _practical_beams_synced_to_hosts(const Json& practical_beams, const Json& s
   const long long count = segments.is_array() ? static_cast<long long>(segments.size()) : 0;
   for (Json& row : out) {
     if (!row.is_object()) continue;
-    const long long host = host_of(row);
+    const long long host = _marker_host_index(row);
     if (host < 0 || host >= count) continue;
-    row["length_m"] = std::max(kMinimumBeamLength, _row_float(segments[static_cast<size_t>(host)], "length_m", 1.0));
+    row[mk::length_m.key] = std::max(
+        kMinimumBeamLength, _row_float(segments[static_cast<size_t>(host)], rows::segment_keys::length_m.key, 1.0));
   }
   return out;
 }
@@ -80,9 +78,9 @@ Json _rebind_node_host_main_columns(const Json& main_columns, const Json& segmen
   for (size_t i = 0; i < columns.size(); ++i) {
     Json& row = columns[i];
     if (!node_mode(row)) continue;
-    const std::string key = node_key_of(row);
+    const std::string key = _main_column_node_key(row);
     if (node_keys.contains(key) && taken.insert(key).second) {
-      row["segment_index"] = _segment_index_at_node(segments, key, static_cast<int>(host_of(row)));
+      row[mk::segment_index.key] = _segment_index_at_node(segments, key, static_cast<int>(_marker_host_index(row)));
     } else {
       homeless.push_back(i);
     }
@@ -97,7 +95,7 @@ Json _rebind_node_host_main_columns(const Json& main_columns, const Json& segmen
       dropped.insert(i);
       continue;
     }
-    const std::optional<PointXY> point = node_point(node_key_of(row));
+    const std::optional<PointXY> point = node_point(_main_column_node_key(row));
     const PointXY at = point.value_or(nodes.front().second);
     const std::pair<std::string, PointXY>* nearest = nullptr;
     double best = std::numeric_limits<double>::infinity();
@@ -108,7 +106,7 @@ Json _rebind_node_host_main_columns(const Json& main_columns, const Json& segmen
     }
     if (nearest) {
       taken.insert(nearest->first);
-      row = _main_column_on_node(row, nearest->first, static_cast<int>(host_of(row)), segments);
+      row = _main_column_on_node(row, nearest->first, static_cast<int>(_marker_host_index(row)), segments);
       continue;
     }
     // Every node is taken: along the nearest segment, at the nearest ratio.

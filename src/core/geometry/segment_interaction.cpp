@@ -7,9 +7,11 @@
 #include "core/common/text.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
 
+namespace mk = rows::marker_keys;
 namespace {
 
 constexpr double kPathLengthTolerance = 1e-9;
@@ -19,7 +21,7 @@ double length(const QPointF& v) { return std::hypot(v.x(), v.y()); }
 
 int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows.size()) : 0; }
 
-std::string row_node_key(const Json& row) { return trim(_first_text(row, "node_key", "nodeKey")); }
+std::string row_node_key(const Json& row) { return trim(_main_column_node_key(row)); }
 
 bool touches_node(const Json& segments, int index, std::string_view key) {
   if (index < 0 || index >= row_count(segments)) return false;
@@ -143,26 +145,26 @@ bool _main_column_node_occupied(const Json& main_columns, std::string_view node_
 
 Json _main_column_on_node(const Json& row, const std::string& node_key, int drag_segment_index, const Json& segments) {
   Json moved = row.is_object() ? row : Json::object();
-  moved["host_mode"] = "node";
-  moved["node_key"] = node_key;
-  moved.erase("position_ratio");
-  const long long own = _safe_index(_row_value(row, "segment_index"), -1);
+  moved[mk::host_mode.key] = "node";
+  moved[mk::node_key.key] = node_key;
+  moved.erase(mk::position_ratio.key);
+  const long long own = _marker_host_index(row);
   const int preferred = own >= 0 ? static_cast<int>(own) : drag_segment_index;
   const int host = _segment_index_at_node(segments, node_key, preferred);
-  if (host >= 0) moved["segment_index"] = host;
+  if (host >= 0) moved[mk::segment_index.key] = host;
   return moved;
 }
 
 Json _marker_on_segment(const Json& row, bool main_column, int segment_index, double ratio) {
   Json moved = row.is_object() ? row : Json::object();
-  moved["position_ratio"] = ratio;
+  moved[mk::position_ratio.key] = ratio;
   if (main_column) {
-    moved["host_mode"] = "segment";
+    moved[mk::host_mode.key] = "segment";
     // The column now acts on its segment; a node key under either spelling would still
     // bind it to the node it left.
-    moved.erase("node_key");
-    moved.erase("nodeKey");
-    moved["segment_index"] = segment_index;
+    moved.erase(mk::node_key.key);
+    moved.erase(mk::node_key.older_names[0]);
+    moved[mk::segment_index.key] = segment_index;
   }
   return moved;
 }

@@ -7,15 +7,15 @@
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_interaction.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
+namespace mk = rows::marker_keys;
 namespace {
 
 constexpr double kRatioCandidates[] = {0.12, 0.24, 0.36, 0.48, 0.6, 0.72, 0.84, 0.96};
 constexpr double kRatioStepPastLast = 0.1;
 constexpr double kNoWidth = 1e-9;
-
-long long host_of(const Json& row) { return _safe_index(_row_value(row, "segment_index"), -1); }
 
 int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows.size()) : 0; }
 
@@ -23,7 +23,7 @@ Json shifted(const Json& rows, long long start_index, long long delta) {
   Json out = _copy_rows(rows);
   for (Json& row : out) {
     if (!row.is_object()) continue;
-    if (const long long host = host_of(row); host >= start_index) row["segment_index"] = host + delta;
+    if (const long long host = _marker_host_index(row); host >= start_index) row[mk::segment_index.key] = host + delta;
   }
   return out;
 }
@@ -46,8 +46,8 @@ std::vector<double> _marker_ratios(const SketchModel& model, int segment_index) 
   for (const Json* rows : {&model.openings, &model.practical_columns, &model.practical_beams, &model.main_columns}) {
     if (!rows->is_array()) continue;
     for (const Json& row : *rows)
-      if (row.is_object() && host_of(row) == segment_index)
-        ratios.push_back(_clamp_ratio(_row_value(row, "position_ratio"), 0.5));
+      if (row.is_object() && _marker_host_index(row) == segment_index)
+        ratios.push_back(_clamp_ratio(_row_value(row, mk::position_ratio.key), 0.5));
   }
   std::sort(ratios.begin(), ratios.end());
   return ratios;
@@ -123,7 +123,7 @@ double _main_column_segment_deduct_width_m(const Json& row, const Json& segments
     if (node != keys.first && node != keys.second) return 0.0;
     return 0.5 * _main_column_projected_width_m(row, segment_row, defaults);
   }
-  return host_of(row) == segment_index ? _main_column_projected_width_m(row, segment_row, defaults) : 0.0;
+  return _marker_host_index(row) == segment_index ? _main_column_projected_width_m(row, segment_row, defaults) : 0.0;
 }
 
 std::vector<int> _main_column_indexes_for_segment(const Json& main_columns, const Json& segments, int segment_index,

@@ -14,6 +14,9 @@
 
 namespace kalvoro::geometry::segment {
 
+namespace mk = rows::marker_keys;
+namespace fk = rows::finish_assignment_keys;
+
 namespace {
 
 // Whole millimetres beyond this are no real length; it keeps the cast defined.
@@ -183,22 +186,30 @@ std::vector<std::string> _segment_codes(const Json& rows, std::string_view defau
   return codes;
 }
 
+// ---- markers ----------------------------------------------------------------------
+
+long long _marker_host_index(const Json& row) { return _safe_index(_row_value(row, mk::segment_index.key), -1); }
+
 // ---- main columns -----------------------------------------------------------------
 
+std::string _main_column_node_key(const Json& row) {
+  return _first_text(row, mk::node_key.key, mk::node_key.older_names[0]);
+}
+
 std::string _main_column_host_mode(const Json& row) {
-  const std::string mode = ascii_lower(trim(_first_text(row, "host_mode", "hostMode")));
+  const std::string mode = ascii_lower(trim(_first_text(row, mk::host_mode.key, mk::host_mode.older_names[0])));
   if (mode == "node" || mode == "segment") return mode;
-  return trim(_first_text(row, "node_key", "nodeKey")).empty() ? "segment" : "node";
+  return trim(_main_column_node_key(row)).empty() ? "segment" : "node";
 }
 
 std::string _main_column_effective_node_key(const Json& row, const Json& segments,
                                             double endpoint_tolerance) {
-  std::string key = trim(_first_text(row, "node_key", "nodeKey"));
+  std::string key = trim(_main_column_node_key(row));
   if (!key.empty()) return key;
   if (_main_column_host_mode(row) == "node") return {};
-  const long long index = _safe_index(_row_value(row, "segment_index"), -1);
+  const long long index = _marker_host_index(row);
   if (!segments.is_array() || index < 0 || index >= static_cast<long long>(segments.size())) return {};
-  const double ratio = _clamp_ratio(_row_value(row, "position_ratio"), 0.5);
+  const double ratio = _clamp_ratio(_row_value(row, mk::position_ratio.key), 0.5);
   const Json& host = segments[static_cast<size_t>(index)];
   if (ratio <= endpoint_tolerance) return _segment_node_keys(host).first;
   if (ratio >= 1.0 - endpoint_tolerance) return _segment_node_keys(host).second;
@@ -216,15 +227,15 @@ double _normalize_rotation_deg(const Json& value, double default_value) {
 double _main_column_rotation_deg(const Json& row) {
   // A null or blank rotation counts as not given, so the camel-case key and then the axis
   // decide; a rotation of 0 is given.
-  for (std::string_view key : {"rotation_deg", "rotationDeg"}) {
+  for (std::string_view key : {mk::rotation_deg.key, mk::rotation_deg.older_names[0]}) {
     if (_has_value(row, key)) return _normalize_rotation_deg(_row_value(row, key), 0.0);
   }
-  return trimmed_lower_text(_row_value(row, "axis")) == "y" ? 90.0 : 0.0;
+  return trimmed_lower_text(_row_value(row, mk::axis.key)) == "y" ? 90.0 : 0.0;
 }
 
 MainColumnSize _main_column_size_mm(const Json& row, double default_width_mm,
                                     double default_depth_mm) {
-  return {_row_float(row, "width_mm", default_width_mm), _row_float(row, "depth_mm", default_depth_mm)};
+  return {_row_float(row, mk::width_mm.key, default_width_mm), _row_float(row, mk::depth_mm.key, default_depth_mm)};
 }
 
 // ---- finish assignments -----------------------------------------------------------
@@ -248,7 +259,7 @@ Json _normalize_finish_assignments(const Json& rows) {
   if (rows.is_array()) {
     for (const Json& source : rows) {
       if (!source.is_object()) continue;
-      const long long index = _safe_index(_row_value(source, "segment_index"), -1);
+      const long long index = _safe_index(_row_value(source, fk::segment_index.key.data()), -1);
       if (index < 0) continue;
       Json row = source;
       const auto height_mode = [&row](std::string_view key, const char* blank_mode) {
@@ -258,24 +269,28 @@ Json _normalize_finish_assignments(const Json& rows) {
       const auto at_least_zero = [&row](std::string_view key, double default_value) {
         return std::max(0.0, _row_float(row, key, default_value));
       };
-      row["segment_index"] = index;
-      row["acian_enabled"] = to_bool(_row_value(row, "acian_enabled"), false);
-      row["acian_side"] = _normalize_finish_side_label(_row_value(row, "acian_side"));
-      row["acian_height_mode"] = height_mode("acian_height_mode", "full_wall");
-      row["acian_custom_height_m"] = at_least_zero("acian_custom_height_m", 0.0);
-      row["acian_coverage_per_bag"] = at_least_zero("acian_coverage_per_bag", 20.0);
-      row["wall_finish_enabled"] = to_bool(_row_value(row, "wall_finish_enabled"), false);
+      row[fk::segment_index.key.data()] = index;
+      row[fk::acian_enabled.key.data()] = to_bool(_row_value(row, fk::acian_enabled.key.data()), false);
+      row[fk::acian_side.key.data()] = _normalize_finish_side_label(_row_value(row, fk::acian_side.key.data()));
+      row[fk::acian_height_mode.key.data()] = height_mode(fk::acian_height_mode.key.data(), "full_wall");
+      row[fk::acian_custom_height_m.key.data()] = at_least_zero(fk::acian_custom_height_m.key.data(), 0.0);
+      row[fk::acian_coverage_per_bag.key.data()] = at_least_zero(fk::acian_coverage_per_bag.key.data(), 20.0);
+      row[fk::wall_finish_enabled.key.data()] = to_bool(_row_value(row, fk::wall_finish_enabled.key.data()), false);
       // Only a missing side takes side A; a side that is there but blank means both.
-      row["wall_finish_side"] = has_key(row, "wall_finish_side")
-                                    ? _normalize_finish_side_label(_row_value(row, "wall_finish_side"))
-                                    : std::string("side_a");
-      row["wall_finish_height_mode"] = height_mode("wall_finish_height_mode", "custom_height");
-      row["wall_finish_custom_height_m"] = at_least_zero("wall_finish_custom_height_m", 0.0);
-      for (const char* key : {"wall_finish_template_mark", "wall_finish_material", "wall_finish_size_label"}) {
+      row[fk::wall_finish_side.key.data()] =
+          has_key(row, fk::wall_finish_side.key.data())
+              ? _normalize_finish_side_label(_row_value(row, fk::wall_finish_side.key.data()))
+              : std::string("side_a");
+      row[fk::wall_finish_height_mode.key.data()] =
+          height_mode(fk::wall_finish_height_mode.key.data(), "custom_height");
+      row[fk::wall_finish_custom_height_m.key.data()] = at_least_zero(fk::wall_finish_custom_height_m.key.data(), 0.0);
+      for (const char* key : {fk::wall_finish_template_mark.key.data(), fk::wall_finish_material.key.data(),
+                              fk::wall_finish_size_label.key.data()}) {
         row[key] = trim(to_text(_row_value(row, key)));
       }
-      row["wall_finish_waste"] = at_least_zero("wall_finish_waste", 0.0);
-      row["wall_finish_coverage_per_bag"] = at_least_zero("wall_finish_coverage_per_bag", 4.0);
+      row[fk::wall_finish_waste.key.data()] = at_least_zero(fk::wall_finish_waste.key.data(), 0.0);
+      row[fk::wall_finish_coverage_per_bag.key.data()] =
+          at_least_zero(fk::wall_finish_coverage_per_bag.key.data(), 4.0);
       kept.emplace_back(index, std::move(row));
     }
   }
@@ -289,7 +304,7 @@ Json _normalize_finish_assignments(const Json& rows) {
 std::map<long long, Json> _finish_assignment_map(const Json& rows) {
   std::map<long long, Json> by_segment;
   for (const Json& row : _normalize_finish_assignments(rows)) {
-    by_segment[row["segment_index"].get<long long>()] = row;
+    by_segment[row[fk::segment_index.key.data()].get<long long>()] = row;
   }
   return by_segment;
 }

@@ -103,7 +103,15 @@ std::string _segment_code_from_rows(const Json& rows, long long segment_index,
 // The codes of every row in one pass, as _segment_code_from_rows gives them one by one.
 std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark = kDefaultSegmentMark);
 
+// ---- markers ----------------------------------------------------------------------
+
+// The marker's host segment: segment_index read with _safe_index, -1 when it does not read.
+long long _marker_host_index(const Json& row);
+
 // ---- main columns -----------------------------------------------------------------
+
+// The node key as stored (node_key, else nodeKey), its blanks kept; empty when neither.
+std::string _main_column_node_key(const Json& row);
 
 // "node" or "segment": host_mode (else hostMode) when it names one, else "node" when the
 // row has a non-blank node key.

@@ -139,6 +139,66 @@ double segment_height(const Json& row, double fallback_height_m);
 std::string segment_base_mark(const Json& row, std::string_view default_mark,
                               BlankBaseMark blank = BlankBaseMark::mw);
 
+// ---- segment marker rows ------------------------------------------------------------
+
+// What a segment chain hosts: openings (OP), practical columns (KP) and practical beams (BP)
+// at a ratio along their segment, main columns (K) on a node of it or along it. The member
+// keys are also those of the KP, BP and K inputs' defaults maps, which add the settings.
+namespace marker_keys {
+inline constexpr KeyDescriptor segment_index{.key = "segment_index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor position_ratio{.key = "position_ratio", .number_default = 0.5, .range = {0, 1}};
+// An opening's size and how many.
+inline constexpr KeyDescriptor width_m{.key = "width_m", .unit = "m"};
+inline constexpr KeyDescriptor height_m{.key = "height_m", .unit = "m"};
+inline constexpr KeyDescriptor qty{.key = "qty", .type = KeyType::whole, .number_default = 1};
+// A member's: how many, its run and its section.
+inline constexpr KeyDescriptor count{.key = "count", .type = KeyType::whole, .number_default = 1};
+inline constexpr KeyDescriptor length_m{.key = "length_m", .unit = "m"};
+inline constexpr KeyDescriptor width_mm{.key = "width_mm", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor depth_mm{.key = "depth_mm", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor wiremesh{.key = "wiremesh", .type = KeyType::flag};
+// The settings of the KP and BP defaults maps.
+inline constexpr KeyDescriptor concrete{.key = "concrete", .type = KeyType::text, .text_default = "K225"};
+inline constexpr KeyDescriptor main_bar_count{.key = "main_bar_count", .type = KeyType::whole, .number_default = 4};
+inline constexpr KeyDescriptor main_dia_mm{
+    .key = "main_dia_mm", .type = KeyType::whole, .unit = "mm", .number_default = 8};
+inline constexpr KeyDescriptor stirrup_dia_mm{
+    .key = "stirrup_dia_mm", .type = KeyType::whole, .unit = "mm", .number_default = 6};
+inline constexpr KeyDescriptor stirrup_spacing_mm{
+    .key = "stirrup_spacing_mm", .type = KeyType::whole, .unit = "mm", .number_default = 200};
+// A main column's axis, plan rotation and host.
+inline constexpr KeyDescriptor axis{.key = "axis", .type = KeyType::text, .text_default = "x"};
+inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
+inline constexpr KeyDescriptor host_mode{.key = "host_mode", .type = KeyType::text, .older_names = {"hostMode"}};
+inline constexpr KeyDescriptor node_key{.key = "node_key", .type = KeyType::text, .older_names = {"nodeKey"}};
+}  // namespace marker_keys
+
+// ---- finish assignment rows ---------------------------------------------------------
+
+// The finish of one segment of a masonry wall: its skim coat (acian) and its wall finish,
+// each on a side and up to a height.
+namespace finish_assignment_keys {
+inline constexpr KeyDescriptor segment_index{.key = "segment_index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor acian_enabled{.key = "acian_enabled", .type = KeyType::flag};
+inline constexpr KeyDescriptor acian_side{.key = "acian_side", .type = KeyType::text, .text_default = "both"};
+inline constexpr KeyDescriptor acian_height_mode{
+    .key = "acian_height_mode", .type = KeyType::text, .text_default = "full_wall"};
+inline constexpr KeyDescriptor acian_custom_height_m{.key = "acian_custom_height_m", .unit = "m"};
+inline constexpr KeyDescriptor acian_coverage_per_bag{.key = "acian_coverage_per_bag", .number_default = 20.0};
+inline constexpr KeyDescriptor wall_finish_enabled{.key = "wall_finish_enabled", .type = KeyType::flag};
+inline constexpr KeyDescriptor wall_finish_side{
+    .key = "wall_finish_side", .type = KeyType::text, .text_default = "side_a"};
+inline constexpr KeyDescriptor wall_finish_height_mode{
+    .key = "wall_finish_height_mode", .type = KeyType::text, .text_default = "custom_height"};
+inline constexpr KeyDescriptor wall_finish_custom_height_m{.key = "wall_finish_custom_height_m", .unit = "m"};
+inline constexpr KeyDescriptor wall_finish_template_mark{.key = "wall_finish_template_mark", .type = KeyType::text};
+inline constexpr KeyDescriptor wall_finish_material{.key = "wall_finish_material", .type = KeyType::text};
+inline constexpr KeyDescriptor wall_finish_size_label{.key = "wall_finish_size_label", .type = KeyType::text};
+inline constexpr KeyDescriptor wall_finish_waste{.key = "wall_finish_waste", .unit = "%"};
+inline constexpr KeyDescriptor wall_finish_coverage_per_bag{.key = "wall_finish_coverage_per_bag",
+                                                            .number_default = 4.0};
+}  // namespace finish_assignment_keys
+
 // ---- slab edge rows -----------------------------------------------------------------
 
 // A slab edge is a segment row whose arc is a quadratic curve through a control point.

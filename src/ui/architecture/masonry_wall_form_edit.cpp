@@ -11,6 +11,7 @@
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/masonry_wall_payload.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/architecture/masonry_wall_form_fields.h"
 
@@ -18,6 +19,8 @@ namespace kalvoro::ui {
 
 using namespace architecture_ui;
 using namespace masonry_fields;
+
+namespace mk = geometry::rows::marker_keys;
 
 namespace {
 
@@ -39,18 +42,21 @@ Json member_number(const engine::KeyValue& key, const Json& held, std::string_vi
 Json member_defaults(const architecture::MasonryWallPayload& stored, const architecture::PracticalMemberDefaultKeys& keys,
                      const Json& held) {
   Json defaults = held.is_object() ? held : Json::object();
-  defaults["length_m"] = member_number(stored.*keys.length, held, "length_m", keys.fallback_length_m, false);
-  defaults["width_mm"] = member_number(stored.*keys.width, held, "width_mm", 100, true);
-  defaults["depth_mm"] = member_number(stored.*keys.depth, held, "depth_mm", 150, true);
+  defaults[mk::length_m.key] =
+      member_number(stored.*keys.length, held, mk::length_m.key, keys.fallback_length_m, false);
+  defaults[mk::width_mm.key] = member_number(stored.*keys.width, held, mk::width_mm.key, 100, true);
+  defaults[mk::depth_mm.key] = member_number(stored.*keys.depth, held, mk::depth_mm.key, 150, true);
   const Json& concrete = (stored.*keys.concrete).stored();
-  const Json& held_concrete = segment::_row_value(held, "concrete");
-  defaults["concrete"] = given(concrete) ? concrete : given(held_concrete) ? held_concrete : Json("K225");
-  defaults["main_bar_count"] = member_number(stored.*keys.main_bar_count, held, "main_bar_count", 4, true);
-  defaults["main_dia_mm"] = member_number(stored.*keys.main_dia, held, "main_dia_mm", 8, true);
-  defaults["stirrup_dia_mm"] = member_number(stored.*keys.stirrup_dia, held, "stirrup_dia_mm", 6, true);
-  defaults["stirrup_spacing_mm"] = member_number(stored.*keys.stirrup_spacing, held, "stirrup_spacing_mm", 200, true);
+  const Json& held_concrete = segment::_row_value(held, mk::concrete.key);
+  defaults[mk::concrete.key] = given(concrete) ? concrete : given(held_concrete) ? held_concrete : Json("K225");
+  defaults[mk::main_bar_count.key] = member_number(stored.*keys.main_bar_count, held, mk::main_bar_count.key, 4, true);
+  defaults[mk::main_dia_mm.key] = member_number(stored.*keys.main_dia, held, mk::main_dia_mm.key, 8, true);
+  defaults[mk::stirrup_dia_mm.key] = member_number(stored.*keys.stirrup_dia, held, mk::stirrup_dia_mm.key, 6, true);
+  defaults[mk::stirrup_spacing_mm.key] =
+      member_number(stored.*keys.stirrup_spacing, held, mk::stirrup_spacing_mm.key, 200, true);
   const Json& wiremesh = (stored.*keys.wiremesh).stored();
-  defaults["wiremesh"] = !wiremesh.is_null() ? to_bool(wiremesh, false) : to_bool(segment::_row_value(held, "wiremesh"), false);
+  defaults[mk::wiremesh.key] =
+      !wiremesh.is_null() ? to_bool(wiremesh, false) : to_bool(segment::_row_value(held, mk::wiremesh.key), false);
   return defaults;
 }
 
@@ -198,8 +204,8 @@ void MasonryWallForm::_load_stored_payload(const Json& data) {
       member_defaults(stored, architecture::PRACTICAL_COLUMN_DEFAULT_KEYS, _practical_column_defaults);
   _practical_beam_defaults = member_defaults(stored, architecture::PRACTICAL_BEAM_DEFAULT_KEYS, _practical_beam_defaults);
   Json main = _main_column_defaults.is_object() ? _main_column_defaults : Json::object();
-  main["width_mm"] = member_number(stored.main_column_width, _main_column_defaults, "width_mm", 300, true);
-  main["depth_mm"] = member_number(stored.main_column_depth, _main_column_defaults, "depth_mm", 600, true);
+  main[mk::width_mm.key] = member_number(stored.main_column_width, _main_column_defaults, mk::width_mm.key, 300, true);
+  main[mk::depth_mm.key] = member_number(stored.main_column_depth, _main_column_defaults, mk::depth_mm.key, 600, true);
   _main_column_defaults = main;
 
   _update_material_info();

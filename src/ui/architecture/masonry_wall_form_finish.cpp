@@ -16,6 +16,7 @@
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/forms/form_values.h"
@@ -25,6 +26,7 @@ namespace kalvoro::ui {
 using namespace architecture_ui;
 
 namespace segment = geometry::segment;
+namespace fk = geometry::rows::finish_assignment_keys;
 
 namespace {
 
@@ -280,11 +282,11 @@ WorkspaceMaterialRows MasonryWallForm::_workspace_material_database_rows_from_as
   if (!source.is_array()) return rows;
   for (const Json& assignment : source) {
     if (!assignment.is_object()) continue;
-    const Json* enabled = find_key(assignment, "wall_finish_enabled");
+    const Json* enabled = find_key(assignment, fk::wall_finish_enabled.key.data());
     if (enabled == nullptr || !to_bool(*enabled, false)) continue;
-    const Json source_row{{"material", assignment.value("wall_finish_material", Json(""))},
-                          {"size_label", assignment.value("wall_finish_size_label", Json(""))},
-                          {"waste", assignment.value("wall_finish_waste", Json(nullptr))}};
+    const Json source_row{{"material", assignment.value(fk::wall_finish_material.key.data(), Json(""))},
+                          {"size_label", assignment.value(fk::wall_finish_size_label.key.data(), Json(""))},
+                          {"waste", assignment.value(fk::wall_finish_waste.key.data(), Json(nullptr))}};
     if (auto row = _workspace_material_database_row(source_row)) rows.push_back(*row);
   }
   return rows;

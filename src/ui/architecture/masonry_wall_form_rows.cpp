@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/convert.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/architecture/architecture_ui_helpers.h"
 
 namespace kalvoro::ui {
@@ -102,7 +103,7 @@ std::vector<int> _masonry_active_segment_indexes(const Json& segments, const QSt
   if (!segments.is_array()) return result;
   int index = 0;
   for (const Json& segment : segments) {
-    QString family = trimmed_text(find_key(segment, "base_mark"));
+    QString family = trimmed_text(find_key(segment, geometry::rows::segment_keys::base_mark.key));
     if (family.isEmpty()) family = trimmed_text(find_key(segment, "segment_prefix"));
     if (family.isEmpty()) family = current_mark.trimmed();
     if (family.isEmpty()) family = current_mark;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/architecture/architecture_libraries.h"
+#include "core/architecture/masonry_sketch_state.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -15,6 +16,8 @@ namespace kalvoro::ui {
 
 namespace segment = geometry::segment;
 namespace segment_keys = geometry::rows::segment_keys;
+namespace mk = geometry::rows::marker_keys;
+namespace fk = geometry::rows::finish_assignment_keys;
 
 namespace {
 
@@ -56,8 +59,8 @@ double real_or(const Json& map, std::string_view key, double fallback) {
 
 // The held concrete as it is; "K225" only when the key is missing.
 Json concrete_of(const Json& map) {
-  if (!map.is_object() || !map.contains("concrete")) return "K225";
-  return map["concrete"];
+  if (!map.is_object() || !map.contains(mk::concrete.key)) return "K225";
+  return map[mk::concrete.key];
 }
 
 bool flag_of(const Json& map, std::string_view key) { return to_bool(segment::_row_value(map, key), false); }
@@ -73,9 +76,7 @@ QString lowered(const QString& text) { return text.trimmed().toLower(); }
 }  // namespace
 
 Json MasonrySketchHold::masonry_practical_member_defaults(double length_m) {
-  return Json{{"length_m", length_m},   {"width_mm", 100},     {"depth_mm", 150},
-              {"concrete", "K225"},     {"main_bar_count", 4}, {"main_dia_mm", 8},
-              {"stirrup_dia_mm", 6},    {"stirrup_spacing_mm", 200}, {"wiremesh", false}};
+  return architecture::practical_column_default_map(length_m);
 }
 
 MasonrySketchSummary masonry_sketch_summary(const MasonrySketchHold& sketch, double wall_height_m) {
@@ -95,14 +96,14 @@ MasonrySketchSummary masonry_sketch_summary(const MasonrySketchHold& sketch, dou
   }
   if (sketch._sketch_openings.is_array()) {
     for (const Json& row : sketch._sketch_openings) {
-      summary.opening_area_m2 += segment::_safe_float(segment::_row_value(row, "width_m"), 0.0) *
-                                 segment::_safe_float(segment::_row_value(row, "height_m"), 0.0) *
-                                 static_cast<double>(whole_count(row, "qty"));
+      summary.opening_area_m2 += segment::_safe_float(segment::_row_value(row, mk::width_m.key), 0.0) *
+                                 segment::_safe_float(segment::_row_value(row, mk::height_m.key), 0.0) *
+                                 static_cast<double>(whole_count(row, mk::qty.key));
     }
   }
-  summary.practical_column_count = count_rows(sketch._sketch_practical_columns, "count");
-  summary.practical_beam_count = count_rows(sketch._sketch_practical_beams, "count");
-  summary.main_column_count = count_rows(sketch._sketch_main_columns, "count");
+  summary.practical_column_count = count_rows(sketch._sketch_practical_columns, mk::count.key);
+  summary.practical_beam_count = count_rows(sketch._sketch_practical_beams, mk::count.key);
+  summary.main_column_count = count_rows(sketch._sketch_main_columns, mk::count.key);
   return summary;
 }
 
@@ -206,20 +207,20 @@ Json build_masonry_payload(architecture::MasonryWallPayload payload, const Mason
   p.sketch_height_max.set(summary.height_max_m);
 
   const auto members = [&p](const Json& defaults, const architecture::PracticalMemberDefaultKeys& keys) {
-    (p.*keys.length).set(real_or(defaults, "length_m", keys.fallback_length_m));
-    (p.*keys.width).set(whole_or(defaults, "width_mm", 100));
-    (p.*keys.depth).set(whole_or(defaults, "depth_mm", 150));
+    (p.*keys.length).set(real_or(defaults, mk::length_m.key, keys.fallback_length_m));
+    (p.*keys.width).set(whole_or(defaults, mk::width_mm.key, 100));
+    (p.*keys.depth).set(whole_or(defaults, mk::depth_mm.key, 150));
     (p.*keys.concrete).set(concrete_of(defaults));
-    (p.*keys.main_bar_count).set(whole_or(defaults, "main_bar_count", 4));
-    (p.*keys.main_dia).set(whole_or(defaults, "main_dia_mm", 8));
-    (p.*keys.stirrup_dia).set(whole_or(defaults, "stirrup_dia_mm", 6));
-    (p.*keys.stirrup_spacing).set(whole_or(defaults, "stirrup_spacing_mm", 200));
-    (p.*keys.wiremesh).set(flag_of(defaults, "wiremesh"));
+    (p.*keys.main_bar_count).set(whole_or(defaults, mk::main_bar_count.key, 4));
+    (p.*keys.main_dia).set(whole_or(defaults, mk::main_dia_mm.key, 8));
+    (p.*keys.stirrup_dia).set(whole_or(defaults, mk::stirrup_dia_mm.key, 6));
+    (p.*keys.stirrup_spacing).set(whole_or(defaults, mk::stirrup_spacing_mm.key, 200));
+    (p.*keys.wiremesh).set(flag_of(defaults, mk::wiremesh.key));
   };
   members(sketch._practical_column_defaults, architecture::PRACTICAL_COLUMN_DEFAULT_KEYS);
   members(sketch._practical_beam_defaults, architecture::PRACTICAL_BEAM_DEFAULT_KEYS);
-  p.main_column_width.set(whole_or(sketch._main_column_defaults, "width_mm", 300));
-  p.main_column_depth.set(whole_or(sketch._main_column_defaults, "depth_mm", 600));
+  p.main_column_width.set(whole_or(sketch._main_column_defaults, mk::width_mm.key, 300));
+  p.main_column_depth.set(whole_or(sketch._main_column_defaults, mk::depth_mm.key, 600));
   if (edit_item_id) p.edit_item_id.set(*edit_item_id);
   return p.to_json();
 }
@@ -248,7 +249,7 @@ std::optional<QString> masonry_validation_error(const MasonryFormValues& v, cons
   if (sketch._sketch_finish_assignments.is_array()) {
     for (const Json& row : sketch._sketch_finish_assignments) {
       if (!row.is_object()) continue;
-      const long long index = segment::_safe_index(segment::_row_value(row, "segment_index"), -1);
+      const long long index = segment::_safe_index(segment::_row_value(row, fk::segment_index.key.data()), -1);
       const QString label = index >= 0 && index < segment_count
                                 ? to_qstring(segment::_segment_code_from_rows(segments, index, utf8(current_mark)))
                                 : QString("segmen %1").arg(index + 1);
@@ -256,17 +257,19 @@ std::optional<QString> masonry_validation_error(const MasonryFormValues& v, cons
       const auto mode = [&row](std::string_view key) {
         return lowered(to_qstring(segment::_first_text(row, key, key)));
       };
-      const bool acian = flag_of(row, "acian_enabled");
-      const bool finish = flag_of(row, "wall_finish_enabled");
-      if (acian && mode("acian_height_mode") == "custom_height" && number("acian_custom_height_m") <= 0.0) {
+      const bool acian = flag_of(row, fk::acian_enabled.key.data());
+      const bool finish = flag_of(row, fk::wall_finish_enabled.key.data());
+      if (acian && mode(fk::acian_height_mode.key.data()) == "custom_height" &&
+          number(fk::acian_custom_height_m.key.data()) <= 0.0) {
         return QString("Custom height acian pada %1 harus > 0 mm.").arg(label);
       }
-      if (acian && number("acian_coverage_per_bag") <= 0.0) return QString("Coverage acian pada %1 harus > 0.").arg(label);
-      if (finish && mode("wall_finish_height_mode") == "custom_height" &&
-          number("wall_finish_custom_height_m") <= 0.0) {
+      if (acian && number(fk::acian_coverage_per_bag.key.data()) <= 0.0)
+        return QString("Coverage acian pada %1 harus > 0.").arg(label);
+      if (finish && mode(fk::wall_finish_height_mode.key.data()) == "custom_height" &&
+          number(fk::wall_finish_custom_height_m.key.data()) <= 0.0) {
         return QString("Custom height wall finish pada %1 harus > 0 mm.").arg(label);
       }
-      if (finish && number("wall_finish_coverage_per_bag") <= 0.0) {
+      if (finish && number(fk::wall_finish_coverage_per_bag.key.data()) <= 0.0) {
         return QString("Coverage wall finish pada %1 harus > 0.").arg(label);
       }
     }
@@ -280,13 +283,13 @@ std::optional<QString> masonry_validation_error(const MasonryFormValues& v, cons
 
   if (sketch._sketch_openings.is_array()) {
     for (const Json& row : sketch._sketch_openings) {
-      const long long index = segment::_safe_index(segment::_row_value(row, "segment_index"), -1);
+      const long long index = segment::_safe_index(segment::_row_value(row, mk::segment_index.key), -1);
       if (index < 0 || index >= segment_count) continue;
       const Json& host = segments[static_cast<std::size_t>(index)];
       const double host_length = geometry::rows::read_number(host, segment_keys::length_m, 0.0);
       const double host_height = row_height_m(host, height_m);
-      const double width = segment::_row_float(row, "width_m", 0.0);
-      const double height = segment::_row_float(row, "height_m", 0.0);
+      const double width = segment::_row_float(row, mk::width_m.key, 0.0);
+      const double height = segment::_row_float(row, mk::height_m.key, 0.0);
       if (width > host_length + 0.000000001) {
         return QString("Opening lebih lebar dari dinding host pada segmen %1: %2 mm > %3 mm.")
             .arg(index + 1)

@@ -24,6 +24,7 @@ namespace mw = architecture::masonry_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace arch = kalvoro::architecture;
 using kalvoro::geometry::PointXY;
 
@@ -48,8 +49,8 @@ std::vector<std::pair<QString, QPointF>> MasonrySketchDialog::_current_nodes() c
   };
   for (const Json& row : _segments) {
     const auto keys = segment::_segment_node_keys(row);
-    put(keys.first, segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"));
-    put(keys.second, segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"));
+    put(keys.first, segment::_row_float(row, sk::start_x.key), segment::_row_float(row, sk::start_y.key));
+    put(keys.second, segment::_row_float(row, sk::end_x.key), segment::_row_float(row, sk::end_y.key));
   }
   return nodes;
 }
@@ -108,15 +109,15 @@ void MasonrySketchDialog::_add_segment() {
   const double radians = qDegreesToRadians(angle);
   const double end_x = start.x() + length * std::cos(radians);
   const double end_y = start.y() + length * std::sin(radians);
-  Json row{{"base_mark", _current_mark().toStdString()},
-           {"start_x", start.x()},
-           {"start_y", start.y()},
-           {"end_x", end_x},
-           {"end_y", end_y},
-           {"length_m", length},
-           {"height_m", height},
-           {"direction", segment::_segment_direction_from_points(start.x(), start.y(), end_x, end_y)},
-           {"angle_deg", angle}};
+  Json row{{sk::base_mark.key, _current_mark().toStdString()},
+           {sk::start_x.key, start.x()},
+           {sk::start_y.key, start.y()},
+           {sk::end_x.key, end_x},
+           {sk::end_y.key, end_y},
+           {sk::length_m.key, length},
+           {sk::height_m.key, height},
+           {sk::direction.key, segment::_segment_direction_from_points(start.x(), start.y(), end_x, end_y)},
+           {sk::angle_deg.key, angle}};
   const QString end_key = end_node_key(row);
   _segments.push_back(std::move(row));
   const int index = static_cast<int>(_segments.size()) - 1;
@@ -184,8 +185,8 @@ std::optional<SegmentEditAnswer> MasonrySketchDialog::_prompt_segment_edit(const
   static const QStringList values{"right", "left", "up", "down", "by_angle"};
   // A confirmed prompt without changes must change nothing: a diagonal starts at "By Angle"
   // with its own angle, and an arc's length box holds its chord, the length an edit applies.
-  const QString own = QString::fromStdString(segment::_row_value(row, "direction").is_string()
-                                                 ? segment::_row_value(row, "direction").get<std::string>()
+  const QString own = QString::fromStdString(segment::_row_value(row, sk::direction.key).is_string()
+                                                 ? segment::_row_value(row, sk::direction.key).get<std::string>()
                                                  : std::string())
                           .trimmed()
                           .toLower();
@@ -200,10 +201,10 @@ std::optional<SegmentEditAnswer> MasonrySketchDialog::_prompt_segment_edit(const
   const int chosen = labels.indexOf(direction_answer->toString());
   const QString direction = values.value(std::max(0, chosen));
 
-  double length_m = segment::_row_float(row, "length_m", 1.0);
+  double length_m = segment::_row_float(row, sk::length_m.key, 1.0);
   if (segment::_segment_geometry_type(row) == "arc")
-    length_m = std::hypot(segment::_row_float(row, "end_x") - segment::_row_float(row, "start_x"),
-                          segment::_row_float(row, "end_y") - segment::_row_float(row, "start_y"));
+    length_m = std::hypot(segment::_row_float(row, sk::end_x.key) - segment::_row_float(row, sk::start_x.key),
+                          segment::_row_float(row, sk::end_y.key) - segment::_row_float(row, sk::start_y.key));
   InputRequest length_request{.parent = this, .kind = DialogKind::IntegerInput, .title = "Sketch MW",
                               .label = "Length (mm):",
                               .value = static_cast<double>(segment::_mm_value_from_m(length_m, 100)),
@@ -214,7 +215,7 @@ std::optional<SegmentEditAnswer> MasonrySketchDialog::_prompt_segment_edit(const
   InputRequest height_request{
       .parent = this, .kind = DialogKind::IntegerInput, .title = "Sketch MW", .label = "Height (mm):",
       .value = static_cast<double>(
-          segment::_mm_value_from_m(segment::_row_float(row, "height_m", _default_wall_height_m), 100)),
+          segment::_mm_value_from_m(segment::_row_float(row, sk::height_m.key, _default_wall_height_m), 100)),
       .minimum = 100, .maximum = 20000, .step = 10, .decimals = 0};
   const InputAnswer height_answer = responder.input(height_request);
   if (!height_answer) return std::nullopt;
@@ -222,14 +223,14 @@ std::optional<SegmentEditAnswer> MasonrySketchDialog::_prompt_segment_edit(const
   double angle = segment::_preset_angle_for_direction(direction.toStdString());
   if (direction == "by_angle") {
     InputRequest angle_request{.parent = this, .kind = DialogKind::RealInput, .title = "Sketch MW",
-                               .label = "Angle (deg):", .value = segment::_row_float(row, "angle_deg", 0.0),
+                               .label = "Angle (deg):", .value = segment::_row_float(row, sk::angle_deg.key, 0.0),
                                .minimum = -180.0, .maximum = 180.0, .step = 1.0, .decimals = 1};
     const InputAnswer angle_answer = responder.input(angle_request);
     if (!angle_answer) return std::nullopt;
     angle = angle_answer->toDouble();
   }
   // A box left at what it offered keeps the row's exact value, not its rounded millimetres.
-  const double height_m = segment::_row_float(row, "height_m", _default_wall_height_m);
+  const double height_m = segment::_row_float(row, sk::height_m.key, _default_wall_height_m);
   const double length = length_answer->toDouble() == length_request.value ? length_m : length_answer->toDouble() / 1000.0;
   const double height = height_answer->toDouble() == height_request.value ? height_m : height_answer->toDouble() / 1000.0;
   return SegmentEditAnswer{direction, length, height, angle};

@@ -8,12 +8,14 @@
 #include "core/architecture/masonry_sketch_state.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 #include "ui/sketches/sketch_widget_style.h"
 
 namespace kalvoro::ui {
 
 namespace mw = architecture::masonry_keys;
+namespace mk = geometry::rows::marker_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -30,15 +32,15 @@ Json practical_inputs_map(const QDoubleSpinBox* length, const QSpinBox* width, c
   if (grade.isEmpty()) grade = concrete->currentText().trimmed();
   if (grade.isEmpty()) grade = "K225";
   return Json{
-      {"length_m", segment::_length_input_to_m(length->value())},
-      {"width_mm", width->value()},
-      {"depth_mm", depth->value()},
-      {"concrete", grade.toStdString()},
-      {"main_bar_count", main_bar_count->value()},
-      {"main_dia_mm", main_dia->value()},
-      {"stirrup_dia_mm", stirrup_dia->value()},
-      {"stirrup_spacing_mm", stirrup_spacing->value()},
-      {"wiremesh", wiremesh->isChecked()},
+      {mk::length_m.key, segment::_length_input_to_m(length->value())},
+      {mk::width_mm.key, width->value()},
+      {mk::depth_mm.key, depth->value()},
+      {mk::concrete.key, grade.toStdString()},
+      {mk::main_bar_count.key, main_bar_count->value()},
+      {mk::main_dia_mm.key, main_dia->value()},
+      {mk::stirrup_dia_mm.key, stirrup_dia->value()},
+      {mk::stirrup_spacing_mm.key, stirrup_spacing->value()},
+      {mk::wiremesh.key, wiremesh->isChecked()},
   };
 }
 
@@ -59,7 +61,7 @@ Json MasonrySketchDialog::_current_practical_beam_defaults() const {
 }
 
 Json MasonrySketchDialog::_current_main_column_defaults() const {
-  return Json{{"width_mm", k_width->value()}, {"depth_mm", k_depth->value()}};
+  return Json{{mk::width_mm.key, k_width->value()}, {mk::depth_mm.key, k_depth->value()}};
 }
 
 Json MasonrySketchDialog::get_sketch_payload() const {
@@ -117,12 +119,12 @@ namespace kalvoro::ui {
 namespace {
 
 // A stored whole number; missing, unreadable or zero gives the fallback.
-int whole_or(const Json& map, const char* key, int fallback) {
+int whole_or(const Json& map, std::string_view key, int fallback) {
   const long long value = segment::_safe_index(segment::_row_value(map, key), 0);
   return value == 0 ? fallback : static_cast<int>(value);
 }
 
-QString text_or(const Json& map, const char* key, const QString& fallback) {
+QString text_or(const Json& map, std::string_view key, const QString& fallback) {
   const Json& value = segment::_row_value(map, key);
   const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
   return text.isEmpty() ? fallback : text;
@@ -180,17 +182,17 @@ void MasonrySketchDialog::_restore_member_inputs(const Json& stored, double fall
                                                  QSpinBox* width, QSpinBox* depth, QComboBox* concrete,
                                                  QSpinBox* main_bar_count, QSpinBox* main_dia, QSpinBox* stirrup_dia,
                                                  QSpinBox* stirrup_spacing, QCheckBox* wiremesh) {
-  const Json& length_m = segment::_row_value(stored, "length_m");
+  const Json& length_m = segment::_row_value(stored, mk::length_m.key);
   length->setValue(static_cast<double>(segment::_mm_value_from_m(length_m.is_null() ? Json(fallback_length_m) : length_m, 100)));
-  width->setValue(whole_or(stored, "width_mm", 100));
-  depth->setValue(whole_or(stored, "depth_mm", 150));
-  main_bar_count->setValue(whole_or(stored, "main_bar_count", 4));
-  main_dia->setValue(whole_or(stored, "main_dia_mm", 8));
-  stirrup_dia->setValue(whole_or(stored, "stirrup_dia_mm", 6));
-  stirrup_spacing->setValue(whole_or(stored, "stirrup_spacing_mm", 200));
+  width->setValue(whole_or(stored, mk::width_mm.key, 100));
+  depth->setValue(whole_or(stored, mk::depth_mm.key, 150));
+  main_bar_count->setValue(whole_or(stored, mk::main_bar_count.key, 4));
+  main_dia->setValue(whole_or(stored, mk::main_dia_mm.key, 8));
+  stirrup_dia->setValue(whole_or(stored, mk::stirrup_dia_mm.key, 6));
+  stirrup_spacing->setValue(whole_or(stored, mk::stirrup_spacing_mm.key, 200));
   // A grade the list lacks comes back as its own entry, as on opening.
-  _select_or_keep(concrete, text_or(stored, "concrete", "K225"));
-  const Json& mesh = segment::_row_value(stored, "wiremesh");
+  _select_or_keep(concrete, text_or(stored, mk::concrete.key, "K225"));
+  const Json& mesh = segment::_row_value(stored, mk::wiremesh.key);
   wiremesh->setChecked(!mesh.is_null() && architecture::_truth_value(mesh));
 }
 
@@ -230,8 +232,8 @@ void MasonrySketchDialog::_undo_last_action() {
   _restore_member_inputs(segment::_row_value(snapshot, "practical_beam_defaults"), 1.0, bp_length, bp_width, bp_depth,
                          bp_concrete, bp_main_bar_count, bp_main_dia, bp_stirrup_dia, bp_stirrup_spacing, bp_wiremesh);
   const Json& columns = segment::_row_value(snapshot, "main_column_defaults");
-  k_width->setValue(whole_or(columns, "width_mm", 300));
-  k_depth->setValue(whole_or(columns, "depth_mm", 600));
+  k_width->setValue(whole_or(columns, mk::width_mm.key, 300));
+  k_depth->setValue(whole_or(columns, mk::depth_mm.key, 600));
 
   _spec_data = map_or(snapshot, "spec_data", _spec_data);
   _plaster_defaults = map_or(snapshot, "plaster_defaults", _plaster_defaults);

@@ -11,6 +11,7 @@
 #include "core/geometry/segment_interaction.h"
 #include "core/geometry/segment_markers.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
@@ -18,13 +19,13 @@ namespace kalvoro::ui {
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
+namespace mk = kalvoro::geometry::rows::marker_keys;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 
 constexpr double kFitTolerance = 1e-9;
 constexpr int kSkippedLinesShown = 8;
 
 long long whole_mm(double metres) { return segment::_mm_value_from_m(metres); }
-
-long long host_of(const Json& row) { return segment::_safe_index(segment::_row_value(row, "segment_index"), -1); }
 
 struct MarkerKind {
   const char* key;
@@ -32,6 +33,13 @@ struct MarkerKind {
 };
 constexpr MarkerKind kMarkerKinds[] = {
     {"opening", "OP"}, {"practical_column", "KP"}, {"practical_beam", "BP"}, {"main_column", "K"}};
+
+// A new KP or BP row on its host at the ratio.
+Json practical_member_row(int host, double ratio, double length_m, int width_mm, int depth_mm, bool wiremesh) {
+  return Json{{mk::segment_index.key, host}, {mk::count.key, 1},           {mk::position_ratio.key, ratio},
+              {mk::length_m.key, length_m},  {mk::width_mm.key, width_mm}, {mk::depth_mm.key, depth_mm},
+              {mk::wiremesh.key, wiremesh}};
+}
 
 QString label_of(const QString& kind) {
   for (const MarkerKind& item : kMarkerKinds)
@@ -197,22 +205,32 @@ bool MasonrySketchDialog::_add_markers_to_segments(const QString& label, const s
 bool MasonrySketchDialog::_add_openings_to_segments(const std::vector<int>& indexes) {
   const double width = segment::_length_input_to_m(opening_width->value());
   const double height = segment::_length_input_to_m(opening_height->value());
-  return _add_markers_to_segments("OP", indexes, _openings, [&](int target, const Json& host, double ratio, QStringList& skipped) {
-    const double host_length = segment::_row_float(host, "length_m", 0.0);
-    double host_height = segment::_row_float(host, "height_m", _default_wall_height_m);
-    if (host_height == 0.0) host_height = _default_wall_height_m;
-    const QString code = _segment_code(target);
-    if (width > host_length + kFitTolerance) {
-      skipped << QString("- %1: lebar OP %2 mm > panjang host %3 mm").arg(code).arg(whole_mm(width)).arg(whole_mm(host_length));
-      return std::optional<Json>();
-    }
-    if (height > host_height + kFitTolerance) {
-      skipped << QString("- %1: tinggi OP %2 mm > tinggi host %3 mm").arg(code).arg(whole_mm(height)).arg(whole_mm(host_height));
-      return std::optional<Json>();
-    }
-    return std::optional<Json>(Json{{"segment_index", target}, {"width_m", width}, {"height_m", height}, {"qty", 1},
-                                    {"position_ratio", ratio}});
-  });
+  return _add_markers_to_segments(
+      "OP", indexes, _openings, [&](int target, const Json& host, double ratio, QStringList& skipped) {
+        const double host_length = segment::_row_float(host, sk::length_m.key, 0.0);
+        double host_height = segment::_row_float(host, sk::height_m.key, _default_wall_height_m);
+        if (host_height == 0.0) host_height = _default_wall_height_m;
+        const QString code = _segment_code(target);
+        if (width > host_length + kFitTolerance) {
+          skipped << QString("- %1: lebar OP %2 mm > panjang host %3 mm")
+                         .arg(code)
+                         .arg(whole_mm(width))
+                         .arg(whole_mm(host_length));
+          return std::optional<Json>();
+        }
+        if (height > host_height + kFitTolerance) {
+          skipped << QString("- %1: tinggi OP %2 mm > tinggi host %3 mm")
+                         .arg(code)
+                         .arg(whole_mm(height))
+                         .arg(whole_mm(host_height));
+          return std::optional<Json>();
+        }
+        return std::optional<Json>(Json{{mk::segment_index.key, target},
+                                        {mk::width_m.key, width},
+                                        {mk::height_m.key, height},
+                                        {mk::qty.key, 1},
+                                        {mk::position_ratio.key, ratio}});
+      });
 }
 
 bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<int>& indexes) {
@@ -220,32 +238,32 @@ bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<i
   return _add_markers_to_segments("KP", indexes, _practical_columns,
                                   [&](int target, const Json& host, double ratio, QStringList& skipped) {
     // The engine stands a practical column over its host's whole height.
-    const double host_height = std::max(0.1, segment::_row_float(host, "height_m", _default_wall_height_m));
+    const double host_height = std::max(0.1, segment::_row_float(host, sk::height_m.key, _default_wall_height_m));
     if (length > host_height + kFitTolerance) {
       skipped << QString("- %1: panjang KP %2 mm > tinggi host %3 mm")
                      .arg(_segment_code(target)).arg(whole_mm(length)).arg(whole_mm(host_height));
       return std::optional<Json>();
     }
-    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"position_ratio", ratio},
-                                    {"length_m", length}, {"width_mm", kp_width->value()},
-                                    {"depth_mm", kp_depth->value()}, {"wiremesh", kp_wiremesh->isChecked()}});
+    return std::optional<Json>(
+        practical_member_row(target, ratio, length, kp_width->value(), kp_depth->value(), kp_wiremesh->isChecked()));
   });
 }
 
 bool MasonrySketchDialog::_add_practical_beams_to_segments(const std::vector<int>& indexes) {
   const double length = std::max(0.1, segment::_length_input_to_m(bp_length->value()));
-  return _add_markers_to_segments("BP", indexes, _practical_beams,
-                                  [&](int target, const Json& host, double ratio, QStringList& skipped) {
-    const double host_length = segment::_row_float(host, "length_m", 1.0);
-    if (length > host_length + kFitTolerance) {
-      skipped << QString("- %1: panjang BP %2 mm > panjang host %3 mm")
-                     .arg(_segment_code(target)).arg(whole_mm(length)).arg(whole_mm(host_length));
-      return std::optional<Json>();
-    }
-    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"position_ratio", ratio},
-                                    {"length_m", length}, {"width_mm", bp_width->value()},
-                                    {"depth_mm", bp_depth->value()}, {"wiremesh", bp_wiremesh->isChecked()}});
-  });
+  return _add_markers_to_segments(
+      "BP", indexes, _practical_beams, [&](int target, const Json& host, double ratio, QStringList& skipped) {
+        const double host_length = segment::_row_float(host, sk::length_m.key, 1.0);
+        if (length > host_length + kFitTolerance) {
+          skipped << QString("- %1: panjang BP %2 mm > panjang host %3 mm")
+                         .arg(_segment_code(target))
+                         .arg(whole_mm(length))
+                         .arg(whole_mm(host_length));
+          return std::optional<Json>();
+        }
+        return std::optional<Json>(practical_member_row(target, ratio, length, bp_width->value(), bp_depth->value(),
+                                                        bp_wiremesh->isChecked()));
+      });
 }
 
 bool MasonrySketchDialog::_add_main_columns_to_segments(const std::vector<int>& indexes, bool use_node_host) {
@@ -266,10 +284,14 @@ bool MasonrySketchDialog::_add_main_columns_to_segments(const std::vector<int>& 
       return std::optional<Json>();
     }
     taken.insert(key);
-    return std::optional<Json>(Json{{"segment_index", target}, {"count", 1}, {"width_mm", k_width->value()},
-                                    {"depth_mm", k_depth->value()}, {"axis", axis.toStdString()},
-                                    {"rotation_deg", _default_main_column_rotation_deg(target, axis)},
-                                    {"host_mode", "node"}, {"node_key", key}});
+    return std::optional<Json>(Json{{mk::segment_index.key, target},
+                                    {mk::count.key, 1},
+                                    {mk::width_mm.key, k_width->value()},
+                                    {mk::depth_mm.key, k_depth->value()},
+                                    {mk::axis.key, axis.toStdString()},
+                                    {mk::rotation_deg.key, _default_main_column_rotation_deg(target, axis)},
+                                    {mk::host_mode.key, "node"},
+                                    {mk::node_key.key, key}});
   });
 }
 
@@ -296,24 +318,22 @@ void MasonrySketchDialog::_add_main_column() {
 void MasonrySketchDialog::_edit_opening(int index) {
   if (index < 0 || index >= static_cast<int>(_openings.size())) return;
   const Json& row = _openings[static_cast<size_t>(index)];
-  const long long host = host_of(row);
+  const long long host = segment::_marker_host_index(row);
   if (host < 0 || host >= static_cast<long long>(_segments.size())) {
     themed_warning(this, "Sketch OP", "Segmen host opening tidak valid.");
     return;
   }
-  const auto width = themed_get_int(this, "Sketch OP", "Width (mm):",
-                                    int(segment::_mm_value_from_m(segment::_row_float(row, "width_m", 1.0), 100)), 100,
-                                    20000, 10);
+  const int stored_width_mm = int(segment::_mm_value_from_m(segment::_row_float(row, mk::width_m.key, 1.0), 100));
+  const auto width = themed_get_int(this, "Sketch OP", "Width (mm):", stored_width_mm, 100, 20000, 10);
   if (!width) return;
-  const auto height = themed_get_int(this, "Sketch OP", "Height (mm):",
-                                     int(segment::_mm_value_from_m(segment::_row_float(row, "height_m", 2.4), 100)),
-                                     100, 10000, 10);
+  const int stored_height_mm = int(segment::_mm_value_from_m(segment::_row_float(row, mk::height_m.key, 2.4), 100));
+  const auto height = themed_get_int(this, "Sketch OP", "Height (mm):", stored_height_mm, 100, 10000, 10);
   if (!height) return;
   const Json& host_row = _segments[static_cast<size_t>(host)];
   const double width_m = *width / 1000.0;
   const double height_m = *height / 1000.0;
-  const double host_length = segment::_row_float(host_row, "length_m", 0.0);
-  double host_height = segment::_row_float(host_row, "height_m", _default_wall_height_m);
+  const double host_length = segment::_row_float(host_row, sk::length_m.key, 0.0);
+  double host_height = segment::_row_float(host_row, sk::height_m.key, _default_wall_height_m);
   if (host_height == 0.0) host_height = _default_wall_height_m;
   if (width_m > host_length + kFitTolerance) {
     themed_warning(this, "Sketch OP",
@@ -329,9 +349,9 @@ void MasonrySketchDialog::_edit_opening(int index) {
   }
   _push_history();
   Json& edited = _openings[static_cast<size_t>(index)];
-  edited["width_m"] = width_m;
-  edited["height_m"] = height_m;
-  edited["qty"] = 1;
+  edited[mk::width_m.key] = width_m;
+  edited[mk::height_m.key] = height_m;
+  edited[mk::qty.key] = 1;
   _refresh_view();
 }
 
@@ -344,24 +364,25 @@ void MasonrySketchDialog::_edit_practical_member(const QString& kind, int index)
   QSpinBox* width_input = column ? kp_width : bp_width;
   QSpinBox* depth_input = column ? kp_depth : bp_depth;
   QDoubleSpinBox* length_input = column ? kp_length : bp_length;
-  const auto size_of = [&row](const char* key, const QSpinBox* input) {
-    return std::max(50, int(std::nearbyint(segment::_row_float(row, key, input->value()))));
+  const auto size_of = [&row](const KeyDescriptor& key, const QSpinBox* input) {
+    return std::max(50, int(std::nearbyint(segment::_row_float(row, key.key, input->value()))));
   };
-  const auto width = themed_get_int(this, title, "Size W (mm):", size_of("width_mm", width_input), 50, 500, 1);
+  const auto width = themed_get_int(this, title, "Size W (mm):", size_of(mk::width_mm, width_input), 50, 500, 1);
   if (!width) return;
-  const auto depth = themed_get_int(this, title, "Size D (mm):", size_of("depth_mm", depth_input), 50, 500, 1);
+  const auto depth = themed_get_int(this, title, "Size D (mm):", size_of(mk::depth_mm, depth_input), 50, 500, 1);
   if (!depth) return;
-  const double offered_m = segment::_row_float(row, "length_m", segment::_length_input_to_m(length_input->value()));
+  const double offered_m =
+      segment::_row_float(row, mk::length_m.key, segment::_length_input_to_m(length_input->value()));
   const auto length = themed_get_int(this, title, "Panjang (mm):", int(segment::_mm_value_from_m(offered_m, 100)), 100,
                                      50000, 10);
   if (!length) return;
   const double length_m = *length / 1000.0;
-  const long long host = host_of(row);
+  const long long host = segment::_marker_host_index(row);
   const bool valid_host = host >= 0 && host < static_cast<long long>(_segments.size());
   const Json host_row = valid_host ? _segments[static_cast<size_t>(host)] : Json::object();
   if (column) {
-    const double host_height = valid_host ? segment::_row_float(host_row, "height_m", _default_wall_height_m)
-                                          : _default_wall_height_m;
+    const double host_height =
+        valid_host ? segment::_row_float(host_row, sk::height_m.key, _default_wall_height_m) : _default_wall_height_m;
     if (length_m > host_height + kFitTolerance) {
       themed_warning(this, title,
                      QString("Panjang KP (%1 mm) tidak boleh lebih besar dari tinggi dinding host (%2 mm).")
@@ -369,7 +390,7 @@ void MasonrySketchDialog::_edit_practical_member(const QString& kind, int index)
       return;
     }
   } else {
-    const double host_length = valid_host ? segment::_row_float(host_row, "length_m", 1.0) : 1.0;
+    const double host_length = valid_host ? segment::_row_float(host_row, sk::length_m.key, 1.0) : 1.0;
     if (length_m > host_length + kFitTolerance) {
       themed_warning(this, title,
                      QString("Panjang BP (%1 mm) tidak boleh lebih besar dari panjang dinding host (%2 mm).")
@@ -379,10 +400,10 @@ void MasonrySketchDialog::_edit_practical_member(const QString& kind, int index)
   }
   _push_history();
   Json& edited = list[static_cast<size_t>(index)];
-  edited["count"] = 1;
-  edited["length_m"] = length_m;
-  edited["width_mm"] = *width;
-  edited["depth_mm"] = *depth;
+  edited[mk::count.key] = 1;
+  edited[mk::length_m.key] = length_m;
+  edited[mk::width_mm.key] = *width;
+  edited[mk::depth_mm.key] = *depth;
   _refresh_view();
 }
 
@@ -393,22 +414,22 @@ void MasonrySketchDialog::_edit_practical_beam(int index) { _edit_practical_memb
 void MasonrySketchDialog::_edit_main_column(int index) {
   if (index < 0 || index >= static_cast<int>(_main_columns.size())) return;
   const Json row = _main_columns[static_cast<size_t>(index)];
-  const auto size_of = [&row](const char* key, const QSpinBox* input) {
-    return std::max(100, int(std::nearbyint(segment::_row_float(row, key, input->value()))));
+  const auto size_of = [&row](const KeyDescriptor& key, const QSpinBox* input) {
+    return std::max(100, int(std::nearbyint(segment::_row_float(row, key.key, input->value()))));
   };
-  const auto width = themed_get_int(this, "Sketch K", "Size W (mm):", size_of("width_mm", k_width), 100, 1500, 1);
+  const auto width = themed_get_int(this, "Sketch K", "Size W (mm):", size_of(mk::width_mm, k_width), 100, 1500, 1);
   if (!width) return;
-  const auto depth = themed_get_int(this, "Sketch K", "Size D (mm):", size_of("depth_mm", k_depth), 100, 1500, 1);
+  const auto depth = themed_get_int(this, "Sketch K", "Size D (mm):", size_of(mk::depth_mm, k_depth), 100, 1500, 1);
   if (!depth) return;
   const auto rotation = themed_get_double(this, "Sketch K", "Rotasi (deg):", segment::_main_column_rotation_deg(row),
                                           -180.0, 180.0, 1);
   if (!rotation) return;
   _push_history();
   Json& edited = _main_columns[static_cast<size_t>(index)];
-  edited["count"] = 1;
-  edited["width_mm"] = *width;
-  edited["depth_mm"] = *depth;
-  edited["rotation_deg"] = segment::_normalize_rotation_deg(Json(*rotation));
+  edited[mk::count.key] = 1;
+  edited[mk::width_mm.key] = *width;
+  edited[mk::depth_mm.key] = *depth;
+  edited[mk::rotation_deg.key] = segment::_normalize_rotation_deg(Json(*rotation));
   _refresh_view();
 }
 
@@ -419,14 +440,15 @@ void MasonrySketchDialog::_rotate_main_column(int index) {
                         segment::_main_column_rotation_deg(_main_columns[static_cast<size_t>(index)]), -180.0, 180.0, 1);
   if (!rotation) return;
   _push_history();
-  _main_columns[static_cast<size_t>(index)]["rotation_deg"] = segment::_normalize_rotation_deg(Json(*rotation));
+  _main_columns[static_cast<size_t>(index)][mk::rotation_deg.key] = segment::_normalize_rotation_deg(Json(*rotation));
   _refresh_view();
 }
 
 double MasonrySketchDialog::_main_column_axis_rotation_deg(const Json& row) const {
-  const Json& axis = segment::_row_value(row, "axis");
+  const Json& axis = segment::_row_value(row, mk::axis.key);
   const QString name = axis.is_string() ? QString::fromStdString(axis.get<std::string>()) : QString("x");
-  return _default_main_column_rotation_deg(static_cast<int>(host_of(row)), name.trimmed().isEmpty() ? "x" : name);
+  return _default_main_column_rotation_deg(static_cast<int>(segment::_marker_host_index(row)),
+                                           name.trimmed().isEmpty() ? "x" : name);
 }
 
 void MasonrySketchDialog::_reset_main_column_rotation(int index) {
@@ -435,7 +457,7 @@ void MasonrySketchDialog::_reset_main_column_rotation(int index) {
   const double axis_rotation = _main_column_axis_rotation_deg(row);
   if (std::abs(segment::_main_column_rotation_deg(row) - axis_rotation) <= segment::kRotationWrapTolerance) return;
   _push_history();
-  _main_columns[static_cast<size_t>(index)]["rotation_deg"] = axis_rotation;
+  _main_columns[static_cast<size_t>(index)][mk::rotation_deg.key] = axis_rotation;
   _refresh_view();
 }
 

@@ -12,6 +12,7 @@
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/action_guard.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
@@ -20,6 +21,7 @@
 namespace kalvoro::ui {
 
 namespace mw = architecture::masonry_keys;
+namespace mk = geometry::rows::marker_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -81,13 +83,14 @@ void add_row(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 }
 
 // A whole seed value: missing or zero takes the fallback, a fraction its whole part.
-int whole_seed(const Json& map, const char* key, int fallback) {
+int whole_seed(const Json& map, std::string_view key, int fallback) {
   const auto value = static_cast<int>(segment::_safe_float(map.contains(key) ? map[key] : Json(), 0.0));
   return value == 0 ? fallback : value;
 }
 
 double length_seed_mm(const Json& map, double fallback_m) {
-  return static_cast<double>(segment::_mm_value_from_m(map.contains("length_m") ? map["length_m"] : Json(fallback_m), 100));
+  const Json& length = map.contains(mk::length_m.key) ? map[mk::length_m.key] : Json(fallback_m);
+  return static_cast<double>(segment::_mm_value_from_m(length, 100));
 }
 
 // A marker group of the bottom strip: fixed horizontal policy, its width between the limits.
@@ -352,27 +355,28 @@ QGroupBox* MasonrySketchDialog::_build_practical_group(const QString& title, con
   inputs.length = real_field(100, 50000, 0, " mm", 68);
   inputs.length->setValue(length_seed_mm(defaults, fallback_length_m));
   inputs.width = whole_field(50, 500, " mm", 68);
-  inputs.width->setValue(whole_seed(defaults, "width_mm", 100));
+  inputs.width->setValue(whole_seed(defaults, mk::width_mm.key, 100));
   inputs.depth = whole_field(50, 500, " mm", 68);
-  inputs.depth->setValue(whole_seed(defaults, "depth_mm", 150));
+  inputs.depth->setValue(whole_seed(defaults, mk::depth_mm.key, 150));
   std::vector<std::pair<QString, QString>> grades;
   for (const QString& grade : kConcreteGrades) grades.emplace_back(grade, grade);
   inputs.concrete = styled_combo(grades, 68);
   inputs.concrete->setCurrentIndex(2);
-  const QString grade = defaults.contains("concrete") && defaults["concrete"].is_string()
-                            ? QString::fromStdString(defaults["concrete"].get<std::string>()).trimmed()
+  const QString grade = defaults.contains(mk::concrete.key) && defaults[mk::concrete.key].is_string()
+                            ? QString::fromStdString(defaults[mk::concrete.key].get<std::string>()).trimmed()
                             : QString();
   _select_or_keep(inputs.concrete, grade);
   inputs.wiremesh = check_box(prefix + " Wiremesh", 12, "#314a69", 600);
-  inputs.wiremesh->setChecked(architecture::_truth_value(defaults.contains("wiremesh") ? defaults["wiremesh"] : Json()));
+  inputs.wiremesh->setChecked(
+      architecture::_truth_value(defaults.contains(mk::wiremesh.key) ? defaults[mk::wiremesh.key] : Json()));
   inputs.main_bar_count = whole_field(1, 12, QString(), 68);
-  inputs.main_bar_count->setValue(whole_seed(defaults, "main_bar_count", 4));
+  inputs.main_bar_count->setValue(whole_seed(defaults, mk::main_bar_count.key, 4));
   inputs.main_dia = whole_field(6, 25, " mm", 68);
-  inputs.main_dia->setValue(whole_seed(defaults, "main_dia_mm", 8));
+  inputs.main_dia->setValue(whole_seed(defaults, mk::main_dia_mm.key, 8));
   inputs.stirrup_dia = whole_field(4, 16, " mm", 68);
-  inputs.stirrup_dia->setValue(whole_seed(defaults, "stirrup_dia_mm", 6));
+  inputs.stirrup_dia->setValue(whole_seed(defaults, mk::stirrup_dia_mm.key, 6));
   inputs.stirrup_spacing = whole_field(50, 500, " mm", 68);
-  inputs.stirrup_spacing->setValue(whole_seed(defaults, "stirrup_spacing_mm", 200));
+  inputs.stirrup_spacing->setValue(whole_seed(defaults, mk::stirrup_spacing_mm.key, 200));
 
   auto place = [grid](int row, int column, const QString& caption, QWidget* field) {
     grid->addWidget(_field_label(caption), row, column);
@@ -394,9 +398,9 @@ QGroupBox* MasonrySketchDialog::_build_main_column_group() {
   k_group = strip_group("Kolom Utama / K", 150, 182);
   auto* grid = static_cast<QGridLayout*>(k_group->layout());
   k_width = whole_field(100, 1500, " mm", 76);
-  k_width->setValue(whole_seed(_main_column_defaults, "width_mm", 300));
+  k_width->setValue(whole_seed(_main_column_defaults, mk::width_mm.key, 300));
   k_depth = whole_field(100, 1500, " mm", 76);
-  k_depth->setValue(whole_seed(_main_column_defaults, "depth_mm", 600));
+  k_depth->setValue(whole_seed(_main_column_defaults, mk::depth_mm.key, 600));
   k_axis_label = _field_label("Spin Arah:");
   k_axis = styled_combo({{"X", "x"}, {"Y", "y"}}, 76);
   add_row(grid, 0, "Size W:", k_width);
