@@ -205,32 +205,22 @@ bool MasonrySketchDialog::_add_markers_to_segments(const QString& label, const s
 bool MasonrySketchDialog::_add_openings_to_segments(const std::vector<int>& indexes) {
   const double width = segment::_length_input_to_m(opening_width->value());
   const double height = segment::_length_input_to_m(opening_height->value());
-  return _add_markers_to_segments(
-      "OP", indexes, _openings, [&](int target, const Json& host, double ratio, QStringList& skipped) {
-        const double host_length = segment::_row_float(host, sk::length_m.key, 0.0);
-        double host_height = segment::_row_float(host, sk::height_m.key, _default_wall_height_m);
-        if (host_height == 0.0) host_height = _default_wall_height_m;
-        const QString code = _segment_code(target);
-        if (width > host_length + kFitTolerance) {
-          skipped << QString("- %1: lebar OP %2 mm > panjang host %3 mm")
-                         .arg(code)
-                         .arg(whole_mm(width))
-                         .arg(whole_mm(host_length));
-          return std::optional<Json>();
-        }
-        if (height > host_height + kFitTolerance) {
-          skipped << QString("- %1: tinggi OP %2 mm > tinggi host %3 mm")
-                         .arg(code)
-                         .arg(whole_mm(height))
-                         .arg(whole_mm(host_height));
-          return std::optional<Json>();
-        }
-        return std::optional<Json>(Json{{mk::segment_index.key, target},
-                                        {mk::width_m.key, width},
-                                        {mk::height_m.key, height},
-                                        {mk::qty.key, 1},
-                                        {mk::position_ratio.key, ratio}});
-      });
+  return _add_markers_to_segments("OP", indexes, _openings, [&](int target, const Json& host, double ratio, QStringList& skipped) {
+    const double host_length = segment::_row_float(host, sk::length_m.key, 0.0);
+    double host_height = segment::_row_float(host, sk::height_m.key, _default_wall_height_m);
+    if (host_height == 0.0) host_height = _default_wall_height_m;
+    const QString code = _segment_code(target);
+    if (width > host_length + kFitTolerance) {
+      skipped << QString("- %1: lebar OP %2 mm > panjang host %3 mm").arg(code).arg(whole_mm(width)).arg(whole_mm(host_length));
+      return std::optional<Json>();
+    }
+    if (height > host_height + kFitTolerance) {
+      skipped << QString("- %1: tinggi OP %2 mm > tinggi host %3 mm").arg(code).arg(whole_mm(height)).arg(whole_mm(host_height));
+      return std::optional<Json>();
+    }
+    return std::optional<Json>(Json{{mk::segment_index.key, target}, {mk::width_m.key, width},
+                                    {mk::height_m.key, height}, {mk::qty.key, 1}, {mk::position_ratio.key, ratio}});
+  });
 }
 
 bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<int>& indexes) {
@@ -244,26 +234,24 @@ bool MasonrySketchDialog::_add_practical_columns_to_segments(const std::vector<i
                      .arg(_segment_code(target)).arg(whole_mm(length)).arg(whole_mm(host_height));
       return std::optional<Json>();
     }
-    return std::optional<Json>(
-        practical_member_row(target, ratio, length, kp_width->value(), kp_depth->value(), kp_wiremesh->isChecked()));
+    return std::optional<Json>(practical_member_row(target, ratio, length, kp_width->value(), kp_depth->value(),
+                                                    kp_wiremesh->isChecked()));
   });
 }
 
 bool MasonrySketchDialog::_add_practical_beams_to_segments(const std::vector<int>& indexes) {
   const double length = std::max(0.1, segment::_length_input_to_m(bp_length->value()));
-  return _add_markers_to_segments(
-      "BP", indexes, _practical_beams, [&](int target, const Json& host, double ratio, QStringList& skipped) {
-        const double host_length = segment::_row_float(host, sk::length_m.key, 1.0);
-        if (length > host_length + kFitTolerance) {
-          skipped << QString("- %1: panjang BP %2 mm > panjang host %3 mm")
-                         .arg(_segment_code(target))
-                         .arg(whole_mm(length))
-                         .arg(whole_mm(host_length));
-          return std::optional<Json>();
-        }
-        return std::optional<Json>(practical_member_row(target, ratio, length, bp_width->value(), bp_depth->value(),
-                                                        bp_wiremesh->isChecked()));
-      });
+  return _add_markers_to_segments("BP", indexes, _practical_beams,
+                                  [&](int target, const Json& host, double ratio, QStringList& skipped) {
+    const double host_length = segment::_row_float(host, sk::length_m.key, 1.0);
+    if (length > host_length + kFitTolerance) {
+      skipped << QString("- %1: panjang BP %2 mm > panjang host %3 mm")
+                     .arg(_segment_code(target)).arg(whole_mm(length)).arg(whole_mm(host_length));
+      return std::optional<Json>();
+    }
+    return std::optional<Json>(practical_member_row(target, ratio, length, bp_width->value(), bp_depth->value(),
+                                                    bp_wiremesh->isChecked()));
+  });
 }
 
 bool MasonrySketchDialog::_add_main_columns_to_segments(const std::vector<int>& indexes, bool use_node_host) {
