@@ -11,6 +11,7 @@
 
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/kit/themed_dialogs.h"
@@ -24,18 +25,6 @@ namespace {
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
 
-Json detail_arguments(const Json& given) {
-  // The argument defaults of the fifteen fallbacks; a key the caller gives replaces its own.
-  Json arguments{{"tie_b0_thick_m", 0.05},      {"tie_form_type", "batako"},     {"tie_b0_type", "screed_b0"},
-                 {"tie_support_top_bar", 4},    {"tie_support_top_dia", 13},     {"tie_support_bot_bar", 4},
-                 {"tie_support_bot_dia", 13},   {"tie_support_stirrup_dia", 10}, {"tie_support_stirrup_space", 100},
-                 {"tie_mid_top_bar", 2},        {"tie_mid_top_dia", 13},         {"tie_mid_bot_bar", 4},
-                 {"tie_mid_bot_dia", 13},       {"tie_mid_stirrup_dia", 10},     {"tie_mid_stirrup_space", 150}};
-  if (given.is_object())
-    for (auto it = given.begin(); it != given.end(); ++it) arguments[it.key()] = it.value();
-  return bs::_normalize_tie_detail_defaults(arguments);
-}
-
 MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
   MasonrySketchOptions base;
   base.segments = options.segments;
@@ -45,8 +34,8 @@ MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
   base.default_wall_height_m = options.default_beam_height_m;
   base.wall_thickness_m = options.beam_width_m;
   base.segment_prefix = "TB";
-  base.mark = options.beam_mark;
-  base.floor = options.beam_floor;
+  base.mark = to_utf8(options.beam_mark);
+  base.floor = to_utf8(options.beam_floor);
   base.parent = options.parent;
   base.launcher = options.launcher;
   return base;
@@ -61,6 +50,22 @@ constexpr const char* kDiaKeys[] = {"tie_support_top_dia", "tie_support_bot_dia"
 
 }  // namespace
 
+std::array<long long, 12> BarZoneArguments::values() const {
+  return {support_top_bar, support_top_dia, support_bot_bar, support_bot_dia, support_stirrup_dia,
+          support_stirrup_space, mid_top_bar, mid_top_dia, mid_bot_bar, mid_bot_dia, mid_stirrup_dia,
+          mid_stirrup_space};
+}
+
+Json TieDetailArguments::to_json() const {
+  Json out{{bs::beam_header_keys::tie_b0_thick_m.key, tie_b0_thick_m},
+           {bs::beam_header_keys::tie_form_type.key, to_utf8(tie_form_type)},
+           {bs::beam_header_keys::tie_b0_type.key, to_utf8(tie_b0_type)}};
+  const std::vector<std::string>& keys = bs::tie_bar_zone_keys();
+  const std::array<long long, 12> bars = tie_bars.values();
+  for (size_t i = 0; i < keys.size() && i < bars.size(); ++i) out[keys[i]] = bars[i];
+  return out;
+}
+
 const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
   static const QStringList grades{"K175", "K200", "K225", "K250", "K275", "K300", "K325",
                                   "K350", "K375", "K400", "K425", "K475", "K500"};
@@ -70,16 +75,15 @@ const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
 LegacyTieBeamSketchDialog::LegacyTieBeamSketchDialog(const TieBeamSketchOptions& options)
     : MasonrySketchDialog(base_options(options)) {
   _beam_mark = _trimmed_text_arg(options.beam_mark, "TB");
-  _beam_floor = _trimmed_text_arg(options.beam_floor);
-  _beam_grid = _trimmed_text_arg(options.beam_grid);
+  _beam_floor = options.beam_floor.trimmed();
+  _beam_grid = options.beam_grid.trimmed();
   _beam_concrete = _trimmed_text_arg(options.beam_concrete, "K250");
-  _beam_qty = std::max(1LL, static_cast<long long>(segment::_safe_float(options.beam_qty, 1.0)));
-  if (options.committed_marks.is_array())
-    for (const Json& mark : options.committed_marks)
-      if (const QString text = _trimmed_text_arg(mark); !text.isEmpty()) _committed_marks.insert(text);
-  _detail_defaults = detail_arguments(options.detail);
-  _initial_width_m = std::max(0.1, segment::_safe_float(options.beam_width_m, 0.25));
-  _initial_height_m = std::max(0.1, segment::_safe_float(options.default_beam_height_m, 0.4));
+  _beam_qty = std::max(1LL, options.beam_qty);
+  for (const QString& mark : options.committed_marks)
+    if (const QString text = mark.trimmed(); !text.isEmpty()) _committed_marks.insert(text);
+  _detail_defaults = bs::_normalize_tie_detail_defaults(options.detail.to_json());
+  _initial_width_m = std::max(0.1, options.beam_width_m);
+  _initial_height_m = std::max(0.1, options.default_beam_height_m);
   // Records come in before any width or height is set up: those without take 0.25 m and 0.4 m.
   bs::MarkPropsContext context = _mark_context();
   context.width_m = 0.25;

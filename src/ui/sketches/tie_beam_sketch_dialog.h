@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QSpinBox>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,23 +35,58 @@ struct CalculationResult;
 
 namespace kalvoro::ui {
 
+// The twelve bar values of one mark, support zone first: top bar count, top diameter,
+// bottom bar count, bottom diameter, stirrup diameter, stirrup spacing; then the same six
+// of the mid-span zone. Counts, whole millimetres.
+struct BarZoneArguments {
+  long long support_top_bar = 0;
+  long long support_top_dia = 0;
+  long long support_bot_bar = 0;
+  long long support_bot_dia = 0;
+  long long support_stirrup_dia = 0;
+  long long support_stirrup_space = 0;
+  long long mid_top_bar = 0;
+  long long mid_top_dia = 0;
+  long long mid_bot_bar = 0;
+  long long mid_bot_dia = 0;
+  long long mid_stirrup_dia = 0;
+  long long mid_stirrup_space = 0;
+
+  // The values in the order above.
+  std::array<long long, 12> values() const;
+};
+
+// The B0 and bar-zone fallbacks of the layer's marks (the tie-beam workspace's arguments).
+struct TieDetailArguments {
+  double tie_b0_thick_m = 0.05;
+  QString tie_form_type = "batako";
+  QString tie_b0_type = "screed_b0";
+  BarZoneArguments tie_bars{4, 13, 4, 13, 10, 100, 2, 13, 4, 13, 10, 150};
+
+  // The fifteen keys as the mark rules read them (tie_bar_zone_keys for the bars).
+  Json to_json() const;
+};
+
 // Every argument of the layer with its default; all optional.
 struct TieBeamSketchOptions {
+  // SegmentRow maps with their beam_mark, as stored: a row keeps keys the layer does not handle.
   Json segments = Json::array();
+  // Main-column rows as stored, for the masonry base; the layer then drops them.
   Json main_columns = Json::array();
   long long selected_segment_index = -1;
+  // A free map, handed to the masonry workspace as given.
   Json main_column_defaults = Json::object();
-  Json default_beam_height_m = 0.4;
-  Json beam_width_m = 0.25;
-  Json beam_mark = "";
-  Json beam_floor = "";
-  Json beam_grid = "";
-  Json beam_concrete = "K250";
-  Json beam_qty = 1;
-  // The fifteen B0 and bar-zone fallbacks, by their keys; missing keys take the defaults.
-  Json detail = Json::object();
+  double default_beam_height_m = 0.4;
+  double beam_width_m = 0.25;
+  QString beam_mark;
+  QString beam_floor;
+  QString beam_grid;
+  QString beam_concrete = "K250";
+  long long beam_qty = 1;
+  TieDetailArguments detail;
+  // Mark -> MarkProps as stored: a free map, normalised as it comes in.
   Json mark_props_map = Json::object();
-  Json committed_marks = Json::array();
+  QStringList committed_marks;
   QWidget* parent = nullptr;
   // The form behind the workspace (a SketchLauncher).
   QObject* launcher = nullptr;
