@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/tie_beam_marks.h"
 
 namespace kalvoro::beam_sketch {

@@ -21,6 +21,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace bs = kalvoro::beam_sketch;
+namespace header_keys = bs::beam_header_keys;
 
 // The mark record's bar keys are the defaults' names behind this.
 constexpr std::string_view kBeamPrefix = "beam_";
@@ -203,9 +204,9 @@ std::vector<std::pair<std::string, QComboBox*>> BeamSketchDialog::_beam_dia_boxe
 Json BeamSketchDialog::_collect_mark_props_from_widgets() const {
   Json record = LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets();
   if (!_beam_panel_ready()) return record;
-  if (beam_slab_thick_input) record["beam_slab_thick_m"] = beam_slab_thick_input->value() / 1000.0;
+  if (beam_slab_thick_input) record[header_keys::beam_slab_thick_m.key] = beam_slab_thick_input->value() / 1000.0;
   if (beam_support_type_input)
-    record["beam_support_type"] = beam_support_type_input->currentData().toString().toStdString();
+    record[header_keys::beam_support_type.key] = beam_support_type_input->currentData().toString().toStdString();
   for (const auto& [key, box] : _beam_count_boxes())
     if (box) record[key] = box->value();
   for (const auto& [key, combo] : _beam_dia_boxes()) {
@@ -228,10 +229,10 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
       if (box) blockers.push_back(std::make_unique<QSignalBlocker>(box));
     for (const auto& [key, combo] : _beam_dia_boxes())
       if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
-    if (beam_slab_thick_input) beam_slab_thick_input->setValue(props["beam_slab_thick_m"].get<double>() * 1000.0);
+    if (beam_slab_thick_input) beam_slab_thick_input->setValue(props[header_keys::beam_slab_thick_m.key].get<double>() * 1000.0);
     if (beam_support_type_input)
       if (const int index = beam_support_type_input->findData(
-              QString::fromStdString(props["beam_support_type"].get<std::string>()));
+              QString::fromStdString(props[header_keys::beam_support_type.key].get<std::string>()));
           index >= 0)
         beam_support_type_input->setCurrentIndex(index);
     for (const auto& [key, box] : _beam_count_boxes())
@@ -247,9 +248,9 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
   _sync_support_node_field_visibility();
   _remember_support_form_props();
   // The details just shown become the fallbacks of marks without their own; a 0 keeps the old.
-  if (const double slab = props["beam_slab_thick_m"].get<double>(); slab != 0.0) _beam_slab_thick_m = slab;
+  if (const double slab = props[header_keys::beam_slab_thick_m.key].get<double>(); slab != 0.0) _beam_slab_thick_m = slab;
   for (auto it = _beam_defaults.begin(); it != _beam_defaults.end(); ++it) {
-    const Json& value = props["beam_" + it.key()];
+    const Json& value = props[std::string(kBeamPrefix) + it.key()];
     if (value.is_number() && value != 0) it.value() = value;
   }
 }

@@ -14,6 +14,7 @@
 #include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_launcher.h"
@@ -24,6 +25,10 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace rows = kalvoro::geometry::rows;
+namespace header_keys = bs::beam_header_keys;
+namespace payload_keys = bs::beam_payload_keys;
+namespace summary_keys = bs::beam_summary_keys;
 
 MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
   MasonrySketchOptions base;
@@ -227,24 +232,24 @@ Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
   // A detail the workspace shows no field for keeps the current mark's own stored value, so
   // a count of 0 the mark carries is not replaced by the fallback of other marks.
   const auto stored = _mark_props_map.find(_beam_mark_text());
-  auto fallback = [&](const char* key) -> Json {
+  auto fallback = [&](std::string_view key) -> Json {
     if (stored != _mark_props_map.end() && stored->second.contains(key)) return stored->second[key];
     return _detail_defaults[key];
   };
   Json record = Json::object();
-  record["beam_floor"] = (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
-  record["beam_grid"] = (tie_grid_input ? tie_grid_input->text().trimmed() : _beam_grid).toStdString();
+  record[header_keys::beam_floor.key] = (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
+  record[header_keys::beam_grid.key] = (tie_grid_input ? tie_grid_input->text().trimmed() : _beam_grid).toStdString();
   const QString grade = tie_concrete_input ? tie_concrete_input->currentData().toString() : _beam_concrete;
-  record["beam_concrete"] = (grade.isEmpty() ? QStringLiteral("K250") : grade).toStdString();
-  record["beam_width_m"] = tie_width_input ? tie_width_input->value() / 1000.0 : _wall_thickness_m;
-  record["beam_height_m"] = tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
-  record["beam_qty"] = tie_qty_input ? static_cast<long long>(tie_qty_input->value()) : _beam_qty;
-  record["tie_b0_thick_m"] =
-      tie_b0_thick_input ? Json(tie_b0_thick_input->value() / 1000.0) : fallback("tie_b0_thick_m");
-  record["tie_form_type"] = tie_form_type_input ? Json(tie_form_type_input->currentData().toString().toStdString())
-                                                : fallback("tie_form_type");
-  record["tie_b0_type"] = tie_b0_type_input ? Json(tie_b0_type_input->currentData().toString().toStdString())
-                                            : fallback("tie_b0_type");
+  record[header_keys::beam_concrete.key] = (grade.isEmpty() ? QStringLiteral("K250") : grade).toStdString();
+  record[header_keys::beam_width_m.key] = tie_width_input ? tie_width_input->value() / 1000.0 : _wall_thickness_m;
+  record[header_keys::beam_height_m.key] = tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
+  record[header_keys::beam_qty.key] = tie_qty_input ? static_cast<long long>(tie_qty_input->value()) : _beam_qty;
+  record[header_keys::tie_b0_thick_m.key] =
+      tie_b0_thick_input ? Json(tie_b0_thick_input->value() / 1000.0) : fallback(header_keys::tie_b0_thick_m.key);
+  record[header_keys::tie_form_type.key] = tie_form_type_input ? Json(tie_form_type_input->currentData().toString().toStdString())
+                                                : fallback(header_keys::tie_form_type.key);
+  record[header_keys::tie_b0_type.key] = tie_b0_type_input ? Json(tie_b0_type_input->currentData().toString().toStdString())
+                                            : fallback(header_keys::tie_b0_type.key);
   for (const char* key : kCountKeys) {
     const auto found = tie_count_inputs.find(key);
     record[key] = found != tie_count_inputs.end() && found->second ? Json(found->second->value()) : fallback(key);
@@ -281,25 +286,25 @@ void LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) 
     for (auto& [key, combo] : tie_dia_inputs)
       if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
 
-    if (tie_floor_input) tie_floor_input->setText(QString::fromStdString(props["beam_floor"].get<std::string>()));
-    if (tie_grid_input) tie_grid_input->setText(QString::fromStdString(props["beam_grid"].get<std::string>()));
+    if (tie_floor_input) tie_floor_input->setText(QString::fromStdString(props[header_keys::beam_floor.key].get<std::string>()));
+    if (tie_grid_input) tie_grid_input->setText(QString::fromStdString(props[header_keys::beam_grid.key].get<std::string>()));
     // A stored grade the list lacks stays as an extra entry: a mark entered as K450 comes back K450.
-    _select_or_keep(tie_concrete_input, QString::fromStdString(props["beam_concrete"].get<std::string>()));
-    if (tie_width_input) tie_width_input->setValue(props["beam_width_m"].get<double>() * 1000.0);
-    if (tie_height_input) tie_height_input->setValue(props["beam_height_m"].get<double>() * 1000.0);
-    if (tie_b0_thick_input) tie_b0_thick_input->setValue(props["tie_b0_thick_m"].get<double>() * 1000.0);
-    if (tie_qty_input) tie_qty_input->setValue(static_cast<int>(std::max(1LL, props["beam_qty"].get<long long>())));
-    select_value(tie_form_type_input, QString::fromStdString(props["tie_form_type"].get<std::string>()));
-    select_value(tie_b0_type_input, QString::fromStdString(props["tie_b0_type"].get<std::string>()));
+    _select_or_keep(tie_concrete_input, QString::fromStdString(props[header_keys::beam_concrete.key].get<std::string>()));
+    if (tie_width_input) tie_width_input->setValue(props[header_keys::beam_width_m.key].get<double>() * 1000.0);
+    if (tie_height_input) tie_height_input->setValue(props[header_keys::beam_height_m.key].get<double>() * 1000.0);
+    if (tie_b0_thick_input) tie_b0_thick_input->setValue(props[header_keys::tie_b0_thick_m.key].get<double>() * 1000.0);
+    if (tie_qty_input) tie_qty_input->setValue(static_cast<int>(std::max(1LL, props[header_keys::beam_qty.key].get<long long>())));
+    select_value(tie_form_type_input, QString::fromStdString(props[header_keys::tie_form_type.key].get<std::string>()));
+    select_value(tie_b0_type_input, QString::fromStdString(props[header_keys::tie_b0_type.key].get<std::string>()));
     for (auto& [key, box] : tie_count_inputs)
       if (box) box->setValue(static_cast<int>(props[key].get<long long>()));
     for (auto& [key, combo] : tie_dia_inputs) select_value(combo, static_cast<int>(props[key].get<long long>()));
   }
-  _beam_floor = QString::fromStdString(props["beam_floor"].get<std::string>());
-  _beam_grid = QString::fromStdString(props["beam_grid"].get<std::string>());
-  _beam_concrete = QString::fromStdString(props["beam_concrete"].get<std::string>());
+  _beam_floor = QString::fromStdString(props[header_keys::beam_floor.key].get<std::string>());
+  _beam_grid = QString::fromStdString(props[header_keys::beam_grid.key].get<std::string>());
+  _beam_concrete = QString::fromStdString(props[header_keys::beam_concrete.key].get<std::string>());
   if (_beam_concrete.isEmpty()) _beam_concrete = "K250";
-  _beam_qty = std::max(1LL, props["beam_qty"].get<long long>());
+  _beam_qty = std::max(1LL, props[header_keys::beam_qty.key].get<long long>());
   // The last applied mark's values become the fallbacks of marks without their own.
   for (auto it = _detail_defaults.begin(); it != _detail_defaults.end(); ++it) {
     const Json& value = props[it.key()];
@@ -377,8 +382,9 @@ void LegacyTieBeamSketchDialog::_store_workspace_input_summary(const Json& paylo
 bool LegacyTieBeamSketchDialog::_commit_workspace_input_to_project() { return commit_through_launcher(_launcher); }
 
 void LegacyTieBeamSketchDialog::_mark_workspace_input_committed(const Json& payload) {
-  QString mark = _trimmed_text_arg(segment::_row_value(segment::_row_value(payload, "summary"), "beamMark"));
-  if (mark.isEmpty()) mark = _trimmed_text_arg(segment::_row_value(payload, "beam_mark"));
+  QString mark = _trimmed_text_arg(
+      segment::_row_value(segment::_row_value(payload, payload_keys::summary.key), summary_keys::beam_mark.key));
+  if (mark.isEmpty()) mark = _trimmed_text_arg(segment::_row_value(payload, header_keys::beam_mark.key));
   if (mark.isEmpty()) mark = _beam_mark_text();
   _committed_marks.insert(mark);
   _remember_current_mark_props(mark);
@@ -391,7 +397,8 @@ void LegacyTieBeamSketchDialog::_sync_workspace_state_to_launcher() {
 
 void LegacyTieBeamSketchDialog::_apply_to_form() {
   const Json payload = get_sketch_payload();
-  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, "summary"), "totalLength"), 0.0) <= 0.0) {
+  const Json& summary = segment::_row_value(payload, payload_keys::summary.key);
+  if (segment::_safe_float(segment::_row_value(summary, summary_keys::total_length.key), 0.0) <= 0.0) {
     themed_warning(this, "Sketch TB", "Sketch tie beam belum dibuat atau masih kosong.");
     return;
   }
@@ -414,27 +421,28 @@ Json LegacyTieBeamSketchDialog::get_sketch_payload() const {
   const Json props = _collect_mark_props_from_widgets();
   const std::vector<int> indexes = _segment_indexes_for_mark(mark);
   double total = 0.0;
-  for (const int index : indexes) total += std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], "length_m"));
+  for (const int index : indexes) total += std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], rows::segment_keys::length_m.key));
   Json payload = props;
-  payload["beam_mark"] = mark.toStdString();
-  payload["segments"] = segment::_copy_rows(_segments);
-  payload["selected_segment_index"] = _selected_segment_index;
+  payload[header_keys::beam_mark.key] = mark.toStdString();
+  payload[payload_keys::segments.key] = segment::_copy_rows(_segments);
+  payload[payload_keys::selected_segment_index.key] = _selected_segment_index;
   Json committed = Json::array();
   for (const QString& entry : _committed_marks) committed.push_back(entry.toStdString());
-  payload["committed_marks"] = std::move(committed);
+  payload[payload_keys::committed_marks.key] = std::move(committed);
   Json map = Json::object();
   for (const auto& [key, record] : _mark_props_map) map[key.toStdString()] = record;
   map[mark.toStdString()] = props;
-  payload["mark_props_map"] = std::move(map);
-  payload["summary"] = Json{{"beamMark", mark.toStdString()},
-                            {"segmentCount", indexes.size()},
-                            {"totalLength", total},
-                            {"supportCount", _support_order_for_segment_indexes(indexes).size()},
-                            {"beamWidthM", props["beam_width_m"]},
-                            {"beamHeightM", props["beam_height_m"]},
-                            {"beamConcrete", props["beam_concrete"]},
-                            {"tieB0ThickM", props["tie_b0_thick_m"]},
-                            {"tieFormType", props["tie_form_type"]}};
+  payload[payload_keys::mark_props_map.key] = std::move(map);
+  payload[payload_keys::summary.key] =
+      Json{{summary_keys::beam_mark.key, mark.toStdString()},
+           {summary_keys::segment_count.key, indexes.size()},
+           {summary_keys::total_length.key, total},
+           {summary_keys::support_count.key, _support_order_for_segment_indexes(indexes).size()},
+           {summary_keys::beam_width_m.key, props[header_keys::beam_width_m.key]},
+           {summary_keys::beam_height_m.key, props[header_keys::beam_height_m.key]},
+           {summary_keys::beam_concrete.key, props[header_keys::beam_concrete.key]},
+           {summary_keys::tie_b0_thick_m.key, props[header_keys::tie_b0_thick_m.key]},
+           {summary_keys::tie_form_type.key, props[header_keys::tie_form_type.key]}};
   return payload;
 }
 

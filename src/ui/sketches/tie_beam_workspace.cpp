@@ -110,7 +110,10 @@ QString TieBeamSketchDialog::_default_beam_mark() const { return QStringLiteral(
 Json TieBeamSketchDialog::_normalize_mark_props(const Json& record) const {
   Json copy = record.is_object() ? record : Json::object();
   const Json tie = bs::_normalize_mark_props(copy, _mark_context());
-  for (const std::string& key : bs::tie_bar_zone_keys()) copy["beam_" + key.substr(4)] = tie[key];
+  // Both tables run zone by zone, so each tie bar meets its beam bar.
+  const std::vector<std::string>& tie_keys = bs::tie_bar_zone_keys();
+  for (size_t i = 0; i < tie_keys.size() && i < bs::bar_keys::BY_ZONE.size(); ++i)
+    copy[bs::bar_keys::BY_ZONE[i]->key] = tie[tie_keys[i]];
   return BeamSketchDialog::_normalize_mark_props(copy);
 }
 
