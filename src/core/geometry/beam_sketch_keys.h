@@ -113,6 +113,29 @@ inline constexpr std::array<const KeyDescriptor*, 12> IN_PAYLOAD_ORDER = {
     &mid_stirrup_space};
 }  // namespace bar_keys
 
+// The twelve bar values of a tie-beam mark, by the same rules; the defaults are the tie-beam
+// workspace's.
+namespace tie_bar_keys {
+inline constexpr KeyDescriptor support_top_bar = bar_keys::count("tie_support_top_bar", 4);
+inline constexpr KeyDescriptor support_top_dia = bar_keys::diameter("tie_support_top_dia", 13);
+inline constexpr KeyDescriptor support_bot_bar = bar_keys::count("tie_support_bot_bar", 4);
+inline constexpr KeyDescriptor support_bot_dia = bar_keys::diameter("tie_support_bot_dia", 13);
+inline constexpr KeyDescriptor support_stirrup_dia = bar_keys::diameter("tie_support_stirrup_dia", 10);
+inline constexpr KeyDescriptor support_stirrup_space = bar_keys::spacing("tie_support_stirrup_space", 100);
+inline constexpr KeyDescriptor mid_top_bar = bar_keys::count("tie_mid_top_bar", 2);
+inline constexpr KeyDescriptor mid_top_dia = bar_keys::diameter("tie_mid_top_dia", 13);
+inline constexpr KeyDescriptor mid_bot_bar = bar_keys::count("tie_mid_bot_bar", 4);
+inline constexpr KeyDescriptor mid_bot_dia = bar_keys::diameter("tie_mid_bot_dia", 13);
+inline constexpr KeyDescriptor mid_stirrup_dia = bar_keys::diameter("tie_mid_stirrup_dia", 10);
+inline constexpr KeyDescriptor mid_stirrup_space = bar_keys::spacing("tie_mid_stirrup_space", 150);
+
+// Zone by zone, as bar_keys::BY_ZONE.
+inline constexpr std::array<const KeyDescriptor*, 12> BY_ZONE = {
+    &support_top_bar, &support_top_dia, &support_bot_bar, &support_bot_dia, &support_stirrup_dia,
+    &support_stirrup_space, &mid_top_bar, &mid_top_dia, &mid_bot_bar, &mid_bot_dia, &mid_stirrup_dia,
+    &mid_stirrup_space};
+}  // namespace tie_bar_keys
+
 // The workspace payload beside the header.
 namespace beam_payload_keys {
 inline constexpr KeyDescriptor segments{.key = "segments", .type = KeyType::map};

@@ -410,6 +410,18 @@ SupportNodeRow SupportNodeRow::from_json(const Json& row) {
   return out;
 }
 
+std::string _bar_default_name(const KeyDescriptor& bar) {
+  constexpr std::string_view prefix = "beam_";
+  return std::string(bar.key.starts_with(prefix) ? bar.key.substr(prefix.size()) : bar.key);
+}
+
+Json _beam_bar_defaults() {
+  Json bars = Json::object();
+  for (const KeyDescriptor* bar : bar_keys::BY_ZONE)
+    bars[_bar_default_name(*bar)] = static_cast<long long>(bar->number_default);
+  return bars;
+}
+
 Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& context,
                                 const BeamMarkDefaults& defaults) {
   Json out = _normalize_mark_props(record, context);
@@ -420,18 +432,18 @@ Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& cont
   out[support_type.key] = _normalize_support_type_value(type ? *type : Json(), support_type.text_default);
   const std::optional<double> slab = _read_real(_member(record, beam_header_keys::beam_slab_thick_m.key));
   out[beam_header_keys::beam_slab_thick_m.key] = std::max(0.0, slab && *slab != 0.0 ? *slab : defaults.slab_thick_m);
-  for (auto it = defaults.bars.begin(); it != defaults.bars.end(); ++it) {
-    const std::string& name = it.key();
-    const std::string key = "beam_" + name;
-    const long long fallback = static_cast<long long>(std::trunc(_safe_float(&it.value(), 0.0)));
-    const std::optional<double> value = _read_real(_member(record, key));
+  for (const KeyDescriptor* bar : bar_keys::BY_ZONE) {
+    const std::string name = _bar_default_name(*bar);
+    const Json* given = _member(defaults.bars, name);
+    const long long fallback = static_cast<long long>(std::trunc(given ? _safe_float(given, 0.0) : bar->number_default));
+    const std::optional<double> value = _read_real(_member(record, bar->key));
     const bool is_count = name.ends_with("_bar");
     long long whole = fallback;
     // A count of 0 is the user's answer; a zero size or spacing means "not given".
     if (value && (is_count || *value != 0.0)) whole = static_cast<long long>(std::trunc(*value));
     if (is_count) whole = std::max(0LL, whole);
     if (name.ends_with("_space")) whole = std::max(50LL, whole);
-    out[key] = whole;
+    out[bar->key] = whole;
   }
   return out;
 }

@@ -23,9 +23,6 @@ namespace {
 namespace bs = kalvoro::beam_sketch;
 namespace header_keys = bs::beam_header_keys;
 
-// The mark record's bar keys are the defaults' names behind this.
-constexpr std::string_view kBeamPrefix = "beam_";
-
 // The bar arguments settled: counts at least 0, diameters 16 (bars) and 10 (stirrups) when
 // 0, spacings 100 (support) and 150 (mid-span) when 0 and at least 50.
 BarZoneArguments settled_bars(const BarZoneArguments& given) {
@@ -51,12 +48,12 @@ BarZoneArguments settled_bars(const BarZoneArguments& given) {
           spacing(given.mid_stirrup_space, bars::mid_stirrup_space)};
 }
 
-// The bars as the twelve mark defaults under their names without "beam_".
+// The bars as the twelve mark defaults under their default names.
 Json bar_defaults(const BarZoneArguments& bars) {
   Json defaults = Json::object();
   const std::array<long long, 12> values = bars.values();
   for (size_t i = 0; i < values.size(); ++i)
-    defaults[std::string(bs::bar_keys::BY_ZONE[i]->key.substr(kBeamPrefix.size()))] = values[i];
+    defaults[bs::_bar_default_name(*bs::bar_keys::BY_ZONE[i])] = values[i];
   return defaults;
 }
 
@@ -249,9 +246,9 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
   _remember_support_form_props();
   // The details just shown become the fallbacks of marks without their own; a 0 keeps the old.
   if (const double slab = props[header_keys::beam_slab_thick_m.key].get<double>(); slab != 0.0) _beam_slab_thick_m = slab;
-  for (auto it = _beam_defaults.begin(); it != _beam_defaults.end(); ++it) {
-    const Json& value = props[std::string(kBeamPrefix) + it.key()];
-    if (value.is_number() && value != 0) it.value() = value;
+  for (const KeyDescriptor* bar : bs::bar_keys::BY_ZONE) {
+    const Json& value = props[bar->key];
+    if (value.is_number() && value != 0) _beam_defaults[bs::_bar_default_name(*bar)] = value;
   }
 }
 

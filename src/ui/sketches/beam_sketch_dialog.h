@@ -56,7 +56,7 @@ struct BeamSketchOptions {
   QString beam_concrete = "K250";
   long long beam_qty = 1;
   double beam_slab_thick_m = 0.12;
-  BarZoneArguments beam_bars{4, 16, 2, 16, 10, 100, 2, 16, 4, 16, 10, 150};
+  BarZoneArguments beam_bars = bar_zone_defaults(beam_sketch::bar_keys::BY_ZONE);
   // SupportNodeRow maps as stored: a row keeps keys the workspace does not handle.
   Json support_nodes = Json::array();
   // Mark -> BeamMarkProps as stored: a free map, normalised as it comes in.

@@ -48,10 +48,14 @@ MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
 
 long long mm_of(double value_m) { return static_cast<long long>(round_half_even(value_m * 1000.0, 0)); }
 
-constexpr const char* kCountKeys[] = {"tie_support_top_bar", "tie_support_bot_bar", "tie_support_stirrup_space",
-                                      "tie_mid_top_bar",     "tie_mid_bot_bar",     "tie_mid_stirrup_space"};
-constexpr const char* kDiaKeys[] = {"tie_support_top_dia", "tie_support_bot_dia", "tie_support_stirrup_dia",
-                                    "tie_mid_top_dia",     "tie_mid_bot_dia",     "tie_mid_stirrup_dia"};
+namespace tie_bars = bs::tie_bar_keys;
+// The bars shown in number boxes (counts and spacings) and in diameter combos.
+constexpr const KeyDescriptor* kCountKeys[] = {&tie_bars::support_top_bar, &tie_bars::support_bot_bar,
+                                               &tie_bars::support_stirrup_space, &tie_bars::mid_top_bar,
+                                               &tie_bars::mid_bot_bar, &tie_bars::mid_stirrup_space};
+constexpr const KeyDescriptor* kDiaKeys[] = {&tie_bars::support_top_dia, &tie_bars::support_bot_dia,
+                                             &tie_bars::support_stirrup_dia, &tie_bars::mid_top_dia,
+                                             &tie_bars::mid_bot_dia, &tie_bars::mid_stirrup_dia};
 
 }  // namespace
 
@@ -250,11 +254,13 @@ Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
                                                 : fallback(header_keys::tie_form_type.key);
   record[header_keys::tie_b0_type.key] = tie_b0_type_input ? Json(tie_b0_type_input->currentData().toString().toStdString())
                                             : fallback(header_keys::tie_b0_type.key);
-  for (const char* key : kCountKeys) {
+  for (const KeyDescriptor* bar : kCountKeys) {
+    const std::string key(bar->key);
     const auto found = tie_count_inputs.find(key);
     record[key] = found != tie_count_inputs.end() && found->second ? Json(found->second->value()) : fallback(key);
   }
-  for (const char* key : kDiaKeys) {
+  for (const KeyDescriptor* bar : kDiaKeys) {
+    const std::string key(bar->key);
     const auto found = tie_dia_inputs.find(key);
     record[key] =
         found != tie_dia_inputs.end() && found->second ? Json(found->second->currentData().toInt()) : fallback(key);

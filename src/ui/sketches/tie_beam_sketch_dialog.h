@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/tie_beam_marks.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
@@ -56,12 +57,19 @@ struct BarZoneArguments {
   std::array<long long, 12> values() const;
 };
 
+// The defaults of a table of twelve bar keys in the order of BarZoneArguments.
+constexpr BarZoneArguments bar_zone_defaults(const std::array<const KeyDescriptor*, 12>& keys) {
+  auto value = [&keys](std::size_t i) { return static_cast<long long>(keys[i]->number_default); };
+  return {value(0), value(1), value(2), value(3), value(4),  value(5),
+          value(6), value(7), value(8), value(9), value(10), value(11)};
+}
+
 // The B0 and bar-zone fallbacks of the layer's marks (the tie-beam workspace's arguments).
 struct TieDetailArguments {
   double tie_b0_thick_m = 0.05;
   QString tie_form_type = "batako";
   QString tie_b0_type = "screed_b0";
-  BarZoneArguments tie_bars{4, 13, 4, 13, 10, 100, 2, 13, 4, 13, 10, 150};
+  BarZoneArguments tie_bars = bar_zone_defaults(beam_sketch::tie_bar_keys::BY_ZONE);
 
   // The fifteen keys as the mark rules read them (tie_bar_zone_keys for the bars).
   Json to_json() const;

@@ -127,18 +127,20 @@ void TieBeamSketchDialog::_build_detail_groups() {
   tie_support_group = beam_support_group;
   tie_mid_group = beam_mid_group;
   // The mark layer reads and writes the tie keys through these: the zone widgets shown.
-  tie_count_inputs = {{"tie_support_top_bar", beam_support_top_bar_input},
-                      {"tie_support_bot_bar", beam_support_bot_bar_input},
-                      {"tie_support_stirrup_space", beam_support_stirrup_space_input},
-                      {"tie_mid_top_bar", beam_mid_top_bar_input},
-                      {"tie_mid_bot_bar", beam_mid_bot_bar_input},
-                      {"tie_mid_stirrup_space", beam_mid_stirrup_space_input}};
-  tie_dia_inputs = {{"tie_support_top_dia", beam_support_top_dia_input},
-                    {"tie_support_bot_dia", beam_support_bot_dia_input},
-                    {"tie_support_stirrup_dia", beam_support_stirrup_dia_input},
-                    {"tie_mid_top_dia", beam_mid_top_dia_input},
-                    {"tie_mid_bot_dia", beam_mid_bot_dia_input},
-                    {"tie_mid_stirrup_dia", beam_mid_stirrup_dia_input}};
+  namespace tie_bars = bs::tie_bar_keys;
+  auto key = [](const KeyDescriptor& bar) { return std::string(bar.key); };
+  tie_count_inputs = {{key(tie_bars::support_top_bar), beam_support_top_bar_input},
+                      {key(tie_bars::support_bot_bar), beam_support_bot_bar_input},
+                      {key(tie_bars::support_stirrup_space), beam_support_stirrup_space_input},
+                      {key(tie_bars::mid_top_bar), beam_mid_top_bar_input},
+                      {key(tie_bars::mid_bot_bar), beam_mid_bot_bar_input},
+                      {key(tie_bars::mid_stirrup_space), beam_mid_stirrup_space_input}};
+  tie_dia_inputs = {{key(tie_bars::support_top_dia), beam_support_top_dia_input},
+                    {key(tie_bars::support_bot_dia), beam_support_bot_dia_input},
+                    {key(tie_bars::support_stirrup_dia), beam_support_stirrup_dia_input},
+                    {key(tie_bars::mid_top_dia), beam_mid_top_dia_input},
+                    {key(tie_bars::mid_bot_dia), beam_mid_bot_dia_input},
+                    {key(tie_bars::mid_stirrup_dia), beam_mid_stirrup_dia_input}};
 
   tie_b0_group = new QGroupBox("B0 / Formwork");
   auto* grid = new QGridLayout(tie_b0_group);
