@@ -66,10 +66,8 @@ inline constexpr KeyDescriptor beam_height_m{
 inline constexpr KeyDescriptor beam_qty{.key = "beam_qty", .type = KeyType::whole, .number_default = 1, .range = {1}};
 inline constexpr KeyDescriptor beam_slab_thick_m{.key = "beam_slab_thick_m", .unit = "m", .range = {0}};
 // A mark's support type; older records name it support_type.
-inline constexpr KeyDescriptor beam_support_type{.key = "beam_support_type",
-                                                 .type = KeyType::text,
-                                                 .text_default = "column",
-                                                 .older_names = {"support_type"}};
+inline constexpr KeyDescriptor beam_support_type{
+    .key = "beam_support_type", .type = KeyType::text, .text_default = "column", .older_names = {"support_type"}};
 // The tie-beam workspace's B0 and formwork.
 inline constexpr KeyDescriptor tie_b0_thick_m{.key = "tie_b0_thick_m", .unit = "m", .range = {0}};
 inline constexpr KeyDescriptor tie_form_type{.key = "tie_form_type", .type = KeyType::text, .text_default = "batako"};
@@ -103,14 +101,14 @@ inline constexpr KeyDescriptor mid_stirrup_space = spacing("beam_mid_stirrup_spa
 // Zone by zone (top bar, top dia, bottom bar, bottom dia, stirrup dia, spacing), as a mark's
 // record holds them.
 inline constexpr std::array<const KeyDescriptor*, 12> BY_ZONE = {
-    &support_top_bar, &support_top_dia, &support_bot_bar, &support_bot_dia, &support_stirrup_dia,
-    &support_stirrup_space, &mid_top_bar, &mid_top_dia, &mid_bot_bar, &mid_bot_dia, &mid_stirrup_dia,
-    &mid_stirrup_space};
+    &support_top_bar,     &support_top_dia,       &support_bot_bar, &support_bot_dia,
+    &support_stirrup_dia, &support_stirrup_space, &mid_top_bar,     &mid_top_dia,
+    &mid_bot_bar,         &mid_bot_dia,           &mid_stirrup_dia, &mid_stirrup_space};
 // As the payload holds them: the counts, the bar diameters, the stirrup diameters, the spacings.
 inline constexpr std::array<const KeyDescriptor*, 12> IN_PAYLOAD_ORDER = {
-    &support_top_bar, &support_bot_bar, &mid_top_bar, &mid_bot_bar, &support_top_dia, &support_bot_dia,
-    &mid_top_dia, &mid_bot_dia, &support_stirrup_dia, &mid_stirrup_dia, &support_stirrup_space,
-    &mid_stirrup_space};
+    &support_top_bar,     &support_bot_bar, &mid_top_bar,           &mid_bot_bar,
+    &support_top_dia,     &support_bot_dia, &mid_top_dia,           &mid_bot_dia,
+    &support_stirrup_dia, &mid_stirrup_dia, &support_stirrup_space, &mid_stirrup_space};
 }  // namespace bar_keys
 
 // The twelve bar values of a tie-beam mark, by the same rules; the defaults are the tie-beam
@@ -131,9 +129,9 @@ inline constexpr KeyDescriptor mid_stirrup_space = bar_keys::spacing("tie_mid_st
 
 // Zone by zone, as bar_keys::BY_ZONE.
 inline constexpr std::array<const KeyDescriptor*, 12> BY_ZONE = {
-    &support_top_bar, &support_top_dia, &support_bot_bar, &support_bot_dia, &support_stirrup_dia,
-    &support_stirrup_space, &mid_top_bar, &mid_top_dia, &mid_bot_bar, &mid_bot_dia, &mid_stirrup_dia,
-    &mid_stirrup_space};
+    &support_top_bar,     &support_top_dia,       &support_bot_bar, &support_bot_dia,
+    &support_stirrup_dia, &support_stirrup_space, &mid_top_bar,     &mid_top_dia,
+    &mid_bot_bar,         &mid_bot_dia,           &mid_stirrup_dia, &mid_stirrup_space};
 }  // namespace tie_bar_keys
 
 // The workspace payload beside the header.
@@ -153,8 +151,8 @@ inline constexpr KeyDescriptor active_main_columns{.key = "active_main_columns",
 inline constexpr KeyDescriptor main_column_defaults{.key = "main_column_defaults", .type = KeyType::map};
 // The rows and records the tie-beam payload takes over from the beam payload, in order.
 inline constexpr std::array<const KeyDescriptor*, 7> CARRIED_TO_TIE_BEAM = {
-    &segments, &support_nodes, &active_segments, &committed_marks, &mark_props_map, &selected_segment_index,
-    &selected_node_key};
+    &segments,       &support_nodes,          &active_segments,  &committed_marks,
+    &mark_props_map, &selected_segment_index, &selected_node_key};
 }  // namespace beam_payload_keys
 
 // The summary of the current mark's chain: the header under camelCase names, then the chain.

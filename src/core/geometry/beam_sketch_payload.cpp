@@ -102,7 +102,8 @@ Json _beam_sketch_summary(const Json& header, const Json& rows, const std::vecto
   for (const int index : indexes) {
     if (!rows.is_array() || index < 0 || index >= static_cast<int>(rows.size())) continue;
     const Json& row = rows[static_cast<size_t>(index)];
-    for (const auto& [x_key, y_key] : {std::pair{seg::start_x.key, seg::start_y.key}, std::pair{seg::end_x.key, seg::end_y.key}})
+    for (const auto& [x_key, y_key] :
+         {std::pair{seg::start_x.key, seg::start_y.key}, std::pair{seg::end_x.key, seg::end_y.key}})
       for (const std::string& key : _node_key_candidates(_safe_float(_member(row, x_key)), _safe_float(_member(row, y_key))))
         if (const auto found = support_props.find(key); found != support_props.end() && !supports.contains(key))
           supports[key] = _support_node_row(key, found->second);
@@ -169,8 +170,9 @@ Json _tie_beam_sketch_payload(const Json& beam_payload, const Json& props, const
   const Json source = beam_payload.is_object() ? beam_payload : Json::object();
   auto value = [&source](const KeyDescriptor& key) { return source.contains(key.key) ? source[key.key] : Json(); };
   Json payload = Json::object();
-  for (const KeyDescriptor* key : {&header_keys::beam_mark, &header_keys::beam_floor, &header_keys::beam_grid,
-                                   &header_keys::beam_concrete, &header_keys::beam_width_m, &header_keys::beam_height_m})
+  for (const KeyDescriptor* key :
+       {&header_keys::beam_mark, &header_keys::beam_floor, &header_keys::beam_grid, &header_keys::beam_concrete,
+        &header_keys::beam_width_m, &header_keys::beam_height_m})
     payload[key->key] = value(*key);
   payload[header_keys::beam_qty.key] = std::max(1LL, whole_of(source, header_keys::beam_qty.key, 1));
   payload[header_keys::tie_b0_thick_m.key] =

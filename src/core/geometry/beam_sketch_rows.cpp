@@ -111,8 +111,9 @@ void write_host(Json& target, const Json& source) {
   namespace keys = support_node_keys;
   target[keys::host_segment_index.key] = read_whole(_member(source, keys::host_segment_index.key))
                                              .value_or(static_cast<long long>(keys::host_segment_index.number_default));
-  target[keys::host_ratio.key] = std::clamp(_safe_float(_member(source, keys::host_ratio.key), keys::host_ratio.number_default),
-                                            keys::host_ratio.range.min, keys::host_ratio.range.max);
+  target[keys::host_ratio.key] =
+      std::clamp(_safe_float(_member(source, keys::host_ratio.key), keys::host_ratio.number_default),
+                 keys::host_ratio.range.min, keys::host_ratio.range.max);
 }
 
 }  // namespace
@@ -435,7 +436,8 @@ Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& cont
   for (const KeyDescriptor* bar : bar_keys::BY_ZONE) {
     const std::string name = _bar_default_name(*bar);
     const Json* given = _member(defaults.bars, name);
-    const long long fallback = static_cast<long long>(std::trunc(given ? _safe_float(given, 0.0) : bar->number_default));
+    const long long fallback =
+        static_cast<long long>(std::trunc(given ? _safe_float(given, 0.0) : bar->number_default));
     const std::optional<double> value = _read_real(_member(record, bar->key));
     const bool is_count = name.ends_with("_bar");
     long long whole = fallback;

@@ -31,12 +31,12 @@ constexpr BarKey bar(const KeyDescriptor& descriptor, KeyKind kind) {
 // In the order of tie_bar_zone_keys().
 namespace tie_keys = tie_bar_keys;
 const BarKey kBarKeys[] = {
-    bar(tie_keys::support_top_bar, KeyKind::Count),      bar(tie_keys::support_top_dia, KeyKind::Dia),
-    bar(tie_keys::support_bot_bar, KeyKind::Count),      bar(tie_keys::support_bot_dia, KeyKind::Dia),
-    bar(tie_keys::support_stirrup_dia, KeyKind::Dia),    bar(tie_keys::support_stirrup_space, KeyKind::Spacing),
-    bar(tie_keys::mid_top_bar, KeyKind::Count),          bar(tie_keys::mid_top_dia, KeyKind::Dia),
-    bar(tie_keys::mid_bot_bar, KeyKind::Count),          bar(tie_keys::mid_bot_dia, KeyKind::Dia),
-    bar(tie_keys::mid_stirrup_dia, KeyKind::Dia),        bar(tie_keys::mid_stirrup_space, KeyKind::Spacing),
+    bar(tie_keys::support_top_bar, KeyKind::Count),   bar(tie_keys::support_top_dia, KeyKind::Dia),
+    bar(tie_keys::support_bot_bar, KeyKind::Count),   bar(tie_keys::support_bot_dia, KeyKind::Dia),
+    bar(tie_keys::support_stirrup_dia, KeyKind::Dia), bar(tie_keys::support_stirrup_space, KeyKind::Spacing),
+    bar(tie_keys::mid_top_bar, KeyKind::Count),       bar(tie_keys::mid_top_dia, KeyKind::Dia),
+    bar(tie_keys::mid_bot_bar, KeyKind::Count),       bar(tie_keys::mid_bot_dia, KeyKind::Dia),
+    bar(tie_keys::mid_stirrup_dia, KeyKind::Dia),     bar(tie_keys::mid_stirrup_space, KeyKind::Spacing),
 };
 
 constexpr long long kMinimumSpacingMm = 50;

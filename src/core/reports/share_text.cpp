@@ -28,14 +28,15 @@ using export_utils::_safe_float;
 using export_utils::_safe_text;
 
 // The payload keys of the working floor, each list in the order its kind is looked for.
-constexpr std::string_view B0_TYPE_KEYS[] = {engine::tie_beam_keys::b0_type.key,
-                                             engine::retaining_wall_keys::b0_type.key,
-                                             engine::footing_keys::b0_type.key};
+constexpr std::string_view B0_TYPE_KEYS[] = {
+    engine::tie_beam_keys::b0_type.key, engine::retaining_wall_keys::b0_type.key, engine::footing_keys::b0_type.key};
 constexpr std::string_view ON_GROUND_KEYS[] = {engine::slab_keys::on_ground.key, engine::beam_keys::on_ground.key};
-constexpr std::string_view B0_THICKNESS_KEYS[] = {
-    engine::retaining_wall_keys::heel_b0_thick.key, engine::retaining_wall_keys::b0_thick.key,
-    engine::tie_beam_keys::b0_thick.key,            engine::footing_keys::b0_thick.key,
-    engine::slab_keys::b0_thick.key,                engine::beam_keys::b0_thick.key};
+constexpr std::string_view B0_THICKNESS_KEYS[] = {engine::retaining_wall_keys::heel_b0_thick.key,
+                                                  engine::retaining_wall_keys::b0_thick.key,
+                                                  engine::tie_beam_keys::b0_thick.key,
+                                                  engine::footing_keys::b0_thick.key,
+                                                  engine::slab_keys::b0_thick.key,
+                                                  engine::beam_keys::b0_thick.key};
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

@@ -26,7 +26,9 @@ namespace node_keys = bs::support_node_keys;
 
 double row_real(const Json& row, std::string_view key) { return seg::_row_float(row, key, 0.0); }
 
-QPointF row_point(const Json& row, std::string_view x, std::string_view y) { return {row_real(row, x), row_real(row, y)}; }
+QPointF row_point(const Json& row, std::string_view x, std::string_view y) {
+  return {row_real(row, x), row_real(row, y)};
+}
 
 QPointF unit(const QPointF& vector) {
   const double length = std::max(0.0001, std::hypot(vector.x(), vector.y()));
@@ -201,7 +203,8 @@ BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QStri
   const auto found = _node_support_props_map.find(key);
   const Json given = found != _node_support_props_map.end() ? found->second : Json::object();
   const Json props = bs::_normalize_support_props_value(given, &bs::default_support_node_props());
-  const std::string type = bs::_normalize_support_type_value(props.value(node_keys::support_type.key, Json("column")), "column");
+  const std::string type =
+      bs::_normalize_support_type_value(props.value(node_keys::support_type.key, Json("column")), "column");
   const double minimum = std::max(8.0, 2.0 * r);
   if (type == "column") {
     const auto [width_mm, depth_mm] = bs::_support_dimensions_mm_value(props, &bs::default_support_node_props());
@@ -222,7 +225,8 @@ BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QStri
     return {"column", w, h, axis_y ? "y" : "x"};
   }
   if (type == "column_round") {
-    const double diameter = std::max(100.0, seg::_safe_float(seg::_row_value(props, node_keys::diameter_mm.key), 300.0));
+    const double diameter =
+        std::max(100.0, seg::_safe_float(seg::_row_value(props, node_keys::diameter_mm.key), 300.0));
     const double size = std::max(8.0, _column_screen_size(Json{{"width_mm", diameter}}, diameter, diameter).first);
     return {"column_round", size, size, "x"};
   }

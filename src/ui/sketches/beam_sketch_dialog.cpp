@@ -31,7 +31,8 @@ BarZoneArguments settled_bars(const BarZoneArguments& given) {
     return value == 0 ? static_cast<long long>(key.number_default) : value;
   };
   auto spacing = [](long long value, const KeyDescriptor& key) {
-    return std::max(static_cast<long long>(key.range.min), value == 0 ? static_cast<long long>(key.number_default) : value);
+    return std::max(static_cast<long long>(key.range.min),
+                    value == 0 ? static_cast<long long>(key.number_default) : value);
   };
   namespace bars = bs::bar_keys;
   return {count(given.support_top_bar),
@@ -52,8 +53,7 @@ BarZoneArguments settled_bars(const BarZoneArguments& given) {
 Json bar_defaults(const BarZoneArguments& bars) {
   Json defaults = Json::object();
   const std::array<long long, 12> values = bars.values();
-  for (size_t i = 0; i < values.size(); ++i)
-    defaults[bs::_bar_default_name(*bs::bar_keys::BY_ZONE[i])] = values[i];
+  for (size_t i = 0; i < values.size(); ++i) defaults[bs::_bar_default_name(*bs::bar_keys::BY_ZONE[i])] = values[i];
   return defaults;
 }
 
@@ -226,7 +226,8 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
       if (box) blockers.push_back(std::make_unique<QSignalBlocker>(box));
     for (const auto& [key, combo] : _beam_dia_boxes())
       if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
-    if (beam_slab_thick_input) beam_slab_thick_input->setValue(props[header_keys::beam_slab_thick_m.key].get<double>() * 1000.0);
+    if (beam_slab_thick_input)
+      beam_slab_thick_input->setValue(props[header_keys::beam_slab_thick_m.key].get<double>() * 1000.0);
     if (beam_support_type_input)
       if (const int index = beam_support_type_input->findData(
               QString::fromStdString(props[header_keys::beam_support_type.key].get<std::string>()));
@@ -245,7 +246,8 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
   _sync_support_node_field_visibility();
   _remember_support_form_props();
   // The details just shown become the fallbacks of marks without their own; a 0 keeps the old.
-  if (const double slab = props[header_keys::beam_slab_thick_m.key].get<double>(); slab != 0.0) _beam_slab_thick_m = slab;
+  if (const double slab = props[header_keys::beam_slab_thick_m.key].get<double>(); slab != 0.0)
+    _beam_slab_thick_m = slab;
   for (const KeyDescriptor* bar : bs::bar_keys::BY_ZONE) {
     const Json& value = props[bar->key];
     if (value.is_number() && value != 0) _beam_defaults[bs::_bar_default_name(*bar)] = value;

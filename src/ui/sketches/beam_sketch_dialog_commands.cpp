@@ -118,7 +118,9 @@ void BeamSketchDialog::_show_segment_context_menu(int index, const QPoint& globa
 
 void BeamSketchDialog::_apply_to_form() {
   const Json payload = get_sketch_payload();
-  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, payload_keys::summary.key), bs::beam_summary_keys::total_length.key), 0.0) <= 0.0) {
+  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, payload_keys::summary.key),
+                                               bs::beam_summary_keys::total_length.key),
+                           0.0) <= 0.0) {
     themed_warning(this, "Sketch Beam", "Sketch beam belum dibuat atau masih kosong.");
     return;
   }

@@ -180,14 +180,20 @@ void BeamSketchDialog::_edit_support_node(const QString& node_key) {
     return std::max(100, static_cast<int>(bs::_safe_float(bs::_member(current, field), fallback)));
   };
   if (*chosen == "Kolom Bulat") {
-    const auto diameter = themed_get_int(this, "Edit Node", "Dia Kolom (mm):", current_mm(node_keys::diameter_mm.key, 300), 100, 1500, 1);
+    const auto diameter =
+        themed_get_int(this, "Edit Node", "Dia Kolom (mm):", current_mm(node_keys::diameter_mm.key, 300), 100, 1500, 1);
     if (!diameter) return;
-    record = Json{{node_keys::support_type.key, "column_round"}, {node_keys::width_mm.key, *diameter}, {node_keys::depth_mm.key, *diameter},
-                  {node_keys::diameter_mm.key, *diameter}, {node_keys::axis.key, "x"}};
+    record = Json{{node_keys::support_type.key, "column_round"},
+                  {node_keys::width_mm.key, *diameter},
+                  {node_keys::depth_mm.key, *diameter},
+                  {node_keys::diameter_mm.key, *diameter},
+                  {node_keys::axis.key, "x"}};
   } else {
-    const auto width = themed_get_int(this, "Edit Node", "Size W (mm):", current_mm(node_keys::width_mm.key, 300), 100, 1500, 1);
+    const auto width =
+        themed_get_int(this, "Edit Node", "Size W (mm):", current_mm(node_keys::width_mm.key, 300), 100, 1500, 1);
     if (!width) return;
-    const auto depth = themed_get_int(this, "Edit Node", "Size D (mm):", current_mm(node_keys::depth_mm.key, 600), 100, 1500, 1);
+    const auto depth =
+        themed_get_int(this, "Edit Node", "Size D (mm):", current_mm(node_keys::depth_mm.key, 600), 100, 1500, 1);
     if (!depth) return;
     const bool axis_y = current.value(node_keys::axis.key, std::string("x")) == "y";
     const auto axis = themed_get_item(this, "Edit Node", "Spin Arah:", {"X", "Y"}, axis_y ? 1 : 0, false);

@@ -237,12 +237,14 @@ void BeamSketchDialog::_build_support_node_group(QLayout* target) {
   beam_support_axis_input->addItem("Y", "y");
   beam_support_axis_input->setFixedSize(_SUPPORT_NUM_WIDTH, _FIELD_HEIGHT);
   const Json& start = _last_support_form_props.is_object() ? _last_support_form_props : _support_default;
-  beam_support_width_input = whole_box(100, 1500, json_int(start, node_keys::width_mm.key, 300), " mm", _SUPPORT_NUM_WIDTH);
-  beam_support_depth_input = whole_box(100, 1500, json_int(start, node_keys::depth_mm.key, 600), " mm", _SUPPORT_NUM_WIDTH);
+  beam_support_width_input =
+      whole_box(100, 1500, json_int(start, node_keys::width_mm.key, 300), " mm", _SUPPORT_NUM_WIDTH);
+  beam_support_depth_input =
+      whole_box(100, 1500, json_int(start, node_keys::depth_mm.key, 600), " mm", _SUPPORT_NUM_WIDTH);
   beam_support_diameter_input =
       whole_box(100, 1500, json_int(start, node_keys::diameter_mm.key, 300), " mm", _SUPPORT_NUM_WIDTH);
-  if (const int index = beam_support_type_input->findData(
-          QString::fromStdString(bs::_normalize_support_type_value(start.value(node_keys::support_type.key, Json("column")))));
+  if (const int index = beam_support_type_input->findData(QString::fromStdString(
+          bs::_normalize_support_type_value(start.value(node_keys::support_type.key, Json("column")))));
       index >= 0)
     beam_support_type_input->setCurrentIndex(index);
   beam_support_axis_input->setCurrentIndex(start.value(node_keys::axis.key, std::string("x")) == "y" ? 1 : 0);
@@ -587,7 +589,8 @@ void BeamSketchDialog::_install_canvas_left_toolbar() {
 void BeamSketchDialog::_sync_support_node_field_visibility() {
   if (!beam_support_type_input) return;
   QString type = beam_support_type_input->currentData().toString();
-  if (type.isEmpty()) type = QString::fromStdString(_support_default.value(node_keys::support_type.key, std::string("column")));
+  if (type.isEmpty())
+    type = QString::fromStdString(_support_default.value(node_keys::support_type.key, std::string("column")));
   const bool column = type == "column";
   const bool round = type == "column_round";
   if (beam_support_type_card) beam_support_type_card->setVisible(true);
@@ -604,10 +607,13 @@ Json BeamSketchDialog::_current_support_form_props(const std::optional<QString>&
   const bool round = bs::_support_uses_round_diameter(type);
   Json props = Json::object();
   props[node_keys::support_type.key] = type;
-  props[node_keys::width_mm.key] = round ? diameter : (beam_support_width_input ? beam_support_width_input->value() : 300);
-  props[node_keys::depth_mm.key] = round ? diameter : (beam_support_depth_input ? beam_support_depth_input->value() : 600);
+  props[node_keys::width_mm.key] =
+      round ? diameter : (beam_support_width_input ? beam_support_width_input->value() : 300);
+  props[node_keys::depth_mm.key] =
+      round ? diameter : (beam_support_depth_input ? beam_support_depth_input->value() : 600);
   props[node_keys::diameter_mm.key] = diameter;
-  props[node_keys::axis.key] = beam_support_axis_input && beam_support_axis_input->currentData().toString() == "y" ? "y" : "x";
+  props[node_keys::axis.key] =
+      beam_support_axis_input && beam_support_axis_input->currentData().toString() == "y" ? "y" : "x";
   return props;
 }
 

@@ -50,19 +50,19 @@ long long mm_of(double value_m) { return static_cast<long long>(round_half_even(
 
 namespace tie_bars = bs::tie_bar_keys;
 // The bars shown in number boxes (counts and spacings) and in diameter combos.
-constexpr const KeyDescriptor* kCountKeys[] = {&tie_bars::support_top_bar, &tie_bars::support_bot_bar,
+constexpr const KeyDescriptor* kCountKeys[] = {&tie_bars::support_top_bar,       &tie_bars::support_bot_bar,
                                                &tie_bars::support_stirrup_space, &tie_bars::mid_top_bar,
-                                               &tie_bars::mid_bot_bar, &tie_bars::mid_stirrup_space};
-constexpr const KeyDescriptor* kDiaKeys[] = {&tie_bars::support_top_dia, &tie_bars::support_bot_dia,
+                                               &tie_bars::mid_bot_bar,           &tie_bars::mid_stirrup_space};
+constexpr const KeyDescriptor* kDiaKeys[] = {&tie_bars::support_top_dia,     &tie_bars::support_bot_dia,
                                              &tie_bars::support_stirrup_dia, &tie_bars::mid_top_dia,
-                                             &tie_bars::mid_bot_dia, &tie_bars::mid_stirrup_dia};
+                                             &tie_bars::mid_bot_dia,         &tie_bars::mid_stirrup_dia};
 
 }  // namespace
 
 std::array<long long, 12> BarZoneArguments::values() const {
-  return {support_top_bar, support_top_dia, support_bot_bar, support_bot_dia, support_stirrup_dia,
-          support_stirrup_space, mid_top_bar, mid_top_dia, mid_bot_bar, mid_bot_dia, mid_stirrup_dia,
-          mid_stirrup_space};
+  return {support_top_bar,     support_top_dia,       support_bot_bar, support_bot_dia,
+          support_stirrup_dia, support_stirrup_space, mid_top_bar,     mid_top_dia,
+          mid_bot_bar,         mid_bot_dia,           mid_stirrup_dia, mid_stirrup_space};
 }
 
 Json TieDetailArguments::to_json() const {
@@ -241,19 +241,23 @@ Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
     return _detail_defaults[key];
   };
   Json record = Json::object();
-  record[header_keys::beam_floor.key] = (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
+  record[header_keys::beam_floor.key] =
+      (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
   record[header_keys::beam_grid.key] = (tie_grid_input ? tie_grid_input->text().trimmed() : _beam_grid).toStdString();
   const QString grade = tie_concrete_input ? tie_concrete_input->currentData().toString() : _beam_concrete;
   record[header_keys::beam_concrete.key] = (grade.isEmpty() ? QStringLiteral("K250") : grade).toStdString();
   record[header_keys::beam_width_m.key] = tie_width_input ? tie_width_input->value() / 1000.0 : _wall_thickness_m;
-  record[header_keys::beam_height_m.key] = tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
+  record[header_keys::beam_height_m.key] =
+      tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
   record[header_keys::beam_qty.key] = tie_qty_input ? static_cast<long long>(tie_qty_input->value()) : _beam_qty;
   record[header_keys::tie_b0_thick_m.key] =
       tie_b0_thick_input ? Json(tie_b0_thick_input->value() / 1000.0) : fallback(header_keys::tie_b0_thick_m.key);
-  record[header_keys::tie_form_type.key] = tie_form_type_input ? Json(tie_form_type_input->currentData().toString().toStdString())
-                                                : fallback(header_keys::tie_form_type.key);
-  record[header_keys::tie_b0_type.key] = tie_b0_type_input ? Json(tie_b0_type_input->currentData().toString().toStdString())
-                                            : fallback(header_keys::tie_b0_type.key);
+  record[header_keys::tie_form_type.key] = tie_form_type_input
+                                               ? Json(tie_form_type_input->currentData().toString().toStdString())
+                                               : fallback(header_keys::tie_form_type.key);
+  record[header_keys::tie_b0_type.key] = tie_b0_type_input
+                                             ? Json(tie_b0_type_input->currentData().toString().toStdString())
+                                             : fallback(header_keys::tie_b0_type.key);
   for (const KeyDescriptor* bar : kCountKeys) {
     const std::string key(bar->key);
     const auto found = tie_count_inputs.find(key);
@@ -292,14 +296,18 @@ void LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) 
     for (auto& [key, combo] : tie_dia_inputs)
       if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
 
-    if (tie_floor_input) tie_floor_input->setText(QString::fromStdString(props[header_keys::beam_floor.key].get<std::string>()));
-    if (tie_grid_input) tie_grid_input->setText(QString::fromStdString(props[header_keys::beam_grid.key].get<std::string>()));
+    if (tie_floor_input)
+      tie_floor_input->setText(QString::fromStdString(props[header_keys::beam_floor.key].get<std::string>()));
+    if (tie_grid_input)
+      tie_grid_input->setText(QString::fromStdString(props[header_keys::beam_grid.key].get<std::string>()));
     // A stored grade the list lacks stays as an extra entry: a mark entered as K450 comes back K450.
-    _select_or_keep(tie_concrete_input, QString::fromStdString(props[header_keys::beam_concrete.key].get<std::string>()));
+    _select_or_keep(tie_concrete_input,
+                    QString::fromStdString(props[header_keys::beam_concrete.key].get<std::string>()));
     if (tie_width_input) tie_width_input->setValue(props[header_keys::beam_width_m.key].get<double>() * 1000.0);
     if (tie_height_input) tie_height_input->setValue(props[header_keys::beam_height_m.key].get<double>() * 1000.0);
     if (tie_b0_thick_input) tie_b0_thick_input->setValue(props[header_keys::tie_b0_thick_m.key].get<double>() * 1000.0);
-    if (tie_qty_input) tie_qty_input->setValue(static_cast<int>(std::max(1LL, props[header_keys::beam_qty.key].get<long long>())));
+    if (tie_qty_input)
+      tie_qty_input->setValue(static_cast<int>(std::max(1LL, props[header_keys::beam_qty.key].get<long long>())));
     select_value(tie_form_type_input, QString::fromStdString(props[header_keys::tie_form_type.key].get<std::string>()));
     select_value(tie_b0_type_input, QString::fromStdString(props[header_keys::tie_b0_type.key].get<std::string>()));
     for (auto& [key, box] : tie_count_inputs)
@@ -427,7 +435,9 @@ Json LegacyTieBeamSketchDialog::get_sketch_payload() const {
   const Json props = _collect_mark_props_from_widgets();
   const std::vector<int> indexes = _segment_indexes_for_mark(mark);
   double total = 0.0;
-  for (const int index : indexes) total += std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], rows::segment_keys::length_m.key));
+  for (const int index : indexes)
+    total +=
+        std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], rows::segment_keys::length_m.key));
   Json payload = props;
   payload[header_keys::beam_mark.key] = mark.toStdString();
   payload[payload_keys::segments.key] = segment::_copy_rows(_segments);

@@ -375,7 +375,8 @@ TEST(BeamFormWorkspace, TheFieldsReachTheWorkspaceAndABeamDrawnThereIsStoredAsEv
   window->beam_support_width_input->setValue(350);
   window->beam_support_apply_btn->click();
   BeamSketchCanvas* canvas = window->beam_canvas();
-  test::SketchCanvasDriver driver(*canvas, [canvas](const QPointF& w) { return canvas->_screen_point_of_last_paint(w); });
+  test::SketchCanvasDriver driver(*canvas,
+                                  [canvas](const QPointF& w) { return canvas->_screen_point_of_last_paint(w); });
   for (const QPointF node : {QPointF(0, 0), QPointF(4, 0), QPointF(7, 0)}) {
     driver.paint();
     driver.click(node);
@@ -391,7 +392,8 @@ TEST(BeamFormWorkspace, TheFieldsReachTheWorkspaceAndABeamDrawnThereIsStoredAsEv
 
   QSignalSpy emitted(form.get(), &BaseForm::item_added);
   window->save_top_btn->click();
-  ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty()) << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty())
+      << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
   ASSERT_EQ(emitted.count(), 1);
   // The stored item, key order included, as the form has always stored it.
   const Json payload = emitted[0][0].value<Json>();
