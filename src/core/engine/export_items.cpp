@@ -10,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/engine/beam_payload.h"
 #include "core/engine/beam_spans.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/beam_sketch_rows.h"
 
 namespace kalvoro::export_utils {
@@ -394,7 +395,7 @@ std::vector<SegmentDefinition> _segment_defs_for_export(const CalculationResult&
   std::string base_mark = _safe_text(find_key(item.source_data, keys->mark), "");
   if (base_mark.empty()) {
     const Json* summary = find_key(item.source_data, keys->summary);
-    if (summary) base_mark = _safe_text(find_key(*summary, "beamMark"), "");
+    if (summary) base_mark = _safe_text(find_key(*summary, beam_sketch::beam_summary_keys::beam_mark.key), "");
   }
   if (base_mark.empty()) base_mark = trim(item.mark);
   if (base_mark.empty()) base_mark = trim(item.code);

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/beam_sketch_keys.h"
+#include "core/geometry/sketch_rows.h"
+
 namespace kalvoro::beam_sketch {
 
 namespace {
+
+namespace header_keys = beam_header_keys;
+namespace payload_keys = beam_payload_keys;
+namespace summary_keys = beam_summary_keys;
+namespace seg = geometry::rows::segment_keys;
 
 long long whole_of(const Json& record, std::string_view key, long long fallback) {
   const std::optional<double> value = _read_real(_member(record, key));
@@ -27,31 +35,36 @@ long long positive_or(const Json& record, std::string_view key, long long fallba
 }  // namespace
 
 const std::vector<std::string>& beam_bar_keys() {
-  static const std::vector<std::string> keys{
-      "beam_support_top_bar",     "beam_support_bot_bar",       "beam_mid_top_bar",
-      "beam_mid_bot_bar",         "beam_support_top_dia",       "beam_support_bot_dia",
-      "beam_mid_top_dia",         "beam_mid_bot_dia",           "beam_support_stirrup_dia",
-      "beam_mid_stirrup_dia",     "beam_support_stirrup_space", "beam_mid_stirrup_space"};
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> out;
+    for (const KeyDescriptor* key : bar_keys::IN_PAYLOAD_ORDER) out.emplace_back(key->key);
+    return out;
+  }();
   return keys;
 }
 
 Json _beam_payload_header(std::string_view mark, const Json& props) {
   Json header = Json::object();
-  header["beam_mark"] = std::string(mark);
-  header["beam_floor"] = text_of(props, "beam_floor");
-  header["beam_grid"] = text_of(props, "beam_grid");
-  header["beam_concrete"] = text_of(props, "beam_concrete", "K250");
-  header["beam_width_m"] = std::max(0.1, _safe_float(_member(props, "beam_width_m"), 0.3));
-  header["beam_height_m"] = std::max(0.1, _safe_float(_member(props, "beam_height_m"), 0.5));
-  header["beam_qty"] = std::max(1LL, whole_of(props, "beam_qty", 1));
-  header["beam_slab_thick_m"] = std::max(0.0, _safe_float(_member(props, "beam_slab_thick_m"), 0.0));
-  for (const std::string& key : beam_bar_keys()) {
+  auto size_of = [&props](const KeyDescriptor& key) {
+    return std::max(key.range.min, _safe_float(_member(props, key.key), key.number_default));
+  };
+  header[header_keys::beam_mark.key] = std::string(mark);
+  header[header_keys::beam_floor.key] = text_of(props, header_keys::beam_floor.key);
+  header[header_keys::beam_grid.key] = text_of(props, header_keys::beam_grid.key);
+  header[header_keys::beam_concrete.key] =
+      text_of(props, header_keys::beam_concrete.key, header_keys::beam_concrete.text_default);
+  header[header_keys::beam_width_m.key] = size_of(header_keys::beam_width_m);
+  header[header_keys::beam_height_m.key] = size_of(header_keys::beam_height_m);
+  header[header_keys::beam_qty.key] = std::max(1LL, whole_of(props, header_keys::beam_qty.key, 1));
+  header[header_keys::beam_slab_thick_m.key] = size_of(header_keys::beam_slab_thick_m);
+  for (const KeyDescriptor* bar : bar_keys::IN_PAYLOAD_ORDER) {
+    const std::string_view key = bar->key;
     if (key.ends_with("_bar"))
       header[key] = std::max(0LL, whole_of(props, key, 0));
     else if (key.ends_with("_space"))
       header[key] = whole_of(props, key, 0);
     else
-      header[key] = positive_or(props, key, key.find("stirrup") != std::string::npos ? 10 : 16);
+      header[key] = positive_or(props, key, static_cast<long long>(bar->number_default));
   }
   return header;
 }
@@ -89,7 +102,8 @@ Json _beam_sketch_summary(const Json& header, const Json& rows, const std::vecto
   for (const int index : indexes) {
     if (!rows.is_array() || index < 0 || index >= static_cast<int>(rows.size())) continue;
     const Json& row = rows[static_cast<size_t>(index)];
-    for (const auto& [x_key, y_key] : {std::pair{"start_x", "start_y"}, std::pair{"end_x", "end_y"}})
+    for (const auto& [x_key, y_key] :
+         {std::pair{seg::start_x.key, seg::start_y.key}, std::pair{seg::end_x.key, seg::end_y.key}})
       for (const std::string& key : _node_key_candidates(_safe_float(_member(row, x_key)), _safe_float(_member(row, y_key))))
         if (const auto found = support_props.find(key); found != support_props.end() && !supports.contains(key))
           supports[key] = _support_node_row(key, found->second);
@@ -99,12 +113,12 @@ Json _beam_sketch_summary(const Json& header, const Json& rows, const std::vecto
   for (const int index : indexes) {
     if (!rows.is_array() || index < 0 || index >= static_cast<int>(rows.size())) continue;
     const Json& row = rows[static_cast<size_t>(index)];
-    total += std::max(0.0, _safe_float(_member(row, "length_m"), 0.0));
+    total += std::max(0.0, _safe_float(_member(row, seg::length_m.key), 0.0));
     clear += _segment_clear_length_m(row, supports);
   }
   long long missing = 0;
   for (const SupportOrderEntry& entry : order) {
-    const Json* key = _member(entry.node, "node_key");
+    const Json* key = _member(entry.node, support_node_keys::node_key.key);
     const std::string text = key && key->is_string() ? key->get<std::string>() : "";
     if (!support_props.contains(text)) ++missing;
   }
@@ -113,26 +127,19 @@ Json _beam_sketch_summary(const Json& header, const Json& rows, const std::vecto
   if (marks.size() > 2)
     for (size_t i = 1; i + 1 < marks.size(); ++i) internal.push_back(marks[i]);
 
-  auto value = [&header](const char* key) { return header.contains(key) ? header[key] : Json(); };
   Json summary = Json::object();
-  summary["beamMark"] = value("beam_mark");
-  summary["beamFloor"] = value("beam_floor");
-  summary["beamGrid"] = value("beam_grid");
-  summary["beamConcrete"] = value("beam_concrete");
-  summary["beamWidthM"] = value("beam_width_m");
-  summary["beamHeightM"] = value("beam_height_m");
-  summary["beamQty"] = value("beam_qty");
-  summary["beamSlabThickM"] = value("beam_slab_thick_m");
-  summary["segmentCount"] = static_cast<long long>(indexes.size());
-  summary["totalLength"] = total;
-  summary["concreteClearLength"] = clear;
-  summary["formworkLength"] = clear;
-  summary["supportCount"] = static_cast<long long>(order.size());
-  summary["supportMarks"] = marks;
-  summary["startSupportMark"] = marks.empty() ? std::string() : marks.front();
-  summary["endSupportMark"] = marks.empty() ? std::string() : marks.back();
-  summary["internalSupportMarks"] = std::move(internal);
-  summary["missingSupportNodeProps"] = missing;
+  for (const auto& [summary_key, payload_key] : summary_keys::BEAM_HEADER)
+    summary[summary_key->key] = header.contains(payload_key->key) ? header[payload_key->key] : Json();
+  summary[summary_keys::segment_count.key] = static_cast<long long>(indexes.size());
+  summary[summary_keys::total_length.key] = total;
+  summary[summary_keys::concrete_clear_length.key] = clear;
+  summary[summary_keys::formwork_length.key] = clear;
+  summary[summary_keys::support_count.key] = static_cast<long long>(order.size());
+  summary[summary_keys::support_marks.key] = marks;
+  summary[summary_keys::start_support_mark.key] = marks.empty() ? std::string() : marks.front();
+  summary[summary_keys::end_support_mark.key] = marks.empty() ? std::string() : marks.back();
+  summary[summary_keys::internal_support_marks.key] = std::move(internal);
+  summary[summary_keys::missing_support_node_props.key] = missing;
   return summary;
 }
 
@@ -143,32 +150,37 @@ Json _beam_sketch_payload(BeamPayloadInput input) {
   Json active = Json::array();
   for (const int index : input.current_indexes)
     if (index >= 0 && index < static_cast<int>(rows.size())) active.push_back(rows[static_cast<size_t>(index)]);
-  payload["segments"] = std::move(rows);
-  payload["support_nodes"] = _beam_support_node_rows(input.support_props, input.anchor_points);
-  payload["active_segments"] = std::move(active);
+  payload[payload_keys::segments.key] = std::move(rows);
+  payload[payload_keys::support_nodes.key] = _beam_support_node_rows(input.support_props, input.anchor_points);
+  payload[payload_keys::active_segments.key] = std::move(active);
   std::vector<std::string> committed = std::move(input.committed_marks);
   std::sort(committed.begin(), committed.end());
   committed.erase(std::unique(committed.begin(), committed.end()), committed.end());
-  payload["committed_marks"] = committed;
+  payload[payload_keys::committed_marks.key] = committed;
   Json marks = Json::object();
   for (auto& [mark, props] : input.mark_props_map) marks[mark] = std::move(props);
-  payload["mark_props_map"] = std::move(marks);
-  payload["selected_segment_index"] = input.selected_segment_index;
-  payload["selected_node_key"] = std::move(input.selected_node_key);
-  payload["summary"] = std::move(summary);
+  payload[payload_keys::mark_props_map.key] = std::move(marks);
+  payload[payload_keys::selected_segment_index.key] = input.selected_segment_index;
+  payload[payload_keys::selected_node_key.key] = std::move(input.selected_node_key);
+  payload[payload_keys::summary.key] = std::move(summary);
   return payload;
 }
 
 Json _tie_beam_sketch_payload(const Json& beam_payload, const Json& props, const Json& main_column_defaults) {
   const Json source = beam_payload.is_object() ? beam_payload : Json::object();
-  auto value = [&source](const char* key) { return source.contains(key) ? source[key] : Json(); };
+  auto value = [&source](const KeyDescriptor& key) { return source.contains(key.key) ? source[key.key] : Json(); };
   Json payload = Json::object();
-  for (const char* key : {"beam_mark", "beam_floor", "beam_grid", "beam_concrete", "beam_width_m", "beam_height_m"})
-    payload[key] = value(key);
-  payload["beam_qty"] = std::max(1LL, whole_of(source, "beam_qty", 1));
-  payload["tie_b0_thick_m"] = std::max(0.0, _safe_float(_member(props, "tie_b0_thick_m"), 0.0));
-  payload["tie_form_type"] = text_of(props, "tie_form_type", "batako");
-  payload["tie_b0_type"] = text_of(props, "tie_b0_type", "screed_b0");
+  for (const KeyDescriptor* key :
+       {&header_keys::beam_mark, &header_keys::beam_floor, &header_keys::beam_grid, &header_keys::beam_concrete,
+        &header_keys::beam_width_m, &header_keys::beam_height_m})
+    payload[key->key] = value(*key);
+  payload[header_keys::beam_qty.key] = std::max(1LL, whole_of(source, header_keys::beam_qty.key, 1));
+  payload[header_keys::tie_b0_thick_m.key] =
+      std::max(0.0, _safe_float(_member(props, header_keys::tie_b0_thick_m.key), 0.0));
+  payload[header_keys::tie_form_type.key] =
+      text_of(props, header_keys::tie_form_type.key, header_keys::tie_form_type.text_default);
+  payload[header_keys::tie_b0_type.key] =
+      text_of(props, header_keys::tie_b0_type.key, header_keys::tie_b0_type.text_default);
   for (const std::string& key : tie_bar_zone_keys()) {
     if (key.ends_with("_bar"))
       payload[key] = std::max(0LL, whole_of(props, key, 0));
@@ -177,20 +189,16 @@ Json _tie_beam_sketch_payload(const Json& beam_payload, const Json& props, const
     else
       payload[key] = positive_or(props, key, key.find("stirrup") != std::string::npos ? 10 : 13);
   }
-  for (const char* key : {"segments", "support_nodes", "active_segments", "committed_marks", "mark_props_map",
-                          "selected_segment_index", "selected_node_key"})
-    payload[key] = value(key);
-  payload["main_columns"] = Json::array();
-  payload["active_main_columns"] = Json::array();
-  payload["main_column_defaults"] = main_column_defaults.is_object() ? main_column_defaults : Json::object();
-  Json summary = source.contains("summary") && source["summary"].is_object() ? source["summary"] : Json::object();
-  const std::pair<const char*, const char*> names[] = {
-      {"beamMark", "beam_mark"},       {"beamFloor", "beam_floor"},       {"beamGrid", "beam_grid"},
-      {"beamConcrete", "beam_concrete"}, {"beamWidthM", "beam_width_m"}, {"beamHeightM", "beam_height_m"},
-      {"beamQty", "beam_qty"},         {"tieB0ThickM", "tie_b0_thick_m"}, {"tieFormType", "tie_form_type"},
-      {"tieB0Type", "tie_b0_type"}};
-  for (const auto& [name, key] : names) summary[name] = payload[key];
-  payload["summary"] = std::move(summary);
+  for (const KeyDescriptor* key : payload_keys::CARRIED_TO_TIE_BEAM) payload[key->key] = value(*key);
+  payload[payload_keys::main_columns.key] = Json::array();
+  payload[payload_keys::active_main_columns.key] = Json::array();
+  payload[payload_keys::main_column_defaults.key] =
+      main_column_defaults.is_object() ? main_column_defaults : Json::object();
+  const Json* stored_summary = _member(source, payload_keys::summary.key);
+  Json summary = stored_summary && stored_summary->is_object() ? *stored_summary : Json::object();
+  for (const auto& [summary_key, payload_key] : summary_keys::TIE_BEAM_HEADER)
+    summary[summary_key->key] = payload[payload_key->key];
+  payload[payload_keys::summary.key] = std::move(summary);
   return payload;
 }
 
@@ -204,34 +212,36 @@ Json _beam_properties_payload(std::string_view code, const Json& row, const Json
     return std::max(0.1, value == 0.0 ? fallback : value);
   };
   const double clear = std::max(0.0, clear_length_m);
+  // The beam calculation's keys: core/engine's beam_keys table, out of reach from here; the
+  // engine's tests check that every key written here is one of that table's.
   Json data = Json::object();
   data["beamMark"] = std::string(code);
-  data["beamFloor"] = text_or("beam_floor", "-");
-  data["beamGrid"] = text_or("beam_grid", "-");
-  data["beamQty"] = std::max(1LL, whole_of(props, "beam_qty", 1));
-  data["beamConcrete"] = text_or("beam_concrete", "K250");
-  data["beamLength"] = std::max(0.0, _safe_float(_member(row, "length_m"), 0.0));
+  data["beamFloor"] = text_or(header_keys::beam_floor.key, "-");
+  data["beamGrid"] = text_or(header_keys::beam_grid.key, "-");
+  data["beamQty"] = std::max(1LL, whole_of(props, header_keys::beam_qty.key, 1));
+  data["beamConcrete"] = text_or(header_keys::beam_concrete.key, "K250");
+  data["beamLength"] = std::max(0.0, _safe_float(_member(row, seg::length_m.key), 0.0));
   data["beamConcreteLength"] = clear;
   data["beamFormworkLength"] = clear;
-  data["beamWidth"] = size_or("beam_width_m", 0.3);
-  data["beamHeight"] = size_or("beam_height_m", 0.5);
-  data["beamSlabThick"] = std::max(0.0, _safe_float(_member(props, "beam_slab_thick_m"), 0.0));
+  data["beamWidth"] = size_or(header_keys::beam_width_m.key, 0.3);
+  data["beamHeight"] = size_or(header_keys::beam_height_m.key, 0.5);
+  data["beamSlabThick"] = std::max(0.0, _safe_float(_member(props, header_keys::beam_slab_thick_m.key), 0.0));
   data["beamSupportCount"] = 2;
   data["beamHookOverlap"] = true;
   data["beamBarLength"] = 12.0;
   data["beamHookType"] = 12;
-  data["beamSupportTopBar"] = std::max(0LL, whole_of(props, "beam_support_top_bar", 0));
-  data["beamSupportBotBar"] = std::max(0LL, whole_of(props, "beam_support_bot_bar", 0));
-  data["beamMidTopBar"] = std::max(0LL, whole_of(props, "beam_mid_top_bar", 0));
-  data["beamMidBotBar"] = std::max(0LL, whole_of(props, "beam_mid_bot_bar", 0));
-  data["beamSupportTopDia"] = positive_or(props, "beam_support_top_dia", 16);
-  data["beamSupportBotDia"] = positive_or(props, "beam_support_bot_dia", 16);
-  data["beamMidTopDia"] = positive_or(props, "beam_mid_top_dia", 16);
-  data["beamMidBotDia"] = positive_or(props, "beam_mid_bot_dia", 16);
-  data["beamSupportStirrupDia"] = positive_or(props, "beam_support_stirrup_dia", 10);
-  data["beamMidStirrupDia"] = positive_or(props, "beam_mid_stirrup_dia", 10);
-  data["beamSupportStirrupSpace"] = positive_or(props, "beam_support_stirrup_space", 100);
-  data["beamMidStirrupSpace"] = positive_or(props, "beam_mid_stirrup_space", 150);
+  data["beamSupportTopBar"] = std::max(0LL, whole_of(props, bar_keys::support_top_bar.key, 0));
+  data["beamSupportBotBar"] = std::max(0LL, whole_of(props, bar_keys::support_bot_bar.key, 0));
+  data["beamMidTopBar"] = std::max(0LL, whole_of(props, bar_keys::mid_top_bar.key, 0));
+  data["beamMidBotBar"] = std::max(0LL, whole_of(props, bar_keys::mid_bot_bar.key, 0));
+  data["beamSupportTopDia"] = positive_or(props, bar_keys::support_top_dia.key, 16);
+  data["beamSupportBotDia"] = positive_or(props, bar_keys::support_bot_dia.key, 16);
+  data["beamMidTopDia"] = positive_or(props, bar_keys::mid_top_dia.key, 16);
+  data["beamMidBotDia"] = positive_or(props, bar_keys::mid_bot_dia.key, 16);
+  data["beamSupportStirrupDia"] = positive_or(props, bar_keys::support_stirrup_dia.key, 10);
+  data["beamMidStirrupDia"] = positive_or(props, bar_keys::mid_stirrup_dia.key, 10);
+  data["beamSupportStirrupSpace"] = positive_or(props, bar_keys::support_stirrup_space.key, 100);
+  data["beamMidStirrupSpace"] = positive_or(props, bar_keys::mid_stirrup_space.key, 150);
   data["beamOnGround"] = false;
   data["beamB0Thick"] = 0.0;
   return data;

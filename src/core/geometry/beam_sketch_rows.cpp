@@ -11,12 +11,17 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_geometry.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/node_keys.h"
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
 
 namespace {
+
+namespace seg = geometry::rows::segment_keys;
+namespace row_keys = beam_row_keys;
+namespace node_keys = support_node_keys;
 
 constexpr double kDirectionTolerance = 1e-6;
 constexpr double kZeroChord = 1e-9;
@@ -80,14 +85,35 @@ Json normalize_chain(const Json& rows, double default_height_m) {
     const Point start{placed.start.x, placed.start.y};
     const Point end{placed.end.x, placed.end.y};
     geometry::rows::write_placement(row, placed);
-    row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
-    row["angle_deg"] = chord_angle_deg(end.x - start.x, end.y - start.y);
-    row["height_m"] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));
-    row["geometry_type"] = "line";
-    row.erase("arc_bulge_m");
+    row[seg::direction.key] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
+    row[seg::angle_deg.key] = chord_angle_deg(end.x - start.x, end.y - start.y);
+    row[seg::height_m.key] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));
+    row[seg::geometry_type.key] = "line";
+    row.erase(seg::arc_bulge_m.key);
     out.push_back(std::move(row));
   }
   return out;
+}
+
+// The stored shape when it is a text; "" otherwise.
+std::string stored_shape(const Json& row) {
+  const Json* value = _member(row, beam_row_keys::shape.key);
+  return (value && value->is_string()) ? value->get<std::string>() : "";
+}
+
+constexpr const char* kAnchorKind = "anchor";
+
+bool is_anchor(const Json& row) { return lower_trimmed_text(_member(row, support_node_keys::kind.key)) == kAnchorKind; }
+
+// The span an anchor rests on: its index (-1 when unreadable) and where along it (0 to 1,
+// the middle when unreadable).
+void write_host(Json& target, const Json& source) {
+  namespace keys = support_node_keys;
+  target[keys::host_segment_index.key] = read_whole(_member(source, keys::host_segment_index.key))
+                                             .value_or(static_cast<long long>(keys::host_segment_index.number_default));
+  target[keys::host_ratio.key] =
+      std::clamp(_safe_float(_member(source, keys::host_ratio.key), keys::host_ratio.number_default),
+                 keys::host_ratio.range.min, keys::host_ratio.range.max);
 }
 
 }  // namespace
@@ -135,8 +161,11 @@ std::pair<double, double> _parse_node_key(std::string_view key) {
 
 const Json& default_support_node_props() {
   static const Json props = {
-      {"support_type", "column"}, {"width_mm", 300}, {"depth_mm", 600},
-      {"diameter_mm", 300},       {"axis", "x"},
+      {node_keys::support_type.key, std::string(node_keys::support_type.text_default)},
+      {node_keys::width_mm.key, static_cast<int>(node_keys::width_mm.number_default)},
+      {node_keys::depth_mm.key, static_cast<int>(node_keys::depth_mm.number_default)},
+      {node_keys::diameter_mm.key, static_cast<int>(node_keys::diameter_mm.number_default)},
+      {node_keys::axis.key, std::string(node_keys::axis.text_default)},
   };
   return props;
 }
@@ -167,31 +196,33 @@ Json _normalize_support_props_value(const Json& props, const Json* fallback) {
   const Json empty = Json::object();
   const Json& source = props.is_object() ? props : empty;
 
-  std::string fallback_type = to_text(base.value("support_type", Json("column")), "column");
+  const Json* base_type = _member(base, node_keys::support_type.key);
+  std::string fallback_type = to_text(base_type ? *base_type : Json("column"), "column");
   if (trim(fallback_type).empty()) fallback_type = "column";
-  const Json* type_value = _member(source, "support_type");
+  const Json* type_value = _member(source, node_keys::support_type.key);
   std::string support_type =
       _normalize_support_type_value(type_value ? *type_value : Json(), fallback_type);
 
-  auto seed = read_whole(first_present(source, {"diameter_mm", "diameter", "width_mm"}));
-  long long fallback_diameter = read_whole(_member(base, "diameter_mm")).value_or(300);
+  auto seed = read_whole(first_present(
+      source, {node_keys::diameter_mm.key, node_keys::diameter_mm.older_names[0], node_keys::width_mm.key}));
+  long long fallback_diameter = read_whole(_member(base, node_keys::diameter_mm.key)).value_or(300);
   int diameter = at_least(seed.value_or(fallback_diameter), kMinimumSupportMm);
 
   bool round = _support_uses_round_diameter(support_type);
-  long long default_width = round ? diameter : read_whole(_member(base, "width_mm")).value_or(300);
-  long long default_depth = round ? diameter : read_whole(_member(base, "depth_mm")).value_or(600);
+  long long default_width = round ? diameter : read_whole(_member(base, node_keys::width_mm.key)).value_or(300);
+  long long default_depth = round ? diameter : read_whole(_member(base, node_keys::depth_mm.key)).value_or(600);
 
   Json out = base;
   for (auto it = source.begin(); it != source.end(); ++it) out[it.key()] = it.value();
-  out["support_type"] = support_type;
-  out["width_mm"] = at_least(read_whole(_member(source, "width_mm")).value_or(default_width),
-                             kMinimumSupportMm);
-  out["depth_mm"] = at_least(read_whole(_member(source, "depth_mm")).value_or(default_depth),
-                             kMinimumSupportMm);
-  out["diameter_mm"] = diameter;
-  const Json* axis = _member(source, "axis");
-  if (!axis) axis = _member(base, "axis");
-  out["axis"] = lower_trimmed_text(axis) == "y" ? "y" : "x";
+  out[node_keys::support_type.key] = support_type;
+  out[node_keys::width_mm.key] =
+      at_least(read_whole(_member(source, node_keys::width_mm.key)).value_or(default_width), kMinimumSupportMm);
+  out[node_keys::depth_mm.key] =
+      at_least(read_whole(_member(source, node_keys::depth_mm.key)).value_or(default_depth), kMinimumSupportMm);
+  out[node_keys::diameter_mm.key] = diameter;
+  const Json* axis = _member(source, node_keys::axis.key);
+  if (!axis) axis = _member(base, node_keys::axis.key);
+  out[node_keys::axis.key] = lower_trimmed_text(axis) == "y" ? "y" : "x";
   return out;
 }
 
@@ -199,11 +230,12 @@ namespace {
 
 // (W, D) of props that are already normalised.
 std::pair<int, int> dimensions_of_normalized(const Json& normalized) {
-  std::string type = normalized.value("support_type", std::string("column"));
-  long long width = read_whole(_member(normalized, "width_mm")).value_or(0);
-  long long depth = read_whole(_member(normalized, "depth_mm")).value_or(0);
+  const Json* type_value = _member(normalized, node_keys::support_type.key);
+  const std::string type = type_value && type_value->is_string() ? type_value->get<std::string>() : "column";
+  long long width = read_whole(_member(normalized, node_keys::width_mm.key)).value_or(0);
+  long long depth = read_whole(_member(normalized, node_keys::depth_mm.key)).value_or(0);
   if (_support_uses_round_diameter(type)) {
-    long long diameter = read_whole(_member(normalized, "diameter_mm")).value_or(0);
+    long long diameter = read_whole(_member(normalized, node_keys::diameter_mm.key)).value_or(0);
     long long size = diameter > 0 ? diameter : (width > 0 ? width : 300);
     int side = at_least(size, kMinimumSupportMm);
     return {side, side};
@@ -223,19 +255,18 @@ std::map<std::string, Json> _support_props_table(const Json& support_nodes) {
   if (!support_nodes.is_array()) return table;
   for (const Json& row : support_nodes) {
     if (!row.is_object()) continue;
-    const Json* key_value = _member(row, "node_key");
+    const Json* key_value = _member(row, node_keys::node_key.key);
     std::string key = key_value ? trim(to_text(*key_value)) : "";
     if (key.empty()) continue;
     Json props = _normalize_support_props_value(row);
-    props.erase("node_key");
-    if (lower_trimmed_text(_member(row, "kind")) == "anchor") {
-      props["kind"] = "anchor";
-      props["x"] = _safe_float(_member(row, "x"), 0.0);
-      props["y"] = _safe_float(_member(row, "y"), 0.0);
-      props["host_segment_index"] = read_whole(_member(row, "host_segment_index")).value_or(-1);
-      props["host_ratio"] = std::clamp(_safe_float(_member(row, "host_ratio"), 0.5), 0.0, 1.0);
+    props.erase(node_keys::node_key.key);
+    if (is_anchor(row)) {
+      props[node_keys::kind.key] = kAnchorKind;
+      props[node_keys::x.key] = _safe_float(_member(row, node_keys::x.key), 0.0);
+      props[node_keys::y.key] = _safe_float(_member(row, node_keys::y.key), 0.0);
+      write_host(props, row);
     } else {
-      props.erase("kind");
+      props.erase(node_keys::kind.key);
     }
     table[key] = std::move(props);
   }
@@ -247,18 +278,17 @@ Json _support_node_row(const std::string& node_key, const Json& props,
   Json normalized = _normalize_support_props_value(props);
   auto [width, depth] = dimensions_of_normalized(normalized);
   Json row = Json::object();
-  row["node_key"] = node_key;
-  row["support_type"] = normalized["support_type"];
-  row["width_mm"] = width;
-  row["depth_mm"] = depth;
-  row["diameter_mm"] = normalized["diameter_mm"];
-  row["axis"] = normalized["axis"];
-  if (anchor_point && lower_trimmed_text(_member(props, "kind")) == "anchor") {
-    row["kind"] = "anchor";
-    row["x"] = anchor_point->first;
-    row["y"] = anchor_point->second;
-    row["host_segment_index"] = read_whole(_member(props, "host_segment_index")).value_or(-1);
-    row["host_ratio"] = std::clamp(_safe_float(_member(props, "host_ratio"), 0.5), 0.0, 1.0);
+  row[node_keys::node_key.key] = node_key;
+  row[node_keys::support_type.key] = normalized[node_keys::support_type.key];
+  row[node_keys::width_mm.key] = width;
+  row[node_keys::depth_mm.key] = depth;
+  row[node_keys::diameter_mm.key] = normalized[node_keys::diameter_mm.key];
+  row[node_keys::axis.key] = normalized[node_keys::axis.key];
+  if (anchor_point && is_anchor(props)) {
+    row[node_keys::kind.key] = kAnchorKind;
+    row[node_keys::x.key] = anchor_point->first;
+    row[node_keys::y.key] = anchor_point->second;
+    write_host(row, props);
   }
   return row;
 }
@@ -274,17 +304,17 @@ const Json* _find_support_row(const SupportRowMap& supports, double x, double y)
 }
 
 double _support_face_along_segment_m(const Json& support, const Json& segment_row) {
-  double width = std::max(0.0, _safe_float(_member(support, "width_mm")) / 1000.0);
-  double depth = std::max(0.0, _safe_float(_member(support, "depth_mm")) / 1000.0);
-  const Json* axis_value = _member(support, "axis");
+  double width = std::max(0.0, _safe_float(_member(support, node_keys::width_mm.key)) / 1000.0);
+  double depth = std::max(0.0, _safe_float(_member(support, node_keys::depth_mm.key)) / 1000.0);
+  const Json* axis_value = _member(support, node_keys::axis.key);
   bool axis_y = axis_value && lower_trimmed_text(axis_value) == "y";
   double size_x = axis_y ? depth : width;
   double size_y = axis_y ? width : depth;
 
-  double dx = std::fabs(_safe_float(_member(segment_row, "end_x")) -
-                        _safe_float(_member(segment_row, "start_x")));
-  double dy = std::fabs(_safe_float(_member(segment_row, "end_y")) -
-                        _safe_float(_member(segment_row, "start_y")));
+  double dx = std::fabs(_safe_float(_member(segment_row, seg::end_x.key)) -
+                        _safe_float(_member(segment_row, seg::start_x.key)));
+  double dy = std::fabs(_safe_float(_member(segment_row, seg::end_y.key)) -
+                        _safe_float(_member(segment_row, seg::start_y.key)));
   if (dx > kMainDirectionRatio * dy) return size_x;
   if (dy > kMainDirectionRatio * dx) return size_y;
   return std::max(size_x, size_y);
@@ -292,15 +322,15 @@ double _support_face_along_segment_m(const Json& support, const Json& segment_ro
 
 double _segment_clear_length_m(const Json& segment_row, const SupportRowMap& supports,
                                const Json* default_support) {
-  double axis = std::max(0.0, _safe_float(_member(segment_row, "length_m")));
-  auto face_at = [&](const char* x_key, const char* y_key) {
-    const Json* support = _find_support_row(supports, _safe_float(_member(segment_row, x_key)),
-                                            _safe_float(_member(segment_row, y_key)));
+  double axis = std::max(0.0, _safe_float(_member(segment_row, seg::length_m.key)));
+  auto face_at = [&](const KeyDescriptor& x_key, const KeyDescriptor& y_key) {
+    const Json* support = _find_support_row(supports, _safe_float(_member(segment_row, x_key.key)),
+                                            _safe_float(_member(segment_row, y_key.key)));
     if (!support) support = default_support;
     return support ? _support_face_along_segment_m(*support, segment_row) : 0.0;
   };
-  double start_face = face_at("start_x", "start_y");
-  double end_face = face_at("end_x", "end_y");
+  double start_face = face_at(seg::start_x, seg::start_y);
+  double end_face = face_at(seg::end_x, seg::end_y);
   return std::max(0.0, axis - start_face / 2.0 - end_face / 2.0);
 }
 
@@ -318,29 +348,28 @@ std::string _segment_direction_from_points(double start_x, double start_y, doubl
 Json _normalize_beam_segments(const Json& rows, double default_height_m) {
   Json spans = normalize_chain(rows, default_height_m);
   for (Json& row : spans) {
-    double sx = row["start_x"].get<double>();
-    double sy = row["start_y"].get<double>();
-    double ex = row["end_x"].get<double>();
-    double ey = row["end_y"].get<double>();
-    const Json* shape_value = _member(row, "shape");
-    std::string shape = (shape_value && shape_value->is_string()) ? shape_value->get<std::string>() : "";
+    double sx = row[seg::start_x.key].get<double>();
+    double sy = row[seg::start_y.key].get<double>();
+    double ex = row[seg::end_x.key].get<double>();
+    double ey = row[seg::end_y.key].get<double>();
+    const std::string shape = stored_shape(row);
     if (shape == "arc") {
-      auto cx = _read_real(_member(row, "control_x"));
-      auto cy = _read_real(_member(row, "control_y"));
+      auto cx = _read_real(_member(row, row_keys::control_x.key));
+      auto cy = _read_real(_member(row, row_keys::control_y.key));
       Point control = (cx && cy) ? Point{*cx, *cy} : _default_arc_control(sx, sy, ex, ey);
-      row["control_x"] = control.x;
-      row["control_y"] = control.y;
-      row["shape"] = "arc";
-      row["length_m"] = _quadratic_length(sx, sy, control.x, control.y, ex, ey);
+      row[row_keys::control_x.key] = control.x;
+      row[row_keys::control_y.key] = control.y;
+      row[row_keys::shape.key] = "arc";
+      row[seg::length_m.key] = _quadratic_length(sx, sy, control.x, control.y, ex, ey);
     } else if (shape == "circle") {
       double radius = std::max(kMinimumCircleRadius, std::hypot(ex - sx, ey - sy) / 2.0);
-      row["circle_cx"] = (sx + ex) / 2.0;
-      row["circle_cy"] = (sy + ey) / 2.0;
-      row["circle_r"] = radius;
-      row["shape"] = "circle";
-      row["length_m"] = 2.0 * std::numbers::pi * radius;
+      row[row_keys::circle_cx.key] = (sx + ex) / 2.0;
+      row[row_keys::circle_cy.key] = (sy + ey) / 2.0;
+      row[row_keys::circle_r.key] = radius;
+      row[row_keys::shape.key] = "circle";
+      row[seg::length_m.key] = 2.0 * std::numbers::pi * radius;
     } else {
-      row["shape"] = "line";
+      row[row_keys::shape.key] = "line";
     }
   }
   return spans;
@@ -348,8 +377,8 @@ Json _normalize_beam_segments(const Json& rows, double default_height_m) {
 
 Json _linearize_segment_row(const Json& row) {
   Json out = row.is_object() ? row : Json::object();
-  out["shape"] = "line";
-  for (auto key : {"control_x", "control_y", "circle_cx", "circle_cy", "circle_r"}) out.erase(key);
+  out[row_keys::shape.key] = "line";
+  for (const KeyDescriptor* key : row_keys::CURVE_KEYS) out.erase(key->key);
   return out;
 }
 
@@ -357,52 +386,66 @@ Json _linearize_segment_row(const Json& row) {
 
 BeamSegmentRow BeamSegmentRow::from_json(const Json& row) {
   BeamSegmentRow out;
-  out.start_x = _safe_float(_member(row, "start_x"));
-  out.start_y = _safe_float(_member(row, "start_y"));
-  out.end_x = _safe_float(_member(row, "end_x"));
-  out.end_y = _safe_float(_member(row, "end_y"));
-  out.length_m = _safe_float(_member(row, "length_m"));
-  const Json* shape = _member(row, "shape");
-  std::string text = (shape && shape->is_string()) ? shape->get<std::string>() : "";
+  out.start_x = _safe_float(_member(row, seg::start_x.key));
+  out.start_y = _safe_float(_member(row, seg::start_y.key));
+  out.end_x = _safe_float(_member(row, seg::end_x.key));
+  out.end_y = _safe_float(_member(row, seg::end_y.key));
+  out.length_m = _safe_float(_member(row, seg::length_m.key));
+  std::string text = stored_shape(row);
   out.shape = (text == "arc" || text == "circle") ? text : "line";
-  const Json* mark = _member(row, "beam_mark");
+  const Json* mark = _member(row, row_keys::beam_mark.key);
   out.beam_mark = mark ? trim(to_text(*mark)) : "";
   return out;
 }
 
 SupportNodeRow SupportNodeRow::from_json(const Json& row) {
   SupportNodeRow out;
-  const Json* key = _member(row, "node_key");
+  const Json* key = _member(row, node_keys::node_key.key);
   out.node_key = key ? trim(to_text(*key)) : "";
   Json props = _normalize_support_props_value(row);
-  out.support_type = props["support_type"].get<std::string>();
-  out.width_mm = props["width_mm"].get<int>();
-  out.depth_mm = props["depth_mm"].get<int>();
-  out.diameter_mm = props["diameter_mm"].get<int>();
-  out.axis = props["axis"].get<std::string>();
+  out.support_type = props[node_keys::support_type.key].get<std::string>();
+  out.width_mm = props[node_keys::width_mm.key].get<int>();
+  out.depth_mm = props[node_keys::depth_mm.key].get<int>();
+  out.diameter_mm = props[node_keys::diameter_mm.key].get<int>();
+  out.axis = props[node_keys::axis.key].get<std::string>();
   return out;
+}
+
+std::string _bar_default_name(const KeyDescriptor& bar) {
+  constexpr std::string_view prefix = "beam_";
+  return std::string(bar.key.starts_with(prefix) ? bar.key.substr(prefix.size()) : bar.key);
+}
+
+Json _beam_bar_defaults() {
+  Json bars = Json::object();
+  for (const KeyDescriptor* bar : bar_keys::BY_ZONE)
+    bars[_bar_default_name(*bar)] = static_cast<long long>(bar->number_default);
+  return bars;
 }
 
 Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& context,
                                 const BeamMarkDefaults& defaults) {
   Json out = _normalize_mark_props(record, context);
-  const Json* type = _member(record, "beam_support_type");
-  if (!type || (type->is_string() && trim(type->get<std::string>()).empty())) type = _member(record, "support_type");
-  out["beam_support_type"] = _normalize_support_type_value(type ? *type : Json(), "column");
-  const std::optional<double> slab = _read_real(_member(record, "beam_slab_thick_m"));
-  out["beam_slab_thick_m"] = std::max(0.0, slab && *slab != 0.0 ? *slab : defaults.slab_thick_m);
-  for (auto it = defaults.bars.begin(); it != defaults.bars.end(); ++it) {
-    const std::string& name = it.key();
-    const std::string key = "beam_" + name;
-    const long long fallback = static_cast<long long>(std::trunc(_safe_float(&it.value(), 0.0)));
-    const std::optional<double> value = _read_real(_member(record, key));
+  const KeyDescriptor& support_type = beam_header_keys::beam_support_type;
+  const Json* type = _member(record, support_type.key);
+  if (!type || (type->is_string() && trim(type->get<std::string>()).empty()))
+    type = _member(record, support_type.older_names[0]);
+  out[support_type.key] = _normalize_support_type_value(type ? *type : Json(), support_type.text_default);
+  const std::optional<double> slab = _read_real(_member(record, beam_header_keys::beam_slab_thick_m.key));
+  out[beam_header_keys::beam_slab_thick_m.key] = std::max(0.0, slab && *slab != 0.0 ? *slab : defaults.slab_thick_m);
+  for (const KeyDescriptor* bar : bar_keys::BY_ZONE) {
+    const std::string name = _bar_default_name(*bar);
+    const Json* given = _member(defaults.bars, name);
+    const long long fallback =
+        static_cast<long long>(std::trunc(given ? _safe_float(given, 0.0) : bar->number_default));
+    const std::optional<double> value = _read_real(_member(record, bar->key));
     const bool is_count = name.ends_with("_bar");
     long long whole = fallback;
     // A count of 0 is the user's answer; a zero size or spacing means "not given".
     if (value && (is_count || *value != 0.0)) whole = static_cast<long long>(std::trunc(*value));
     if (is_count) whole = std::max(0LL, whole);
     if (name.ends_with("_space")) whole = std::max(50LL, whole);
-    out[key] = whole;
+    out[bar->key] = whole;
   }
   return out;
 }

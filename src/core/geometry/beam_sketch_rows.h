@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/tie_beam_marks.h"
 
 namespace kalvoro::beam_sketch {
@@ -116,13 +117,16 @@ std::string _segment_direction_from_points(double start_x, double start_y, doubl
 
 // ---- mark props ----------------------------------------------------------------------
 
+// A beam bar key's name among the mark defaults: the key without "beam_" (support_top_bar
+// .. mid_stirrup_space).
+std::string _bar_default_name(const KeyDescriptor& bar);
+// The bar keys' defaults (bar_keys::BY_ZONE) under those names.
+Json _beam_bar_defaults();
+
 // The beam workspace's fallbacks of a mark's beam keys: the twelve bar values under their
-// names without "beam_" (support_top_bar .. mid_stirrup_space) and the slab thickness.
+// default names and the slab thickness.
 struct BeamMarkDefaults {
-  Json bars = Json{{"support_top_bar", 4}, {"support_top_dia", 16},      {"support_bot_bar", 2},
-                   {"support_bot_dia", 16}, {"support_stirrup_dia", 10}, {"support_stirrup_space", 100},
-                   {"mid_top_bar", 2},      {"mid_top_dia", 16},         {"mid_bot_bar", 4},
-                   {"mid_bot_dia", 16},     {"mid_stirrup_dia", 10},     {"mid_stirrup_space", 150}};
+  Json bars = _beam_bar_defaults();
   double slab_thick_m = 0.12;
 };
 

@@ -24,14 +24,19 @@ struct BarKey {
   long long fallback;  // the argument default and the value for zero or missing
 };
 
+constexpr BarKey bar(const KeyDescriptor& descriptor, KeyKind kind) {
+  return {descriptor.key.data(), kind, static_cast<long long>(descriptor.number_default)};
+}
+
 // In the order of tie_bar_zone_keys().
+namespace tie_keys = tie_bar_keys;
 const BarKey kBarKeys[] = {
-    {"tie_support_top_bar", KeyKind::Count, 4},        {"tie_support_top_dia", KeyKind::Dia, 13},
-    {"tie_support_bot_bar", KeyKind::Count, 4},        {"tie_support_bot_dia", KeyKind::Dia, 13},
-    {"tie_support_stirrup_dia", KeyKind::Dia, 10},     {"tie_support_stirrup_space", KeyKind::Spacing, 100},
-    {"tie_mid_top_bar", KeyKind::Count, 2},            {"tie_mid_top_dia", KeyKind::Dia, 13},
-    {"tie_mid_bot_bar", KeyKind::Count, 4},            {"tie_mid_bot_dia", KeyKind::Dia, 13},
-    {"tie_mid_stirrup_dia", KeyKind::Dia, 10},         {"tie_mid_stirrup_space", KeyKind::Spacing, 150},
+    bar(tie_keys::support_top_bar, KeyKind::Count),   bar(tie_keys::support_top_dia, KeyKind::Dia),
+    bar(tie_keys::support_bot_bar, KeyKind::Count),   bar(tie_keys::support_bot_dia, KeyKind::Dia),
+    bar(tie_keys::support_stirrup_dia, KeyKind::Dia), bar(tie_keys::support_stirrup_space, KeyKind::Spacing),
+    bar(tie_keys::mid_top_bar, KeyKind::Count),       bar(tie_keys::mid_top_dia, KeyKind::Dia),
+    bar(tie_keys::mid_bot_bar, KeyKind::Count),       bar(tie_keys::mid_bot_dia, KeyKind::Dia),
+    bar(tie_keys::mid_stirrup_dia, KeyKind::Dia),     bar(tie_keys::mid_stirrup_space, KeyKind::Spacing),
 };
 
 constexpr long long kMinimumSpacingMm = 50;

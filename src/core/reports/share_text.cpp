@@ -10,6 +10,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/constants.h"
 #include "core/engine/export_items.h"
 #include "core/engine/footing_payload.h"
@@ -27,13 +28,15 @@ using export_utils::_safe_float;
 using export_utils::_safe_text;
 
 // The payload keys of the working floor, each list in the order its kind is looked for.
-// The beam and tie-beam keys are spelled here until those payloads have key tables.
-constexpr std::string_view B0_TYPE_KEYS[] = {"tieB0Type", engine::retaining_wall_keys::b0_type.key,
-                                             engine::footing_keys::b0_type.key};
-constexpr std::string_view ON_GROUND_KEYS[] = {engine::slab_keys::on_ground.key, "beamOnGround"};
-constexpr std::string_view B0_THICKNESS_KEYS[] = {
-    engine::retaining_wall_keys::heel_b0_thick.key, engine::retaining_wall_keys::b0_thick.key, "tieB0Thick",
-    engine::footing_keys::b0_thick.key,             engine::slab_keys::b0_thick.key,           "beamB0Thick"};
+constexpr std::string_view B0_TYPE_KEYS[] = {
+    engine::tie_beam_keys::b0_type.key, engine::retaining_wall_keys::b0_type.key, engine::footing_keys::b0_type.key};
+constexpr std::string_view ON_GROUND_KEYS[] = {engine::slab_keys::on_ground.key, engine::beam_keys::on_ground.key};
+constexpr std::string_view B0_THICKNESS_KEYS[] = {engine::retaining_wall_keys::heel_b0_thick.key,
+                                                  engine::retaining_wall_keys::b0_thick.key,
+                                                  engine::tie_beam_keys::b0_thick.key,
+                                                  engine::footing_keys::b0_thick.key,
+                                                  engine::slab_keys::b0_thick.key,
+                                                  engine::beam_keys::b0_thick.key};
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

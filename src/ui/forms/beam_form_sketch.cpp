@@ -25,11 +25,11 @@ namespace {
 const sketch_link::SketchLinkNames& names() { return sketch_link::BEAM_LINK_NAMES; }
 
 // The first filled text: the field's, else the kept one.
-Json text_else(const QLineEdit* field, const Json& kept, const char* key, bool trimmed) {
+QString text_else(const QLineEdit* field, const Json& kept, const char* key, bool trimmed) {
   const QString text = trimmed ? field->text().trimmed() : field->text();
-  if (!text.isEmpty()) return to_utf8(text);
+  if (!text.isEmpty()) return text;
   const std::string fallback = value_text(kept, key);
-  return trimmed ? trim(fallback) : fallback;
+  return to_qstring(trimmed ? trim(fallback) : fallback);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ BeamSketchDialog* BeamForm::_create_beam_layout_dialog(QWidget* parent) {
   BeamSketchOptions options;
   options.segments = sketch_link::object_rows(find_key(kept, "segments"));
   options.support_nodes = sketch_link::object_rows(find_key(kept, "support_nodes"));
-  options.committed_marks = sketch_link::trimmed_marks(find_key(kept, "committed_marks"));
+  options.committed_marks = sketch_link::trimmed_mark_list(find_key(kept, "committed_marks"));
   options.mark_props_map = sketch_link::trimmed_mark_props(find_key(kept, "mark_props_map"));
   options.selected_segment_index = value_int(kept, "selected_segment_index", -1);
   options.default_beam_height_m = _mm_to_m_value(beamHeight->value());
@@ -63,25 +63,25 @@ BeamSketchDialog* BeamForm::_create_beam_layout_dialog(QWidget* parent) {
   {
     std::string grade = trim(to_text(combo_datum(beamConcrete)));
     if (grade.empty()) grade = trim(value_text(kept, "beam_concrete"));
-    options.beam_concrete = grade.empty() ? std::string("K250") : grade;
+    options.beam_concrete = to_qstring(grade.empty() ? std::string("K250") : grade);
   }
   {
     long long qty = beamQty->value();
     if (qty <= 0) qty = value_int(kept, "beam_qty", 0);
     options.beam_qty = qty > 0 ? qty : 1;
   }
-  options.beam_support_top_bar = beamSupportTopBar->value();
-  options.beam_support_top_dia = combo_diameter_or(beamSupportTopDia, 16);
-  options.beam_support_bot_bar = beamSupportBotBar->value();
-  options.beam_support_bot_dia = combo_diameter_or(beamSupportBotDia, 16);
-  options.beam_support_stirrup_dia = combo_diameter_or(beamSupportStirrupDia, 10);
-  options.beam_support_stirrup_space = beamSupportStirrupSpace->value();
-  options.beam_mid_top_bar = beamMidTopBar->value();
-  options.beam_mid_top_dia = combo_diameter_or(beamMidTopDia, 16);
-  options.beam_mid_bot_bar = beamMidBotBar->value();
-  options.beam_mid_bot_dia = combo_diameter_or(beamMidBotDia, 16);
-  options.beam_mid_stirrup_dia = combo_diameter_or(beamMidStirrupDia, 10);
-  options.beam_mid_stirrup_space = beamMidStirrupSpace->value();
+  options.beam_bars = {beamSupportTopBar->value(),
+                       combo_diameter_or(beamSupportTopDia, 16),
+                       beamSupportBotBar->value(),
+                       combo_diameter_or(beamSupportBotDia, 16),
+                       combo_diameter_or(beamSupportStirrupDia, 10),
+                       beamSupportStirrupSpace->value(),
+                       beamMidTopBar->value(),
+                       combo_diameter_or(beamMidTopDia, 16),
+                       beamMidBotBar->value(),
+                       combo_diameter_or(beamMidBotDia, 16),
+                       combo_diameter_or(beamMidStirrupDia, 10),
+                       beamMidStirrupSpace->value()};
   options.parent = parent;
   options.launcher = this;
   return BeamSketchDialog::create<BeamSketchDialog>(options);

@@ -212,6 +212,12 @@ Json trimmed_marks(const Json* marks) {
   return texts;
 }
 
+QStringList trimmed_mark_list(const Json* marks) {
+  QStringList list;
+  for (const Json& mark : trimmed_marks(marks)) list.push_back(to_qstring(mark.get<std::string>()));
+  return list;
+}
+
 Json trimmed_mark_props(const Json* props) {
   Json map = Json::object();
   if (!props || !props->is_object()) return map;

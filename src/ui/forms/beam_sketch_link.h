@@ -91,6 +91,8 @@ std::string active_mark(const Json& kept, const std::string& field_mark);
 Json object_rows(const Json* rows);
 // Texts trimmed, empty ones dropped, order kept.
 Json trimmed_marks(const Json* marks);
+// The same as a list of texts, as the workspaces take them.
+QStringList trimmed_mark_list(const Json* marks);
 // Each object value under its trimmed mark; empty marks dropped (a later duplicate
 // replaces the earlier one).
 Json trimmed_mark_props(const Json* props);

@@ -62,7 +62,7 @@ TieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* parent) {
   options.segments = link::object_rows(find_key(kept, "segments"));
   // The workspace is the one built on the beam workspace, so it takes the support nodes.
   options.support_nodes = link::object_rows(find_key(kept, "support_nodes"));
-  options.committed_marks = link::trimmed_marks(find_key(kept, "committed_marks"));
+  options.committed_marks = link::trimmed_mark_list(find_key(kept, "committed_marks"));
   options.mark_props_map = link::trimmed_mark_props(find_key(kept, "mark_props_map"));
   options.main_columns = Json::array();
   if (const Json* defaults = find_key(kept, "main_column_defaults"); defaults && defaults->is_object()) {
@@ -71,31 +71,31 @@ TieBeamSketchDialog* TieBeamForm::_create_tie_layout_dialog(QWidget* parent) {
   options.selected_segment_index = value_int(kept, "selected_segment_index", -1);
   options.default_beam_height_m = tieHeight->value() / 1000.0;
   options.beam_width_m = tieWidth->value() / 1000.0;
-  options.beam_mark = to_utf8(text_or(tieMark->text(), kept, "beam_mark"));
-  options.beam_floor = to_utf8(text_or(tieFloor->text(), kept, "beam_floor"));
-  options.beam_grid = to_utf8(text_or(tieGrid->text(), kept, "beam_grid"));
+  options.beam_mark = text_or(tieMark->text(), kept, "beam_mark");
+  options.beam_floor = text_or(tieFloor->text(), kept, "beam_floor");
+  options.beam_grid = text_or(tieGrid->text(), kept, "beam_grid");
   const QString grade = text_or(to_qstring(to_text(combo_datum(tieConcrete))), kept, "beam_concrete");
-  options.beam_concrete = to_utf8(grade.isEmpty() ? QString("K250") : grade);
+  options.beam_concrete = grade.isEmpty() ? QString("K250") : grade;
   long long qty = tieQty->value();
   if (qty <= 0) qty = value_int(kept, "beam_qty", 0);
   options.beam_qty = qty > 0 ? qty : 1;
-  const std::string form_type = to_text(combo_datum(tieFormType));
-  const std::string b0_type = to_text(combo_datum(tieB0Type));
-  options.tie_b0_thick_m = tieB0Thick->value() / 1000.0;
-  options.tie_form_type = form_type.empty() ? std::string("batako") : form_type;
-  options.tie_b0_type = b0_type.empty() ? std::string("screed_b0") : b0_type;
-  options.tie_support_top_bar = tieSupportTopBar->value();
-  options.tie_support_top_dia = combo_diameter_or(tieSupportTopDia, 13);
-  options.tie_support_bot_bar = tieSupportBotBar->value();
-  options.tie_support_bot_dia = combo_diameter_or(tieSupportBotDia, 13);
-  options.tie_support_stirrup_dia = combo_diameter_or(tieSupportStirrupDia, 10);
-  options.tie_support_stirrup_space = tieSupportStirrupSpace->value();
-  options.tie_mid_top_bar = tieMidTopBar->value();
-  options.tie_mid_top_dia = combo_diameter_or(tieMidTopDia, 13);
-  options.tie_mid_bot_bar = tieMidBotBar->value();
-  options.tie_mid_bot_dia = combo_diameter_or(tieMidBotDia, 13);
-  options.tie_mid_stirrup_dia = combo_diameter_or(tieMidStirrupDia, 10);
-  options.tie_mid_stirrup_space = tieMidStirrupSpace->value();
+  const QString form_type = to_qstring(to_text(combo_datum(tieFormType)));
+  const QString b0_type = to_qstring(to_text(combo_datum(tieB0Type)));
+  options.detail.tie_b0_thick_m = tieB0Thick->value() / 1000.0;
+  options.detail.tie_form_type = form_type.isEmpty() ? QString("batako") : form_type;
+  options.detail.tie_b0_type = b0_type.isEmpty() ? QString("screed_b0") : b0_type;
+  options.detail.tie_bars = {tieSupportTopBar->value(),
+                             combo_diameter_or(tieSupportTopDia, 13),
+                             tieSupportBotBar->value(),
+                             combo_diameter_or(tieSupportBotDia, 13),
+                             combo_diameter_or(tieSupportStirrupDia, 10),
+                             tieSupportStirrupSpace->value(),
+                             tieMidTopBar->value(),
+                             combo_diameter_or(tieMidTopDia, 13),
+                             tieMidBotBar->value(),
+                             combo_diameter_or(tieMidBotDia, 13),
+                             combo_diameter_or(tieMidStirrupDia, 10),
+                             tieMidStirrupSpace->value()};
   options.parent = parent;
   options.launcher = this;
   return create_tie_beam_workspace(options);

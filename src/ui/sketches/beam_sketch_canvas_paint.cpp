@@ -21,10 +21,14 @@ namespace {
 
 namespace seg = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace row_keys = bs::beam_row_keys;
+namespace node_keys = bs::support_node_keys;
 
-double row_real(const Json& row, const char* key) { return seg::_row_float(row, key, 0.0); }
+double row_real(const Json& row, std::string_view key) { return seg::_row_float(row, key, 0.0); }
 
-QPointF row_point(const Json& row, const char* x, const char* y) { return {row_real(row, x), row_real(row, y)}; }
+QPointF row_point(const Json& row, std::string_view x, std::string_view y) {
+  return {row_real(row, x), row_real(row, y)};
+}
 
 QPointF unit(const QPointF& vector) {
   const double length = std::max(0.0001, std::hypot(vector.x(), vector.y()));
@@ -73,14 +77,14 @@ void BeamSketchCanvas::set_line_anchor_capture_enabled(bool enabled) {
 // ---- geometry ----------------------------------------------------------------------------
 
 QString BeamSketchCanvas::_segment_shape(const Json& row) {
-  const Json& value = seg::_row_value(row, "shape");
+  const Json& value = seg::_row_value(row, row_keys::shape.key);
   const QString shape = value.is_string() ? to_qstring(value.get<std::string>()).trimmed().toLower() : QString();
   return shape == "arc" || shape == "circle" ? shape : QStringLiteral("line");
 }
 
 QPointF BeamSketchCanvas::_arc_control_world(const Json& row) {
-  if (row.is_object() && row.contains("control_x") && row.contains("control_y"))
-    return row_point(row, "control_x", "control_y");
+  if (row.is_object() && row.contains(row_keys::control_x.key) && row.contains(row_keys::control_y.key))
+    return row_point(row, row_keys::control_x.key, row_keys::control_y.key);
   const auto control = bs::_default_arc_control(row_real(row, "start_x"), row_real(row, "start_y"),
                                                 row_real(row, "end_x"), row_real(row, "end_y"));
   return {control.x, control.y};
@@ -199,7 +203,8 @@ BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QStri
   const auto found = _node_support_props_map.find(key);
   const Json given = found != _node_support_props_map.end() ? found->second : Json::object();
   const Json props = bs::_normalize_support_props_value(given, &bs::default_support_node_props());
-  const std::string type = bs::_normalize_support_type_value(props.value("support_type", Json("column")), "column");
+  const std::string type =
+      bs::_normalize_support_type_value(props.value(node_keys::support_type.key, Json("column")), "column");
   const double minimum = std::max(8.0, 2.0 * r);
   if (type == "column") {
     const auto [width_mm, depth_mm] = bs::_support_dimensions_mm_value(props, &bs::default_support_node_props());
@@ -213,14 +218,15 @@ BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QStri
       w = width_mm > depth_mm ? longer : shorter;
       h = width_mm > depth_mm ? shorter : longer;
     }
-    const Json& axis_value = seg::_row_value(props, "axis");
+    const Json& axis_value = seg::_row_value(props, node_keys::axis.key);
     const bool axis_y =
         axis_value.is_string() && to_qstring(axis_value.get<std::string>()).trimmed().toLower() == "y";
     if (axis_y) std::swap(w, h);
     return {"column", w, h, axis_y ? "y" : "x"};
   }
   if (type == "column_round") {
-    const double diameter = std::max(100.0, seg::_safe_float(seg::_row_value(props, "diameter_mm"), 300.0));
+    const double diameter =
+        std::max(100.0, seg::_safe_float(seg::_row_value(props, node_keys::diameter_mm.key), 300.0));
     const double size = std::max(8.0, _column_screen_size(Json{{"width_mm", diameter}}, diameter, diameter).first);
     return {"column_round", size, size, "x"};
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
@@ -19,43 +20,44 @@
 namespace kalvoro::ui {
 namespace {
 
-namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace header_keys = bs::beam_header_keys;
 
-// A whole value: the argument read tolerantly, else the fallback; a zero takes the fallback
-// where zero means "not given".
-long long whole_arg(const Json& value, long long fallback, bool zero_is_missing) {
-  const std::optional<double> number = bs::_read_real(&value);
-  if (!number) return fallback;
-  const auto whole = static_cast<long long>(std::trunc(*number));
-  return whole == 0 && zero_is_missing ? fallback : whole;
+// The bar arguments settled: counts at least 0, diameters 16 (bars) and 10 (stirrups) when
+// 0, spacings 100 (support) and 150 (mid-span) when 0 and at least 50.
+BarZoneArguments settled_bars(const BarZoneArguments& given) {
+  auto count = [](long long value) { return std::max(0LL, value); };
+  auto diameter = [](long long value, const KeyDescriptor& key) {
+    return value == 0 ? static_cast<long long>(key.number_default) : value;
+  };
+  auto spacing = [](long long value, const KeyDescriptor& key) {
+    return std::max(static_cast<long long>(key.range.min),
+                    value == 0 ? static_cast<long long>(key.number_default) : value);
+  };
+  namespace bars = bs::bar_keys;
+  return {count(given.support_top_bar),
+          diameter(given.support_top_dia, bars::support_top_dia),
+          count(given.support_bot_bar),
+          diameter(given.support_bot_dia, bars::support_bot_dia),
+          diameter(given.support_stirrup_dia, bars::support_stirrup_dia),
+          spacing(given.support_stirrup_space, bars::support_stirrup_space),
+          count(given.mid_top_bar),
+          diameter(given.mid_top_dia, bars::mid_top_dia),
+          count(given.mid_bot_bar),
+          diameter(given.mid_bot_dia, bars::mid_bot_dia),
+          diameter(given.mid_stirrup_dia, bars::mid_stirrup_dia),
+          spacing(given.mid_stirrup_space, bars::mid_stirrup_space)};
 }
 
-// The bar arguments as the twelve defaults under their names without "beam_": counts at
-// least 0, diameters 16 (bars) and 10 (stirrups) when missing, spacings at least 50.
-Json bar_defaults(const BeamSketchOptions& o) {
-  const std::pair<const char*, const Json*> args[] = {
-      {"support_top_bar", &o.beam_support_top_bar},         {"support_top_dia", &o.beam_support_top_dia},
-      {"support_bot_bar", &o.beam_support_bot_bar},         {"support_bot_dia", &o.beam_support_bot_dia},
-      {"support_stirrup_dia", &o.beam_support_stirrup_dia}, {"support_stirrup_space", &o.beam_support_stirrup_space},
-      {"mid_top_bar", &o.beam_mid_top_bar},                 {"mid_top_dia", &o.beam_mid_top_dia},
-      {"mid_bot_bar", &o.beam_mid_bot_bar},                 {"mid_bot_dia", &o.beam_mid_bot_dia},
-      {"mid_stirrup_dia", &o.beam_mid_stirrup_dia},         {"mid_stirrup_space", &o.beam_mid_stirrup_space}};
+// The bars as the twelve mark defaults under their default names.
+Json bar_defaults(const BarZoneArguments& bars) {
   Json defaults = Json::object();
-  for (const auto& [name, value] : args) {
-    const std::string key = name;
-    if (key.ends_with("_bar")) {
-      defaults[key] = std::max(0LL, whole_arg(*value, 0, false));
-    } else if (key.ends_with("_space")) {
-      defaults[key] = std::max(50LL, whole_arg(*value, key.starts_with("support") ? 100 : 150, true));
-    } else {
-      defaults[key] = whole_arg(*value, key.find("stirrup") != std::string::npos ? 10 : 16, true);
-    }
-  }
+  const std::array<long long, 12> values = bars.values();
+  for (size_t i = 0; i < values.size(); ++i) defaults[bs::_bar_default_name(*bs::bar_keys::BY_ZONE[i])] = values[i];
   return defaults;
 }
 
-// The multi-mark layer's arguments: the beam bars as its tie bars, B0 0.05 m, plywood, screed.
+// The multi-mark layer's arguments: the beam bars as its tie bars, B0 and formwork as given.
 TieBeamSketchOptions tie_options(const BeamSketchOptions& o, const QString& mark) {
   TieBeamSketchOptions tie;
   tie.segments = o.segments;
@@ -64,17 +66,15 @@ TieBeamSketchOptions tie_options(const BeamSketchOptions& o, const QString& mark
   tie.main_column_defaults = Json::object();
   tie.default_beam_height_m = o.default_beam_height_m;
   tie.beam_width_m = o.beam_width_m;
-  tie.beam_mark = mark.toStdString();
+  tie.beam_mark = mark;
   tie.beam_floor = o.beam_floor;
   tie.beam_grid = o.beam_grid;
   tie.beam_concrete = o.beam_concrete;
   tie.beam_qty = o.beam_qty;
-  Json detail{{"tie_b0_thick_m", 0.05}, {"tie_form_type", "plywood"}, {"tie_b0_type", "screed_b0"}};
-  const Json bars = bar_defaults(o);
-  for (auto it = bars.begin(); it != bars.end(); ++it) detail["tie_" + it.key()] = it.value();
-  if (o.tie_detail.is_object())
-    for (auto it = o.tie_detail.begin(); it != o.tie_detail.end(); ++it) detail[it.key()] = it.value();
-  tie.detail = std::move(detail);
+  tie.detail.tie_b0_thick_m = o.tie_b0_thick_m;
+  tie.detail.tie_form_type = o.tie_form_type;
+  tie.detail.tie_b0_type = o.tie_b0_type;
+  tie.detail.tie_bars = settled_bars(o.beam_bars);
   tie.mark_props_map = o.mark_props_map;
   tie.committed_marks = o.committed_marks;
   tie.parent = o.parent;
@@ -102,13 +102,14 @@ BeamSketchDialog::BeamSketchDialog(const BeamSketchOptions& options)
   _last_support_form_props = _support_default;
   if (options.support_nodes.is_array())
     for (const Json& row : options.support_nodes)
-      if (row.is_object() && !_trimmed_text_arg(row.value("node_key", Json())).isEmpty()) {
+      if (row.is_object() && !_trimmed_text_arg(row.value(bs::support_node_keys::node_key.key, Json())).isEmpty()) {
         Json props = bs::_normalize_support_props_value(row, &_support_default);
-        for (const char* key : {"node_key", "kind", "x", "y", "host_segment_index", "host_ratio"}) props.erase(key);
+        props.erase(bs::support_node_keys::node_key.key);
+        for (const KeyDescriptor* key : bs::support_node_keys::ANCHOR_KEYS) props.erase(key->key);
         _last_support_form_props = std::move(props);
       }
-  _beam_slab_thick_m = std::max(0.0, segment::_safe_float(options.beam_slab_thick_m, 0.12));
-  _beam_defaults = bar_defaults(options);
+  _beam_slab_thick_m = std::max(0.0, options.beam_slab_thick_m);
+  _beam_defaults = bar_defaults(settled_bars(options.beam_bars));
   // The layers below laid the rows out as a plain chain; arcs and circles need the beam rule.
   _segments = bs::_normalize_beam_segments(options.segments.is_array() ? options.segments : Json::array(),
                                            _default_wall_height_m);
@@ -200,9 +201,9 @@ std::vector<std::pair<std::string, QComboBox*>> BeamSketchDialog::_beam_dia_boxe
 Json BeamSketchDialog::_collect_mark_props_from_widgets() const {
   Json record = LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets();
   if (!_beam_panel_ready()) return record;
-  if (beam_slab_thick_input) record["beam_slab_thick_m"] = beam_slab_thick_input->value() / 1000.0;
+  if (beam_slab_thick_input) record[header_keys::beam_slab_thick_m.key] = beam_slab_thick_input->value() / 1000.0;
   if (beam_support_type_input)
-    record["beam_support_type"] = beam_support_type_input->currentData().toString().toStdString();
+    record[header_keys::beam_support_type.key] = beam_support_type_input->currentData().toString().toStdString();
   for (const auto& [key, box] : _beam_count_boxes())
     if (box) record[key] = box->value();
   for (const auto& [key, combo] : _beam_dia_boxes()) {
@@ -225,10 +226,11 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
       if (box) blockers.push_back(std::make_unique<QSignalBlocker>(box));
     for (const auto& [key, combo] : _beam_dia_boxes())
       if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
-    if (beam_slab_thick_input) beam_slab_thick_input->setValue(props["beam_slab_thick_m"].get<double>() * 1000.0);
+    if (beam_slab_thick_input)
+      beam_slab_thick_input->setValue(props[header_keys::beam_slab_thick_m.key].get<double>() * 1000.0);
     if (beam_support_type_input)
       if (const int index = beam_support_type_input->findData(
-              QString::fromStdString(props["beam_support_type"].get<std::string>()));
+              QString::fromStdString(props[header_keys::beam_support_type.key].get<std::string>()));
           index >= 0)
         beam_support_type_input->setCurrentIndex(index);
     for (const auto& [key, box] : _beam_count_boxes())
@@ -244,10 +246,11 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
   _sync_support_node_field_visibility();
   _remember_support_form_props();
   // The details just shown become the fallbacks of marks without their own; a 0 keeps the old.
-  if (const double slab = props["beam_slab_thick_m"].get<double>(); slab != 0.0) _beam_slab_thick_m = slab;
-  for (auto it = _beam_defaults.begin(); it != _beam_defaults.end(); ++it) {
-    const Json& value = props["beam_" + it.key()];
-    if (value.is_number() && value != 0) it.value() = value;
+  if (const double slab = props[header_keys::beam_slab_thick_m.key].get<double>(); slab != 0.0)
+    _beam_slab_thick_m = slab;
+  for (const KeyDescriptor* bar : bs::bar_keys::BY_ZONE) {
+    const Json& value = props[bar->key];
+    if (value.is_number() && value != 0) _beam_defaults[bs::_bar_default_name(*bar)] = value;
   }
 }
 

@@ -45,34 +45,28 @@ class BeamSketchCanvas;
 // Every argument of the workspace with its default; all optional. Lengths in metres,
 // sizes and spacings in millimetres.
 struct BeamSketchOptions {
+  // BeamSegmentRow maps as stored: a row keeps keys the workspace does not handle.
   Json segments = Json::array();
   long long selected_segment_index = -1;
-  Json default_beam_height_m = 0.5;
-  Json beam_width_m = 0.3;
-  Json beam_mark = "";
-  Json beam_floor = "";
-  Json beam_grid = "";
-  Json beam_concrete = "K250";
-  Json beam_qty = 1;
-  Json beam_slab_thick_m = 0.12;
-  Json beam_support_top_bar = 4;
-  Json beam_support_top_dia = 16;
-  Json beam_support_bot_bar = 2;
-  Json beam_support_bot_dia = 16;
-  Json beam_support_stirrup_dia = 10;
-  Json beam_support_stirrup_space = 100;
-  Json beam_mid_top_bar = 2;
-  Json beam_mid_top_dia = 16;
-  Json beam_mid_bot_bar = 4;
-  Json beam_mid_bot_dia = 16;
-  Json beam_mid_stirrup_dia = 10;
-  Json beam_mid_stirrup_space = 150;
+  double default_beam_height_m = 0.5;
+  double beam_width_m = 0.3;
+  QString beam_mark;
+  QString beam_floor;
+  QString beam_grid;
+  QString beam_concrete = "K250";
+  long long beam_qty = 1;
+  double beam_slab_thick_m = 0.12;
+  BarZoneArguments beam_bars = bar_zone_defaults(beam_sketch::bar_keys::BY_ZONE);
+  // SupportNodeRow maps as stored: a row keeps keys the workspace does not handle.
   Json support_nodes = Json::array();
+  // Mark -> BeamMarkProps as stored: a free map, normalised as it comes in.
   Json mark_props_map = Json::object();
-  Json committed_marks = Json::array();
-  // Keys replacing the tie layer's fallbacks of its B0 and formwork values (tie_b0_thick_m,
-  // tie_form_type, tie_b0_type); the tie-beam workspace passes its own.
-  Json tie_detail = Json::object();
+  QStringList committed_marks;
+  // The tie layer's fallbacks of its B0 and formwork values; the tie-beam workspace passes
+  // its own.
+  double tie_b0_thick_m = 0.05;
+  QString tie_form_type = "plywood";
+  QString tie_b0_type = "screed_b0";
   QWidget* parent = nullptr;
   // The form behind the workspace (a SketchLauncher).
   QObject* launcher = nullptr;

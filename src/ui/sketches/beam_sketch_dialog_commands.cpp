@@ -18,6 +18,8 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace node_keys = bs::support_node_keys;
+namespace payload_keys = bs::beam_payload_keys;
 
 bool row_flag(const Json& row, const char* key) {
   const Json& value = segment::_row_value(row, key);
@@ -116,7 +118,9 @@ void BeamSketchDialog::_show_segment_context_menu(int index, const QPoint& globa
 
 void BeamSketchDialog::_apply_to_form() {
   const Json payload = get_sketch_payload();
-  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, "summary"), "totalLength"), 0.0) <= 0.0) {
+  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, payload_keys::summary.key),
+                                               bs::beam_summary_keys::total_length.key),
+                           0.0) <= 0.0) {
     themed_warning(this, "Sketch Beam", "Sketch beam belum dibuat atau masih kosong.");
     return;
   }
@@ -142,7 +146,7 @@ Json BeamSketchDialog::_beam_payload_header(const Json& props) const {
 bs::AnchorPoints BeamSketchDialog::_active_anchor_points() const {
   bs::AnchorPoints points;
   for (const auto& [key, props] : _support_node_props)
-    if (props.is_object() && props.value("kind", std::string()) == "anchor")
+    if (props.is_object() && props.value(node_keys::kind.key, std::string()) == "anchor")
       if (const auto point = _anchor_support_point(props)) points[key] = *point;
   return points;
 }

@@ -18,6 +18,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace bs = kalvoro::beam_sketch;
+namespace node_keys = bs::support_node_keys;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 std::string s(const QString& text) { return text.toStdString(); }
@@ -93,8 +94,8 @@ BeamSketchDialog::ContextMenuPlan BeamSketchDialog::_build_node_context_menu(con
   const auto entry = _support_node_props.find(key);
   if (key.empty() || entry == _support_node_props.end()) return plan;
   const QString node = q(key);
-  const std::string type = bs::_normalize_support_type_value(bs::_member(entry->second, "support_type")
-                                                                 ? entry->second["support_type"]
+  const std::string type = bs::_normalize_support_type_value(bs::_member(entry->second, node_keys::support_type.key)
+                                                                 ? entry->second[node_keys::support_type.key]
                                                                  : Json("column"));
   plan.menu = std::make_unique<QMenu>(this);
   QMenu* menu = plan.menu.get();
@@ -170,34 +171,40 @@ void BeamSketchDialog::_edit_support_node(const QString& node_key) {
   if (key.empty() || entry == _support_node_props.end()) return;
   const Json current = bs::_normalize_support_props_value(entry->second, &_support_default);
   const QStringList types = {"Kolom Persegi", "Kolom Bulat", "Balok Induk"};
-  const std::string type = current["support_type"].get<std::string>();
+  const std::string type = current[node_keys::support_type.key].get<std::string>();
   const int preset = type == "column_round" ? 1 : (type == "beam" ? 2 : 0);
   const auto chosen = themed_get_item(this, "Edit Node", "Type Support:", types, preset, false);
   if (!chosen) return;
   Json record = Json::object();
-  auto current_mm = [&current](const char* field, int fallback) {
+  auto current_mm = [&current](std::string_view field, int fallback) {
     return std::max(100, static_cast<int>(bs::_safe_float(bs::_member(current, field), fallback)));
   };
   if (*chosen == "Kolom Bulat") {
-    const auto diameter = themed_get_int(this, "Edit Node", "Dia Kolom (mm):", current_mm("diameter_mm", 300), 100, 1500, 1);
+    const auto diameter =
+        themed_get_int(this, "Edit Node", "Dia Kolom (mm):", current_mm(node_keys::diameter_mm.key, 300), 100, 1500, 1);
     if (!diameter) return;
-    record = Json{{"support_type", "column_round"}, {"width_mm", *diameter}, {"depth_mm", *diameter},
-                  {"diameter_mm", *diameter}, {"axis", "x"}};
+    record = Json{{node_keys::support_type.key, "column_round"},
+                  {node_keys::width_mm.key, *diameter},
+                  {node_keys::depth_mm.key, *diameter},
+                  {node_keys::diameter_mm.key, *diameter},
+                  {node_keys::axis.key, "x"}};
   } else {
-    const auto width = themed_get_int(this, "Edit Node", "Size W (mm):", current_mm("width_mm", 300), 100, 1500, 1);
+    const auto width =
+        themed_get_int(this, "Edit Node", "Size W (mm):", current_mm(node_keys::width_mm.key, 300), 100, 1500, 1);
     if (!width) return;
-    const auto depth = themed_get_int(this, "Edit Node", "Size D (mm):", current_mm("depth_mm", 600), 100, 1500, 1);
+    const auto depth =
+        themed_get_int(this, "Edit Node", "Size D (mm):", current_mm(node_keys::depth_mm.key, 600), 100, 1500, 1);
     if (!depth) return;
-    const bool axis_y = current.value("axis", std::string("x")) == "y";
+    const bool axis_y = current.value(node_keys::axis.key, std::string("x")) == "y";
     const auto axis = themed_get_item(this, "Edit Node", "Spin Arah:", {"X", "Y"}, axis_y ? 1 : 0, false);
     if (!axis) return;
-    record = Json{{"support_type", *chosen == "Balok Induk" ? "beam" : "column"},
-                  {"width_mm", *width},
-                  {"depth_mm", *depth},
-                  {"diameter_mm", std::min(*width, *depth)},
-                  {"axis", *axis == "Y" ? "y" : "x"}};
+    record = Json{{node_keys::support_type.key, *chosen == "Balok Induk" ? "beam" : "column"},
+                  {node_keys::width_mm.key, *width},
+                  {node_keys::depth_mm.key, *depth},
+                  {node_keys::diameter_mm.key, std::min(*width, *depth)},
+                  {node_keys::axis.key, *axis == "Y" ? "y" : "x"}};
   }
-  const std::string chosen_type = record["support_type"].get<std::string>();
+  const std::string chosen_type = record[node_keys::support_type.key].get<std::string>();
   if (bs::_is_anchor_support(entry->second) && bs::_support_is_column_like(chosen_type)) {
     // A column under a child-beam node splits its host there.
     _push_history();
@@ -214,8 +221,8 @@ void BeamSketchDialog::_rotate_support_node(const QString& node_key) {
   const auto entry = _support_node_props.find(key);
   if (entry == _support_node_props.end()) return;
   Json record = bs::_normalize_support_props_value(entry->second, &_support_default);
-  if (record["support_type"] == "column_round") return;
-  record["axis"] = record["axis"] == "y" ? "x" : "y";
+  if (record[node_keys::support_type.key] == "column_round") return;
+  record[node_keys::axis.key] = record[node_keys::axis.key] == "y" ? "x" : "y";
   _set_support_node_props(node_key, record);
 }
 

@@ -23,6 +23,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace bs = kalvoro::beam_sketch;
+namespace node_keys = bs::support_node_keys;
 
 const QString kComboStyle = QStringLiteral(
     "QComboBox { background: #ffffff; color: #203d67; border: 1px solid #cfd9e8; border-radius: 8px;"
@@ -78,7 +79,7 @@ QSpinBox* whole_box(int minimum, int maximum, int value, const QString& suffix, 
   return box;
 }
 
-int json_int(const Json& map, const char* key, int fallback) {
+int json_int(const Json& map, std::string_view key, int fallback) {
   const std::optional<double> value = bs::_read_real(bs::_member(map, key));
   return value ? static_cast<int>(std::trunc(*value)) : fallback;
 }
@@ -236,15 +237,17 @@ void BeamSketchDialog::_build_support_node_group(QLayout* target) {
   beam_support_axis_input->addItem("Y", "y");
   beam_support_axis_input->setFixedSize(_SUPPORT_NUM_WIDTH, _FIELD_HEIGHT);
   const Json& start = _last_support_form_props.is_object() ? _last_support_form_props : _support_default;
-  beam_support_width_input = whole_box(100, 1500, json_int(start, "width_mm", 300), " mm", _SUPPORT_NUM_WIDTH);
-  beam_support_depth_input = whole_box(100, 1500, json_int(start, "depth_mm", 600), " mm", _SUPPORT_NUM_WIDTH);
+  beam_support_width_input =
+      whole_box(100, 1500, json_int(start, node_keys::width_mm.key, 300), " mm", _SUPPORT_NUM_WIDTH);
+  beam_support_depth_input =
+      whole_box(100, 1500, json_int(start, node_keys::depth_mm.key, 600), " mm", _SUPPORT_NUM_WIDTH);
   beam_support_diameter_input =
-      whole_box(100, 1500, json_int(start, "diameter_mm", 300), " mm", _SUPPORT_NUM_WIDTH);
-  if (const int index = beam_support_type_input->findData(
-          QString::fromStdString(bs::_normalize_support_type_value(start.value("support_type", Json("column")))));
+      whole_box(100, 1500, json_int(start, node_keys::diameter_mm.key, 300), " mm", _SUPPORT_NUM_WIDTH);
+  if (const int index = beam_support_type_input->findData(QString::fromStdString(
+          bs::_normalize_support_type_value(start.value(node_keys::support_type.key, Json("column")))));
       index >= 0)
     beam_support_type_input->setCurrentIndex(index);
-  beam_support_axis_input->setCurrentIndex(start.value("axis", std::string("x")) == "y" ? 1 : 0);
+  beam_support_axis_input->setCurrentIndex(start.value(node_keys::axis.key, std::string("x")) == "y" ? 1 : 0);
 
   beam_selected_node_label = new QLabel("Klik node support pada sketch.", this);
   beam_selected_node_label->setWordWrap(true);
@@ -586,7 +589,8 @@ void BeamSketchDialog::_install_canvas_left_toolbar() {
 void BeamSketchDialog::_sync_support_node_field_visibility() {
   if (!beam_support_type_input) return;
   QString type = beam_support_type_input->currentData().toString();
-  if (type.isEmpty()) type = QString::fromStdString(_support_default.value("support_type", std::string("column")));
+  if (type.isEmpty())
+    type = QString::fromStdString(_support_default.value(node_keys::support_type.key, std::string("column")));
   const bool column = type == "column";
   const bool round = type == "column_round";
   if (beam_support_type_card) beam_support_type_card->setVisible(true);
@@ -602,11 +606,14 @@ Json BeamSketchDialog::_current_support_form_props(const std::optional<QString>&
   const int diameter = beam_support_diameter_input ? beam_support_diameter_input->value() : 300;
   const bool round = bs::_support_uses_round_diameter(type);
   Json props = Json::object();
-  props["support_type"] = type;
-  props["width_mm"] = round ? diameter : (beam_support_width_input ? beam_support_width_input->value() : 300);
-  props["depth_mm"] = round ? diameter : (beam_support_depth_input ? beam_support_depth_input->value() : 600);
-  props["diameter_mm"] = diameter;
-  props["axis"] = beam_support_axis_input && beam_support_axis_input->currentData().toString() == "y" ? "y" : "x";
+  props[node_keys::support_type.key] = type;
+  props[node_keys::width_mm.key] =
+      round ? diameter : (beam_support_width_input ? beam_support_width_input->value() : 300);
+  props[node_keys::depth_mm.key] =
+      round ? diameter : (beam_support_depth_input ? beam_support_depth_input->value() : 600);
+  props[node_keys::diameter_mm.key] = diameter;
+  props[node_keys::axis.key] =
+      beam_support_axis_input && beam_support_axis_input->currentData().toString() == "y" ? "y" : "x";
   return props;
 }
 

@@ -17,6 +17,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace bs = kalvoro::beam_sketch;
+namespace node_keys = bs::support_node_keys;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -169,13 +170,13 @@ void BeamSketchDialog::_refresh_support_node_editor() {
     const QSignalBlocker width_blocker(beam_support_width_input);
     const QSignalBlocker depth_blocker(beam_support_depth_input);
     const QSignalBlocker diameter_blocker(beam_support_diameter_input);
-    const int type_index = beam_support_type_input->findData(q(props["support_type"].get<std::string>()));
+    const int type_index = beam_support_type_input->findData(q(props[node_keys::support_type.key].get<std::string>()));
     beam_support_type_input->setCurrentIndex(std::max(0, type_index));
     const auto [width, depth] = bs::_support_dimensions_mm_value(props);
     beam_support_width_input->setValue(width);
     beam_support_depth_input->setValue(depth);
-    beam_support_diameter_input->setValue(props.value("diameter_mm", 300));
-    beam_support_axis_input->setCurrentIndex(props.value("axis", std::string("x")) == "y" ? 1 : 0);
+    beam_support_diameter_input->setValue(props.value(node_keys::diameter_mm.key, 300));
+    beam_support_axis_input->setCurrentIndex(props.value(node_keys::axis.key, std::string("x")) == "y" ? 1 : 0);
   }
   _sync_support_node_field_visibility();
   _sync_line_anchor_capture_mode();

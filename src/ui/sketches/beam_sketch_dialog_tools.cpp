@@ -19,6 +19,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace bs = kalvoro::beam_sketch;
+namespace row_keys = bs::beam_row_keys;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -349,9 +350,9 @@ void BeamSketchDialog::_convert_selected_segment_to_arc() {
   const bs::Point start = bs::_row_endpoint(row, "start");
   const bs::Point end = bs::_row_endpoint(row, "end");
   const bs::Point control = bs::_default_arc_control(start.x, start.y, end.x, end.y);
-  row["shape"] = "arc";
-  row["control_x"] = control.x;
-  row["control_y"] = control.y;
+  row[row_keys::shape.key] = "arc";
+  row[row_keys::control_x.key] = control.x;
+  row[row_keys::control_y.key] = control.y;
   rows[index] = std::move(row);
   _segments = _normalize_beam_segments(rows);
   _withdraw_span_mark_commit(_selected_segment_index);
@@ -380,7 +381,7 @@ void BeamSketchDialog::_convert_selected_segment_to_circle() {
   _push_history();
   Json rows = _segments;
   Json row = bs::_linearize_segment_row(rows[index]);
-  row["shape"] = "circle";
+  row[row_keys::shape.key] = "circle";
   rows[index] = std::move(row);
   _segments = _normalize_beam_segments(rows);
   _withdraw_span_mark_commit(_selected_segment_index);

@@ -203,7 +203,11 @@ void _set_combo_to_data(QComboBox* combo, const QVariant& value) {
 QVariant _row_item_data(const Json& row) { return QVariant::fromValue(QString::fromStdString(row.dump())); }
 
 QString _trimmed_text_arg(const Json& value, const QString& fallback) {
-  const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed() : QString();
+  return _trimmed_text_arg(value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(), fallback);
+}
+
+QString _trimmed_text_arg(const QString& value, const QString& fallback) {
+  const QString text = value.trimmed();
   return text.isEmpty() ? fallback : text;
 }
 

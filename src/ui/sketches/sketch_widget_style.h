@@ -51,6 +51,7 @@ Json _selected_combo_row(const QComboBox* combo);
 QVariant _row_item_data(const Json& row);
 // A text argument trimmed; the fallback when it is no text or blank.
 QString _trimmed_text_arg(const Json& value, const QString& fallback = {});
+QString _trimmed_text_arg(const QString& value, const QString& fallback = {});
 Json _item_row(const QVariant& data);
 void _set_material_product_combo_options(QComboBox* combo, const Json& rows, const QString& placeholder);
 

@@ -12,8 +12,10 @@
 #include "core/architecture/masonry_sketch_state.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_launcher.h"
@@ -24,18 +26,10 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
-
-Json detail_arguments(const Json& given) {
-  // The argument defaults of the fifteen fallbacks; a key the caller gives replaces its own.
-  Json arguments{{"tie_b0_thick_m", 0.05},      {"tie_form_type", "batako"},     {"tie_b0_type", "screed_b0"},
-                 {"tie_support_top_bar", 4},    {"tie_support_top_dia", 13},     {"tie_support_bot_bar", 4},
-                 {"tie_support_bot_dia", 13},   {"tie_support_stirrup_dia", 10}, {"tie_support_stirrup_space", 100},
-                 {"tie_mid_top_bar", 2},        {"tie_mid_top_dia", 13},         {"tie_mid_bot_bar", 4},
-                 {"tie_mid_bot_dia", 13},       {"tie_mid_stirrup_dia", 10},     {"tie_mid_stirrup_space", 150}};
-  if (given.is_object())
-    for (auto it = given.begin(); it != given.end(); ++it) arguments[it.key()] = it.value();
-  return bs::_normalize_tie_detail_defaults(arguments);
-}
+namespace rows = kalvoro::geometry::rows;
+namespace header_keys = bs::beam_header_keys;
+namespace payload_keys = bs::beam_payload_keys;
+namespace summary_keys = bs::beam_summary_keys;
 
 MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
   MasonrySketchOptions base;
@@ -46,8 +40,8 @@ MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
   base.default_wall_height_m = architecture::sketch_default_wall_height_m(options.default_beam_height_m);
   base.wall_thickness_m = architecture::sketch_wall_thickness_m(options.beam_width_m);
   base.segment_prefix = "TB";
-  base.mark = architecture::sketch_option_text(options.beam_mark);
-  base.floor = options.beam_floor.is_string() ? options.beam_floor.get<std::string>() : std::string();
+  base.mark = to_utf8(options.beam_mark);
+  base.floor = to_utf8(options.beam_floor);
   base.parent = options.parent;
   base.launcher = options.launcher;
   return base;
@@ -55,12 +49,32 @@ MasonrySketchOptions base_options(const TieBeamSketchOptions& options) {
 
 long long mm_of(double value_m) { return static_cast<long long>(round_half_even(value_m * 1000.0, 0)); }
 
-constexpr const char* kCountKeys[] = {"tie_support_top_bar", "tie_support_bot_bar", "tie_support_stirrup_space",
-                                      "tie_mid_top_bar",     "tie_mid_bot_bar",     "tie_mid_stirrup_space"};
-constexpr const char* kDiaKeys[] = {"tie_support_top_dia", "tie_support_bot_dia", "tie_support_stirrup_dia",
-                                    "tie_mid_top_dia",     "tie_mid_bot_dia",     "tie_mid_stirrup_dia"};
+namespace tie_bars = bs::tie_bar_keys;
+// The bars shown in number boxes (counts and spacings) and in diameter combos.
+constexpr const KeyDescriptor* kCountKeys[] = {&tie_bars::support_top_bar,       &tie_bars::support_bot_bar,
+                                               &tie_bars::support_stirrup_space, &tie_bars::mid_top_bar,
+                                               &tie_bars::mid_bot_bar,           &tie_bars::mid_stirrup_space};
+constexpr const KeyDescriptor* kDiaKeys[] = {&tie_bars::support_top_dia,     &tie_bars::support_bot_dia,
+                                             &tie_bars::support_stirrup_dia, &tie_bars::mid_top_dia,
+                                             &tie_bars::mid_bot_dia,         &tie_bars::mid_stirrup_dia};
 
 }  // namespace
+
+std::array<long long, 12> BarZoneArguments::values() const {
+  return {support_top_bar,     support_top_dia,       support_bot_bar, support_bot_dia,
+          support_stirrup_dia, support_stirrup_space, mid_top_bar,     mid_top_dia,
+          mid_bot_bar,         mid_bot_dia,           mid_stirrup_dia, mid_stirrup_space};
+}
+
+Json TieDetailArguments::to_json() const {
+  Json out{{bs::beam_header_keys::tie_b0_thick_m.key, tie_b0_thick_m},
+           {bs::beam_header_keys::tie_form_type.key, to_utf8(tie_form_type)},
+           {bs::beam_header_keys::tie_b0_type.key, to_utf8(tie_b0_type)}};
+  const std::vector<std::string>& keys = bs::tie_bar_zone_keys();
+  const std::array<long long, 12> bars = tie_bars.values();
+  for (size_t i = 0; i < keys.size() && i < bars.size(); ++i) out[keys[i]] = bars[i];
+  return out;
+}
 
 const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
   static const QStringList grades{"K175", "K200", "K225", "K250", "K275", "K300", "K325",
@@ -71,16 +85,15 @@ const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
 LegacyTieBeamSketchDialog::LegacyTieBeamSketchDialog(const TieBeamSketchOptions& options)
     : MasonrySketchDialog(base_options(options)) {
   _beam_mark = _trimmed_text_arg(options.beam_mark, "TB");
-  _beam_floor = _trimmed_text_arg(options.beam_floor);
-  _beam_grid = _trimmed_text_arg(options.beam_grid);
+  _beam_floor = options.beam_floor.trimmed();
+  _beam_grid = options.beam_grid.trimmed();
   _beam_concrete = _trimmed_text_arg(options.beam_concrete, "K250");
-  _beam_qty = std::max(1LL, static_cast<long long>(segment::_safe_float(options.beam_qty, 1.0)));
-  if (options.committed_marks.is_array())
-    for (const Json& mark : options.committed_marks)
-      if (const QString text = _trimmed_text_arg(mark); !text.isEmpty()) _committed_marks.insert(text);
-  _detail_defaults = detail_arguments(options.detail);
-  _initial_width_m = std::max(0.1, segment::_safe_float(options.beam_width_m, 0.25));
-  _initial_height_m = std::max(0.1, segment::_safe_float(options.default_beam_height_m, 0.4));
+  _beam_qty = std::max(1LL, options.beam_qty);
+  for (const QString& mark : options.committed_marks)
+    if (const QString text = mark.trimmed(); !text.isEmpty()) _committed_marks.insert(text);
+  _detail_defaults = bs::_normalize_tie_detail_defaults(options.detail.to_json());
+  _initial_width_m = std::max(0.1, options.beam_width_m);
+  _initial_height_m = std::max(0.1, options.default_beam_height_m);
   // Records come in before any width or height is set up: those without take 0.25 m and 0.4 m.
   bs::MarkPropsContext context = _mark_context();
   context.width_m = 0.25;
@@ -224,29 +237,35 @@ Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
   // A detail the workspace shows no field for keeps the current mark's own stored value, so
   // a count of 0 the mark carries is not replaced by the fallback of other marks.
   const auto stored = _mark_props_map.find(_beam_mark_text());
-  auto fallback = [&](const char* key) -> Json {
+  auto fallback = [&](std::string_view key) -> Json {
     if (stored != _mark_props_map.end() && stored->second.contains(key)) return stored->second[key];
     return _detail_defaults[key];
   };
   Json record = Json::object();
-  record["beam_floor"] = (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
-  record["beam_grid"] = (tie_grid_input ? tie_grid_input->text().trimmed() : _beam_grid).toStdString();
+  record[header_keys::beam_floor.key] =
+      (tie_floor_input ? tie_floor_input->text().trimmed() : _beam_floor).toStdString();
+  record[header_keys::beam_grid.key] = (tie_grid_input ? tie_grid_input->text().trimmed() : _beam_grid).toStdString();
   const QString grade = tie_concrete_input ? tie_concrete_input->currentData().toString() : _beam_concrete;
-  record["beam_concrete"] = (grade.isEmpty() ? QStringLiteral("K250") : grade).toStdString();
-  record["beam_width_m"] = tie_width_input ? tie_width_input->value() / 1000.0 : _wall_thickness_m;
-  record["beam_height_m"] = tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
-  record["beam_qty"] = tie_qty_input ? static_cast<long long>(tie_qty_input->value()) : _beam_qty;
-  record["tie_b0_thick_m"] =
-      tie_b0_thick_input ? Json(tie_b0_thick_input->value() / 1000.0) : fallback("tie_b0_thick_m");
-  record["tie_form_type"] = tie_form_type_input ? Json(tie_form_type_input->currentData().toString().toStdString())
-                                                : fallback("tie_form_type");
-  record["tie_b0_type"] = tie_b0_type_input ? Json(tie_b0_type_input->currentData().toString().toStdString())
-                                            : fallback("tie_b0_type");
-  for (const char* key : kCountKeys) {
+  record[header_keys::beam_concrete.key] = (grade.isEmpty() ? QStringLiteral("K250") : grade).toStdString();
+  record[header_keys::beam_width_m.key] = tie_width_input ? tie_width_input->value() / 1000.0 : _wall_thickness_m;
+  record[header_keys::beam_height_m.key] =
+      tie_height_input ? tie_height_input->value() / 1000.0 : _default_wall_height_m;
+  record[header_keys::beam_qty.key] = tie_qty_input ? static_cast<long long>(tie_qty_input->value()) : _beam_qty;
+  record[header_keys::tie_b0_thick_m.key] =
+      tie_b0_thick_input ? Json(tie_b0_thick_input->value() / 1000.0) : fallback(header_keys::tie_b0_thick_m.key);
+  record[header_keys::tie_form_type.key] = tie_form_type_input
+                                               ? Json(tie_form_type_input->currentData().toString().toStdString())
+                                               : fallback(header_keys::tie_form_type.key);
+  record[header_keys::tie_b0_type.key] = tie_b0_type_input
+                                             ? Json(tie_b0_type_input->currentData().toString().toStdString())
+                                             : fallback(header_keys::tie_b0_type.key);
+  for (const KeyDescriptor* bar : kCountKeys) {
+    const std::string key(bar->key);
     const auto found = tie_count_inputs.find(key);
     record[key] = found != tie_count_inputs.end() && found->second ? Json(found->second->value()) : fallback(key);
   }
-  for (const char* key : kDiaKeys) {
+  for (const KeyDescriptor* bar : kDiaKeys) {
+    const std::string key(bar->key);
     const auto found = tie_dia_inputs.find(key);
     record[key] =
         found != tie_dia_inputs.end() && found->second ? Json(found->second->currentData().toInt()) : fallback(key);
@@ -278,25 +297,29 @@ void LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) 
     for (auto& [key, combo] : tie_dia_inputs)
       if (combo) blockers.push_back(std::make_unique<QSignalBlocker>(combo));
 
-    if (tie_floor_input) tie_floor_input->setText(QString::fromStdString(props["beam_floor"].get<std::string>()));
-    if (tie_grid_input) tie_grid_input->setText(QString::fromStdString(props["beam_grid"].get<std::string>()));
+    if (tie_floor_input)
+      tie_floor_input->setText(QString::fromStdString(props[header_keys::beam_floor.key].get<std::string>()));
+    if (tie_grid_input)
+      tie_grid_input->setText(QString::fromStdString(props[header_keys::beam_grid.key].get<std::string>()));
     // A stored grade the list lacks stays as an extra entry: a mark entered as K450 comes back K450.
-    _select_or_keep(tie_concrete_input, QString::fromStdString(props["beam_concrete"].get<std::string>()));
-    if (tie_width_input) tie_width_input->setValue(props["beam_width_m"].get<double>() * 1000.0);
-    if (tie_height_input) tie_height_input->setValue(props["beam_height_m"].get<double>() * 1000.0);
-    if (tie_b0_thick_input) tie_b0_thick_input->setValue(props["tie_b0_thick_m"].get<double>() * 1000.0);
-    if (tie_qty_input) tie_qty_input->setValue(static_cast<int>(std::max(1LL, props["beam_qty"].get<long long>())));
-    select_value(tie_form_type_input, QString::fromStdString(props["tie_form_type"].get<std::string>()));
-    select_value(tie_b0_type_input, QString::fromStdString(props["tie_b0_type"].get<std::string>()));
+    _select_or_keep(tie_concrete_input,
+                    QString::fromStdString(props[header_keys::beam_concrete.key].get<std::string>()));
+    if (tie_width_input) tie_width_input->setValue(props[header_keys::beam_width_m.key].get<double>() * 1000.0);
+    if (tie_height_input) tie_height_input->setValue(props[header_keys::beam_height_m.key].get<double>() * 1000.0);
+    if (tie_b0_thick_input) tie_b0_thick_input->setValue(props[header_keys::tie_b0_thick_m.key].get<double>() * 1000.0);
+    if (tie_qty_input)
+      tie_qty_input->setValue(static_cast<int>(std::max(1LL, props[header_keys::beam_qty.key].get<long long>())));
+    select_value(tie_form_type_input, QString::fromStdString(props[header_keys::tie_form_type.key].get<std::string>()));
+    select_value(tie_b0_type_input, QString::fromStdString(props[header_keys::tie_b0_type.key].get<std::string>()));
     for (auto& [key, box] : tie_count_inputs)
       if (box) box->setValue(static_cast<int>(props[key].get<long long>()));
     for (auto& [key, combo] : tie_dia_inputs) select_value(combo, static_cast<int>(props[key].get<long long>()));
   }
-  _beam_floor = QString::fromStdString(props["beam_floor"].get<std::string>());
-  _beam_grid = QString::fromStdString(props["beam_grid"].get<std::string>());
-  _beam_concrete = QString::fromStdString(props["beam_concrete"].get<std::string>());
+  _beam_floor = QString::fromStdString(props[header_keys::beam_floor.key].get<std::string>());
+  _beam_grid = QString::fromStdString(props[header_keys::beam_grid.key].get<std::string>());
+  _beam_concrete = QString::fromStdString(props[header_keys::beam_concrete.key].get<std::string>());
   if (_beam_concrete.isEmpty()) _beam_concrete = "K250";
-  _beam_qty = std::max(1LL, props["beam_qty"].get<long long>());
+  _beam_qty = std::max(1LL, props[header_keys::beam_qty.key].get<long long>());
   // The last applied mark's values become the fallbacks of marks without their own.
   for (auto it = _detail_defaults.begin(); it != _detail_defaults.end(); ++it) {
     const Json& value = props[it.key()];
@@ -374,8 +397,9 @@ void LegacyTieBeamSketchDialog::_store_workspace_input_summary(const Json& paylo
 bool LegacyTieBeamSketchDialog::_commit_workspace_input_to_project() { return commit_through_launcher(_launcher); }
 
 void LegacyTieBeamSketchDialog::_mark_workspace_input_committed(const Json& payload) {
-  QString mark = _trimmed_text_arg(segment::_row_value(segment::_row_value(payload, "summary"), "beamMark"));
-  if (mark.isEmpty()) mark = _trimmed_text_arg(segment::_row_value(payload, "beam_mark"));
+  QString mark = _trimmed_text_arg(
+      segment::_row_value(segment::_row_value(payload, payload_keys::summary.key), summary_keys::beam_mark.key));
+  if (mark.isEmpty()) mark = _trimmed_text_arg(segment::_row_value(payload, header_keys::beam_mark.key));
   if (mark.isEmpty()) mark = _beam_mark_text();
   _committed_marks.insert(mark);
   _remember_current_mark_props(mark);
@@ -388,7 +412,8 @@ void LegacyTieBeamSketchDialog::_sync_workspace_state_to_launcher() {
 
 void LegacyTieBeamSketchDialog::_apply_to_form() {
   const Json payload = get_sketch_payload();
-  if (segment::_safe_float(segment::_row_value(segment::_row_value(payload, "summary"), "totalLength"), 0.0) <= 0.0) {
+  const Json& summary = segment::_row_value(payload, payload_keys::summary.key);
+  if (segment::_safe_float(segment::_row_value(summary, summary_keys::total_length.key), 0.0) <= 0.0) {
     themed_warning(this, "Sketch TB", "Sketch tie beam belum dibuat atau masih kosong.");
     return;
   }
@@ -411,27 +436,30 @@ Json LegacyTieBeamSketchDialog::get_sketch_payload() const {
   const Json props = _collect_mark_props_from_widgets();
   const std::vector<int> indexes = _segment_indexes_for_mark(mark);
   double total = 0.0;
-  for (const int index : indexes) total += std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], "length_m"));
+  for (const int index : indexes)
+    total +=
+        std::max(0.0, segment::_row_float(_segments[static_cast<size_t>(index)], rows::segment_keys::length_m.key));
   Json payload = props;
-  payload["beam_mark"] = mark.toStdString();
-  payload["segments"] = segment::_copy_rows(_segments);
-  payload["selected_segment_index"] = _selected_segment_index;
+  payload[header_keys::beam_mark.key] = mark.toStdString();
+  payload[payload_keys::segments.key] = segment::_copy_rows(_segments);
+  payload[payload_keys::selected_segment_index.key] = _selected_segment_index;
   Json committed = Json::array();
   for (const QString& entry : _committed_marks) committed.push_back(entry.toStdString());
-  payload["committed_marks"] = std::move(committed);
+  payload[payload_keys::committed_marks.key] = std::move(committed);
   Json map = Json::object();
   for (const auto& [key, record] : _mark_props_map) map[key.toStdString()] = record;
   map[mark.toStdString()] = props;
-  payload["mark_props_map"] = std::move(map);
-  payload["summary"] = Json{{"beamMark", mark.toStdString()},
-                            {"segmentCount", indexes.size()},
-                            {"totalLength", total},
-                            {"supportCount", _support_order_for_segment_indexes(indexes).size()},
-                            {"beamWidthM", props["beam_width_m"]},
-                            {"beamHeightM", props["beam_height_m"]},
-                            {"beamConcrete", props["beam_concrete"]},
-                            {"tieB0ThickM", props["tie_b0_thick_m"]},
-                            {"tieFormType", props["tie_form_type"]}};
+  payload[payload_keys::mark_props_map.key] = std::move(map);
+  payload[payload_keys::summary.key] =
+      Json{{summary_keys::beam_mark.key, mark.toStdString()},
+           {summary_keys::segment_count.key, indexes.size()},
+           {summary_keys::total_length.key, total},
+           {summary_keys::support_count.key, _support_order_for_segment_indexes(indexes).size()},
+           {summary_keys::beam_width_m.key, props[header_keys::beam_width_m.key]},
+           {summary_keys::beam_height_m.key, props[header_keys::beam_height_m.key]},
+           {summary_keys::beam_concrete.key, props[header_keys::beam_concrete.key]},
+           {summary_keys::tie_b0_thick_m.key, props[header_keys::tie_b0_thick_m.key]},
+           {summary_keys::tie_form_type.key, props[header_keys::tie_form_type.key]}};
   return payload;
 }
 

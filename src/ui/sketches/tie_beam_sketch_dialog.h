@@ -19,11 +19,13 @@
 #include <QMenu>
 #include <QSpinBox>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/tie_beam_marks.h"
 #include "ui/sketches/masonry_sketch_dialog.h"
 
@@ -34,23 +36,65 @@ struct CalculationResult;
 
 namespace kalvoro::ui {
 
+// The twelve bar values of one mark, support zone first: top bar count, top diameter,
+// bottom bar count, bottom diameter, stirrup diameter, stirrup spacing; then the same six
+// of the mid-span zone. Counts, whole millimetres.
+struct BarZoneArguments {
+  long long support_top_bar = 0;
+  long long support_top_dia = 0;
+  long long support_bot_bar = 0;
+  long long support_bot_dia = 0;
+  long long support_stirrup_dia = 0;
+  long long support_stirrup_space = 0;
+  long long mid_top_bar = 0;
+  long long mid_top_dia = 0;
+  long long mid_bot_bar = 0;
+  long long mid_bot_dia = 0;
+  long long mid_stirrup_dia = 0;
+  long long mid_stirrup_space = 0;
+
+  // The values in the order above.
+  std::array<long long, 12> values() const;
+};
+
+// The defaults of a table of twelve bar keys in the order of BarZoneArguments.
+constexpr BarZoneArguments bar_zone_defaults(const std::array<const KeyDescriptor*, 12>& keys) {
+  auto value = [&keys](std::size_t i) { return static_cast<long long>(keys[i]->number_default); };
+  return {value(0), value(1), value(2), value(3), value(4),  value(5),
+          value(6), value(7), value(8), value(9), value(10), value(11)};
+}
+
+// The B0 and bar-zone fallbacks of the layer's marks (the tie-beam workspace's arguments).
+struct TieDetailArguments {
+  double tie_b0_thick_m = 0.05;
+  QString tie_form_type = "batako";
+  QString tie_b0_type = "screed_b0";
+  BarZoneArguments tie_bars = bar_zone_defaults(beam_sketch::tie_bar_keys::BY_ZONE);
+
+  // The fifteen keys as the mark rules read them (tie_bar_zone_keys for the bars).
+  Json to_json() const;
+};
+
 // Every argument of the layer with its default; all optional.
 struct TieBeamSketchOptions {
+  // SegmentRow maps with their beam_mark, as stored: a row keeps keys the layer does not handle.
   Json segments = Json::array();
+  // Main-column rows as stored, for the masonry base; the layer then drops them.
   Json main_columns = Json::array();
   long long selected_segment_index = -1;
+  // A free map, handed to the masonry workspace as given.
   Json main_column_defaults = Json::object();
-  Json default_beam_height_m = 0.4;
-  Json beam_width_m = 0.25;
-  Json beam_mark = "";
-  Json beam_floor = "";
-  Json beam_grid = "";
-  Json beam_concrete = "K250";
-  Json beam_qty = 1;
-  // The fifteen B0 and bar-zone fallbacks, by their keys; missing keys take the defaults.
-  Json detail = Json::object();
+  double default_beam_height_m = 0.4;
+  double beam_width_m = 0.25;
+  QString beam_mark;
+  QString beam_floor;
+  QString beam_grid;
+  QString beam_concrete = "K250";
+  long long beam_qty = 1;
+  TieDetailArguments detail;
+  // Mark -> MarkProps as stored: a free map, normalised as it comes in.
   Json mark_props_map = Json::object();
-  Json committed_marks = Json::array();
+  QStringList committed_marks;
   QWidget* parent = nullptr;
   // The form behind the workspace (a SketchLauncher).
   QObject* launcher = nullptr;

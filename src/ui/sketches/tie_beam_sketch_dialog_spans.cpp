@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/node_keys.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
@@ -38,7 +39,7 @@ void LegacyTieBeamSketchDialog::_add_segment() {
                            {"height_m", _default_wall_height_m},
                            {"direction", segment::_segment_direction_from_points(start.x(), start.y(), end_x, end_y)},
                            {"angle_deg", angle},
-                           {"beam_mark", mark.toStdString()}});
+                           {bs::beam_row_keys::beam_mark.key, mark.toStdString()}});
   _committed_marks.erase(mark);
   _selected_segment_index = static_cast<int>(_segments.size()) - 1;
   _selected_segment_indices = {_selected_segment_index};

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/common/numbers.h"
+#include "core/common/text.h"
 #include "core/geometry/beam_sketch_payload.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/sketches/beam_sketch_canvas.h"
@@ -18,11 +19,10 @@ namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
 
 Json b0_defaults(const TieBeamWorkspaceOptions& o) {
-  double thick = segment::_safe_float(o.tie_b0_thick_m, 0.0);
-  if (thick == 0.0) thick = 0.05;
+  const double thick = o.detail.tie_b0_thick_m == 0.0 ? 0.05 : o.detail.tie_b0_thick_m;
   return Json{{"thick_m", std::max(0.01, thick)},
-              {"form_type", _trimmed_text_arg(o.tie_form_type, "batako").toStdString()},
-              {"b0_type", _trimmed_text_arg(o.tie_b0_type, "screed_b0").toStdString()}};
+              {"form_type", to_utf8(_trimmed_text_arg(o.detail.tie_form_type, "batako"))},
+              {"b0_type", to_utf8(_trimmed_text_arg(o.detail.tie_b0_type, "screed_b0"))}};
 }
 
 // The beam workspace's arguments: the B0 thickness as its slab thickness, the tie bars as
@@ -34,30 +34,19 @@ BeamSketchOptions beam_options(const TieBeamWorkspaceOptions& o) {
   beam.selected_segment_index = o.selected_segment_index;
   beam.default_beam_height_m = o.default_beam_height_m;
   beam.beam_width_m = o.beam_width_m;
-  beam.beam_mark = _trimmed_text_arg(o.beam_mark, "TB").toStdString();
+  beam.beam_mark = _trimmed_text_arg(o.beam_mark, "TB");
   beam.beam_floor = o.beam_floor;
   beam.beam_grid = o.beam_grid;
   beam.beam_concrete = o.beam_concrete;
   beam.beam_qty = o.beam_qty;
-  beam.beam_slab_thick_m = b0["thick_m"];
-  beam.beam_support_top_bar = o.tie_support_top_bar;
-  beam.beam_support_top_dia = o.tie_support_top_dia;
-  beam.beam_support_bot_bar = o.tie_support_bot_bar;
-  beam.beam_support_bot_dia = o.tie_support_bot_dia;
-  beam.beam_support_stirrup_dia = o.tie_support_stirrup_dia;
-  beam.beam_support_stirrup_space = o.tie_support_stirrup_space;
-  beam.beam_mid_top_bar = o.tie_mid_top_bar;
-  beam.beam_mid_top_dia = o.tie_mid_top_dia;
-  beam.beam_mid_bot_bar = o.tie_mid_bot_bar;
-  beam.beam_mid_bot_dia = o.tie_mid_bot_dia;
-  beam.beam_mid_stirrup_dia = o.tie_mid_stirrup_dia;
-  beam.beam_mid_stirrup_space = o.tie_mid_stirrup_space;
+  beam.beam_slab_thick_m = b0["thick_m"].get<double>();
+  beam.beam_bars = o.detail.tie_bars;
   beam.support_nodes = o.support_nodes;
   beam.mark_props_map = o.mark_props_map;
   beam.committed_marks = o.committed_marks;
-  beam.tie_detail = Json{{"tie_b0_thick_m", b0["thick_m"]},
-                         {"tie_form_type", b0["form_type"]},
-                         {"tie_b0_type", b0["b0_type"]}};
+  beam.tie_b0_thick_m = b0["thick_m"].get<double>();
+  beam.tie_form_type = to_qstring(b0["form_type"].get<std::string>());
+  beam.tie_b0_type = to_qstring(b0["b0_type"].get<std::string>());
   beam.parent = o.parent;
   beam.launcher = o.launcher;
   return beam;
@@ -91,7 +80,7 @@ TieBeamSketchDialog::TieBeamSketchDialog(const TieBeamWorkspaceOptions& options)
     : BeamSketchDialog(beam_options(options)) {
   _tie_workspace_b0_defaults = b0_defaults(options);
   _beam_mark = _trimmed_text_arg(options.beam_mark, "TB");
-  _beam_qty = std::max(1LL, static_cast<long long>(segment::_safe_float(options.beam_qty, 1.0)));
+  _beam_qty = std::max(1LL, options.beam_qty);
 }
 
 TieBeamSketchDialog::~TieBeamSketchDialog() = default;
@@ -121,7 +110,10 @@ QString TieBeamSketchDialog::_default_beam_mark() const { return QStringLiteral(
 Json TieBeamSketchDialog::_normalize_mark_props(const Json& record) const {
   Json copy = record.is_object() ? record : Json::object();
   const Json tie = bs::_normalize_mark_props(copy, _mark_context());
-  for (const std::string& key : bs::tie_bar_zone_keys()) copy["beam_" + key.substr(4)] = tie[key];
+  // Both tables run zone by zone, so each tie bar meets its beam bar.
+  const std::vector<std::string>& tie_keys = bs::tie_bar_zone_keys();
+  for (size_t i = 0; i < tie_keys.size() && i < bs::bar_keys::BY_ZONE.size(); ++i)
+    copy[bs::bar_keys::BY_ZONE[i]->key] = tie[tie_keys[i]];
   return BeamSketchDialog::_normalize_mark_props(copy);
 }
 
@@ -135,18 +127,20 @@ void TieBeamSketchDialog::_build_detail_groups() {
   tie_support_group = beam_support_group;
   tie_mid_group = beam_mid_group;
   // The mark layer reads and writes the tie keys through these: the zone widgets shown.
-  tie_count_inputs = {{"tie_support_top_bar", beam_support_top_bar_input},
-                      {"tie_support_bot_bar", beam_support_bot_bar_input},
-                      {"tie_support_stirrup_space", beam_support_stirrup_space_input},
-                      {"tie_mid_top_bar", beam_mid_top_bar_input},
-                      {"tie_mid_bot_bar", beam_mid_bot_bar_input},
-                      {"tie_mid_stirrup_space", beam_mid_stirrup_space_input}};
-  tie_dia_inputs = {{"tie_support_top_dia", beam_support_top_dia_input},
-                    {"tie_support_bot_dia", beam_support_bot_dia_input},
-                    {"tie_support_stirrup_dia", beam_support_stirrup_dia_input},
-                    {"tie_mid_top_dia", beam_mid_top_dia_input},
-                    {"tie_mid_bot_dia", beam_mid_bot_dia_input},
-                    {"tie_mid_stirrup_dia", beam_mid_stirrup_dia_input}};
+  namespace tie_bars = bs::tie_bar_keys;
+  auto key = [](const KeyDescriptor& bar) { return std::string(bar.key); };
+  tie_count_inputs = {{key(tie_bars::support_top_bar), beam_support_top_bar_input},
+                      {key(tie_bars::support_bot_bar), beam_support_bot_bar_input},
+                      {key(tie_bars::support_stirrup_space), beam_support_stirrup_space_input},
+                      {key(tie_bars::mid_top_bar), beam_mid_top_bar_input},
+                      {key(tie_bars::mid_bot_bar), beam_mid_bot_bar_input},
+                      {key(tie_bars::mid_stirrup_space), beam_mid_stirrup_space_input}};
+  tie_dia_inputs = {{key(tie_bars::support_top_dia), beam_support_top_dia_input},
+                    {key(tie_bars::support_bot_dia), beam_support_bot_dia_input},
+                    {key(tie_bars::support_stirrup_dia), beam_support_stirrup_dia_input},
+                    {key(tie_bars::mid_top_dia), beam_mid_top_dia_input},
+                    {key(tie_bars::mid_bot_dia), beam_mid_bot_dia_input},
+                    {key(tie_bars::mid_stirrup_dia), beam_mid_stirrup_dia_input}};
 
   tie_b0_group = new QGroupBox("B0 / Formwork");
   auto* grid = new QGridLayout(tie_b0_group);

@@ -15,36 +15,27 @@ namespace kalvoro::ui {
 // Every argument of the tie-beam workspace with its default; all optional. Lengths in
 // metres, diameters and spacings in millimetres.
 struct TieBeamWorkspaceOptions {
+  // BeamSegmentRow maps as stored: a row keeps keys the workspace does not handle.
   Json segments = Json::array();
   // Accepted from the tie-beam form and not used.
   Json main_columns = Json::array();
   long long selected_segment_index = -1;
+  // Accepted from the tie-beam form and not used: a free map.
   Json main_column_defaults = Json::object();
-  Json default_beam_height_m = 0.4;
-  Json beam_width_m = 0.25;
-  Json beam_mark = "";
-  Json beam_floor = "";
-  Json beam_grid = "";
-  Json beam_concrete = "K250";
-  Json beam_qty = 1;
-  Json tie_b0_thick_m = 0.05;
-  Json tie_form_type = "batako";
-  Json tie_b0_type = "screed_b0";
-  Json tie_support_top_bar = 4;
-  Json tie_support_top_dia = 13;
-  Json tie_support_bot_bar = 4;
-  Json tie_support_bot_dia = 13;
-  Json tie_support_stirrup_dia = 10;
-  Json tie_support_stirrup_space = 100;
-  Json tie_mid_top_bar = 2;
-  Json tie_mid_top_dia = 13;
-  Json tie_mid_bot_bar = 4;
-  Json tie_mid_bot_dia = 13;
-  Json tie_mid_stirrup_dia = 10;
-  Json tie_mid_stirrup_space = 150;
+  double default_beam_height_m = 0.4;
+  double beam_width_m = 0.25;
+  QString beam_mark;
+  QString beam_floor;
+  QString beam_grid;
+  QString beam_concrete = "K250";
+  long long beam_qty = 1;
+  // tie_b0_thick_m, tie_form_type, tie_b0_type and the twelve tie bars.
+  TieDetailArguments detail;
+  // SupportNodeRow maps as stored: a row keeps keys the workspace does not handle.
   Json support_nodes = Json::array();
+  // Mark -> BeamMarkProps as stored: a free map, normalised as it comes in.
   Json mark_props_map = Json::object();
-  Json committed_marks = Json::array();
+  QStringList committed_marks;
   QWidget* parent = nullptr;
   // The form behind the workspace (a SketchLauncher).
   QObject* launcher = nullptr;

@@ -3,12 +3,14 @@
 // are the calculations' fallbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/engine/beam_payload.h"
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
+#include "core/geometry/beam_sketch_payload.h"
 #include "support/payload_struct_tests.h"
 #include "support/test_env.h"
 
@@ -135,6 +137,19 @@ TEST(BeamPayload, TheCalculationsReadingComputesAsTheWholePayload) {
     }
   }
   EXPECT_GT(computed, 20u);
+}
+
+TEST(BeamPayload, TheSketchsSpanPropertiesAreWrittenUnderTheBeamKeys) {
+  // The sketch builds this payload where the beam key table cannot be reached: a key it
+  // spells otherwise would leave the span's own value unread by the calculation.
+  const BeamPayload table;
+  std::vector<std::string> known;
+  for (const KeyValue* value : table.key_values()) known.emplace_back(value->key());
+  const Json span = {{"start_x", 0.0}, {"start_y", 0.0}, {"end_x", 4.0}, {"end_y", 0.0}, {"length_m", 4.0}};
+  const Json data = beam_sketch::_beam_properties_payload("B-1", span, Json::object(), 3.7);
+  ASSERT_FALSE(data.empty());
+  for (auto it = data.begin(); it != data.end(); ++it)
+    EXPECT_NE(std::find(known.begin(), known.end(), it.key()), known.end()) << it.key();
 }
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "core/common/errors.h"
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/pdf/poppler_probe.h"
+#include "support/sketch_canvas_driver.h"
 #include "support/test_env.h"
 #include "ui/forms/beam_form.h"
 #include "ui/kit/scripted_dialog_responder.h"
+#include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
 
 namespace kalvoro::ui {
@@ -322,6 +324,80 @@ TEST(BeamFormWorkspace, AnInputInTheWorkspaceHandsThePayloadBackAndCommits) {
   EXPECT_EQ(form->beamLeftHostMark->text(), "S-1");
   EXPECT_EQ(form->beamRightHostMark->text(), "S-3");
   EXPECT_EQ(form->beamInternalHostMarks->text(), "S-2");
+}
+
+void select_datum(QComboBox* combo, const QVariant& datum) {
+  const int index = combo->findData(datum);
+  ASSERT_GE(index, 0) << datum.toString().toStdString();
+  combo->setCurrentIndex(index);
+}
+
+TEST(BeamFormWorkspace, TheFieldsReachTheWorkspaceAndABeamDrawnThereIsStoredAsEver) {
+  ScriptedDialogResponder dialogs;
+  auto form = make_form();
+  form->beamMark->setText("B-07");
+  form->beamFloor->setText("Lantai 3");
+  form->beamGrid->setText("C/2-5");
+  select_datum(form->beamConcrete, "K300");
+  form->beamQty->setValue(2);
+  form->beamWidth->setValue(250);
+  form->beamHeight->setValue(450);
+  form->beamSlabThick->setValue(130);
+  form->beamSupportTopBar->setValue(5);
+  select_datum(form->beamSupportTopDia, 19);
+  form->beamMidBotBar->setValue(0);
+  select_datum(form->beamMidStirrupDia, 8);
+  form->beamMidStirrupSpace->setValue(175);
+  form->beamLayoutOpenBtn->click();
+  BeamSketchDialog* window = form->_beam_layout_window;
+  ASSERT_NE(window, nullptr);
+
+  // Every field the form hands over shows in the workspace, a bar count of 0 included.
+  EXPECT_EQ(window->tie_mark_input->text(), "B-07");
+  EXPECT_EQ(window->tie_floor_input->text(), "Lantai 3");
+  EXPECT_EQ(window->tie_grid_input->text(), "C/2-5");
+  EXPECT_EQ(window->tie_concrete_input->currentData().toString(), "K300");
+  EXPECT_EQ(window->tie_width_input->value(), 250);
+  EXPECT_EQ(window->tie_height_input->value(), 450);
+  EXPECT_EQ(window->beam_slab_thick_input->value(), 130);
+  EXPECT_EQ(window->beam_support_top_bar_input->value(), 5);
+  EXPECT_EQ(window->beam_support_top_dia_input->currentData().toInt(), 19);
+  EXPECT_EQ(window->beam_mid_bot_bar_input->value(), 0);
+  EXPECT_EQ(window->beam_mid_stirrup_dia_input->currentData().toInt(), 8);
+  EXPECT_EQ(window->beam_mid_stirrup_space_input->value(), 175);
+
+  // Two spans to the right, then a column on each node through "Terapkan Node".
+  window->segment_length->setValue(4000);
+  window->add_segment_btn->click();
+  window->segment_length->setValue(3000);
+  window->add_segment_btn->click();
+  ASSERT_EQ(window->_segments.size(), 2u);
+  window->beam_support_width_input->setValue(350);
+  window->beam_support_apply_btn->click();
+  BeamSketchCanvas* canvas = window->beam_canvas();
+  test::SketchCanvasDriver driver(*canvas,
+                                  [canvas](const QPointF& w) { return canvas->_screen_point_of_last_paint(w); });
+  for (const QPointF node : {QPointF(0, 0), QPointF(4, 0), QPointF(7, 0)}) {
+    driver.paint();
+    driver.click(node);
+  }
+  EXPECT_EQ(window->_support_node_props.size(), 3u);
+  // The second span picked on the canvas and bent into an arc.
+  window->beam_support_apply_btn->click();
+  driver.paint();
+  driver.click(QPointF(5.5, 0));
+  ASSERT_EQ(window->_selected_segment_index, 1);
+  window->beam_left_arc_btn->click();
+  ASSERT_EQ(window->_segments[1]["shape"], "arc");
+
+  QSignalSpy emitted(form.get(), &BaseForm::item_added);
+  window->save_top_btn->click();
+  ASSERT_TRUE(dialogs.records_of(DialogKind::Warning).empty())
+      << dialogs.records_of(DialogKind::Warning)[0].text.toStdString();
+  ASSERT_EQ(emitted.count(), 1);
+  // The stored item, key order included, as the form has always stored it.
+  const Json payload = emitted[0][0].value<Json>();
+  EXPECT_EQ(payload.dump(2) + "\n", test::read_file(test::fixture_file("payloads/beam_workspace_input.json")));
 }
 
 // ---- Notes and the sketch PDF ---------------------------------------------------------------

@@ -186,7 +186,7 @@ TEST(BeamSketchDialog, TheMarkGuard) {
   options.launcher = &launcher;
   options.beam_mark = "B-01";
   options.segments = Json::array({span(0, 0, 5, 0, "B-01"), span(0, 3, 5, 3, "B-02")});
-  options.committed_marks = Json::array({"B-02"});
+  options.committed_marks = {"B-02"};
   options.mark_props_map = Json{{"B-02", Json{{"beam_floor", "Lantai 3"}, {"beam_mid_bot_bar", 6}}}};
   auto dialog = make(options);
 

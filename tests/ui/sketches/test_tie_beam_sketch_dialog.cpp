@@ -58,7 +58,7 @@ TEST(TieBeamSketchDialog, ConstructionKeepsMarksRecordsAndUnlistedGrades) {
   TieBeamSketchOptions options;
   options.beam_mark = " TB-01 ";
   options.beam_concrete = "K450";
-  options.committed_marks = Json::array({"TB-02", "  ", ""});
+  options.committed_marks = {"TB-02", "  ", ""};
   options.mark_props_map = Json{{"TB-01", Json{{"tie_mid_top_bar", 0}, {"tie_concrete", "K300"}}},
                                 {" ", Json{{"beam_floor", "x"}}},
                                 {"TB-02", Json{{"tie_support_top_bar", 0}}}};
@@ -201,7 +201,7 @@ TEST(TieBeamSketchDialog, ReassigningRemovingAndHeights) {
   ScriptedDialogResponder dialogs;
   TieBeamSketchOptions options;
   options.beam_mark = "TB-01";
-  options.committed_marks = Json::array({"TB-01", "TB-02", "TB-03"});
+  options.committed_marks = {"TB-01", "TB-02", "TB-03"};
   options.segments =
       Json::array({span(0, 0, 4, 0, "TB-01"), span(4, 0, 7, 0, "TB-02"), span(7, 0, 12, 0, "TB-01")});
   auto dialog = make(options);

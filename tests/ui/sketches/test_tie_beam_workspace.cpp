@@ -90,9 +90,9 @@ TEST(TieBeamWorkspace, OpensWithItsCaptionsAndFiveGroups) {
 TEST(TieBeamWorkspace, PayloadInTieBeamTerms) {
   TieBeamWorkspaceOptions options;
   options.beam_qty = 3;
-  options.tie_b0_thick_m = 0.07;
-  options.tie_form_type = "plywood";
-  options.tie_mid_top_bar = 0;
+  options.detail.tie_b0_thick_m = 0.07;
+  options.detail.tie_form_type = "plywood";
+  options.detail.tie_bars.mid_top_bar = 0;
   options.segments = Json::array({span(0, 0, 4, 0), span(4, 0, 8, 0, "TB-02")});
   options.support_nodes =
       Json::array({Json{{"node_key", kalvoro::beam_sketch::_node_key(0, 0)}, {"support_type", "column"}}});
@@ -134,7 +134,7 @@ TEST(TieBeamWorkspace, ABlankMarkIsTBThroughout) {
   TieBeamWorkspaceOptions options;
   options.launcher = &launcher;
   options.beam_mark = "TB-05";
-  options.committed_marks = Json::array({"TB-05"});
+  options.committed_marks = {"TB-05"};
   options.segments = Json::array({span(0, 0, 4, 0, "TB-05"), span(0, 2, 5, 2, "TB")});
   auto dialog = make(options);
   dialog->tie_qty_input->setValue(2);
