@@ -65,18 +65,24 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     const QString type = to_qstring(item.element_type).trimmed().toLower();
     if (type.isEmpty()) continue;
     QString family;
+    // The very row learned last (same revision) needs no comparison.
     if (auto known = learned_.find(item.id);
-        item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
-        identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values)) {
+        item.id != 0 && known != learned_.end() &&
+        ((item.revision != 0 && known->second.revision == item.revision) ||
+         (known->second.element_type == item.element_type &&
+          identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values)))) {
       family = known->second.family;
-      learned_of[i] = &learned.insert_or_assign(item.id, std::move(known->second)).first->second;
+      Learned& kept = learned.insert_or_assign(item.id, std::move(known->second)).first->second;
+      kept.revision = item.revision;
+      learned_of[i] = &kept;
     } else {
       family = element_family_mark(type, item.data);
       if (item.id != 0) {
         Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
         learned_of[i] = &learned
                              .insert_or_assign(item.id, Learned{item.element_type, item.data, family,
-                                                                std::move(template_payload), item.shared_values})
+                                                                std::move(template_payload), item.shared_values,
+                                                                item.revision})
                              .first->second;
       }
     }
