@@ -134,7 +134,12 @@ long long Database::write_one_item(const std::function<long long()>& write) {
 
 std::vector<ItemRecord> Database::get_items(long long project_id) const {
   return read_op(*this, [&](SQLite::Database& db) {
-    if (items_cache_current() && items_cache_->project_id == project_id) return items_cache_->items;
+    if (items_cache_current() && items_cache_->project_id == project_id) {
+      // The reader keeps what the rows read last hold, as after reading them again.
+      const std::lock_guard lock(payload_reader_mutex_);
+      if (payload_reader_) payload_reader_->forget_all_but_values_of(items_cache_->items);
+      return items_cache_->items;
+    }
     const long long version = data_version(db);
     const std::uint64_t changes = item_changes_;
     SQLite::Statement statement(db, std::string(kItemSelect) + " FROM items WHERE project_id = ? ORDER BY created_at ASC, id ASC");
