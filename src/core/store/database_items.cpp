@@ -94,7 +94,7 @@ bool Database::items_cache_current() const {
   if (!items_cache_ || !item_changes_counted_ || !shared_) return false;
   if (items_cache_->connection != connection_number_ || items_cache_->item_changes != item_changes_) return false;
   try {
-      return data_version(*shared_) == items_cache_->data_version;
+    return data_version(*shared_) == items_cache_->data_version;
   } catch (const SQLite::Exception&) {
     return false;
   }
