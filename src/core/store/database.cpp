@@ -243,6 +243,10 @@ Database::Lease::Lease(const Database& owner) : owner_(&owner), lock_(owner.shar
   if (!owner.shared_) {
     owner.shared_ = std::make_unique<SQLite::Database>(owner._connection());
     owner.shared_identity_ = file_identity(owner.db_path_);
+    // What the cache holds was read through another connection, perhaps of another file.
+    ++owner.connection_number_;
+    owner.items_cache_.reset();
+    owner.count_item_changes(*owner.shared_);
   }
 }
 
@@ -274,16 +278,21 @@ void Database::in_one_transaction(const std::function<void()>& body) {
     body();
   } catch (...) {
     failure = std::current_exception();
+    // What the body's operations left in the cache may not be what the store keeps.
+    items_cache_.reset();
   }
+  // After some failures SQLite has rolled the transaction back itself; there is then
+  // nothing to commit, and nothing of what the cache took in is kept.
+  if (!lease.inside_transaction()) items_cache_.reset();
   try {
-    // After some failures SQLite has rolled the transaction back itself; there is then
-    // nothing to commit.
     if (lease.inside_transaction()) store::guarded([&] { db.exec("COMMIT"); });
   } catch (...) {
     try {
       if (lease.inside_transaction()) db.exec("ROLLBACK");
     } catch (const SQLite::Exception&) {
     }
+    // The cache took in writes that are gone now.
+    items_cache_.reset();
     lease.discard();
     if (failure) std::rethrow_exception(failure);
     throw;

@@ -10,6 +10,7 @@
 // of them or none. SQLite failures surface as OperationError carrying SQLite's text;
 // refused values as InvalidInputError with the user message.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -146,6 +147,9 @@ class Database {
                           std::optional<std::string> date = std::nullopt);
 
   // --- items ----------------------------------------------------------------------
+  // The items of the project read last are kept while the file holds them unchanged (no
+  // other connection committed, no write of this one touched the items table), so reading
+  // them again after a commit reads only what the commit wrote.
   std::vector<ItemRecord> get_items(long long project_id) const;
   // One item as get_items reads it; nothing when there is no such item.
   std::optional<ItemRecord> get_item(long long item_id) const;
@@ -240,6 +244,34 @@ class Database {
   // An idle connection held open from the first operation on (see _connection).
   mutable std::mutex keeper_mutex_;
   mutable std::unique_ptr<SQLite::Database> keeper_;
+  // The items of one project as the held connection last read them (see get_items). Valid
+  // while that connection is the same, PRAGMA data_version tells that no other connection
+  // committed, and the connection's own triggers counted no change of the items table that
+  // the cache did not take in. Guarded by shared_mutex_.
+  struct ItemsCache {
+    long long project_id = 0;
+    std::vector<ItemRecord> items;
+    long long data_version = 0;
+    std::uint64_t item_changes = 0;
+    std::uint64_t connection = 0;
+  };
+  mutable std::optional<ItemsCache> items_cache_;
+  // Changes of the items table made through the held connection, counted by its triggers
+  // (nothing is counted when they could not be made: the cache is then never used).
+  mutable std::uint64_t item_changes_ = 0;
+  mutable bool item_changes_counted_ = false;
+  mutable std::uint64_t connection_number_ = 0;  // of the held connection, new on every opening
+  // Whether the cache holds exactly what its project's items are now (never throws: a
+  // connection that cannot tell holds nothing). Called holding shared_mutex_.
+  bool items_cache_current() const;
+  // Runs `write`, a write of the one item it answers, through the held connection; when
+  // the cache was current before it, it takes in that row as it is afterwards (the row
+  // read again, or dropped when it is gone). A failure to do so drops the cache and never
+  // fails the write.
+  long long write_one_item(const std::function<long long()>& write);
+  void update_item_row(long long item_id, std::string_view element_type, const Json& payload);
+  // Counts the item changes of a newly opened held connection.
+  void count_item_changes(SQLite::Database& db) const;
   // The connection the operations share (see Lease).
   mutable std::recursive_mutex shared_mutex_;
   mutable std::unique_ptr<SQLite::Database> shared_;

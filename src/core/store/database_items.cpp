@@ -1,6 +1,11 @@
 // Stored elements and form drafts.
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
+#include <tuple>
+
+#include <sqlite3.h>
 
 #include "core/common/text.h"
 #include "core/store/database.h"
@@ -47,29 +52,113 @@ ItemRecord item_of_row(SQLite::Statement& statement, store::PayloadReader& reade
   if (!parsed || !parsed->is_object()) item.shared_values.clear();
   item.data = object_or_empty(std::move(parsed));
   item.created_at = store::text_or_empty(statement.getColumn(3));
+  static std::atomic<std::size_t> next_revision{1};
+  item.revision = next_revision++;
   return item;
 }
 
+// The file's change counter as this connection sees it: it moves when another connection
+// commits, not for this connection's own commits.
+long long data_version(SQLite::Database& db) { return db.execAndGet("PRAGMA data_version").getInt64(); }
+
+// Called by the held connection's triggers on every row the items table changes.
+void count_item_change(sqlite3_context* context, int, sqlite3_value**) {
+  ++*static_cast<std::uint64_t*>(sqlite3_user_data(context));
+  sqlite3_result_null(context);
+}
+
+constexpr const char* kItemSelect = "SELECT id, element_type, data, created_at";
+
 }  // namespace
+
+void Database::count_item_changes(SQLite::Database& db) const {
+  item_changes_counted_ = false;
+  try {
+    if (sqlite3_create_function_v2(db.getHandle(), "kalvoro_item_changed", 0, SQLITE_UTF8, &item_changes_,
+                                   count_item_change, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return;
+    }
+    // Temporary triggers belong to this connection alone and fire for its own writes only,
+    // those of the store's operations and any other (a cascade of a project's deletion too).
+    for (const char* change : {"INSERT", "UPDATE", "DELETE"}) {
+      db.exec(std::string("CREATE TEMP TRIGGER IF NOT EXISTS kalvoro_items_") + change + " AFTER " + change +
+              " ON main.items BEGIN SELECT kalvoro_item_changed(); END");
+    }
+    item_changes_counted_ = true;
+  } catch (const SQLite::Exception&) {
+    // A file without the items table (not a store): nothing is ever cached.
+  }
+}
+
+bool Database::items_cache_current() const {
+  if (!items_cache_ || !item_changes_counted_ || !shared_) return false;
+  if (items_cache_->connection != connection_number_ || items_cache_->item_changes != item_changes_) return false;
+  try {
+    return data_version(*shared_) == items_cache_->data_version;
+  } catch (const SQLite::Exception&) {
+    return false;
+  }
+}
+
+long long Database::write_one_item(const std::function<long long()>& write) {
+  const Lease lease = _lease();
+  const bool current = items_cache_current();
+  const long long item_id = write();
+  if (!current || !items_cache_ || !shared_) {
+    items_cache_.reset();
+    return item_id;
+  }
+  try {
+    // The row as get_items would read it; the data version is left as it was checked
+    // before the write, so that a commit of another connection in between still shows.
+    SQLite::Statement statement(*shared_, std::string(kItemSelect) + ", project_id FROM items WHERE id = ?");
+    statement.bind(1, static_cast<int64_t>(item_id));
+    std::vector<ItemRecord>& items = items_cache_->items;
+    std::erase_if(items, [&](const ItemRecord& item) { return item.id == item_id; });
+    if (statement.executeStep() && !statement.getColumn(4).isNull() &&
+        statement.getColumn(4).getInt64() == items_cache_->project_id) {
+      const std::lock_guard lock(payload_reader_mutex_);
+      if (!payload_reader_) payload_reader_ = std::make_unique<store::PayloadReader>();
+      ItemRecord row = item_of_row(statement, *payload_reader_);
+      const auto later = std::find_if(items.begin(), items.end(), [&](const ItemRecord& item) {
+        return std::tie(item.created_at, item.id) > std::tie(row.created_at, row.id);
+      });
+      items.insert(later, std::move(row));
+    }
+    items_cache_->item_changes = item_changes_;
+  } catch (...) {
+    items_cache_.reset();
+  }
+  return item_id;
+}
 
 std::vector<ItemRecord> Database::get_items(long long project_id) const {
   return read_op(*this, [&](SQLite::Database& db) {
-    SQLite::Statement statement(db,
-                                "SELECT id, element_type, data, created_at FROM items WHERE project_id = ? "
-                                "ORDER BY created_at ASC, id ASC");
+    if (items_cache_current() && items_cache_->project_id == project_id) {
+      // The reader keeps what the rows read last hold, as after reading them again.
+      const std::lock_guard lock(payload_reader_mutex_);
+      if (payload_reader_) payload_reader_->forget_all_but_values_of(items_cache_->items);
+      return items_cache_->items;
+    }
+    const long long version = data_version(db);
+    const std::uint64_t changes = item_changes_;
+    SQLite::Statement statement(db, std::string(kItemSelect) + " FROM items WHERE project_id = ? ORDER BY created_at ASC, id ASC");
     statement.bind(1, static_cast<int64_t>(project_id));
     std::vector<ItemRecord> items;
-    const std::lock_guard lock(payload_reader_mutex_);
-    if (!payload_reader_) payload_reader_ = std::make_unique<store::PayloadReader>();
-    payload_reader_->forget_unused();
-    while (statement.executeStep()) items.push_back(item_of_row(statement, *payload_reader_));
+    {
+      const std::lock_guard lock(payload_reader_mutex_);
+      if (!payload_reader_) payload_reader_ = std::make_unique<store::PayloadReader>();
+      payload_reader_->forget_unused();
+      while (statement.executeStep()) items.push_back(item_of_row(statement, *payload_reader_));
+    }
+    if (item_changes_counted_) items_cache_ = ItemsCache{project_id, items, version, changes, connection_number_};
     return items;
   });
 }
 
 std::optional<ItemRecord> Database::get_item(long long item_id) const {
   return read_op(*this, [&](SQLite::Database& db) -> std::optional<ItemRecord> {
-    SQLite::Statement statement(db, "SELECT id, element_type, data, created_at FROM items WHERE id = ?");
+    SQLite::Statement statement(db, std::string(kItemSelect) + " FROM items WHERE id = ?");
     statement.bind(1, static_cast<int64_t>(item_id));
     if (!statement.executeStep()) return std::nullopt;
     const std::lock_guard lock(payload_reader_mutex_);
@@ -87,14 +176,23 @@ long long Database::get_item_count(long long project_id) const {
 }
 
 long long Database::add_item(long long project_id, std::string_view element_type, const Json& payload) {
-  return write_op(*this, [&](SQLite::Database& db) {
-    long long id = store::insert_item(db, project_id, element_type, payload);
-    store::touch_project(db, project_id);
-    return id;
+  return write_one_item([&] {
+    return write_op(*this, [&](SQLite::Database& db) {
+      long long id = store::insert_item(db, project_id, element_type, payload);
+      store::touch_project(db, project_id);
+      return id;
+    });
   });
 }
 
 void Database::update_item(long long item_id, std::string_view element_type, const Json& payload) {
+  write_one_item([&] {
+    update_item_row(item_id, element_type, payload);
+    return item_id;
+  });
+}
+
+void Database::update_item_row(long long item_id, std::string_view element_type, const Json& payload) {
   write_op(*this, [&](SQLite::Database& db) {
     auto project = project_of_item(db, item_id);
     if (!project) throw InvalidInputError("Item tidak ditemukan: " + std::to_string(item_id));
@@ -108,13 +206,16 @@ void Database::update_item(long long item_id, std::string_view element_type, con
 }
 
 void Database::delete_item(long long item_id) {
-  write_op(*this, [&](SQLite::Database& db) {
-    auto project = project_of_item(db, item_id);
-    if (!project) return;
-    SQLite::Statement statement(db, "DELETE FROM items WHERE id = ?");
-    statement.bind(1, static_cast<int64_t>(item_id));
-    statement.exec();
-    if (*project) store::touch_project(db, **project);
+  write_one_item([&] {
+    write_op(*this, [&](SQLite::Database& db) {
+      auto project = project_of_item(db, item_id);
+      if (!project) return;
+      SQLite::Statement statement(db, "DELETE FROM items WHERE id = ?");
+      statement.bind(1, static_cast<int64_t>(item_id));
+      statement.exec();
+      if (*project) store::touch_project(db, **project);
+    });
+    return item_id;
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <unordered_set>
 
 #include "core/store/store_sql.h"
 
@@ -128,6 +129,16 @@ void PayloadReader::forget_unused() {
     payloads_by_hash_.emplace(std::hash<std::string_view>{}(payloads_[i].text), i);
     payloads_[i].used = false;
   }
+}
+
+void PayloadReader::forget_all_but_values_of(const std::vector<ItemRecord>& rows) {
+  std::unordered_set<std::size_t> held;
+  for (const ItemRecord& row : rows) {
+    for (const SharedPayloadValue& value : row.shared_values) held.insert(value.number);
+  }
+  for (Known& known : known_) known.used = held.contains(known.number);
+  for (KnownPayload& payload : payloads_) payload.used = false;
+  forget_unused();
 }
 
 std::optional<Json> PayloadReader::read(std::string_view text, std::vector<SharedPayloadValue>& shared) {

@@ -31,6 +31,10 @@ class PayloadReader {
   std::optional<Json> read(std::string_view text, std::vector<SharedPayloadValue>& shared);
   // Forgets the values that no read has met since the last call.
   void forget_unused();
+  // The same when the rows of a query come from rows read before instead (see
+  // Database::get_items): the values those rows hold count as met, every other one and
+  // every small payload is forgotten.
+  void forget_all_but_values_of(const std::vector<ItemRecord>& rows);
 
  private:
   // A value is kept parsed from its second reading on: one met only once (a large value

@@ -51,6 +51,11 @@ struct ItemRecord {
   std::string created_at;
   // The values of `data` that the read found shared, while `data` is as it was read.
   std::vector<SharedPayloadValue> shared_values;
+  // The number the store gave this row as it read it (0: none). Records with one non-zero
+  // number hold the same element type and identical payloads, while `data` is as read: a
+  // row read again unchanged keeps its number, a changed one gets a new one. Numbers are
+  // never given twice in one run of the program.
+  std::size_t revision = 0;
 
   Json to_json() const;
   // The number of the shared value under `key`, if it is one.

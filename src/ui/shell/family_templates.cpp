@@ -65,18 +65,24 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     const QString type = to_qstring(item.element_type).trimmed().toLower();
     if (type.isEmpty()) continue;
     QString family;
+    // The very row learned last (same revision) needs no comparison.
     if (auto known = learned_.find(item.id);
-        item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
-        identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values)) {
+        item.id != 0 && known != learned_.end() &&
+        ((item.revision != 0 && known->second.revision == item.revision) ||
+         (known->second.element_type == item.element_type &&
+          identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values)))) {
       family = known->second.family;
-      learned_of[i] = &learned.insert_or_assign(item.id, std::move(known->second)).first->second;
+      Learned& kept = learned.insert_or_assign(item.id, std::move(known->second)).first->second;
+      kept.revision = item.revision;
+      learned_of[i] = &kept;
     } else {
       family = element_family_mark(type, item.data);
       if (item.id != 0) {
         Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
         learned_of[i] = &learned
                              .insert_or_assign(item.id, Learned{item.element_type, item.data, family,
-                                                                std::move(template_payload), item.shared_values})
+                                                                std::move(template_payload), item.shared_values,
+                                                                item.revision})
                              .first->second;
       }
     }
@@ -94,52 +100,63 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     commit_template = extract_family_template_payload(commit_type, commit->second);
     if (commit_type.isEmpty() || commit_template.empty()) commit_template = Json();
   }
-  // A learning without a commit that meets only families whose last item is as the last
-  // learning saw it, each template still stored as that learning gave it, changes no
-  // template: the store is left as it is (its times included) and not written.
-  const auto templates_unchanged = [&] {
-    if (commit) return false;
-    const std::shared_ptr<const Json> stored = store_->get_setting_shared(FAMILY_TEMPLATES_KEY);
-    if (!stored || !stored->is_object()) return families.empty();
-    for (const Family& family : families) {
-      const Learned* known = learned_of[family.last];
-      if (!known) return false;
-      const auto type = stored->find(to_utf8(family.type));
-      if (type == stored->end() || !type->is_object()) return false;
-      const auto kept = type->find(to_utf8(family.family));
-      if (kept == type->end() || !identical_json(*kept, known->template_payload, FAMILY_UPDATED_AT_FIELD)) return false;
-    }
-    return true;
+  // A family whose last item is as the last learning saw it, its template still stored as
+  // that learning gave it (times aside), keeps its stored template: a learning changes only
+  // the others, and one without a commit that changes none leaves the store as it is (its
+  // times included) and does not write it. After a commit that is one family or two.
+  const std::shared_ptr<const Json> stored = store_->get_setting_shared(FAMILY_TEMPLATES_KEY);
+  const auto stored_as_learned = [&](const Family& family) {
+    const Learned* known = learned_of[family.last];
+    if (!known || !stored || !stored->is_object()) return false;
+    const auto type = stored->find(to_utf8(family.type));
+    if (type == stored->end() || !type->is_object()) return false;
+    const auto kept = type->find(to_utf8(family.family));
+    return kept != type->end() && identical_json(*kept, known->template_payload, FAMILY_UPDATED_AT_FIELD);
   };
-  if (templates_unchanged()) {
+  std::vector<char> stale(families.size(), 0);
+  bool any_stale = false;
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    stale[i] = !stored_as_learned(families[i]);
+    any_stale = any_stale || stale[i];
+  }
+  if (!commit && !any_stale && ((stored && stored->is_object()) || families.empty())) {
     learned_ = std::move(learned);
     if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
       store_->set_setting(LAST_USED_FAMILY_KEY, std::move(*last));
     }
     return;
   }
-  // Every family met here, and the commit's, gets a new template: the stored ones are not
-  // copied, only their places kept.
+  // The stale families and the commit's get a new template: theirs are not copied, only
+  // their places kept. A family stored under two marks that normalise alike is stale too,
+  // so that its learned template replaces whichever of them the read keeps.
   const std::string commit_key =
       commit_template.is_null() ? std::string()
                                 : to_utf8(commit_type) + '\x1f' + to_text(commit_template[FAMILY_BASE_MARK_FIELD]);
   std::string probe;
+  std::vector<int> met(families.size(), 0);
   FamilyTemplateTable templates = FamilyTemplateTable::read(store_, [&](const std::string& type, const std::string& family) {
     probe.assign(type).append(1, '\x1f').append(family);
-    return family_at.contains(probe) || probe == commit_key;
+    if (const auto at = family_at.find(probe); at != family_at.end()) {
+      if (++met[at->second] > 1) stale[at->second] = 1;
+      if (stale[at->second]) return true;
+    }
+    return probe == commit_key;
   });
   // A template kept from the last learning is stamped with this learning's time, as taking
   // it again would.
   const std::string now = to_utf8(family_template_time());
-  for (const Family& family : families) {
+  bool changed = false;
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    if (!stale[i]) continue;
+    const Family& family = families[i];
     const Learned* known = learned_of[family.last];
     Json template_payload =
         known ? known->template_payload : extract_family_template_payload(family.type, items[family.last].data);
     if (known) template_payload[FAMILY_UPDATED_AT_FIELD] = now;
     templates.set(to_utf8(family.type), to_utf8(family.family), std::move(template_payload));
+    changed = true;
   }
   learned_ = std::move(learned);
-  bool changed = !families.empty();
   if (commit) {
     // As the commit's own save after the reload: the payload's template under its family,
     // and the family as the type's last used.

@@ -60,6 +60,7 @@ class FamilyTemplates {
     QString family;
     Json template_payload;
     std::vector<SharedPayloadValue> shared_values;  // as the store read `data`
+    std::size_t revision = 0;                        // of the row `data` was read from
   };
   std::unordered_map<long long, Learned> learned_;
 };

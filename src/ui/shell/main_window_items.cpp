@@ -195,8 +195,13 @@ void MainWindow::on_item_added(const Json& payload) {
     try {
       db->in_one_transaction([&] { commit_item(sender_form, type, element_type, data); });
     } catch (...) {
-      // The held copy of the drafts may name drafts whose save was not committed.
+      // The held copy of the drafts may name drafts whose save was not committed, and the
+      // results may have been computed from writes that were not: both are read again from
+      // the store. The commit's template was not saved either.
       drafts_.reread(*db, *current_project_id());
+      family_templates_.take_commit();
+      stored_items_of_commit_.reset();
+      load_items();
       throw;
     }
   }, "Error", "Failed to add item: ");

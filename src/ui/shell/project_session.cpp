@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <unordered_map>
@@ -74,9 +75,13 @@ QStringList ProjectSession::recompute_items(
   // The last recompute's results, by item, when they were computed under these settings.
   std::vector<engine::CalculationResult> previous;
   std::unordered_map<long long, std::size_t> held_before;
+  std::unordered_map<long long, std::size_t> revision_before;
+  std::vector<std::pair<long long, std::size_t>> columns_before;
   if (items_computed_ && computed_with_ == settings_of(calculator)) {
     previous = set_aside_.empty() ? std::exchange(items_, {}) : std::exchange(set_aside_, {});
     held_before = std::exchange(held_sketch_of_, {});
+    revision_before = std::exchange(revision_of_, {});
+    columns_before = std::exchange(columns_read_, {});
   }
   items_.clear();
   forget_computed_results();
@@ -94,10 +99,28 @@ QStringList ProjectSession::recompute_items(
   // (the store is untouched) and each gets its normalised payload back, so they are moved
   // in: a sketched column carries the whole sketch.
   // Sketch rows that the store read from one text are identical, which spares proving it.
+  std::vector<std::pair<long long, std::size_t>> columns_now;
+  for (const ItemRecord& item : items) {
+    if (item.element_type == "column" && item.data.is_object()) columns_now.emplace_back(item.id, item.revision);
+  }
+  // A row whose revision is the one its result was computed from is that very row.
+  const auto same_revision = [&](const ItemRecord& item) {
+    if (item.revision == 0) return false;
+    const auto before = revision_before.find(item.id);
+    return before != revision_before.end() && before->second == item.revision;
+  };
+  // Every column as the last recompute normalised it, each with its result: the
+  // normalisation would give every one the payload it was computed from.
+  const bool columns_as_before =
+      columns_now == columns_before && std::all_of(columns_now.begin(), columns_now.end(), [&](const auto& column) {
+        const auto before = revision_before.find(column.first);
+        return column.first != 0 && column.second != 0 && previous_of.contains(column.first) &&
+               before != revision_before.end() && before->second == column.second;
+      });
   std::vector<std::size_t> column_positions;
   std::vector<Json> column_payloads;
   std::vector<std::size_t> proven_sketches;
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  for (std::size_t i = 0; i < items.size() && !columns_as_before; ++i) {
     if (items[i].element_type == "column" && items[i].data.is_object()) {
       column_positions.push_back(i);
       column_payloads.push_back(std::move(items[i].data));
@@ -142,7 +165,19 @@ QStringList ProjectSession::recompute_items(
     if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
       engine::CalculationResult& result = *kept->second;
       previous_of.erase(kept);
-      if (item.data.is_object() && result.element_key == item.element_type && same_source(result, item)) {
+      // Without a normalisation a column holds its stored payload, not the normalised one
+      // its result was computed from, so only its revision can tell.
+      const bool column = item.element_type == "column" && item.data.is_object();
+      bool unchanged = false;
+      if (column && columns_as_before) {
+        unchanged = same_revision(item);
+      } else if (!column && same_revision(item)) {
+        unchanged = true;
+      } else {
+        unchanged = item.data.is_object() && result.element_key == item.element_type && same_source(result, item);
+      }
+      if (unchanged) {
+        if (item.revision != 0) revision_of_[item.id] = item.revision;
         items_.push_back(std::move(result));
         continue;
       }
@@ -158,6 +193,7 @@ QStringList ProjectSession::recompute_items(
       result.element_key = item.element_type;
       result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
       result.source_item_id = item.id;
+      if (item.revision != 0) revision_of_[item.id] = item.revision;
       items_.push_back(std::move(result));
     } catch (const std::exception& error) {
       debug_log(std::string("[UI ERROR] Error calculating item: ") + error.what());
@@ -166,7 +202,8 @@ QStringList ProjectSession::recompute_items(
   }
   items_computed_ = true;
   computed_with_ = settings_of(calculator);
-  held_sketch_of_ = std::move(held_now);
+  held_sketch_of_ = columns_as_before ? std::move(held_before) : std::move(held_now);
+  columns_read_ = std::move(columns_now);
   return issues;
 }
 

@@ -110,6 +110,8 @@ class ProjectSession {
     items_computed_ = false;
     set_aside_.clear();
     held_sketch_of_.clear();
+    revision_of_.clear();
+    columns_read_.clear();
   }
 
   Database* store_ = nullptr;
@@ -123,6 +125,14 @@ class ProjectSession {
   // By item: the number under which the store read the sketch rows that the last
   // recompute's result holds (see normalize_column_group_sources).
   std::unordered_map<long long, std::size_t> held_sketch_of_;
+  // By item: the store's revision of the row (ItemRecord::revision) that its result was
+  // computed from; a row read again with the same revision is the same row, so its result
+  // is kept without comparing payloads.
+  std::unordered_map<long long, std::size_t> revision_of_;
+  // The columns of the last recompute, in order, by id and revision: a column family is
+  // normalised as a whole, so a column's result is kept by revision only while every
+  // column is as it was.
+  std::vector<std::pair<long long, std::size_t>> columns_read_;
   std::vector<ReferenceRecord> references_;
   std::optional<QStringList> reported_issues_;
 };

@@ -146,6 +146,14 @@ TEST_F(CommitStoreTest, AFailedCommitLeavesTheStoreAsItWas) {
   EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Critical);
   EXPECT_TRUE(dialogs.records()[0].text.startsWith("Failed to add item: ")) << dialogs.records()[0].text.toStdString();
   EXPECT_EQ(raw_rows(*db), before);
+  // The window shows what the store holds, not the write that was undone.
+  const auto shown_width = [&] {
+    for (const engine::CalculationResult& result : window->current_items()) {
+      if (result.source_data.value("beamMark", "") == "B-02-1") return result.source_data["beamWidth"];
+    }
+    return Json();
+  };
+  EXPECT_EQ(shown_width(), 0.2);
   {
     SQLite::Database connection = db->_connection();
     connection.exec("DROP TRIGGER check_items");

@@ -4,6 +4,13 @@
 
 #include <QDir>
 
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/common/errors.h"
 #include "core/common/text.h"
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
@@ -183,6 +190,68 @@ TEST_F(ProjectSessionTest, SketchedColumnsKeepOnlyResultsOfUnchangedSketches) {
   for (int i = 0; i < 3; ++i) db->update_item(ids[i], "column", column(i, rows));
   EXPECT_EQ(again(), full());
   EXPECT_EQ(again(), full());
+}
+
+TEST_F(ProjectSessionTest, ResultsKeptByRevisionFollowEveryChangeOfTheFile) {
+  const Json column_payload = ::kalvoro::test::element_payload("column");
+  const long long beam = db->add_item(project_id, "beam", beam_b01());
+  std::vector<long long> columns;
+  for (int member = 1; member <= 3; ++member) {
+    Json column = column_payload;
+    column["colMark"] = "KF-01-" + std::to_string(member);
+    columns.push_back(db->add_item(project_id, "column", column));
+  }
+  const long long slab = db->add_item(project_id, "slab", ::kalvoro::test::element_payload("slab"));
+  const auto full = [&] { return full_recompute(db, project_id, calculator); };
+  const auto again = [&] {
+    session.set_aside_items();
+    EXPECT_TRUE(session.recompute_items(calculator).isEmpty());
+    return fingerprint(session.items());
+  };
+  // Another connection's write, as another program (or a copy of this one) would make it.
+  const auto elsewhere = [&](const std::string& sql) {
+    SQLite::Database other(db->db_path(), SQLite::OPEN_READWRITE);
+    other.exec(sql);
+  };
+  const auto set_data = [&](long long item, const Json& data) {
+    return "UPDATE items SET data = '" + data.dump() + "' WHERE id = " + std::to_string(item);
+  };
+  Json wider = beam_b01();
+  wider["beamWidth"] = 0.4;
+  Json taller = column_payload;
+  taller["colMark"] = "KF-01-1";
+  taller["colHeight"] = 4.5;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"a beam written by another connection", [&] { elsewhere(set_data(beam, wider)); }},
+      {"the family's template column written by another connection", [&] { elsewhere(set_data(columns[0], taller)); }},
+      {"a column deleted by another connection", [&] { elsewhere("DELETE FROM items WHERE id = " + std::to_string(columns[2])); }},
+      {"a commit whose COMMIT failed", [&] {
+         elsewhere("CREATE TABLE IF NOT EXISTS commit_check "
+                   "(project_id INTEGER REFERENCES projects(id) DEFERRABLE INITIALLY DEFERRED)");
+         Json longer = ::kalvoro::test::element_payload("slab");
+         longer["slabLength"] = 9.0;
+         EXPECT_THROW(db->in_one_transaction([&] {
+           db->update_item(slab, "slab", longer);
+           db->update_item(columns[1], "column", taller);
+           EXPECT_EQ(again(), full()) << "inside the transaction, as it reads the store";
+           db->_lease().connection().exec("INSERT INTO commit_check VALUES (999999)");
+         }), OperationError);
+       }},
+      {"a column written under the store on its own connection",
+       [&] { db->_lease().connection().exec(set_data(columns[1], column_payload)); }},
+  };
+  session.recompute_items(calculator);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(again(), full());
+    test.change();
+    EXPECT_EQ(again(), full());
+    EXPECT_EQ(again(), full()) << "once more, unchanged";
+  }
 }
 
 TEST_F(ProjectSessionTest, ReferencesAndLinkedWorkbookAreReadFromTheStore) {

@@ -1,0 +1,141 @@
+// The items a store keeps between reads: after every kind of change, by this store or by
+// anyone else, a read gives exactly what a store opened afresh on the file reads.
+#include <SQLiteCpp/Database.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/common/errors.h"
+#include "store_fixture.h"
+
+namespace kalvoro::test {
+namespace {
+
+class ItemsCacheTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ids_.clear();
+    project_ = db().create_project("Gedung");
+    other_project_ = db().create_project("Gudang");
+    for (int i = 1; i <= 3; ++i) {
+      ids_.push_back(db().add_item(project_, "beam", Json{{"beamMark", "B-" + std::to_string(i)}, {"beamWidth", 0.25}}));
+    }
+    db().add_item(other_project_, "slab", Json{{"slabMark", "S-1"}});
+  }
+
+  static std::string rows_of(const std::vector<ItemRecord>& items) {
+    std::ostringstream out;
+    for (const ItemRecord& item : items) {
+      out << item.id << '|' << item.element_type << '|' << item.data.dump() << '|' << item.created_at << '\n';
+    }
+    return out.str();
+  }
+  // What a store that never read the file before reads from it.
+  std::string fresh_rows(long long project) { return rows_of(Database(db().db_path()).get_items(project)); }
+
+  // A commit whose own writes succeed and whose COMMIT fails: nothing of it is kept.
+  void failed_commit(const std::function<void()>& writes) {
+    exec("CREATE TABLE IF NOT EXISTS commit_check "
+         "(project_id INTEGER REFERENCES projects(id) DEFERRABLE INITIALLY DEFERRED)");
+    EXPECT_THROW(db().in_one_transaction([&] {
+      writes();
+      db()._lease().connection().exec("INSERT INTO commit_check VALUES (999999)");
+    }), OperationError);
+  }
+
+  long long project_ = 0;
+  long long other_project_ = 0;
+  std::vector<long long> ids_;
+};
+
+TEST_F(ItemsCacheTest, EveryChangeIsReadAsAFreshStoreReadsIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Json changed{{"beamMark", "B-2"}, {"beamWidth", 0.4}};
+  const std::vector<Case> cases = {
+      {"update", [&] { db().update_item(ids_[1], "tiebeam", changed); }},
+      {"insert", [&] { db().add_item(project_, "slab", Json{{"slabMark", "S-9"}}); }},
+      {"delete", [&] { db().delete_item(ids_[0]); }},
+      {"insert into another project", [&] { db().add_item(other_project_, "beam", changed); }},
+      {"all items deleted", [&] { db().delete_all_items(project_); }},
+      {"project deleted with its items", [&] { db().delete_project(project_); }},
+      {"written by another connection", [&] { exec("UPDATE items SET data = '{\"beamMark\":\"X\"}'"); }},
+      {"deleted by another connection", [&] { exec("DELETE FROM items WHERE id = " + std::to_string(ids_[2])); }},
+      {"written under the store on its own connection",
+       [&] { db()._lease().connection().exec("UPDATE items SET element_type = 'slab'"); }},
+      {"a commit whose COMMIT failed", [&] { failed_commit([&] { db().update_item(ids_[1], "beam", changed); }); }},
+      {"an insert whose commit failed", [&] { failed_commit([&] { db().add_item(project_, "beam", changed); }); }},
+      {"a commit whose body failed after its write", [&] {
+         EXPECT_THROW(db().in_one_transaction([&] {
+           db().update_item(ids_[0], "beam", changed);
+           throw std::runtime_error("form rusak");
+         }), std::runtime_error);
+       }},
+      {"an update of a missing item", [&] { EXPECT_THROW(db().update_item(987654, "beam", changed), InvalidInputError); }},
+      {"items moved to another project under the store",
+       [&] { exec("UPDATE items SET project_id = " + std::to_string(other_project_)); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SetUp();
+    // Both projects read once, so that whatever the store keeps is in use.
+    db().get_items(other_project_);
+    db().get_items(project_);
+    test.change();
+    for (const long long project : {project_, other_project_}) {
+      EXPECT_EQ(rows_of(db().get_items(project)), fresh_rows(project));
+      EXPECT_EQ(rows_of(db().get_items(project)), fresh_rows(project)) << "read again";
+    }
+  }
+}
+
+TEST_F(ItemsCacheTest, RevisionsTellUnchangedRowsFromChangedOnes) {
+  const std::vector<ItemRecord> first = db().get_items(project_);
+  ASSERT_EQ(first.size(), 3u);
+  for (const ItemRecord& item : first) EXPECT_NE(item.revision, 0u);
+  db().update_item(ids_[1], "beam", Json{{"beamMark", "B-2"}, {"beamWidth", 0.3}});
+  std::vector<ItemRecord> second = db().get_items(project_);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0].revision, first[0].revision);
+  EXPECT_NE(second[1].revision, first[1].revision);
+  EXPECT_EQ(second[1].data["beamWidth"], 0.3);
+  EXPECT_EQ(second[2].revision, first[2].revision);
+  // A change by another connection gives the rows read again new revisions.
+  exec("UPDATE items SET data = '{\"beamMark\":\"B-1\",\"beamWidth\":0.5}' WHERE id = " + std::to_string(ids_[0]));
+  const std::vector<ItemRecord> third = db().get_items(project_);
+  EXPECT_NE(third[0].revision, second[0].revision);
+  EXPECT_EQ(third[0].data["beamWidth"], 0.5);
+}
+
+TEST_F(ItemsCacheTest, AStoreFileReplacedIsReadAfresh) {
+  db().get_items(project_);
+  // Another store with other items takes the file's place.
+  const std::filesystem::path other_path = folder_ / "other.db";
+  {
+    Database other(other_path.string());
+    const long long project = other.create_project("Lain");
+    ASSERT_EQ(project, project_);
+    other.add_item(project, "footing", Json{{"footMark", "F-1"}});
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db().db_path() + suffix);
+  std::filesystem::copy_file(other_path, db().db_path());
+  const std::vector<ItemRecord> items = db().get_items(project_);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].element_type, "footing");
+
+  // A broken file gives a clear error, never the items read before.
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db().db_path() + suffix);
+  std::ofstream(db().db_path()) << "not a database, just text that fills the header page of the file";
+  EXPECT_THROW(db().get_items(project_), OperationError);
+}
+
+}  // namespace
+}  // namespace kalvoro::test
