@@ -54,6 +54,14 @@ const QColor kRotationLabelFill("#ecfbf1");
 
 QPointF point_of(const PointXY& p) { return {p.x, p.y}; }
 
+// A point of a look drawn from a prepared image, moved to the nearest quarter pixel: a look
+// is prepared once per sixteenth of a pixel it starts at, so at a new scale thousands of
+// items would each prepare their own, where on quarter pixels (a shift too small to see)
+// items of one size share a handful.
+QPointF on_quarter_pixels(const QPointF& p) {
+  return {std::nearbyint(p.x() * 4.0) / 4.0, std::nearbyint(p.y() * 4.0) / 4.0};
+}
+
 QPen pen(const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
   QPen result(color, width, style);
   result.setCapStyle(Qt::RoundCap);
@@ -674,7 +682,11 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     }
     const QPointF a = last_view_.to_screen(point_of(start));
     const QPointF b = last_view_.to_screen(point_of(end));
-    draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain, &mark_images_);
+    // Drawn from the nearest quarter pixel, so that parallel axes of one length share the
+    // image of their dashes.
+    const QPointF moved = on_quarter_pixels(a) - a;
+    draw_dashed_line(painter, a + moved, b + moved, axis_index == _selected_axis_index ? selected : plain,
+                     &mark_images_);
     _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
     const QSizeF size = label_size(length_font, painter.device(), text);
@@ -797,7 +809,9 @@ void FootingSketchCanvas::draw_rotation_marker(QPainter& painter, const QPointF&
       on.setBrush(kRotation);
       on.drawEllipse(at[0], 2.2, 2.2);
     };
-    if (mark_images_.draw_figure(painter, "rotation", line, {center, tip}, draw_small)) return;
+    const QPointF at = on_quarter_pixels(center);
+    const QPointF to = at + QPointF(length * std::cos(r), -length * std::sin(r));
+    if (mark_images_.draw_figure(painter, "rotation", line, {at, to}, draw_small)) return;
   }
   painter.save();
   painter.setPen(pen(kRotation, full ? 1.6 : 1.4));
@@ -854,6 +868,12 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     // On screen an item off the widget draws nothing; its hits still count.
     const bool shows = !raster || box.adjusted(-4.0, -4.0, 4.0, 4.0).intersects(paint_area_);
     const int body = round ? 0 : custom || rotated ? 1 : 2;
+    // A round item and an upright box have a dashed cross through their centre.
+    const bool crossed = body != 1;
+    auto draw_cross = [&cross](QPainter& on, const QRectF& at, const QPointF& middle) {
+      draw_dashed_line(on, QPointF(at.left(), middle.y()), QPointF(at.right(), middle.y()), cross);
+      draw_dashed_line(on, QPointF(middle.x(), at.top()), QPointF(middle.x(), at.bottom()), cross);
+    };
     auto draw_body = [body](QPainter& on, const std::vector<QPointF>& p) {
       if (body == 0) {
         on.drawEllipse(QRectF(p[0], p[1]));
@@ -866,23 +886,33 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
         on.setRenderHint(QPainter::Antialiasing, true);
       }
     };
-    std::vector<QPointF> body_points;
-    if (body == 1) body_points.assign(polygon.begin(), polygon.end());
-    else body_points = {box.topLeft(), box.bottomRight()};
-    // On screen each body is blitted from a prepared image of its shape; items of one size
-    // share a few images.
-    static const QString kBodyKinds[] = {"round", "outline", "box"};
-    if (shows && !(raster && !body_points.empty() &&
-                   mark_images_.draw_figure(painter, kBodyKinds[body], body_pen, body_points, draw_body, kItemFill))) {
+    // On screen each body, with its cross, is blitted from a prepared image of its shape on
+    // quarter pixels; items of one size share a few images.
+    // The whole figure moves with its centre, so that items of one shape share its images.
+    const QPointF moved = on_quarter_pixels(screen_center) - screen_center;
+    std::vector<QPointF> figure_points;
+    if (body == 1) {
+      for (const QPointF& point : polygon) figure_points.push_back(point + moved);
+    } else {
+      figure_points = {box.topLeft() + moved, box.bottomRight() + moved, screen_center + moved};
+    }
+    auto draw_figure = [&](QPainter& on, const std::vector<QPointF>& p) {
+      if (body == 1) {
+        draw_body(on, p);
+        return;
+      }
+      draw_body(on, {p[0], p[1]});
+      draw_cross(on, QRectF(p[0], p[1]), p[2]);
+    };
+    static const QString kBodyKinds[] = {"round with cross", "outline", "box with cross"};
+    if (shows && !(raster && !figure_points.empty() &&
+                   mark_images_.draw_figure(painter, kBodyKinds[body], body_pen, figure_points, draw_figure,
+                                            kItemFill))) {
       painter.setPen(body_pen);
       painter.setBrush(kItemFill);
       if (body == 1) painter.drawPolygon(polygon);
-      else draw_body(painter, body_points);
-    }
-
-    if (shows && (round || (!custom && !rotated))) {
-      draw_dashed_line(painter, QPointF(box.left(), screen_center.y()), QPointF(box.right(), screen_center.y()), cross);
-      draw_dashed_line(painter, QPointF(screen_center.x(), box.top()), QPointF(screen_center.x(), box.bottom()), cross);
+      else draw_body(painter, {box.topLeft(), box.bottomRight()});
+      if (crossed) draw_cross(painter, box, screen_center);
     }
 
     const QString mark = item_mark(row, item_index);
