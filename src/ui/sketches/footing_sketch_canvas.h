@@ -269,6 +269,15 @@ class FootingSketchCanvas : public QWidget {
   // left out.
   QRectF paint_area_;
 
+  struct AxisLength {
+    int axis = -1;
+    QString text;
+    QPointF at;
+    QRectF box;
+    bool shown = true;
+    bool operator==(const AxisLength&) const = default;
+  };
+
   // A screen paint draws the canvas colour, the grid and the drawing into a kept layer, and
   // copies it onto the widget with the axis indicator on top. A repaint of the same state
   // copies the layer again with the hits it gave, and a pan by whole pixels copies it
@@ -295,8 +304,21 @@ class FootingSketchCanvas : public QWidget {
     std::vector<AxisHit> axis_hits;
     std::vector<DimensionHit> dimension_hits;
     std::vector<HandleHit> handle_hits;
+    // What its items and labels were drawn from, in its own pixels: an edit of a few items
+    // under the same axes and view draws the layer again only where those and the labels
+    // they move lie.
+    quint64 axes_serial = 0;
+    std::vector<geometry::grid_sketch::ItemGeometry> items;
+    std::vector<QString> marks;
+    std::vector<QRectF> reaches;  // per item, as item_reach gives it
+    std::vector<char> mark_shown;
+    std::vector<AxisLength> axis_lengths;
   };
   KeptLayer layer_;
+  quint64 axes_serial_ = 0;  // counts the changes of the axes (and the least item size)
+  // Where the paint in progress differs from the kept layer, in the layer's pixels: empty
+  // when nothing drawn differs, none when the whole layer is drawn again.
+  std::optional<QRectF> changed_area(const QPainter& measure) const;
   quint64 rows_serial_ = 0;  // counts the changes of the rows the paint's items come from
   void paint_from_kept_layer(QPainter& painter);
   void draw_layer(QPainter& painter);
@@ -305,13 +327,21 @@ class FootingSketchCanvas : public QWidget {
   // The fill of the nodes as the paint in progress draws them.
   QColor node_fill() const;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
+  std::vector<QString> paint_marks_;  // per item, the mark it shows
   // Per item of the paint in progress: its screen box, and whether its mark shows. On screen
   // a mark that would overlap one shown before it is left out, the selected item's shown
   // first of all; in print every mark shows.
   std::vector<QRectF> paint_boxes_;
   std::vector<char> mark_shown_;
+  // Then places the axis lengths.
   void place_marks(const QPainter& painter);
   QRectF mark_box(const QPainter& painter, int index) const;
+  // Where an item's looks reach on screen apart from the selection's: its body, its mark
+  // where it shows and its small rotation marker.
+  QRectF item_reach(const QPainter& painter, int index) const;
+  // Per axis in the paint, its length label: where it stands and whether it shows.
+  void place_axis_lengths(const QPainter& painter);
+  std::vector<AxisLength> axis_lengths_;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
   struct PaintRows {

@@ -389,14 +389,32 @@ void FootingSketchCanvas::paintEvent(QPaintEvent*) {
 
 void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
-  if (!paint_rows_.items_valid || paint_rows_.min_item_dimension != _min_item_dimension ||
-      paint_rows_.axes != _axis_segments || paint_rows_.footings != _footings) {
+  const bool axes_hold = paint_rows_.items_valid && paint_rows_.min_item_dimension == _min_item_dimension &&
+                         paint_rows_.axes == _axis_segments;
+  if (axes_hold && _footings.is_array() && paint_rows_.footings.is_array() &&
+      paint_rows_.footings.size() == _footings.size()) {
+    // The form hands every row back after each edit: only the rows that differ are read again.
+    bool changed = false;
+    for (size_t index = 0; index < _footings.size(); ++index) {
+      if (paint_rows_.footings[index] == _footings[index]) continue;
+      paint_rows_.footings[index] = _footings[index];
+      paint_items_[index] = grid::item_geometry(_footings[index], _axis_segments, _min_item_dimension);
+      paint_marks_[index] = item_mark(_footings[index], static_cast<int>(index));
+      changed = true;
+    }
+    if (changed) ++rows_serial_;
+  } else if (!axes_hold || paint_rows_.footings != _footings) {
     paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
+    paint_marks_.clear();
+    for (const Json& row : _footings) {
+      paint_marks_.push_back(item_mark(row, static_cast<int>(paint_marks_.size())));
+    }
     paint_rows_.axes = _axis_segments;
     paint_rows_.footings = _footings;
     paint_rows_.min_item_dimension = _min_item_dimension;
     paint_rows_.items_valid = true;
     ++rows_serial_;
+    if (!axes_hold) ++axes_serial_;
   }
   _last_bounds = _pdf_export_mode ? grid::pdf_content_bounds_rect(_axis_segments, paint_items_)
                                   : grid::bounds_rect(_axis_segments, paint_items_, false);
@@ -431,7 +449,7 @@ void FootingSketchCanvas::draw_drawing(QPainter& painter) {
 
 QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
   const QSizeF size = const_cast<FootingSketchCanvas*>(this)
-                          ->laid_out_mark(painter.font(), item_mark(_footings[static_cast<size_t>(index)], index))
+                          ->laid_out_mark(painter.font(), paint_marks_[static_cast<size_t>(index)])
                           .size() +
                       QSizeF(2.0, 2.0);
   const QPointF at = paint_boxes_[static_cast<size_t>(index)].center();
@@ -439,11 +457,14 @@ QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
 }
 
 void FootingSketchCanvas::place_marks(const QPainter& painter) {
-  const size_t count = std::min(paint_items_.size(), _footings.size());
+  const size_t count = std::min(paint_items_.size(), paint_marks_.size());
   paint_boxes_.resize(count);
   for (size_t index = 0; index < count; ++index) paint_boxes_[index] = item_screen_box(paint_items_[index], last_view_, nullptr);
   mark_shown_.assign(count, _pdf_export_mode ? 1 : 0);
-  if (_pdf_export_mode) return;
+  if (_pdf_export_mode) {
+    place_axis_lengths(painter);
+    return;
+  }
   // Every mark is offered, on the widget or not, so that what shows does not hang on where
   // the view stands: a pan shows the marks a first paint of the panned view shows.
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
@@ -452,6 +473,20 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
   for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
   mark_shown_ = crowding.shown();
   if (has_selected) mark_shown_[static_cast<size_t>(_selected_footing_index)] = 1;
+  place_axis_lengths(painter);
+}
+
+QRectF FootingSketchCanvas::item_reach(const QPainter& painter, int index) const {
+  const size_t at = static_cast<size_t>(index);
+  QRectF reach = paint_boxes_[at];
+  if (mark_shown_[at]) reach |= mark_box(painter, index);
+  const grid::ItemGeometry& item = paint_items_[at];
+  if (item.shape != ItemShape::Round && std::fabs(item.rotation_deg) > kRotationTolerance) {
+    // The small rotation marker from the centre.
+    const QPointF center = last_view_.to_screen(point_of(item.center));
+    reach |= QRectF(center.x() - 20.0, center.y() - 20.0, 40.0, 40.0);
+  }
+  return reach.adjusted(-4.0, -4.0, 4.0, 4.0);
 }
 
 std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
@@ -640,7 +675,7 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
     if (!_pdf_export_mode && mark_shown_[index]) taken.push_back(mark_box(painter, item_index));
     if (!selected && !_pdf_export_mode) continue;
-    const QString mark = item_mark(_footings[index], item_index);
+    const QString& mark = paint_marks_[index];
     const ItemLabels labels = item_labels(painter, paint_items_[index], box, mark, selected);
     taken.push_back(labels.top);
     if (!labels.side_text.isEmpty()) {
@@ -651,21 +686,12 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
   return taken;
 }
 
-void FootingSketchCanvas::draw_axes(QPainter& painter) {
-  _axis_hits.clear();
-  _dimension_hits.clear();
+void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
+  axis_lengths_.clear();
   const QRectF grown = _last_bounds.adjusted(-kPrintAxisMargin, -kPrintAxisMargin, kPrintAxisMargin, kPrintAxisMargin);
-  const QPen plain = pen(kAxis, 1.2, Qt::DashLine);
-  const QPen selected = pen(kSelectedAxis, 1.8, Qt::DashLine);
   // A length stands in its axis's middle unless an item, its mark or sizes are there.
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
-  struct Length {
-    int axis = -1;
-    QString text;
-    QPointF at;
-  };
-  std::vector<Length> lengths;
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
   std::vector<QRectF> near_axis;
   int index = 0;
@@ -682,12 +708,6 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     }
     const QPointF a = last_view_.to_screen(point_of(start));
     const QPointF b = last_view_.to_screen(point_of(end));
-    // Drawn from the nearest quarter pixel, so that parallel axes of one length share the
-    // image of their dashes.
-    const QPointF moved = on_quarter_pixels(a) - a;
-    draw_dashed_line(painter, a + moved, b + moved, axis_index == _selected_axis_index ? selected : plain,
-                     &mark_images_);
-    _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
     const QSizeF size = label_size(length_font, painter.device(), text);
     // Only what lies along the axis can stand in its label's way.
@@ -702,16 +722,37 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
       }
     }
     const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
-    lengths.push_back({axis_index, text, at});
-    crowding.offer(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height()));
+    const QRectF box(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
+    axis_lengths_.push_back({axis_index, text, at, box, true});
+    crowding.offer(box);
   }
-  // On screen a length crowded out by others is left out, with its hit; the lengths go over
-  // every axis line.
-  const std::vector<char> shown = _pdf_export_mode ? std::vector<char>(lengths.size(), 1) : crowding.shown();
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    if (!shown[i]) continue;
-    const QRectF box = _draw_dimension_label(painter, lengths[i].text, lengths[i].at);
-    _dimension_hits.push_back({"axis_length", lengths[i].axis, box});
+  // On screen a length crowded out by others is left out, with its hit.
+  if (_pdf_export_mode) return;
+  const std::vector<char> shown = crowding.shown();
+  for (size_t i = 0; i < axis_lengths_.size(); ++i) axis_lengths_[i].shown = shown[i] != 0;
+}
+
+void FootingSketchCanvas::draw_axes(QPainter& painter) {
+  _axis_hits.clear();
+  _dimension_hits.clear();
+  const QPen plain = pen(kAxis, 1.2, Qt::DashLine);
+  const QPen selected = pen(kSelectedAxis, 1.8, Qt::DashLine);
+  for (const AxisLength& length : axis_lengths_) {
+    const Json& row = _axis_segments[static_cast<size_t>(length.axis)];
+    const QPointF a = last_view_.to_screen(point_of(grid::axis_start(row)));
+    const QPointF b = last_view_.to_screen(point_of(grid::axis_end(row)));
+    // Drawn from the nearest quarter pixel, so that parallel axes of one length share the
+    // image of their dashes.
+    const QPointF moved = on_quarter_pixels(a) - a;
+    draw_dashed_line(painter, a + moved, b + moved, length.axis == _selected_axis_index ? selected : plain,
+                     &mark_images_);
+    _axis_hits.push_back({length.axis, a, b});
+  }
+  // The lengths go over every axis line.
+  for (const AxisLength& length : axis_lengths_) {
+    if (!length.shown) continue;
+    const QRectF box = _draw_dimension_label(painter, length.text, length.at);
+    _dimension_hits.push_back({"axis_length", length.axis, box});
   }
 }
 
@@ -739,8 +780,10 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     const bool selected = _selected_node_key && selected_key == node.key;
     const double radius = selected ? 6.0 : 5.0;
     if (const QImage& look = looks[selected ? 1 : 0]; !look.isNull()) {
+      // Only where the paint draws; its hit counts all the same.
       const double half = look.width() / look.devicePixelRatio() / 2.0;
-      painter.drawImage(QPointF(center.x() - half, center.y() - half), look);
+      const QRectF area(center.x() - half, center.y() - half, 2.0 * half, 2.0 * half);
+      if (area.intersects(paint_area_)) painter.drawImage(area.topLeft(), look);
     } else {
       painter.drawEllipse(center, radius, radius);
     }
@@ -865,8 +908,9 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
     const QPen& body_pen = selected ? selected_outline : outline;
     const bool raster = paints_raster_pixels(painter);
-    // On screen an item off the widget draws nothing; its hits still count.
-    const bool shows = !raster || box.adjusted(-4.0, -4.0, 4.0, 4.0).intersects(paint_area_);
+    // On screen an item whose looks lie wholly off the paint's area draws nothing; its hits
+    // still count.
+    const bool shows = !raster || _pdf_export_mode || item_reach(painter, item_index).intersects(paint_area_);
     const int body = round ? 0 : custom || rotated ? 1 : 2;
     // A round item and an upright box have a dashed cross through their centre.
     const bool crossed = body != 1;
@@ -915,7 +959,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
       if (crossed) draw_cross(painter, box, screen_center);
     }
 
-    const QString mark = item_mark(row, item_index);
+    const QString& mark = paint_marks_[static_cast<size_t>(item_index)];
 
     if (!_pdf_export_mode && shows) {
       // The selected item's mark is drawn last, above its handles, arrow and sizes.
