@@ -203,7 +203,11 @@ class FootingSketchCanvas : public QWidget {
 
   // Painting steps.
   void paint_canvas(QPainter& painter);
-  void draw_grid(QPainter& painter);
+  void draw_grid(QPainter& painter) const;
+  // The grid's lines on screen as runs of whole pixels.
+  std::vector<QRect> grid_runs() const;
+  // The canvas colour and the grid written into `image` within `area`.
+  void fill_ground(QImage& image, const QRect& area) const;
   void draw_axis_indicator(QPainter& painter);
   void draw_axes(QPainter& painter);
   void draw_nodes(QPainter& painter);
@@ -321,7 +325,6 @@ class FootingSketchCanvas : public QWidget {
   std::optional<QRectF> changed_area(const QPainter& measure) const;
   quint64 rows_serial_ = 0;  // counts the changes of the rows the paint's items come from
   void paint_from_kept_layer(QPainter& painter);
-  void draw_layer(QPainter& painter);
   // Every hit list moved by `by`.
   void shift_hits(const QPointF& by);
   // The fill of the nodes as the paint in progress draws them.

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 #include "ui/sketches/footing_sketch_canvas.h"
 
@@ -105,24 +106,29 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
     last_view_.origin_y += margin;
     if (layer.image.size() != layer_size) layer.image = QImage(layer_size, QImage::Format_RGB32);
     paint_area_ = QRectF(layer.image.rect());
+    std::optional<QRectF> changed;
+    {
+      // Laid out first: where the drawing differs from the kept layer decides where it is drawn.
+      QPainter measure(&layer.image);
+      measure.setFont(font);
+      place_marks(measure);
+      if (in_place) changed = changed_area(measure);
+      layer.reaches.resize(paint_items_.size());
+      for (size_t index = 0; index < paint_items_.size(); ++index) {
+        layer.reaches[index] = item_reach(measure, static_cast<int>(index));
+      }
+    }
+    // On whole pixels: a clip's fractional edge would blend the new pixels into the old.
+    if (changed) paint_area_ = QRectF(changed->toAlignedRect()) & paint_area_;
+    fill_ground(layer.image, paint_area_.toAlignedRect());
     {
       QPainter on(&layer.image);
       on.setFont(font);
       on.setRenderHint(QPainter::Antialiasing, true);
-      place_marks(on);
-      const std::optional<QRectF> changed = in_place ? changed_area(on) : std::nullopt;
-      if (changed) {
-        // On whole pixels: a clip's fractional edge would blend the new pixels into the old.
-        paint_area_ = QRectF(changed->toAlignedRect()) & paint_area_;
-        on.setClipRect(paint_area_);
-      }
-      draw_layer(on);
-      layer.reaches.resize(paint_items_.size());
-      paint_area_ = QRectF(layer.image.rect());
-      for (size_t index = 0; index < paint_items_.size(); ++index) {
-        layer.reaches[index] = item_reach(on, static_cast<int>(index));
-      }
+      if (changed) on.setClipRect(paint_area_);
+      draw_drawing(on);
     }
+    paint_area_ = QRectF(layer.image.rect());
     layer.axes_serial = axes_serial_;
     layer.items = paint_items_;
     layer.marks = paint_marks_;

@@ -435,10 +435,48 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   draw_drawing(painter);
 }
 
-void FootingSketchCanvas::draw_layer(QPainter& painter) {
-  painter.fillRect(paint_area_, kBackground);
-  draw_grid(painter);
-  draw_drawing(painter);
+void FootingSketchCanvas::fill_ground(QImage& image, const QRect& area) const {
+  const QRect clip = area & image.rect();
+  if (clip.isEmpty()) return;
+  const std::vector<QRect> runs = grid_runs();
+  // Runs taller than wide go down the rows, the others along them.
+  std::vector<QRect> down, along;
+  for (const QRect& run : runs) (run.height() > run.width() ? down : along).push_back(run);
+  const bool one_span = std::all_of(down.begin(), down.end(), [&](const QRect& run) {
+    return run.top() == down.front().top() && run.bottom() == down.front().bottom();
+  });
+  if (image.format() != QImage::Format_RGB32 || !one_span) {
+    QPainter painter(&image);
+    painter.setClipRect(clip);
+    painter.fillRect(clip, kBackground);
+    draw_grid(painter);
+    return;
+  }
+  // A row of the canvas colour, and one crossed by every run going down, laid once and
+  // copied into each row: hundreds of long runs filled one by one cost milliseconds a frame.
+  const QRgb ground = kBackground.rgb();
+  const QRgb line = kGridLine.rgb();
+  std::vector<QRgb> plain(static_cast<size_t>(clip.width()), ground);
+  std::vector<QRgb> crossed = plain;
+  for (const QRect& run : down) {
+    for (int x = std::max(run.left(), clip.left()); x <= std::min(run.right(), clip.right()); ++x) {
+      crossed[static_cast<size_t>(x - clip.left())] = line;
+    }
+  }
+  const int top = down.empty() ? 1 : down.front().top();
+  const int bottom = down.empty() ? 0 : down.front().bottom();
+  const size_t bytes = plain.size() * sizeof(QRgb);
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    const std::vector<QRgb>& row = y >= top && y <= bottom ? crossed : plain;
+    std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + clip.left(), row.data(), bytes);
+  }
+  for (const QRect& run : along) {
+    const QRect part = run & clip;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      QRgb* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+      std::fill(pixels + part.left(), pixels + part.right() + 1, line);
+    }
+  }
 }
 
 void FootingSketchCanvas::draw_drawing(QPainter& painter) {
@@ -511,28 +549,33 @@ std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
   return out;
 }
 
-void FootingSketchCanvas::draw_grid(QPainter& painter) {
+std::vector<QRect> FootingSketchCanvas::grid_runs() const {
+  const std::vector<QLineF> lines = grid_lines();
+  std::vector<QRect> runs;
+  runs.reserve(lines.size());
+  for (const QLineF& line : lines) {
+    const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
+    const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
+    const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
+    const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
+    runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
+  }
+  return runs;
+}
+
+void FootingSketchCanvas::draw_grid(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  const std::vector<QLineF> lines = grid_lines();
   if (paints_raster_pixels(painter)) {
     // On screen each line is a run of whole pixels, all filled in one call: stroking hundreds
     // of long lines one by one costs several milliseconds a frame.
-    std::vector<QRect> runs;
-    runs.reserve(lines.size());
-    for (const QLineF& line : lines) {
-      const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
-      const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
-      const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
-      const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
-      runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
-    }
+    const std::vector<QRect> runs = grid_runs();
     painter.setPen(Qt::NoPen);
     painter.setBrush(kGridLine);
     painter.drawRects(runs.data(), static_cast<int>(runs.size()));
   } else {
     painter.setPen(pen(kGridLine, 1.0));
-    for (const QLineF& line : lines) painter.drawLine(line);
+    for (const QLineF& line : grid_lines()) painter.drawLine(line);
   }
   painter.restore();
 }
