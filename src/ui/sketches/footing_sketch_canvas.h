@@ -208,6 +208,10 @@ class FootingSketchCanvas : public QWidget {
   std::vector<QRect> grid_runs() const;
   // The canvas colour and the grid written into `image` within `area`.
   void fill_ground(QImage& image, const QRect& area) const;
+  // The dashes of every axis along a screen axis written into `image` within `area`, over
+  // the ground and under everything else; the paint draws the others.
+  void write_axis_lines(QImage& image, const QRect& area);
+  std::vector<char> axis_written_;  // per axis length, whether its line was written
   void draw_axis_indicator(QPainter& painter);
   void draw_axes(QPainter& painter);
   void draw_nodes(QPainter& painter);

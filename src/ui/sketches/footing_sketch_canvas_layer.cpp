@@ -121,6 +121,7 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
     // On whole pixels: a clip's fractional edge would blend the new pixels into the old.
     if (changed) paint_area_ = QRectF(changed->toAlignedRect()) & paint_area_;
     fill_ground(layer.image, paint_area_.toAlignedRect());
+    write_axis_lines(layer.image, paint_area_.toAlignedRect());
     {
       QPainter on(&layer.image);
       on.setFont(font);

@@ -31,6 +31,10 @@ constexpr double kHeadTurn = std::numbers::pi / 7.0;
 constexpr double kPrintAxisMargin = 0.12;  // m, around the print rectangle
 constexpr double kMinimumAxisBox = 0.001;  // m, each side of an axis's box
 constexpr int kBlinkIntervalMs = 360;
+constexpr double kAxisWidth = 1.2;          // px, an axis's dashes across
+constexpr double kSelectedAxisWidth = 1.8;  // px
+constexpr double kLongestWrittenAxisPx = 1e6;
+constexpr double kDashStepsPerPx = 16.0;  // a line's dashes are laid in sixteenths of a pixel
 
 const QColor kBackground("#fbfcff");
 const QColor kGridLine("#edf2f8");
@@ -85,6 +89,26 @@ void draw_head(QPainter& painter, const QPointF& tip, double shaft_angle, double
 }
 
 
+// The dashes of a line along a screen axis (x for a horizontal line, y for a vertical one)
+// from `from` to `to`, `width` across, in Qt's dash line pattern (4 on, 2 off, in widths).
+template <class Add>
+void lay_dashes(const QPointF& from, const QPointF& to, double width, bool horizontal, Add&& add) {
+  const double on = 4.0 * width;
+  const double period = 6.0 * width;
+  const double start = horizontal ? from.x() : from.y();
+  const double stop = horizontal ? to.x() : to.y();
+  const double across = (horizontal ? (from.y() + to.y()) : (from.x() + to.x())) / 2.0 - width / 2.0;
+  const double length = std::fabs(stop - start);
+  const double step = start <= stop ? 1.0 : -1.0;
+  for (double t = 0.0; t < length; t += period) {
+    const double p0 = start + step * t;
+    const double p1 = start + step * std::min(t + on, length);
+    const double low = std::min(p0, p1);
+    const double extent = std::fabs(p1 - p0);
+    add(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent));
+  }
+}
+
 // A dashed line in the pen's dash pattern (Qt's dash line: 4 on, 2 off, in pen widths).
 // On the raster engine a line along the screen's axes is laid as solid dash boxes, which
 // costs a fraction of stroking thousands of dashes; slanted lines and print use the pen.
@@ -100,31 +124,17 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
     return;
   }
   const double width = std::max(1.0, dashed.widthF());
-  const double on = 4.0 * width;
-  const double period = 6.0 * width;
   const QColor color = dashed.color();
   auto lay = [&](QPainter& target, const QPointF& from, const QPointF& to) {
-    // Along the line's own axis (x for a horizontal line, y for a vertical one), from `from`.
-    const double start = horizontal ? from.x() : from.y();
-    const double stop = horizontal ? to.x() : to.y();
-    const double across = (horizontal ? (from.y() + to.y()) : (from.x() + to.x())) / 2.0 - width / 2.0;
-    const double length = std::fabs(stop - start);
-    const double step = start <= stop ? 1.0 : -1.0;
     // All the dashes of the line in one call: the set-up per call costs more than a dash.
     QVarLengthArray<QRectF, 256> dashes;
-    for (double t = 0.0; t < length; t += period) {
-      const double p0 = start + step * t;
-      const double p1 = start + step * std::min(t + on, length);
-      const double low = std::min(p0, p1);
-      const double extent = std::fabs(p1 - p0);
-      dashes.append(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent));
-    }
+    lay_dashes(from, to, width, horizontal, [&](const QRectF& dash) { dashes.append(dash); });
     target.setPen(Qt::NoPen);
     target.setBrush(color);
     target.drawRects(dashes.constData(), static_cast<int>(dashes.size()));
   };
   constexpr double kShortestBlittedLinePx = 48.0;
-  constexpr double kStepsPerPx = 16.0;
+  constexpr double kStepsPerPx = kDashStepsPerPx;
   const double length = horizontal ? std::fabs(b.x() - a.x()) : std::fabs(b.y() - a.y());
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
   const QPen saved_pen = painter.pen();
@@ -731,10 +741,22 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
 
 void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
   axis_lengths_.clear();
+  axis_written_.clear();
   const QRectF grown = _last_bounds.adjusted(-kPrintAxisMargin, -kPrintAxisMargin, kPrintAxisMargin, kPrintAxisMargin);
   // A length stands in its axis's middle unless an item, its mark or sizes are there.
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
+  // The obstacles sorted by their top and by their left, so that each axis looks only at
+  // those across its band: thousands of obstacles, a hundred axes.
+  std::vector<QRectF> by_top = taken;
+  std::vector<QRectF> by_left = taken;
+  std::sort(by_top.begin(), by_top.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+  std::sort(by_left.begin(), by_left.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+  double tallest = 0.0, widest = 0.0;
+  for (const QRectF& obstacle : taken) {
+    tallest = std::max(tallest, obstacle.height());
+    widest = std::max(widest, obstacle.width());
+  }
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
   std::vector<QRectF> near_axis;
   int index = 0;
@@ -757,11 +779,20 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
     const QRectF band = QRectF(a, b).normalized().adjusted(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0,
                                                           size.width() / 2.0 + 2.0, size.height() / 2.0 + 2.0);
     near_axis.clear();
-    for (const QRectF& obstacle : taken) {
-      // Plain comparisons of normalised boxes: thousands of obstacles per axis.
-      if (obstacle.left() < band.right() && band.left() < obstacle.right() && obstacle.top() < band.bottom() &&
-          band.top() < obstacle.bottom()) {
-        near_axis.push_back(obstacle);
+    // Across the band's narrower side: from the first obstacle that may reach into it to the
+    // first that starts past it.
+    const bool down = band.height() <= band.width();
+    const std::vector<QRectF>& sorted = down ? by_top : by_left;
+    const auto start_of = [down](const QRectF& rect) { return down ? rect.top() : rect.left(); };
+    const double from = down ? band.top() - tallest : band.left() - widest;
+    const double to = down ? band.bottom() : band.right();
+    auto obstacle = std::lower_bound(sorted.begin(), sorted.end(), from,
+                                     [&](const QRectF& rect, double value) { return start_of(rect) < value; });
+    for (; obstacle != sorted.end() && start_of(*obstacle) < to; ++obstacle) {
+      // Plain comparisons of normalised boxes.
+      if (obstacle->left() < band.right() && band.left() < obstacle->right() && obstacle->top() < band.bottom() &&
+          band.top() < obstacle->bottom()) {
+        near_axis.push_back(*obstacle);
       }
     }
     const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
@@ -775,21 +806,64 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
   for (size_t i = 0; i < axis_lengths_.size(); ++i) axis_lengths_[i].shown = shown[i] != 0;
 }
 
+void FootingSketchCanvas::write_axis_lines(QImage& image, const QRect& area) {
+  axis_written_.assign(axis_lengths_.size(), 0);
+  const QRect clip = area & image.rect();
+  if (image.format() != QImage::Format_RGB32) return;
+  // The pixels whose centres a dash covers, as the raster engine fills an unsmoothed box.
+  const auto first_pixel = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
+  for (size_t index = 0; index < axis_lengths_.size(); ++index) {
+    const int axis = axis_lengths_[index].axis;
+    const Json& row = _axis_segments[static_cast<size_t>(axis)];
+    QPointF a = last_view_.to_screen(point_of(grid::axis_start(row)));
+    QPointF b = last_view_.to_screen(point_of(grid::axis_end(row)));
+    const QPointF moved = on_quarter_pixels(a) - a;
+    a += moved;
+    b += moved;
+    const bool horizontal = std::fabs(a.y() - b.y()) < 0.5;
+    const bool vertical = std::fabs(a.x() - b.x()) < 0.5;
+    const double length = horizontal ? std::fabs(b.x() - a.x()) : std::fabs(b.y() - a.y());
+    if ((!horizontal && !vertical) || !std::isfinite(length) || length > kLongestWrittenAxisPx) continue;
+    const bool selected = axis == _selected_axis_index;
+    const QRgb colour = (selected ? kSelectedAxis : kAxis).rgb();
+    // Laid from the whole pixel at its start in sixteenths of a pixel, as the prepared image
+    // of a line's dashes is, so that the same line gives the same pixels wherever it lies.
+    const QPoint anchor(static_cast<int>(std::floor(a.x())), static_cast<int>(std::floor(a.y())));
+    const auto local = [&](const QPointF& point) {
+      return QPointF(std::nearbyint((point.x() - anchor.x()) * kDashStepsPerPx) / kDashStepsPerPx,
+                     std::nearbyint((point.y() - anchor.y()) * kDashStepsPerPx) / kDashStepsPerPx);
+    };
+    lay_dashes(local(a), local(b), selected ? kSelectedAxisWidth : kAxisWidth, horizontal, [&](const QRectF& dash) {
+      const QRect pixels = QRect(QPoint(first_pixel(dash.left()), first_pixel(dash.top())),
+                                 QPoint(first_pixel(dash.right()) - 1, first_pixel(dash.bottom()) - 1))
+                               .translated(anchor) &
+                           clip;
+      for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + pixels.left(), line + pixels.right() + 1, colour);
+      }
+    });
+    axis_written_[index] = 1;
+  }
+}
+
 void FootingSketchCanvas::draw_axes(QPainter& painter) {
   _axis_hits.clear();
   _dimension_hits.clear();
-  const QPen plain = pen(kAxis, 1.2, Qt::DashLine);
-  const QPen selected = pen(kSelectedAxis, 1.8, Qt::DashLine);
-  for (const AxisLength& length : axis_lengths_) {
+  const QPen plain = pen(kAxis, kAxisWidth, Qt::DashLine);
+  const QPen selected = pen(kSelectedAxis, kSelectedAxisWidth, Qt::DashLine);
+  for (size_t index = 0; index < axis_lengths_.size(); ++index) {
+    const AxisLength& length = axis_lengths_[index];
     const Json& row = _axis_segments[static_cast<size_t>(length.axis)];
     const QPointF a = last_view_.to_screen(point_of(grid::axis_start(row)));
     const QPointF b = last_view_.to_screen(point_of(grid::axis_end(row)));
+    _axis_hits.push_back({length.axis, a, b});
+    if (index < axis_written_.size() && axis_written_[index]) continue;
     // Drawn from the nearest quarter pixel, so that parallel axes of one length share the
     // image of their dashes.
     const QPointF moved = on_quarter_pixels(a) - a;
     draw_dashed_line(painter, a + moved, b + moved, length.axis == _selected_axis_index ? selected : plain,
                      &mark_images_);
-    _axis_hits.push_back({length.axis, a, b});
   }
   // The lengths go over every axis line.
   for (const AxisLength& length : axis_lengths_) {
