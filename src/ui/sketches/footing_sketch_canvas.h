@@ -215,6 +215,9 @@ class FootingSketchCanvas : public QWidget {
   void draw_axis_indicator(QPainter& painter);
   void draw_axes(QPainter& painter);
   void draw_nodes(QPainter& painter);
+  // While set, the layer the painter draws on: the nodes' looks are put into its pixels
+  // directly.
+  QImage* nodes_into_ = nullptr;
   // The prepared image of a node's look on a raster device (thousands of nodes are
   // thousands of blits); a null image in print.
   QImage node_image(QPainter& painter, double radius, const QColor& border, double border_width,

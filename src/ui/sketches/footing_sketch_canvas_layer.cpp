@@ -127,7 +127,9 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
       on.setFont(font);
       on.setRenderHint(QPainter::Antialiasing, true);
       if (changed) on.setClipRect(paint_area_);
+      nodes_into_ = &layer.image;
       draw_drawing(on);
+      nodes_into_ = nullptr;
     }
     paint_area_ = QRectF(layer.image.rect());
     layer.axes_serial = axes_serial_;

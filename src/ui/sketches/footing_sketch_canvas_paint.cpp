@@ -168,6 +168,34 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
+// A premultiplied `image` put over the opaque `target` with its top left corner at `at`,
+// within `clip`, as the raster engine puts an unscaled image on a whole pixel: thousands of
+// small looks put on by the painter cost more in its set-up per call than in their pixels.
+void blend_onto(QImage& target, const QImage& image, const QPoint& at, const QRect& clip) {
+  const QRect area = QRect(at, image.size()) & clip & target.rect();
+  if (area.isEmpty() || target.format() != QImage::Format_RGB32 ||
+      image.format() != QImage::Format_ARGB32_Premultiplied) {
+    return;
+  }
+  // Each pair of channels of `x` times `a` / 255, rounded as the raster engine rounds.
+  const auto times = [](uint x, uint a) {
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+  };
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* pixels = reinterpret_cast<QRgb*>(target.scanLine(y));
+    const QRgb* source = reinterpret_cast<const QRgb*>(image.constScanLine(y - at.y())) - at.x();
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb s = source[x];
+      if (s >= 0xff000000u) pixels[x] = s;
+      else if (s != 0) pixels[x] = s + times(pixels[x], qAlpha(~s));
+    }
+  }
+}
+
 // An item's box on screen: a round item's square, else its outline's bounds.
 QRectF item_screen_box(const grid::ItemGeometry& item, const grid::GridViewTransform& view, QPolygonF* outline) {
   const PointXY c = item.center;
@@ -900,7 +928,12 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
       // Only where the paint draws; its hit counts all the same.
       const double half = look.width() / look.devicePixelRatio() / 2.0;
       const QRectF area(center.x() - half, center.y() - half, 2.0 * half, 2.0 * half);
-      if (area.intersects(paint_area_)) painter.drawImage(area.topLeft(), look);
+      if (!area.intersects(paint_area_)) {
+      } else if (nodes_into_ && look.devicePixelRatio() == 1.0) {
+        blend_onto(*nodes_into_, look, QPoint(qRound(area.left()), qRound(area.top())), paint_area_.toAlignedRect());
+      } else {
+        painter.drawImage(area.topLeft(), look);
+      }
     } else {
       painter.drawEllipse(center, radius, radius);
     }
