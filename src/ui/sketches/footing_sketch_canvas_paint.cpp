@@ -267,19 +267,26 @@ QPointF axis_label_center(const QPointF& a, const QPointF& b, const QSizeF& size
   }
   std::sort(blocked.begin(), blocked.end());
   // The stretch holding the middle, grown by every stretch it overlaps; its ends are the
-  // nearest free places on either side.
+  // nearest free places on either side. In order of their starts the stretches fall into
+  // runs that overlap within the clearance, the next run starting clear of the last: the
+  // stretch is the runs that reach the middle.
   constexpr double kClearance = 0.5;  // px, so rounding leaves no overlap
   double low = 0.0, high = 0.0;
-  bool grown = true;
-  while (grown) {
-    grown = false;
-    for (const auto& [from, to] : blocked) {
-      if (from < high + kClearance && to > low - kClearance && (from < low || to > high)) {
-        low = std::min(low, from);
-        high = std::max(high, to);
-        grown = true;
-      }
+  const auto take = [&](double run_low, double run_high) {
+    if (run_low < kClearance && run_high > -kClearance) {
+      low = std::min(low, run_low);
+      high = std::max(high, run_high);
     }
+  };
+  for (size_t first = 0; first < blocked.size();) {
+    double run_high = blocked[first].second;
+    size_t next = first + 1;
+    while (next < blocked.size() && blocked[next].first < run_high + kClearance) {
+      run_high = std::max(run_high, blocked[next].second);
+      ++next;
+    }
+    take(blocked[first].first, run_high);
+    first = next;
   }
   const double half = length / 2.0;
   const double before = low - kClearance;
