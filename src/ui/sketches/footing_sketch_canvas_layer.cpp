@@ -81,14 +81,15 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
   KeptLayer& layer = layer_;
   const QFont font = painter.font();
   const QPointF shift = _view_offset - layer.view_offset;
-  const bool same_look = !layer.image.isNull() && layer.image.size() == size() + QSize(2 * layer.margin, 2 * layer.margin) &&
-                          layer.bounds == _last_bounds &&
-                          layer.size == size() && layer.view_scale == _view_scale &&
-                          layer.selected_footing_index == _selected_footing_index &&
-                          layer.selected_axis_index == _selected_axis_index &&
-                          layer.selected_node_key == _selected_node_key && layer.insert_mode == _insert_mode &&
-                          layer.node_border == _insert_node_border_color.rgba() &&
-                          layer.node_fill == node_fill().rgba() && layer.font == font;
+  const bool same_look = !layer.image.isNull() &&
+                         layer.image.size() == size() + QSize(2 * layer.margin, 2 * layer.margin) &&
+                         layer.bounds == _last_bounds &&
+                         layer.size == size() && layer.view_scale == _view_scale &&
+                         layer.selected_footing_index == _selected_footing_index &&
+                         layer.selected_axis_index == _selected_axis_index &&
+                         layer.selected_node_key == _selected_node_key && layer.insert_mode == _insert_mode &&
+                         layer.node_border == _insert_node_border_color.rgba() &&
+                         layer.node_fill == node_fill().rgba() && layer.font == font;
   const bool same_state = same_look && layer.rows_serial == rows_serial_;
   const bool reachable = whole_pixels(shift.x()) && whole_pixels(shift.y()) &&
                          std::fabs(shift.x()) <= layer.margin && std::fabs(shift.y()) <= layer.margin;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <numbers>
 
@@ -168,14 +169,52 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
-// A premultiplied `image` put over the opaque `target` with its top left corner at `at`,
-// within `clip`, as the raster engine puts an unscaled image on a whole pixel: thousands of
-// small looks put on by the painter cost more in its set-up per call than in their pixels.
-void blend_onto(QImage& target, const QImage& image, const QPoint& at, const QRect& clip) {
-  const QRect area = QRect(at, image.size()) & clip & target.rect();
-  if (area.isEmpty() || target.format() != QImage::Format_RGB32 ||
-      image.format() != QImage::Format_ARGB32_Premultiplied) {
-    return;
+// A small premultiplied look sorted for putting on many times: the runs of its opaque
+// pixels, copied whole, and the other pixels that show, blended one by one.
+struct BlendPlan {
+  struct Run {
+    int x = 0, y = 0, count = 0;
+  };
+  QImage image;
+  std::vector<Run> opaque;
+  std::vector<std::pair<QPoint, QRgb>> partial;
+};
+
+BlendPlan blend_plan(const QImage& image) {
+  BlendPlan plan;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1.0) return plan;
+  plan.image = image;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] >= 0xff000000u) {
+        if (plan.opaque.empty() || plan.opaque.back().y != y || plan.opaque.back().x + plan.opaque.back().count != x) {
+          plan.opaque.push_back({x, y, 0});
+        }
+        ++plan.opaque.back().count;
+      } else if (row[x] != 0) {
+        plan.partial.emplace_back(QPoint(x, y), row[x]);
+      }
+    }
+  }
+  return plan;
+}
+
+// The look of `plan` put over the opaque `target` with its top left corner at `at`, within
+// `clip`, as the raster engine puts an unscaled image on a whole pixel: thousands of small
+// looks put on by the painter cost more in its set-up per call than in their pixels. False,
+// and nothing put, where the plan or the target does not suit.
+bool blend_onto(QImage& target, const BlendPlan& plan, const QPoint& at, const QRect& clip) {
+  if (plan.image.isNull() || target.format() != QImage::Format_RGB32) return false;
+  const QRect area = QRect(at, plan.image.size()) & clip & target.rect();
+  if (area.isEmpty()) return true;
+  for (const BlendPlan::Run& run : plan.opaque) {
+    const int y = at.y() + run.y;
+    const int from = std::max(at.x() + run.x, area.left());
+    const int to = std::min(at.x() + run.x + run.count - 1, area.right());
+    if (y < area.top() || y > area.bottom() || from > to) continue;
+    const QRgb* source = reinterpret_cast<const QRgb*>(plan.image.constScanLine(run.y)) + (from - at.x());
+    std::memcpy(reinterpret_cast<QRgb*>(target.scanLine(y)) + from, source, size_t(to - from + 1) * sizeof(QRgb));
   }
   // Each pair of channels of `x` times `a` / 255, rounded as the raster engine rounds.
   const auto times = [](uint x, uint a) {
@@ -185,15 +224,13 @@ void blend_onto(QImage& target, const QImage& image, const QPoint& at, const QRe
     x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
     return x | t;
   };
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    QRgb* pixels = reinterpret_cast<QRgb*>(target.scanLine(y));
-    const QRgb* source = reinterpret_cast<const QRgb*>(image.constScanLine(y - at.y())) - at.x();
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QRgb s = source[x];
-      if (s >= 0xff000000u) pixels[x] = s;
-      else if (s != 0) pixels[x] = s + times(pixels[x], qAlpha(~s));
-    }
+  for (const auto& [where, pixel] : plan.partial) {
+    const QPoint spot = at + where;
+    if (!area.contains(spot)) continue;
+    QRgb& under = reinterpret_cast<QRgb*>(target.scanLine(spot.y()))[spot.x()];
+    under = pixel + times(under, qAlpha(~pixel));
   }
+  return true;
 }
 
 // An item's box on screen: a round item's square, else its outline's bounds.
@@ -924,6 +961,9 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     paint_rows_.node_axes = _axis_segments;
     paint_rows_.nodes_valid = true;
   }
+  BlendPlan plans[2];
+  if (nodes_into_) plans[0] = blend_plan(looks[0]), plans[1] = blend_plan(looks[1]);
+  const QRect clip = paint_area_.toAlignedRect();
   std::vector<GridNode> nodes = paint_rows_.nodes;
   _node_hits.reserve(nodes.size());
   const std::string selected_key = _selected_node_key ? to_utf8(*_selected_node_key) : std::string();
@@ -935,10 +975,9 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
       // Only where the paint draws; its hit counts all the same.
       const double half = look.width() / look.devicePixelRatio() / 2.0;
       const QRectF area(center.x() - half, center.y() - half, 2.0 * half, 2.0 * half);
-      if (!area.intersects(paint_area_)) {
-      } else if (nodes_into_ && look.devicePixelRatio() == 1.0) {
-        blend_onto(*nodes_into_, look, QPoint(qRound(area.left()), qRound(area.top())), paint_area_.toAlignedRect());
-      } else {
+      const QPoint at(qRound(area.left()), qRound(area.top()));
+      if (area.intersects(paint_area_) &&
+          !(nodes_into_ && blend_onto(*nodes_into_, plans[selected ? 1 : 0], at, clip))) {
         painter.drawImage(area.topLeft(), look);
       }
     } else {
