@@ -292,8 +292,10 @@ class FootingSketchCanvas : public QWidget {
   // A screen paint draws the canvas colour, the grid and the drawing into a kept layer, and
   // copies it onto the widget with the axis indicator on top. A repaint of the same state
   // copies the layer again with the hits it gave, and a pan by whole pixels copies it
-  // shifted while the widget stays inside it; anything else draws a new one, reaching a
-  // margin past every side of the widget where a pan left the last one.
+  // shifted while the widget stays inside it; an edit of a few items under the same axes and
+  // view draws it again only where their looks, and the labels they move, lay and lie;
+  // anything else draws a new one, reaching a margin past every side of the widget where a
+  // pan left the last one.
   struct KeptLayer {
     QImage image;
     int margin = 0;  // px past every side of the widget
