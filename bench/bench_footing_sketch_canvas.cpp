@@ -1,15 +1,16 @@
 // The axis-grid canvas at scale: 100 axes (50 x, 50 y, so 2,500 crossings) and 2,000
 // footings of every shape, painted into a 1600 x 1000 image with every hit list rebuilt.
 // Each user action is timed with the paint that shows it (one frame is 16 ms): a repaint
-// of the same state, a wheel step to a new scale, a pan, and a form edit of the selected
-// footing handed back with all rows; then node collection alone (quadratic in the axes),
-// and pointer moves that only read the hit lists of the last paint (a hover repaints
-// nothing).
+// of the same state, a wheel step to a new scale, a pan, a drag of the selected footing's
+// handle, and a form edit of the selected footing handed back with all rows; then node
+// collection alone (quadratic in the axes), and pointer moves that only read the hit lists
+// of the last paint (a hover repaints nothing).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <memory>
 
 #include "canvas_bench_app.h"
@@ -114,6 +115,33 @@ void BM_FormEditHandedBackOnHundredAxesTwoThousandItems(benchmark::State& state)
   kalvoro::bench::set_frame_goal(state);
 }
 BENCHMARK(BM_FormEditHandedBackOnHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
+
+// A drag of the selected (round) item's right handle: each pointer move goes a pixel further,
+// turning back every fifty, resizes the item and is painted.
+void BM_DragHandleOnHundredAxesTwoThousandItems(benchmark::State& state) {
+  Scene& scene = Scene::get();
+  scene.paint();
+  const auto& handles = scene.canvas->_handle_hits;
+  const auto right = std::find_if(handles.begin(), handles.end(), [](const auto& hit) { return hit.name == "right"; });
+  if (right == handles.end()) {
+    state.SkipWithError("the selected item shows no right handle");
+    return;
+  }
+  QPointF pointer = right->center;
+  kalvoro::bench::send_mouse(*scene.canvas, QEvent::MouseButtonPress, pointer, Qt::LeftButton, Qt::LeftButton);
+  long long step = 0;
+  for (auto _ : state) {
+    pointer += QPointF((step++ / 50) % 2 == 0 ? 1.0 : -1.0, 0.0);
+    kalvoro::bench::send_mouse(*scene.canvas, QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton);
+    scene.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+  kalvoro::bench::send_mouse(*scene.canvas, QEvent::MouseButtonRelease, pointer, Qt::LeftButton, Qt::NoButton);
+  scene.show(scene.rows);
+  scene.paint();
+  kalvoro::bench::set_frame_goal(state);
+}
+BENCHMARK(BM_DragHandleOnHundredAxesTwoThousandItems)->Unit(benchmark::kMillisecond);
 
 void BM_CollectNodesHundredAxes(benchmark::State& state) {
   Scene& scene = Scene::get();

@@ -203,10 +203,21 @@ class FootingSketchCanvas : public QWidget {
 
   // Painting steps.
   void paint_canvas(QPainter& painter);
-  void draw_grid(QPainter& painter);
+  void draw_grid(QPainter& painter) const;
+  // The grid's lines on screen as runs of whole pixels.
+  std::vector<QRect> grid_runs() const;
+  // The canvas colour and the grid written into `image` within `area`.
+  void fill_ground(QImage& image, const QRect& area) const;
+  // The dashes of every axis along a screen axis written into `image` within `area`, over
+  // the ground and under everything else; the paint draws the others.
+  void write_axis_lines(QImage& image, const QRect& area);
+  std::vector<char> axis_written_;  // per axis length, whether its line was written
   void draw_axis_indicator(QPainter& painter);
   void draw_axes(QPainter& painter);
   void draw_nodes(QPainter& painter);
+  // While set, the layer the painter draws on: the nodes' looks are put into its pixels
+  // directly.
+  QImage* nodes_into_ = nullptr;
   // The prepared image of a node's look on a raster device (thousands of nodes are
   // thousands of blits); a null image in print.
   QImage node_image(QPainter& painter, double radius, const QColor& border, double border_width,
@@ -269,11 +280,22 @@ class FootingSketchCanvas : public QWidget {
   // left out.
   QRectF paint_area_;
 
+  struct AxisLength {
+    int axis = -1;
+    QString text;
+    QPointF at;
+    QRectF box;
+    bool shown = true;
+    bool operator==(const AxisLength&) const = default;
+  };
+
   // A screen paint draws the canvas colour, the grid and the drawing into a kept layer, and
   // copies it onto the widget with the axis indicator on top. A repaint of the same state
   // copies the layer again with the hits it gave, and a pan by whole pixels copies it
-  // shifted while the widget stays inside it; anything else draws a new one, reaching a
-  // margin past every side of the widget where a pan left the last one.
+  // shifted while the widget stays inside it; an edit of a few items under the same axes and
+  // view draws it again only where their looks, and the labels they move, lay and lie;
+  // anything else draws a new one, reaching a margin past every side of the widget where a
+  // pan left the last one.
   struct KeptLayer {
     QImage image;
     int margin = 0;  // px past every side of the widget
@@ -295,23 +317,43 @@ class FootingSketchCanvas : public QWidget {
     std::vector<AxisHit> axis_hits;
     std::vector<DimensionHit> dimension_hits;
     std::vector<HandleHit> handle_hits;
+    // What its items and labels were drawn from, in its own pixels: an edit of a few items
+    // under the same axes and view draws the layer again only where those and the labels
+    // they move lie.
+    quint64 axes_serial = 0;
+    std::vector<geometry::grid_sketch::ItemGeometry> items;
+    std::vector<QString> marks;
+    std::vector<QRectF> reaches;  // per item, as item_reach gives it
+    std::vector<char> mark_shown;
+    std::vector<AxisLength> axis_lengths;
   };
   KeptLayer layer_;
+  quint64 axes_serial_ = 0;  // counts the changes of the axes (and the least item size)
+  // Where the paint in progress differs from the kept layer, in the layer's pixels: empty
+  // when nothing drawn differs, none when the whole layer is drawn again.
+  std::optional<QRectF> changed_area(const QPainter& measure) const;
   quint64 rows_serial_ = 0;  // counts the changes of the rows the paint's items come from
   void paint_from_kept_layer(QPainter& painter);
-  void draw_layer(QPainter& painter);
   // Every hit list moved by `by`.
   void shift_hits(const QPointF& by);
   // The fill of the nodes as the paint in progress draws them.
   QColor node_fill() const;
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
+  std::vector<QString> paint_marks_;  // per item, the mark it shows
   // Per item of the paint in progress: its screen box, and whether its mark shows. On screen
   // a mark that would overlap one shown before it is left out, the selected item's shown
   // first of all; in print every mark shows.
   std::vector<QRectF> paint_boxes_;
   std::vector<char> mark_shown_;
+  // Then places the axis lengths.
   void place_marks(const QPainter& painter);
   QRectF mark_box(const QPainter& painter, int index) const;
+  // Where an item's looks reach on screen apart from the selection's: its body, its mark
+  // where it shows and its small rotation marker.
+  QRectF item_reach(const QPainter& painter, int index) const;
+  // Per axis in the paint, its length label: where it stands and whether it shows.
+  void place_axis_lengths(const QPainter& painter);
+  std::vector<AxisLength> axis_lengths_;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
   struct PaintRows {

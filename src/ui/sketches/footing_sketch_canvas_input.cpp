@@ -160,10 +160,9 @@ void FootingSketchCanvas::handle_move(QMouseEvent* event) {
   }
   const int selected = _selected_footing_index;
   if (_drag_handle && selected >= 0 && selected < static_cast<int>(_footings.size())) {
-    Json items = _footings;
-    Json& row = items[static_cast<size_t>(selected)];
+    // In place: a copy of every row per pointer move costs a frame's worth on a busy sketch.
+    Json& row = _footings[static_cast<size_t>(selected)];
     grid::resize_item_to_point(row, _resolve_footing_center(row), xy(_world_point(point)), _min_item_dimension);
-    _footings = std::move(items);
     emit footings_changed(_footings);
     update();
     return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <numbers>
 
@@ -31,6 +32,10 @@ constexpr double kHeadTurn = std::numbers::pi / 7.0;
 constexpr double kPrintAxisMargin = 0.12;  // m, around the print rectangle
 constexpr double kMinimumAxisBox = 0.001;  // m, each side of an axis's box
 constexpr int kBlinkIntervalMs = 360;
+constexpr double kAxisWidth = 1.2;          // px, an axis's dashes across
+constexpr double kSelectedAxisWidth = 1.8;  // px
+constexpr double kLongestWrittenAxisPx = 1e6;
+constexpr double kDashStepsPerPx = 16.0;  // a line's dashes are laid in sixteenths of a pixel
 
 const QColor kBackground("#fbfcff");
 const QColor kGridLine("#edf2f8");
@@ -53,6 +58,14 @@ const QColor kRotationLabelBorder("#9fd2ad");
 const QColor kRotationLabelFill("#ecfbf1");
 
 QPointF point_of(const PointXY& p) { return {p.x, p.y}; }
+
+// A point of a look drawn from a prepared image, moved to the nearest quarter pixel: a look
+// is prepared once per sixteenth of a pixel it starts at, so at a new scale thousands of
+// items would each prepare their own, where on quarter pixels (a shift too small to see)
+// items of one size share a handful.
+QPointF on_quarter_pixels(const QPointF& p) {
+  return {std::nearbyint(p.x() * 4.0) / 4.0, std::nearbyint(p.y() * 4.0) / 4.0};
+}
 
 QPen pen(const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
   QPen result(color, width, style);
@@ -77,6 +90,26 @@ void draw_head(QPainter& painter, const QPointF& tip, double shaft_angle, double
 }
 
 
+// The dashes of a line along a screen axis (x for a horizontal line, y for a vertical one)
+// from `from` to `to`, `width` across, in Qt's dash line pattern (4 on, 2 off, in widths).
+template <class Add>
+void lay_dashes(const QPointF& from, const QPointF& to, double width, bool horizontal, Add&& add) {
+  const double on = 4.0 * width;
+  const double period = 6.0 * width;
+  const double start = horizontal ? from.x() : from.y();
+  const double stop = horizontal ? to.x() : to.y();
+  const double across = (horizontal ? (from.y() + to.y()) : (from.x() + to.x())) / 2.0 - width / 2.0;
+  const double length = std::fabs(stop - start);
+  const double step = start <= stop ? 1.0 : -1.0;
+  for (double t = 0.0; t < length; t += period) {
+    const double p0 = start + step * t;
+    const double p1 = start + step * std::min(t + on, length);
+    const double low = std::min(p0, p1);
+    const double extent = std::fabs(p1 - p0);
+    add(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent));
+  }
+}
+
 // A dashed line in the pen's dash pattern (Qt's dash line: 4 on, 2 off, in pen widths).
 // On the raster engine a line along the screen's axes is laid as solid dash boxes, which
 // costs a fraction of stroking thousands of dashes; slanted lines and print use the pen.
@@ -92,31 +125,17 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
     return;
   }
   const double width = std::max(1.0, dashed.widthF());
-  const double on = 4.0 * width;
-  const double period = 6.0 * width;
   const QColor color = dashed.color();
   auto lay = [&](QPainter& target, const QPointF& from, const QPointF& to) {
-    // Along the line's own axis (x for a horizontal line, y for a vertical one), from `from`.
-    const double start = horizontal ? from.x() : from.y();
-    const double stop = horizontal ? to.x() : to.y();
-    const double across = (horizontal ? (from.y() + to.y()) : (from.x() + to.x())) / 2.0 - width / 2.0;
-    const double length = std::fabs(stop - start);
-    const double step = start <= stop ? 1.0 : -1.0;
     // All the dashes of the line in one call: the set-up per call costs more than a dash.
     QVarLengthArray<QRectF, 256> dashes;
-    for (double t = 0.0; t < length; t += period) {
-      const double p0 = start + step * t;
-      const double p1 = start + step * std::min(t + on, length);
-      const double low = std::min(p0, p1);
-      const double extent = std::fabs(p1 - p0);
-      dashes.append(horizontal ? QRectF(low, across, extent, width) : QRectF(across, low, width, extent));
-    }
+    lay_dashes(from, to, width, horizontal, [&](const QRectF& dash) { dashes.append(dash); });
     target.setPen(Qt::NoPen);
     target.setBrush(color);
     target.drawRects(dashes.constData(), static_cast<int>(dashes.size()));
   };
   constexpr double kShortestBlittedLinePx = 48.0;
-  constexpr double kStepsPerPx = 16.0;
+  constexpr double kStepsPerPx = kDashStepsPerPx;
   const double length = horizontal ? std::fabs(b.x() - a.x()) : std::fabs(b.y() - a.y());
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
   const QPen saved_pen = painter.pen();
@@ -148,6 +167,70 @@ void draw_dashed_line(QPainter& painter, const QPointF& a, const QPointF& b, con
   painter.setPen(saved_pen);
   painter.setBrush(saved_brush);
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+// A small premultiplied look sorted for putting on many times: the runs of its opaque
+// pixels, copied whole, and the other pixels that show, blended one by one.
+struct BlendPlan {
+  struct Run {
+    int x = 0, y = 0, count = 0;
+  };
+  QImage image;
+  std::vector<Run> opaque;
+  std::vector<std::pair<QPoint, QRgb>> partial;
+};
+
+BlendPlan blend_plan(const QImage& image) {
+  BlendPlan plan;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1.0) return plan;
+  plan.image = image;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] >= 0xff000000u) {
+        if (plan.opaque.empty() || plan.opaque.back().y != y || plan.opaque.back().x + plan.opaque.back().count != x) {
+          plan.opaque.push_back({x, y, 0});
+        }
+        ++plan.opaque.back().count;
+      } else if (row[x] != 0) {
+        plan.partial.emplace_back(QPoint(x, y), row[x]);
+      }
+    }
+  }
+  return plan;
+}
+
+// The look of `plan` put over the opaque `target` with its top left corner at `at`, within
+// `clip`, as the raster engine puts an unscaled image on a whole pixel: thousands of small
+// looks put on by the painter cost more in its set-up per call than in their pixels. False,
+// and nothing put, where the plan or the target does not suit.
+bool blend_onto(QImage& target, const BlendPlan& plan, const QPoint& at, const QRect& clip) {
+  if (plan.image.isNull() || target.format() != QImage::Format_RGB32) return false;
+  const QRect area = QRect(at, plan.image.size()) & clip & target.rect();
+  if (area.isEmpty()) return true;
+  for (const BlendPlan::Run& run : plan.opaque) {
+    const int y = at.y() + run.y;
+    const int from = std::max(at.x() + run.x, area.left());
+    const int to = std::min(at.x() + run.x + run.count - 1, area.right());
+    if (y < area.top() || y > area.bottom() || from > to) continue;
+    const QRgb* source = reinterpret_cast<const QRgb*>(plan.image.constScanLine(run.y)) + (from - at.x());
+    std::memcpy(reinterpret_cast<QRgb*>(target.scanLine(y)) + from, source, size_t(to - from + 1) * sizeof(QRgb));
+  }
+  // Each pair of channels of `x` times `a` / 255, rounded as the raster engine rounds.
+  const auto times = [](uint x, uint a) {
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+  };
+  for (const auto& [where, pixel] : plan.partial) {
+    const QPoint spot = at + where;
+    if (!area.contains(spot)) continue;
+    QRgb& under = reinterpret_cast<QRgb*>(target.scanLine(spot.y()))[spot.x()];
+    under = pixel + times(under, qAlpha(~pixel));
+  }
+  return true;
 }
 
 // An item's box on screen: a round item's square, else its outline's bounds.
@@ -221,19 +304,26 @@ QPointF axis_label_center(const QPointF& a, const QPointF& b, const QSizeF& size
   }
   std::sort(blocked.begin(), blocked.end());
   // The stretch holding the middle, grown by every stretch it overlaps; its ends are the
-  // nearest free places on either side.
+  // nearest free places on either side. In order of their starts the stretches fall into
+  // runs that overlap within the clearance, the next run starting clear of the last: the
+  // stretch is the runs that reach the middle.
   constexpr double kClearance = 0.5;  // px, so rounding leaves no overlap
   double low = 0.0, high = 0.0;
-  bool grown = true;
-  while (grown) {
-    grown = false;
-    for (const auto& [from, to] : blocked) {
-      if (from < high + kClearance && to > low - kClearance && (from < low || to > high)) {
-        low = std::min(low, from);
-        high = std::max(high, to);
-        grown = true;
-      }
+  const auto take = [&](double run_low, double run_high) {
+    if (run_low < kClearance && run_high > -kClearance) {
+      low = std::min(low, run_low);
+      high = std::max(high, run_high);
     }
+  };
+  for (size_t first = 0; first < blocked.size();) {
+    double run_high = blocked[first].second;
+    size_t next = first + 1;
+    while (next < blocked.size() && blocked[next].first < run_high + kClearance) {
+      run_high = std::max(run_high, blocked[next].second);
+      ++next;
+    }
+    take(blocked[first].first, run_high);
+    first = next;
   }
   const double half = length / 2.0;
   const double before = low - kClearance;
@@ -381,14 +471,32 @@ void FootingSketchCanvas::paintEvent(QPaintEvent*) {
 
 void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
-  if (!paint_rows_.items_valid || paint_rows_.min_item_dimension != _min_item_dimension ||
-      paint_rows_.axes != _axis_segments || paint_rows_.footings != _footings) {
+  const bool axes_hold = paint_rows_.items_valid && paint_rows_.min_item_dimension == _min_item_dimension &&
+                         paint_rows_.axes == _axis_segments;
+  if (axes_hold && _footings.is_array() && paint_rows_.footings.is_array() &&
+      paint_rows_.footings.size() == _footings.size()) {
+    // The form hands every row back after each edit: only the rows that differ are read again.
+    bool changed = false;
+    for (size_t index = 0; index < _footings.size(); ++index) {
+      if (paint_rows_.footings[index] == _footings[index]) continue;
+      paint_rows_.footings[index] = _footings[index];
+      paint_items_[index] = grid::item_geometry(_footings[index], _axis_segments, _min_item_dimension);
+      paint_marks_[index] = item_mark(_footings[index], static_cast<int>(index));
+      changed = true;
+    }
+    if (changed) ++rows_serial_;
+  } else if (!axes_hold || paint_rows_.footings != _footings) {
     paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
+    paint_marks_.clear();
+    for (const Json& row : _footings) {
+      paint_marks_.push_back(item_mark(row, static_cast<int>(paint_marks_.size())));
+    }
     paint_rows_.axes = _axis_segments;
     paint_rows_.footings = _footings;
     paint_rows_.min_item_dimension = _min_item_dimension;
     paint_rows_.items_valid = true;
     ++rows_serial_;
+    if (!axes_hold) ++axes_serial_;
   }
   _last_bounds = _pdf_export_mode ? grid::pdf_content_bounds_rect(_axis_segments, paint_items_)
                                   : grid::bounds_rect(_axis_segments, paint_items_, false);
@@ -409,10 +517,48 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   draw_drawing(painter);
 }
 
-void FootingSketchCanvas::draw_layer(QPainter& painter) {
-  painter.fillRect(paint_area_, kBackground);
-  draw_grid(painter);
-  draw_drawing(painter);
+void FootingSketchCanvas::fill_ground(QImage& image, const QRect& area) const {
+  const QRect clip = area & image.rect();
+  if (clip.isEmpty()) return;
+  const std::vector<QRect> runs = grid_runs();
+  // Runs taller than wide go down the rows, the others along them.
+  std::vector<QRect> down, along;
+  for (const QRect& run : runs) (run.height() > run.width() ? down : along).push_back(run);
+  const bool one_span = std::all_of(down.begin(), down.end(), [&](const QRect& run) {
+    return run.top() == down.front().top() && run.bottom() == down.front().bottom();
+  });
+  if (image.format() != QImage::Format_RGB32 || !one_span) {
+    QPainter painter(&image);
+    painter.setClipRect(clip);
+    painter.fillRect(clip, kBackground);
+    draw_grid(painter);
+    return;
+  }
+  // A row of the canvas colour, and one crossed by every run going down, laid once and
+  // copied into each row: hundreds of long runs filled one by one cost milliseconds a frame.
+  const QRgb ground = kBackground.rgb();
+  const QRgb line = kGridLine.rgb();
+  std::vector<QRgb> plain(static_cast<size_t>(clip.width()), ground);
+  std::vector<QRgb> crossed = plain;
+  for (const QRect& run : down) {
+    for (int x = std::max(run.left(), clip.left()); x <= std::min(run.right(), clip.right()); ++x) {
+      crossed[static_cast<size_t>(x - clip.left())] = line;
+    }
+  }
+  const int top = down.empty() ? 1 : down.front().top();
+  const int bottom = down.empty() ? 0 : down.front().bottom();
+  const size_t bytes = plain.size() * sizeof(QRgb);
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    const std::vector<QRgb>& row = y >= top && y <= bottom ? crossed : plain;
+    std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + clip.left(), row.data(), bytes);
+  }
+  for (const QRect& run : along) {
+    const QRect part = run & clip;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      QRgb* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+      std::fill(pixels + part.left(), pixels + part.right() + 1, line);
+    }
+  }
 }
 
 void FootingSketchCanvas::draw_drawing(QPainter& painter) {
@@ -423,7 +569,7 @@ void FootingSketchCanvas::draw_drawing(QPainter& painter) {
 
 QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
   const QSizeF size = const_cast<FootingSketchCanvas*>(this)
-                          ->laid_out_mark(painter.font(), item_mark(_footings[static_cast<size_t>(index)], index))
+                          ->laid_out_mark(painter.font(), paint_marks_[static_cast<size_t>(index)])
                           .size() +
                       QSizeF(2.0, 2.0);
   const QPointF at = paint_boxes_[static_cast<size_t>(index)].center();
@@ -431,11 +577,14 @@ QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
 }
 
 void FootingSketchCanvas::place_marks(const QPainter& painter) {
-  const size_t count = std::min(paint_items_.size(), _footings.size());
+  const size_t count = std::min(paint_items_.size(), paint_marks_.size());
   paint_boxes_.resize(count);
   for (size_t index = 0; index < count; ++index) paint_boxes_[index] = item_screen_box(paint_items_[index], last_view_, nullptr);
   mark_shown_.assign(count, _pdf_export_mode ? 1 : 0);
-  if (_pdf_export_mode) return;
+  if (_pdf_export_mode) {
+    place_axis_lengths(painter);
+    return;
+  }
   // Every mark is offered, on the widget or not, so that what shows does not hang on where
   // the view stands: a pan shows the marks a first paint of the panned view shows.
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
@@ -444,6 +593,20 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
   for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
   mark_shown_ = crowding.shown();
   if (has_selected) mark_shown_[static_cast<size_t>(_selected_footing_index)] = 1;
+  place_axis_lengths(painter);
+}
+
+QRectF FootingSketchCanvas::item_reach(const QPainter& painter, int index) const {
+  const size_t at = static_cast<size_t>(index);
+  QRectF reach = paint_boxes_[at];
+  if (mark_shown_[at]) reach |= mark_box(painter, index);
+  const grid::ItemGeometry& item = paint_items_[at];
+  if (item.shape != ItemShape::Round && std::fabs(item.rotation_deg) > kRotationTolerance) {
+    // The small rotation marker from the centre.
+    const QPointF center = last_view_.to_screen(point_of(item.center));
+    reach |= QRectF(center.x() - 20.0, center.y() - 20.0, 40.0, 40.0);
+  }
+  return reach.adjusted(-4.0, -4.0, 4.0, 4.0);
 }
 
 std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
@@ -468,28 +631,33 @@ std::vector<QLineF> FootingSketchCanvas::grid_lines() const {
   return out;
 }
 
-void FootingSketchCanvas::draw_grid(QPainter& painter) {
+std::vector<QRect> FootingSketchCanvas::grid_runs() const {
+  const std::vector<QLineF> lines = grid_lines();
+  std::vector<QRect> runs;
+  runs.reserve(lines.size());
+  for (const QLineF& line : lines) {
+    const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
+    const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
+    const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
+    const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
+    runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
+  }
+  return runs;
+}
+
+void FootingSketchCanvas::draw_grid(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  const std::vector<QLineF> lines = grid_lines();
   if (paints_raster_pixels(painter)) {
     // On screen each line is a run of whole pixels, all filled in one call: stroking hundreds
     // of long lines one by one costs several milliseconds a frame.
-    std::vector<QRect> runs;
-    runs.reserve(lines.size());
-    for (const QLineF& line : lines) {
-      const int left = static_cast<int>(std::floor(std::min(line.x1(), line.x2())));
-      const int right = static_cast<int>(std::floor(std::max(line.x1(), line.x2())));
-      const int top = static_cast<int>(std::floor(std::min(line.y1(), line.y2())));
-      const int bottom = static_cast<int>(std::floor(std::max(line.y1(), line.y2())));
-      runs.emplace_back(QPoint(left, top), QPoint(right, bottom));
-    }
+    const std::vector<QRect> runs = grid_runs();
     painter.setPen(Qt::NoPen);
     painter.setBrush(kGridLine);
     painter.drawRects(runs.data(), static_cast<int>(runs.size()));
   } else {
     painter.setPen(pen(kGridLine, 1.0));
-    for (const QLineF& line : lines) painter.drawLine(line);
+    for (const QLineF& line : grid_lines()) painter.drawLine(line);
   }
   painter.restore();
 }
@@ -632,7 +800,7 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
     if (!_pdf_export_mode && mark_shown_[index]) taken.push_back(mark_box(painter, item_index));
     if (!selected && !_pdf_export_mode) continue;
-    const QString mark = item_mark(_footings[index], item_index);
+    const QString& mark = paint_marks_[index];
     const ItemLabels labels = item_labels(painter, paint_items_[index], box, mark, selected);
     taken.push_back(labels.top);
     if (!labels.side_text.isEmpty()) {
@@ -643,21 +811,24 @@ std::vector<QRectF> FootingSketchCanvas::axis_length_obstacles(const QPainter& p
   return taken;
 }
 
-void FootingSketchCanvas::draw_axes(QPainter& painter) {
-  _axis_hits.clear();
-  _dimension_hits.clear();
+void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
+  axis_lengths_.clear();
+  axis_written_.clear();
   const QRectF grown = _last_bounds.adjusted(-kPrintAxisMargin, -kPrintAxisMargin, kPrintAxisMargin, kPrintAxisMargin);
-  const QPen plain = pen(kAxis, 1.2, Qt::DashLine);
-  const QPen selected = pen(kSelectedAxis, 1.8, Qt::DashLine);
   // A length stands in its axis's middle unless an item, its mark or sizes are there.
   const std::vector<QRectF> taken = axis_length_obstacles(painter);
   const QFont length_font = label_font(painter.font(), false);
-  struct Length {
-    int axis = -1;
-    QString text;
-    QPointF at;
-  };
-  std::vector<Length> lengths;
+  // The obstacles sorted by their top and by their left, so that each axis looks only at
+  // those across its band: thousands of obstacles, a hundred axes.
+  std::vector<QRectF> by_top = taken;
+  std::vector<QRectF> by_left = taken;
+  std::sort(by_top.begin(), by_top.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+  std::sort(by_left.begin(), by_left.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+  double tallest = 0.0, widest = 0.0;
+  for (const QRectF& obstacle : taken) {
+    tallest = std::max(tallest, obstacle.height());
+    widest = std::max(widest, obstacle.width());
+  }
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
   std::vector<QRectF> near_axis;
   int index = 0;
@@ -674,32 +845,103 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
     }
     const QPointF a = last_view_.to_screen(point_of(start));
     const QPointF b = last_view_.to_screen(point_of(end));
-    draw_dashed_line(painter, a, b, axis_index == _selected_axis_index ? selected : plain, &mark_images_);
-    _axis_hits.push_back({axis_index, a, b});
     const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
     const QSizeF size = label_size(length_font, painter.device(), text);
     // Only what lies along the axis can stand in its label's way.
     const QRectF band = QRectF(a, b).normalized().adjusted(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0,
                                                           size.width() / 2.0 + 2.0, size.height() / 2.0 + 2.0);
     near_axis.clear();
-    for (const QRectF& obstacle : taken) {
-      // Plain comparisons of normalised boxes: thousands of obstacles per axis.
-      if (obstacle.left() < band.right() && band.left() < obstacle.right() && obstacle.top() < band.bottom() &&
-          band.top() < obstacle.bottom()) {
-        near_axis.push_back(obstacle);
+    // Across the band's narrower side: from the first obstacle that may reach into it to the
+    // first that starts past it.
+    const bool down = band.height() <= band.width();
+    const std::vector<QRectF>& sorted = down ? by_top : by_left;
+    const auto start_of = [down](const QRectF& rect) { return down ? rect.top() : rect.left(); };
+    const double from = down ? band.top() - tallest : band.left() - widest;
+    const double to = down ? band.bottom() : band.right();
+    auto obstacle = std::lower_bound(sorted.begin(), sorted.end(), from,
+                                     [&](const QRectF& rect, double value) { return start_of(rect) < value; });
+    for (; obstacle != sorted.end() && start_of(*obstacle) < to; ++obstacle) {
+      // Plain comparisons of normalised boxes.
+      if (obstacle->left() < band.right() && band.left() < obstacle->right() && obstacle->top() < band.bottom() &&
+          band.top() < obstacle->bottom()) {
+        near_axis.push_back(*obstacle);
       }
     }
     const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
-    lengths.push_back({axis_index, text, at});
-    crowding.offer(QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height()));
+    const QRectF box(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
+    axis_lengths_.push_back({axis_index, text, at, box, true});
+    crowding.offer(box);
   }
-  // On screen a length crowded out by others is left out, with its hit; the lengths go over
-  // every axis line.
-  const std::vector<char> shown = _pdf_export_mode ? std::vector<char>(lengths.size(), 1) : crowding.shown();
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    if (!shown[i]) continue;
-    const QRectF box = _draw_dimension_label(painter, lengths[i].text, lengths[i].at);
-    _dimension_hits.push_back({"axis_length", lengths[i].axis, box});
+  // On screen a length crowded out by others is left out, with its hit.
+  if (_pdf_export_mode) return;
+  const std::vector<char> shown = crowding.shown();
+  for (size_t i = 0; i < axis_lengths_.size(); ++i) axis_lengths_[i].shown = shown[i] != 0;
+}
+
+void FootingSketchCanvas::write_axis_lines(QImage& image, const QRect& area) {
+  axis_written_.assign(axis_lengths_.size(), 0);
+  const QRect clip = area & image.rect();
+  if (image.format() != QImage::Format_RGB32) return;
+  // The pixels whose centres a dash covers, as the raster engine fills an unsmoothed box.
+  const auto first_pixel = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
+  for (size_t index = 0; index < axis_lengths_.size(); ++index) {
+    const int axis = axis_lengths_[index].axis;
+    const Json& row = _axis_segments[static_cast<size_t>(axis)];
+    QPointF a = last_view_.to_screen(point_of(grid::axis_start(row)));
+    QPointF b = last_view_.to_screen(point_of(grid::axis_end(row)));
+    const QPointF moved = on_quarter_pixels(a) - a;
+    a += moved;
+    b += moved;
+    const bool horizontal = std::fabs(a.y() - b.y()) < 0.5;
+    const bool vertical = std::fabs(a.x() - b.x()) < 0.5;
+    const double length = horizontal ? std::fabs(b.x() - a.x()) : std::fabs(b.y() - a.y());
+    if ((!horizontal && !vertical) || !std::isfinite(length) || length > kLongestWrittenAxisPx) continue;
+    const bool selected = axis == _selected_axis_index;
+    const QRgb colour = (selected ? kSelectedAxis : kAxis).rgb();
+    // Laid from the whole pixel at its start in sixteenths of a pixel, as the prepared image
+    // of a line's dashes is, so that the same line gives the same pixels wherever it lies.
+    const QPoint anchor(static_cast<int>(std::floor(a.x())), static_cast<int>(std::floor(a.y())));
+    const auto local = [&](const QPointF& point) {
+      return QPointF(std::nearbyint((point.x() - anchor.x()) * kDashStepsPerPx) / kDashStepsPerPx,
+                     std::nearbyint((point.y() - anchor.y()) * kDashStepsPerPx) / kDashStepsPerPx);
+    };
+    lay_dashes(local(a), local(b), selected ? kSelectedAxisWidth : kAxisWidth, horizontal, [&](const QRectF& dash) {
+      const QRect pixels = QRect(QPoint(first_pixel(dash.left()), first_pixel(dash.top())),
+                                 QPoint(first_pixel(dash.right()) - 1, first_pixel(dash.bottom()) - 1))
+                               .translated(anchor) &
+                           clip;
+      for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + pixels.left(), line + pixels.right() + 1, colour);
+      }
+    });
+    axis_written_[index] = 1;
+  }
+}
+
+void FootingSketchCanvas::draw_axes(QPainter& painter) {
+  _axis_hits.clear();
+  _dimension_hits.clear();
+  const QPen plain = pen(kAxis, kAxisWidth, Qt::DashLine);
+  const QPen selected = pen(kSelectedAxis, kSelectedAxisWidth, Qt::DashLine);
+  for (size_t index = 0; index < axis_lengths_.size(); ++index) {
+    const AxisLength& length = axis_lengths_[index];
+    const Json& row = _axis_segments[static_cast<size_t>(length.axis)];
+    const QPointF a = last_view_.to_screen(point_of(grid::axis_start(row)));
+    const QPointF b = last_view_.to_screen(point_of(grid::axis_end(row)));
+    _axis_hits.push_back({length.axis, a, b});
+    if (index < axis_written_.size() && axis_written_[index]) continue;
+    // Drawn from the nearest quarter pixel, so that parallel axes of one length share the
+    // image of their dashes.
+    const QPointF moved = on_quarter_pixels(a) - a;
+    draw_dashed_line(painter, a + moved, b + moved, length.axis == _selected_axis_index ? selected : plain,
+                     &mark_images_);
+  }
+  // The lengths go over every axis line.
+  for (const AxisLength& length : axis_lengths_) {
+    if (!length.shown) continue;
+    const QRectF box = _draw_dimension_label(painter, length.text, length.at);
+    _dimension_hits.push_back({"axis_length", length.axis, box});
   }
 }
 
@@ -719,6 +961,9 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     paint_rows_.node_axes = _axis_segments;
     paint_rows_.nodes_valid = true;
   }
+  BlendPlan plans[2];
+  if (nodes_into_) plans[0] = blend_plan(looks[0]), plans[1] = blend_plan(looks[1]);
+  const QRect clip = paint_area_.toAlignedRect();
   std::vector<GridNode> nodes = paint_rows_.nodes;
   _node_hits.reserve(nodes.size());
   const std::string selected_key = _selected_node_key ? to_utf8(*_selected_node_key) : std::string();
@@ -727,8 +972,14 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     const bool selected = _selected_node_key && selected_key == node.key;
     const double radius = selected ? 6.0 : 5.0;
     if (const QImage& look = looks[selected ? 1 : 0]; !look.isNull()) {
+      // Only where the paint draws; its hit counts all the same.
       const double half = look.width() / look.devicePixelRatio() / 2.0;
-      painter.drawImage(QPointF(center.x() - half, center.y() - half), look);
+      const QRectF area(center.x() - half, center.y() - half, 2.0 * half, 2.0 * half);
+      const QPoint at(qRound(area.left()), qRound(area.top()));
+      if (area.intersects(paint_area_) &&
+          !(nodes_into_ && blend_onto(*nodes_into_, plans[selected ? 1 : 0], at, clip))) {
+        painter.drawImage(area.topLeft(), look);
+      }
     } else {
       painter.drawEllipse(center, radius, radius);
     }
@@ -797,7 +1048,9 @@ void FootingSketchCanvas::draw_rotation_marker(QPainter& painter, const QPointF&
       on.setBrush(kRotation);
       on.drawEllipse(at[0], 2.2, 2.2);
     };
-    if (mark_images_.draw_figure(painter, "rotation", line, {center, tip}, draw_small)) return;
+    const QPointF at = on_quarter_pixels(center);
+    const QPointF to = at + QPointF(length * std::cos(r), -length * std::sin(r));
+    if (mark_images_.draw_figure(painter, "rotation", line, {at, to}, draw_small)) return;
   }
   painter.save();
   painter.setPen(pen(kRotation, full ? 1.6 : 1.4));
@@ -851,9 +1104,16 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     const bool selected = item_index == _selected_footing_index && !_pdf_export_mode;
     const QPen& body_pen = selected ? selected_outline : outline;
     const bool raster = paints_raster_pixels(painter);
-    // On screen an item off the widget draws nothing; its hits still count.
-    const bool shows = !raster || box.adjusted(-4.0, -4.0, 4.0, 4.0).intersects(paint_area_);
+    // On screen an item whose looks lie wholly off the paint's area draws nothing; its hits
+    // still count.
+    const bool shows = !raster || _pdf_export_mode || item_reach(painter, item_index).intersects(paint_area_);
     const int body = round ? 0 : custom || rotated ? 1 : 2;
+    // A round item and an upright box have a dashed cross through their centre.
+    const bool crossed = body != 1;
+    auto draw_cross = [&cross](QPainter& on, const QRectF& at, const QPointF& middle) {
+      draw_dashed_line(on, QPointF(at.left(), middle.y()), QPointF(at.right(), middle.y()), cross);
+      draw_dashed_line(on, QPointF(middle.x(), at.top()), QPointF(middle.x(), at.bottom()), cross);
+    };
     auto draw_body = [body](QPainter& on, const std::vector<QPointF>& p) {
       if (body == 0) {
         on.drawEllipse(QRectF(p[0], p[1]));
@@ -866,26 +1126,36 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
         on.setRenderHint(QPainter::Antialiasing, true);
       }
     };
-    std::vector<QPointF> body_points;
-    if (body == 1) body_points.assign(polygon.begin(), polygon.end());
-    else body_points = {box.topLeft(), box.bottomRight()};
-    // On screen each body is blitted from a prepared image of its shape; items of one size
-    // share a few images.
-    static const QString kBodyKinds[] = {"round", "outline", "box"};
-    if (shows && !(raster && !body_points.empty() &&
-                   mark_images_.draw_figure(painter, kBodyKinds[body], body_pen, body_points, draw_body, kItemFill))) {
+    // On screen each body, with its cross, is blitted from a prepared image of its shape on
+    // quarter pixels; items of one size share a few images.
+    // The whole figure moves with its centre, so that items of one shape share its images.
+    const QPointF moved = on_quarter_pixels(screen_center) - screen_center;
+    std::vector<QPointF> figure_points;
+    if (body == 1) {
+      for (const QPointF& point : polygon) figure_points.push_back(point + moved);
+    } else {
+      figure_points = {box.topLeft() + moved, box.bottomRight() + moved, screen_center + moved};
+    }
+    auto draw_figure = [&](QPainter& on, const std::vector<QPointF>& p) {
+      if (body == 1) {
+        draw_body(on, p);
+        return;
+      }
+      draw_body(on, {p[0], p[1]});
+      draw_cross(on, QRectF(p[0], p[1]), p[2]);
+    };
+    static const QString kBodyKinds[] = {"round with cross", "outline", "box with cross"};
+    if (shows && !(raster && !figure_points.empty() &&
+                   mark_images_.draw_figure(painter, kBodyKinds[body], body_pen, figure_points, draw_figure,
+                                            kItemFill))) {
       painter.setPen(body_pen);
       painter.setBrush(kItemFill);
       if (body == 1) painter.drawPolygon(polygon);
-      else draw_body(painter, body_points);
+      else draw_body(painter, {box.topLeft(), box.bottomRight()});
+      if (crossed) draw_cross(painter, box, screen_center);
     }
 
-    if (shows && (round || (!custom && !rotated))) {
-      draw_dashed_line(painter, QPointF(box.left(), screen_center.y()), QPointF(box.right(), screen_center.y()), cross);
-      draw_dashed_line(painter, QPointF(screen_center.x(), box.top()), QPointF(screen_center.x(), box.bottom()), cross);
-    }
-
-    const QString mark = item_mark(row, item_index);
+    const QString& mark = paint_marks_[static_cast<size_t>(item_index)];
 
     if (!_pdf_export_mode && shows) {
       // The selected item's mark is drawn last, above its handles, arrow and sizes.

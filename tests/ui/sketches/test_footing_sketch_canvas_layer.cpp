@@ -121,6 +121,17 @@ std::string hit_difference(const FootingSketchCanvas& kept, const FootingSketchC
 TEST(FootingSketchCanvasLayer, RepaintAfterAChangeMatchesAFirstPaint) {
   State moved;
   moved.footings[8]["footLength"] = 2.4;
+  // Edits of items the selection is not on: one moved off its node, one renamed so that its
+  // mark crowds out others or gives way, one turned.
+  State moved_off_node;
+  moved_off_node.footings[14]["node_axes"] = Json();
+  moved_off_node.footings[14]["center_x"] = 7.1;
+  moved_off_node.footings[14]["center_y"] = 4.4;
+  State renamed;
+  renamed.footings[20]["mark"] = "F";
+  renamed.footings[21]["mark"] = "F-01-A-MARK-LONGER-THAN-ANY-OTHER";
+  State turned;
+  turned.footings[10]["rotation_deg"] = 75.0;
   State another_item;
   another_item.selected_footing = 15;
   State axis;
@@ -150,6 +161,9 @@ TEST(FootingSketchCanvasLayer, RepaintAfterAChangeMatchesAFirstPaint) {
   } cases[] = {
       {"unchanged", State{}},
       {"an item's size edited", moved},
+      {"an item moved off its node", moved_off_node},
+      {"marks renamed", renamed},
+      {"an item turned", turned},
       {"another item selected", another_item},
       {"an axis selected", axis},
       {"a node selected", node},
