@@ -167,7 +167,12 @@ class RoomPlanCanvas : public QWidget {
     roomplan::GridLines grid;
     QSize size;
     QFont font;
-    roomplan::RoomPlanDraft draft;
+    // The rows of the draft that the plan is drawn from.
+    std::vector<roomplan::RoomPlanSegment> outer_segments;
+    std::vector<roomplan::RoomPlanSegment> partition_segments;
+    std::vector<roomplan::RoomPlanDoorRow> openings;
+    std::vector<roomplan::RoomPlanRoom> rooms;
+    std::vector<roomplan::RoomPlanVoid> voids;
     std::optional<roomplan::PlanPoint> anchor;
     QString selected_segment_type;
     int selected_segment_index = -1;

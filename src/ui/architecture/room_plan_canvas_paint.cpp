@@ -120,17 +120,17 @@ void RoomPlanCanvas::paint_through_kept_plan(QPainter& painter) {
   prepare_view();
   const roomplan::RoomPlanDraft& draft = *_draft;
   KeptPlan& kept = kept_;
-  // All that the plan's looks are drawn from but the voids, the anchor and the pan.
-  const bool same_plan = !kept.image.isNull() && kept.size == size() && kept.view_scale == _view_scale &&
+  // All that the plan's looks are drawn from but the voids, the anchor and the pan: the view,
+  // the selection and the rows (kept apart, so that a zoom copies no rows).
+  const bool same_rows = kept.rooms == draft.rooms && kept.outer_segments == draft.outer_segments &&
+                         kept.partition_segments == draft.partition_segments && kept.openings == draft.openings;
+  const bool same_plan = same_rows && !kept.image.isNull() && kept.size == size() && kept.view_scale == _view_scale &&
                          same_fit(kept.fit, _last_fit) && kept.font == painter.font() &&
                          kept.selected_segment_type == _selected_segment_type &&
                          kept.selected_segment_index == _selected_segment_index &&
                          kept.selected_room_code == _selected_room_code && kept.warning_focus == _warning_focus &&
-                         kept.templates == _finish_templates && kept.draft.rooms == draft.rooms &&
-                         kept.draft.outer_segments == draft.outer_segments &&
-                         kept.draft.partition_segments == draft.partition_segments &&
-                         kept.draft.openings == draft.openings;
-  const bool same_marks = kept.draft.voids == draft.voids && kept.anchor == _selected_anchor;
+                         kept.templates == _finish_templates;
+  const bool same_marks = kept.voids == draft.voids && kept.anchor == _selected_anchor;
   const QPointF pan = _view_offset - kept.offset;
   const QPoint whole_pan(qRound(pan.x()), qRound(pan.y()));
   const bool whole_pixels = QPointF(whole_pan) == pan && std::abs(whole_pan.x()) < width() &&
@@ -150,7 +150,7 @@ void RoomPlanCanvas::paint_through_kept_plan(QPainter& painter) {
     // A void dragged or the anchor moved: drawn again where they were and where they are.
     QRectF damage;
     for (size_t i = 0; i < draft.voids.size(); ++i) {
-      if (draft.voids[i] == kept.draft.voids[i]) continue;
+      if (draft.voids[i] == kept.voids[i]) continue;
       damage |= kept.void_reaches[i];
       damage |= void_reach(draft.voids[i]);
     }
@@ -178,10 +178,14 @@ void RoomPlanCanvas::paint_through_kept_plan(QPainter& painter) {
     kept.selected_room_code = _selected_room_code;
     kept.warning_focus = _warning_focus;
     kept.templates = _finish_templates;
-    kept.draft = draft;
-  } else if (!same_marks) {
-    kept.draft.voids = draft.voids;
   }
+  if (!same_rows) {
+    kept.outer_segments = draft.outer_segments;
+    kept.partition_segments = draft.partition_segments;
+    kept.openings = draft.openings;
+    kept.rooms = draft.rooms;
+  }
+  if (!same_marks) kept.voids = draft.voids;
   kept.anchor = _selected_anchor;
   kept.void_reaches.clear();
   for (const roomplan::RoomPlanVoid& row : draft.voids) kept.void_reaches.push_back(void_reach(row));
