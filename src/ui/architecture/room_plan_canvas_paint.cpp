@@ -1,6 +1,7 @@
 // Painting of the room plan canvas, on screen and in print (the sketch page sets
 // _pdf_export_mode while it draws the widget).
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -62,7 +63,37 @@ QFont fit_font(const QFont& base, bool bold, const FontLimits& limits, const QSt
 // Fills whose edges are covered afterwards (a room's outline lies on the walls' faces, a
 // band's edge under its 2 px outline) are filled without antialiasing: the result looks the
 // same, and antialiased fills of hundreds of rooms and bands cost several frames.
+// Whether the four corners make a rectangle upright on screen.
+bool upright_rectangle(const QPolygonF& outline) {
+  if (outline.size() != 4) return false;
+  for (qsizetype i = 0; i < 4; ++i) {
+    const QPointF& a = outline[i];
+    const QPointF& b = outline[(i + 1) % 4];
+    if (a.x() != b.x() && a.y() != b.y()) return false;
+  }
+  return true;
+}
+
 void paint_hidden_edge_fill(QPainter& painter, const QPolygonF& outline) {
+  // On screen an upright rectangle is filled as a pixel rectangle, the pixels whose centres
+  // lie inside as the polygon fill takes them, at a fraction of its cost.
+  if (upright_rectangle(outline) && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+      painter.transform().isIdentity()) {
+    constexpr double kFarthest = 1 << 24;  // px, far past any screen
+    const QRectF box = outline.boundingRect();
+    auto pixel = [&](double at) { return std::clamp(std::ceil(at - 0.5), -kFarthest, kFarthest); };
+    const double left = pixel(box.left()), right = pixel(box.right());
+    const double top = pixel(box.top()), bottom = pixel(box.bottom());
+    if (std::isfinite(box.left()) && std::isfinite(box.right()) && std::isfinite(box.top()) &&
+        std::isfinite(box.bottom())) {
+      if (right > left && bottom > top) {
+        painter.fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                               static_cast<int>(bottom - top)),
+                         painter.brush());
+      }
+      return;
+    }
+  }
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.drawPolygon(outline);
   painter.setRenderHint(QPainter::Antialiasing, true);
