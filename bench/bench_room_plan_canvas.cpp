@@ -1,7 +1,8 @@
 // The room plan canvas at scale, a plan of 500 walls, 100 doors, its 240 rooms and a few
-// voids in a 1600 x 1000 canvas: an unchanged repaint, a wheel step to a scale never drawn
-// before with its full paint (one frame is 16 ms), and the hit tests of a press (node,
-// void, door, wall, room) at 1,000 points of that plan.
+// voids in a 1600 x 1000 canvas, each user action timed with its event and the full paint
+// that shows it (one frame is 16 ms): an unchanged repaint, a wheel step to a scale never
+// drawn before, a pan with the pointer, and a pointer move of a void drag; and the hit
+// tests of a press (node, void, door, wall, room) at 1,000 points of that plan.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -109,6 +110,39 @@ void BM_WheelStepToNewScaleFiveHundredWallPlan(benchmark::State& state) {
   set_one_thread_frame_goal(state);
 }
 BENCHMARK(BM_WheelStepToNewScaleFiveHundredWallPlan)->Unit(benchmark::kMillisecond);
+
+void BM_PanFiveHundredWallPlan(benchmark::State& state) {
+  Scene& scene = kalvoro::bench::kept_scene<Scene>();
+  kalvoro::bench::time_pan_moves(state, scene.bench, *scene.canvas, QPointF(800.0, 500.0));
+  set_one_thread_frame_goal(state);
+}
+BENCHMARK(BM_PanFiveHundredWallPlan)->Unit(benchmark::kMillisecond);
+
+// The press on a void's centre (untimed), then each pointer move of the drag with its paint:
+// 4 px right and 3 px up, turning back every hundred moves; the void is put back after.
+void BM_VoidDragMoveFiveHundredWallPlan(benchmark::State& state) {
+  Scene& scene = kalvoro::bench::kept_scene<Scene>();
+  kalvoro::ui::RoomPlanCanvas& canvas = *scene.canvas;
+  const RoomPlanVoid kept = scene.draft.voids[4];
+  const std::optional<PlanPoint> anchor = canvas.selected_anchor_point();
+  scene.bench.paint();
+  QPointF pointer = canvas._world_to_screen({kept.center_x, kept.center_y});
+  kalvoro::bench::send_mouse(canvas, QEvent::MouseButtonPress, pointer, Qt::LeftButton, Qt::LeftButton);
+  long long step = 0;
+  for (auto _ : state) {
+    const double way = (step++ / 100) % 2 == 0 ? 1.0 : -1.0;
+    pointer += QPointF(4.0 * way, -3.0 * way);
+    kalvoro::bench::send_mouse(canvas, QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton);
+    scene.bench.paint();
+    benchmark::DoNotOptimize(scene.bench.image.constBits());
+  }
+  kalvoro::bench::send_mouse(canvas, QEvent::MouseButtonRelease, pointer, Qt::LeftButton, Qt::NoButton);
+  scene.draft.voids[4] = kept;
+  canvas.set_selected_anchor_point(anchor, false);
+  scene.bench.paint();
+  set_one_thread_frame_goal(state);
+}
+BENCHMARK(BM_VoidDragMoveFiveHundredWallPlan)->Unit(benchmark::kMillisecond);
 
 void BM_PressHitTestsThousandPoints(benchmark::State& state) {
   Scene& scene = kalvoro::bench::kept_scene<Scene>();

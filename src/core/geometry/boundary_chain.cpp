@@ -311,8 +311,10 @@ EndpointMove _move_shared_endpoint_tracked(const Json& rows, int segment_index, 
   return move;
 }
 
-Json _set_node_connection_state(const Json& rows, double node_x, double node_y, bool detached) {
-  Json result = _copy_rows(rows);
+namespace {
+
+// _set_node_connection_state on rows of the caller's own.
+void set_node_connection_state_in_place(Json& result, double node_x, double node_y, bool detached) {
   for (int i = 0; i < row_count(result); ++i) {
     Json& row = result[static_cast<size_t>(i)];
     if (!row.is_object()) continue;
@@ -321,12 +323,11 @@ Json _set_node_connection_state(const Json& rows, double node_x, double node_y, 
     if (_points_match(start.x, start.y, node_x, node_y)) row["start_detached"] = detached;
     if (_points_match(end.x, end.y, node_x, node_y)) row["end_detached"] = detached;
   }
-  return result;
 }
 
-Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_view endpoint,
-                               double node_x, double node_y) {
-  Json moved = _move_shared_endpoint(rows, segment_index, endpoint, node_x, node_y);
+// The rest of _connect_endpoint_to_node once the endpoint is moved: its joint attached and
+// every end at the node attached, normalised.
+Json connected_at_node(Json moved, int segment_index, std::string_view endpoint, double node_x, double node_y) {
   if (is_edge_row(moved, segment_index)) {
     const std::string_view own_end = endpoint == "start" ? "start" : "end";
     moved[static_cast<size_t>(segment_index)][detach_key(own_end)] = false;
@@ -335,15 +336,33 @@ Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_
       moved[static_cast<size_t>(partner->segment_index)][detach_key(partner->endpoint)] = false;
     }
   }
-  return _normalize_segments(_set_node_connection_state(moved, node_x, node_y, false));
+  set_node_connection_state_in_place(moved, node_x, node_y, false);
+  return _normalize_segments(moved);
+}
+
+}  // namespace
+
+Json _set_node_connection_state(const Json& rows, double node_x, double node_y, bool detached) {
+  Json result = _copy_rows(rows);
+  set_node_connection_state_in_place(result, node_x, node_y, detached);
+  return result;
+}
+
+Json _connect_endpoint_to_node(const Json& rows, int segment_index, std::string_view endpoint,
+                               double node_x, double node_y) {
+  return connected_at_node(_move_shared_endpoint(rows, segment_index, endpoint, node_x, node_y), segment_index,
+                           endpoint, node_x, node_y);
 }
 
 EndpointMove _connect_endpoint_to_node_tracked(const Json& rows, int segment_index, std::string_view endpoint,
                                                double node_x, double node_y) {
+  // One normalising pass of the moved rows gives both the positions it drops and the moved
+  // chain (a drag step snaps on every pointer move).
   EndpointMove move;
-  move.dropped_indices =
-      _dropped_segment_indices(moved_endpoint_rows(rows, segment_index, endpoint, node_x, node_y));
-  move.rows = _connect_endpoint_to_node(rows, segment_index, endpoint, node_x, node_y);
+  Json moved = normalize_rows(moved_endpoint_rows(rows, segment_index, endpoint, node_x, node_y),
+                              &move.dropped_indices);
+  if (!is_edge_row(rows, segment_index)) moved = _copy_rows(rows);
+  move.rows = connected_at_node(std::move(moved), segment_index, endpoint, node_x, node_y);
   return move;
 }
 

@@ -12,13 +12,18 @@
 //
 // Signal values are Json: points are [x, y] in metres, global_pos is [x, y] in global
 // screen pixels; "absent" is null.
+#include <QFont>
+#include <QImage>
 #include <QPointF>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/common/json.h"
 #include "core/roomplan/room_plan_draft.h"
@@ -118,10 +123,25 @@ class RoomPlanCanvas : public QWidget {
   void press_right(const QMouseEvent& event, const roomplan::PlanPoint& world);
   void press_left(const roomplan::PlanPoint& world);
 
-  // Whether a widget area meets what the widget shows: the rest is not drawn.
+  // Whether a widget area meets the area being painted: the rest is not drawn.
   bool in_view(const QRectF& area) const;
+  // A whole paint: the view worked out, the plan, and on screen the tool's caption.
   void paint_plan(QPainter& painter);
-  void paint_grid(QPainter& painter, const std::vector<roomplan::PlanPoint>& content);
+  // Works out the fit and the grid of the whole widget for this paint.
+  void prepare_view();
+  // Draws what lies in paint_area_ (the background and all that moves with the plan).
+  void paint_plan_content(QPainter& painter, double base_point_size);
+  void paint_caption(QPainter& painter);
+  // A screen paint through the kept plan image: put back as it is while nothing changed,
+  // scrolled with a pan of whole pixels and drawn again only in the strips it uncovers,
+  // drawn again only around the voids and the anchor while a void is dragged.
+  void paint_through_kept_plan(QPainter& painter);
+  // Draws the plan into the kept image within `area` only.
+  void paint_kept_area(const QRectF& area, double base_point_size);
+  // Where a void and its label, and the anchor and its caption, reach on screen.
+  QRectF void_reach(const roomplan::RoomPlanVoid& row) const;
+  QRectF anchor_reach(const roomplan::PlanPoint& anchor) const;
+  void paint_grid(QPainter& painter);
   void paint_wall_band(QPainter& painter, const roomplan::RoomPlanSegment& row, const QColor& edge,
                        const QColor& fill, const QColor& hatch);
   void paint_band_outline(QPainter& painter, const roomplan::RoomPlanSegment& row, const QPen& pen);
@@ -135,6 +155,35 @@ class RoomPlanCanvas : public QWidget {
   roomplan::ViewFit _last_fit;
   roomplan::GridLines _last_grid;
   RoomPlanLabelLooks _label_looks;
+  // The area a paint draws in: the widget, or the part of the kept image drawn again.
+  QRectF paint_area_;
+
+  // What the kept image shows, and what it was drawn from.
+  struct KeptPlan {
+    QImage image;
+    QPointF offset;
+    double view_scale = 0.0;
+    roomplan::ViewFit fit;
+    roomplan::GridLines grid;
+    QSize size;
+    QFont font;
+    // The rows of the draft that the plan is drawn from.
+    std::vector<roomplan::RoomPlanSegment> outer_segments;
+    std::vector<roomplan::RoomPlanSegment> partition_segments;
+    std::vector<roomplan::RoomPlanDoorRow> openings;
+    std::vector<roomplan::RoomPlanRoom> rooms;
+    std::vector<roomplan::RoomPlanVoid> voids;
+    std::optional<roomplan::PlanPoint> anchor;
+    QString selected_segment_type;
+    int selected_segment_index = -1;
+    QString selected_room_code;
+    std::optional<Json> warning_focus;
+    TemplateMap templates;
+    // Where each void and the anchor reached when it was drawn.
+    std::vector<QRectF> void_reaches;
+    std::optional<QRectF> anchor_reach;
+  };
+  KeptPlan kept_;
 };
 
 }  // namespace kalvoro::ui

@@ -1,6 +1,7 @@
 // Painting of the room plan canvas, on screen and in print (the sketch page sets
 // _pdf_export_mode while it draws the widget).
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 #include "core/common/text.h"
 #include "core/roomplan/room_plan_primitives.h"
 #include "ui/architecture/room_plan_canvas.h"
+#include "ui/sketches/sketch_sprites.h"
 
 namespace kalvoro::ui {
 
@@ -61,7 +63,37 @@ QFont fit_font(const QFont& base, bool bold, const FontLimits& limits, const QSt
 // Fills whose edges are covered afterwards (a room's outline lies on the walls' faces, a
 // band's edge under its 2 px outline) are filled without antialiasing: the result looks the
 // same, and antialiased fills of hundreds of rooms and bands cost several frames.
+// Whether the four corners make a rectangle upright on screen.
+bool upright_rectangle(const QPolygonF& outline) {
+  if (outline.size() != 4) return false;
+  for (qsizetype i = 0; i < 4; ++i) {
+    const QPointF& a = outline[i];
+    const QPointF& b = outline[(i + 1) % 4];
+    if (a.x() != b.x() && a.y() != b.y()) return false;
+  }
+  return true;
+}
+
 void paint_hidden_edge_fill(QPainter& painter, const QPolygonF& outline) {
+  // On screen an upright rectangle is filled as a pixel rectangle, the pixels whose centres
+  // lie inside as the polygon fill takes them, at a fraction of its cost.
+  if (upright_rectangle(outline) && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+      painter.transform().isIdentity()) {
+    constexpr double kFarthest = 1 << 24;  // px, far past any screen
+    const QRectF box = outline.boundingRect();
+    auto pixel = [&](double at) { return std::clamp(std::ceil(at - 0.5), -kFarthest, kFarthest); };
+    const double left = pixel(box.left()), right = pixel(box.right());
+    const double top = pixel(box.top()), bottom = pixel(box.bottom());
+    if (std::isfinite(box.left()) && std::isfinite(box.right()) && std::isfinite(box.top()) &&
+        std::isfinite(box.bottom())) {
+      if (right > left && bottom > top) {
+        painter.fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                               static_cast<int>(bottom - top)),
+                         painter.brush());
+      }
+      return;
+    }
+  }
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.drawPolygon(outline);
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -71,20 +103,164 @@ void paint_hidden_edge_fill(QPainter& painter, const QPolygonF& outline) {
 
 void RoomPlanCanvas::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
+  if (!_pdf_export_mode && paints_raster_pixels(painter)) {
+    paint_through_kept_plan(painter);
+    return;
+  }
   paint_plan(painter);
 }
 
 void RoomPlanCanvas::paint_plan(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const double base_point_size = painter.font().pointSizeF() > 0.0 ? painter.font().pointSizeF() : 9.0;
-  painter.fillRect(rect(), kBackground);
+  prepare_view();
+  paint_area_ = QRectF(rect());
+  paint_plan_content(painter, base_point_size);
+  if (!_pdf_export_mode) paint_caption(painter);
+}
+
+void RoomPlanCanvas::prepare_view() {
   const std::vector<PlanPoint> content = roomplan::_geometry_points(*_draft, _selected_anchor, _pdf_export_mode);
   _view_scale = roomplan::_clamp_view_scale(_view_scale);
   _last_fit = roomplan::_metrics(content, QRectF(rect()), _view_scale, _pdf_export_mode);
-  const roomplan::RoomPlanDraft& draft = *_draft;
-
   _last_grid = {};
-  if (!_pdf_export_mode) paint_grid(painter, content);
+  if (_pdf_export_mode) return;
+  // Only what the widget shows: screen y runs down, so the corners swap in the plan.
+  const QRectF area(rect());
+  const PlanPoint top_left = roomplan::_screen_to_world(_last_fit, _view_offset, area.topLeft());
+  const PlanPoint bottom_right = roomplan::_screen_to_world(_last_fit, _view_offset, area.bottomRight());
+  const roomplan::PlanBox visible{{std::min(top_left.x, bottom_right.x), std::min(top_left.y, bottom_right.y)},
+                                  {std::max(top_left.x, bottom_right.x), std::max(top_left.y, bottom_right.y)}};
+  _last_grid = roomplan::_grid_lines(content, roomplan::_grid_step(content), visible, _last_fit.scale);
+}
+
+namespace {
+
+bool same_grid(const roomplan::GridLines& a, const roomplan::GridLines& b) {
+  return a.xs == b.xs && a.ys == b.ys && a.min == b.min && a.max == b.max && a.step == b.step;
+}
+
+bool same_fit(const roomplan::ViewFit& a, const roomplan::ViewFit& b) {
+  return a.bounds == b.bounds && a.viewport == b.viewport && a.scale == b.scale;
+}
+
+}  // namespace
+
+void RoomPlanCanvas::paint_through_kept_plan(QPainter& painter) {
+  const double base_point_size = painter.font().pointSizeF() > 0.0 ? painter.font().pointSizeF() : 9.0;
+  prepare_view();
+  const roomplan::RoomPlanDraft& draft = *_draft;
+  KeptPlan& kept = kept_;
+  // All that the plan's looks are drawn from but the voids, the anchor and the pan: the view,
+  // the selection and the rows (kept apart, so that a zoom copies no rows).
+  const bool same_rows = kept.rooms == draft.rooms && kept.outer_segments == draft.outer_segments &&
+                         kept.partition_segments == draft.partition_segments && kept.openings == draft.openings;
+  const bool same_plan = same_rows && !kept.image.isNull() && kept.size == size() && kept.view_scale == _view_scale &&
+                         same_fit(kept.fit, _last_fit) && kept.font == painter.font() &&
+                         kept.selected_segment_type == _selected_segment_type &&
+                         kept.selected_segment_index == _selected_segment_index &&
+                         kept.selected_room_code == _selected_room_code && kept.warning_focus == _warning_focus &&
+                         kept.templates == _finish_templates;
+  const bool same_marks = kept.voids == draft.voids && kept.anchor == _selected_anchor;
+  const QPointF pan = _view_offset - kept.offset;
+  const QPoint whole_pan(qRound(pan.x()), qRound(pan.y()));
+  const bool whole_pixels = QPointF(whole_pan) == pan && std::abs(whole_pan.x()) < width() &&
+                            std::abs(whole_pan.y()) < height();
+  if (same_plan && same_marks && whole_pixels && !whole_pan.isNull()) {
+    // A pan: the kept pixels move with the plan, and only the strips they uncover are drawn.
+    scroll_in_place(kept.image, whole_pan);
+    const QRectF all(rect());
+    const double dx = whole_pan.x();
+    const double dy = whole_pan.y();
+    if (dx > 0) paint_kept_area(QRectF(all.left(), all.top(), dx, all.height()), base_point_size);
+    if (dx < 0) paint_kept_area(QRectF(all.right() + dx, all.top(), -dx, all.height()), base_point_size);
+    if (dy > 0) paint_kept_area(QRectF(all.left(), all.top(), all.width(), dy), base_point_size);
+    if (dy < 0) paint_kept_area(QRectF(all.left(), all.bottom() + dy, all.width(), -dy), base_point_size);
+  } else if (same_plan && !same_marks && pan.isNull() && same_grid(kept.grid, _last_grid) &&
+             kept.void_reaches.size() == draft.voids.size()) {
+    // A void dragged or the anchor moved: drawn again where they were and where they are.
+    QRectF damage;
+    for (size_t i = 0; i < draft.voids.size(); ++i) {
+      if (draft.voids[i] == kept.voids[i]) continue;
+      damage |= kept.void_reaches[i];
+      damage |= void_reach(draft.voids[i]);
+    }
+    if (kept.anchor != _selected_anchor) {
+      if (kept.anchor_reach) damage |= *kept.anchor_reach;
+      if (_selected_anchor) damage |= anchor_reach(*_selected_anchor);
+    }
+    paint_kept_area(damage.toAlignedRect(), base_point_size);
+  } else if (!same_plan || !same_marks || !pan.isNull()) {
+    if (kept.image.size() != size()) kept.image = QImage(size(), QImage::Format_RGB32);
+    kept.image.setDotsPerMeterX(qRound(logicalDpiX() * 100.0 / 2.54));
+    kept.image.setDotsPerMeterY(qRound(logicalDpiY() * 100.0 / 2.54));
+    paint_kept_area(QRectF(rect()), base_point_size);
+  }
+  // What the kept image now shows.
+  kept.offset = _view_offset;
+  kept.grid = _last_grid;
+  if (!same_plan) {
+    kept.size = size();
+    kept.view_scale = _view_scale;
+    kept.fit = _last_fit;
+    kept.font = painter.font();
+    kept.selected_segment_type = _selected_segment_type;
+    kept.selected_segment_index = _selected_segment_index;
+    kept.selected_room_code = _selected_room_code;
+    kept.warning_focus = _warning_focus;
+    kept.templates = _finish_templates;
+  }
+  if (!same_rows) {
+    kept.outer_segments = draft.outer_segments;
+    kept.partition_segments = draft.partition_segments;
+    kept.openings = draft.openings;
+    kept.rooms = draft.rooms;
+  }
+  if (!same_marks) kept.voids = draft.voids;
+  kept.anchor = _selected_anchor;
+  kept.void_reaches.clear();
+  for (const roomplan::RoomPlanVoid& row : draft.voids) kept.void_reaches.push_back(void_reach(row));
+  kept.anchor_reach = _selected_anchor ? std::optional<QRectF>(anchor_reach(*_selected_anchor)) : std::nullopt;
+  painter.drawImage(QPointF(0.0, 0.0), kept.image);
+  paint_caption(painter);
+}
+
+void RoomPlanCanvas::paint_kept_area(const QRectF& area, double base_point_size) {
+  if (area.isEmpty()) return;
+  QPainter on(&kept_.image);
+  on.setFont(font());
+  on.setPen(QPen(palette().color(foregroundRole())));
+  on.setRenderHint(QPainter::Antialiasing, true);
+  on.setClipRect(area);
+  paint_area_ = area;
+  paint_plan_content(on, base_point_size);
+  paint_area_ = QRectF(rect());
+}
+
+QRectF RoomPlanCanvas::void_reach(const roomplan::RoomPlanVoid& row) const {
+  const auto [low, high] = roomplan::_void_rect_world(row);
+  const QPointF centre = screen({row.center_x, row.center_y});
+  return QRectF(screen(low), screen(high))
+      .normalized()
+      .united(QRectF(centre.x() - 32.0, centre.y() - 10.0, 64.0, 20.0))
+      .adjusted(-4.0, -4.0, 4.0, 4.0);
+}
+
+QRectF RoomPlanCanvas::anchor_reach(const PlanPoint& anchor) const {
+  const QPointF at = screen(anchor);
+  return QRectF(at.x() - 10.0, at.y() - 18.0, 92.0, 28.0);
+}
+
+void RoomPlanCanvas::paint_caption(QPainter& painter) {
+  painter.setPen(QColor("#647c9b"));
+  painter.drawText(_last_fit.viewport.adjusted(8.0, 8.0, -8.0, -8.0), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Tool: ") + text_of(roomplan::_tool_display_name(_selected_tool.toStdString())));
+}
+
+void RoomPlanCanvas::paint_plan_content(QPainter& painter, double base_point_size) {
+  painter.fillRect(rect(), kBackground);
+  const roomplan::RoomPlanDraft& draft = *_draft;
+  if (!_pdf_export_mode) paint_grid(painter);
 
   // Rooms: the fill follows the position in the list; a skipped room still uses its colour.
   for (std::size_t i = 0; i < draft.rooms.size(); ++i) {
@@ -105,6 +281,7 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
   }
 
   for (const roomplan::RoomPlanVoid& row : draft.voids) {
+    if (!in_view(void_reach(row))) continue;
     const auto [low, high] = roomplan::_void_rect_world(row);
     const QRectF box = QRectF(screen(low), screen(high)).normalized();
     QPen pen(QColor("#7b3fb5"), 2);
@@ -139,9 +316,12 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
     const auto [start, end] = roomplan::_door_line_world(row);
     const QPointF a = screen(start);
     const QPointF b = screen(end);
+    const QPointF mid = (a + b) / 2.0;
+    if (!in_view(QRectF(a, b).normalized().adjusted(-4.0, -4.0, 4.0, 4.0).united(
+            QRectF(mid.x() - 20.0, mid.y() - 18.0, 40.0, 14.0))))
+      continue;
     painter.setPen(QPen(kDoor, 6));
     painter.drawLine(a, b);
-    const QPointF mid = (a + b) / 2.0;
     painter.setPen(kDoorText);
     painter.drawText(QRectF(mid.x() - 20.0, mid.y() - 18.0, 40.0, 14.0), Qt::AlignCenter,
                      QStringLiteral("D-%1").arg(i + 1));
@@ -152,7 +332,8 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
   for (const roomplan::PlanNode& node : roomplan::_node_points_with_thickness(draft)) {
     const double side = std::max(4.0, node.thickness_m * _last_fit.scale);
     const QPointF centre = screen(node.point);
-    nodes.emplace_back(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side);
+    const QRectF square(centre.x() - side / 2.0, centre.y() - side / 2.0, side, side);
+    if (in_view(square)) nodes.push_back(square);
   }
   painter.setPen(Qt::NoPen);
   painter.setBrush(kNode);
@@ -161,7 +342,7 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
   paint_room_labels(painter, base_point_size);
 
   if (_pdf_export_mode) return;
-  if (_selected_anchor) {
+  if (_selected_anchor && in_view(anchor_reach(*_selected_anchor))) {
     const QPointF anchor = screen(*_selected_anchor);
     painter.setPen(QPen(QColor("#f49d1a"), 2));
     painter.setBrush(QColor("#ffd18a"));
@@ -170,29 +351,23 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
     painter.drawText(QRectF(anchor.x() + 8.0, anchor.y() - 16.0, 72.0, 20.0), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Anchor"));
   }
-  painter.setPen(QColor("#647c9b"));
-  painter.drawText(_last_fit.viewport.adjusted(8.0, 8.0, -8.0, -8.0), Qt::AlignLeft | Qt::AlignTop,
-                   QStringLiteral("Tool: ") + text_of(roomplan::_tool_display_name(_selected_tool.toStdString())));
 }
 
 bool RoomPlanCanvas::in_view(const QRectF& area) const {
   // A few pixels of slack for pens and antialiasing at the edges.
-  return QRectF(rect()).adjusted(-8.0, -8.0, 8.0, 8.0).intersects(area);
+  return paint_area_.adjusted(-8.0, -8.0, 8.0, 8.0).intersects(area);
 }
 
-void RoomPlanCanvas::paint_grid(QPainter& painter, const std::vector<PlanPoint>& content) {
-  // Only what the widget shows: screen y runs down, so the corners swap in the plan.
-  const QRectF area(rect());
-  const PlanPoint top_left = roomplan::_screen_to_world(_last_fit, _view_offset, area.topLeft());
-  const PlanPoint bottom_right = roomplan::_screen_to_world(_last_fit, _view_offset, area.bottomRight());
-  const roomplan::PlanBox visible{{std::min(top_left.x, bottom_right.x), std::min(top_left.y, bottom_right.y)},
-                                  {std::max(top_left.x, bottom_right.x), std::max(top_left.y, bottom_right.y)}};
-  _last_grid = roomplan::_grid_lines(content, roomplan::_grid_step(content), visible, _last_fit.scale);
+void RoomPlanCanvas::paint_grid(QPainter& painter) {
   const roomplan::GridLines& grid = _last_grid;
   std::vector<QLineF> lines;
   lines.reserve(grid.xs.size() + grid.ys.size());
   for (const double x : grid.xs) lines.emplace_back(screen({x, grid.min.y}), screen({x, grid.max.y}));
   for (const double y : grid.ys) lines.emplace_back(screen({grid.min.x, y}), screen({grid.max.x, y}));
+  // Only the lines that cross the area painted.
+  std::erase_if(lines, [&](const QLineF& line) {
+    return !in_view(QRectF(line.p1(), line.p2()).normalized().adjusted(-1.0, -1.0, 1.0, 1.0));
+  });
   painter.setPen(QPen(kGrid, 1));
   painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
@@ -327,7 +502,8 @@ void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
     if (room.polygon_points.size() < 3) continue;
     QPolygonF outline;
     for (const PlanPoint& point : room.polygon_points) outline << screen(point);
-    if (!in_view(outline.boundingRect())) continue;
+    // A label of a narrow room may reach past its sides.
+    if (!in_view(outline.boundingRect().adjusted(-24.0, -4.0, 24.0, 4.0))) continue;
     const QRectF r = outline.boundingRect().adjusted(8.0, 10.0, -8.0, -10.0);
     const auto texts = roomplan::_room_label_texts(room, _finish_templates, r.width(), r.height(), pdf);
     if (!texts) continue;

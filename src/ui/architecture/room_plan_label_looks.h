@@ -33,6 +33,11 @@ class RoomPlanLabelLooks {
     if (table.size() >= kMaximumEntries) table.clear();
   }
 
+  // A font's key by the font: spelling the key out costs more than the look-up it serves, and
+  // a paint asks for a few fonts thousands of times.
+  const QString& key_of(const QFont& font);
+
+  QHash<QFont, QString> font_keys_;
   QHash<Key, double> advances_;
   QHash<QString, double> heights_;
   QHash<Key, QStaticText> laid_out_;

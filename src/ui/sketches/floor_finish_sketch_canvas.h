@@ -302,15 +302,16 @@ class FloorFinishSketchCanvas : public QWidget {
   QString length_text_;  // of a length that is no number
 
   // The laid-out texts of the widget's font family by point size. A paint may draw texts of
-  // two sizes, and zooming back and forth returns to sizes just left, so a few sizes are
-  // kept rather than starting again at every change of size.
+  // two sizes, and zooming back and forth returns to sizes just left; on screen sizes go in
+  // quarter points, so every size of the labels' span (7.5 to 12.4 points) is kept rather
+  // than starting again at every change of size.
   struct TextCache {
     QString family;
     std::map<double, LaidOutTexts> sizes;
     double point_size = -1.0;  // of `current`
     LaidOutTexts* current = nullptr;
   };
-  static constexpr size_t kKeptTextSizes = 4;
+  static constexpr size_t kKeptTextSizes = 24;
   TextCache text_cache_;
   // The last node look drawn and its image; a paint draws two or three looks.
   struct NodeLook {

@@ -109,6 +109,48 @@ QPointF unit_normal(const QPointF& start, const QPointF& end) {
   return {-dy / length, dx / length};
 }
 
+// The points of a screen polyline without those that lie within a tenth of a pixel of the
+// line their neighbours kept draw (Douglas-Peucker): the stroke looks the same, and a short
+// edge of a large curve draws as a straight piece.
+std::vector<QPointF> screen_simplified(const std::vector<QPointF>& points) {
+  constexpr double kTolerancePx = 0.1;
+  if (points.size() <= 2) return points;
+  std::vector<char> kept(points.size(), 0);
+  kept.front() = kept.back() = 1;
+  std::vector<std::pair<size_t, size_t>> spans{{0, points.size() - 1}};
+  while (!spans.empty()) {
+    const auto [first, last] = spans.back();
+    spans.pop_back();
+    const QPointF a = points[first];
+    const QPointF d = points[last] - a;
+    const double length = std::hypot(d.x(), d.y());
+    double farthest = -1.0;
+    size_t at = first;
+    for (size_t k = first + 1; k < last; ++k) {
+      const QPointF p = points[k] - a;
+      const double off = length > 1e-9 ? std::fabs(d.x() * p.y() - d.y() * p.x()) / length : std::hypot(p.x(), p.y());
+      if (off > farthest) {
+        farthest = off;
+        at = k;
+      }
+    }
+    if (!(farthest <= kTolerancePx) && at > first) {
+      kept[at] = 1;
+      spans.push_back({first, at});
+      spans.push_back({at, last});
+    }
+  }
+  std::vector<QPointF> simplified;
+  for (size_t k = 0; k < points.size(); ++k) {
+    if (kept[k]) simplified.push_back(points[k]);
+  }
+  return simplified;
+}
+
+// A label's point size on screen, in quarter points: the labels of nearby zoom scales then
+// share their prepared looks, where each new scale would draw every one again.
+double screen_point_size(double point_size) { return std::nearbyint(point_size * 4.0) / 4.0; }
+
 QRectF reach_of(const QPolygonF& points, double margin) {
   return points.boundingRect().adjusted(-margin, -margin, margin, margin);
 }
@@ -355,6 +397,7 @@ void FloorFinishSketchCanvas::_paint_empty_message(QPainter& painter, const QRec
 
 void FloorFinishSketchCanvas::_draw_box_text(QPainter& painter, const QRectF& box, const QString& text,
                                              double point_size, const QColor& color) {
+  if (screen_pixels(painter)) point_size = screen_point_size(point_size);
   if (text_cache_.family != font().family()) {
     text_cache_ = TextCache();
     text_cache_.family = font().family();
@@ -590,7 +633,7 @@ void FloorFinishSketchCanvas::_draw_segment_dimension(QPainter& painter, const Q
                           {dim_start - tick, dim_start + tick}, {dim_end - tick, dim_end + tick}};
   const bool raster = screen_pixels(painter);
   const bool batched = dimension_batch_ && raster;
-  const double font_size = _scaled_font_size(8.5, 7.5, 12.4);
+  const double font_size = raster ? screen_point_size(_scaled_font_size(8.5, 7.5, 12.4)) : _scaled_font_size(8.5, 7.5, 12.4);
   if (batched) {
     auto same = [&](const DimensionInputs& kept) {
       return same_point(kept.start, start) && same_point(kept.end, end) && kept.annotation_scale == a && kept.font_size == font_size &&
@@ -824,27 +867,59 @@ void FloorFinishSketchCanvas::paintEvent(QPaintEvent* event) {
     return pen;
   };
   auto stroke = [&](const QPolygonF& run, const QColor& color, double width) { _put_polyline(painter, run, edge_pen(color, width)); };
-  // On screen short edges are blitted one by one, which draws as the runs do.
+  // On screen short edges are blitted, a few joined neighbours of one look together, which
+  // draws as the runs do: a zoom step to a new scale then prepares an image per group, not
+  // per edge. A group ends at a change of look, a gap, every kEdgesPerGroup-th edge (so an
+  // edit regroups its own group only) and before it would reach past kGroupReach pixels.
+  constexpr int kEdgesPerGroup = 16;
+  constexpr double kGroupReach = 24.0;
   const QPen figure_pens[] = {edge_pen(looks[0], widths[0]), edge_pen(looks[1], widths[1])};
-  std::vector<QPointF> figure(2);
+  const bool grouped = screen_pixels(painter);
   QPolygonF run;
   int run_look = -1;
+  auto into_run = [&](const QPointF& start, const QPointF& end, int look) {
+    const bool joins = look == run_look && !run.isEmpty() && run.back() == start;
+    if (!joins) {
+      if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
+      run.clear();
+      run << start;
+      run_look = look;
+    }
+    run << end;
+  };
+  std::vector<QPointF> group;
+  int group_look = -1;
+  QRectF group_reach;
+  auto flush_group = [&] {
+    if (group.size() >= 2 && !_draw_edge_figure(painter, figure_pens[group_look], screen_simplified(group))) {
+      for (size_t k = 1; k < group.size(); ++k) into_run(group[k - 1], group[k], group_look);
+    }
+    group.clear();
+  };
   for (int i = 0; i < static_cast<int>(_screen_segments.size()); ++i) {
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(i)];
     const int look = look_of(i);
     if (look == 2) continue;
-    figure[0] = segment.start;
-    figure[1] = segment.end;
-    if (_draw_edge_figure(painter, figure_pens[look], figure)) continue;
-    const bool joins = look == run_look && !run.isEmpty() && run.back() == segment.start;
-    if (!joins) {
-      if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
-      run.clear();
-      run << segment.start;
-      run_look = look;
+    const QRectF reach = QRectF(segment.start, segment.end).normalized();
+    if (grouped && reach.width() <= kGroupReach && reach.height() <= kGroupReach) {
+      const QRectF joined = group_reach | reach;
+      if (group.empty() || look != group_look || group.back() != segment.start || i % kEdgesPerGroup == 0 ||
+          joined.width() > kGroupReach || joined.height() > kGroupReach) {
+        flush_group();
+        group.push_back(segment.start);
+        group_look = look;
+        group_reach = reach;
+      } else {
+        group_reach = joined;
+      }
+      group.push_back(segment.end);
+      continue;
     }
-    run << segment.end;
+    flush_group();
+    if (_draw_edge_figure(painter, figure_pens[look], {segment.start, segment.end})) continue;
+    into_run(segment.start, segment.end, look);
   }
+  flush_group();
   if (run.size() >= 2) stroke(run, looks[run_look], widths[run_look]);
   if (_selected_segment_index >= 0 && _selected_segment_index < static_cast<int>(_screen_segments.size())) {
     const ScreenSegment& segment = _screen_segments[static_cast<size_t>(_selected_segment_index)];

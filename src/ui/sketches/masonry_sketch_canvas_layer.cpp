@@ -14,31 +14,6 @@
 
 namespace kalvoro::ui {
 
-namespace {
-
-// Moves an image's pixels by whole device pixels within it; what is uncovered keeps stale
-// pixels for the caller to draw again.
-void scroll_in_place(QImage& image, const QPoint& by) {
-  const int width = image.width();
-  const int height = image.height();
-  const int dx = by.x();
-  const int dy = by.y();
-  if (std::abs(dx) >= width || std::abs(dy) >= height) return;
-  const qsizetype line = image.bytesPerLine();
-  const size_t bytes = static_cast<size_t>(width - std::abs(dx)) * 4;
-  uchar* bits = image.bits();
-  auto move_row = [&](int y) {
-    std::memmove(bits + y * line + std::max(dx, 0) * 4, bits + (y - dy) * line + std::max(-dx, 0) * 4, bytes);
-  };
-  if (dy > 0) {
-    for (int y = height - 1; y >= dy; --y) move_row(y);
-  } else {
-    for (int y = 0; y < height + dy; ++y) move_row(y);
-  }
-}
-
-}  // namespace
-
 thread_local MasonrySketchCanvas::PaintLane* MasonrySketchCanvas::paint_lane_ = nullptr;
 
 void MasonrySketchCanvas::begin_recording(std::vector<SketchBlit>& blits) {

@@ -42,6 +42,26 @@ void clear_pixels(QImage& image, const QRect& area) {
   }
 }
 
+void scroll_in_place(QImage& image, const QPoint& by) {
+  const int width = image.width();
+  const int height = image.height();
+  const int dx = by.x();
+  const int dy = by.y();
+  if (std::abs(dx) >= width || std::abs(dy) >= height) return;
+  const qsizetype line = image.bytesPerLine();
+  const size_t bytes = static_cast<size_t>(width - std::abs(dx)) * 4;
+  uchar* bits = image.bits();
+  auto move_row = [&](int y) {
+    std::memmove(bits + y * line + std::max(dx, 0) * 4, bits + (y - dy) * line + std::max(-dx, 0) * 4, bytes);
+  };
+  if (dy > 0) {
+    for (int y = height - 1; y >= dy; --y) move_row(y);
+  } else {
+    for (int y = 0; y < height + dy; ++y) move_row(y);
+  }
+}
+
+
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists) {
   constexpr size_t kFewestBlitsForBands = 256;  // fewer are put on before the lanes would start
   size_t blits = 0;

@@ -31,6 +31,9 @@ void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits);
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists);
 // Makes the pixels of `area` (in the image's own pixels) clear, row by row.
 void clear_pixels(QImage& image, const QRect& area);
+// Moves the pixels of a 32-bit image by whole device pixels within it; what is uncovered keeps
+// stale pixels for the caller to draw again.
+void scroll_in_place(QImage& image, const QPoint& by);
 
 // The key of a look: a text and the whole numbers its look is drawn from, packed into one
 // string without formatting them, because a busy paint builds thousands of keys.

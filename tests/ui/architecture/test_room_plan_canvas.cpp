@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -393,6 +396,69 @@ class RecordingCanvas : public RoomPlanCanvas {
     RoomPlanCanvas::paintEvent(event);
   }
 };
+
+// What a canvas shows: its plan, view and marks.
+struct ShownPlan {
+  RoomPlanDraft draft = small_plan();
+  QPointF offset;
+  double scale = 1.0;
+  std::optional<PlanPoint> anchor;
+  QString room;
+};
+
+// A canvas that painted one state and then another shows what a new canvas shows of the
+// second: panned by whole and by part pixels, a void dragged with the anchor, the anchor
+// moved alone, a wall moved, a room selected, a zoom.
+TEST(RoomPlanCanvasPaint, RepaintAfterAChangeShowsWhatAFreshPaintShows) {
+  ShownPlan before;
+  before.anchor = PlanPoint{3.0, 2.0};
+  auto with = [&](const std::function<void(ShownPlan&)>& change) {
+    ShownPlan after = before;
+    change(after);
+    return after;
+  };
+  auto void_at = [](double x, double y) {
+    return [x, y](ShownPlan& plan) {
+      plan.draft.voids[0].center_x = x;
+      plan.draft.voids[0].center_y = y;
+      plan.anchor = PlanPoint{x, y};
+    };
+  };
+  const struct {
+    const char* name;
+    ShownPlan after;
+  } cases[] = {
+      {"pan right and up", with([](ShownPlan& plan) { plan.offset = QPointF(7.0, -5.0); })},
+      {"pan left and down", with([](ShownPlan& plan) { plan.offset = QPointF(-30.0, 12.0); })},
+      {"pan by part of a pixel", with([](ShownPlan& plan) { plan.offset = QPointF(2.5, 0.0); })},
+      {"void dragged", with(void_at(3.25, 1.6))},
+      {"void dragged to the plan's edge", with(void_at(3.6, 2.7))},
+      {"anchor moved alone", with([](ShownPlan& plan) { plan.anchor = PlanPoint{1.0, 0.0}; })},
+      {"anchor cleared", with([](ShownPlan& plan) { plan.anchor.reset(); })},
+      {"wall moved", with([](ShownPlan& plan) { plan.draft.outer_segments[1] = wall(4.2, 0, 4.2, 3); })},
+      {"room selected", with([](ShownPlan& plan) { plan.room = "R-01"; })},
+      {"zoomed", with([](ShownPlan& plan) { plan.scale = 1.3; })},
+  };
+  for (const auto& c : cases) {
+    std::map<const RoomPlanCanvas*, RoomPlanDraft> drafts;
+    const std::function<void(RoomPlanCanvas&, const ShownPlan&)> show = [&](RoomPlanCanvas& canvas,
+                                                                            const ShownPlan& plan) {
+      RoomPlanDraft& draft = drafts[&canvas];
+      draft = plan.draft;
+      canvas.set_draft(draft);
+      canvas._view_offset = plan.offset;
+      canvas._view_scale = plan.scale;
+      canvas.set_selected_anchor_point(plan.anchor, false);
+      canvas.set_selected_room_code(plan.room);
+    };
+    const bool same = test::repaint_matches_fresh<RoomPlanCanvas, ShownPlan>(
+        before, c.after, show, [&](RoomPlanCanvas& repainted, RoomPlanCanvas& fresh) {
+          EXPECT_EQ(repainted.last_fit().scale, fresh.last_fit().scale) << c.name;
+          EXPECT_EQ(repainted.last_grid().xs, fresh.last_grid().xs) << c.name;
+        });
+    EXPECT_TRUE(same) << c.name;
+  }
+}
 
 TEST(RoomPlanCanvasPrint, SketchPageDrawsAnUnshownCanvasAndRestoresIt) {
   RoomPlanDraft draft = small_plan();

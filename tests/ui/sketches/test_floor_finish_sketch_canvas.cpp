@@ -243,6 +243,10 @@ TEST(FloorFinishSketchCanvas, RepaintAfterAChangeMatchesAFirstPaint) {
       {"zoomed in", {ring, Json::array(), 3, 1.6}},
       {"resized", {ring, Json::array(), 3, 1.0, QSize(1000, 640)}},
       {"zoomed out", {ring, Json::array(), 3, 0.7}},
+      // Edges short enough on screen to be drawn a few together.
+      {"zoomed far out", {ring, Json::array(), 3, 0.3}},
+      {"zoomed far out, edges without skirting", {ring, Json::array({1, 2, 9}), 3, 0.3}},
+      {"zoomed far out, an endpoint moved", {moved, Json::array(), 3, 0.3}},
       {"panned by whole pixels", {ring, Json::array(), 3, 1.0, QSize(900, 700), QPointF(7.0, -4.0)}},
       {"panned by a fraction", {ring, Json::array(), 3, 1.0, QSize(900, 700), QPointF(3.4, 1.7)}},
       {"a void moved", {ring, Json::array(), 3, 1.0, QSize(900, 700), QPointF(), moved_void}},
