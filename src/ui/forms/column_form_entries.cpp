@@ -61,7 +61,7 @@ std::string text_or(const Json* value, std::string_view fallback) {
 }
 
 double number_or(const Json* value, double fallback) {
-  return is_empty_value(value) ? fallback : to_double(*value, fallback);
+  return is_empty_value(value) ? fallback : _safe_float(*value, fallback);
 }
 
 long long whole_or(const Json* value, long long fallback) {
@@ -103,7 +103,7 @@ Json segments_of(const Json& entry, Shape shape) {
 
 double largest(const Json& segments, std::string_view key) {
   double value = 0.0;
-  for (const Json& segment : segments) value = std::max(value, to_double(segment.value(std::string(key), Json(0.0))));
+  for (const Json& segment : segments) value = std::max(value, _safe_float(segment.value(std::string(key), Json(0.0))));
   return value;
 }
 
