@@ -49,6 +49,10 @@ inline constexpr KeyDescriptor hook_support_space{.key = "roundColHookSupportSpa
 inline constexpr KeyDescriptor hook_mid_space{.key = "roundColHookMidSpace", .type = KeyType::whole, .unit = "mm"};
 inline constexpr KeyDescriptor segments = column_sketch::column_item_keys::segments;
 inline constexpr KeyDescriptor item_shape{.key = column_sketch::column_row_keys::item_shape.key, .type = KeyType::text};
+// The round form's template and earlier payload rows: the height, and the stack read
+// when a row has no segments.
+inline constexpr KeyDescriptor template_total_height{.key = "roundColTotalHeight", .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor stack_segments{.key = "roundColSegments", .type = KeyType::map};
 }  // namespace round_item_keys
 
 
