@@ -70,10 +70,6 @@ std::string _safe_text(const Json& value, std::string_view default_value) {
   return text.empty() ? std::string(default_value) : text;
 }
 
-double _safe_float(const Json& value, double default_value) {
-  return to_optional_double(value).value_or(default_value);
-}
-
 long long _safe_int(const Json& value, long long default_value) {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   if (value.is_number_unsigned()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 
 namespace kalvoro::architecture {
@@ -21,7 +22,7 @@ std::string _safe_text(const Json& value, std::string_view default_value = "-");
 
 // Numbers and booleans (1.0 or 0.0) as themselves, numeric texts with blanks, sign and
 // exponent allowed and the point as decimal separator; anything else gives the default.
-double _safe_float(const Json& value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 
 // Reals truncated toward zero, booleans as 1 or 0, whole-number texts (blanks and sign
 // allowed); a text with a decimal point, a number outside the range and anything else

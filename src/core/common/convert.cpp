@@ -15,8 +15,11 @@ const Json* find_key(const Json& obj, std::string_view key) {
 
 bool has_key(const Json& obj, std::string_view key) { return find_key(obj, key) != nullptr; }
 
-std::optional<double> to_optional_double(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
+std::optional<double> to_optional_double(const Json& value, BooleanReading booleans) {
+  if (value.is_boolean()) {
+    if (booleans == BooleanReading::unreadable) return std::nullopt;
+    return value.get<bool>() ? 1.0 : 0.0;
+  }
   if (value.is_number()) {
     double number = value.get<double>();
     if (!std::isfinite(number)) return std::nullopt;
@@ -26,8 +29,12 @@ std::optional<double> to_optional_double(const Json& value) {
   return std::nullopt;
 }
 
-double to_double(const Json& value, double fallback) {
-  return to_optional_double(value).value_or(fallback);
+double _safe_float(const Json& value, double fallback, BooleanReading booleans) {
+  return to_optional_double(value, booleans).value_or(fallback);
+}
+
+double _safe_float(const Json* value, double fallback, BooleanReading booleans) {
+  return value ? _safe_float(*value, fallback, booleans) : fallback;
 }
 
 long long to_int(const Json& value, long long fallback) {
@@ -58,7 +65,7 @@ std::string to_text(const Json& value, std::string_view fallback) {
 
 double value_double(const Json& obj, std::string_view key, double fallback) {
   const Json* value = find_key(obj, key);
-  return value ? to_double(*value, fallback) : fallback;
+  return _safe_float(value, fallback);
 }
 
 long long value_int(const Json& obj, std::string_view key, long long fallback) {

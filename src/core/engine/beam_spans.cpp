@@ -24,7 +24,7 @@ beam_sketch::SupportRowMap support_rows(const Json* nodes) {
 
 double axis_length(const Json& row) {
   const Json* length = find_key(row, "length_m");
-  return std::max(0.0, length && !length->is_null() ? to_double(*length, 0.0) : 0.0);
+  return std::max(0.0, _safe_float(length));
 }
 
 const Json* stored_rows(const Json& payload, std::string_view key) {

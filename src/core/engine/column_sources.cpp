@@ -214,7 +214,6 @@ std::string _safe_level_label(const Json* value, std::string_view fallback) {
   return column_values::_safe_level_label(value, fallback);
 }
 
-double _safe_float(const Json* value, double default_value) { return column_values::_safe_float(value, default_value); }
 
 long long _safe_int(const Json* value, long long default_value) {
   return column_values::_safe_int(value, default_value);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 #include "core/engine/column_payload.h"
 #include "core/geometry/column_custom_profile.h"
@@ -21,7 +22,7 @@ class Calculator;
 
 // ---- Converters (the column rules; a value that cannot be read gives the default) ----
 std::string _safe_level_label(const Json* value, std::string_view fallback);
-double _safe_float(const Json* value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 long long _safe_int(const Json* value, long long default_value = 0);
 int _parse_dia_value(const Json* value);
 

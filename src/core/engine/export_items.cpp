@@ -196,13 +196,6 @@ std::string _safe_text(const char* value, std::string_view fallback) {
   return value ? _safe_text(std::string(value), fallback) : std::string(fallback);
 }
 
-double _safe_float(const Json* value, double fallback) {
-  if (!value || value->is_null()) return fallback;
-  return to_double(*value, fallback);
-}
-
-double _safe_float(const Json& value, double fallback) { return _safe_float(&value, fallback); }
-
 std::string _fmt(double value, int digits) { return format_fixed(value, std::max(0, digits)); }
 
 std::string _fmt(const Json& value, int digits) { return _fmt(_safe_float(value, 0.0), digits); }

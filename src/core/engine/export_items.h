@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 #include "core/engine/records.h"
 #include "core/geometry/beam_sketch_rows.h"
@@ -59,8 +60,7 @@ std::string _safe_text(const char* value, std::string_view fallback = "-");
 
 // The value as a real; absent, null, "" or a value that does not convert gives the
 // fallback.
-double _safe_float(const Json* value, double fallback = 0.0);
-double _safe_float(const Json& value, double fallback = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 
 // Fixed point with that many decimals (negative counts as 0), rounded half to even on the
 // exact binary value; a value that rounds to zero shows no minus sign.

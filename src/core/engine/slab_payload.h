@@ -10,29 +10,33 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/slab_sketch_props.h"
 
 namespace kalvoro::engine {
 
 namespace slab_keys {
 
-inline constexpr KeyDescriptor mark{.key = "slabMark", .type = KeyType::text};
-inline constexpr KeyDescriptor floor{.key = "slabFloor", .type = KeyType::text, .text_default = "-"};
+// The keys the slab sketch returns are spelled in its table.
+namespace sketch_keys = geometry::boundary::slab_props_keys;
+
+inline constexpr KeyDescriptor mark{.key = sketch_keys::mark.key, .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = sketch_keys::floor.key, .type = KeyType::text, .text_default = "-"};
 inline constexpr KeyDescriptor grid{.key = "slabGrid", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor qty{.key = "slabQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
-inline constexpr KeyDescriptor concrete{.key = "slabConcrete", .type = KeyType::text, .text_default = "K225"};
+inline constexpr KeyDescriptor qty{.key = sketch_keys::qty.key, .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+inline constexpr KeyDescriptor concrete{.key = sketch_keys::concrete.key, .type = KeyType::text, .text_default = "K225"};
 inline constexpr KeyDescriptor length{.key = "slabLength", .type = KeyType::real, .unit = "m", .range = {0.1, 100}};
 inline constexpr KeyDescriptor width{.key = "slabWidth", .type = KeyType::real, .unit = "m", .range = {0.1, 100}};
-inline constexpr KeyDescriptor thick{.key = "slabThick", .type = KeyType::real, .unit = "m", .range = {0.07, 0.5}};
-inline constexpr KeyDescriptor b0_thick{.key = "slabB0Thick", .type = KeyType::real, .unit = "m", .range = {0.05, 0.3}};
-inline constexpr KeyDescriptor on_ground{.key = "slabOnGround", .type = KeyType::flag};
-inline constexpr KeyDescriptor top_x_dia = bar_diameter_key("slab_d_atas_x", 10);
-inline constexpr KeyDescriptor top_x_spacing = bar_spacing_key("slab_s_atas_x", 150);
-inline constexpr KeyDescriptor top_y_dia = bar_diameter_key("slab_d_atas_y", 10);
-inline constexpr KeyDescriptor top_y_spacing = bar_spacing_key("slab_s_atas_y", 150);
-inline constexpr KeyDescriptor bottom_x_dia = bar_diameter_key("slab_d_bawah_x", 10);
-inline constexpr KeyDescriptor bottom_x_spacing = bar_spacing_key("slab_s_bawah_x", 200);
-inline constexpr KeyDescriptor bottom_y_dia = bar_diameter_key("slab_d_bawah_y", 10);
-inline constexpr KeyDescriptor bottom_y_spacing = bar_spacing_key("slab_s_bawah_y", 200);
+inline constexpr KeyDescriptor thick{.key = sketch_keys::thick.key, .type = KeyType::real, .unit = "m", .range = {0.07, 0.5}};
+inline constexpr KeyDescriptor b0_thick{.key = sketch_keys::b0_thick.key, .type = KeyType::real, .unit = "m", .range = {0.05, 0.3}};
+inline constexpr KeyDescriptor on_ground{.key = sketch_keys::on_ground.key, .type = KeyType::flag};
+inline constexpr KeyDescriptor top_x_dia = bar_diameter_key(sketch_keys::top_x_dia.key, 10);
+inline constexpr KeyDescriptor top_x_spacing = bar_spacing_key(sketch_keys::top_x_spacing.key, 150);
+inline constexpr KeyDescriptor top_y_dia = bar_diameter_key(sketch_keys::top_y_dia.key, 10);
+inline constexpr KeyDescriptor top_y_spacing = bar_spacing_key(sketch_keys::top_y_spacing.key, 150);
+inline constexpr KeyDescriptor bottom_x_dia = bar_diameter_key(sketch_keys::bottom_x_dia.key, 10);
+inline constexpr KeyDescriptor bottom_x_spacing = bar_spacing_key(sketch_keys::bottom_x_spacing.key, 200);
+inline constexpr KeyDescriptor bottom_y_dia = bar_diameter_key(sketch_keys::bottom_y_dia.key, 10);
+inline constexpr KeyDescriptor bottom_y_spacing = bar_spacing_key(sketch_keys::bottom_y_spacing.key, 200);
 // Comma-separated beam marks; read by the structure summary only.
 inline constexpr KeyDescriptor host_beam_marks{.key = "slabHostBeamMarks", .type = KeyType::text};
 // "interactive_sketch" or "manual", compared trimmed and in any case.

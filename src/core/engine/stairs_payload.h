@@ -11,6 +11,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/stair_profile.h"
 
 namespace kalvoro::engine {
 
@@ -77,8 +78,8 @@ inline constexpr KeyDescriptor f1_dist_bottom_spacing = bar_spacing_key("f1_s_bg
 // The landing (and flight 2 of an L or U stair) is computed only with bordes_enabled;
 // with bordes_manual its bars are the bd_ keys, else flight 1's. Absent bd_ and f2_ values
 // are flight 1's.
-inline constexpr KeyDescriptor bordes_enabled{.key = "bordes_enabled", .type = KeyType::flag};
-inline constexpr KeyDescriptor bordes_manual{.key = "bordes_manual", .type = KeyType::flag};
+inline constexpr KeyDescriptor bordes_enabled = stair_profile::legacy_sync_keys::bordes_enabled;
+inline constexpr KeyDescriptor bordes_manual = stair_profile::legacy_sync_keys::bordes_manual;
 inline constexpr KeyDescriptor bd_main_top_dia = bar_diameter_key("bd_d_ut_atas", 0);
 inline constexpr KeyDescriptor bd_main_top_spacing = bar_spacing_key("bd_s_ut_atas", 0);
 inline constexpr KeyDescriptor bd_main_bottom_dia = bar_diameter_key("bd_d_ut_bawah", 0);
@@ -86,9 +87,8 @@ inline constexpr KeyDescriptor bd_main_bottom_spacing = bar_spacing_key("bd_s_ut
 inline constexpr KeyDescriptor bd_dist_dia = bar_diameter_key("bd_d_bg", 0);
 inline constexpr KeyDescriptor bd_dist_spacing = bar_spacing_key("bd_s_bg", 0);
 // The run of flight 2; absent, it is the span in manual mode and 0 with a profile.
-inline constexpr KeyDescriptor flight2_length{
-    .key = "flight2_length", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_manual{.key = "flight2_manual", .type = KeyType::flag};
+inline constexpr KeyDescriptor flight2_length = stair_profile::legacy_sync_keys::flight2_length;
+inline constexpr KeyDescriptor flight2_manual = stair_profile::legacy_sync_keys::flight2_manual;
 // Flight 2's bars, read only with flight2_manual.
 inline constexpr KeyDescriptor f2_main_top_dia = bar_diameter_key("f2_d_ut_atas", 0);
 inline constexpr KeyDescriptor f2_main_top_spacing = bar_spacing_key("f2_s_ut_atas", 0);
@@ -169,53 +169,9 @@ struct StairsPayload {
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 
-// The stair profile record ("stairsProfileData") the profile mode stores. Each number the
-// calculation reads falls back when it is absent, empty or 0, so the readings are
-// blank_is_unset; their fallbacks are the manual keys, given where they are read.
-namespace stairs_profile_keys {
-
-inline constexpr KeyDescriptor stair_type{.key = "stairType", .type = KeyType::text};
-inline constexpr KeyDescriptor concrete{.key = "concrete", .type = KeyType::text};
-inline constexpr KeyDescriptor floor_height{
-    .key = "floorHeight", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor rise{
-    .key = "rise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor tread{
-    .key = "tread", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor step_count{
-    .key = "stepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight1_step_count{
-    .key = "flight1StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_step_count{
-    .key = "flight2StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor total_step_count{
-    .key = "totalStepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor landing_length{
-    .key = "landingLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor stair_width{
-    .key = "stairWidth", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor waist_thickness{
-    .key = "waistThickness", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor total_rise{
-    .key = "totalRise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor total_run{
-    .key = "totalRun", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight1_run{
-    .key = "flight1Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_run{
-    .key = "flight2Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight1_slope{
-    .key = "flight1Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor flight2_slope{
-    .key = "flight2Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor slope_length{
-    .key = "slopeLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor angle_deg{
-    .key = "angleDeg", .type = KeyType::real, .unit = "deg", .reading = KeyReading::blank_is_unset};
-inline constexpr KeyDescriptor height_gap{
-    .key = "heightGap", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
-
-}  // namespace stairs_profile_keys
+// The stair profile record ("stairsProfileData") the profile mode stores; its keys are
+// spelled in the profile's own table.
+namespace stairs_profile_keys = stair_profile::profile_keys;
 
 struct StairsProfileRecord {
   KeyValue stair_type{stairs_profile_keys::stair_type};

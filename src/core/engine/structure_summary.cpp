@@ -563,7 +563,7 @@ namespace structure_summary {
 double _to_float(const Json* value, double fallback) {
   if (!value || value->is_null()) return fallback;
   if (value->is_string() && value->get_ref<const std::string&>().empty()) return fallback;
-  return to_double(*value, fallback);
+  return _safe_float(*value, fallback);
 }
 
 long long _to_int(const Json* value, long long fallback) {

@@ -128,10 +128,6 @@ std::optional<double> _read_real(const Json* value) {
   return to_optional_double(*value);
 }
 
-double _safe_float(const Json* value, double fallback) {
-  return _read_real(value).value_or(fallback);
-}
-
 // ---- node keys ---------------------------------------------------------------------
 
 std::string _node_key(double x, double y) { return geometry::format_node_key(x, y); }

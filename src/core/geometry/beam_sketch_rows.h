@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 #include "core/geometry/beam_sketch_keys.h"
 #include "core/geometry/tie_beam_marks.h"
@@ -29,7 +30,7 @@ namespace kalvoro::beam_sketch {
 // does not read as a number (a comma is not a decimal separator).
 std::optional<double> _read_real(const Json* value);
 // The same, falling back to the default.
-double _safe_float(const Json* value, double fallback = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 // The value under key of a map (nothing when the map lacks it).
 const Json* _member(const Json& row, std::string_view key);
 

@@ -43,10 +43,6 @@ int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows
 
 }  // namespace
 
-double _safe_float(const Json& value, double default_value) {
-  return to_double(value, default_value);
-}
-
 long long _safe_index(const Json& value, long long default_value) {
   if (value.is_null()) return default_value;
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;

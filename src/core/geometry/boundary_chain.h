@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 #include "core/geometry/polygon_ops.h"
 
@@ -24,7 +25,7 @@ inline constexpr double kLegacyLengthThreshold = 50.0;  // above it a length inp
 // Converters of the boundary sketches. A null Json stands for an absent value.
 // _safe_float: numbers, booleans and numeric texts (blanks and exponent allowed) as reals;
 // absent, "" and unreadable values give the default.
-double _safe_float(const Json& value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 // _safe_index: whole-number texts (" 3 ") and numbers truncated toward zero; "3.0" as text,
 // absent, "" and unreadable values give the default.
 long long _safe_index(const Json& value, long long default_value = -1);

@@ -80,10 +80,6 @@ SectionMetrics custom_profile_section_metrics(const Json& profile, double width,
 
 namespace kalvoro::custom_profile {
 
-double _safe_float(const Json& value, double default_value) {
-  return to_optional_double(value).value_or(default_value);
-}
-
 double _m_to_mm_value(const Json& value) { return std::max(0.0, _safe_float(value) * 1000.0); }
 
 double _mm_to_m_value(const Json& value) { return std::max(0.0, _safe_float(value) / 1000.0); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 
 namespace kalvoro {
@@ -48,7 +49,7 @@ SectionMetrics custom_profile_section_metrics(const Json& profile, double width,
 // The profile editor's module helpers.
 namespace kalvoro::custom_profile {
 
-double _safe_float(const Json& value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 // Metres to millimetres and back, never below 0; unreadable values count as 0.
 double _m_to_mm_value(const Json& value);
 double _mm_to_m_value(const Json& value);

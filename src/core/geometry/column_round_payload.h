@@ -6,8 +6,55 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
+#include "core/geometry/column_sketch_rows.h"
+#include "core/geometry/column_stack_rows.h"
 
 namespace kalvoro::round_column_sketch {
+
+// The keys of a round ColumnSketchItem in the order it is written. The row's sizes come
+// back twice: under the round form's keys and plainly (diameter, total_height); so do the
+// cross-tie values, which a stack level names plainly.
+namespace round_item_keys {
+inline constexpr KeyDescriptor column_id = column_sketch::column_item_keys::column_id;
+inline constexpr KeyDescriptor base_mark{.key = "roundColBaseMark", .type = KeyType::text};
+inline constexpr KeyDescriptor mark{.key = "roundColMark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "roundColFloor", .type = KeyType::text, .text_default = "GF"};
+inline constexpr KeyDescriptor grid{.key = "roundColGrid", .type = KeyType::text};
+inline constexpr KeyDescriptor qty{.key = "roundColQty", .type = KeyType::whole, .number_default = 1};
+inline constexpr KeyDescriptor direction{.key = "roundColDirection", .type = KeyType::text, .text_default = "x"};
+inline constexpr KeyDescriptor concrete{.key = "roundColConcrete", .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor diameter{.key = "roundColDiameter", .unit = "m", .number_default = 0.5};
+inline constexpr KeyDescriptor height{.key = "roundColHeight", .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor embed_depth{.key = "roundColEmbedDepth", .unit = "m"};
+inline constexpr KeyDescriptor plain_diameter{.key = column_stack_keys::diameter, .unit = "m"};
+inline constexpr KeyDescriptor total_height = column_sketch::column_item_keys::total_height;
+inline constexpr KeyDescriptor x_index = column_sketch::column_item_keys::x_index;
+inline constexpr KeyDescriptor y_index = column_sketch::column_item_keys::y_index;
+inline constexpr KeyDescriptor node_key = column_sketch::column_item_keys::node_key;
+inline constexpr KeyDescriptor node_axes = column_sketch::column_item_keys::node_axes;
+inline constexpr KeyDescriptor center_x = column_sketch::column_item_keys::center_x;
+inline constexpr KeyDescriptor center_y = column_sketch::column_item_keys::center_y;
+inline constexpr KeyDescriptor template_name{
+    .key = column_sketch::column_row_keys::template_name.key, .type = KeyType::text, .text_default = "CB1"};
+inline constexpr KeyDescriptor main_bar{.key = column_stack_keys::main_bar, .type = KeyType::whole};
+inline constexpr KeyDescriptor main_dia{.key = column_stack_keys::main_dia, .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor spiral_dia{.key = column_stack_keys::spiral_dia, .type = KeyType::whole, .unit = "mm"};
+// A stack level calls it pitch.
+inline constexpr KeyDescriptor spiral_pitch{.key = "spiral_pitch", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor hook_dia{.key = "roundColHookDia", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor hook_count_x{.key = "roundColHookCountX", .type = KeyType::whole};
+inline constexpr KeyDescriptor hook_count_y{.key = "roundColHookCountY", .type = KeyType::whole};
+inline constexpr KeyDescriptor hook_support_space{.key = "roundColHookSupportSpace", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor hook_mid_space{.key = "roundColHookMidSpace", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor segments = column_sketch::column_item_keys::segments;
+inline constexpr KeyDescriptor item_shape{.key = column_sketch::column_row_keys::item_shape.key, .type = KeyType::text};
+// The round form's template and earlier payload rows: the height, and the stack read
+// when a row has no segments.
+inline constexpr KeyDescriptor template_total_height{.key = "roundColTotalHeight", .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor stack_segments{.key = "roundColSegments", .type = KeyType::map};
+}  // namespace round_item_keys
+
 
 // A round row's stack re-fitted to its diameter (footLength, else footWidth) and height;
 // the row's nine rebar values are written into every level when forced or when the

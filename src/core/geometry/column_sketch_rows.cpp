@@ -8,11 +8,18 @@
 #include "core/common/text.h"
 #include "core/geometry/column_custom_profile.h"
 #include "core/geometry/column_marks.h"
+#include "core/geometry/column_stack_rows.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::column_sketch {
 namespace {
+
+namespace row_keys = column_row_keys;
+namespace item_keys = column_item_keys;
+namespace stack_keys = column_stack_keys;
+
+std::string name(std::string_view key) { return std::string(key); }
 
 using column_values::_safe_float;
 using column_values::_safe_int;
@@ -24,18 +31,18 @@ using column_values::readable_int;
 using column_values::value_as_text;
 
 struct RebarRule {
-  const char* key;
+  std::string_view key;
   long long fallback;
   long long floor;
 };
 
 constexpr RebarRule kRebarRules[] = {
-    {"main_bar", 8, 4},          {"main_dia", 16, 8},
-    {"support_tie_dia", 10, 8},  {"support_tie_space", 100, 50},
-    {"mid_tie_dia", 10, 8},      {"mid_tie_space", 150, 50},
-    {"hook_dia", 10, 8},         {"hook_count_x", 0, 0},
-    {"hook_count_y", 0, 0},      {"hook_support_space", 100, 50},
-    {"hook_mid_space", 150, 50},
+    {stack_keys::main_bar, 8, 4},          {stack_keys::main_dia, 16, 8},
+    {stack_keys::support_tie_dia, 10, 8},  {stack_keys::support_tie_space, 100, 50},
+    {stack_keys::mid_tie_dia, 10, 8},      {stack_keys::mid_tie_space, 150, 50},
+    {stack_keys::hook_dia, 10, 8},         {stack_keys::hook_count_x, 0, 0},
+    {stack_keys::hook_count_y, 0, 0},      {stack_keys::hook_support_space, 100, 50},
+    {stack_keys::hook_mid_space, 150, 50},
 };
 
 const RebarRule& rule_of(const std::string& key) {
@@ -46,7 +53,7 @@ const RebarRule& rule_of(const std::string& key) {
 }
 
 // The rebar value of a source when it can be read, before the floor.
-std::optional<long long> readable_rebar(const Json& source, const char* key) {
+std::optional<long long> readable_rebar(const Json& source, std::string_view key) {
   return readable_int(find_key(source, key));
 }
 
@@ -73,7 +80,7 @@ std::string first_text(std::initializer_list<const Json*> values, std::string_vi
   return std::string(fallback);
 }
 
-bool blank_level(const Json& segment, const char* key) { return trim(value_as_text(find_key(segment, key))).empty(); }
+bool blank_level(const Json& segment, std::string_view key) { return trim(value_as_text(find_key(segment, key))).empty(); }
 
 std::string two_digits(long long number) {
   std::string digits = std::to_string(number);
@@ -81,7 +88,7 @@ std::string two_digits(long long number) {
   return digits;
 }
 
-const Json* entry_or_merged(const Json& entry, const Json& merged, const char* key) {
+const Json* entry_or_merged(const Json& entry, const Json& merged, std::string_view key) {
   const Json* value = find_key(entry, key);
   return value ? value : find_key(merged, key);
 }
@@ -126,12 +133,12 @@ double _m_to_mm_value(const Json& value) { return _safe_float(&value, 0.0) * 100
 double _mm_to_m_value(const Json& value) { return _safe_float(&value, 0.0) / 1000.0; }
 
 Json _default_column_template_props() {
-  Json props = {{"base_mark", "C-01"},   {"colFloor", "GF"},   {"colQty", 1},      {"colDirection", "x"},
-                {"colConcrete", "K250"}, {"colWidth", 0.4},    {"colDepth", 0.4},  {"colTotalHeight", 3.0},
-                {"colEmbedDepth", 0.0},  {"from_level", "GF"}, {"to_level", "LT1"}};
-  for (const auto& rule : kRebarRules) props[rule.key] = rule.fallback;
-  props["template_name"] = "K1";
-  props["custom_profile"] = nullptr;
+  Json props = {{name(row_keys::base_mark.key), "C-01"},   {name(item_keys::floor.key), "GF"},   {name(item_keys::qty.key), 1},      {name(item_keys::direction.key), "x"},
+                {name(item_keys::concrete.key), "K250"}, {name(item_keys::template_width.key), 0.4},    {name(item_keys::template_depth.key), 0.4},  {name(item_keys::template_total_height.key), 3.0},
+                {name(item_keys::embed_depth.key), 0.0},  {name(stack_keys::from_level), "GF"}, {name(stack_keys::to_level), "LT1"}};
+  for (const auto& rule : kRebarRules) props[name(rule.key)] = rule.fallback;
+  props[name(row_keys::template_name.key)] = "K1";
+  props[name(row_keys::custom_profile.key)] = nullptr;
   return props;
 }
 
@@ -141,35 +148,39 @@ Json _to_internal_template_props(const Json& props) {
     for (const auto& [key, value] : props.items()) merged[key] = value;
     // A template the sketch handed out earlier speaks the internal vocabulary; its values
     // stand in for the form keys it lacks, so sizes, floor and grade survive the round trip.
-    const std::pair<const char*, const char*> internal_keys[] = {
-        {"colFloor", "footFloor"},       {"colWidth", "footLength"},      {"colDepth", "footWidth"},
-        {"colTotalHeight", "footThick"}, {"colConcrete", "footConcrete"}, {"colEmbedDepth", "footB0Thick"}};
+    const std::pair<std::string_view, std::string_view> internal_keys[] = {
+        {item_keys::floor.key, row_keys::floor.key},
+        {item_keys::template_width.key, row_keys::length.key},
+        {item_keys::template_depth.key, row_keys::width.key},
+        {item_keys::template_total_height.key, row_keys::thick.key},
+        {item_keys::concrete.key, row_keys::concrete.key},
+        {item_keys::embed_depth.key, row_keys::b0_thick.key}};
     for (const auto& [form_key, internal_key] : internal_keys) {
       const Json* stored = find_key(props, internal_key);
       if (!has_key(props, form_key) && stored && !stored->is_null()) merged[form_key] = *stored;
     }
   }
   Json internal = Json::object();
-  internal["base_mark"] = _normalize_column_base_mark(merged["base_mark"], 0);
-  internal["footFloor"] = first_text({find_key(merged, "colFloor")}, "GF");
-  internal["footQty"] = std::max(1LL, _safe_int(find_key(merged, "colQty"), 1));
-  const Json* direction = find_key(merged, "colDirection");
-  if (trim(value_as_text(direction)).empty()) direction = find_key(merged, "footDirection");
-  internal["footDirection"] = normalize_xy_direction(direction, "x");
-  internal["footConcrete"] = first_text({find_key(merged, "colConcrete")}, "K250");
-  internal["footLength"] = std::max(0.2, _safe_float(find_key(merged, "colWidth"), 0.4));
-  internal["footWidth"] = std::max(0.2, _safe_float(find_key(merged, "colDepth"), 0.4));
-  internal["footThick"] = std::max(0.5, _safe_float(find_key(merged, "colTotalHeight"), 3.0));
-  internal["footB0Thick"] = std::max(0.0, _safe_float(find_key(merged, "colEmbedDepth"), 0.0));
-  internal["from_level"] = first_text({find_key(merged, "from_level")}, "GF");
-  internal["to_level"] = first_text({find_key(merged, "to_level")}, "LT1");
-  for (const auto& rule : kRebarRules) internal[rule.key] = _rebar_value(merged, rule.key);
-  internal["template_name"] = first_text({find_key(merged, "template_name")}, "K1");
+  internal[name(row_keys::base_mark.key)] = _normalize_column_base_mark(merged[name(row_keys::base_mark.key)], 0);
+  internal[name(row_keys::floor.key)] = first_text({find_key(merged, item_keys::floor.key)}, "GF");
+  internal[name(row_keys::qty.key)] = std::max(1LL, _safe_int(find_key(merged, item_keys::qty.key), 1));
+  const Json* direction = find_key(merged, item_keys::direction.key);
+  if (trim(value_as_text(direction)).empty()) direction = find_key(merged, row_keys::direction.key);
+  internal[name(row_keys::direction.key)] = normalize_xy_direction(direction, "x");
+  internal[name(row_keys::concrete.key)] = first_text({find_key(merged, item_keys::concrete.key)}, "K250");
+  internal[name(row_keys::length.key)] = std::max(0.2, _safe_float(find_key(merged, item_keys::template_width.key), 0.4));
+  internal[name(row_keys::width.key)] = std::max(0.2, _safe_float(find_key(merged, item_keys::template_depth.key), 0.4));
+  internal[name(row_keys::thick.key)] = std::max(0.5, _safe_float(find_key(merged, item_keys::template_total_height.key), 3.0));
+  internal[name(row_keys::b0_thick.key)] = std::max(0.0, _safe_float(find_key(merged, item_keys::embed_depth.key), 0.0));
+  internal[name(stack_keys::from_level)] = first_text({find_key(merged, stack_keys::from_level)}, "GF");
+  internal[name(stack_keys::to_level)] = first_text({find_key(merged, stack_keys::to_level)}, "LT1");
+  for (const auto& rule : kRebarRules) internal[name(rule.key)] = _rebar_value(merged, name(rule.key));
+  internal[name(row_keys::template_name.key)] = first_text({find_key(merged, row_keys::template_name.key)}, "K1");
   const Json* profile = first_non_empty(
-      {find_key(merged, "custom_profile"), find_key(merged, "customProfile"), find_key(merged, "colCustomProfile")});
+      {find_key(merged, row_keys::custom_profile.key), find_key(merged, row_keys::custom_profile.older_names[0]), find_key(merged, item_keys::custom_profile.key)});
   Json normalised = profile ? custom_profile::normalize_custom_profile_json(*profile) : Json(nullptr);
-  internal["custom_profile"] = normalised;
-  internal["itemShape"] = normalised.is_null() ? "rect" : "custom";
+  internal[name(row_keys::custom_profile.key)] = normalised;
+  internal[name(row_keys::item_shape.key)] = normalised.is_null() ? "rect" : "custom";
   return internal;
 }
 
@@ -180,18 +191,18 @@ Json _sync_segments_from_geometry(const Json& segments, const StackGeometry& geo
   const std::string from_level = geometry.from_level.empty() ? "GF" : geometry.from_level;
   const std::string to_level = geometry.to_level.empty() ? "LT1" : geometry.to_level;
   if (result.empty()) {
-    Json segment = {{"from_level", from_level},
-                    {"to_level", to_level},
-                    {"height", geometry.total_height},
-                    {"width", geometry.width},
-                    {"depth", geometry.depth}};
-    for (const auto& rule : kRebarRules) segment[rule.key] = _rebar_value(geometry.defaults, rule.key);
+    Json segment = {{name(stack_keys::from_level), from_level},
+                    {name(stack_keys::to_level), to_level},
+                    {name(stack_keys::height), geometry.total_height},
+                    {name(stack_keys::width), geometry.width},
+                    {name(stack_keys::depth), geometry.depth}};
+    for (const auto& rule : kRebarRules) segment[name(rule.key)] = _rebar_value(geometry.defaults, name(rule.key));
     result.push_back(std::move(segment));
     return result;
   }
   for (Json& segment : result) {
-    segment["width"] = geometry.width;
-    segment["depth"] = geometry.depth;
+    segment[name(stack_keys::width)] = geometry.width;
+    segment[name(stack_keys::depth)] = geometry.depth;
   }
   _fit_stack_levels(result, geometry.total_height, from_level, to_level);
   return result;
@@ -199,20 +210,20 @@ Json _sync_segments_from_geometry(const Json& segments, const StackGeometry& geo
 
 void _fit_stack_levels(Json& levels, double total_height, const std::string& from_level, const std::string& to_level) {
   if (levels.size() == 1) {
-    levels[0]["height"] = total_height;
+    levels[0][name(stack_keys::height)] = total_height;
   } else {
     const double sum = positive_height_sum(levels);
     Json& top = levels.back();
-    top["height"] = std::max(0.1, _safe_float(find_key(top, "height")) + total_height - sum);
+    top[name(stack_keys::height)] = std::max(0.1, _safe_float(find_key(top, stack_keys::height)) + total_height - sum);
   }
-  if (blank_level(levels.front(), "from_level")) levels.front()["from_level"] = from_level;
-  if (blank_level(levels.back(), "to_level")) levels.back()["to_level"] = to_level;
+  if (blank_level(levels.front(), stack_keys::from_level)) levels.front()[name(stack_keys::from_level)] = from_level;
+  if (blank_level(levels.back(), stack_keys::to_level)) levels.back()[name(stack_keys::to_level)] = to_level;
 }
 
 Json _apply_rebar_props_to_segments(const Json& segments, const Json& source) {
   Json result = map_entries(&segments);
   for (Json& segment : result) {
-    for (const auto& rule : kRebarRules) segment[rule.key] = _rebar_value(source, rule.key);
+    for (const auto& rule : kRebarRules) segment[name(rule.key)] = _rebar_value(source, name(rule.key));
   }
   return result;
 }
@@ -222,7 +233,7 @@ bool _segments_have_uniform_rebar(const Json& segments) {
   if (levels.size() <= 1) return true;
   for (const Json& level : levels) {
     for (const auto& rule : kRebarRules) {
-      if (_rebar_value(level, rule.key) != _rebar_value(levels[0], rule.key)) return false;
+      if (_rebar_value(level, name(rule.key)) != _rebar_value(levels[0], name(rule.key))) return false;
     }
   }
   return true;
@@ -230,21 +241,21 @@ bool _segments_have_uniform_rebar(const Json& segments) {
 
 namespace {
 
-double size_or(const Json& row, const char* key, double fallback) {
+double size_or(const Json& row, std::string_view key, double fallback) {
   const double value = _safe_float(find_key(row, key), 0.0);
   return value > 0.0 && std::isfinite(value) ? value : fallback;
 }
 
 StackGeometry row_geometry(const Json& row, const Json& stack) {
   StackGeometry geometry;
-  geometry.width = size_or(row, "footLength", 0.4);
-  geometry.depth = size_or(row, "footWidth", 0.4);
-  geometry.total_height = size_or(row, "footThick", 3.0);
+  geometry.width = size_or(row, row_keys::length.key, 0.4);
+  geometry.depth = size_or(row, row_keys::width.key, 0.4);
+  geometry.total_height = size_or(row, row_keys::thick.key, 3.0);
   if (!stack.empty()) {
-    geometry.from_level = trim(value_as_text(find_key(stack.front(), "from_level")));
-    geometry.to_level = trim(value_as_text(find_key(stack.back(), "to_level")));
+    geometry.from_level = trim(value_as_text(find_key(stack.front(), stack_keys::from_level)));
+    geometry.to_level = trim(value_as_text(find_key(stack.back(), stack_keys::to_level)));
   } else {
-    geometry.from_level = first_text({find_key(row, "footFloor")}, "GF");
+    geometry.from_level = first_text({find_key(row, row_keys::floor.key)}, "GF");
     geometry.to_level = "LT1";
   }
   geometry.defaults = row;
@@ -269,14 +280,14 @@ void _renumber_column_rows(Json& rows) {
       ++index;
       continue;
     }
-    const Json* source = find_key(row, "base_mark");
-    if (is_empty_value(source)) source = find_key(row, "mark");
+    const Json* source = find_key(row, row_keys::base_mark.key);
+    if (is_empty_value(source)) source = find_key(row, row_keys::mark.key);
     const std::string code = _normalize_column_base_mark(source ? *source : Json(""), index);
     auto it = std::find_if(counters.begin(), counters.end(), [&](const auto& c) { return c.first == code; });
     if (it == counters.end()) it = counters.insert(counters.end(), {code, 0});
     ++it->second;
-    row["base_mark"] = code;
-    row["mark"] = _compose_column_mark(Json(code), it->second);
+    row[name(row_keys::base_mark.key)] = code;
+    row[name(row_keys::mark.key)] = _compose_column_mark(Json(code), it->second);
     ++index;
   }
 }
@@ -290,76 +301,76 @@ Json _normalize_column_rows(const Json& rows) {
     Json merged = _default_column_template_props();
     for (const auto& [key, value] : entry.items()) merged[key] = value;
 
-    const Json* stack_source = first_non_empty({find_key(merged, "segments"), find_key(merged, "colSegments")});
+    const Json* stack_source = first_non_empty({find_key(merged, row_keys::segments.key), find_key(merged, item_keys::segments.older_names[0])});
     const Json stack = map_entries(stack_source);
 
-    double b = _safe_float(find_key(merged, "width"), 0.0);
+    double b = _safe_float(find_key(merged, stack_keys::width), 0.0);
     if (b <= 0.0 && !stack.empty()) {
       b = 0.0;
-      for (const Json& s : stack) b = std::max(b, _safe_float(find_key(s, "width")));
+      for (const Json& s : stack) b = std::max(b, _safe_float(find_key(s, stack_keys::width)));
     }
-    if (b <= 0.0) b = _safe_float(find_key(merged, "colWidth"), 0.4);
+    if (b <= 0.0) b = _safe_float(find_key(merged, item_keys::template_width.key), 0.4);
     b = std::max(0.2, b);
-    double h = _safe_float(find_key(merged, "depth"), 0.0);
+    double h = _safe_float(find_key(merged, stack_keys::depth), 0.0);
     if (h <= 0.0 && !stack.empty()) {
       h = 0.0;
-      for (const Json& s : stack) h = std::max(h, _safe_float(find_key(s, "depth")));
+      for (const Json& s : stack) h = std::max(h, _safe_float(find_key(s, stack_keys::depth)));
     }
-    if (h <= 0.0) h = _safe_float(find_key(merged, "colDepth"), 0.4);
+    if (h <= 0.0) h = _safe_float(find_key(merged, item_keys::template_depth.key), 0.4);
     h = std::max(0.2, h);
-    double total = _safe_float(find_key(merged, "total_height"), 0.0);
+    double total = _safe_float(find_key(merged, item_keys::total_height.key), 0.0);
     if (total <= 0.0 && !stack.empty()) total = positive_height_sum(stack);
-    if (total <= 0.0) total = _safe_float(find_key(merged, "colTotalHeight"), 3.0);
+    if (total <= 0.0) total = _safe_float(find_key(merged, item_keys::template_total_height.key), 3.0);
     total = std::max(0.5, total);
 
     StackGeometry geometry;
     geometry.width = b;
     geometry.depth = h;
     geometry.total_height = total;
-    geometry.from_level = first_text({find_key(merged, "from_level"), find_key(merged, "colFloor")}, "GF");
-    geometry.to_level = first_text({find_key(merged, "to_level")}, "LT1");
+    geometry.from_level = first_text({find_key(merged, stack_keys::from_level), find_key(merged, item_keys::floor.key)}, "GF");
+    geometry.to_level = first_text({find_key(merged, stack_keys::to_level)}, "LT1");
     geometry.defaults = merged;
     const Json segments = _sync_segments_from_geometry(stack, geometry);
 
     const Json* profile_source = first_non_empty(
-        {find_key(entry, "custom_profile"), find_key(entry, "customProfile"), find_key(entry, "colCustomProfile"),
-         find_key(merged, "custom_profile"), find_key(merged, "customProfile"), find_key(merged, "colCustomProfile")});
+        {find_key(entry, row_keys::custom_profile.key), find_key(entry, row_keys::custom_profile.older_names[0]), find_key(entry, item_keys::custom_profile.key),
+         find_key(merged, row_keys::custom_profile.key), find_key(merged, row_keys::custom_profile.older_names[0]), find_key(merged, item_keys::custom_profile.key)});
     const Json profile =
         profile_source ? custom_profile::normalize_custom_profile_json(*profile_source) : Json(nullptr);
 
     Json row = Json::object();
-    const Json* id = find_key(entry, "column_id");
-    row["column_id"] = is_empty_value(id) ? "column-" + two_digits(i + 1) : value_as_text(id);
+    const Json* id = find_key(entry, row_keys::column_id.key);
+    row[name(row_keys::column_id.key)] = is_empty_value(id) ? "column-" + two_digits(i + 1) : value_as_text(id);
     const Json* mark_source =
-        first_non_empty({find_key(entry, "base_mark"), find_key(entry, "colBaseMark"), find_key(entry, "colMark"),
-                         find_key(entry, "mark"), find_key(merged, "base_mark"), find_key(merged, "colBaseMark"),
-                         find_key(merged, "colMark"), find_key(merged, "mark")});
-    row["base_mark"] = _normalize_column_base_mark(mark_source ? *mark_source : Json(""), i);
-    row["mark"] = first_text({find_key(entry, "colMark"), find_key(entry, "mark")}, _format_column_mark(i));
-    row["grid"] = first_text({find_key(entry, "colGrid"), find_key(entry, "grid")}, "");
-    row["template_name"] = first_text({find_key(entry, "template_name"), find_key(entry, "colType")}, "K1");
+        first_non_empty({find_key(entry, row_keys::base_mark.key), find_key(entry, item_keys::base_mark.key), find_key(entry, item_keys::mark.key),
+                         find_key(entry, row_keys::mark.key), find_key(merged, row_keys::base_mark.key), find_key(merged, item_keys::base_mark.key),
+                         find_key(merged, item_keys::mark.key), find_key(merged, row_keys::mark.key)});
+    row[name(row_keys::base_mark.key)] = _normalize_column_base_mark(mark_source ? *mark_source : Json(""), i);
+    row[name(row_keys::mark.key)] = first_text({find_key(entry, item_keys::mark.key), find_key(entry, row_keys::mark.key)}, _format_column_mark(i));
+    row[name(row_keys::grid.key)] = first_text({find_key(entry, item_keys::grid.key), find_key(entry, row_keys::grid.key)}, "");
+    row[name(row_keys::template_name.key)] = first_text({find_key(entry, row_keys::template_name.key), find_key(entry, item_keys::template_name.older_names[0])}, "K1");
     for (const auto& rule : kRebarRules) {
       auto own = readable_rebar(entry, rule.key);
       if (!own) own = readable_rebar(segments[0], rule.key);
-      row[rule.key] = std::max(rule.floor, own.value_or(rule.fallback));
+      row[name(rule.key)] = std::max(rule.floor, own.value_or(rule.fallback));
     }
-    row["segments"] = segments;
-    row["footFloor"] = first_text({find_key(entry, "colFloor"), find_key(entry, "footFloor")}, "GF");
-    row["footQty"] = std::max(1LL, _safe_int(find_key(entry, "colQty"), 1));
-    const Json* rotation_source = first_non_empty({find_key(entry, "rotation_deg"), find_key(entry, "rotationDeg"),
-                                                   find_key(merged, "rotation_deg"), find_key(merged, "rotationDeg")});
+    row[name(row_keys::segments.key)] = segments;
+    row[name(row_keys::floor.key)] = first_text({find_key(entry, item_keys::floor.key), find_key(entry, row_keys::floor.key)}, "GF");
+    row[name(row_keys::qty.key)] = std::max(1LL, _safe_int(find_key(entry, item_keys::qty.key), 1));
+    const Json* rotation_source = first_non_empty({find_key(entry, row_keys::rotation_deg.key), find_key(entry, row_keys::rotation_deg.older_names[0]),
+                                                   find_key(merged, row_keys::rotation_deg.key), find_key(merged, row_keys::rotation_deg.older_names[0])});
     const double rotation = rotation_source ? _normalize_rotation_deg(*rotation_source) : 0.0;
-    const Json* direction = find_key(entry, "colDirection");
-    if (trim(value_as_text(direction)).empty()) direction = find_key(entry, "footDirection");
-    row["footDirection"] = normalize_xy_direction(direction, xy_direction_from_rotation(rotation));
-    row["footConcrete"] = first_text({find_key(entry, "colConcrete"), find_key(entry, "footConcrete")}, "K250");
-    row["footLength"] = b;
-    row["footWidth"] = h;
-    row["footThick"] = total;
-    row["footB0Thick"] = std::max(0.0, _safe_float(entry_or_merged(entry, merged, "colEmbedDepth"), 0.0));
-    row["itemShape"] = profile.is_null() ? "rect" : "custom";
-    row["custom_profile"] = profile;
-    row["rotation_deg"] = rotation;
+    const Json* direction = find_key(entry, item_keys::direction.key);
+    if (trim(value_as_text(direction)).empty()) direction = find_key(entry, row_keys::direction.key);
+    row[name(row_keys::direction.key)] = normalize_xy_direction(direction, xy_direction_from_rotation(rotation));
+    row[name(row_keys::concrete.key)] = first_text({find_key(entry, item_keys::concrete.key), find_key(entry, row_keys::concrete.key)}, "K250");
+    row[name(row_keys::length.key)] = b;
+    row[name(row_keys::width.key)] = h;
+    row[name(row_keys::thick.key)] = total;
+    row[name(row_keys::b0_thick.key)] = std::max(0.0, _safe_float(entry_or_merged(entry, merged, item_keys::embed_depth.key), 0.0));
+    row[name(row_keys::item_shape.key)] = profile.is_null() ? "rect" : "custom";
+    row[name(row_keys::custom_profile.key)] = profile;
+    row[name(row_keys::rotation_deg.key)] = rotation;
     geometry::rows::copy_grid_placement(entry, row);
     result.push_back(std::move(row));
     ++i;
@@ -369,33 +380,33 @@ Json _normalize_column_rows(const Json& rows) {
 }
 
 Json ColumnSketchItem::to_json() const {
-  Json item = {{"column_id", column_id},
-               {"colBaseMark", colBaseMark},
-               {"colMark", colMark},
-               {"colFloor", colFloor},
-               {"colGrid", colGrid},
-               {"colQty", colQty},
-               {"colDirection", colDirection},
-               {"colConcrete", colConcrete},
-               {"colEmbedDepth", colEmbedDepth},
-               {"width", width},
-               {"depth", depth},
-               {"total_height", total_height}};
-  item["x_index"] = x_index ? Json(*x_index) : Json(nullptr);
-  item["y_index"] = y_index ? Json(*y_index) : Json(nullptr);
-  item["node_key"] = node_key;
-  item["node_axes"] = node_axes;
-  item["center_x"] = center_x;
-  item["center_y"] = center_y;
-  item["rotation_deg"] = rotation_deg;
-  item["template_name"] = template_name;
-  item["itemShape"] = itemShape;
-  item["colCustomProfile"] = colCustomProfile;
+  Json item = {{name(item_keys::column_id.key), column_id},
+               {name(item_keys::base_mark.key), colBaseMark},
+               {name(item_keys::mark.key), colMark},
+               {name(item_keys::floor.key), colFloor},
+               {name(item_keys::grid.key), colGrid},
+               {name(item_keys::qty.key), colQty},
+               {name(item_keys::direction.key), colDirection},
+               {name(item_keys::concrete.key), colConcrete},
+               {name(item_keys::embed_depth.key), colEmbedDepth},
+               {name(item_keys::width.key), width},
+               {name(item_keys::depth.key), depth},
+               {name(item_keys::total_height.key), total_height}};
+  item[name(item_keys::x_index.key)] = x_index ? Json(*x_index) : Json(nullptr);
+  item[name(item_keys::y_index.key)] = y_index ? Json(*y_index) : Json(nullptr);
+  item[name(item_keys::node_key.key)] = node_key;
+  item[name(item_keys::node_axes.key)] = node_axes;
+  item[name(item_keys::center_x.key)] = center_x;
+  item[name(item_keys::center_y.key)] = center_y;
+  item[name(item_keys::rotation_deg.key)] = rotation_deg;
+  item[name(item_keys::template_name.key)] = template_name;
+  item[name(item_keys::item_shape.key)] = itemShape;
+  item[name(item_keys::custom_profile.key)] = colCustomProfile;
   for (const auto& rule : kRebarRules) {
     const Json* value = find_key(rebar, rule.key);
-    item[rule.key] = value ? *value : Json(rule.fallback);
+    item[name(rule.key)] = value ? *value : Json(rule.fallback);
   }
-  item["segments"] = segments;
+  item[name(item_keys::segments.key)] = segments;
   return item;
 }
 
@@ -416,41 +427,41 @@ std::optional<long long> axis_index(const std::vector<double>& axes, double posi
 ColumnSketchItem build_column_sketch_item(const Json& row, long long index, double center_x, double center_y,
                                           const std::vector<double>& x_axes, const std::vector<double>& y_axes) {
   ColumnSketchItem item;
-  const Json* id = find_key(row, "column_id");
+  const Json* id = find_key(row, row_keys::column_id.key);
   item.column_id = is_empty_value(id) ? "column-" + two_digits(index + 1) : value_as_text(id);
-  const Json* base = find_key(row, "base_mark");
-  if (is_empty_value(base)) base = find_key(row, "mark");
+  const Json* base = find_key(row, row_keys::base_mark.key);
+  if (is_empty_value(base)) base = find_key(row, row_keys::mark.key);
   item.colBaseMark = _normalize_column_base_mark(base ? *base : Json(""), index);
-  item.colMark = first_text({find_key(row, "mark")}, "");
+  item.colMark = first_text({find_key(row, row_keys::mark.key)}, "");
   if (item.colMark.empty()) item.colMark = _compose_column_mark(Json(item.colBaseMark), 1);
-  item.colFloor = first_text({find_key(row, "footFloor")}, "GF");
-  item.colGrid = first_text({find_key(row, "grid")}, "");
-  item.colQty = std::max(1LL, _safe_int(find_key(row, "footQty"), 1));
-  const Json* rotation = find_key(row, "rotation_deg");
+  item.colFloor = first_text({find_key(row, row_keys::floor.key)}, "GF");
+  item.colGrid = first_text({find_key(row, row_keys::grid.key)}, "");
+  item.colQty = std::max(1LL, _safe_int(find_key(row, row_keys::qty.key), 1));
+  const Json* rotation = find_key(row, row_keys::rotation_deg.key);
   item.rotation_deg = rotation ? _normalize_rotation_deg(*rotation) : 0.0;
   item.colDirection =
-      normalize_xy_direction(find_key(row, "footDirection"), xy_direction_from_rotation(item.rotation_deg));
-  item.colConcrete = first_text({find_key(row, "footConcrete")}, "K250");
-  item.colEmbedDepth = std::max(0.0, _safe_float(find_key(row, "footB0Thick"), 0.0));
-  item.width = size_or(row, "footLength", 0.4);
-  item.depth = size_or(row, "footWidth", 0.4);
-  item.total_height = size_or(row, "footThick", 3.0);
-  item.x_index = axis_index(x_axes, center_x, find_key(row, "x_index"));
-  item.y_index = axis_index(y_axes, center_y, find_key(row, "y_index"));
-  if (const Json* key = find_key(row, "node_key")) item.node_key = *key;
-  if (const Json* axes = find_key(row, "node_axes"); axes && axes->is_array()) item.node_axes = *axes;
+      normalize_xy_direction(find_key(row, row_keys::direction.key), xy_direction_from_rotation(item.rotation_deg));
+  item.colConcrete = first_text({find_key(row, row_keys::concrete.key)}, "K250");
+  item.colEmbedDepth = std::max(0.0, _safe_float(find_key(row, row_keys::b0_thick.key), 0.0));
+  item.width = size_or(row, row_keys::length.key, 0.4);
+  item.depth = size_or(row, row_keys::width.key, 0.4);
+  item.total_height = size_or(row, row_keys::thick.key, 3.0);
+  item.x_index = axis_index(x_axes, center_x, find_key(row, row_keys::x_index.key));
+  item.y_index = axis_index(y_axes, center_y, find_key(row, row_keys::y_index.key));
+  if (const Json* key = find_key(row, row_keys::node_key.key)) item.node_key = *key;
+  if (const Json* axes = find_key(row, row_keys::node_axes.key); axes && axes->is_array()) item.node_axes = *axes;
   item.center_x = center_x;
   item.center_y = center_y;
-  item.template_name = first_text({find_key(row, "template_name")}, "K1");
-  const Json* profile = find_key(row, "custom_profile");
+  item.template_name = first_text({find_key(row, row_keys::template_name.key)}, "K1");
+  const Json* profile = find_key(row, row_keys::custom_profile.key);
   item.colCustomProfile = profile ? custom_profile::normalize_custom_profile_json(*profile) : Json(nullptr);
   item.itemShape = item.colCustomProfile.is_null() ? "rect" : "custom";
-  const Json stack = map_entries(find_key(row, "segments"));
+  const Json stack = map_entries(find_key(row, row_keys::segments.key));
   item.segments = _sync_segments_from_geometry(stack, row_geometry(row, stack));
   for (const auto& rule : kRebarRules) {
     auto value = readable_rebar(item.segments[0], rule.key);
     if (!value) value = readable_rebar(row, rule.key);
-    item.rebar[rule.key] = std::max(rule.floor, value.value_or(rule.fallback));
+    item.rebar[name(rule.key)] = std::max(rule.floor, value.value_or(rule.fallback));
   }
   return item;
 }

@@ -10,8 +10,75 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
+#include "core/geometry/column_stack_rows.h"
 
 namespace kalvoro::column_sketch {
+
+// The keys of a column sketch row, in the footing vocabulary the grid sketches share (b =
+// footLength, h = footWidth, total height = footThick, embedment = footB0Thick); a round
+// row holds its diameter in footLength and footWidth. The rebar keys and the stack are the
+// stack rows' (column_stack_keys).
+namespace column_row_keys {
+inline constexpr KeyDescriptor column_id{.key = "column_id", .type = KeyType::text};
+inline constexpr KeyDescriptor base_mark{.key = "base_mark", .type = KeyType::text};
+inline constexpr KeyDescriptor mark{.key = "mark", .type = KeyType::text};
+inline constexpr KeyDescriptor grid{.key = "grid", .type = KeyType::text};
+inline constexpr KeyDescriptor template_name{.key = "template_name", .type = KeyType::text};
+inline constexpr KeyDescriptor segments{.key = "segments", .type = KeyType::map};
+inline constexpr KeyDescriptor floor{.key = "footFloor", .type = KeyType::text, .text_default = "GF"};
+inline constexpr KeyDescriptor qty{.key = "footQty", .type = KeyType::whole, .number_default = 1};
+inline constexpr KeyDescriptor direction{.key = "footDirection", .type = KeyType::text, .text_default = "x"};
+inline constexpr KeyDescriptor concrete{.key = "footConcrete", .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor length{.key = "footLength", .unit = "m"};
+inline constexpr KeyDescriptor width{.key = "footWidth", .unit = "m"};
+inline constexpr KeyDescriptor thick{.key = "footThick", .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor b0_thick{.key = "footB0Thick", .unit = "m"};
+inline constexpr KeyDescriptor item_shape{.key = "itemShape", .type = KeyType::text, .text_default = "rect"};
+// Also read under the item's key (column_item_keys::custom_profile).
+inline constexpr KeyDescriptor custom_profile{
+    .key = "custom_profile", .type = KeyType::map, .older_names = {"customProfile"}};
+inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
+inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
+inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
+inline constexpr KeyDescriptor node_key{.key = "node_key", .type = KeyType::text};
+inline constexpr KeyDescriptor node_axes{.key = "node_axes", .type = KeyType::map};
+}  // namespace column_row_keys
+
+// The keys of a ColumnSketchItem, which are the column form's: the form's entries and
+// template values come into the sketch under them, and the items go back under them.
+namespace column_item_keys {
+inline constexpr KeyDescriptor column_id = column_row_keys::column_id;
+inline constexpr KeyDescriptor base_mark{.key = "colBaseMark", .type = KeyType::text};
+inline constexpr KeyDescriptor mark{.key = "colMark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "colFloor", .type = KeyType::text, .text_default = "GF"};
+inline constexpr KeyDescriptor grid{.key = "colGrid", .type = KeyType::text};
+inline constexpr KeyDescriptor qty{.key = "colQty", .type = KeyType::whole, .number_default = 1};
+inline constexpr KeyDescriptor direction{.key = "colDirection", .type = KeyType::text, .text_default = "x"};
+inline constexpr KeyDescriptor concrete{.key = "colConcrete", .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor embed_depth{.key = "colEmbedDepth", .unit = "m"};
+inline constexpr KeyDescriptor width{.key = column_stack_keys::width, .unit = "m", .number_default = 0.4};
+inline constexpr KeyDescriptor depth{.key = column_stack_keys::depth, .unit = "m", .number_default = 0.4};
+inline constexpr KeyDescriptor total_height{.key = "total_height", .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor x_index = column_row_keys::x_index;
+inline constexpr KeyDescriptor y_index = column_row_keys::y_index;
+inline constexpr KeyDescriptor node_key = column_row_keys::node_key;
+inline constexpr KeyDescriptor node_axes = column_row_keys::node_axes;
+inline constexpr KeyDescriptor center_x{.key = "center_x", .unit = "m"};
+inline constexpr KeyDescriptor center_y{.key = "center_y", .unit = "m"};
+inline constexpr KeyDescriptor rotation_deg = column_row_keys::rotation_deg;
+inline constexpr KeyDescriptor template_name{
+    .key = column_row_keys::template_name.key, .type = KeyType::text, .text_default = "K1", .older_names = {"colType"}};
+inline constexpr KeyDescriptor item_shape = column_row_keys::item_shape;
+inline constexpr KeyDescriptor custom_profile{.key = "colCustomProfile", .type = KeyType::map};
+inline constexpr KeyDescriptor segments{
+    .key = column_row_keys::segments.key, .type = KeyType::map, .older_names = {"colSegments"}};
+// The template's own: the size and height of a column in the form's vocabulary.
+inline constexpr KeyDescriptor template_width{.key = "colWidth", .unit = "m", .number_default = 0.4};
+inline constexpr KeyDescriptor template_depth{.key = "colDepth", .unit = "m", .number_default = 0.4};
+inline constexpr KeyDescriptor template_total_height{.key = "colTotalHeight", .unit = "m", .number_default = 3.0};
+}  // namespace column_item_keys
+
 
 // The eleven rebar keys of a column row and of each stack level, in order.
 const std::vector<std::string>& rebar_keys();

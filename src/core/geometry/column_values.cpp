@@ -44,13 +44,6 @@ std::string _safe_level_label(const Json& value, std::string_view fallback) {
   return _safe_level_label(&value, fallback);
 }
 
-double _safe_float(const Json* value, double default_value) {
-  if (value == nullptr) return default_value;
-  return to_optional_double(*value).value_or(default_value);
-}
-
-double _safe_float(const Json& value, double default_value) { return _safe_float(&value, default_value); }
-
 std::optional<long long> readable_int(const Json* value) {
   if (value == nullptr) return std::nullopt;
   if (value->is_number_integer()) return value->get<long long>();

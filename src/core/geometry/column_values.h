@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 
 namespace kalvoro::column_values {
@@ -17,8 +18,7 @@ std::string _safe_level_label(const Json* value, std::string_view fallback);
 std::string _safe_level_label(const Json& value, std::string_view fallback);
 
 // The value as a real (numeric text converts); unreadable or non-finite gives the default.
-double _safe_float(const Json* value, double default_value = 0.0);
-double _safe_float(const Json& value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 
 // As _safe_float, then rounded half to even (2.5 gives 2, 3.5 gives 4).
 long long _safe_int(const Json* value, long long default_value = 0);

@@ -67,8 +67,6 @@ Json _copy_rows(const Json& rows) {
 
 long long _safe_int(const Json& value, long long default_value) { return to_int(value, default_value); }
 
-double _safe_float(const Json& value, double default_value) { return to_double(value, default_value); }
-
 std::string _mm_text_from_m(const Json& value_m) { return format_fixed(_m_to_mm_value(value_m), 0); }
 
 std::string _format_rotation_deg(double value) {

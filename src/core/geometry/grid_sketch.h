@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 #include "core/geometry/column_custom_profile.h"
 #include "core/geometry/polygon_ops.h"
@@ -41,7 +42,7 @@ Json _copy_rows(const Json& rows);
 // non-finite gives the default.
 long long _safe_int(const Json& value, long long default_value = 0);
 // Numbers and numeric text (blanks allowed) as a real; anything else gives the default.
-double _safe_float(const Json& value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 // Metres to millimetres and back, never below 0; unreadable counts as 0.
 using custom_profile::_m_to_mm_value;
 using custom_profile::_mm_to_m_value;

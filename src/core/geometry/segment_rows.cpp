@@ -36,10 +36,6 @@ long long whole_millimetres(double metres) {
 
 // ---- tolerant converters ----------------------------------------------------------
 
-double _safe_float(const Json& value, double default_value) {
-  return to_optional_double(value).value_or(default_value);
-}
-
 std::optional<double> _safe_float(const Json& value, std::optional<double> default_value) {
   const std::optional<double> number = to_optional_double(value);
   return number ? number : default_value;

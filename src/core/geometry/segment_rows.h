@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 #include "core/geometry/polygon_ops.h"
 #include "core/geometry/sketch_row_rules.h"
@@ -33,7 +34,7 @@ inline constexpr double kDefaultMainColumnDepthMm = 600.0;
 // Numbers, booleans and numeric texts (decimal or exponent notation, blanks around
 // allowed, no decimal comma) as reals. Null, "" and anything unreadable or not finite give
 // the default unchanged.
-double _safe_float(const Json& value, double default_value = 0.0);
+using kalvoro::_safe_float;  // the common reader (core/common/convert.h)
 // The same with a default that may be nothing, so a caller can test for an unreadable value.
 std::optional<double> _safe_float(const Json& value, std::optional<double> default_value);
 // Whole-number texts (" 3 ", "+3") and numbers truncated toward zero ("2.0" as text is not

@@ -12,6 +12,10 @@ namespace kalvoro::stair_profile {
 
 namespace {
 
+namespace keys = profile_keys;
+
+void put(Json& record, const KeyDescriptor& key, Json value) { record[std::string(key.key)] = std::move(value); }
+
 constexpr const char* kColorOk = "#2f6b3f";
 constexpr const char* kColorCheck = "#9a6b15";
 constexpr const char* kColorBlocked = "#a33c32";
@@ -45,27 +49,29 @@ std::string type_text(const StairProfile& profile) { return ascii_upper(profile.
 bool StairProfile::multi_flight() const { return is_multi_flight_type(stair_type); }
 
 Json StairProfile::to_json() const {
-  return Json{{"stairType", stair_type},
-              {"concrete", concrete},
-              {"floorHeight", floor_height},
-              {"rise", rise},
-              {"tread", tread},
-              {"stepCount", step_count},
-              {"flight1StepCount", flight1_step_count},
-              {"flight2StepCount", flight2_step_count},
-              {"totalStepCount", total_step_count},
-              {"landingLength", landing_length},
-              {"stairWidth", stair_width},
-              {"waistThickness", waist_thickness},
-              {"totalRise", total_rise},
-              {"totalRun", total_run},
-              {"flight1Run", flight1_run},
-              {"flight2Run", flight2_run},
-              {"flight1Slope", flight1_slope},
-              {"flight2Slope", flight2_slope},
-              {"slopeLength", slope_length},
-              {"angleDeg", angle_deg},
-              {"heightGap", height_gap}};
+  Json record = Json::object();
+  put(record, keys::stair_type, stair_type);
+  put(record, keys::concrete, concrete);
+  put(record, keys::floor_height, floor_height);
+  put(record, keys::rise, rise);
+  put(record, keys::tread, tread);
+  put(record, keys::step_count, step_count);
+  put(record, keys::flight1_step_count, flight1_step_count);
+  put(record, keys::flight2_step_count, flight2_step_count);
+  put(record, keys::total_step_count, total_step_count);
+  put(record, keys::landing_length, landing_length);
+  put(record, keys::stair_width, stair_width);
+  put(record, keys::waist_thickness, waist_thickness);
+  put(record, keys::total_rise, total_rise);
+  put(record, keys::total_run, total_run);
+  put(record, keys::flight1_run, flight1_run);
+  put(record, keys::flight2_run, flight2_run);
+  put(record, keys::flight1_slope, flight1_slope);
+  put(record, keys::flight2_slope, flight2_slope);
+  put(record, keys::slope_length, slope_length);
+  put(record, keys::angle_deg, angle_deg);
+  put(record, keys::height_gap, height_gap);
+  return record;
 }
 
 Json StairProfileReview::to_json() const {
@@ -73,10 +79,12 @@ Json StairProfileReview::to_json() const {
 }
 
 Json LegacySync::to_json() const {
-  return Json{{"flight2_length", flight2_length},
-              {"bordes_enabled", bordes_enabled},
-              {"flight2_manual", flight2_manual},
-              {"bordes_manual", bordes_manual}};
+  Json record = Json::object();
+  put(record, legacy_sync_keys::flight2_length, flight2_length);
+  put(record, legacy_sync_keys::bordes_enabled, bordes_enabled);
+  put(record, legacy_sync_keys::flight2_manual, flight2_manual);
+  put(record, legacy_sync_keys::bordes_manual, bordes_manual);
+  return record;
 }
 
 StairProfile _collect_stair_profile_payload(const StairProfileInputs& inputs) {
@@ -160,17 +168,19 @@ ManualSync _sync_profile_to_manual_fields(const StairProfile& p) {
 
 Json _stair_profile_start_values() {
   const StairProfileInputs start;
-  return Json{{"stairType", start.stair_type},
-              {"concrete", start.concrete},
-              {"floorHeight", start.floor_height_mm / 1000.0},
-              {"stairWidth", start.width_mm / 1000.0},
-              {"rise", start.rise_mm / 1000.0},
-              {"tread", start.tread_mm / 1000.0},
-              {"stepCount", start.step_count},
-              {"flight1StepCount", start.flight1_steps},
-              {"flight2StepCount", start.flight2_steps},
-              {"landingLength", start.landing_length_mm / 1000.0},
-              {"waistThickness", start.waist_mm / 1000.0}};
+  Json record = Json::object();
+  put(record, keys::stair_type, start.stair_type);
+  put(record, keys::concrete, start.concrete);
+  put(record, keys::floor_height, start.floor_height_mm / 1000.0);
+  put(record, keys::stair_width, start.width_mm / 1000.0);
+  put(record, keys::rise, start.rise_mm / 1000.0);
+  put(record, keys::tread, start.tread_mm / 1000.0);
+  put(record, keys::step_count, start.step_count);
+  put(record, keys::flight1_step_count, start.flight1_steps);
+  put(record, keys::flight2_step_count, start.flight2_steps);
+  put(record, keys::landing_length, start.landing_length_mm / 1000.0);
+  put(record, keys::waist_thickness, start.waist_mm / 1000.0);
+  return record;
 }
 
 Json _seed_stair_profile_from_manual(const ManualFields& m, double flight2_length) {
@@ -178,26 +188,26 @@ Json _seed_stair_profile_from_manual(const ManualFields& m, double flight2_lengt
   if (is_multi_flight_type(m.stair_model)) {
     const double flight2_steps = m.tread > 0.0 ? round_half_even(flight2_length / m.tread, 0) : 0.0;
     const int count = std::max(3, static_cast<int>(flight2_steps));
-    values["stairType"] = m.stair_model;
-    values["concrete"] = m.concrete;
-    values["floorHeight"] = m.riser * (m.steps + count);
-    values["stairWidth"] = m.width;
-    values["rise"] = m.riser;
-    values["tread"] = m.tread;
-    values["flight1StepCount"] = m.steps;
-    values["flight2StepCount"] = count;
-    values["landingLength"] = m.landing_length;
-    values["waistThickness"] = m.thick;
+    put(values, keys::stair_type, m.stair_model);
+    put(values, keys::concrete, m.concrete);
+    put(values, keys::floor_height, m.riser * (m.steps + count));
+    put(values, keys::stair_width, m.width);
+    put(values, keys::rise, m.riser);
+    put(values, keys::tread, m.tread);
+    put(values, keys::flight1_step_count, m.steps);
+    put(values, keys::flight2_step_count, count);
+    put(values, keys::landing_length, m.landing_length);
+    put(values, keys::waist_thickness, m.thick);
     return values;
   }
-  values["stairType"] = "straight";
-  values["concrete"] = m.concrete;
-  values["floorHeight"] = m.riser * m.steps;
-  values["stairWidth"] = m.width;
-  values["rise"] = m.riser;
-  values["tread"] = m.tread;
-  values["stepCount"] = m.steps;
-  values["waistThickness"] = m.thick;
+  put(values, keys::stair_type, "straight");
+  put(values, keys::concrete, m.concrete);
+  put(values, keys::floor_height, m.riser * m.steps);
+  put(values, keys::stair_width, m.width);
+  put(values, keys::rise, m.riser);
+  put(values, keys::tread, m.tread);
+  put(values, keys::step_count, m.steps);
+  put(values, keys::waist_thickness, m.thick);
   return values;
 }
 

@@ -12,8 +12,69 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
 
 namespace kalvoro::stair_profile {
+
+// The keys of the profile record ("stairsProfileData"), in the order it is written. Each
+// number the stair calculation reads falls back when it is absent, empty or 0, so the
+// readings are blank_is_unset; their fallbacks are the manual keys, given where they are read.
+namespace profile_keys {
+
+inline constexpr KeyDescriptor stair_type{.key = "stairType", .type = KeyType::text};
+inline constexpr KeyDescriptor concrete{.key = "concrete", .type = KeyType::text};
+inline constexpr KeyDescriptor floor_height{
+    .key = "floorHeight", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor rise{
+    .key = "rise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor tread{
+    .key = "tread", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor step_count{
+    .key = "stepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight1_step_count{
+    .key = "flight1StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_step_count{
+    .key = "flight2StepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor total_step_count{
+    .key = "totalStepCount", .type = KeyType::whole, .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor landing_length{
+    .key = "landingLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor stair_width{
+    .key = "stairWidth", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor waist_thickness{
+    .key = "waistThickness", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor total_rise{
+    .key = "totalRise", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor total_run{
+    .key = "totalRun", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight1_run{
+    .key = "flight1Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_run{
+    .key = "flight2Run", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight1_slope{
+    .key = "flight1Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor flight2_slope{
+    .key = "flight2Slope", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor slope_length{
+    .key = "slopeLength", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor angle_deg{
+    .key = "angleDeg", .type = KeyType::real, .unit = "deg", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor height_gap{
+    .key = "heightGap", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+
+}  // namespace profile_keys
+
+// The manual stair keys that follow a profile (the stair payload's table takes them from
+// here). The landing (and flight 2 of an L or U stair) is computed only with bordes_enabled;
+// the run of flight 2, absent, is the span in manual mode and 0 with a profile.
+namespace legacy_sync_keys {
+inline constexpr KeyDescriptor flight2_length{
+    .key = "flight2_length", .type = KeyType::real, .unit = "m", .reading = KeyReading::blank_is_unset};
+inline constexpr KeyDescriptor bordes_enabled{.key = "bordes_enabled", .type = KeyType::flag};
+inline constexpr KeyDescriptor flight2_manual{.key = "flight2_manual", .type = KeyType::flag};
+inline constexpr KeyDescriptor bordes_manual{.key = "bordes_manual", .type = KeyType::flag};
+}  // namespace legacy_sync_keys
+
 
 // The texts the form shows for a refused entry.
 inline constexpr const char* kBlockingMessage =

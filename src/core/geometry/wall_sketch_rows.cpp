@@ -61,7 +61,7 @@ double number_chain(const Json& first, const Json& second, std::string_view key,
 // The B0 thickness: a readable number, 0 included, else the next source.
 double b0_chain(const Json& first, const Json& second, double fallback) {
   for (const Json* value : {value_of(first, keys::b0_thick_m.key), value_of(second, keys::b0_thick_m.key)}) {
-    if (readable_number(value)) return to_double(*value);
+    if (readable_number(value)) return _safe_float(*value);
   }
   return fallback;
 }

@@ -178,25 +178,6 @@ Json write_maps(const std::vector<Record>& records, Writer writer) {
 
 }  // namespace
 
-double _safe_float(const Json& value, double fallback) {
-  if (value.is_number_integer() || value.is_number_unsigned() || value.is_number_float()) {
-    double number = value.get<double>();
-    return std::isfinite(number) ? number : fallback;
-  }
-  if (!value.is_string()) return fallback;
-  // One optional sign, then a finite number spelled in full ("+-5", "inf", "2.5x" fail).
-  std::string_view text = trim_view(value.get_ref<const std::string&>());
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return fallback;
-  }
-  double number = 0.0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(number)
-             ? number
-             : fallback;
-}
-
 int _safe_int(const Json& value, int fallback) {
   if (value.is_number_integer()) {
     long long number = value.get<long long>();

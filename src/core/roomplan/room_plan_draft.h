@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/convert.h"
 #include "core/common/json.h"
 
 namespace kalvoro::roomplan {
@@ -90,7 +91,9 @@ struct RoomPlanDraft {
 // The room plan's own tolerant readers (not the general ones of common/convert.h):
 // numbers as reals, texts that spell a number in full (blanks around allowed);
 // booleans, null, containers and non-finite values give the fallback.
-double _safe_float(const Json& value, double fallback = 0.0);
+inline double _safe_float(const Json& value, double fallback = 0.0) {
+  return kalvoro::_safe_float(value, fallback, BooleanReading::unreadable);
+}
 // Whole numbers stay, reals are truncated toward zero, texts must spell a whole number
 // (an optional sign, digits, blanks around); anything else, or a value out of range,
 // gives the fallback.

@@ -90,7 +90,7 @@ Json Database::get_bex_settings() const {
       settings[entry.key] = default_value(entry);
     } else if (reads_zero_as_default(entry.key)) {
       auto found = row->find(entry.key);
-      double value = found == row->end() ? 0.0 : to_double(found->second, 0.0);
+      double value = found == row->end() ? 0.0 : _safe_float(found->second, 0.0);
       settings[entry.key] = value == 0.0 ? entry.value : value;
     } else {
       auto found = row->find(entry.key);
@@ -113,7 +113,7 @@ void Database::save_bex_settings(const Json& settings) {
           long long fallback = static_cast<long long>(entry.value);
           statement.bind(index++, static_cast<int64_t>(given ? to_int(*given, fallback) : fallback));
         } else {
-          statement.bind(index++, given ? to_double(*given, entry.value) : entry.value);
+          statement.bind(index++, given ? _safe_float(*given, entry.value) : entry.value);
         }
       }
     };

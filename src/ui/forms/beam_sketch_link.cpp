@@ -352,7 +352,7 @@ Json draft_size_values(const SketchLinkNames& names, const Json& draft) {
   const char* beam_keys[] = {names.length, names.width, names.height, names.slab_thick, names.bar_length};
   const char* tie_keys[] = {names.length, names.width, names.height, names.bar_length, names.b0_thick};
   for (const char* key : is_tie(names) ? tie_keys : beam_keys) {
-    if (const Json* value = find_key(draft, key)) values[key] = to_double(*value, 0.0);
+    if (const Json* value = find_key(draft, key)) values[key] = _safe_float(*value, 0.0);
   }
   return values;
 }

@@ -10,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
+#include "core/geometry/column_round_payload.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/grid_sketch.h"
 
@@ -61,7 +62,7 @@ std::string text_or(const Json* value, std::string_view fallback) {
 }
 
 double number_or(const Json* value, double fallback) {
-  return is_empty_value(value) ? fallback : to_double(*value, fallback);
+  return is_empty_value(value) ? fallback : _safe_float(*value, fallback);
 }
 
 long long whole_or(const Json* value, long long fallback) {
@@ -103,7 +104,7 @@ Json segments_of(const Json& entry, Shape shape) {
 
 double largest(const Json& segments, std::string_view key) {
   double value = 0.0;
-  for (const Json& segment : segments) value = std::max(value, to_double(segment.value(std::string(key), Json(0.0))));
+  for (const Json& segment : segments) value = std::max(value, _safe_float(segment.value(std::string(key), Json(0.0))));
   return value;
 }
 
@@ -511,7 +512,7 @@ Json round_entry_from_row(const Json& row, long long i) {
   entry["node_axes"] = node_axes_of(row);
   for (std::string_view key : {std::string_view("node_key"), std::string_view("x_index"), std::string_view("y_index"),
                                std::string_view("center_x"), std::string_view("center_y"),
-                               std::string_view("roundColDirection"), column_keys::item_shape.key}) {
+                               round_column_sketch::round_item_keys::direction.key, column_keys::item_shape.key}) {
     if (const Json* value = get(row, key)) entry[key] = *value;
   }
   entry["segments"] = segments;

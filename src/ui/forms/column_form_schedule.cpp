@@ -85,7 +85,7 @@ void fit_segments(Json& segments, const std::vector<std::pair<const char*, doubl
   }
   const double sum = column_values::positive_height_sum(segments);
   Json& top = segments.back();
-  top["height"] = std::max(0.1, to_double(top.value("height", Json(0.0))) + (total_height - sum));
+  top["height"] = std::max(0.1, _safe_float(top.value("height", Json(0.0))) + (total_height - sum));
 }
 
 void set_combo_data_if_listed(QComboBox* combo, const QVariant& data) {

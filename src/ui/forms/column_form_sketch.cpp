@@ -506,7 +506,7 @@ bool ColumnForm::supports_sketch_pdf_export() {
   const Json& sketch = state(current_shape());
   const Json* summary = find_key(sketch, "summary");
   const Json* count = summary ? find_key(*summary, "column_count") : nullptr;
-  if (count && !count->is_null()) return to_double(*count) > 0;
+  if (count && !count->is_null()) return _safe_float(*count) > 0;
   return !column_form::entries(sketch).empty();
 }
 

@@ -18,7 +18,7 @@ namespace keys = column_stack_keys;
 
 double number(const Json& segment, std::string_view key) {
   const Json* value = find_key(segment, key);
-  return value ? to_double(*value, 0.0) : 0.0;
+  return _safe_float(value);
 }
 
 std::string level(const Json& segment, std::string_view key) {

@@ -82,7 +82,7 @@ bool has_sketch(const Json& kept) { return !summary_of(kept).empty(); }
 
 double summary_number(const Json& summary, const char* key) {
   const Json* value = find_key(summary, key);
-  return value ? to_double(*value, 0.0) : 0.0;
+  return _safe_float(value);
 }
 
 Json seed_segments(const Json& kept, double length_m, double width_m) {

@@ -358,17 +358,18 @@ void StairForm::style_field(QWidget* widget) {
 }
 
 std::vector<StairForm::ProfileInput> StairForm::profile_inputs() const {
-  return {{"stairType", "stairProfileType", stairProfileType},
-          {"concrete", "stairProfileConcrete", stairProfileConcrete},
-          {"floorHeight", "stairProfileFloorHeight", stairProfileFloorHeight},
-          {"stairWidth", "stairProfileWidth", stairProfileWidth},
-          {"rise", "stairProfileRise", stairProfileRise},
-          {"tread", "stairProfileTread", stairProfileTread},
-          {"stepCount", "stairProfileStepCount", stairProfileStepCount},
-          {"flight1StepCount", "stairProfileFlight1Steps", stairProfileFlight1Steps},
-          {"flight2StepCount", "stairProfileFlight2Steps", stairProfileFlight2Steps},
-          {"landingLength", "stairProfileLandingLength", stairProfileLandingLength},
-          {"waistThickness", "stairProfileWaistThickness", stairProfileWaistThickness}};
+  namespace profile_keys = engine::stairs_profile_keys;
+  return {{profile_keys::stair_type.key, "stairProfileType", stairProfileType},
+          {profile_keys::concrete.key, "stairProfileConcrete", stairProfileConcrete},
+          {profile_keys::floor_height.key, "stairProfileFloorHeight", stairProfileFloorHeight},
+          {profile_keys::stair_width.key, "stairProfileWidth", stairProfileWidth},
+          {profile_keys::rise.key, "stairProfileRise", stairProfileRise},
+          {profile_keys::tread.key, "stairProfileTread", stairProfileTread},
+          {profile_keys::step_count.key, "stairProfileStepCount", stairProfileStepCount},
+          {profile_keys::flight1_step_count.key, "stairProfileFlight1Steps", stairProfileFlight1Steps},
+          {profile_keys::flight2_step_count.key, "stairProfileFlight2Steps", stairProfileFlight2Steps},
+          {profile_keys::landing_length.key, "stairProfileLandingLength", stairProfileLandingLength},
+          {profile_keys::waist_thickness.key, "stairProfileWaistThickness", stairProfileWaistThickness}};
 }
 
 void StairForm::connect_signals() {

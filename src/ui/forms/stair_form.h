@@ -8,6 +8,7 @@
 // own INPUT button adds it.
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,7 @@ class StairForm : public BaseForm {
                              int space_max, QComboBox*& dia, QSpinBox*& space);
   // The profile inputs by record key, in the order their values are set.
   struct ProfileInput {
-    const char* key;
+    std::string_view key;  // of the profile record
     const char* name;
     QWidget* widget;
   };

@@ -447,7 +447,7 @@ Json first_filled(const Json& payload, std::initializer_list<std::string_view> k
 
 // Metres as whole millimetres (half to even); missing, zero or unreadable sizes give 0.
 QString size_mm(const Json& payload, std::initializer_list<std::string_view> keys) {
-  const double metres = to_double(first_filled(payload, keys), 0.0);
+  const double metres = _safe_float(first_filled(payload, keys), 0.0);
   return to_qstring(format_fixed(metres * 1000.0, 0));
 }
 

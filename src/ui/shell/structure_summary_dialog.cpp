@@ -99,7 +99,7 @@ const Json* detail(const StructureSummaryRow& row, const char* key) { return fin
 
 double detail_number(const StructureSummaryRow& row, const char* key) {
   const Json* value = detail(row, key);
-  return value ? to_double(*value, 0.0) : 0.0;
+  return _safe_float(value);
 }
 
 QString whole_number(double value) { return QString::number(static_cast<long long>(std::trunc(value))); }
@@ -225,7 +225,7 @@ QString StructureSummaryDialog::_fmt_num(double value, int decimals) {
 }
 
 QString StructureSummaryDialog::_fmt_num(const Json* value, int decimals) {
-  return _fmt_num(value ? to_double(*value, 0.0) : 0.0, decimals);
+  return _fmt_num(_safe_float(value), decimals);
 }
 
 QStringList StructureSummaryDialog::_row_values(const QString& key, const StructureSummaryRow& row) {

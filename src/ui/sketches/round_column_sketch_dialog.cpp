@@ -28,6 +28,9 @@ namespace kalvoro::ui {
 namespace grid = geometry::grid_sketch;
 namespace col = column_sketch;
 namespace round = round_column_sketch;
+namespace row_keys = column_sketch::column_row_keys;
+namespace item_keys = round_column_sketch::round_item_keys;
+namespace stack_keys = column_stack_keys;
 
 namespace {
 
@@ -76,7 +79,7 @@ bool RoundColumnSketchDialog::_segments_have_uniform_rebar(const Json& segments)
 void RoundColumnSketchDialog::_apply_template_to_group(int source_index, const Json& template_row,
                                                        const std::string& original_base_mark) {
   col::_apply_template_to_group(_footings, source_index, template_row, original_base_mark,
-                                shared_keys_without_quantity(round::_ROUND_SHARED_KEYS), Json{{"itemShape", "round"}});
+                                shared_keys_without_quantity(round::_ROUND_SHARED_KEYS), Json{{std::string(row_keys::item_shape.key), "round"}});
   _update_template_props_from_row(template_row);
 }
 
@@ -100,7 +103,7 @@ std::vector<QWidget*> RoundColumnSketchDialog::_rebar_widgets() const {
 }
 
 void RoundColumnSketchDialog::_refresh_rebar_edit_state(const Json& props) {
-  const bool uniform = _segments_have_uniform_rebar(props.value("segments", Json::array()));
+  const bool uniform = _segments_have_uniform_rebar(props.value(std::string(row_keys::segments.key), Json::array()));
   lock_rebar_widgets(_rebar_widgets(), {_main_rebar_group, _tie_rebar_group, _hook_rebar_group}, uniform,
                      kRoundRebarLockTooltip);
 }
@@ -210,20 +213,20 @@ Json RoundColumnSketchDialog::_collect_props_from_widgets() {
   Json props = collect_general_props();
   // One diameter stands for both sizes.
   const double diameter = foot_length ? std::max(0.0, foot_length->value() / 1000.0) : 0.5;
-  props["footLength"] = diameter;
-  props["footWidth"] = diameter;
+  props[std::string(row_keys::length.key)] = diameter;
+  props[std::string(row_keys::width.key)] = diameter;
   if (!_column_rebar_widgets_ready()) return props;
-  props["main_bar"] = spin_number(col_main_bar, 10);
-  props["main_dia"] = combo_number(col_main_dia, 16);
-  props["spiral_dia"] = combo_number(round_spiral_dia, 10);
-  props["spiral_pitch"] = spin_number(round_pitch, 150);
-  props["hook_dia"] = combo_number(col_hook_dia, 10);
-  props["hook_count_x"] = col_hook_count_x->value();
-  props["hook_count_y"] = col_hook_count_y->value();
-  props["hook_support_space"] = spin_number(col_hook_sup_space, 100);
-  props["hook_mid_space"] = spin_number(col_hook_mid_space, 150);
-  props["template_name"] = "CB1";
-  props["itemShape"] = "round";
+  props[std::string(stack_keys::main_bar)] = spin_number(col_main_bar, 10);
+  props[std::string(stack_keys::main_dia)] = combo_number(col_main_dia, 16);
+  props[std::string(stack_keys::spiral_dia)] = combo_number(round_spiral_dia, 10);
+  props[std::string(item_keys::spiral_pitch.key)] = spin_number(round_pitch, 150);
+  props[std::string(stack_keys::hook_dia)] = combo_number(col_hook_dia, 10);
+  props[std::string(stack_keys::hook_count_x)] = col_hook_count_x->value();
+  props[std::string(stack_keys::hook_count_y)] = col_hook_count_y->value();
+  props[std::string(stack_keys::hook_support_space)] = spin_number(col_hook_sup_space, 100);
+  props[std::string(stack_keys::hook_mid_space)] = spin_number(col_hook_mid_space, 150);
+  props[std::string(row_keys::template_name.key)] = "CB1";
+  props[std::string(row_keys::item_shape.key)] = "round";
   return props;
 }
 
@@ -231,37 +234,37 @@ void RoundColumnSketchDialog::_apply_props_to_widgets(const Json& props, const Q
   if (mark_edit == nullptr) return;
   const bool previous = _updating_widgets;
   _updating_widgets = true;
-  const Json* segments = find_key(props, "segments");
+  const Json* segments = find_key(props, row_keys::segments.key);
   const Json first = segments && segments->is_array() && !segments->empty() && (*segments)[0].is_object()
                          ? (*segments)[0]
                          : Json::object();
   const double diameter =
-      std::max(0.2, positive(props, "footLength", positive(props, "diameter", positive(first, "diameter", 0.5))));
+      std::max(0.2, positive(props, row_keys::length.key, positive(props, stack_keys::diameter, positive(first, stack_keys::diameter, 0.5))));
   foot_length->setValue(diameter * 1000.0);
   foot_width->setValue(diameter * 1000.0);
   apply_general_props(props, mark_text);
-  foot_thick->setValue(std::max(0.5, positive(props, "footThick", positive(props, "total_height", 3.0))) * 1000.0);
+  foot_thick->setValue(std::max(0.5, positive(props, row_keys::thick.key, positive(props, item_keys::total_height.key, 3.0))) * 1000.0);
   const double embed_depth = positive(props, engine::round_column_keys::embed_depth.key, 0.0);
-  foot_b0_thick->setValue(std::max(0.0, positive(props, "footB0Thick", embed_depth)) * 1000.0);
+  foot_b0_thick->setValue(std::max(0.0, positive(props, row_keys::b0_thick.key, embed_depth)) * 1000.0);
   // The props' own value, else the first level's, else the default, raised to its floor.
-  const auto shown = [&](const char* segment_key, const char* row_key) {
-    if (column_values::readable_int(find_key(props, row_key))) return round::round_rebar_value(props, segment_key, false);
-    return round::round_rebar_value(first, segment_key, true);
+  const auto shown = [&](std::string_view segment_key, std::string_view row_key) {
+    if (column_values::readable_int(find_key(props, row_key))) return round::round_rebar_value(props, std::string(segment_key), false);
+    return round::round_rebar_value(first, std::string(segment_key), true);
   };
-  const std::tuple<QSpinBox*, const char*, const char*> counts[] = {
-      {col_main_bar, "main_bar", "main_bar"},
-      {round_pitch, "pitch", "spiral_pitch"},
-      {col_hook_count_x, "hook_count_x", "hook_count_x"},
-      {col_hook_count_y, "hook_count_y", "hook_count_y"},
-      {col_hook_sup_space, "hook_support_space", "hook_support_space"},
-      {col_hook_mid_space, "hook_mid_space", "hook_mid_space"}};
+  const std::tuple<QSpinBox*, std::string_view, std::string_view> counts[] = {
+      {col_main_bar, stack_keys::main_bar, stack_keys::main_bar},
+      {round_pitch, stack_keys::pitch, item_keys::spiral_pitch.key},
+      {col_hook_count_x, stack_keys::hook_count_x, stack_keys::hook_count_x},
+      {col_hook_count_y, stack_keys::hook_count_y, stack_keys::hook_count_y},
+      {col_hook_sup_space, stack_keys::hook_support_space, stack_keys::hook_support_space},
+      {col_hook_mid_space, stack_keys::hook_mid_space, stack_keys::hook_mid_space}};
   for (const auto& [box, segment_key, row_key] : counts) {
     if (box) box->setValue(static_cast<int>(shown(segment_key, row_key)));
   }
-  const std::tuple<QComboBox*, const char*, const char*> diameters[] = {
-      {col_main_dia, "main_dia", "main_dia"},
-      {round_spiral_dia, "spiral_dia", "spiral_dia"},
-      {col_hook_dia, "hook_dia", "hook_dia"}};
+  const std::tuple<QComboBox*, std::string_view, std::string_view> diameters[] = {
+      {col_main_dia, stack_keys::main_dia, stack_keys::main_dia},
+      {round_spiral_dia, stack_keys::spiral_dia, stack_keys::spiral_dia},
+      {col_hook_dia, stack_keys::hook_dia, stack_keys::hook_dia}};
   for (const auto& [combo, segment_key, row_key] : diameters) {
     if (combo) _set_combo_data(combo, Json(shown(segment_key, row_key)));
   }
@@ -275,16 +278,16 @@ void RoundColumnSketchDialog::_edit_footing_via_dialog(int index) {
   if (index < 0 || index >= static_cast<int>(_footings.size())) return;
   const Json& row = _footings[static_cast<size_t>(index)];
   const auto diameter = themed_get_double(this, "Edit Round Column", "Diameter (mm):",
-                                          std::max(200.0, positive(row, "footLength", 0.5) * 1000.0), 200.0, 5000.0, 0);
+                                          std::max(200.0, positive(row, row_keys::length.key, 0.5) * 1000.0), 200.0, 5000.0, 0);
   if (!diameter) return;
   const auto height = themed_get_double(this, "Edit Round Column", "Tinggi Total (mm):",
-                                        std::max(500.0, positive(row, "footThick", 3.0) * 1000.0), 500.0, 100000.0, 0);
+                                        std::max(500.0, positive(row, row_keys::thick.key, 3.0) * 1000.0), 500.0, 100000.0, 0);
   if (!height) return;
   _push_history();
-  apply_column_sizes(index, Json{{"footLength", *diameter / 1000.0},
-                                 {"footWidth", *diameter / 1000.0},
-                                 {"footThick", *height / 1000.0},
-                                 {"itemShape", "round"}});
+  apply_column_sizes(index, Json{{std::string(row_keys::length.key), *diameter / 1000.0},
+                                 {std::string(row_keys::width.key), *diameter / 1000.0},
+                                 {std::string(row_keys::thick.key), *height / 1000.0},
+                                 {std::string(row_keys::item_shape.key), "round"}});
 }
 
 void RoundColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
@@ -298,10 +301,10 @@ void RoundColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
   if (index < 0 || index >= static_cast<int>(_footings.size())) return;
   const auto diameter = themed_get_double(
       this, "Edit Diameter Column", "Diameter (mm):",
-      std::max(200.0, positive(_footings[static_cast<size_t>(index)], "footLength", 0.5) * 1000.0), 200.0, 5000.0, 0);
+      std::max(200.0, positive(_footings[static_cast<size_t>(index)], row_keys::length.key, 0.5) * 1000.0), 200.0, 5000.0, 0);
   if (!diameter) return;
   _push_history();
-  apply_column_sizes(index, Json{{"footLength", *diameter / 1000.0}, {"footWidth", *diameter / 1000.0}, {"itemShape", "round"}});
+  apply_column_sizes(index, Json{{std::string(row_keys::length.key), *diameter / 1000.0}, {std::string(row_keys::width.key), *diameter / 1000.0}, {std::string(row_keys::item_shape.key), "round"}});
 }
 
 void RoundColumnSketchDialog::_insert_footing_at_node(const Json& node) {
@@ -311,11 +314,11 @@ void RoundColumnSketchDialog::_insert_footing_at_node(const Json& node) {
   Json row = _footings[static_cast<size_t>(index)];
   const double field = foot_length ? foot_length->value() / 1000.0 : 0.0;
   const double diameter =
-      std::max(0.2, positive(row, "footLength", positive(row, "footWidth", field > 0.0 ? field : 0.5)));
-  row["itemShape"] = "round";
-  row["footLength"] = diameter;
-  row["footWidth"] = diameter;
-  row["segments"] = _sync_row_segments(row, col::_clone_segments(row.value("segments", Json::array())), false);
+      std::max(0.2, positive(row, row_keys::length.key, positive(row, row_keys::width.key, field > 0.0 ? field : 0.5)));
+  row[std::string(row_keys::item_shape.key)] = "round";
+  row[std::string(row_keys::length.key)] = diameter;
+  row[std::string(row_keys::width.key)] = diameter;
+  row[std::string(row_keys::segments.key)] = _sync_row_segments(row, col::_clone_segments(row.value(std::string(row_keys::segments.key), Json::array())), false);
   _footings[static_cast<size_t>(index)] = row;
   _update_template_props_from_row(row);
   _refresh_view();

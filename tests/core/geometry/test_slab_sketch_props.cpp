@@ -39,7 +39,23 @@ TEST(SlabPanelValues, DefaultsAndShownMillimetres) {
   EXPECT_EQ(kept.diameters[0], 22);
 }
 
+TEST(SlabPanelValues, AnythingButAMapShowsTheDefaults) {
+  for (const Json& props : {Json(nullptr), Json::array({1}), Json("slab")}) {
+    const SlabPanelValues values = _slab_panel_values(props);
+    EXPECT_DOUBLE_EQ(values.thick_mm, 120.0) << props.dump();
+    EXPECT_DOUBLE_EQ(values.b0_mm, 100.0) << props.dump();
+    EXPECT_EQ(values.concrete, "K250") << props.dump();
+  }
+}
+
 TEST(SlabPanelValues, CollectsTheFifteenKeysInOrder) {
+  // The stored order, as the payloads hold it.
+  const std::array<std::string_view, 15> stored = {
+      "slabMark",       "slabFloor",     "slabQty",       "slabConcrete",   "slabThick",
+      "slabOnGround",   "slabB0Thick",   "slab_d_atas_x", "slab_s_atas_x",  "slab_d_bawah_x",
+      "slab_s_bawah_x", "slab_d_atas_y", "slab_s_atas_y", "slab_d_bawah_y", "slab_s_bawah_y"};
+  EXPECT_EQ(SLAB_PROPS_KEYS, stored);
+
   SlabPanelValues values;
   values.mark = "  S-01 ";
   values.thick_mm = 150.0;
