@@ -12,6 +12,7 @@
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
+#include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 
@@ -166,7 +167,12 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
 
   namespace keys = ceiling_keys;
   namespace computed = ceiling_computed_keys;
-  const auto put = [&data = result.data](const KeyDescriptor& key, Json value) { data[key.key] = std::move(value); };
+  // The payload may hold these keys from an earlier calculation: those are written over in
+  // their places, the others appended in this order.
+  constexpr std::size_t kWrittenKeys = 36;
+  if (!result.data.is_object()) result.data = Json::object();
+  MergedKeys data(result.data, kWrittenKeys);
+  const auto put = [&data](const KeyDescriptor& key, Json value) { data.set(key.key, std::move(value)); };
   put(keys::system_type, system_key);
   put(keys::system_label, key_text(ceiling.system_label, system.label));
   put(keys::type, key_text(ceiling.type, system.ceiling_type));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 #include "core/architecture/architecture_libraries.h"
@@ -487,6 +488,40 @@ FinishMetrics _aggregate_masonry_finish_metrics_from_segment_rows(const Json& se
   }
   total.ceramic_finish_label = _safe_text(_payload_value(*finish_row, "ceramic_finish_label"),
                                           _safe_text(Json(fallback.ceramic_finish_label), "Wall Finish"));
+  return total;
+}
+
+namespace {
+
+// A figure as a row's key gives it back: what is not finite reads as 0.
+double as_read_back(double figure) { return std::isfinite(figure) ? figure : 0.0; }
+
+std::string label_read_back(const std::string& label, const std::string& fallback) {
+  return _safe_text(Json(label.empty() ? "-" : label), fallback);
+}
+
+}  // namespace
+
+FinishMetrics _aggregate_masonry_finish_metrics(const std::vector<const FinishMetrics*>& segment_finishes,
+                                                const FinishMetrics& fallback) {
+  if (segment_finishes.empty()) return fallback;
+  FinishMetrics total;
+  for (const FinishMetrics* finish : segment_finishes) {
+    for (const auto& [key, field] : kSummedKeys) total.*field += as_read_back(finish->*field);
+  }
+  const FinishMetrics& first = *segment_finishes.front();
+  total.plaster_effective_coverage_per_bag = as_read_back(first.plaster_effective_coverage_per_bag);
+  total.plaster_product_label =
+      label_read_back(first.plaster_product_label, _safe_text(Json(fallback.plaster_product_label), "-"));
+  const FinishMetrics* finish_row = &first;
+  for (const FinishMetrics* finish : segment_finishes) {
+    if (as_read_back(finish->ceramic_area_m2) > 0.0) {
+      finish_row = finish;
+      break;
+    }
+  }
+  total.ceramic_finish_label =
+      label_read_back(finish_row->ceramic_finish_label, _safe_text(Json(fallback.ceramic_finish_label), "Wall Finish"));
   return total;
 }
 

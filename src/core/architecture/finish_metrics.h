@@ -134,6 +134,10 @@ FinishTargets _resolve_masonry_finish_target_indexes(const Json& payload,
 // the fallback when there are no rows.
 FinishMetrics _aggregate_masonry_finish_metrics_from_segment_rows(const Json& segment_rows,
                                                                   const FinishMetrics& fallback);
+// The same over the target segments' own metrics, read as their rows hold them (a missing
+// label as "-"), without the rows.
+FinishMetrics _aggregate_masonry_finish_metrics(const std::vector<const FinishMetrics*>& segment_finishes,
+                                                const FinishMetrics& fallback);
 
 // "Selected segment: MW-2", "Selected segments: MW-1, MW-3" (four codes at most, then
 // ", ... (+n)"), else "All segments in mark (n seg)".

@@ -39,17 +39,25 @@ constexpr HeaderKeys kHeaderKeys[] = {
      paint_keys::qty.key, "liter"},
 };
 
+// One key of a payload, read as its payload struct reads it: the title needs a key or
+// three, not the whole table.
+KeyValue read_key(const KeyDescriptor& descriptor, const Json& payload) {
+  KeyValue value(descriptor);
+  value.read(payload);
+  return value;
+}
+
 // The kind after the family name in the title.
 std::string title_kind(std::string_view element_type, const Json& payload) {
-  if (element_type == "opening") return key_text(OpeningPayload::from_json(payload).type);
-  if (element_type == "paint") return key_text(PaintPayload::from_json(payload).type);
+  if (element_type == "opening") return key_text(read_key(opening_keys::type, payload));
+  if (element_type == "paint") return key_text(read_key(paint_keys::type, payload));
   if (element_type == "masonry_wall") {
     return masonry_wall_type_defaults(_payload_value(payload, masonry_keys::type_name.key)).type_name;
   }
-  const CeilingPayload ceiling = CeilingPayload::from_json(payload);
   const CeilingSystem system =
-      ceiling_system_defaults(key_text(ceiling.system_type), std::max(0.0, key_number(ceiling.board_thickness)));
-  return key_text(ceiling.type, system.ceiling_type);
+      ceiling_system_defaults(key_text(read_key(ceiling_keys::system_type, payload)),
+                              std::max(0.0, key_number(read_key(ceiling_keys::board_thickness, payload))));
+  return key_text(read_key(ceiling_keys::type, payload), system.ceiling_type);
 }
 
 std::string host_text(const Json& payload, std::string_view key) {

@@ -41,17 +41,19 @@ std::string _main_column_rotation_label(const Json& row) {
   return axis.empty() ? "X" : axis;
 }
 
-SegmentNodeIndex::SegmentNodeIndex(const Json& segments) {
-  if (!segments.is_array()) return;
-  for (std::size_t index = 0; index < segments.size(); ++index) {
-    const auto [start_key, end_key] = _segment_node_keys(segments[index]);
-    segments_by_node_[start_key].push_back(static_cast<long long>(index));
-    if (end_key != start_key) segments_by_node_[end_key].push_back(static_cast<long long>(index));
-  }
-}
-
 const std::vector<long long>& SegmentNodeIndex::segments_at(const std::string& node_key) const {
   static const std::vector<long long> none;
+  if (!built_) {
+    built_ = true;
+    const Json& segments = *segments_;
+    if (segments.is_array()) {
+      for (std::size_t index = 0; index < segments.size(); ++index) {
+        const auto [start_key, end_key] = _segment_node_keys(segments[index]);
+        segments_by_node_[start_key].push_back(static_cast<long long>(index));
+        if (end_key != start_key) segments_by_node_[end_key].push_back(static_cast<long long>(index));
+      }
+    }
+  }
   const auto found = segments_by_node_.find(node_key);
   return found == segments_by_node_.end() ? none : found->second;
 }

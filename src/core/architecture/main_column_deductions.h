@@ -40,15 +40,19 @@ struct MainColumnMetrics {
 Json main_column_metrics_json(const MainColumnMetrics& metrics);
 
 // The segments that start or end at each node key, ascending, each once. Built once per
-// sketch, it spares every column a pass that formats the keys of every segment.
+// sketch, it spares every column a pass that formats the keys of every segment; and only
+// when a column first asks, so that a sketch without main columns never formats them. The
+// segments must outlive it, unchanged.
 class SegmentNodeIndex {
  public:
-  explicit SegmentNodeIndex(const Json& segments);
+  explicit SegmentNodeIndex(const Json& segments) : segments_(&segments) {}
   // Empty for a node no segment ends at.
   const std::vector<long long>& segments_at(const std::string& node_key) const;
 
  private:
-  std::unordered_map<std::string, std::vector<long long>> segments_by_node_;
+  const Json* segments_;
+  mutable bool built_ = false;
+  mutable std::unordered_map<std::string, std::vector<long long>> segments_by_node_;
 };
 
 // "@45°" when the row gives a rotation, else its axis in capitals ("X" when blank).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/architecture/architecture_values.h"
@@ -40,19 +43,37 @@ const Json& rows_of(const std::map<long long, Json>& by_segment, long long index
   return found == by_segment.end() ? none : found->second;
 }
 
-// The steel of the members, under prefix + the metrics' own key names.
-void write_steel_keys(NewKeys& row, const std::string& prefix, const PracticalMemberMetrics& m) {
-  row.add(prefix + "main_bar_count", m.main_bar_count);
-  row.add(prefix + "main_dia_mm", m.main_dia_mm);
-  row.add(prefix + "main_bar_length_m", m.main_bar_length_m);
-  row.add(prefix + "main_bar_weight_kg", m.main_bar_weight_kg);
-  row.add(prefix + "stirrup_dia_mm", m.stirrup_dia_mm);
-  row.add(prefix + "stirrup_spacing_mm", m.stirrup_spacing_mm);
-  row.add(prefix + "stirrup_count", m.stirrup_count);
-  row.add(prefix + "stirrup_length_m", m.stirrup_length_m);
-  row.add(prefix + "stirrup_weight_kg", m.stirrup_weight_kg);
-  row.add(prefix + "wiremesh_count", m.wiremesh_count);
-  row.add(prefix + "wiremesh_length_m", m.wiremesh_length_m);
+// The keys of a member kind's steel, in the order of PracticalMemberMetrics.
+struct SteelKeys {
+  std::string_view main_bar_count, main_dia_mm, main_bar_length_m, main_bar_weight_kg, stirrup_dia_mm,
+      stirrup_spacing_mm, stirrup_count, stirrup_length_m, stirrup_weight_kg, wiremesh_count, wiremesh_length_m;
+};
+
+constexpr SteelKeys kColumnSteelKeys{"practical_main_bar_count",     "practical_main_dia_mm",
+                                     "practical_main_bar_length_m",  "practical_main_bar_weight_kg",
+                                     "practical_stirrup_dia_mm",     "practical_stirrup_spacing_mm",
+                                     "practical_stirrup_count",      "practical_stirrup_length_m",
+                                     "practical_stirrup_weight_kg",  "practical_wiremesh_count",
+                                     "practical_wiremesh_length_m"};
+constexpr SteelKeys kBeamSteelKeys{"practical_beam_main_bar_count",    "practical_beam_main_dia_mm",
+                                   "practical_beam_main_bar_length_m", "practical_beam_main_bar_weight_kg",
+                                   "practical_beam_stirrup_dia_mm",    "practical_beam_stirrup_spacing_mm",
+                                   "practical_beam_stirrup_count",     "practical_beam_stirrup_length_m",
+                                   "practical_beam_stirrup_weight_kg", "practical_beam_wiremesh_count",
+                                   "practical_beam_wiremesh_length_m"};
+
+void write_steel_keys(NewKeys& row, const SteelKeys& k, const PracticalMemberMetrics& m) {
+  row.add(std::string(k.main_bar_count), m.main_bar_count);
+  row.add(std::string(k.main_dia_mm), m.main_dia_mm);
+  row.add(std::string(k.main_bar_length_m), m.main_bar_length_m);
+  row.add(std::string(k.main_bar_weight_kg), m.main_bar_weight_kg);
+  row.add(std::string(k.stirrup_dia_mm), m.stirrup_dia_mm);
+  row.add(std::string(k.stirrup_spacing_mm), m.stirrup_spacing_mm);
+  row.add(std::string(k.stirrup_count), m.stirrup_count);
+  row.add(std::string(k.stirrup_length_m), m.stirrup_length_m);
+  row.add(std::string(k.stirrup_weight_kg), m.stirrup_weight_kg);
+  row.add(std::string(k.wiremesh_count), m.wiremesh_count);
+  row.add(std::string(k.wiremesh_length_m), m.wiremesh_length_m);
 }
 
 // The keys of one segment row.
@@ -61,25 +82,10 @@ constexpr std::size_t kRowKeys = 73;
 std::string grade_or_default(const std::string& grade) { return grade.empty() ? "K225" : grade; }
 std::string label_or_dash(const std::string& label) { return label.empty() ? "-" : label; }
 
-// Everything of a segment but its share of the wall's net.
-struct SegmentPart {
-  long long index = 0;
-  double length = 0.0;
-  double height = 0.0;
-  double gross = 0.0;
-  double sketch_openings = 0.0;
-  double linked_openings = 0.0;
-  PracticalMemberMetrics columns;
-  PracticalMemberMetrics beams;
-  MainColumnMetrics main_columns;
-  FinishMetrics finish;
-  double raw_net = 0.0;
-};
-
 }  // namespace
 
-Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs& in) {
-  Json rows = Json::array();
+std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, const MasonrySegmentRowInputs& in) {
+  std::vector<MasonrySegmentRow> rows;
   if (in.segments == nullptr || !in.segments->is_array()) return rows;
   const Json& segments = *in.segments;
   const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, in.mark);
@@ -103,69 +109,82 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
   const std::map<long long, Json> beams = rows_by_segment(_payload_value(data, masonry_keys::sketch_practical_beams.key),
                                                           masonry_keys::sketch_practical_beams.key.data());
   const Json& main_column_rows = _payload_value(data, masonry_keys::sketch_main_columns.key);
-  const SegmentNodeIndex nodes(segments);
+  const std::optional<SegmentNodeIndex> own_nodes =
+      in.nodes ? std::nullopt : std::optional<SegmentNodeIndex>(std::in_place, segments);
+  const SegmentNodeIndex& nodes = in.nodes ? *in.nodes : *own_nodes;
   const MainColumnRowContributions main_contributions =
       _main_column_contributions_for_rows(main_column_rows, data, segments, nodes);
   const std::map<long long, Json> assignments =
       _normalize_masonry_finish_assignments(_payload_value(data, masonry_keys::sketch_finish_assignments.key));
-  const MasonryWallPayload wall = MasonryWallPayload::from_json(data);
+  const std::optional<MasonryWallPayload> own_wall =
+      in.wall ? std::nullopt : std::optional<MasonryWallPayload>(MasonryWallPayload::from_json(data));
+  const MasonryWallPayload& wall = in.wall ? *in.wall : *own_wall;
   const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
 
-  std::vector<SegmentPart> parts;
-  parts.reserve(own.size());
+  // Everything of a segment but its share of the wall's net; the raw net waits in net_area_m2.
+  rows.reserve(own.size());
   for (long long index : own) {
-    SegmentPart part;
-    part.index = index;
-    part.length = length_of(index);
-    part.height = height_of(index);
-    part.gross = part.length * part.height * qty;
-    part.sketch_openings = _segment_sketch_opening_area(openings, index) * qty;
-    part.linked_openings = total_gross > 0.0 ? in.linked_opening_area_m2 * part.gross / total_gross : 0.0;
-    part.columns =
+    MasonrySegmentRow& row = rows.emplace_back();
+    row.segment_index = index;
+    row.length_m = length_of(index);
+    row.height_m = height_of(index);
+    row.gross_area_m2 = row.length_m * row.height_m * qty;
+    row.sketch_opening_area_m2 = _segment_sketch_opening_area(openings, index) * qty;
+    row.linked_opening_area_m2 = total_gross > 0.0 ? in.linked_opening_area_m2 * row.gross_area_m2 / total_gross : 0.0;
+    row.practical_columns =
         _practical_column_metrics_for_rows(rows_of(columns, index), data, in.wall_height_m, in.wall_qty, segments);
-    part.beams = _practical_beam_metrics_for_rows(rows_of(beams, index), data, in.wall_height_m, in.wall_qty, segments);
-    part.main_columns = _main_column_metrics_for_rows(
+    row.practical_beams =
+        _practical_beam_metrics_for_rows(rows_of(beams, index), data, in.wall_height_m, in.wall_qty, segments);
+    row.main_columns = _main_column_metrics_for_rows(
         main_column_rows, data, in.wall_height_m, in.wall_qty, segments,
         {.target_segment_index = index, .allowed_segment_indexes = &own_set, .row_contributions = &main_contributions});
-    const double openings_area = part.sketch_openings + part.linked_openings;
-    part.finish = _compute_masonry_finish_metrics(
+    const double openings_area = row.sketch_opening_area_m2 + row.linked_opening_area_m2;
+    row.finish = _compute_masonry_finish_metrics(
         _masonry_segment_finish_settings(finish_settings, wall, assignments, index),
-        std::max(0.0, part.gross - openings_area), part.height);
-    part.raw_net = part.gross - openings_area - part.columns.deduct_area_m2 - part.beams.deduct_area_m2 -
-                   part.main_columns.deduct_area_m2;
-    parts.push_back(std::move(part));
+        std::max(0.0, row.gross_area_m2 - openings_area), row.height_m);
+    row.net_area_m2 = row.gross_area_m2 - openings_area - row.practical_columns.deduct_area_m2 -
+                      row.practical_beams.deduct_area_m2 - row.main_columns.deduct_area_m2;
   }
 
   // Segments whose deductions exceed their own area get 0; the positive nets shrink by one
   // factor so that they still add up to the wall's net.
   double raw_total = 0.0;
   double positive_total = 0.0;
-  for (const SegmentPart& part : parts) {
-    raw_total += part.raw_net;
-    positive_total += std::max(0.0, part.raw_net);
+  for (const MasonrySegmentRow& row : rows) {
+    raw_total += row.net_area_m2;
+    positive_total += std::max(0.0, row.net_area_m2);
   }
   const double scale = positive_total > 0.0 ? std::max(0.0, raw_total) / positive_total : 0.0;
+  for (MasonrySegmentRow& row : rows) {
+    row.net_area_m2 = std::max(0.0, row.net_area_m2) * scale;
+    row.segment_mark = _masonry_segment_mark(segments, row.segment_index, in.mark);
+  }
+  return rows;
+}
 
-  for (const SegmentPart& p : parts) {
-    const double net = std::max(0.0, p.raw_net) * scale;
-    const PracticalMemberMetrics& kp = p.columns;
-    const PracticalMemberMetrics& bp = p.beams;
+Json masonry_segment_rows_json(const std::vector<MasonrySegmentRow>& segment_rows, const MasonrySegmentRowInputs& in) {
+  Json rows = Json::array();
+  rows.get_ref<Json::array_t&>().reserve(segment_rows.size());
+  for (const MasonrySegmentRow& p : segment_rows) {
+    const double net = p.net_area_m2;
+    const PracticalMemberMetrics& kp = p.practical_columns;
+    const PracticalMemberMetrics& bp = p.practical_beams;
     const FinishMetrics& f = p.finish;
     Json row = Json::object();
     // Every key of a row is new to it: appended without searching the ones before.
     NewKeys keys(row, kRowKeys);
-    keys.add("segment_index", p.index);
-    keys.add("segment_mark", _masonry_segment_mark(segments, p.index, in.mark));
+    keys.add("segment_index", p.segment_index);
+    keys.add("segment_mark", p.segment_mark);
     keys.add("floor", in.floor);
     keys.add("type_name", in.resolved_type_name);
-    keys.add("length_m", p.length);
-    keys.add("height_m", p.height);
-    keys.add("height_label", format_fixed(p.height, 2));
+    keys.add("length_m", p.length_m);
+    keys.add("height_m", p.height_m);
+    keys.add("height_label", format_fixed(p.height_m, 2));
     keys.add("thickness_m", in.thickness_m);
-    keys.add("gross_area_m2", p.gross);
-    keys.add("opening_area_m2", p.sketch_openings + p.linked_openings);
-    keys.add("sketch_opening_area_m2", p.sketch_openings);
-    keys.add("linked_opening_area_m2", p.linked_openings);
+    keys.add("gross_area_m2", p.gross_area_m2);
+    keys.add("opening_area_m2", p.sketch_opening_area_m2 + p.linked_opening_area_m2);
+    keys.add("sketch_opening_area_m2", p.sketch_opening_area_m2);
+    keys.add("linked_opening_area_m2", p.linked_opening_area_m2);
     keys.add("practical_column_deduct_area_m2", kp.deduct_area_m2);
     keys.add("practical_beam_deduct_area_m2", bp.deduct_area_m2);
     keys.add("main_column_deduct_area_m2", p.main_columns.deduct_area_m2);
@@ -175,14 +194,14 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
     keys.add("practical_cement_bags", kp.cement_bags + bp.cement_bags);
     keys.add("practical_sand_m3", kp.sand_m3 + bp.sand_m3);
     keys.add("practical_split_m3", kp.split_m3 + bp.split_m3);
-    write_steel_keys(keys, "practical_", kp);
+    write_steel_keys(keys, kColumnSteelKeys, kp);
     keys.add("practical_beam_count", bp.count);
     keys.add("practical_beam_volume_m3", bp.volume_m3);
     keys.add("practical_beam_cement_bags", bp.cement_bags);
     keys.add("practical_beam_sand_m3", bp.sand_m3);
     keys.add("practical_beam_split_m3", bp.split_m3);
     keys.add("practical_beam_concrete", grade_or_default(bp.concrete_grade));
-    write_steel_keys(keys, "practical_beam_", bp);
+    write_steel_keys(keys, kBeamSteelKeys, bp);
     keys.add("main_column_count", p.main_columns.count);
     keys.add("main_column_label", label_or_dash(p.main_columns.label));
     keys.add("finish_face_area_per_side_m2", f.finish_face_area_per_side_m2);
@@ -210,6 +229,10 @@ Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs& inputs) {
+  return masonry_segment_rows_json(_masonry_segment_row_figures(data, inputs), inputs);
 }
 
 }  // namespace kalvoro::architecture

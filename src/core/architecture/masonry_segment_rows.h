@@ -5,7 +5,12 @@
 // add up to the wall's, because the raw segment nets add up to the wall's raw net before
 // the segments whose deductions exceed their own area are rescaled to 0.
 #include <string>
+#include <vector>
 
+#include "core/architecture/finish_metrics.h"
+#include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_wall_payload.h"
+#include "core/architecture/practical_members.h"
 #include "core/common/json.h"
 
 namespace kalvoro::architecture {
@@ -24,10 +29,34 @@ struct MasonrySegmentRowInputs {
   double thickness_m = 0.0;
   double mortar_coefficient = 0.0;  // the wall's, kg per m2
   std::string resolved_type_name;
+  // The wall's payload as read and the node index of the segments, when the caller has
+  // them already; read and made per call otherwise.
+  const MasonryWallPayload* wall = nullptr;
+  const SegmentNodeIndex* nodes = nullptr;
+};
+
+// The figures of one segment's row, before they become its keys.
+struct MasonrySegmentRow {
+  long long segment_index = 0;
+  std::string segment_mark;
+  double length_m = 0.0;
+  double height_m = 0.0;
+  double gross_area_m2 = 0.0;
+  double sketch_opening_area_m2 = 0.0;
+  double linked_opening_area_m2 = 0.0;
+  PracticalMemberMetrics practical_columns;
+  PracticalMemberMetrics practical_beams;
+  MainColumnMetrics main_columns;
+  FinishMetrics finish;
+  double net_area_m2 = 0.0;  // the segment's share of the wall's net
 };
 
 // One row per segment of the wall's mark, in segment order; empty when the wall has none.
 // Fails with InvalidInputError on a sketch row that is not a map.
+std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, const MasonrySegmentRowInputs& inputs);
+// The rows as the wall's result keeps them (mwComputedSegmentRows).
+Json masonry_segment_rows_json(const std::vector<MasonrySegmentRow>& rows, const MasonrySegmentRowInputs& inputs);
+// Both steps in one.
 Json _build_masonry_segment_rows(const Json& data, const MasonrySegmentRowInputs& inputs);
 
 }  // namespace kalvoro::architecture

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/architecture/architecture_libraries.h"
@@ -16,6 +17,7 @@
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
+#include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
 #include "core/geometry/sketch_rows.h"
 
@@ -42,20 +44,41 @@ Json rows_on(const engine::KeyValue& list, const std::set<long long>& segments) 
 
 std::string or_default(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
-void write_practical_keys(Json& data, const char* prefix, const PracticalMemberMetrics& m) {
-  const std::string p = prefix;
-  data[p + "MainBarCount"] = m.main_bar_count;
-  data[p + "MainDiaMm"] = m.main_dia_mm;
-  data[p + "MainBarLengthM"] = m.main_bar_length_m;
-  data[p + "MainBarWeightKg"] = m.main_bar_weight_kg;
-  data[p + "StirrupDiaMm"] = m.stirrup_dia_mm;
-  data[p + "StirrupSpacingMm"] = m.stirrup_spacing_mm;
-  data[p + "StirrupCount"] = m.stirrup_count;
-  data[p + "StirrupLengthM"] = m.stirrup_length_m;
-  data[p + "StirrupWeightKg"] = m.stirrup_weight_kg;
-  data[p + "WiremeshCount"] = m.wiremesh_count;
-  data[p + "WiremeshLengthM"] = m.wiremesh_length_m;
+// The keys of a member kind's steel, in the order of PracticalMemberMetrics.
+struct SteelKeys {
+  std::string_view main_bar_count, main_dia_mm, main_bar_length_m, main_bar_weight_kg, stirrup_dia_mm,
+      stirrup_spacing_mm, stirrup_count, stirrup_length_m, stirrup_weight_kg, wiremesh_count, wiremesh_length_m;
+};
+
+constexpr SteelKeys kColumnSteelKeys{"mwComputedPracticalMainBarCount",    "mwComputedPracticalMainDiaMm",
+                                     "mwComputedPracticalMainBarLengthM",  "mwComputedPracticalMainBarWeightKg",
+                                     "mwComputedPracticalStirrupDiaMm",    "mwComputedPracticalStirrupSpacingMm",
+                                     "mwComputedPracticalStirrupCount",    "mwComputedPracticalStirrupLengthM",
+                                     "mwComputedPracticalStirrupWeightKg", "mwComputedPracticalWiremeshCount",
+                                     "mwComputedPracticalWiremeshLengthM"};
+constexpr SteelKeys kBeamSteelKeys{"mwComputedPracticalBeamMainBarCount",    "mwComputedPracticalBeamMainDiaMm",
+                                   "mwComputedPracticalBeamMainBarLengthM",  "mwComputedPracticalBeamMainBarWeightKg",
+                                   "mwComputedPracticalBeamStirrupDiaMm",    "mwComputedPracticalBeamStirrupSpacingMm",
+                                   "mwComputedPracticalBeamStirrupCount",    "mwComputedPracticalBeamStirrupLengthM",
+                                   "mwComputedPracticalBeamStirrupWeightKg", "mwComputedPracticalBeamWiremeshCount",
+                                   "mwComputedPracticalBeamWiremeshLengthM"};
+
+void write_practical_keys(MergedKeys& data, const SteelKeys& k, const PracticalMemberMetrics& m) {
+  data.set(k.main_bar_count, m.main_bar_count);
+  data.set(k.main_dia_mm, m.main_dia_mm);
+  data.set(k.main_bar_length_m, m.main_bar_length_m);
+  data.set(k.main_bar_weight_kg, m.main_bar_weight_kg);
+  data.set(k.stirrup_dia_mm, m.stirrup_dia_mm);
+  data.set(k.stirrup_spacing_mm, m.stirrup_spacing_mm);
+  data.set(k.stirrup_count, m.stirrup_count);
+  data.set(k.stirrup_length_m, m.stirrup_length_m);
+  data.set(k.stirrup_weight_kg, m.stirrup_weight_kg);
+  data.set(k.wiremesh_count, m.wiremesh_count);
+  data.set(k.wiremesh_length_m, m.wiremesh_length_m);
 }
+
+// The computed keys a wall writes over its payload.
+constexpr std::size_t kComputedKeys = 79;
 
 }  // namespace
 
@@ -68,13 +91,15 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   const std::string source = _lower_text(_safe_text(wall.geometry_source.stored(), "manual"));
   const std::string& mark = result.mark;
 
-  const MasonrySketchSummary summary = _masonry_sketch_summary(payload, mark);
+  // The engine segments and their node index, made once for the summary, the wall and its rows.
+  const Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
+  const SegmentNodeIndex nodes(segments);
+  const MasonrySketchSummary summary = _masonry_sketch_summary(payload, mark, segments, nodes);
   const double manual_length = _safe_float(wall.length.stored(), 0.0);
   const double height = _safe_float(wall.height.stored(), 0.0);
   const double thickness = _safe_float(wall.thickness.stored(), 0.0);
   const double waste = _percent_factor(wall.waste.stored(), 0.0);
 
-  const Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
   const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, mark);
   const std::set<long long> own_set(own.begin(), own.end());
   const bool sketched = source == "interactive_sketch" && !own.empty();
@@ -100,7 +125,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
       rows_on(wall.sketch_practical_beams, own_set), payload, height,
       qty, segments);
   const MainColumnMetrics main_columns = _main_column_metrics_for_rows(
-      wall.sketch_main_columns.stored(), payload, height, qty, segments, {.allowed_segment_indexes = &own_set});
+      wall.sketch_main_columns.stored(), payload, height, qty, segments,
+      {.allowed_segment_indexes = &own_set, .nodes = &nodes});
 
   const double opening_area = linked_openings + sketch_openings;
   const double face = std::max(0.0, gross - opening_area);
@@ -121,23 +147,24 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
                        _parse_numeric_text(wall.adhesive_coverage.stored(), type.coverage_per_bag)));
   const double adhesive_bags = coverage > 0.0 ? net * layer_factor * waste / coverage : 0.0;
 
-  Json segment_rows = Json::array();
-  if (sketched) {
-    segment_rows = _build_masonry_segment_rows(
-        payload, {.mark = mark,
-                  .floor = result.floor,
-                  .wall_height_m = height,
-                  .wall_qty = qty,
-                  .segments = &segments,
-                  .linked_opening_area_m2 = linked_openings,
-                  .module_area_m2 = module_area,
-                  .layer_factor = layer_factor,
-                  .waste_factor = waste,
-                  .coverage_per_bag = coverage,
-                  .thickness_m = thickness,
-                  .mortar_coefficient = mortar_coefficient,
-                  .resolved_type_name = type.type_name});
-  }
+  std::vector<MasonrySegmentRow> segment_rows;
+  const MasonrySegmentRowInputs row_inputs{
+      .mark = mark,
+      .floor = result.floor,
+      .wall_height_m = height,
+      .wall_qty = qty,
+      .segments = &segments,
+      .linked_opening_area_m2 = linked_openings,
+      .module_area_m2 = module_area,
+      .layer_factor = layer_factor,
+      .waste_factor = waste,
+      .coverage_per_bag = coverage,
+      .thickness_m = thickness,
+      .mortar_coefficient = mortar_coefficient,
+      .resolved_type_name = type.type_name,
+      .wall = &wall,
+      .nodes = &nodes};
+  if (sketched) segment_rows = _masonry_segment_row_figures(payload, row_inputs);
 
   const std::string requested_scope = _normalize_masonry_finish_scope(wall.finish_scope.stored());
   FinishTargets targets{"all_segments", own, false};
@@ -146,14 +173,14 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   if (sketched) {
     targets = _resolve_masonry_finish_target_indexes(payload, own_set);
     const std::set<long long> wanted(targets.indexes.begin(), targets.indexes.end());
-    Json target_rows = Json::array();
-    for (const Json& row : segment_rows) {
-      if (wanted.count(row["segment_index"].get<long long>()) == 0) continue;
-      target_codes.push_back(row["segment_mark"].get<std::string>());
-      target_rows.push_back(row);
+    std::vector<const FinishMetrics*> target_finishes;
+    for (const MasonrySegmentRow& row : segment_rows) {
+      if (wanted.count(row.segment_index) == 0) continue;
+      target_codes.push_back(row.segment_mark);
+      target_finishes.push_back(&row.finish);
     }
     target_label = _masonry_finish_scope_label(targets.scope, target_codes);
-    finish = _aggregate_masonry_finish_metrics_from_segment_rows(target_rows, finish);
+    finish = _aggregate_masonry_finish_metrics(target_finishes, finish);
   }
 
   std::string height_label = format_fixed(height, 2);
@@ -163,67 +190,69 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
                        : "Varies " + format_fixed(summary.height_min_m, 2) + "-" + format_fixed(summary.height_max_m, 2);
   }
 
-  Json& data = result.data;
-  if (!data.is_object()) data = Json::object();
-  data[std::string(masonry_keys::type_name.key)] = type.type_name;
-  data[std::string(masonry_keys::geometry_source.key)] = source;
-  data["mwComputedSketchSegmentCount"] = summary.segment_count;
-  data["mwComputedSketchLengthM"] = summary.total_length_m;
-  data["mwComputedSketchGrossAreaM2"] = summary.gross_area_m2 * multiplier;
-  data["mwComputedSketchOpeningAreaM2"] = summary.opening_area_m2 * multiplier;
-  data["mwComputedSketchPracticalBeamCount"] = summary.practical_beam_count;
-  data["mwComputedSketchMainColumnCount"] = summary.main_column_count;
-  data["mwComputedSketchHeightMinM"] = summary.height_min_m;
-  data["mwComputedSketchHeightMaxM"] = summary.height_max_m;
-  data["mwComputedHeightLabel"] = height_label;
-  data[std::string(masonry_keys::layer_factor.key)] = layer_factor;
-  data["mwComputedBlockCount"] = blocks;
-  data["mwComputedMortarNeed"] = mortar;
-  data["mwComputedCoveragePerBag"] = coverage;
-  data["mwComputedAdhesiveBags"] = adhesive_bags;
-  data["mwComputedOpeningArea"] = opening_area;
-  data["mwComputedFinishFaceAreaPerSideM2"] = finish.finish_face_area_per_side_m2;
-  data["mwComputedFinishScopeRequested"] = requested_scope;
-  data["mwComputedFinishScopeApplied"] = targets.scope;
-  data["mwComputedFinishScopeFallback"] = targets.fell_back;
-  data["mwComputedFinishTargetSegmentIndexes"] = targets.indexes;
-  data["mwComputedFinishTargetSegments"] = target_codes;
-  data["mwComputedFinishTargetLabel"] = target_label;
-  data["mwComputedPlasterAreaM2"] = finish.plaster_area_m2;
-  data["mwComputedPlasterWetVolumeM3"] = finish.plaster_wet_volume_m3;
-  data["mwComputedPlasterCementKg"] = finish.plaster_cement_kg;
-  data["mwComputedPlasterCementBags"] = finish.plaster_cement_bags;
-  data["mwComputedPlasterSandM3"] = finish.plaster_sand_m3;
-  data["mwComputedPlasterInstantBags"] = finish.plaster_instant_bags;
-  data["mwComputedPlasterBags"] = finish.plaster_bags;
-  data["mwComputedPlasterEffectiveCoveragePerBag"] = finish.plaster_effective_coverage_per_bag;
-  data["mwComputedPlasterProductLabel"] = or_default(finish.plaster_product_label, "-");
-  data["mwComputedAcianAreaM2"] = finish.acian_area_m2;
-  data["mwComputedAcianBags"] = finish.acian_bags;
-  data["mwComputedCeramicAreaM2"] = finish.ceramic_area_m2;
-  data["mwComputedCeramicOrderAreaM2"] = finish.ceramic_order_area_m2;
-  data["mwComputedCeramicAdhesiveBags"] = finish.ceramic_adhesive_bags;
-  data["mwComputedCeramicFinishLabel"] = or_default(finish.ceramic_finish_label, "Wall Finish");
-  data["mwComputedPracticalColumnDeductAreaM2"] = columns.deduct_area_m2;
-  data["mwComputedPracticalBeamDeductAreaM2"] = beams.deduct_area_m2;
-  data["mwComputedMainColumnDeductAreaM2"] = main_columns.deduct_area_m2;
-  data["mwComputedMainColumnCount"] = main_columns.count;
-  data["mwComputedMainColumnLabel"] = or_default(main_columns.label, "-");
-  data["mwComputedPracticalColumnCount"] = columns.count;
-  data["mwComputedPracticalColumnVolumeM3"] = columns.volume_m3;
-  data["mwComputedPracticalColumnConcrete"] = columns.concrete_grade;
-  data["mwComputedPracticalCementBags"] = columns.cement_bags + beams.cement_bags;
-  data["mwComputedPracticalSandM3"] = columns.sand_m3 + beams.sand_m3;
-  data["mwComputedPracticalSplitM3"] = columns.split_m3 + beams.split_m3;
-  write_practical_keys(data, "mwComputedPractical", columns);
-  data["mwComputedPracticalBeamCount"] = beams.count;
-  data["mwComputedPracticalBeamVolumeM3"] = beams.volume_m3;
-  data["mwComputedPracticalBeamConcrete"] = beams.concrete_grade;
-  data["mwComputedPracticalBeamCementBags"] = beams.cement_bags;
-  data["mwComputedPracticalBeamSandM3"] = beams.sand_m3;
-  data["mwComputedPracticalBeamSplitM3"] = beams.split_m3;
-  write_practical_keys(data, "mwComputedPracticalBeam", beams);
-  data["mwComputedSegmentRows"] = std::move(segment_rows);
+  if (!result.data.is_object()) result.data = Json::object();
+  // The payload may hold computed keys of an earlier calculation: those are written over in
+  // their places, the others appended in this order.
+  MergedKeys data(result.data, kComputedKeys);
+  data.set(masonry_keys::type_name.key, type.type_name);
+  data.set(masonry_keys::geometry_source.key, source);
+  data.set("mwComputedSketchSegmentCount", summary.segment_count);
+  data.set("mwComputedSketchLengthM", summary.total_length_m);
+  data.set("mwComputedSketchGrossAreaM2", summary.gross_area_m2 * multiplier);
+  data.set("mwComputedSketchOpeningAreaM2", summary.opening_area_m2 * multiplier);
+  data.set("mwComputedSketchPracticalBeamCount", summary.practical_beam_count);
+  data.set("mwComputedSketchMainColumnCount", summary.main_column_count);
+  data.set("mwComputedSketchHeightMinM", summary.height_min_m);
+  data.set("mwComputedSketchHeightMaxM", summary.height_max_m);
+  data.set("mwComputedHeightLabel", height_label);
+  data.set(masonry_keys::layer_factor.key, layer_factor);
+  data.set("mwComputedBlockCount", blocks);
+  data.set("mwComputedMortarNeed", mortar);
+  data.set("mwComputedCoveragePerBag", coverage);
+  data.set("mwComputedAdhesiveBags", adhesive_bags);
+  data.set("mwComputedOpeningArea", opening_area);
+  data.set("mwComputedFinishFaceAreaPerSideM2", finish.finish_face_area_per_side_m2);
+  data.set("mwComputedFinishScopeRequested", requested_scope);
+  data.set("mwComputedFinishScopeApplied", targets.scope);
+  data.set("mwComputedFinishScopeFallback", targets.fell_back);
+  data.set("mwComputedFinishTargetSegmentIndexes", targets.indexes);
+  data.set("mwComputedFinishTargetSegments", target_codes);
+  data.set("mwComputedFinishTargetLabel", target_label);
+  data.set("mwComputedPlasterAreaM2", finish.plaster_area_m2);
+  data.set("mwComputedPlasterWetVolumeM3", finish.plaster_wet_volume_m3);
+  data.set("mwComputedPlasterCementKg", finish.plaster_cement_kg);
+  data.set("mwComputedPlasterCementBags", finish.plaster_cement_bags);
+  data.set("mwComputedPlasterSandM3", finish.plaster_sand_m3);
+  data.set("mwComputedPlasterInstantBags", finish.plaster_instant_bags);
+  data.set("mwComputedPlasterBags", finish.plaster_bags);
+  data.set("mwComputedPlasterEffectiveCoveragePerBag", finish.plaster_effective_coverage_per_bag);
+  data.set("mwComputedPlasterProductLabel", or_default(finish.plaster_product_label, "-"));
+  data.set("mwComputedAcianAreaM2", finish.acian_area_m2);
+  data.set("mwComputedAcianBags", finish.acian_bags);
+  data.set("mwComputedCeramicAreaM2", finish.ceramic_area_m2);
+  data.set("mwComputedCeramicOrderAreaM2", finish.ceramic_order_area_m2);
+  data.set("mwComputedCeramicAdhesiveBags", finish.ceramic_adhesive_bags);
+  data.set("mwComputedCeramicFinishLabel", or_default(finish.ceramic_finish_label, "Wall Finish"));
+  data.set("mwComputedPracticalColumnDeductAreaM2", columns.deduct_area_m2);
+  data.set("mwComputedPracticalBeamDeductAreaM2", beams.deduct_area_m2);
+  data.set("mwComputedMainColumnDeductAreaM2", main_columns.deduct_area_m2);
+  data.set("mwComputedMainColumnCount", main_columns.count);
+  data.set("mwComputedMainColumnLabel", or_default(main_columns.label, "-"));
+  data.set("mwComputedPracticalColumnCount", columns.count);
+  data.set("mwComputedPracticalColumnVolumeM3", columns.volume_m3);
+  data.set("mwComputedPracticalColumnConcrete", columns.concrete_grade);
+  data.set("mwComputedPracticalCementBags", columns.cement_bags + beams.cement_bags);
+  data.set("mwComputedPracticalSandM3", columns.sand_m3 + beams.sand_m3);
+  data.set("mwComputedPracticalSplitM3", columns.split_m3 + beams.split_m3);
+  write_practical_keys(data, kColumnSteelKeys, columns);
+  data.set("mwComputedPracticalBeamCount", beams.count);
+  data.set("mwComputedPracticalBeamVolumeM3", beams.volume_m3);
+  data.set("mwComputedPracticalBeamConcrete", beams.concrete_grade);
+  data.set("mwComputedPracticalBeamCementBags", beams.cement_bags);
+  data.set("mwComputedPracticalBeamSandM3", beams.sand_m3);
+  data.set("mwComputedPracticalBeamSplitM3", beams.split_m3);
+  write_practical_keys(data, kBeamSteelKeys, beams);
+  data.set("mwComputedSegmentRows", sketched ? masonry_segment_rows_json(segment_rows, row_inputs) : Json::array());
 
   result.title = "Masonry Wall & Wall Finish / " + type.type_name;
   result.unit = "m2";

@@ -129,8 +129,13 @@ Json masonry_sketch_summary_json(const MasonrySketchSummary& s) {
 }
 
 MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark) {
+  const Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
+  return _masonry_sketch_summary(payload, target_mark, segments, SegmentNodeIndex(segments));
+}
+
+MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark, const Json& segments,
+                                             const SegmentNodeIndex& nodes) {
   const double fallback_height = _masonry_fallback_height(payload);
-  const Json segments = _normalize_sketch_segments(payload, fallback_height);
   const std::string target = trim(target_mark);
   std::set<long long> active;
   if (!target.empty()) {
@@ -163,7 +168,6 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
 
   // A column on a node shared with another mark's segment counts for both marks.
   const Json& columns = row_list(payload, masonry_keys::sketch_main_columns.key);
-  const SegmentNodeIndex nodes(segments);
   for (std::size_t position = 0; position < columns.size(); ++position) {
     const Json& row = _require_sketch_row(columns[position], position, masonry_keys::sketch_main_columns.key.data());
     const auto contributions = _main_column_contributions_for_row(row, payload, segments, nodes);

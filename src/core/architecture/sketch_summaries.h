@@ -14,6 +14,8 @@
 
 namespace kalvoro::architecture {
 
+class SegmentNodeIndex;  // main_column_deductions.h
+
 inline constexpr double kMinimumSegmentHeightM = 0.1;
 inline constexpr double kMinimumSegmentLengthM = 0.1;
 inline constexpr double kDefaultMasonryWallHeightM = 3.0;
@@ -61,5 +63,9 @@ struct MasonrySketchSummary {
 Json masonry_sketch_summary_json(const MasonrySketchSummary& summary);
 
 MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark = {});
+// The same over the engine segments the wall's calculation has made from the payload
+// (_normalize_sketch_segments at _masonry_fallback_height) and their node index.
+MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark, const Json& segments,
+                                             const SegmentNodeIndex& nodes);
 
 }  // namespace kalvoro::architecture

@@ -1,7 +1,10 @@
 #include "core/engine/payload_keys.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
+#include "core/common/json_new_keys.h"
 #include "core/engine/calculator.h"
 #include "core/engine/slab_bar_lines.h"
 
@@ -34,20 +37,15 @@ void KeyValue::clear() {
 }
 
 bool KeyValue::read(const Json& data) {
-  clear();
-  was_read_ = false;
-  if (!data.is_object()) return false;
-  for (std::size_t i = 0; i <= descriptor_->older_names.size(); ++i) {
-    const std::string_view name = name_at(*descriptor_, i);
-    if (name.empty()) continue;
-    if (auto found = data.find(name); found != data.end()) {
-      set(*found);
-      stored_name_ = read_name_ = i;
-      was_read_ = true;
-      return true;
-    }
+  if (!data.is_object()) {
+    clear();
+    was_read_ = false;
+    return false;
   }
-  return false;
+  return read_with([&data](std::string_view name) -> const Json* {
+    const auto found = data.find(name);
+    return found != data.end() ? &*found : nullptr;
+  });
 }
 
 double KeyValue::number(double fallback) const {
@@ -67,13 +65,34 @@ namespace payload_map {
 
 void read(const Json& data, std::span<KeyValue* const> values, Json& rest) {
   rest = Json::object();
-  for (KeyValue* value : values) value->read(data);
-  if (!data.is_object()) return;
-  for (const auto& [name, stored] : data.items()) {
+  if (!data.is_object()) {
+    for (KeyValue* value : values) value->read(data);
+    return;
+  }
+  // The payload's keys are looked up once by name rather than searched one by one for
+  // every key of the table and its older names.
+  struct StoredKey {
+    const Json* value = nullptr;
     bool taken = false;
-    for (const KeyValue* value : values) taken = taken || value->was_read_under(name);
+  };
+  std::unordered_map<std::string_view, StoredKey> stored_keys;
+  stored_keys.reserve(data.size());
+  for (auto entry = data.begin(); entry != data.end(); ++entry) {
+    stored_keys.emplace(entry.key(), StoredKey{&entry.value()});
+  }
+  for (KeyValue* value : values) {
+    value->read_with([&stored_keys](std::string_view name) -> const Json* {
+      const auto found = stored_keys.find(name);
+      if (found == stored_keys.end()) return nullptr;
+      found->second.taken = true;
+      return found->second.value;
+    });
+  }
+  // The payload's keys are distinct, so each is new to `rest`.
+  NewKeys kept(rest, data.size());
+  for (auto entry = data.begin(); entry != data.end(); ++entry) {
     // A key of the table holds its place; its value lives in its KeyValue.
-    rest[name] = taken ? Json(nullptr) : stored;
+    kept.add(entry.key(), stored_keys.at(entry.key()).taken ? Json(nullptr) : entry.value());
   }
 }
 

@@ -55,6 +55,10 @@ class KeyValue {
   // Takes the value from a payload, under the key or else under an older name; false
   // when the payload holds neither.
   bool read(const Json& data);
+  // The same through `find(name)`, the payload's value under a name or nullptr: a reader
+  // of a whole table looks the payload's keys up once for all its values.
+  template <class Find>
+  bool read_with(Find&& find);
 
   // The calculations' readings (the rules of the payload readers in calculator.h): the
   // default for an absent value (and, for KeyReading::blank_is_unset, a blank one);
@@ -77,6 +81,23 @@ class KeyValue {
   bool was_read_ = false;
   Json stored_;
 };
+
+template <class Find>
+bool KeyValue::read_with(Find&& find) {
+  clear();
+  was_read_ = false;
+  for (std::size_t i = 0; i <= descriptor_->older_names.size(); ++i) {
+    const std::string_view name = i == 0 ? descriptor_->key : descriptor_->older_names[i - 1];
+    if (name.empty()) continue;
+    if (const Json* found = find(name)) {
+      set(*found);
+      stored_name_ = read_name_ = i;
+      was_read_ = true;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Reading and writing a payload struct through the list of its KeyValues in table order.
 // A struct keeps `rest`: every stored key in its stored order, the keys of the table held

@@ -199,6 +199,8 @@ class Worksheet {
   void check_cell(int row, int column) const;
   void parse(std::string_view xml);
   std::string write(const std::function<uint32_t(const Cell&)>& string_index) const;
+  // The bytes to reserve for the part that write() makes.
+  std::size_t estimated_part_size() const;
   void shift_formula_ranges(int from_row, int delta);
 
   WorkbookState* book_;

@@ -32,6 +32,26 @@ void append_real(std::string& out, double value) {
 
 }  // namespace
 
+std::size_t Worksheet::estimated_part_size() const {
+  // Room enough that the part never grows while it is written: growing copies it into a
+  // buffer twice its size while the old one still lives, the largest transient of a save.
+  // Room reserved and never written costs no memory pages.
+  constexpr std::size_t kFixedPart = 4096;
+  constexpr std::size_t kPerRow = 48;
+  constexpr std::size_t kPerCell = 44;
+  std::size_t size = kFixedPart + std::max(rows_.size(), cells_.size()) * kPerRow;
+  for (const auto& [row, cell_row] : cells_) {
+    size += cell_row.size() * kPerCell;
+    for (const auto& [column, cell] : cell_row) {
+      if (!cell.formula) continue;
+      // A formula's cell writes its text and its last value in full.
+      size += cell.formula->text.size() + cell.formula->attributes.size();
+      if (const auto* text = std::get_if<std::string>(&cell.value)) size += text->size();
+    }
+  }
+  return size;
+}
+
 std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_index) const {
   load();
   pugi::xml_node root = doc_.document_element();
@@ -45,7 +65,7 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
   };
 
   std::string out;
-  out.reserve(4096 + cells_.size() * 256);
+  out.reserve(estimated_part_size());
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<";
   out += root.name();
   for (pugi::xml_attribute attr = root.first_attribute(); attr; attr = attr.next_attribute()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/architecture/ceiling_paint_opening.h"
+#include "core/architecture/finish_metrics.h"
 #include "core/architecture/masonry_segment_rows.h"
 #include "core/architecture/masonry_wall.h"
 #include "core/architecture/sketch_summaries.h"
@@ -86,6 +87,43 @@ TEST(MasonrySegmentRows, MembersAndFinishesPerSegment) {
   EXPECT_EQ(rows[0]["plaster_product_label"], "Custom / Manual");
   EXPECT_EQ(rows[0].size(), 73u);
   EXPECT_EQ(rows[0].begin().key(), "segment_index");
+}
+
+// The wall sums its target segments' finishes from their figures; they must come to what
+// the rows' keys give back, labels and coverage included.
+TEST(MasonrySegmentRows, FinishTotalsOfTheFiguresAreThoseOfTheRows) {
+  const Json sketch = Json::array({line(0, 0, 4, 0, 3.0), line(4, 0, 8, 0, 2.5), line(8, 0, 8, 3, 3.0)});
+  const Json cases[] = {
+      {{"mwSketchSegments", sketch}},
+      {{"mwSketchSegments", sketch}, {"mwPlasterEnabled", true}, {"mwAcianEnabled", true},
+       {"mwWallFinishEnabled", true}, {"mwWallFinishMaterial", "Keramik"}, {"mwWallFinishSizeLabel", "30x30"}},
+      {{"mwSketchSegments", sketch}, {"mwPlasterEnabled", true}, {"mwPlasterMode", "instant_plaster"},
+       {"mwSketchFinishAssignments",
+        Json::array({{{"segment_index", 2}, {"wall_finish_enabled", true}, {"wall_finish_material", "Granit"}}})}},
+      {{"mwSketchSegments", sketch}, {"mwSketchFinishAssignments", Json::array({{{"segment_index", 0}, {"acian_enabled", true}}})}},
+  };
+  FinishMetrics fallback;
+  fallback.plaster_product_label = "fallback";
+  for (const Json& payload : cases) {
+    const Json segments = _normalize_sketch_segments(payload, 3.0);
+    MasonrySegmentRowInputs inputs = plain_inputs();
+    inputs.segments = &segments;
+    const std::vector<MasonrySegmentRow> figures = _masonry_segment_row_figures(payload, inputs);
+    const Json rows = masonry_segment_rows_json(figures, inputs);
+    ASSERT_EQ(rows.size(), figures.size());
+    // Every run of targets: the whole wall, one segment, the later two.
+    for (const auto& [first, count] : {std::pair<std::size_t, std::size_t>{0, 3}, {1, 1}, {1, 2}, {0, 0}}) {
+      std::vector<const FinishMetrics*> finishes;
+      Json target_rows = Json::array();
+      for (std::size_t i = first; i < first + count; ++i) {
+        finishes.push_back(&figures[i].finish);
+        target_rows.push_back(rows[i]);
+      }
+      EXPECT_EQ(finish_metrics_json(_aggregate_masonry_finish_metrics(finishes, fallback)).dump(),
+                finish_metrics_json(_aggregate_masonry_finish_metrics_from_segment_rows(target_rows, fallback)).dump())
+          << payload.dump() << " from " << first << " count " << count;
+    }
+  }
 }
 
 // Seeded random sketches of two marks with every kind of marker: the rows of a wall add up

@@ -1,4 +1,5 @@
-// Keys appended without a search build the object the subscripts build.
+// Keys appended without a search, or merged over the keys an object held, build the object
+// the subscripts build.
 #include <gtest/gtest.h>
 
 #include "core/common/json_identity.h"
@@ -28,6 +29,33 @@ TEST(NewKeys, BuildTheObjectTheSubscriptsBuild) {
     appended["count"] = 5;
     by_subscript["count"] = 5;
     EXPECT_EQ(appended.dump(), by_subscript.dump());
+  }
+}
+
+TEST(MergedKeys, BuildTheObjectTheSubscriptsBuild) {
+  // Held keys take their new values in place, in every kind of value; the others follow in
+  // the order they are set.
+  const std::pair<const char*, Json> values[] = {
+      {"mwComputedBlockCount", 12.5}, {"mwMark", "B-2"},      {"mwComputedRows", Json::array({{{"a", 1}}})},
+      {"mwQty", 2},                   {"mwComputedLabel", "-"}, {"mwNested", {{"b", 1}}},
+      {"mwComputedNone", nullptr},    {"mwFlag", false},
+  };
+  const Json held_cases[] = {
+      Json(),
+      Json::object(),
+      Json{{"mwMark", "A-1"}, {"mwQty", 1}, {"mwNested", Json::array({1, 2})}, {"mwOther", "kept"}},
+      Json{{"mwComputedRows", "stale"}, {"mwFlag", true}, {"mwComputedBlockCount", 1}},
+  };
+  for (const Json& held : held_cases) {
+    Json by_subscript = held;
+    Json merged = held;
+    MergedKeys keys(merged, std::size(values));
+    for (const auto& [key, value] : values) {
+      by_subscript[key] = value;
+      keys.set(key, value);
+    }
+    EXPECT_TRUE(identical_json(merged, by_subscript)) << held.dump();
+    EXPECT_EQ(merged.dump(), by_subscript.dump());
   }
 }
 
