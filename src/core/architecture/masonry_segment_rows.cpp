@@ -43,12 +43,6 @@ const Json& rows_of(const std::map<long long, Json>& by_segment, long long index
   return found == by_segment.end() ? none : found->second;
 }
 
-// The keys of a member kind's steel, in the order of PracticalMemberMetrics.
-struct SteelKeys {
-  std::string_view main_bar_count, main_dia_mm, main_bar_length_m, main_bar_weight_kg, stirrup_dia_mm,
-      stirrup_spacing_mm, stirrup_count, stirrup_length_m, stirrup_weight_kg, wiremesh_count, wiremesh_length_m;
-};
-
 constexpr SteelKeys kColumnSteelKeys{"practical_main_bar_count",     "practical_main_dia_mm",
                                      "practical_main_bar_length_m",  "practical_main_bar_weight_kg",
                                      "practical_stirrup_dia_mm",     "practical_stirrup_spacing_mm",
@@ -63,17 +57,7 @@ constexpr SteelKeys kBeamSteelKeys{"practical_beam_main_bar_count",    "practica
                                    "practical_beam_wiremesh_length_m"};
 
 void write_steel_keys(NewKeys& row, const SteelKeys& k, const PracticalMemberMetrics& m) {
-  row.add(std::string(k.main_bar_count), m.main_bar_count);
-  row.add(std::string(k.main_dia_mm), m.main_dia_mm);
-  row.add(std::string(k.main_bar_length_m), m.main_bar_length_m);
-  row.add(std::string(k.main_bar_weight_kg), m.main_bar_weight_kg);
-  row.add(std::string(k.stirrup_dia_mm), m.stirrup_dia_mm);
-  row.add(std::string(k.stirrup_spacing_mm), m.stirrup_spacing_mm);
-  row.add(std::string(k.stirrup_count), m.stirrup_count);
-  row.add(std::string(k.stirrup_length_m), m.stirrup_length_m);
-  row.add(std::string(k.stirrup_weight_kg), m.stirrup_weight_kg);
-  row.add(std::string(k.wiremesh_count), m.wiremesh_count);
-  row.add(std::string(k.wiremesh_length_m), m.wiremesh_length_m);
+  for_each_steel_key(k, m, [&](std::string_view key, auto value) { row.add(std::string(key), value); });
 }
 
 // The keys of one segment row.

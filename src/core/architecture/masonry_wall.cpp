@@ -44,12 +44,6 @@ Json rows_on(const engine::KeyValue& list, const std::set<long long>& segments) 
 
 std::string or_default(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
-// The keys of a member kind's steel, in the order of PracticalMemberMetrics.
-struct SteelKeys {
-  std::string_view main_bar_count, main_dia_mm, main_bar_length_m, main_bar_weight_kg, stirrup_dia_mm,
-      stirrup_spacing_mm, stirrup_count, stirrup_length_m, stirrup_weight_kg, wiremesh_count, wiremesh_length_m;
-};
-
 constexpr SteelKeys kColumnSteelKeys{"mwComputedPracticalMainBarCount",    "mwComputedPracticalMainDiaMm",
                                      "mwComputedPracticalMainBarLengthM",  "mwComputedPracticalMainBarWeightKg",
                                      "mwComputedPracticalStirrupDiaMm",    "mwComputedPracticalStirrupSpacingMm",
@@ -64,17 +58,7 @@ constexpr SteelKeys kBeamSteelKeys{"mwComputedPracticalBeamMainBarCount",    "mw
                                    "mwComputedPracticalBeamWiremeshLengthM"};
 
 void write_practical_keys(MergedKeys& data, const SteelKeys& k, const PracticalMemberMetrics& m) {
-  data.set(k.main_bar_count, m.main_bar_count);
-  data.set(k.main_dia_mm, m.main_dia_mm);
-  data.set(k.main_bar_length_m, m.main_bar_length_m);
-  data.set(k.main_bar_weight_kg, m.main_bar_weight_kg);
-  data.set(k.stirrup_dia_mm, m.stirrup_dia_mm);
-  data.set(k.stirrup_spacing_mm, m.stirrup_spacing_mm);
-  data.set(k.stirrup_count, m.stirrup_count);
-  data.set(k.stirrup_length_m, m.stirrup_length_m);
-  data.set(k.stirrup_weight_kg, m.stirrup_weight_kg);
-  data.set(k.wiremesh_count, m.wiremesh_count);
-  data.set(k.wiremesh_length_m, m.wiremesh_length_m);
+  for_each_steel_key(k, m, [&](std::string_view key, auto value) { data.set(key, value); });
 }
 
 // The computed keys a wall writes over its payload.

@@ -5,6 +5,7 @@
 // concrete with its mix materials, and their steel (main bars and closed stirrups, or
 // wiremesh in place of both).
 #include <string>
+#include <string_view>
 
 #include "core/common/json.h"
 
@@ -30,6 +31,29 @@ struct PracticalMemberMetrics {
   long long wiremesh_count = 0;
   double wiremesh_length_m = 0.0;
 };
+
+// The keys of a member kind's steel, in the order of PracticalMemberMetrics: the wall's
+// computed keys and its segment rows name the same figures under different keys.
+struct SteelKeys {
+  std::string_view main_bar_count, main_dia_mm, main_bar_length_m, main_bar_weight_kg, stirrup_dia_mm,
+      stirrup_spacing_mm, stirrup_count, stirrup_length_m, stirrup_weight_kg, wiremesh_count, wiremesh_length_m;
+};
+
+// Hands each steel figure to put(key, value), in the order above.
+template <class Put>
+void for_each_steel_key(const SteelKeys& k, const PracticalMemberMetrics& m, Put&& put) {
+  put(k.main_bar_count, m.main_bar_count);
+  put(k.main_dia_mm, m.main_dia_mm);
+  put(k.main_bar_length_m, m.main_bar_length_m);
+  put(k.main_bar_weight_kg, m.main_bar_weight_kg);
+  put(k.stirrup_dia_mm, m.stirrup_dia_mm);
+  put(k.stirrup_spacing_mm, m.stirrup_spacing_mm);
+  put(k.stirrup_count, m.stirrup_count);
+  put(k.stirrup_length_m, m.stirrup_length_m);
+  put(k.stirrup_weight_kg, m.stirrup_weight_kg);
+  put(k.wiremesh_count, m.wiremesh_count);
+  put(k.wiremesh_length_m, m.wiremesh_length_m);
+}
 
 // The 18 keys in the order above.
 Json practical_member_metrics_json(const PracticalMemberMetrics& metrics);
