@@ -92,7 +92,6 @@ void MainWindow::initialise(WindowStart start) {
     session_.set_store(db);
     update_check_->set_store(db);
     family_templates_.set_store(db);
-    _setup_bex_settings();
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());
     themed_critical(this, "Database Error", "Failed to initialize database:\n" + error_text(error));
@@ -100,8 +99,8 @@ void MainWindow::initialise(WindowStart start) {
   }
 
   try {
+    // Its settings come with the settings panel, built after the first paint.
     calculator = std::make_unique<engine::Calculator>();
-    _apply_bex_settings_to_calculator();
   } catch (const std::exception& error) {
     themed_critical(this, "Calculator Error", "Failed to initialize calculator:\n" + error_text(error));
     throw;
@@ -131,6 +130,9 @@ void MainWindow::initialise(WindowStart start) {
     return;
   }
 
+  // The settings panel is never on screen: it is built once the window has been painted,
+  // ahead of the deferred reload queued by the start-up project, which reads it.
+  _after_first_paint([this] { bex_settings_panel(); });
   showMaximized();
   debug_log("[UI] Window shown");
 
@@ -348,13 +350,16 @@ void MainWindow::load_startup_project(long long project_id) {
   }
   // The status bar is painted with the window's first paint; the rest of the load runs
   // once that paint is done. A tab's form that comes first runs it before itself.
-  if (pending_project_reload_ && status_bar) {
-    new FirstPaintWatch(status_bar, [window = QPointer<MainWindow>(this)] {
-      QTimer::singleShot(0, window, [window] {
-        if (window) window->_run_pending_project_reload();
-      });
+  if (pending_project_reload_) _after_first_paint([this] { _run_pending_project_reload(); });
+}
+
+void MainWindow::_after_first_paint(std::function<void()> step) {
+  if (!status_bar) return;
+  new FirstPaintWatch(status_bar, [window = QPointer<MainWindow>(this), step = std::move(step)] {
+    QTimer::singleShot(0, window, [window, step] {
+      if (window) step();
     });
-  }
+  });
 }
 
 void MainWindow::load_tab_form(int index) {

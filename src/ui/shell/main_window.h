@@ -153,6 +153,9 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
 
   // ---- Operations of the controllers' side, each a short entry point ----------------------
   // Settings panel and item road.
+  // The settings panel, built on first call; every reader of the settings goes through it.
+  // nullptr without a store, or once a built panel is gone.
+  BexSettingsPanel* bex_settings_panel();
   void _apply_bex_settings_to_calculator();
   void recalculate_all_existing_items();
   // "{label}: {error}", the label naming the element and, where it has one, its identity.
@@ -267,12 +270,14 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
  private:
   // Runs initialise on a new window; deletes it and passes the failure on when it fails.
   static MainWindow* _initialised(MainWindow* window, WindowStart start);
-  void _setup_bex_settings();  // construction step 3
+  // Runs the step once the status bar, painted with the window's first paint, has been
+  // painted, from the event loop; never when the window goes first.
+  void _after_first_paint(std::function<void()> step);
   // The window that shows the project after a load: this one, else the workspace the
   // project was handed to; nullptr when neither shows it.
   MainWindow* _window_showing_project(long long project_id);
   // The settings panel's factors (the defaults without a panel).
-  OutputFactors _output_factors() const;
+  OutputFactors _output_factors();
 
   ProjectSession session_;
   // Set when a project of another scope went to its own workspace window and this one

@@ -46,21 +46,30 @@ QString project_status_text(const std::optional<ProjectRecord>& project, std::si
 
 // ---- Settings panel and calculator ------------------------------------------------------
 
-void MainWindow::_setup_bex_settings() {
-  // The panel lives with the window but is only ever seen inside the settings dialog.
-  auto* panel = new BexSettingsPanel(db, this);
-  panel->hide();
-  bex_settings = panel;
-  connect(panel, &BexSettingsPanel::settings_changed, this, [this](const Json&) { _apply_bex_settings_to_calculator(); });
+BexSettingsPanel* MainWindow::bex_settings_panel() {
+  // Built once, on first need: right after the first paint, or earlier when something
+  // reads the settings first. A panel that was built and is gone is not built again.
+  if (!bex_settings && !bex_settings_built_ && db) {
+    bex_settings_built_ = true;
+    // The panel lives with the window but is only ever seen inside the settings dialog.
+    auto* panel = new BexSettingsPanel(db, this);
+    panel->hide();
+    bex_settings = panel;
+    connect(panel, &BexSettingsPanel::settings_changed, this, [this](const Json&) { _apply_bex_settings_to_calculator(); });
+    _apply_bex_settings_to_calculator();
+  }
+  return bex_settings;
 }
 
 void MainWindow::_apply_bex_settings_to_calculator() {
-  if (!calculator || !bex_settings) return;
+  if (!calculator) return;
+  BexSettingsPanel* panel = bex_settings_panel();
+  if (!panel) return;
   try {
-    calculator->set_steel_grade(bex_settings->steel_grade_value());
+    calculator->set_steel_grade(panel->steel_grade_value());
     calculator->loss_stirrup_enabled = false;
-    calculator->set_splice_overlap_factor(Json(bex_settings->get_splice_overlap_factor()));
-    const auto [above_ground_cm, buried_cm] = bex_settings->get_cover_defaults_cm();
+    calculator->set_splice_overlap_factor(Json(panel->get_splice_overlap_factor()));
+    const auto [above_ground_cm, buried_cm] = panel->get_cover_defaults_cm();
     calculator->set_cover_defaults(Json(above_ground_cm), Json(buried_cm));
   } catch (const std::exception& error) {
     debug_log(std::string("[UI ERROR] Failed to apply Bex settings to calculator: ") + error.what());
@@ -68,12 +77,13 @@ void MainWindow::_apply_bex_settings_to_calculator() {
 }
 
 void MainWindow::show_bex_settings_dialog() {
-  if (!bex_settings) {
+  BexSettingsPanel* panel = bex_settings_panel();
+  if (!panel) {
     themed_warning(this, "Bex Setting", "Panel Bex Setting belum siap.");
     return;
   }
-  if (!bex_settings_dialog) bex_settings_dialog = new BexSettingsDialog(bex_settings, this);
-  bex_settings->load_settings();
+  if (!bex_settings_dialog) bex_settings_dialog = new BexSettingsDialog(panel, this);
+  panel->load_settings();
   try {
     exec_dialog(*bex_settings_dialog);
   } catch (...) {

@@ -325,9 +325,10 @@ bool MainWindow::_confirm_relink(const ExcelLinkInfo& info, const QString& chose
          QMessageBox::Yes;
 }
 
-OutputFactors MainWindow::_output_factors() const {
-  if (!bex_settings) return {};
-  return OutputFactors{bex_settings->get_loss_factors(), bex_settings->get_reuse_factors()};
+OutputFactors MainWindow::_output_factors() {
+  BexSettingsPanel* panel = bex_settings_panel();
+  if (!panel) return {};
+  return OutputFactors{panel->get_loss_factors(), panel->get_reuse_factors()};
 }
 
 std::optional<QString> MainWindow::_run_excel_export_to_path(const QString& file_path, const QString& toast_text,

@@ -103,7 +103,8 @@ struct MainWindowWidgets {
   std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
 
   // Settings and manager dialogs, toast.
-  QPointer<BexSettingsPanel> bex_settings;
+  QPointer<BexSettingsPanel> bex_settings;  // read through bex_settings_panel()
+  bool bex_settings_built_ = false;
   QPointer<QDialog> bex_settings_dialog;
   QPointer<QDialog> family_template_manager_dialog;
   SuccessToast* success_toast = nullptr;

@@ -15,7 +15,9 @@
 #include "ui/shell/main_window_test_support.h"
 #include "support/test_env.h"
 #include "core/common/errors.h"
+#include "core/engine/calculator.h"
 #include "ui/forms/base_form.h"
+#include "ui/shell/bex_settings_panel.h"
 #include "ui/shell/project_setup_dialog.h"
 #include "ui/shell/workspace_helpers.h"
 
@@ -208,6 +210,56 @@ TEST_F(WorkspaceTest, RememberedProjectsFormWaitsForItsTabAndArrivesWithTheDraft
   EXPECT_EQ(beam->parentWidget(), window->_tab_widgets["beam"]);
   EXPECT_TRUE(beam->isVisible());
   EXPECT_EQ(beam->field_as<QLineEdit>("beamMark")->text(), "B-31");
+}
+
+// The calculation settings come with the settings panel, which is built after the first
+// paint; the first recompute must still use what the user saved, as the panel reads it
+// (an unknown grade is the usual 390, a zero cover the default one).
+TEST_F(WorkspaceTest, FirstRecomputeOfTheRememberedProjectUsesTheSavedSettings) {
+  struct Case {
+    const char* name;
+    Json saved;
+    int grade;
+    double splice;
+    double cover_above_cm;
+  };
+  const Case cases[] = {
+      {"defaults", Json::object(), 390, 1.3, 2.5},
+      {"saved by the user", Json{{"steel_grade", 240}, {"splice_overlap_factor", 1.0}, {"cover_above_ground_cm", 4.0}},
+       240, 1.0, 4.0},
+      {"read as the panel reads them", Json{{"steel_grade", 400}, {"cover_above_ground_cm", 0.0}}, 390, 1.3, 2.5},
+  };
+  const Json slab = {{"slabMark", "S-1"}, {"slabFloor", "Lt 2"}, {"slabLength", 14.0}, {"slabWidth", 3.0},
+                     {"slabThick", 0.12}};
+  const auto bar_length = [](const engine::CalculationResult& result) {
+    double total = 0.0;
+    for (const auto& bar : engine::unique_steel_items(result)) total += bar->len * bar->qty;
+    return total;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database& store = get_database();
+    store.save_bex_settings(c.saved);
+    const long long project = make_project(std::string("Gedung ") + c.name);
+    store.add_item(project, "slab", slab);
+    store.set_setting("last_project_id", project);
+
+    MainWindow* window = open_window();
+    EXPECT_TRUE(window->bex_settings.isNull()) << "not built before the first paint";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->current_items().size() == 1u; }, 2000));
+    EXPECT_FALSE(window->bex_settings.isNull());
+    EXPECT_EQ(window->calculator->steel_grade, c.grade);
+    EXPECT_EQ(window->calculator->splice_overlap_factor, c.splice);
+    EXPECT_DOUBLE_EQ(window->calculator->cover_above_ground_m, c.cover_above_cm / 100.0);
+
+    engine::Calculator reference;
+    reference.loss_stirrup_enabled = false;
+    reference.set_steel_grade(c.grade);
+    reference.set_splice_overlap_factor(Json(c.splice));
+    reference.set_cover_defaults(Json(c.cover_above_cm), Json(BexSettingsPanel::DEFAULT_COVER_BURIED_CM));
+    EXPECT_DOUBLE_EQ(bar_length(window->current_items()[0]), bar_length(reference.calculate_slab(slab)));
+  }
+  get_database().save_bex_settings(Json::object());
 }
 
 TEST_F(WorkspaceTest, StartupFileComesFirst) {
