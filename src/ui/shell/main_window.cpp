@@ -130,8 +130,9 @@ void MainWindow::initialise(WindowStart start) {
     return;
   }
 
-  // The settings panel is never on screen: it is built once the window has been painted,
-  // ahead of the deferred reload queued by the start-up project, which reads it.
+  // The settings panel is never on screen: it is built once the window has been painted.
+  // Whatever reads the settings earlier (the deferred reload too) builds it through the
+  // accessor.
   _after_first_paint([this] { bex_settings_panel(); });
   showMaximized();
   debug_log("[UI] Window shown");
