@@ -1,8 +1,9 @@
 #include "core/engine/payload_keys.h"
 
+#include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/common/json_new_keys.h"
 #include "core/engine/calculator.h"
@@ -63,37 +64,62 @@ bool KeyValue::flag(bool fallback) const { return stored_flag(stored_or_null(), 
 
 namespace payload_map {
 
+namespace {
+
+// One key of a payload: its name, its value and its place among the payload's keys.
+struct StoredKey {
+  std::string_view name;
+  const Json* value = nullptr;
+  std::size_t place = 0;
+};
+
+// Reads every KeyValue from an object payload. The payload's keys are sorted once and each
+// name of the table is found by halving rather than searched one by one for every key of
+// the table and its older names; `taken`, when given, marks the places of the keys read.
+void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken) {
+  std::vector<StoredKey> stored_keys;
+  stored_keys.reserve(data.size());
+  std::size_t place = 0;
+  for (auto entry = data.begin(); entry != data.end(); ++entry) {
+    stored_keys.push_back({entry.key(), &entry.value(), place++});
+  }
+  const auto by_name = [](const StoredKey& a, const StoredKey& b) { return a.name < b.name; };
+  std::sort(stored_keys.begin(), stored_keys.end(), by_name);
+  for (KeyValue* value : values) {
+    value->read_with([&](std::string_view name) -> const Json* {
+      const auto found = std::lower_bound(stored_keys.begin(), stored_keys.end(), StoredKey{name}, by_name);
+      if (found == stored_keys.end() || found->name != name) return nullptr;
+      if (taken) (*taken)[found->place] = true;
+      return found->value;
+    });
+  }
+}
+
+}  // namespace
+
 void read(const Json& data, std::span<KeyValue* const> values, Json& rest) {
   rest = Json::object();
   if (!data.is_object()) {
     for (KeyValue* value : values) value->read(data);
     return;
   }
-  // The payload's keys are looked up once by name rather than searched one by one for
-  // every key of the table and its older names.
-  struct StoredKey {
-    const Json* value = nullptr;
-    bool taken = false;
-  };
-  std::unordered_map<std::string_view, StoredKey> stored_keys;
-  stored_keys.reserve(data.size());
-  for (auto entry = data.begin(); entry != data.end(); ++entry) {
-    stored_keys.emplace(entry.key(), StoredKey{&entry.value()});
-  }
-  for (KeyValue* value : values) {
-    value->read_with([&stored_keys](std::string_view name) -> const Json* {
-      const auto found = stored_keys.find(name);
-      if (found == stored_keys.end()) return nullptr;
-      found->second.taken = true;
-      return found->second.value;
-    });
-  }
+  std::vector<bool> taken(data.size(), false);
+  read_values(data, values, &taken);
   // The payload's keys are distinct, so each is new to `rest`.
   NewKeys kept(rest, data.size());
+  std::size_t place = 0;
   for (auto entry = data.begin(); entry != data.end(); ++entry) {
     // A key of the table holds its place; its value lives in its KeyValue.
-    kept.add(entry.key(), stored_keys.at(entry.key()).taken ? Json(nullptr) : entry.value());
+    kept.add(entry.key(), taken[place++] ? Json(nullptr) : entry.value());
   }
+}
+
+void read_values(const Json& data, std::span<KeyValue* const> values) {
+  if (!data.is_object()) {
+    for (KeyValue* value : values) value->read(data);
+    return;
+  }
+  read_values(data, values, nullptr);
 }
 
 Json write(std::span<const KeyValue* const> values, const Json& rest) {
