@@ -1,12 +1,15 @@
 #include "core/engine/payload_keys.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/common/json_new_keys.h"
 #include "core/engine/calculator.h"
+#include "core/engine/payload_values.h"
 #include "core/engine/slab_bar_lines.h"
 
 namespace kalvoro::engine {
@@ -73,22 +76,67 @@ struct StoredKey {
   std::size_t place = 0;
 };
 
-// Reads every KeyValue from an object payload. The payload's keys are sorted once and each
-// name of the table is found by halving rather than searched one by one for every key of
-// the table and its older names; `taken`, when given, marks the places of the keys read.
-void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken) {
-  std::vector<StoredKey> stored_keys;
-  stored_keys.reserve(data.size());
-  std::size_t place = 0;
-  for (auto entry = data.begin(); entry != data.end(); ++entry) {
-    stored_keys.push_back({entry.key(), &entry.value(), place++});
+// The payload's keys in an open-addressed table, so that each name of the key table and
+// its older names is found at once rather than searched one by one among the payload's
+// keys; the table is filled once per payload and nothing is allocated per key.
+class StoredKeys {
+ public:
+  explicit StoredKeys(const Json& data) {
+    std::size_t slots = 16;
+    while (slots < 2 * data.size()) slots *= 2;
+    mask_ = slots - 1;
+    slots_.assign(slots, kEmpty);
+    keys_.reserve(data.size());
+    for (auto entry = data.begin(); entry != data.end(); ++entry) {
+      std::size_t slot = hash(entry.key()) & mask_;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+      slots_[slot] = keys_.size();
+      keys_.push_back({entry.key(), &entry.value(), keys_.size()});
+    }
   }
-  const auto by_name = [](const StoredKey& a, const StoredKey& b) { return a.name < b.name; };
-  std::sort(stored_keys.begin(), stored_keys.end(), by_name);
+
+  const StoredKey* find(std::string_view name) const {
+    for (std::size_t slot = hash(name) & mask_; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
+      const StoredKey& key = keys_[slots_[slot]];
+      if (key.name == name) return &key;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+  // The keys share their type's prefix and differ after it: the length, eight bytes past
+  // the shortest prefix and the last eight bytes tell them apart well enough, at a fraction
+  // of hashing every byte. A collision costs only a step further along the table.
+  static std::size_t hash(std::string_view name) {
+    std::uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+    if (name.size() < 8) {
+      for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    } else {
+      std::uint64_t middle = 0;
+      std::uint64_t last = 0;
+      std::memcpy(&middle, name.data() + std::min<std::size_t>(3, name.size() - 8), 8);
+      std::memcpy(&last, name.data() + name.size() - 8, 8);
+      h = (h ^ middle) * 0xFF51AFD7ED558CCDull;
+      h = (h ^ last) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+
+  std::vector<StoredKey> keys_;
+  std::vector<std::size_t> slots_;
+  std::size_t mask_ = 0;
+};
+
+// Reads every KeyValue from an object payload; `taken`, when given, marks the places of
+// the keys read.
+void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken) {
+  const StoredKeys stored_keys(data);
   for (KeyValue* value : values) {
     value->read_with([&](std::string_view name) -> const Json* {
-      const auto found = std::lower_bound(stored_keys.begin(), stored_keys.end(), StoredKey{name}, by_name);
-      if (found == stored_keys.end() || found->name != name) return nullptr;
+      const StoredKey* found = stored_keys.find(name);
+      if (!found) return nullptr;
       if (taken) (*taken)[found->place] = true;
       return found->value;
     });

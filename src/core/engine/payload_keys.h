@@ -107,9 +107,6 @@ namespace payload_map {
 // Reads every KeyValue from the payload and fills `rest`. Anything but an object reads
 // as an empty payload.
 void read(const Json& data, std::span<KeyValue* const> values, Json& rest);
-// Reads every KeyValue and no `rest`: for a calculation, which reads a payload and never
-// writes it back.
-void read_values(const Json& data, std::span<KeyValue* const> values);
 // The payload: the stored keys in their stored order, each table key with its value
 // (dropped when it became absent), then the table keys set since, in table order.
 Json write(std::span<const KeyValue* const> values, const Json& rest);
@@ -119,14 +116,6 @@ template <class P>
 P read_payload(const Json& data) {
   P payload;
   read(data, payload.key_values(), payload.rest);
-  return payload;
-}
-// A payload struct read for computing it: its KeyValues alone, `rest` left empty, so it must
-// not be written back.
-template <class P>
-P read_for_calculation(const Json& data) {
-  P payload;
-  read_values(data, payload.key_values());
   return payload;
 }
 template <class P>
