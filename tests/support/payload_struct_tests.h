@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/engine/payload_values.h"
 #include "support/payload_variants.h"
 #include "support/test_env.h"
 
@@ -60,6 +61,25 @@ TYPED_TEST_P(PayloadStructs, EveryStoredPayloadAndItsVariantsRoundTripByteForByt
   EXPECT_GT(checked, 100u);
 }
 
+// A calculation reads the values alone; each must be the one a full reading finds, under
+// the same name, whether the payload holds the key, an older name of it or neither.
+TYPED_TEST_P(PayloadStructs, AReadingForACalculationFindsTheValuesOfAFullReading) {
+  for (const Json& payload : this->stored_payloads()) {
+    for (const Json& variant : payload_variants(payload, this->table_keys())) {
+      const TypeParam full = TypeParam::from_json(variant);
+      const TypeParam values = engine::payload_map::read_for_calculation<TypeParam>(variant);
+      EXPECT_TRUE(values.rest.empty());
+      const auto expected = full.key_values();
+      const auto found = values.key_values();
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(found[i]->present(), expected[i]->present()) << expected[i]->key() << " in " << variant.dump();
+        EXPECT_EQ(found[i]->stored().dump(), expected[i]->stored().dump()) << expected[i]->key();
+        EXPECT_EQ(found[i]->stored_name(), expected[i]->stored_name()) << expected[i]->key();
+      }
+    }
+  }
+}
+
 TYPED_TEST_P(PayloadStructs, TheTableHoldsEachKeyOnceInTheFormsOrder) {
   const std::vector<std::string> expected = PayloadCase<TypeParam>::keys();
   EXPECT_EQ(this->table_keys(), expected);
@@ -94,6 +114,7 @@ TYPED_TEST_P(PayloadStructs, AnEditKeepsTheKeysTheTableDoesNotKnow) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(PayloadStructs, EveryStoredPayloadAndItsVariantsRoundTripByteForByte,
+                            AReadingForACalculationFindsTheValuesOfAFullReading,
                             TheTableHoldsEachKeyOnceInTheFormsOrder, AnEditKeepsTheKeysTheTableDoesNotKnow);
 
 }  // namespace kalvoro::test

@@ -12,6 +12,7 @@
 #include "core/engine/column_payload.h"
 #include "core/engine/column_sources.h"
 #include "core/engine/element_header.h"
+#include "core/engine/payload_values.h"
 
 namespace kalvoro::engine {
 namespace {
@@ -325,9 +326,9 @@ namespace {
 // is moved in rather than copied.
 ColumnPayload resolved_payload(Json resolved) {
   const auto stack = resolved.find(column_keys::segments.key);
-  if (stack == resolved.end()) return ColumnPayload::from_json(resolved);
+  if (stack == resolved.end()) return payload_map::read_for_calculation<ColumnPayload>(resolved);
   Json levels = std::move(*stack);
-  ColumnPayload payload = ColumnPayload::from_json(resolved);
+  ColumnPayload payload = payload_map::read_for_calculation<ColumnPayload>(resolved);
   payload.segments.set(std::move(levels));
   return payload;
 }

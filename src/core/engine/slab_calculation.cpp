@@ -9,6 +9,7 @@
 #include "core/common/text.h"
 #include "core/engine/constants.h"
 #include "core/engine/element_header.h"
+#include "core/engine/payload_values.h"
 #include "core/engine/slab_bar_lines.h"
 #include "core/engine/slab_geometry.h"
 #include "core/engine/slab_payload.h"
@@ -74,7 +75,7 @@ SteelList build_slab_rebar_items(const Calculator& calculator, const SlabBarSet&
 }
 
 CalculationResult Calculator::calculate_slab(const Json& data) const {
-  return calculate_slab_payload(*this, SlabPayload::from_json(data));
+  return calculate_slab_payload(*this, payload_map::read_for_calculation<SlabPayload>(data));
 }
 
 CalculationResult calculate_slab_payload(const Calculator& calculator, const SlabPayload& data) {

@@ -10,6 +10,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "core/engine/element_header.h"
+#include "core/engine/payload_values.h"
 #include "core/engine/slab_bar_lines.h"
 #include "core/engine/stairs_payload.h"
 
@@ -136,7 +137,7 @@ SteelList Calculator::_calculate_slab_steel(double length, double width, double 
 }
 
 CalculationResult Calculator::calculate_stairs(const Json& data) const {
-  return calculate_stairs_payload(*this, StairsPayload::from_json(data));
+  return calculate_stairs_payload(*this, payload_map::read_for_calculation<StairsPayload>(data));
 }
 
 CalculationResult calculate_stairs_payload(const Calculator& calculator, const StairsPayload& data) {
@@ -166,7 +167,7 @@ CalculationResult calculate_stairs_payload(const Calculator& calculator, const S
   FlightSteps steps_on1;
   FlightSteps steps_on2;
   if (profile_mode) {
-    const StairsProfileRecord profile = StairsProfileRecord::from_json(profile_value);
+    const StairsProfileRecord profile = payload_map::read_for_calculation<StairsProfileRecord>(profile_value);
     width = profile.stair_width.number(width);
     thick = profile.waist_thickness.number(thick);
     const std::string profile_type = trim(profile.stair_type.text());

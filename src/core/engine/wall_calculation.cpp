@@ -6,6 +6,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/constants.h"
 #include "core/engine/element_header.h"
+#include "core/engine/payload_values.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/slab_bar_lines.h"
 #include "core/engine/wall_payload.h"
@@ -51,7 +52,7 @@ std::string spacing_only_type(const char* name, const BarKeys& bar) {
 }  // namespace
 
 CalculationResult Calculator::calculate_wall(const Json& data) const {
-  return calculate_wall(WallPayload::from_json(data));
+  return calculate_wall(payload_map::read_for_calculation<WallPayload>(data));
 }
 
 CalculationResult Calculator::calculate_wall(const WallPayload& data) const {
@@ -112,7 +113,7 @@ CalculationResult Calculator::calculate_wall(const WallPayload& data) const {
 }
 
 CalculationResult Calculator::calculate_retwall(const Json& data) const {
-  return calculate_retwall(RetainingWallPayload::from_json(data));
+  return calculate_retwall(payload_map::read_for_calculation<RetainingWallPayload>(data));
 }
 
 CalculationResult Calculator::calculate_retwall(const RetainingWallPayload& data) const {

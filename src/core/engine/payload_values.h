@@ -1,0 +1,24 @@
+#pragma once
+// Reading a payload struct for computing it. A calculation reads a payload and never writes
+// it back, so it needs the KeyValues alone and not `rest`, whose copy of every stored key
+// would cost more than the reading itself.
+#include <span>
+
+#include "core/common/json.h"
+#include "core/engine/payload_keys.h"
+
+namespace kalvoro::engine::payload_map {
+
+// Reads every KeyValue from the payload, as `read` does, and fills no `rest`.
+void read_values(const Json& data, std::span<KeyValue* const> values);
+
+// A payload struct P (member `key_values()`) with its KeyValues read and `rest` left empty:
+// it must not be written back.
+template <class P>
+P read_for_calculation(const Json& data) {
+  P payload;
+  read_values(data, payload.key_values());
+  return payload;
+}
+
+}  // namespace kalvoro::engine::payload_map
