@@ -10,6 +10,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/beam_sketch_keys.h"
 
 namespace kalvoro::engine {
 
@@ -22,49 +23,60 @@ constexpr KeyDescriptor kept_map_key(std::string_view key) { return {.key = key,
 
 namespace beam_keys {
 
-inline constexpr KeyDescriptor mark{.key = "beamMark", .type = KeyType::text};
-inline constexpr KeyDescriptor floor{.key = "beamFloor", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor grid{.key = "beamGrid", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor qty{.key = "beamQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+// The keys the sketch writes a span's properties under are spelled in its table.
+namespace span_keys = beam_sketch::beam_element_keys;
+
+inline constexpr KeyDescriptor mark{.key = span_keys::mark.key, .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = span_keys::floor.key, .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor grid{.key = span_keys::grid.key, .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor qty{
+    .key = span_keys::qty.key, .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
 // Always "sketch"; no calculation reads it, but it is part of every stored item.
 inline constexpr KeyDescriptor input_mode{.key = "beamInputMode", .type = KeyType::text, .text_default = "sketch"};
-inline constexpr KeyDescriptor concrete{.key = "beamConcrete", .type = KeyType::text, .text_default = "K225"};
+inline constexpr KeyDescriptor concrete{.key = span_keys::concrete.key, .type = KeyType::text, .text_default = "K225"};
 // Support to support: the reinforcement runs over it.
-inline constexpr KeyDescriptor length{.key = "beamLength", .type = KeyType::real, .unit = "m", .range = {0.1, 1000}};
+inline constexpr KeyDescriptor length{
+    .key = span_keys::length.key, .type = KeyType::real, .unit = "m", .range = {0.1, 1000}};
 // Between the support faces; absent or null: the length.
-inline constexpr KeyDescriptor concrete_length{.key = "beamConcreteLength", .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor concrete_length{
+    .key = span_keys::concrete_length.key, .type = KeyType::real, .unit = "m"};
 // Absent or null: the concrete length.
-inline constexpr KeyDescriptor formwork_length{.key = "beamFormworkLength", .type = KeyType::real, .unit = "m"};
-inline constexpr KeyDescriptor width{.key = "beamWidth", .type = KeyType::real, .unit = "m", .range = {0.05, 5}};
-inline constexpr KeyDescriptor height{.key = "beamHeight", .type = KeyType::real, .unit = "m", .range = {0.05, 5}};
-inline constexpr KeyDescriptor slab_thick{.key = "beamSlabThick", .type = KeyType::real, .unit = "m", .range = {0, 0.5}};
+inline constexpr KeyDescriptor formwork_length{
+    .key = span_keys::formwork_length.key, .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor width{
+    .key = span_keys::width.key, .type = KeyType::real, .unit = "m", .range = {0.05, 5}};
+inline constexpr KeyDescriptor height{
+    .key = span_keys::height.key, .type = KeyType::real, .unit = "m", .range = {0.05, 5}};
+inline constexpr KeyDescriptor slab_thick{
+    .key = span_keys::slab_thick.key, .type = KeyType::real, .unit = "m", .range = {0, 0.5}};
 // 0 or blank also reads as 2.
 inline constexpr KeyDescriptor support_count{
-    .key = "beamSupportCount", .type = KeyType::whole, .number_default = 2, .range = {2, 999}};
+    .key = span_keys::support_count.key, .type = KeyType::whole, .number_default = 2, .range = {2, 999}};
 // Always true; as input_mode.
-inline constexpr KeyDescriptor hook_overlap{.key = "beamHookOverlap", .type = KeyType::flag, .number_default = 1};
+inline constexpr KeyDescriptor hook_overlap{
+    .key = span_keys::hook_overlap.key, .type = KeyType::flag, .number_default = 1};
 inline constexpr KeyDescriptor bar_length{
-    .key = "beamBarLength", .type = KeyType::real, .unit = "m", .number_default = 12, .range = {6, 18}};
+    .key = span_keys::bar_length.key, .type = KeyType::real, .unit = "m", .number_default = 12, .range = {6, 18}};
 // The hook per end in bar diameters; 0 or blank also reads as 12.
-inline constexpr KeyDescriptor hook_type{.key = "beamHookType", .type = KeyType::whole, .number_default = 12};
-inline constexpr KeyDescriptor support_top_bar = bar_count_key("beamSupportTopBar", 0);
-inline constexpr KeyDescriptor support_top_dia = bar_diameter_key("beamSupportTopDia", 16);
-inline constexpr KeyDescriptor support_bot_bar = bar_count_key("beamSupportBotBar", 0);
-inline constexpr KeyDescriptor support_bot_dia = bar_diameter_key("beamSupportBotDia", 16);
-inline constexpr KeyDescriptor support_stirrup_dia = bar_diameter_key("beamSupportStirrupDia", 10);
-inline constexpr KeyDescriptor support_stirrup_space = bar_spacing_key("beamSupportStirrupSpace", 100);
-inline constexpr KeyDescriptor mid_top_bar = bar_count_key("beamMidTopBar", 0);
-inline constexpr KeyDescriptor mid_top_dia = bar_diameter_key("beamMidTopDia", 16);
-inline constexpr KeyDescriptor mid_bot_bar = bar_count_key("beamMidBotBar", 0);
-inline constexpr KeyDescriptor mid_bot_dia = bar_diameter_key("beamMidBotDia", 16);
-inline constexpr KeyDescriptor mid_stirrup_dia = bar_diameter_key("beamMidStirrupDia", 10);
-inline constexpr KeyDescriptor mid_stirrup_space = bar_spacing_key("beamMidStirrupSpace", 150);
+inline constexpr KeyDescriptor hook_type{.key = span_keys::hook_type.key, .type = KeyType::whole, .number_default = 12};
+inline constexpr KeyDescriptor support_top_bar = bar_count_key(span_keys::support_top_bar.key, 0);
+inline constexpr KeyDescriptor support_top_dia = bar_diameter_key(span_keys::support_top_dia.key, 16);
+inline constexpr KeyDescriptor support_bot_bar = bar_count_key(span_keys::support_bot_bar.key, 0);
+inline constexpr KeyDescriptor support_bot_dia = bar_diameter_key(span_keys::support_bot_dia.key, 16);
+inline constexpr KeyDescriptor support_stirrup_dia = bar_diameter_key(span_keys::support_stirrup_dia.key, 10);
+inline constexpr KeyDescriptor support_stirrup_space = bar_spacing_key(span_keys::support_stirrup_space.key, 100);
+inline constexpr KeyDescriptor mid_top_bar = bar_count_key(span_keys::mid_top_bar.key, 0);
+inline constexpr KeyDescriptor mid_top_dia = bar_diameter_key(span_keys::mid_top_dia.key, 16);
+inline constexpr KeyDescriptor mid_bot_bar = bar_count_key(span_keys::mid_bot_bar.key, 0);
+inline constexpr KeyDescriptor mid_bot_dia = bar_diameter_key(span_keys::mid_bot_dia.key, 16);
+inline constexpr KeyDescriptor mid_stirrup_dia = bar_diameter_key(span_keys::mid_stirrup_dia.key, 10);
+inline constexpr KeyDescriptor mid_stirrup_space = bar_spacing_key(span_keys::mid_stirrup_space.key, 150);
 // The supports of the sketched chain: first, last, the inner ones joined by ", ".
 inline constexpr KeyDescriptor left_host_mark{.key = "beamLeftHostMark", .type = KeyType::text};
 inline constexpr KeyDescriptor right_host_mark{.key = "beamRightHostMark", .type = KeyType::text};
 inline constexpr KeyDescriptor internal_host_marks{.key = "beamInternalHostMarks", .type = KeyType::text};
-inline constexpr KeyDescriptor on_ground{.key = "beamOnGround", .type = KeyType::flag};
-inline constexpr KeyDescriptor b0_thick{.key = "beamB0Thick", .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor on_ground{.key = span_keys::on_ground.key, .type = KeyType::flag};
+inline constexpr KeyDescriptor b0_thick{.key = span_keys::b0_thick.key, .type = KeyType::real, .unit = "m"};
 // The sketch: the active mark's rows, every mark's rows, the support nodes, the summary,
 // the committed marks and the marks' properties.
 inline constexpr KeyDescriptor sketch_segments = kept_map_key("beamSketchSegments");

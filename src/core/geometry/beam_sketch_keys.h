@@ -211,4 +211,39 @@ inline constexpr std::array<Mirror, 10> TIE_BEAM_HEADER = {{
 }};
 }  // namespace beam_summary_keys
 
+// The beam element keys a span's properties payload is written under. The beam payload's
+// table (core/engine/beam_payload.h) takes its spellings from here, with its defaults and
+// ranges.
+namespace beam_element_keys {
+inline constexpr KeyDescriptor mark{.key = "beamMark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "beamFloor", .type = KeyType::text};
+inline constexpr KeyDescriptor grid{.key = "beamGrid", .type = KeyType::text};
+inline constexpr KeyDescriptor qty{.key = "beamQty", .type = KeyType::whole};
+inline constexpr KeyDescriptor concrete{.key = "beamConcrete", .type = KeyType::text};
+inline constexpr KeyDescriptor length{.key = "beamLength", .type = KeyType::real};
+inline constexpr KeyDescriptor concrete_length{.key = "beamConcreteLength", .type = KeyType::real};
+inline constexpr KeyDescriptor formwork_length{.key = "beamFormworkLength", .type = KeyType::real};
+inline constexpr KeyDescriptor width{.key = "beamWidth", .type = KeyType::real};
+inline constexpr KeyDescriptor height{.key = "beamHeight", .type = KeyType::real};
+inline constexpr KeyDescriptor slab_thick{.key = "beamSlabThick", .type = KeyType::real};
+inline constexpr KeyDescriptor support_count{.key = "beamSupportCount", .type = KeyType::whole};
+inline constexpr KeyDescriptor hook_overlap{.key = "beamHookOverlap", .type = KeyType::flag};
+inline constexpr KeyDescriptor bar_length{.key = "beamBarLength", .type = KeyType::real};
+inline constexpr KeyDescriptor hook_type{.key = "beamHookType", .type = KeyType::whole};
+inline constexpr KeyDescriptor support_top_bar{.key = "beamSupportTopBar", .type = KeyType::whole};
+inline constexpr KeyDescriptor support_top_dia{.key = "beamSupportTopDia", .type = KeyType::whole};
+inline constexpr KeyDescriptor support_bot_bar{.key = "beamSupportBotBar", .type = KeyType::whole};
+inline constexpr KeyDescriptor support_bot_dia{.key = "beamSupportBotDia", .type = KeyType::whole};
+inline constexpr KeyDescriptor support_stirrup_dia{.key = "beamSupportStirrupDia", .type = KeyType::whole};
+inline constexpr KeyDescriptor support_stirrup_space{.key = "beamSupportStirrupSpace", .type = KeyType::whole};
+inline constexpr KeyDescriptor mid_top_bar{.key = "beamMidTopBar", .type = KeyType::whole};
+inline constexpr KeyDescriptor mid_top_dia{.key = "beamMidTopDia", .type = KeyType::whole};
+inline constexpr KeyDescriptor mid_bot_bar{.key = "beamMidBotBar", .type = KeyType::whole};
+inline constexpr KeyDescriptor mid_bot_dia{.key = "beamMidBotDia", .type = KeyType::whole};
+inline constexpr KeyDescriptor mid_stirrup_dia{.key = "beamMidStirrupDia", .type = KeyType::whole};
+inline constexpr KeyDescriptor mid_stirrup_space{.key = "beamMidStirrupSpace", .type = KeyType::whole};
+inline constexpr KeyDescriptor on_ground{.key = "beamOnGround", .type = KeyType::flag};
+inline constexpr KeyDescriptor b0_thick{.key = "beamB0Thick", .type = KeyType::real};
+}  // namespace beam_element_keys
+
 }  // namespace kalvoro::beam_sketch

@@ -14,6 +14,7 @@ namespace header_keys = beam_header_keys;
 namespace payload_keys = beam_payload_keys;
 namespace summary_keys = beam_summary_keys;
 namespace seg = geometry::rows::segment_keys;
+namespace element = beam_element_keys;
 
 long long whole_of(const Json& record, std::string_view key, long long fallback) {
   const std::optional<double> value = _read_real(_member(record, key));
@@ -212,38 +213,37 @@ Json _beam_properties_payload(std::string_view code, const Json& row, const Json
     return std::max(0.1, value == 0.0 ? fallback : value);
   };
   const double clear = std::max(0.0, clear_length_m);
-  // The beam calculation's keys: core/engine's beam_keys table, out of reach from here; the
-  // engine's tests check that every key written here is one of that table's.
+  // Under the beam calculation's keys, spelled here for the engine's beam table to take.
   Json data = Json::object();
-  data["beamMark"] = std::string(code);
-  data["beamFloor"] = text_or(header_keys::beam_floor.key, "-");
-  data["beamGrid"] = text_or(header_keys::beam_grid.key, "-");
-  data["beamQty"] = std::max(1LL, whole_of(props, header_keys::beam_qty.key, 1));
-  data["beamConcrete"] = text_or(header_keys::beam_concrete.key, "K250");
-  data["beamLength"] = std::max(0.0, _safe_float(_member(row, seg::length_m.key), 0.0));
-  data["beamConcreteLength"] = clear;
-  data["beamFormworkLength"] = clear;
-  data["beamWidth"] = size_or(header_keys::beam_width_m.key, 0.3);
-  data["beamHeight"] = size_or(header_keys::beam_height_m.key, 0.5);
-  data["beamSlabThick"] = std::max(0.0, _safe_float(_member(props, header_keys::beam_slab_thick_m.key), 0.0));
-  data["beamSupportCount"] = 2;
-  data["beamHookOverlap"] = true;
-  data["beamBarLength"] = 12.0;
-  data["beamHookType"] = 12;
-  data["beamSupportTopBar"] = std::max(0LL, whole_of(props, bar_keys::support_top_bar.key, 0));
-  data["beamSupportBotBar"] = std::max(0LL, whole_of(props, bar_keys::support_bot_bar.key, 0));
-  data["beamMidTopBar"] = std::max(0LL, whole_of(props, bar_keys::mid_top_bar.key, 0));
-  data["beamMidBotBar"] = std::max(0LL, whole_of(props, bar_keys::mid_bot_bar.key, 0));
-  data["beamSupportTopDia"] = positive_or(props, bar_keys::support_top_dia.key, 16);
-  data["beamSupportBotDia"] = positive_or(props, bar_keys::support_bot_dia.key, 16);
-  data["beamMidTopDia"] = positive_or(props, bar_keys::mid_top_dia.key, 16);
-  data["beamMidBotDia"] = positive_or(props, bar_keys::mid_bot_dia.key, 16);
-  data["beamSupportStirrupDia"] = positive_or(props, bar_keys::support_stirrup_dia.key, 10);
-  data["beamMidStirrupDia"] = positive_or(props, bar_keys::mid_stirrup_dia.key, 10);
-  data["beamSupportStirrupSpace"] = positive_or(props, bar_keys::support_stirrup_space.key, 100);
-  data["beamMidStirrupSpace"] = positive_or(props, bar_keys::mid_stirrup_space.key, 150);
-  data["beamOnGround"] = false;
-  data["beamB0Thick"] = 0.0;
+  data[element::mark.key] = std::string(code);
+  data[element::floor.key] = text_or(header_keys::beam_floor.key, "-");
+  data[element::grid.key] = text_or(header_keys::beam_grid.key, "-");
+  data[element::qty.key] = std::max(1LL, whole_of(props, header_keys::beam_qty.key, 1));
+  data[element::concrete.key] = text_or(header_keys::beam_concrete.key, "K250");
+  data[element::length.key] = std::max(0.0, _safe_float(_member(row, seg::length_m.key), 0.0));
+  data[element::concrete_length.key] = clear;
+  data[element::formwork_length.key] = clear;
+  data[element::width.key] = size_or(header_keys::beam_width_m.key, 0.3);
+  data[element::height.key] = size_or(header_keys::beam_height_m.key, 0.5);
+  data[element::slab_thick.key] = std::max(0.0, _safe_float(_member(props, header_keys::beam_slab_thick_m.key), 0.0));
+  data[element::support_count.key] = 2;
+  data[element::hook_overlap.key] = true;
+  data[element::bar_length.key] = 12.0;
+  data[element::hook_type.key] = 12;
+  data[element::support_top_bar.key] = std::max(0LL, whole_of(props, bar_keys::support_top_bar.key, 0));
+  data[element::support_bot_bar.key] = std::max(0LL, whole_of(props, bar_keys::support_bot_bar.key, 0));
+  data[element::mid_top_bar.key] = std::max(0LL, whole_of(props, bar_keys::mid_top_bar.key, 0));
+  data[element::mid_bot_bar.key] = std::max(0LL, whole_of(props, bar_keys::mid_bot_bar.key, 0));
+  data[element::support_top_dia.key] = positive_or(props, bar_keys::support_top_dia.key, 16);
+  data[element::support_bot_dia.key] = positive_or(props, bar_keys::support_bot_dia.key, 16);
+  data[element::mid_top_dia.key] = positive_or(props, bar_keys::mid_top_dia.key, 16);
+  data[element::mid_bot_dia.key] = positive_or(props, bar_keys::mid_bot_dia.key, 16);
+  data[element::support_stirrup_dia.key] = positive_or(props, bar_keys::support_stirrup_dia.key, 10);
+  data[element::mid_stirrup_dia.key] = positive_or(props, bar_keys::mid_stirrup_dia.key, 10);
+  data[element::support_stirrup_space.key] = positive_or(props, bar_keys::support_stirrup_space.key, 100);
+  data[element::mid_stirrup_space.key] = positive_or(props, bar_keys::mid_stirrup_space.key, 150);
+  data[element::on_ground.key] = false;
+  data[element::b0_thick.key] = 0.0;
   return data;
 }
 

@@ -1,11 +1,10 @@
 #include "ui/forms/beam_sketch_link.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <deque>
+#include <exception>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -15,10 +14,12 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/engine/aggregation.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/beam_spans.h"
 #include "core/engine/calculator.h"
-#include "core/engine/beam_payload.h"
 #include "core/engine/records.h"
+#include "core/geometry/beam_sketch_keys.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/form_values.h"
 
 namespace kalvoro::ui::sketch_link {
@@ -26,6 +27,10 @@ namespace kalvoro::ui::sketch_link {
 namespace {
 
 namespace beam_keys = engine::beam_keys;
+namespace header_keys = beam_sketch::beam_header_keys;
+namespace sketch_payload_keys = beam_sketch::beam_payload_keys;
+namespace summary_keys = beam_sketch::beam_summary_keys;
+namespace row_keys = beam_sketch::beam_row_keys;
 namespace tie_beam_keys = engine::tie_beam_keys;
 
 std::array<const char*, 12> bar_field_names(const std::array<const engine::KeyDescriptor*, 12>& keys) {
@@ -58,9 +63,7 @@ const SketchLinkNames BEAM_LINK_NAMES = {
     .form_type = nullptr,
     .b0_type = nullptr,
     .bar_fields = bar_field_names(engine::beam_keys::BARS),
-    .bar_keys = {"beam_support_top_bar", "beam_support_top_dia", "beam_support_bot_bar", "beam_support_bot_dia",
-                 "beam_support_stirrup_dia", "beam_support_stirrup_space", "beam_mid_top_bar", "beam_mid_top_dia",
-                 "beam_mid_bot_bar", "beam_mid_bot_dia", "beam_mid_stirrup_dia", "beam_mid_stirrup_space"},
+    .bar_keys = bar_field_names(beam_sketch::bar_keys::BY_ZONE),
     .sketch_segments = beam_keys::sketch_segments.key.data(),
     .sketch_workspace_segments = beam_keys::sketch_workspace_segments.key.data(),
     .sketch_support_nodes = beam_keys::sketch_support_nodes.key.data(),
@@ -92,9 +95,7 @@ const SketchLinkNames TIE_BEAM_LINK_NAMES = {
     .form_type = tie_beam_keys::form_type.key.data(),
     .b0_type = tie_beam_keys::b0_type.key.data(),
     .bar_fields = bar_field_names(engine::tie_beam_keys::BARS),
-    .bar_keys = {"tie_support_top_bar", "tie_support_top_dia", "tie_support_bot_bar", "tie_support_bot_dia",
-                 "tie_support_stirrup_dia", "tie_support_stirrup_space", "tie_mid_top_bar", "tie_mid_top_dia",
-                 "tie_mid_bot_bar", "tie_mid_bot_dia", "tie_mid_stirrup_dia", "tie_mid_stirrup_space"},
+    .bar_keys = bar_field_names(beam_sketch::tie_bar_keys::BY_ZONE),
     .sketch_segments = tie_beam_keys::sketch_segments.key.data(),
     .sketch_workspace_segments = tie_beam_keys::sketch_workspace_segments.key.data(),
     .sketch_support_nodes = tie_beam_keys::sketch_support_nodes.key.data(),
@@ -180,16 +181,18 @@ Json text_list(const Json& list) {
 
 // ---- Reading the kept payload ------------------------------------------------------------
 
-const Json& kept_summary(const Json& kept) { return object_at(kept, "summary"); }
+const Json& kept_summary(const Json& kept) { return object_at(kept, sketch_payload_keys::summary.key.data()); }
 
 double summary_number(const Json& summary, const char* key) { return value_double(summary, key, 0.0); }
 
 std::string summary_text(const Json& summary, const char* key) { return trimmed_text(summary, key); }
 
-bool holds_sketch(const Json& kept) { return summary_number(kept_summary(kept), "totalLength") > 0.0; }
+bool holds_sketch(const Json& kept) {
+  return summary_number(kept_summary(kept), summary_keys::total_length.key.data()) > 0.0;
+}
 
 std::string active_mark(const Json& kept, const std::string& field_mark) {
-  const std::string mark = summary_text(kept_summary(kept), "beamMark");
+  const std::string mark = summary_text(kept_summary(kept), summary_keys::beam_mark.key.data());
   return mark.empty() ? trim(field_mark) : mark;
 }
 
@@ -234,73 +237,97 @@ Json trimmed_mark_props(const Json* props) {
 Json kept_sketch_payload(const SketchLinkNames& names, const Json& incoming) {
   const Json& source = incoming.is_object() ? incoming : empty_object();
   Json kept = Json::object();
-  for (const char* key : {"beam_mark", "beam_floor", "beam_grid", "beam_concrete"}) kept[key] = text_or(source, key, "");
-  kept["beam_width_m"] = value_double(source, "beam_width_m", 0.0);
-  kept["beam_height_m"] = value_double(source, "beam_height_m", 0.0);
-  if (!is_tie(names)) kept["beam_slab_thick_m"] = value_double(source, "beam_slab_thick_m", 0.0);
-  kept["beam_qty"] = value_int(source, "beam_qty", 0);
+  for (const engine::KeyDescriptor* key :
+       {&header_keys::beam_mark, &header_keys::beam_floor, &header_keys::beam_grid, &header_keys::beam_concrete})
+    kept[key->key.data()] = text_or(source, key->key.data(), "");
+  kept[header_keys::beam_width_m.key.data()] = value_double(source, header_keys::beam_width_m.key.data(), 0.0);
+  kept[header_keys::beam_height_m.key.data()] = value_double(source, header_keys::beam_height_m.key.data(), 0.0);
+  if (!is_tie(names))
+    kept[header_keys::beam_slab_thick_m.key.data()] =
+        value_double(source, header_keys::beam_slab_thick_m.key.data(), 0.0);
+  kept[header_keys::beam_qty.key.data()] = value_int(source, header_keys::beam_qty.key.data(), 0);
   if (is_tie(names)) {
-    kept["tie_b0_thick_m"] = value_double(source, "tie_b0_thick_m", 0.0);
-    kept["tie_form_type"] = text_or(source, "tie_form_type", "");
-    kept["tie_b0_type"] = text_or(source, "tie_b0_type", "");
+    kept[header_keys::tie_b0_thick_m.key.data()] = value_double(source, header_keys::tie_b0_thick_m.key.data(), 0.0);
+    kept[header_keys::tie_form_type.key.data()] = text_or(source, header_keys::tie_form_type.key.data(), "");
+    kept[header_keys::tie_b0_type.key.data()] = text_or(source, header_keys::tie_b0_type.key.data(), "");
   }
   for (const char* key : names.bar_keys) kept[key] = value_int(source, key, 0);
-  kept["segments"] = object_rows(find_key(source, "segments"));
-  kept["support_nodes"] = object_rows(find_key(source, "support_nodes"));
-  if (is_tie(names)) kept["main_columns"] = Json::array();
-  kept["committed_marks"] = trimmed_marks(find_key(source, "committed_marks"));
-  kept["mark_props_map"] = trimmed_mark_props(find_key(source, "mark_props_map"));
-  kept["selected_segment_index"] = value_int(source, "selected_segment_index", -1);
-  if (is_tie(names)) kept["main_column_defaults"] = object_at(source, "main_column_defaults");
-  kept["summary"] = object_at(source, "summary");
+  kept[sketch_payload_keys::segments.key.data()] =
+      object_rows(find_key(source, sketch_payload_keys::segments.key.data()));
+  kept[sketch_payload_keys::support_nodes.key.data()] =
+      object_rows(find_key(source, sketch_payload_keys::support_nodes.key.data()));
+  if (is_tie(names)) kept[sketch_payload_keys::main_columns.key.data()] = Json::array();
+  kept[sketch_payload_keys::committed_marks.key.data()] =
+      trimmed_marks(find_key(source, sketch_payload_keys::committed_marks.key.data()));
+  kept[sketch_payload_keys::mark_props_map.key.data()] =
+      trimmed_mark_props(find_key(source, sketch_payload_keys::mark_props_map.key.data()));
+  kept[sketch_payload_keys::selected_segment_index.key.data()] =
+      value_int(source, sketch_payload_keys::selected_segment_index.key.data(), -1);
+  if (is_tie(names))
+    kept[sketch_payload_keys::main_column_defaults.key.data()] =
+        object_at(source, sketch_payload_keys::main_column_defaults.key.data());
+  kept[sketch_payload_keys::summary.key.data()] = object_at(source, sketch_payload_keys::summary.key.data());
   return kept;
 }
 
 Json mirrored_field_values(const SketchLinkNames& names, const Json& incoming) {
   const Json& payload = incoming.is_object() ? incoming : empty_object();
-  const Json& summary = object_at(payload, "summary");
+  const Json& summary = object_at(payload, sketch_payload_keys::summary.key.data());
   Json values = Json::object();
   const std::pair<const char*, const char*> headers[] = {
-      {"beamMark", "beam_mark"}, {"beamFloor", "beam_floor"}, {"beamGrid", "beam_grid"}};
+      {summary_keys::beam_mark.key.data(), header_keys::beam_mark.key.data()},
+      {summary_keys::beam_floor.key.data(), header_keys::beam_floor.key.data()},
+      {summary_keys::beam_grid.key.data(), header_keys::beam_grid.key.data()}};
   const char* header_fields[] = {names.mark, names.floor, names.grid};
   for (size_t index = 0; index < 3; ++index) {
     const std::string text = first_text(summary, headers[index].first, payload, headers[index].second);
     if (!text.empty()) values[header_fields[index]] = text;
   }
-  if (const std::string grade = first_text(summary, "beamConcrete", payload, "beam_concrete"); !grade.empty()) {
+  if (const std::string grade =
+          first_text(summary, summary_keys::beam_concrete.key.data(), payload, header_keys::beam_concrete.key.data());
+      !grade.empty()) {
     values[names.concrete] = grade;
   }
-  if (const double length = summary_number(summary, "totalLength"); length > 0.0) values[names.length] = length;
-  if (const double width = first_positive(summary, "beamWidthM", payload, "beam_width_m"); width > 0.0) {
+  if (const double length = summary_number(summary, summary_keys::total_length.key.data()); length > 0.0)
+    values[names.length] = length;
+  if (const double width =
+          first_positive(summary, summary_keys::beam_width_m.key.data(), payload, header_keys::beam_width_m.key.data());
+      width > 0.0) {
     values[names.width] = width;
   }
-  if (const double height = first_positive(summary, "beamHeightM", payload, "beam_height_m"); height > 0.0) {
+  if (const double height = first_positive(summary, summary_keys::beam_height_m.key.data(), payload,
+                                           header_keys::beam_height_m.key.data());
+      height > 0.0) {
     values[names.height] = height;
   }
-  long long qty = value_int(summary, "beamQty", 0);
-  if (qty <= 0) qty = value_int(payload, "beam_qty", 0);
+  long long qty = value_int(summary, summary_keys::beam_qty.key.data(), 0);
+  if (qty <= 0) qty = value_int(payload, header_keys::beam_qty.key.data(), 0);
   if (qty > 0) values[names.qty] = qty;
   if (!is_tie(names)) {
     // Always written: a sketch without a slab carries none.
-    values[names.slab_thick] = first_positive(summary, "beamSlabThickM", payload, "beam_slab_thick_m");
+    values[names.slab_thick] = first_positive(summary, summary_keys::beam_slab_thick_m.key.data(), payload,
+                                              header_keys::beam_slab_thick_m.key.data());
   } else {
-    if (const double b0 = value_double(payload, "tie_b0_thick_m", 0.0); b0 > 0.0) values[names.b0_thick] = b0;
-    if (const std::string type = trimmed_text(payload, "tie_form_type"); !type.empty()) values[names.form_type] = type;
-    if (const std::string type = trimmed_text(payload, "tie_b0_type"); !type.empty()) values[names.b0_type] = type;
+    if (const double b0 = value_double(payload, header_keys::tie_b0_thick_m.key.data(), 0.0); b0 > 0.0)
+      values[names.b0_thick] = b0;
+    if (const std::string type = trimmed_text(payload, header_keys::tie_form_type.key.data()); !type.empty())
+      values[names.form_type] = type;
+    if (const std::string type = trimmed_text(payload, header_keys::tie_b0_type.key.data()); !type.empty())
+      values[names.b0_type] = type;
   }
   for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
     if (const auto value = bar_value(BAR_KINDS[index], payload, names.bar_keys[index])) {
       values[names.bar_fields[index]] = *value;
     }
   }
-  values[names.start_host] = summary_text(summary, "startSupportMark");
-  values[names.end_host] = summary_text(summary, "endSupportMark");
+  values[names.start_host] = summary_text(summary, summary_keys::start_support_mark.key.data());
+  values[names.end_host] = summary_text(summary, summary_keys::end_support_mark.key.data());
   QStringList inner;
-  for (const Json& mark : text_list(summary.value("internalSupportMarks", Json::array()))) {
+  for (const Json& mark : text_list(summary.value(summary_keys::internal_support_marks.key.data(), Json::array()))) {
     inner << to_qstring(mark.get_ref<const std::string&>());
   }
   values[names.internal_hosts] = to_utf8(inner.join(", "));
-  if (const long long supports = value_int(summary, "supportCount", 0); supports >= 2) {
+  if (const long long supports = value_int(summary, summary_keys::support_count.key.data(), 0); supports >= 2) {
     values[names.support_count] = supports;
   }
   return values;
@@ -316,18 +343,18 @@ std::optional<Json> draft_sketch_payload(const SketchLinkNames& names, const Jso
   if (rows.empty() && summary.empty()) return std::nullopt;
 
   Json payload = Json::object();
-  payload["beam_mark"] = text_or(draft, names.mark, "");
-  payload["beam_floor"] = text_or(draft, names.floor, "");
-  payload["beam_grid"] = text_or(draft, names.grid, "");
-  payload["beam_concrete"] = text_or(draft, names.concrete, "K250");
-  payload["beam_width_m"] = value_double(draft, names.width, 0.0);
-  payload["beam_height_m"] = value_double(draft, names.height, 0.0);
-  if (!is_tie(names)) payload["beam_slab_thick_m"] = value_double(draft, names.slab_thick, 0.0);
-  payload["beam_qty"] = value_int(draft, names.qty, 1);
+  payload[header_keys::beam_mark.key.data()] = text_or(draft, names.mark, "");
+  payload[header_keys::beam_floor.key.data()] = text_or(draft, names.floor, "");
+  payload[header_keys::beam_grid.key.data()] = text_or(draft, names.grid, "");
+  payload[header_keys::beam_concrete.key.data()] = text_or(draft, names.concrete, "K250");
+  payload[header_keys::beam_width_m.key.data()] = value_double(draft, names.width, 0.0);
+  payload[header_keys::beam_height_m.key.data()] = value_double(draft, names.height, 0.0);
+  if (!is_tie(names)) payload[header_keys::beam_slab_thick_m.key.data()] = value_double(draft, names.slab_thick, 0.0);
+  payload[header_keys::beam_qty.key.data()] = value_int(draft, names.qty, 1);
   if (is_tie(names)) {
-    payload["tie_b0_thick_m"] = value_double(draft, names.b0_thick, 0.0);
-    payload["tie_form_type"] = text_or(draft, names.form_type, "");
-    payload["tie_b0_type"] = text_or(draft, names.b0_type, "");
+    payload[header_keys::tie_b0_thick_m.key.data()] = value_double(draft, names.b0_thick, 0.0);
+    payload[header_keys::tie_form_type.key.data()] = text_or(draft, names.form_type, "");
+    payload[header_keys::tie_b0_type.key.data()] = text_or(draft, names.b0_type, "");
   }
   // A count the draft lacks stays absent, so the field keeps its value; a 0 it carries is 0.
   for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
@@ -335,14 +362,16 @@ std::optional<Json> draft_sketch_payload(const SketchLinkNames& names, const Jso
       payload[names.bar_keys[index]] = value_int(draft, names.bar_fields[index], 0);
     }
   }
-  payload["segments"] = std::move(rows);
-  payload["support_nodes"] = object_rows(find_key(draft, names.sketch_support_nodes));
-  if (is_tie(names)) payload["main_columns"] = Json::array();
-  payload["committed_marks"] = trimmed_marks(find_key(draft, names.sketch_committed_marks));
-  payload["mark_props_map"] = trimmed_mark_props(find_key(draft, names.sketch_mark_props));
-  payload["selected_segment_index"] = -1;
-  if (is_tie(names)) payload["main_column_defaults"] = Json::object();
-  payload["summary"] = summary;
+  payload[sketch_payload_keys::segments.key.data()] = std::move(rows);
+  payload[sketch_payload_keys::support_nodes.key.data()] = object_rows(find_key(draft, names.sketch_support_nodes));
+  if (is_tie(names)) payload[sketch_payload_keys::main_columns.key.data()] = Json::array();
+  payload[sketch_payload_keys::committed_marks.key.data()] =
+      trimmed_marks(find_key(draft, names.sketch_committed_marks));
+  payload[sketch_payload_keys::mark_props_map.key.data()] =
+      trimmed_mark_props(find_key(draft, names.sketch_mark_props));
+  payload[sketch_payload_keys::selected_segment_index.key.data()] = -1;
+  if (is_tie(names)) payload[sketch_payload_keys::main_column_defaults.key.data()] = Json::object();
+  payload[sketch_payload_keys::summary.key.data()] = summary;
   return payload;
 }
 
@@ -376,7 +405,7 @@ std::vector<SketchEntry> collect_sketch_entries(const SketchLinkNames& names,
 
 namespace {
 
-std::string row_mark(const Json& row) { return trimmed_text(row, "beam_mark"); }
+std::string row_mark(const Json& row) { return trimmed_text(row, row_keys::beam_mark.key.data()); }
 
 // Trimmed texts of the stored items as views: a text value is viewed in place (the items
 // outlive the merge), anything else is converted once into the arena.
@@ -420,13 +449,13 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
   std::unordered_set<std::string_view> present;
   for (const Json& row : *base->rows) {
     if (!row.is_object()) continue;
-    if (const std::string_view mark = text(row, "beam_mark"); !mark.empty()) present.insert(mark);
+    if (const std::string_view mark = text(row, row_keys::beam_mark.key.data()); !mark.empty()) present.insert(mark);
   }
   // The node map keeps the first place of a key; a later row of the base replaces it there.
   std::vector<const Json*> nodes;
   std::unordered_map<std::string_view, size_t> node_places;
   const auto take_node = [&](const Json& node, bool replace) {
-    const std::string_view key = text(node, "node_key");
+    const std::string_view key = text(node, beam_sketch::support_node_keys::node_key.key.data());
     if (key.empty()) return;
     const auto [place, inserted] = node_places.try_emplace(key, nodes.size());
     if (inserted) {
@@ -455,7 +484,7 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
     }
     if (const Json* active = find_key(data, names.sketch_segments); active && active->is_array()) {
       for (const Json& row : *active) {
-        if (row.is_object()) commit(text(row, "beam_mark"));
+        if (row.is_object()) commit(text(row, row_keys::beam_mark.key.data()));
       }
     }
     if (const Json* entry_nodes = find_key(data, names.sketch_support_nodes); entry_nodes && entry_nodes->is_array()) {
@@ -476,12 +505,12 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
     missing.clear();
     for (const Json& row : *entry->rows) {
       if (!row.is_object()) continue;
-      const std::string_view mark = text(row, "beam_mark");
+      const std::string_view mark = text(row, row_keys::beam_mark.key.data());
       if (!mark.empty() && !present.contains(mark)) missing.insert(mark);
     }
     if (missing.empty()) continue;
     for (const Json& row : *entry->rows) {
-      if (row.is_object() && missing.contains(text(row, "beam_mark"))) rows.push_back(row);
+      if (row.is_object() && missing.contains(text(row, row_keys::beam_mark.key.data()))) rows.push_back(row);
     }
     present.insert(missing.begin(), missing.end());
   }
@@ -494,21 +523,26 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
     if (value.empty()) value = trimmed_text(base_data, base_key);
     return value.empty() ? std::string(fallback) : value;
   };
-  payload["beam_mark"] = header_text("beamMark", names.mark, "");
-  payload["beam_floor"] = header_text("beamFloor", names.floor, "");
-  payload["beam_grid"] = header_text("beamGrid", names.grid, "");
-  payload["beam_concrete"] = header_text("beamConcrete", names.concrete, "K250");
-  payload["beam_width_m"] = first_positive(summary, "beamWidthM", base_data, names.width);
-  payload["beam_height_m"] = first_positive(summary, "beamHeightM", base_data, names.height);
-  long long qty = value_int(summary, "beamQty", 0);
+  payload[header_keys::beam_mark.key.data()] = header_text(summary_keys::beam_mark.key.data(), names.mark, "");
+  payload[header_keys::beam_floor.key.data()] = header_text(summary_keys::beam_floor.key.data(), names.floor, "");
+  payload[header_keys::beam_grid.key.data()] = header_text(summary_keys::beam_grid.key.data(), names.grid, "");
+  payload[header_keys::beam_concrete.key.data()] =
+      header_text(summary_keys::beam_concrete.key.data(), names.concrete, "K250");
+  payload[header_keys::beam_width_m.key.data()] =
+      first_positive(summary, summary_keys::beam_width_m.key.data(), base_data, names.width);
+  payload[header_keys::beam_height_m.key.data()] =
+      first_positive(summary, summary_keys::beam_height_m.key.data(), base_data, names.height);
+  long long qty = value_int(summary, summary_keys::beam_qty.key.data(), 0);
   if (qty <= 0) qty = value_int(base_data, names.qty, 0);
-  payload["beam_qty"] = qty > 0 ? qty : 1;
+  payload[header_keys::beam_qty.key.data()] = qty > 0 ? qty : 1;
   if (!is_tie(names)) {
-    payload["beam_slab_thick_m"] = first_positive(base_data, names.slab_thick, summary, "beamSlabThickM");
+    payload[header_keys::beam_slab_thick_m.key.data()] =
+        first_positive(base_data, names.slab_thick, summary, summary_keys::beam_slab_thick_m.key.data());
   } else {
-    payload["tie_b0_thick_m"] = first_positive(base_data, names.b0_thick, summary, "tieB0ThickM");
-    payload["tie_form_type"] = first_text(base_data, names.form_type, summary, "tieFormType");
-    payload["tie_b0_type"] = first_text(base_data, names.b0_type, summary, "tieB0Type");
+    payload[header_keys::tie_b0_thick_m.key.data()] = first_positive(base_data, names.b0_thick, summary, "tieB0ThickM");
+    payload[header_keys::tie_form_type.key.data()] =
+        first_text(base_data, names.form_type, summary, summary_keys::tie_form_type.key.data());
+    payload[header_keys::tie_b0_type.key.data()] = first_text(base_data, names.b0_type, summary, "tieB0Type");
   }
   // A value the base lacks stays absent, so the field keeps its own.
   for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
@@ -516,14 +550,15 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
       payload[names.bar_keys[index]] = *value;
     }
   }
-  payload["segments"] = std::move(rows);
-  payload["support_nodes"] = std::move(node_rows);
-  if (is_tie(names)) payload["main_columns"] = Json::array();
-  payload["committed_marks"] = Json(std::vector<std::string>(committed.begin(), committed.end()));
-  payload["mark_props_map"] = std::move(mark_props);
-  payload["selected_segment_index"] = -1;
-  if (is_tie(names)) payload["main_column_defaults"] = Json::object();
-  payload["summary"] = summary;
+  payload[sketch_payload_keys::segments.key.data()] = std::move(rows);
+  payload[sketch_payload_keys::support_nodes.key.data()] = std::move(node_rows);
+  if (is_tie(names)) payload[sketch_payload_keys::main_columns.key.data()] = Json::array();
+  payload[sketch_payload_keys::committed_marks.key.data()] =
+      Json(std::vector<std::string>(committed.begin(), committed.end()));
+  payload[sketch_payload_keys::mark_props_map.key.data()] = std::move(mark_props);
+  payload[sketch_payload_keys::selected_segment_index.key.data()] = -1;
+  if (is_tie(names)) payload[sketch_payload_keys::main_column_defaults.key.data()] = Json::object();
+  payload[sketch_payload_keys::summary.key.data()] = summary;
   return payload;
 }
 
@@ -532,13 +567,15 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
 void add_committed_mark(Json& kept, const std::string& mark) {
   if (!kept.is_object() || kept.empty()) return;
   std::set<std::string> committed;
-  for (const Json& text : trimmed_marks(find_key(kept, "committed_marks"))) committed.insert(text.get<std::string>());
+  for (const Json& text : trimmed_marks(find_key(kept, sketch_payload_keys::committed_marks.key.data())))
+    committed.insert(text.get<std::string>());
   if (const std::string trimmed = trim(mark); !trimmed.empty()) committed.insert(trimmed);
-  kept["committed_marks"] = Json(std::vector<std::string>(committed.begin(), committed.end()));
+  kept[sketch_payload_keys::committed_marks.key.data()] =
+      Json(std::vector<std::string>(committed.begin(), committed.end()));
 }
 
 void append_sketch_keys(const SketchLinkNames& names, const Json& kept, const std::string& mark, Json& payload) {
-  const Json all_rows = object_rows(find_key(kept, "segments"));
+  const Json all_rows = object_rows(find_key(kept, sketch_payload_keys::segments.key.data()));
   const std::string active = trim(mark);
   Json active_rows = Json::array();
   for (const Json& row : all_rows) {
@@ -546,11 +583,12 @@ void append_sketch_keys(const SketchLinkNames& names, const Json& kept, const st
   }
   payload[names.sketch_segments] = std::move(active_rows);
   payload[names.sketch_workspace_segments] = all_rows;
-  payload[names.sketch_support_nodes] = object_rows(find_key(kept, "support_nodes"));
+  payload[names.sketch_support_nodes] = object_rows(find_key(kept, sketch_payload_keys::support_nodes.key.data()));
   if (is_tie(names)) payload[names.sketch_main_columns] = Json::array();
   payload[names.sketch_summary] = kept_summary(kept);
-  payload[names.sketch_committed_marks] = trimmed_marks(find_key(kept, "committed_marks"));
-  payload[names.sketch_mark_props] = trimmed_mark_props(find_key(kept, "mark_props_map"));
+  payload[names.sketch_committed_marks] =
+      trimmed_marks(find_key(kept, sketch_payload_keys::committed_marks.key.data()));
+  payload[names.sketch_mark_props] = trimmed_mark_props(find_key(kept, sketch_payload_keys::mark_props_map.key.data()));
 }
 
 // ---- The output strip ----------------------------------------------------------------------
@@ -577,10 +615,11 @@ StripQuantities strip_quantities(const std::function<engine::CalculationResult()
 
 std::vector<std::string> note_marks(const SketchLinkNames& names, const Json& kept, const std::string& field_mark) {
   std::vector<std::string> marks;
-  for (const Json& mark : trimmed_marks(find_key(kept, "committed_marks"))) marks.push_back(mark.get<std::string>());
+  for (const Json& mark : trimmed_marks(find_key(kept, sketch_payload_keys::committed_marks.key.data())))
+    marks.push_back(mark.get<std::string>());
   if (!marks.empty()) return marks;
   std::set<std::string> row_marks;
-  for (const Json& row : object_rows(find_key(kept, "segments"))) {
+  for (const Json& row : object_rows(find_key(kept, sketch_payload_keys::segments.key.data()))) {
     if (std::string mark = row_mark(row); !mark.empty()) row_marks.insert(std::move(mark));
   }
   if (!row_marks.empty()) return {row_marks.begin(), row_marks.end()};
@@ -589,7 +628,7 @@ std::vector<std::string> note_marks(const SketchLinkNames& names, const Json& ke
 }
 
 Json note_mark_rows(const Json& kept, const std::string& mark) {
-  const Json all_rows = object_rows(find_key(kept, "segments"));
+  const Json all_rows = object_rows(find_key(kept, sketch_payload_keys::segments.key.data()));
   Json rows = Json::array();
   for (const Json& row : all_rows) {
     const std::string row_text = row_mark(row);
@@ -601,14 +640,15 @@ Json note_mark_rows(const Json& kept, const std::string& mark) {
 double rows_length(const Json& rows) {
   double total = 0.0;
   if (!rows.is_array()) return total;
-  for (const Json& row : rows) total += std::max(0.0, value_double(row, "length_m", 0.0));
+  for (const Json& row : rows)
+    total += std::max(0.0, value_double(row, geometry::rows::segment_keys::length_m.key.data(), 0.0));
   return total;
 }
 
 Json note_calculation_data(const SketchLinkNames& names, const Json& element_payload, const Json& kept,
                            const std::string& mark, const Json& rows) {
   const Json& summary = kept_summary(kept);
-  const Json& props = object_at(object_at(kept, "mark_props_map"), mark.c_str());
+  const Json& props = object_at(object_at(kept, sketch_payload_keys::mark_props_map.key.data()), mark.c_str());
   const double length = rows_length(rows);
   const long long supports = std::max<long long>(2, static_cast<long long>(rows.size()) + 1);
 
@@ -616,7 +656,7 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
   data[names.mark] = mark;
   data[names.length] = length;
   data[names.sketch_segments] = rows;
-  data[names.sketch_support_nodes] = object_rows(find_key(kept, "support_nodes"));
+  data[names.sketch_support_nodes] = object_rows(find_key(kept, sketch_payload_keys::support_nodes.key.data()));
   // Concrete and formwork between the support faces of each span, as the stored item has
   // them, so that the drawing agrees with the workbook.
   double clear = 0.0;
@@ -627,7 +667,7 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
   }
   data[names.support_count] = supports;
   {
-    std::string grade = trimmed_text(props, "beam_concrete");
+    std::string grade = trimmed_text(props, header_keys::beam_concrete.key.data());
     data[names.concrete] = grade.empty() ? element_payload.value(names.concrete, Json("")) : Json(grade);
   }
   const auto size = [&](const char* props_key, const char* summary_key, const char* field) {
@@ -636,18 +676,19 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
     if (value <= 0.0) value = value_double(element_payload, field, 0.0);
     return std::max(0.0, value);
   };
-  data[names.width] = size("beam_width_m", "beamWidthM", names.width);
-  data[names.height] = size("beam_height_m", "beamHeightM", names.height);
+  data[names.width] = size(header_keys::beam_width_m.key.data(), summary_keys::beam_width_m.key.data(), names.width);
+  data[names.height] =
+      size(header_keys::beam_height_m.key.data(), summary_keys::beam_height_m.key.data(), names.height);
   const auto props_or_field = [&](const char* props_key, const char* field) {
     const double value = value_double(props, props_key, 0.0);
     return value > 0.0 ? value : std::max(0.0, value_double(element_payload, field, 0.0));
   };
   if (!is_tie(names)) {
-    data[names.slab_thick] = props_or_field("beam_slab_thick_m", names.slab_thick);
+    data[names.slab_thick] = props_or_field(header_keys::beam_slab_thick_m.key.data(), names.slab_thick);
   } else {
-    data[names.b0_thick] = props_or_field("tie_b0_thick_m", names.b0_thick);
-    for (const auto& [props_key, field] : {std::pair{"tie_form_type", names.form_type},
-                                           std::pair{"tie_b0_type", names.b0_type}}) {
+    data[names.b0_thick] = props_or_field(header_keys::tie_b0_thick_m.key.data(), names.b0_thick);
+    for (const auto& [props_key, field] : {std::pair{header_keys::tie_form_type.key.data(), names.form_type},
+                                           std::pair{header_keys::tie_b0_type.key.data(), names.b0_type}}) {
       const std::string type = trimmed_text(props, props_key);
       data[field] = type.empty() ? element_payload.value(field, Json("")) : Json(type);
     }
@@ -658,10 +699,10 @@ Json note_calculation_data(const SketchLinkNames& names, const Json& element_pay
     data[names.bar_fields[index]] = value.value_or(0);
   }
   Json note_summary = Json::object();
-  note_summary["beamMark"] = mark;
-  note_summary["totalLength"] = length;
-  if (!is_tie(names)) note_summary["concreteClearLength"] = clear;
-  note_summary["supportCount"] = supports;
+  note_summary[summary_keys::beam_mark.key.data()] = mark;
+  note_summary[summary_keys::total_length.key.data()] = length;
+  if (!is_tie(names)) note_summary[summary_keys::concrete_clear_length.key.data()] = clear;
+  note_summary[summary_keys::support_count.key.data()] = supports;
   data[names.sketch_summary] = std::move(note_summary);
   return data;
 }
@@ -680,7 +721,7 @@ QStringList segment_names(const std::string& mark, const Json& rows, bool millim
   QStringList names;
   int number = 0;
   for (const Json& row : rows) {
-    const double length = std::max(0.0, value_double(row, "length_m", 0.0));
+    const double length = std::max(0.0, value_double(row, geometry::rows::segment_keys::length_m.key.data(), 0.0));
     const QString text = millimetres ? whole_mm(length) + " mm" : fixed_decimals_text(length, 2) + " m";
     names << QString("%1-%2 (%3)").arg(to_qstring(mark)).arg(++number).arg(text);
   }

@@ -281,14 +281,18 @@ QGroupBox* BeamSketchDialog::_build_zone_group(const QString& title, const QStri
   auto* grid = new QGridLayout(group);
   _configure_detail_grid(grid);
   for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 0);
-  const std::string prefix = zone.toStdString() + "_";
-  auto value = [&](const char* name, int fallback) { return json_int(_beam_defaults, (prefix + name).c_str(), fallback); };
-  top_bar = whole_box(0, 50, value("top_bar", 0), QString(), _DIA_WIDTH);
-  top_dia = _dia_combo(value("top_dia", 16));
-  bot_bar = whole_box(0, 50, value("bot_bar", 0), QString(), _DIA_WIDTH);
-  bot_dia = _dia_combo(value("bot_dia", 16));
-  stirrup_dia = _dia_combo(value("stirrup_dia", 10));
-  stirrup_space = whole_box(50, 500, value("stirrup_space", zone == "support" ? 100 : 150), " mm", _JARAK_WIDTH, 25);
+  // The zone's six bar values in the bar table's zone order: the support's first, then the mid-span's.
+  const std::size_t first = zone == "support" ? 0 : 6;
+  auto value = [&](std::size_t i) {
+    const KeyDescriptor& bar = *bs::bar_keys::BY_ZONE[first + i];
+    return json_int(_beam_defaults, bs::_bar_default_name(bar), static_cast<int>(bar.number_default));
+  };
+  top_bar = whole_box(0, 50, value(0), QString(), _DIA_WIDTH);
+  top_dia = _dia_combo(value(1));
+  bot_bar = whole_box(0, 50, value(2), QString(), _DIA_WIDTH);
+  bot_dia = _dia_combo(value(3));
+  stirrup_dia = _dia_combo(value(4));
+  stirrup_space = whole_box(50, 500, value(5), " mm", _JARAK_WIDTH, 25);
   grid->addWidget(_card_field("Tul. Atas", top_bar), 0, 0);
   grid->addWidget(_card_field("Dia Atas", top_dia), 0, 1);
   grid->addWidget(_card_field("Tul. Bawah", bot_bar), 0, 2);

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-
 #include <cmath>
 #include <limits>
 
@@ -15,6 +14,7 @@
 #include "core/geometry/segment_interaction.h"
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
@@ -40,7 +40,9 @@ constexpr double kBoxSlackPx = 1.0;
 
 // The row's wall height for an endpoint move: 4.0 m when unreadable, at least 0.1 m.
 double row_height(const Json& row) {
-  return std::max(seg::kMinimumHeight, seg::_safe_float(seg::_row_value(row, "height_m"), seg::kDefaultHeight));
+  return std::max(
+      seg::kMinimumHeight,
+      seg::_safe_float(seg::_row_value(row, geometry::rows::segment_keys::height_m.key), seg::kDefaultHeight));
 }
 
 }  // namespace

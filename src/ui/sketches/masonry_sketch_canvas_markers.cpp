@@ -3,7 +3,6 @@
 // when many are new, and put on in their order.
 #include <QPainter>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,12 +13,14 @@
 #include "core/geometry/segment_interaction.h"
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 
 namespace seg = geometry::segment;
+namespace marker = geometry::rows::marker_keys;
 
 namespace {
 
@@ -64,12 +65,12 @@ const Json& MasonrySketchCanvas::marker_row(size_t kind, size_t i) const { retur
 
 std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(size_t kind, const Json& row) const {
   const int count = static_cast<int>(_segments.size());
-  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
   if (kind < 3) {
     if (segment_index < 0 || segment_index >= count) return std::nullopt;
     return MarkerHost{row_stamp(segment_index), _segments.size(), 0};
   }
-  const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+  const QString key = to_qstring(trim(seg::_first_text(row, marker::node_key.key, marker::node_key.older_names[0])));
   const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
   // A column on a node follows the chain's nodes; one on its wall only that wall.
   return MarkerHost{row_stamp(segment_index), _segments.size(), on_node ? nodes_generation() : 0};
@@ -88,10 +89,11 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   kept.blits.clear();
   if (raster) begin_recording(kept.blits);
   const size_t first_hit = hits.size();
-  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
+  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
   if (kind < 3) {
     const Kind& marker = kKinds[kind];
-    const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
+    const auto [center, tangent] =
+        _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
     const QPointF normal = seg::_screen_normal(tangent);
     const QString label = QString("%1-%2").arg(marker.letters).arg(i + 1);
     const QString type(marker.type);
@@ -142,7 +144,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
   } else {
     const bool valid_segment = segment_index >= 0 && segment_index < static_cast<int>(_segments.size());
-    const QString key = to_qstring(trim(seg::_first_text(row, "node_key", "nodeKey")));
+    const QString key = to_qstring(trim(seg::_first_text(row, marker::node_key.key, marker::node_key.older_names[0])));
     const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
     std::optional<QPointF> node_center;
     if (on_node) node_center = screen_node(key);
@@ -152,7 +154,8 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
       hits.back().host_mode = "node";
       hits.back().node_key = key;
     } else if (valid_segment) {
-      const QPointF center = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio")).first;
+      const QPointF center =
+          _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key)).first;
       kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, center, hits);
     } else {
       kept.shown_box = QRectF();
@@ -196,8 +199,9 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
       const Json& row = marker_row(k, i);
       if (!marker_host(k, row)) continue;
-      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, "segment_index"), -1));
-      const auto [center, tangent] = _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, "position_ratio"));
+      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+      const auto [center, tangent] =
+          _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
       labels.offer(marker_label_box(k, center, seg::_screen_normal(tangent)));
       offered.emplace_back(k, i);
     }

@@ -6,7 +6,6 @@
 #include <QPolygonF>
 #include <QSet>
 #include <QTransform>
-
 #include <cmath>
 #include <exception>
 #include <numbers>
@@ -18,12 +17,14 @@
 #include "core/geometry/segment_interaction.h"
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 
 namespace kalvoro::ui {
 
 namespace seg = geometry::segment;
+namespace marker = geometry::rows::marker_keys;
 
 namespace {
 
@@ -225,8 +226,8 @@ std::pair<QPointF, QPointF> MasonrySketchCanvas::_segment_screen_point_and_tange
 std::pair<double, double> MasonrySketchCanvas::_column_screen_size(const Json& row, double default_width_mm,
                                                                    double default_depth_mm) const {
   const double s = seg::_marker_pixels_per_metre(_last_scale, _view_scale);
-  return {seg::_marker_screen_length(seg::_row_value(row, "width_mm"), default_width_mm, s),
-          seg::_marker_screen_length(seg::_row_value(row, "depth_mm"), default_depth_mm, s)};
+  return {seg::_marker_screen_length(seg::_row_value(row, marker::width_mm.key), default_width_mm, s),
+          seg::_marker_screen_length(seg::_row_value(row, marker::depth_mm.key), default_depth_mm, s)};
 }
 
 std::vector<double> MasonrySketchCanvas::_overlay_side_offsets(const Json& side_mode, double base_offset) const {

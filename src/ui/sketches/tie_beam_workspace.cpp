@@ -18,17 +18,18 @@ namespace {
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
 
-Json b0_defaults(const TieBeamWorkspaceOptions& o) {
-  const double thick = o.detail.tie_b0_thick_m == 0.0 ? 0.05 : o.detail.tie_b0_thick_m;
-  return Json{{"thick_m", std::max(0.01, thick)},
-              {"form_type", to_utf8(_trimmed_text_arg(o.detail.tie_form_type, "batako"))},
-              {"b0_type", to_utf8(_trimmed_text_arg(o.detail.tie_b0_type, "screed_b0"))}};
+TieB0Defaults b0_defaults(const TieBeamWorkspaceOptions& o) {
+  const TieB0Defaults fallback;
+  const double thick = o.detail.tie_b0_thick_m == 0.0 ? fallback.thick_m : o.detail.tie_b0_thick_m;
+  return {.thick_m = std::max(0.01, thick),
+          .form_type = _trimmed_text_arg(o.detail.tie_form_type, fallback.form_type),
+          .b0_type = _trimmed_text_arg(o.detail.tie_b0_type, fallback.b0_type)};
 }
 
 // The beam workspace's arguments: the B0 thickness as its slab thickness, the tie bars as
 // its bars, the B0 and formwork values as the mark layer's fallbacks.
 BeamSketchOptions beam_options(const TieBeamWorkspaceOptions& o) {
-  const Json b0 = b0_defaults(o);
+  const TieB0Defaults b0 = b0_defaults(o);
   BeamSketchOptions beam;
   beam.segments = o.segments;
   beam.selected_segment_index = o.selected_segment_index;
@@ -39,14 +40,14 @@ BeamSketchOptions beam_options(const TieBeamWorkspaceOptions& o) {
   beam.beam_grid = o.beam_grid;
   beam.beam_concrete = o.beam_concrete;
   beam.beam_qty = o.beam_qty;
-  beam.beam_slab_thick_m = b0["thick_m"].get<double>();
+  beam.beam_slab_thick_m = b0.thick_m;
   beam.beam_bars = o.detail.tie_bars;
   beam.support_nodes = o.support_nodes;
   beam.mark_props_map = o.mark_props_map;
   beam.committed_marks = o.committed_marks;
-  beam.tie_b0_thick_m = b0["thick_m"].get<double>();
-  beam.tie_form_type = to_qstring(b0["form_type"].get<std::string>());
-  beam.tie_b0_type = to_qstring(b0["b0_type"].get<std::string>());
+  beam.tie_b0_thick_m = b0.thick_m;
+  beam.tie_form_type = b0.form_type;
+  beam.tie_b0_type = b0.b0_type;
   beam.parent = o.parent;
   beam.launcher = o.launcher;
   return beam;
@@ -151,15 +152,15 @@ void TieBeamSketchDialog::_build_detail_groups() {
   tie_b0_thick_input->setSingleStep(10);
   tie_b0_thick_input->setSuffix(" mm");
   tie_b0_thick_input->setRange(10, 300);
-  tie_b0_thick_input->setValue(_tie_workspace_b0_defaults.value("thick_m", 0.05) * 1000.0);
+  tie_b0_thick_input->setValue(_tie_workspace_b0_defaults.thick_m * 1000.0);
   tie_b0_thick_input->setFixedWidth(_JARAK_WIDTH);
   tie_form_type_input =
       choice_combo({{"Plywood", "plywood"}, {"Batako", "batako"}},
-                   QString::fromStdString(_tie_workspace_b0_defaults.value("form_type", std::string())), "batako");
+                   _tie_workspace_b0_defaults.form_type, "batako");
   tie_form_type_input->setFixedSize(_SMALL_COMBO_WIDTH, _FIELD_HEIGHT);
   tie_b0_type_input =
       choice_combo({{"Screed (B0)", "screed_b0"}, {"Plastik Cor", "plastik_cor"}},
-                   QString::fromStdString(_tie_workspace_b0_defaults.value("b0_type", std::string())), "screed_b0");
+                   _tie_workspace_b0_defaults.b0_type, "screed_b0");
   tie_b0_type_input->setFixedSize(std::max(_SMALL_COMBO_WIDTH + 18, 109), _FIELD_HEIGHT);
   grid->addWidget(_card_field("Tebal B0", tie_b0_thick_input), 0, 0);
   grid->addWidget(_card_field("Formwork", tie_form_type_input), 0, 1);

@@ -41,6 +41,14 @@ struct TieBeamWorkspaceOptions {
   QObject* launcher = nullptr;
 };
 
+// The B0 and formwork the workspace opens with: the B0 thickness (metres, at least 0.01)
+// and the formwork and B0 choices' data.
+struct TieB0Defaults {
+  double thick_m = 0.05;
+  QString form_type = "batako";
+  QString b0_type = "screed_b0";
+};
+
 class TieBeamSketchDialog : public BeamSketchDialog {
   Q_OBJECT
 
@@ -56,8 +64,7 @@ class TieBeamSketchDialog : public BeamSketchDialog {
   // The tie payload (keys and order in beam_sketch_payload.h).
   Json get_sketch_payload() const override;
 
-  // The B0 and formwork defaults: thick_m, form_type, b0_type.
-  Json _tie_workspace_b0_defaults = Json::object();
+  TieB0Defaults _tie_workspace_b0_defaults;
   QGroupBox* tie_b0_group = nullptr;
   QGroupBox* tie_support_group = nullptr;  // the beam zone groups under their tie names
   QGroupBox* tie_mid_group = nullptr;

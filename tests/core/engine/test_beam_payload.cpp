@@ -140,8 +140,8 @@ TEST(BeamPayload, TheCalculationsReadingComputesAsTheWholePayload) {
 }
 
 TEST(BeamPayload, TheSketchsSpanPropertiesAreWrittenUnderTheBeamKeys) {
-  // The sketch builds this payload where the beam key table cannot be reached: a key it
-  // spells otherwise would leave the span's own value unread by the calculation.
+  // The sketch builds this payload below the engine: a key outside the beam table would
+  // leave the span's own value unread by the calculation.
   const BeamPayload table;
   std::vector<std::string> known;
   for (const KeyValue* value : table.key_values()) known.emplace_back(value->key());
