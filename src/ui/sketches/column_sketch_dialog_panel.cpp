@@ -466,17 +466,17 @@ void ColumnSketchDialog::apply_general_props(const Json& props, const QString& m
 Json ColumnSketchDialog::_collect_props_from_widgets() {
   Json props = collect_general_props();
   if (!_column_rebar_widgets_ready()) return props;
-  props["main_bar"] = spin_number(col_main_bar, 8);
-  props["main_dia"] = combo_number(col_main_dia, 16);
-  props["support_tie_dia"] = combo_number(col_tie_sup_dia, 10);
-  props["support_tie_space"] = spin_number(col_tie_sup_space, 100);
-  props["mid_tie_dia"] = combo_number(col_tie_mid_dia, 10);
-  props["mid_tie_space"] = spin_number(col_tie_mid_space, 150);
-  props["hook_dia"] = combo_number(col_hook_dia, 10);
-  props["hook_count_x"] = col_hook_count_x->value();
-  props["hook_count_y"] = col_hook_count_y->value();
-  props["hook_support_space"] = spin_number(col_hook_sup_space, 100);
-  props["hook_mid_space"] = spin_number(col_hook_mid_space, 150);
+  props[column_stack_keys::main_bar] = spin_number(col_main_bar, 8);
+  props[column_stack_keys::main_dia] = combo_number(col_main_dia, 16);
+  props[column_stack_keys::support_tie_dia] = combo_number(col_tie_sup_dia, 10);
+  props[column_stack_keys::support_tie_space] = spin_number(col_tie_sup_space, 100);
+  props[column_stack_keys::mid_tie_dia] = combo_number(col_tie_mid_dia, 10);
+  props[column_stack_keys::mid_tie_space] = spin_number(col_tie_mid_space, 150);
+  props[column_stack_keys::hook_dia] = combo_number(col_hook_dia, 10);
+  props[column_stack_keys::hook_count_x] = col_hook_count_x->value();
+  props[column_stack_keys::hook_count_y] = col_hook_count_y->value();
+  props[column_stack_keys::hook_support_space] = spin_number(col_hook_sup_space, 100);
+  props[column_stack_keys::hook_mid_space] = spin_number(col_hook_mid_space, 150);
   return props;
 }
 
@@ -494,20 +494,20 @@ void ColumnSketchDialog::_apply_props_to_widgets(const Json& props, const QStrin
   foot_width->setValue(mm(rk::width.key, 0.4, 0.2));
   foot_thick->setValue(mm(rk::thick.key, 3.0, 0.5));
   foot_b0_thick->setValue(mm(rk::b0_thick.key, 0.0, 0.0));
-  const std::pair<QSpinBox*, const char*> counts[] = {
-      {col_main_bar, "main_bar"},           {col_tie_sup_space, "support_tie_space"},
-      {col_tie_mid_space, "mid_tie_space"}, {col_hook_count_x, "hook_count_x"},
-      {col_hook_count_y, "hook_count_y"},   {col_hook_sup_space, "hook_support_space"},
-      {col_hook_mid_space, "hook_mid_space"}};
+  const std::pair<QSpinBox*, std::string_view> counts[] = {
+      {col_main_bar, column_stack_keys::main_bar},           {col_tie_sup_space, column_stack_keys::support_tie_space},
+      {col_tie_mid_space, column_stack_keys::mid_tie_space}, {col_hook_count_x, column_stack_keys::hook_count_x},
+      {col_hook_count_y, column_stack_keys::hook_count_y},   {col_hook_sup_space, column_stack_keys::hook_support_space},
+      {col_hook_mid_space, column_stack_keys::hook_mid_space}};
   for (const auto& [box, key] : counts) {
-    if (box) box->setValue(static_cast<int>(shown_rebar(props, key)));
+    if (box) box->setValue(static_cast<int>(shown_rebar(props, std::string(key))));
   }
-  const std::pair<QComboBox*, const char*> diameters[] = {{col_main_dia, "main_dia"},
-                                                          {col_tie_sup_dia, "support_tie_dia"},
-                                                          {col_tie_mid_dia, "mid_tie_dia"},
-                                                          {col_hook_dia, "hook_dia"}};
+  const std::pair<QComboBox*, std::string_view> diameters[] = {{col_main_dia, column_stack_keys::main_dia},
+                                                          {col_tie_sup_dia, column_stack_keys::support_tie_dia},
+                                                          {col_tie_mid_dia, column_stack_keys::mid_tie_dia},
+                                                          {col_hook_dia, column_stack_keys::hook_dia}};
   for (const auto& [combo, key] : diameters) {
-    if (combo) _set_combo_data(combo, Json(shown_rebar(props, key)));
+    if (combo) _set_combo_data(combo, Json(shown_rebar(props, std::string(key))));
   }
   _refresh_rebar_edit_state(props);
   _updating_widgets = previous;
