@@ -14,25 +14,30 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_stack_rows.h"
 
 namespace kalvoro::engine {
 
 namespace column_keys {
 
-inline constexpr KeyDescriptor mark{.key = "colMark", .type = KeyType::text};
-inline constexpr KeyDescriptor floor{.key = "colFloor", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor grid{.key = "colGrid", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor qty{.key = "colQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
-inline constexpr KeyDescriptor concrete{.key = "colConcrete", .type = KeyType::text, .text_default = "K250"};
+// The spellings are the column sketch's, which writes the same items.
+namespace item = column_sketch::column_item_keys;
+namespace row = column_sketch::column_row_keys;
+
+inline constexpr KeyDescriptor mark{.key = item::mark.key, .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = item::floor.key, .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor grid{.key = item::grid.key, .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor qty{.key = item::qty.key, .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+inline constexpr KeyDescriptor concrete{.key = item::concrete.key, .type = KeyType::text, .text_default = "K250"};
 // The depth the main bars run on into the pile cap; the form enters it in millimetres.
-inline constexpr KeyDescriptor embed_depth{.key = "colEmbedDepth", .type = KeyType::real, .unit = "m", .range = {0, 10}};
+inline constexpr KeyDescriptor embed_depth{.key = item::embed_depth.key, .type = KeyType::real, .unit = "m", .range = {0, 10}};
 // The vertical stack: a list of stack segment rows (column_stack_rows.h).
-inline constexpr KeyDescriptor segments{.key = "colSegments", .type = KeyType::map};
+inline constexpr KeyDescriptor segments{.key = item::stack_segments.key, .type = KeyType::map};
 // A single-level column.
 inline constexpr KeyDescriptor height{.key = "colHeight", .type = KeyType::real, .unit = "m", .number_default = 3};
-inline constexpr KeyDescriptor width{.key = "colWidth", .type = KeyType::real, .unit = "m", .number_default = 0.3};
-inline constexpr KeyDescriptor depth{.key = "colDepth", .type = KeyType::real, .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor width{.key = item::template_width.key, .type = KeyType::real, .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor depth{.key = item::template_depth.key, .type = KeyType::real, .unit = "m", .number_default = 0.3};
 inline constexpr KeyDescriptor main_bar{.key = "colMainBar", .type = KeyType::whole, .number_default = 8};
 inline constexpr KeyDescriptor main_dia = bar_diameter_key("colMainDia", 16);
 inline constexpr KeyDescriptor support_tie_dia = bar_diameter_key("colSupportTieDia", 10);
@@ -50,21 +55,21 @@ inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key("colHookMidSpace
 inline constexpr KeyDescriptor tie_dia = bar_diameter_key("colTieDia", 10);
 inline constexpr KeyDescriptor tie_space{.key = "colTieSpace", .type = KeyType::real, .unit = "m", .number_default = 0.15};
 // The column's identity within its sketch; "columnId" is read where "column_id" is empty.
-inline constexpr KeyDescriptor column_id{.key = "column_id", .type = KeyType::text};
+inline constexpr KeyDescriptor column_id = row::column_id;
 inline constexpr KeyDescriptor legacy_column_id{.key = "columnId", .type = KeyType::text};
-inline constexpr KeyDescriptor base_mark{.key = "colBaseMark", .type = KeyType::text};
-inline constexpr KeyDescriptor template_name{.key = "template_name", .type = KeyType::text};
+inline constexpr KeyDescriptor base_mark{.key = item::base_mark.key, .type = KeyType::text};
+inline constexpr KeyDescriptor template_name{.key = row::template_name.key, .type = KeyType::text};
 // The cross-section: "rect" or "custom", written under two names; "shape" is read where
 // both are empty. A custom section keeps its profile, also under two names.
-inline constexpr KeyDescriptor item_shape{.key = "itemShape", .type = KeyType::text, .text_default = "rect"};
+inline constexpr KeyDescriptor item_shape{.key = row::item_shape.key, .type = KeyType::text, .text_default = "rect"};
 inline constexpr KeyDescriptor col_item_shape{.key = "colItemShape", .type = KeyType::text, .text_default = "rect"};
 inline constexpr KeyDescriptor shape{.key = "shape", .type = KeyType::text};
-inline constexpr KeyDescriptor custom_profile{.key = "colCustomProfile", .type = KeyType::map};
-inline constexpr KeyDescriptor profile{.key = "custom_profile", .type = KeyType::map};
+inline constexpr KeyDescriptor custom_profile{.key = item::custom_profile.key, .type = KeyType::map};
+inline constexpr KeyDescriptor profile{.key = row::custom_profile.key, .type = KeyType::map};
 // The resolved sizes under the sketch row's names.
-inline constexpr KeyDescriptor row_width{.key = "width", .type = KeyType::real, .unit = "m"};
-inline constexpr KeyDescriptor row_depth{.key = "depth", .type = KeyType::real, .unit = "m"};
-inline constexpr KeyDescriptor total_height{.key = "total_height", .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor row_width{.key = column_stack_keys::width, .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor row_depth{.key = column_stack_keys::depth, .type = KeyType::real, .unit = "m"};
+inline constexpr KeyDescriptor total_height{.key = item::total_height.key, .type = KeyType::real, .unit = "m"};
 // The grid sketch the column came from, whole; only the columns' rows are read.
 inline constexpr KeyDescriptor sketch_axis_segments{.key = "colSketchAxisSegments", .type = KeyType::map};
 inline constexpr KeyDescriptor sketch_x_axes{.key = "colSketchXAxes", .type = KeyType::map};

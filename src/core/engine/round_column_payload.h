@@ -14,44 +14,48 @@
 #include "core/engine/column_payload.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/column_round_payload.h"
 
 namespace kalvoro::engine {
 
 namespace round_column_keys {
 
-inline constexpr KeyDescriptor mark{.key = "roundColMark", .type = KeyType::text};
-inline constexpr KeyDescriptor floor{.key = "roundColFloor", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor grid{.key = "roundColGrid", .type = KeyType::text, .text_default = "-"};
+// The spellings are the round column sketch's, which writes the same items.
+namespace item = round_column_sketch::round_item_keys;
+
+inline constexpr KeyDescriptor mark{.key = item::mark.key, .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = item::floor.key, .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor grid{.key = item::grid.key, .type = KeyType::text, .text_default = "-"};
 inline constexpr KeyDescriptor qty{
-    .key = "roundColQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
-inline constexpr KeyDescriptor concrete{.key = "roundColConcrete", .type = KeyType::text, .text_default = "K250"};
-inline constexpr KeyDescriptor height{.key = "roundColHeight", .type = KeyType::real, .unit = "m", .range = {0.1, 50}};
+    .key = item::qty.key, .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+inline constexpr KeyDescriptor concrete{.key = item::concrete.key, .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor height{.key = item::height.key, .type = KeyType::real, .unit = "m", .range = {0.1, 50}};
 inline constexpr KeyDescriptor diameter{
-    .key = "roundColDiameter", .type = KeyType::real, .unit = "m", .range = {0.2, 5}};
+    .key = item::diameter.key, .type = KeyType::real, .unit = "m", .range = {0.2, 5}};
 // The depth the bars run on into the footing; older payloads hold it as the rectangular
 // column's key. An empty value counts as 0.
-inline constexpr KeyDescriptor embed_depth{.key = "roundColEmbedDepth",
+inline constexpr KeyDescriptor embed_depth{.key = item::embed_depth.key,
                                            .type = KeyType::real,
                                            .unit = "m",
                                            .range = {0, 10},
                                            .reading = KeyReading::blank_is_unset,
-                                           .older_names = {"colEmbedDepth"}};
+                                           .older_names = {column_keys::embed_depth.key}};
 inline constexpr KeyDescriptor main_bar{.key = "roundColMainBar", .type = KeyType::whole, .range = {6, 50}};
 inline constexpr KeyDescriptor main_dia = bar_diameter_key("roundColMainDia", 16);
 inline constexpr KeyDescriptor spiral_dia = bar_diameter_key("roundColSpiralDia", 10);
-inline constexpr KeyDescriptor hook_dia = bar_diameter_key("roundColHookDia", 10);
+inline constexpr KeyDescriptor hook_dia = bar_diameter_key(item::hook_dia.key, 10);
 inline constexpr KeyDescriptor pitch{
     .key = "roundColPitch", .type = KeyType::whole, .unit = "mm", .number_default = 100, .range = {50, 300}};
-inline constexpr KeyDescriptor hook_support_space = bar_spacing_key("roundColHookSupportSpace", 100);
-inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key("roundColHookMidSpace", 150);
-inline constexpr KeyDescriptor hook_count_x{.key = "roundColHookCountX", .type = KeyType::whole, .range = {0, 12}};
-inline constexpr KeyDescriptor hook_count_y{.key = "roundColHookCountY", .type = KeyType::whole, .range = {0, 12}};
+inline constexpr KeyDescriptor hook_support_space = bar_spacing_key(item::hook_support_space.key, 100);
+inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key(item::hook_mid_space.key, 150);
+inline constexpr KeyDescriptor hook_count_x{.key = item::hook_count_x.key, .type = KeyType::whole, .range = {0, 12}};
+inline constexpr KeyDescriptor hook_count_y{.key = item::hook_count_y.key, .type = KeyType::whole, .range = {0, 12}};
 // The spiral's hook in spiral bar diameters at each end (a single-level column).
 inline constexpr KeyDescriptor spiral_hook{.key = "roundColSpiralHook", .type = KeyType::real, .number_default = 6};
 // The vertical stack: a list of round stack segment rows (column_stack_rows.h).
-inline constexpr KeyDescriptor segments{.key = "roundColSegments", .type = KeyType::map};
+inline constexpr KeyDescriptor segments{.key = item::stack_segments.key, .type = KeyType::map};
 inline constexpr KeyDescriptor column_id = column_keys::column_id;
-inline constexpr KeyDescriptor base_mark{.key = "roundColBaseMark", .type = KeyType::text};
+inline constexpr KeyDescriptor base_mark{.key = item::base_mark.key, .type = KeyType::text};
 inline constexpr KeyDescriptor sketch_axis_segments{.key = "roundColSketchAxisSegments", .type = KeyType::map};
 inline constexpr KeyDescriptor sketch_x_axes{.key = "roundColSketchXAxes", .type = KeyType::map};
 inline constexpr KeyDescriptor sketch_y_axes{.key = "roundColSketchYAxes", .type = KeyType::map};

@@ -71,8 +71,10 @@ inline constexpr KeyDescriptor template_name{
     .key = column_row_keys::template_name.key, .type = KeyType::text, .text_default = "K1", .older_names = {"colType"}};
 inline constexpr KeyDescriptor item_shape = column_row_keys::item_shape;
 inline constexpr KeyDescriptor custom_profile{.key = "colCustomProfile", .type = KeyType::map};
+// The stack of the form's payload, read when a row has no segments.
+inline constexpr KeyDescriptor stack_segments{.key = "colSegments", .type = KeyType::map};
 inline constexpr KeyDescriptor segments{
-    .key = column_row_keys::segments.key, .type = KeyType::map, .older_names = {"colSegments"}};
+    .key = column_row_keys::segments.key, .type = KeyType::map, .older_names = {stack_segments.key}};
 // The template's own: the size and height of a column in the form's vocabulary.
 inline constexpr KeyDescriptor template_width{.key = "colWidth", .unit = "m", .number_default = 0.4};
 inline constexpr KeyDescriptor template_depth{.key = "colDepth", .unit = "m", .number_default = 0.4};

@@ -17,10 +17,47 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
 
 namespace kalvoro::geometry::grid_sketch {
 
 inline constexpr size_t kFootingHistoryLimit = 60;
+
+// The keys of a footing row: the template keys of _default_template_props and the
+// placement keys. The column sketches write their rows in this vocabulary too.
+namespace footing_row_keys {
+inline constexpr KeyDescriptor base_mark{.key = "base_mark", .type = KeyType::text};
+inline constexpr KeyDescriptor mark{.key = "mark", .type = KeyType::text};
+inline constexpr KeyDescriptor floor{.key = "footFloor", .type = KeyType::text, .text_default = "Lantai 1"};
+inline constexpr KeyDescriptor qty{.key = "footQty", .type = KeyType::whole, .number_default = 1};
+// Read under "direction" where absent.
+inline constexpr KeyDescriptor direction{
+    .key = "footDirection", .type = KeyType::text, .text_default = "x", .older_names = {"direction"}};
+inline constexpr KeyDescriptor concrete{.key = "footConcrete", .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor length{.key = "footLength", .unit = "m", .number_default = 2.0};
+inline constexpr KeyDescriptor width{.key = "footWidth", .unit = "m", .number_default = 2.0};
+inline constexpr KeyDescriptor thick{.key = "footThick", .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor form_type{.key = "footFormType", .type = KeyType::text, .text_default = "plywood"};
+inline constexpr KeyDescriptor b0_type{.key = "footB0Type", .type = KeyType::text, .text_default = "screed_b0"};
+inline constexpr KeyDescriptor b0_thick{.key = "footB0Thick", .unit = "m", .number_default = 0.05};
+inline constexpr KeyDescriptor top_x_dia{.key = "foot_d_atas_x", .type = KeyType::whole, .unit = "mm", .number_default = 16};
+inline constexpr KeyDescriptor top_x_spacing{.key = "foot_s_atas_x", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+inline constexpr KeyDescriptor top_y_dia{.key = "foot_d_atas_y", .type = KeyType::whole, .unit = "mm", .number_default = 16};
+inline constexpr KeyDescriptor top_y_spacing{.key = "foot_s_atas_y", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+inline constexpr KeyDescriptor bottom_x_dia{.key = "foot_d_bawah_x", .type = KeyType::whole, .unit = "mm", .number_default = 16};
+inline constexpr KeyDescriptor bottom_x_spacing{.key = "foot_s_bawah_x", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+inline constexpr KeyDescriptor bottom_y_dia{.key = "foot_d_bawah_y", .type = KeyType::whole, .unit = "mm", .number_default = 16};
+inline constexpr KeyDescriptor bottom_y_spacing{.key = "foot_s_bawah_y", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+// Placement.
+inline constexpr KeyDescriptor node_key{.key = "node_key", .type = KeyType::text};
+inline constexpr KeyDescriptor node_axes{.key = "node_axes", .type = KeyType::map};
+inline constexpr KeyDescriptor center_x{.key = "center_x", .unit = "m"};
+inline constexpr KeyDescriptor center_y{.key = "center_y", .unit = "m"};
+inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
+inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
+inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
+}  // namespace footing_row_keys
+
 
 // Rows as they enter the sketch: each laid over a copy of the template, with its type
 // code (positional "F-0n" when blank), rotation_deg (else rotationDeg), footDirection

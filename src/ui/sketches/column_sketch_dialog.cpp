@@ -24,13 +24,14 @@ namespace kalvoro::ui {
 
 namespace grid = geometry::grid_sketch;
 namespace col = column_sketch;
+namespace rk = column_sketch::column_row_keys;
 
 namespace {
 
 constexpr double kRotationTolerance = 1e-9;
 
 // Millimetres of a stored size in metres, the fallback when zero or unreadable.
-double mm_or(const Json& row, const char* key, double fallback_mm) {
+double mm_or(const Json& row, std::string_view key, double fallback_mm) {
   const double mm = col::_m_to_mm_value(row.value(key, Json()));
   return mm > 0.0 ? mm : fallback_mm;
 }
@@ -40,7 +41,7 @@ double mm_or(const Json& row, const char* key, double fallback_mm) {
 std::vector<std::string> shared_keys_without_quantity(const std::vector<std::string>& keys) {
   std::vector<std::string> result;
   for (const std::string& key : keys) {
-    if (key != "footQty") result.push_back(key);
+    if (key != rk::qty.key) result.push_back(key);
   }
   return result;
 }
@@ -75,7 +76,7 @@ void ColumnSketchDialog::initialise() {
   const std::string wanted = trim(column_options_.selected_column_id);
   if (!wanted.empty()) {
     for (size_t i = 0; i < base.footings.size(); ++i) {
-      if (trim(to_text(base.footings[i].value("column_id", Json("")))) == wanted) {
+      if (trim(to_text(base.footings[i].value(rk::column_id.key, Json("")))) == wanted) {
         base.selected_footing_index = static_cast<int>(i);
         break;
       }
@@ -142,9 +143,9 @@ Json ColumnSketchDialog::_build_template_row_from_props(const Json& source_row, 
                                                         bool force_rebar_sync) {
   Json row = source_row.is_object() ? source_row : Json::object();
   if (props.is_object()) row.update(props);
-  row["base_mark"] =
-      col::_normalize_column_base_mark(props.value("base_mark", Json("")), static_cast<long long>(_footings.size()));
-  row["segments"] = _sync_row_segments(row, col::_clone_segments(source_row.value("segments", Json::array())),
+  row[rk::base_mark.key] =
+      col::_normalize_column_base_mark(props.value(rk::base_mark.key, Json("")), static_cast<long long>(_footings.size()));
+  row[rk::segments.key] = _sync_row_segments(row, col::_clone_segments(source_row.value(rk::segments.key, Json::array())),
                                        force_rebar_sync);
   return row;
 }
@@ -163,7 +164,7 @@ void ColumnSketchDialog::_insert_footing_at_node(const Json& node) {
     // form finds its entries by id.
     Json others = _footings;
     others.erase(others.end() - 1);
-    _footings.back()["column_id"] = col::next_column_id(others, _column_id_prefix());
+    _footings.back()[rk::column_id.key] = col::next_column_id(others, _column_id_prefix());
   }
   _selected_axis_index = -1;
   _sync_selection_to_widgets();
@@ -174,9 +175,9 @@ void ColumnSketchDialog::apply_column_sizes(int index, const Json& sizes) {
   if (!valid_column(index)) return;
   Json& row = _footings[static_cast<size_t>(index)];
   const std::string code = _row_base_mark(row, index);
-  const Json previous = col::_clone_segments(row.value("segments", Json::array()));
+  const Json previous = col::_clone_segments(row.value(rk::segments.key, Json::array()));
   row.update(sizes);
-  row["segments"] = _sync_row_segments(row, previous, false);
+  row[rk::segments.key] = _sync_row_segments(row, previous, false);
   const Json template_row = row;
   _apply_template_to_group(index, template_row, code);
   _select_footing(index);
@@ -185,19 +186,19 @@ void ColumnSketchDialog::apply_column_sizes(int index, const Json& sizes) {
 void ColumnSketchDialog::_edit_footing_via_dialog(int index) {
   if (!valid_column(index)) return;
   const Json& row = _footings[static_cast<size_t>(index)];
-  const auto width = themed_get_double(this, "Edit Column", "Lebar b (mm):", mm_or(row, "footLength", 400.0), 200.0,
+  const auto width = themed_get_double(this, "Edit Column", "Lebar b (mm):", mm_or(row, rk::length.key, 400.0), 200.0,
                                        5000.0, 0);
   if (!width) return;
-  const auto depth = themed_get_double(this, "Edit Column", "Panjang h (mm):", mm_or(row, "footWidth", 400.0), 200.0,
+  const auto depth = themed_get_double(this, "Edit Column", "Panjang h (mm):", mm_or(row, rk::width.key, 400.0), 200.0,
                                        5000.0, 0);
   if (!depth) return;
-  const auto height = themed_get_double(this, "Edit Column", "Tinggi Total (mm):", mm_or(row, "footThick", 3000.0),
+  const auto height = themed_get_double(this, "Edit Column", "Tinggi Total (mm):", mm_or(row, rk::thick.key, 3000.0),
                                         500.0, 100000.0, 0);
   if (!height) return;
   _push_history();
-  apply_column_sizes(index, Json{{"footLength", *width / 1000.0},
-                                 {"footWidth", *depth / 1000.0},
-                                 {"footThick", *height / 1000.0}});
+  apply_column_sizes(index, Json{{rk::length.key, *width / 1000.0},
+                                 {rk::width.key, *depth / 1000.0},
+                                 {rk::thick.key, *height / 1000.0}});
 }
 
 void ColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
@@ -209,7 +210,7 @@ void ColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
   }
   if ((kind != "footing_width" && kind != "footing_length") || !valid_column(index)) return;
   const bool along_x = kind == "footing_width";
-  const char* key = along_x ? "footLength" : "footWidth";
+  const std::string_view key = along_x ? rk::length.key : rk::width.key;
   const auto value = themed_get_double(this, "Edit Dimensi Column", along_x ? "Lebar b (mm):" : "Panjang h (mm):",
                                        mm_or(_footings[static_cast<size_t>(index)], key, 400.0), 200.0, 5000.0, 0);
   if (!value) return;
@@ -219,20 +220,20 @@ void ColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
 
 void ColumnSketchDialog::_rotate_column_via_dialog(int index) {
   if (!valid_column(index)) return;
-  const double current = col::_normalize_rotation_deg(_footings[static_cast<size_t>(index)].value("rotation_deg", Json()));
+  const double current = col::_normalize_rotation_deg(_footings[static_cast<size_t>(index)].value(rk::rotation_deg.key, Json()));
   const auto value = themed_get_double(this, "Rotate Column", "Sudut rotasi (deg):", current, -180.0, 180.0, 1);
   if (!value) return;
   _push_history();
-  _footings[static_cast<size_t>(index)]["rotation_deg"] = col::_normalize_rotation_deg(Json(*value));
+  _footings[static_cast<size_t>(index)][rk::rotation_deg.key] = col::_normalize_rotation_deg(Json(*value));
   _select_footing(index);
 }
 
 void ColumnSketchDialog::_reset_column_rotation(int index) {
   if (!valid_column(index)) return;
-  const double current = col::_normalize_rotation_deg(_footings[static_cast<size_t>(index)].value("rotation_deg", Json()));
+  const double current = col::_normalize_rotation_deg(_footings[static_cast<size_t>(index)].value(rk::rotation_deg.key, Json()));
   if (std::fabs(current) <= kRotationTolerance) return;
   _push_history();
-  _footings[static_cast<size_t>(index)]["rotation_deg"] = 0.0;
+  _footings[static_cast<size_t>(index)][rk::rotation_deg.key] = 0.0;
   _select_footing(index);
 }
 
@@ -240,9 +241,9 @@ void ColumnSketchDialog::_show_footing_context_menu(int index, const QPoint& glo
   if (!valid_column(index)) return;
   _select_footing(index);
   const Json& row = _footings[static_cast<size_t>(index)];
-  const Json rotation = row.value("rotation_deg", Json());
+  const Json rotation = row.value(rk::rotation_deg.key, Json());
   const bool rotated = std::fabs(col::_normalize_rotation_deg(rotation)) > kRotationTolerance;
-  const bool round = trim(value_text(row, "itemShape")) == "round";
+  const bool round = trim(value_text(row, rk::item_shape.key)) == "round";
   QMenu menu(this);
   QAction* edit = menu.addAction("Edit Column");
   QAction* code = menu.addAction("Ganti Type Code...");
@@ -282,7 +283,7 @@ void ColumnSketchDialog::_reassign_column_base_mark(int index, const Json& targe
   if (target == _row_base_mark(_footings[static_cast<size_t>(index)], index)) {
     _selected_footing_index = index;
     _selected_axis_index = -1;
-    _template_props["base_mark"] = target;
+    _template_props[rk::base_mark.key] = target;
     _sync_selection_to_widgets();
     _refresh_view();
     return;
@@ -299,7 +300,7 @@ void ColumnSketchDialog::_reassign_column_base_mark(int index, const Json& targe
   _renumber_footings();
   _selected_footing_index = at;
   _selected_axis_index = -1;
-  _template_props["base_mark"] = target;
+  _template_props[rk::base_mark.key] = target;
   _sync_selection_to_widgets();
   _refresh_view();
 }
@@ -327,13 +328,13 @@ void ColumnSketchDialog::_reset_layout() {
 Json ColumnSketchDialog::_current_custom_profile() {
   const Json& source = valid_column(_selected_footing_index) ? _footings[static_cast<size_t>(_selected_footing_index)]
                                                              : _template_props;
-  return custom_profile::normalize_custom_profile_json(source.value("custom_profile", Json()));
+  return custom_profile::normalize_custom_profile_json(source.value(rk::custom_profile.key, Json()));
 }
 
 void ColumnSketchDialog::_refresh_custom_profile_button_tooltip(const Json* props) {
   if (custom_profile_btn == nullptr) return;
   const Json profile =
-      props ? custom_profile::normalize_custom_profile_json(props->value("custom_profile", Json())) : _current_custom_profile();
+      props ? custom_profile::normalize_custom_profile_json(props->value(rk::custom_profile.key, Json())) : _current_custom_profile();
   if (profile.is_null()) {
     custom_profile_btn->setToolTip("Buka editor profil kolom custom.");
     return;
@@ -350,11 +351,11 @@ void ColumnSketchDialog::_open_custom_profile_dialog() {
   if (!initial.is_object()) initial = Json::object();
   const Json values = _collect_props_from_widgets();
   if (!has_key(initial, "width_m")) {
-    const double b = value_double(values, "footLength", 0.0);
+    const double b = value_double(values, rk::length.key, 0.0);
     initial["width_m"] = std::max(0.2, b > 0.0 ? b : 0.4);
   }
   if (!has_key(initial, "depth_m")) {
-    const double h = value_double(values, "footWidth", 0.0);
+    const double h = value_double(values, rk::width.key, 0.0);
     initial["depth_m"] = std::max(0.2, h > 0.0 ? h : 0.4);
   }
   std::unique_ptr<ColumnCustomProfileDialog> editor(
@@ -368,19 +369,19 @@ void ColumnSketchDialog::_apply_custom_profile(const std::optional<CustomProfile
   const Json record = profile ? custom_profile::normalize_custom_profile_json(profile->to_json()) : Json(nullptr);
   Json values = _collect_props_from_widgets();
   if (!record.is_null()) {
-    values["itemShape"] = "custom";
-    values["custom_profile"] = record;
-    values["footLength"] = std::max(0.2, value_double(record, "width_m", 0.4));
-    values["footWidth"] = std::max(0.2, value_double(record, "depth_m", 0.4));
+    values[rk::item_shape.key] = "custom";
+    values[rk::custom_profile.key] = record;
+    values[rk::length.key] = std::max(0.2, value_double(record, "width_m", 0.4));
+    values[rk::width.key] = std::max(0.2, value_double(record, "depth_m", 0.4));
   } else {
-    values["itemShape"] = "rect";
-    values["custom_profile"] = nullptr;
+    values[rk::item_shape.key] = "rect";
+    values[rk::custom_profile.key] = nullptr;
   }
   const long long count = static_cast<long long>(_footings.size());
   const std::string code = col::_normalize_column_base_mark(Json(trim(to_utf8(mark_edit->text()))), count);
-  values.erase("footQty");
+  values.erase(rk::qty.key);
   _template_props.update(values);
-  _template_props["base_mark"] = code;
+  _template_props[rk::base_mark.key] = code;
   if (valid_column(_selected_footing_index)) {
     const int index = _selected_footing_index;
     const Json& row = _footings[static_cast<size_t>(index)];
@@ -405,7 +406,7 @@ Json ColumnSketchDialog::_build_payload() {
   const auto [xs, ys] = _derived_axes();
   std::string selected_id;
   if (valid_column(_selected_footing_index)) {
-    selected_id = trim(to_text(_footings[static_cast<size_t>(_selected_footing_index)].value("column_id", Json(""))));
+    selected_id = trim(to_text(_footings[static_cast<size_t>(_selected_footing_index)].value(rk::column_id.key, Json(""))));
   }
   Json payload{{"axis_segments", _axis_segments},
                {"x_axes", xs},

@@ -27,6 +27,7 @@ namespace kalvoro::ui {
 
 namespace grid = geometry::grid_sketch;
 namespace col = column_sketch;
+namespace rk = column_sketch::column_row_keys;
 
 namespace {
 
@@ -38,7 +39,7 @@ const char* const kRebarLockTooltip =
 // raised to its floor.
 long long shown_rebar(const Json& props, const std::string& key) {
   if (column_values::readable_int(find_key(props, key))) return col::_rebar_value(props, key);
-  const Json* segments = find_key(props, "segments");
+  const Json* segments = find_key(props, rk::segments.key);
   if (segments && segments->is_array() && !segments->empty() && (*segments)[0].is_object() &&
       column_values::readable_int(find_key((*segments)[0], key))) {
     return col::_rebar_value((*segments)[0], key);
@@ -415,7 +416,7 @@ void ColumnSketchDialog::lock_rebar_widgets(const std::vector<QWidget*>& widgets
 }
 
 void ColumnSketchDialog::_refresh_rebar_edit_state(const Json& props) {
-  const bool uniform = _segments_have_uniform_rebar(props.value("segments", Json::array()));
+  const bool uniform = _segments_have_uniform_rebar(props.value(rk::segments.key, Json::array()));
   lock_rebar_widgets(_rebar_widgets(), {_main_rebar_group, _tie_rebar_group, _hook_rebar_group}, uniform,
                      kRebarLockTooltip);
 }
@@ -440,42 +441,42 @@ Json ColumnSketchDialog::collect_general_props() {
   };
   const std::string floor = floor_edit ? trim(to_utf8(floor_edit->text())) : std::string();
   return Json{
-      {"base_mark", col::_normalize_column_base_mark(Json(mark_edit ? trim(to_utf8(mark_edit->text())) : ""), count)},
-      {"footFloor", floor.empty() ? "GF" : floor},
-      {"footQty", 1},
-      {"footDirection",
+      {rk::base_mark.key, col::_normalize_column_base_mark(Json(mark_edit ? trim(to_utf8(mark_edit->text())) : ""), count)},
+      {rk::floor.key, floor.empty() ? "GF" : floor},
+      {rk::qty.key, 1},
+      {rk::direction.key,
        grid::_normalize_xy_direction(Json(direction_combo ? to_utf8(direction_combo->currentData().toString()) : ""),
                                      "x")},
-      {"footConcrete", concrete_combo ? to_utf8(concrete_combo->currentData().toString()) : std::string("K250")},
-      {"footLength", metres(foot_length, 0.4)},
-      {"footWidth", metres(foot_width, 0.4)},
-      {"footThick", metres(foot_thick, 3.0)},
-      {"footB0Thick", metres(foot_b0_thick, 0.0)}};
+      {rk::concrete.key, concrete_combo ? to_utf8(concrete_combo->currentData().toString()) : std::string("K250")},
+      {rk::length.key, metres(foot_length, 0.4)},
+      {rk::width.key, metres(foot_width, 0.4)},
+      {rk::thick.key, metres(foot_thick, 3.0)},
+      {rk::b0_thick.key, metres(foot_b0_thick, 0.0)}};
 }
 
 void ColumnSketchDialog::apply_general_props(const Json& props, const QString& mark_text) {
   mark_edit->setText(mark_text);
-  const std::string floor = trim(value_text(props, "footFloor"));
+  const std::string floor = trim(value_text(props, rk::floor.key));
   floor_edit->setText(to_qstring(floor.empty() ? "GF" : floor));
   _set_combo_data(direction_combo, Json(grid::row_xy_direction(props)));
-  const std::string grade = trim(value_text(props, "footConcrete"));
+  const std::string grade = trim(value_text(props, rk::concrete.key));
   _set_combo_data(concrete_combo, Json(grade.empty() ? "K250" : grade));
 }
 
 Json ColumnSketchDialog::_collect_props_from_widgets() {
   Json props = collect_general_props();
   if (!_column_rebar_widgets_ready()) return props;
-  props["main_bar"] = spin_number(col_main_bar, 8);
-  props["main_dia"] = combo_number(col_main_dia, 16);
-  props["support_tie_dia"] = combo_number(col_tie_sup_dia, 10);
-  props["support_tie_space"] = spin_number(col_tie_sup_space, 100);
-  props["mid_tie_dia"] = combo_number(col_tie_mid_dia, 10);
-  props["mid_tie_space"] = spin_number(col_tie_mid_space, 150);
-  props["hook_dia"] = combo_number(col_hook_dia, 10);
-  props["hook_count_x"] = col_hook_count_x->value();
-  props["hook_count_y"] = col_hook_count_y->value();
-  props["hook_support_space"] = spin_number(col_hook_sup_space, 100);
-  props["hook_mid_space"] = spin_number(col_hook_mid_space, 150);
+  props[column_stack_keys::main_bar] = spin_number(col_main_bar, 8);
+  props[column_stack_keys::main_dia] = combo_number(col_main_dia, 16);
+  props[column_stack_keys::support_tie_dia] = combo_number(col_tie_sup_dia, 10);
+  props[column_stack_keys::support_tie_space] = spin_number(col_tie_sup_space, 100);
+  props[column_stack_keys::mid_tie_dia] = combo_number(col_tie_mid_dia, 10);
+  props[column_stack_keys::mid_tie_space] = spin_number(col_tie_mid_space, 150);
+  props[column_stack_keys::hook_dia] = combo_number(col_hook_dia, 10);
+  props[column_stack_keys::hook_count_x] = col_hook_count_x->value();
+  props[column_stack_keys::hook_count_y] = col_hook_count_y->value();
+  props[column_stack_keys::hook_support_space] = spin_number(col_hook_sup_space, 100);
+  props[column_stack_keys::hook_mid_space] = spin_number(col_hook_mid_space, 150);
   return props;
 }
 
@@ -484,29 +485,29 @@ void ColumnSketchDialog::_apply_props_to_widgets(const Json& props, const QStrin
   const bool previous = _updating_widgets;
   _updating_widgets = true;
   apply_general_props(props, mark_text);
-  const auto mm = [&](const char* key, double fallback, double minimum) {
+  const auto mm = [&](std::string_view key, double fallback, double minimum) {
     double value = column_values::_safe_float(find_key(props, key), 0.0);
     if (value <= 0.0) value = fallback;
     return std::max(minimum, value) * 1000.0;
   };
-  foot_length->setValue(mm("footLength", 0.4, 0.2));
-  foot_width->setValue(mm("footWidth", 0.4, 0.2));
-  foot_thick->setValue(mm("footThick", 3.0, 0.5));
-  foot_b0_thick->setValue(mm("footB0Thick", 0.0, 0.0));
-  const std::pair<QSpinBox*, const char*> counts[] = {
-      {col_main_bar, "main_bar"},           {col_tie_sup_space, "support_tie_space"},
-      {col_tie_mid_space, "mid_tie_space"}, {col_hook_count_x, "hook_count_x"},
-      {col_hook_count_y, "hook_count_y"},   {col_hook_sup_space, "hook_support_space"},
-      {col_hook_mid_space, "hook_mid_space"}};
+  foot_length->setValue(mm(rk::length.key, 0.4, 0.2));
+  foot_width->setValue(mm(rk::width.key, 0.4, 0.2));
+  foot_thick->setValue(mm(rk::thick.key, 3.0, 0.5));
+  foot_b0_thick->setValue(mm(rk::b0_thick.key, 0.0, 0.0));
+  const std::pair<QSpinBox*, std::string_view> counts[] = {
+      {col_main_bar, column_stack_keys::main_bar},           {col_tie_sup_space, column_stack_keys::support_tie_space},
+      {col_tie_mid_space, column_stack_keys::mid_tie_space}, {col_hook_count_x, column_stack_keys::hook_count_x},
+      {col_hook_count_y, column_stack_keys::hook_count_y},   {col_hook_sup_space, column_stack_keys::hook_support_space},
+      {col_hook_mid_space, column_stack_keys::hook_mid_space}};
   for (const auto& [box, key] : counts) {
-    if (box) box->setValue(static_cast<int>(shown_rebar(props, key)));
+    if (box) box->setValue(static_cast<int>(shown_rebar(props, std::string(key))));
   }
-  const std::pair<QComboBox*, const char*> diameters[] = {{col_main_dia, "main_dia"},
-                                                          {col_tie_sup_dia, "support_tie_dia"},
-                                                          {col_tie_mid_dia, "mid_tie_dia"},
-                                                          {col_hook_dia, "hook_dia"}};
+  const std::pair<QComboBox*, std::string_view> diameters[] = {{col_main_dia, column_stack_keys::main_dia},
+                                                          {col_tie_sup_dia, column_stack_keys::support_tie_dia},
+                                                          {col_tie_mid_dia, column_stack_keys::mid_tie_dia},
+                                                          {col_hook_dia, column_stack_keys::hook_dia}};
   for (const auto& [combo, key] : diameters) {
-    if (combo) _set_combo_data(combo, Json(shown_rebar(props, key)));
+    if (combo) _set_combo_data(combo, Json(shown_rebar(props, std::string(key))));
   }
   _refresh_rebar_edit_state(props);
   _updating_widgets = previous;
@@ -532,7 +533,7 @@ void ColumnSketchDialog::_handle_widget_change(bool from_mark_field) {
   const std::vector<QWidget*> rebar = _rebar_widgets();
   const bool forced = changed_widget_ != nullptr && std::find(rebar.begin(), rebar.end(), changed_widget_) != rebar.end();
   Json props = _collect_props_from_widgets();
-  const std::string code = value_text(props, "base_mark");
+  const std::string code = value_text(props, rk::base_mark.key);
   const bool selected = valid_column(_selected_footing_index);
   if (from_mark_field && (_insert_mode || !selected)) {
     if (_family_template_index(Json(code)) >= 0) {
@@ -543,20 +544,20 @@ void ColumnSketchDialog::_handle_widget_change(bool from_mark_field) {
     _selected_axis_index = -1;
     _selected_node_key.reset();
     _template_props.update(props);
-    _template_props["base_mark"] = code;
+    _template_props[rk::base_mark.key] = code;
     _sync_selection_to_widgets();
     _refresh_view();
     return;
   }
   _template_props.update(props);
-  _template_props["base_mark"] = code;
+  _template_props[rk::base_mark.key] = code;
   if (selected) {
     const int index = _selected_footing_index;
     const Json& row = _footings[static_cast<size_t>(index)];
     const std::string original = _row_base_mark(row, index);
     // A merge of two families is one step the user can take back.
     if (from_mark_field && code != original && _family_template_index(Json(code)) >= 0) _push_history();
-    props.erase("footQty");
+    props.erase(rk::qty.key);
     const Json template_row = _build_template_row_from_props(row, props, forced);
     _apply_template_to_group(index, template_row, original);
   }

@@ -18,6 +18,7 @@
 namespace kalvoro::ui {
 
 namespace grid = geometry::grid_sketch;
+namespace fk = geometry::grid_sketch::footing_row_keys;
 using geometry::PointXY;
 
 namespace {
@@ -35,7 +36,7 @@ std::optional<PointXY> parse_key(const QString& key) {
 }
 
 // Millimetres of a stored size in metres, the fallback when zero or unreadable.
-double mm_or(const Json& row, const char* key, double fallback_mm) {
+double mm_or(const Json& row, std::string_view key, double fallback_mm) {
   const double mm = value_double(row, key, 0.0) * 1000.0;
   return mm > 0.0 ? mm : fallback_mm;
 }
@@ -298,7 +299,7 @@ void FootingSketchDialog::_insert_footing_at_node(const Json& node) {
   }
   _push_history();
   Json row = _template_props;
-  row["footDirection"] = grid::_normalize_xy_direction(row.value("footDirection", Json()), "x");
+  row[fk::direction.key] = grid::_normalize_xy_direction(row.value(fk::direction.key, Json()), "x");
   row["node_key"] = key;
   row["node_axes"] = node.value("axes", Json::array());
   const Json point = node.value("point", Json::array({0.0, 0.0}));
@@ -309,7 +310,7 @@ void FootingSketchDialog::_insert_footing_at_node(const Json& node) {
   const Json* rotation = find_key(row, "rotation_deg");
   const bool has_rotation =
       rotation && !rotation->is_null() && !(rotation->is_string() && rotation->get_ref<const std::string&>().empty());
-  if (!has_rotation) row["rotation_deg"] = grid::_rotation_from_xy_direction(row["footDirection"]);
+  if (!has_rotation) row["rotation_deg"] = grid::_rotation_from_xy_direction(row[fk::direction.key]);
   _footings.push_back(std::move(row));
   _renumber_footings();
   _selected_footing_index = static_cast<int>(_footings.size()) - 1;
@@ -376,20 +377,20 @@ void FootingSketchDialog::_reset_footing_rotation(int index) {
 void FootingSketchDialog::_edit_footing_via_dialog(int index) {
   if (!valid_footing(index)) return;
   const Json& row = _footings[static_cast<size_t>(index)];
-  const auto length = themed_get_double(this, "Edit Footing", "Panjang X (mm):", mm_or(row, "footLength", 2000.0),
+  const auto length = themed_get_double(this, "Edit Footing", "Panjang X (mm):", mm_or(row, fk::length.key, 2000.0),
                                         500.0, 20000.0, 0);
   if (!length) return;
-  const auto width = themed_get_double(this, "Edit Footing", "Lebar Y (mm):", mm_or(row, "footWidth", 2000.0), 500.0,
+  const auto width = themed_get_double(this, "Edit Footing", "Lebar Y (mm):", mm_or(row, fk::width.key, 2000.0), 500.0,
                                        20000.0, 0);
   if (!width) return;
   const auto thick =
-      themed_get_double(this, "Edit Footing", "Tebal (mm):", mm_or(row, "footThick", 300.0), 200.0, 5000.0, 0);
+      themed_get_double(this, "Edit Footing", "Tebal (mm):", mm_or(row, fk::thick.key, 300.0), 200.0, 5000.0, 0);
   if (!thick) return;
   _push_history();
   Json& edited = _footings[static_cast<size_t>(index)];
-  edited["footLength"] = *length / 1000.0;
-  edited["footWidth"] = *width / 1000.0;
-  edited["footThick"] = *thick / 1000.0;
+  edited[fk::length.key] = *length / 1000.0;
+  edited[fk::width.key] = *width / 1000.0;
+  edited[fk::thick.key] = *thick / 1000.0;
   _select_footing(index);
 }
 
@@ -421,7 +422,7 @@ void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
   }
   if ((kind == "footing_width" || kind == "footing_length") && valid_footing(index)) {
     const bool along_x = kind == "footing_width";
-    const char* key = along_x ? "footLength" : "footWidth";
+    const std::string_view key = along_x ? fk::length.key : fk::width.key;
     const auto value = themed_get_double(this, "Edit Dimensi Footing", along_x ? "Panjang X (mm):" : "Lebar Y (mm):",
                                          mm_or(_footings[static_cast<size_t>(index)], key, 2000.0), 500.0, 20000.0, 0);
     if (!value) return;

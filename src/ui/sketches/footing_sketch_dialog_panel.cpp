@@ -21,6 +21,7 @@
 namespace kalvoro::ui {
 
 namespace grid = geometry::grid_sketch;
+namespace fk = geometry::grid_sketch::footing_row_keys;
 namespace fields = ui::grid_sketch;
 
 namespace {
@@ -169,19 +170,19 @@ void FootingSketchDialog::_build_ui() {
   mark_edit->setFixedWidth(110);
   floor_edit = _make_text_input();
   floor_edit->setFixedWidth(110);
-  floor_edit->setText(to_qstring(trim(value_text(_template_props, "footFloor"))).isEmpty()
+  floor_edit->setText(to_qstring(trim(value_text(_template_props, fk::floor.key))).isEmpty()
                           ? QString("Lantai 1")
-                          : to_qstring(trim(value_text(_template_props, "footFloor"))));
+                          : to_qstring(trim(value_text(_template_props, fk::floor.key))));
   direction_combo = new QComboBox;
   direction_combo->addItem("X", "x");
   direction_combo->addItem("Y", "y");
   fields::_configure_combo_box(direction_combo, 88);
   direction_combo->setCurrentIndex(
-      grid::_normalize_xy_direction(_template_props.value("footDirection", Json()), "x") == "y" ? 1 : 0);
+      grid::_normalize_xy_direction(_template_props.value(fk::direction.key, Json()), "x") == "y" ? 1 : 0);
   concrete_combo = new QComboBox;
   for (const char* grade : kGrades) concrete_combo->addItem(grade, grade);
   fields::_configure_combo_box(concrete_combo, 96);
-  const std::string grade = trim(value_text(_template_props, "footConcrete"));
+  const std::string grade = trim(value_text(_template_props, fk::concrete.key));
   const int grade_index = concrete_combo->findData(to_qstring(grade.empty() ? "K250" : grade));
   if (grade_index >= 0) concrete_combo->setCurrentIndex(grade_index);
   general_grid->addWidget(_card_field("Mark / Code", mark_edit), 0, 0);
@@ -301,42 +302,42 @@ Json FootingSketchDialog::_collect_props_from_widgets() {
   const std::string floor = typed_floor.empty() ? std::string("-") : typed_floor;
   return Json{{"base_mark", grid::_normalize_footing_base_mark(Json(trim(to_utf8(mark_edit->text()))),
                                                               static_cast<long long>(_footings.size()))},
-              {"footFloor", floor},
-              {"footQty", 1},
-              {"footDirection", grid::_normalize_xy_direction(combo_value(direction_combo), "x")},
-              {"footConcrete", combo_value(concrete_combo)},
-              {"footLength", metres(foot_length)},
-              {"footWidth", metres(foot_width)},
-              {"footThick", metres(foot_thick)},
-              {"footFormType", combo_value(foot_form_type)},
-              {"footB0Type", combo_value(foot_b0_type)},
-              {"footB0Thick", metres(foot_b0_thick)},
-              {"foot_d_atas_x", whole(foot_d_atas_x)},
-              {"foot_s_atas_x", foot_s_atas_x->value()},
-              {"foot_d_atas_y", whole(foot_d_atas_y)},
-              {"foot_s_atas_y", foot_s_atas_y->value()},
-              {"foot_d_bawah_x", whole(foot_d_bawah_x)},
-              {"foot_s_bawah_x", foot_s_bawah_x->value()},
-              {"foot_d_bawah_y", whole(foot_d_bawah_y)},
-              {"foot_s_bawah_y", foot_s_bawah_y->value()}};
+              {fk::floor.key, floor},
+              {fk::qty.key, 1},
+              {fk::direction.key, grid::_normalize_xy_direction(combo_value(direction_combo), "x")},
+              {fk::concrete.key, combo_value(concrete_combo)},
+              {fk::length.key, metres(foot_length)},
+              {fk::width.key, metres(foot_width)},
+              {fk::thick.key, metres(foot_thick)},
+              {fk::form_type.key, combo_value(foot_form_type)},
+              {fk::b0_type.key, combo_value(foot_b0_type)},
+              {fk::b0_thick.key, metres(foot_b0_thick)},
+              {fk::top_x_dia.key, whole(foot_d_atas_x)},
+              {fk::top_x_spacing.key, foot_s_atas_x->value()},
+              {fk::top_y_dia.key, whole(foot_d_atas_y)},
+              {fk::top_y_spacing.key, foot_s_atas_y->value()},
+              {fk::bottom_x_dia.key, whole(foot_d_bawah_x)},
+              {fk::bottom_x_spacing.key, foot_s_bawah_x->value()},
+              {fk::bottom_y_dia.key, whole(foot_d_bawah_y)},
+              {fk::bottom_y_spacing.key, foot_s_bawah_y->value()}};
 }
 
 void FootingSketchDialog::_apply_props_to_widgets(const Json& props, const QString& mark_text) {
   _updating_widgets = true;
-  const auto mm = [&](const char* key, double fallback, double minimum) {
+  const auto mm = [&](std::string_view key, double fallback, double minimum) {
     const double value = grid::_safe_float(props.value(key, Json()), 0.0) * 1000.0;
     return std::max(minimum, value > 0.0 ? value : fallback);
   };
   mark_edit->setText(mark_text);
-  const std::string floor = trim(value_text(props, "footFloor"));
+  const std::string floor = trim(value_text(props, fk::floor.key));
   floor_edit->setText(to_qstring(floor.empty() ? "-" : floor));
   _set_combo_data(direction_combo, Json(grid::row_xy_direction(props)));
-  std::string grade = trim(value_text(props, "footConcrete"));
+  std::string grade = trim(value_text(props, fk::concrete.key));
   _set_combo_data(concrete_combo, Json(grade.empty() ? "K250" : grade));
-  foot_length->setValue(mm("footLength", 2000.0, 500.0));
-  foot_width->setValue(mm("footWidth", 2000.0, 500.0));
-  foot_thick->setValue(mm("footThick", 300.0, 200.0));
-  foot_b0_thick->setValue(mm("footB0Thick", 50.0, 50.0));
+  foot_length->setValue(mm(fk::length.key, 2000.0, 500.0));
+  foot_width->setValue(mm(fk::width.key, 2000.0, 500.0));
+  foot_thick->setValue(mm(fk::thick.key, 300.0, 200.0));
+  foot_b0_thick->setValue(mm(fk::b0_thick.key, 50.0, 50.0));
   const auto select_ignoring_case = [](QComboBox* combo, const std::string& value) {
     for (int i = 0; i < combo->count(); ++i) {
       if (combo->itemData(i).toString().compare(to_qstring(value), Qt::CaseInsensitive) == 0) {
@@ -345,22 +346,22 @@ void FootingSketchDialog::_apply_props_to_widgets(const Json& props, const QStri
       }
     }
   };
-  const std::string form = trim(value_text(props, "footFormType"));
+  const std::string form = trim(value_text(props, fk::form_type.key));
   select_ignoring_case(foot_form_type, form.empty() ? "plywood" : form);
-  const std::string b0 = trim(value_text(props, "footB0Type"));
+  const std::string b0 = trim(value_text(props, fk::b0_type.key));
   select_ignoring_case(foot_b0_type, b0.empty() ? "screed_b0" : b0);
-  const std::pair<QComboBox*, const char*> diameters[] = {{foot_d_atas_x, "foot_d_atas_x"},
-                                                          {foot_d_atas_y, "foot_d_atas_y"},
-                                                          {foot_d_bawah_x, "foot_d_bawah_x"},
-                                                          {foot_d_bawah_y, "foot_d_bawah_y"}};
+  const std::pair<QComboBox*, std::string_view> diameters[] = {{foot_d_atas_x, fk::top_x_dia.key},
+                                                          {foot_d_atas_y, fk::top_y_dia.key},
+                                                          {foot_d_bawah_x, fk::bottom_x_dia.key},
+                                                          {foot_d_bawah_y, fk::bottom_y_dia.key}};
   for (const auto& [combo, key] : diameters) {
     const long long dia = grid::_safe_int(props.value(key, Json()), 0);
     if (dia > 0) _set_combo_data(combo, Json(dia));
   }
-  const std::pair<QSpinBox*, const char*> spacings[] = {{foot_s_atas_x, "foot_s_atas_x"},
-                                                        {foot_s_atas_y, "foot_s_atas_y"},
-                                                        {foot_s_bawah_x, "foot_s_bawah_x"},
-                                                        {foot_s_bawah_y, "foot_s_bawah_y"}};
+  const std::pair<QSpinBox*, std::string_view> spacings[] = {{foot_s_atas_x, fk::top_x_spacing.key},
+                                                        {foot_s_atas_y, fk::top_y_spacing.key},
+                                                        {foot_s_bawah_x, fk::bottom_x_spacing.key},
+                                                        {foot_s_bawah_y, fk::bottom_y_spacing.key}};
   for (const auto& [box, key] : spacings) {
     const long long spacing = grid::_safe_int(props.value(key, Json()), 0);
     box->setValue(static_cast<int>(spacing > 0 ? spacing : (box->value() > 0 ? box->value() : 150)));

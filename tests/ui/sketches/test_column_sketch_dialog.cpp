@@ -13,6 +13,7 @@
 #include "core/common/text.h"
 #include "core/pdf/poppler_probe.h"
 #include "support/fake_sketch_launcher.h"
+#include "support/sketch_canvas_driver.h"
 #include "support/test_env.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/column_custom_profile_dialog.h"
@@ -412,6 +413,31 @@ TEST(ColumnSketchDialogInput, PayloadLauncherAndReset) {
   EXPECT_TRUE(dialog->_axis_segments.empty());
   EXPECT_EQ(dialog->_template_props["base_mark"], "C-01");
   EXPECT_EQ(dialog->mark_edit->text(), "C-01");
+}
+
+// A user's pass through the sketch: a column picked and a node dragged on the canvas, the
+// panel's rebar and grade changed for the family, INPUT pressed. What the form receives is
+// kept as a golden file, key order included, so the keys the dialog writes cannot drift.
+TEST(ColumnSketchDialogInput, UserFlowPayloadMatchesTheGoldenFile) {
+  ScriptedDialogResponder dialogs;
+  FakeLauncher launcher;
+  auto dialog = open({.columns = family_of_three(), .selected_column_id = "column-01", .launcher_form = &launcher});
+  dialog->resize(1320, 860);
+  FootingSketchCanvas& canvas = *dialog->canvas;
+  test::SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas._screen_point(w); });
+  driver.paint();
+  driver.click({6.12, 0.2});  // inside the column, off its node
+  ASSERT_EQ(dialog->_selected_footing_index, 1);
+  driver.drag({6, 6}, {7, 5}, 2);
+  dialog->col_main_bar->setValue(12);
+  dialog->col_hook_count_x->setValue(2);
+  dialog->concrete_combo->setCurrentText("K300");
+  QSignalSpy applied(dialog.get(), &FootingSketchDialog::applied);
+  dialog->input_btn->click();
+  ASSERT_EQ(applied.count(), 1);
+  const Json payload = applied[0][0].value<Json>();
+  EXPECT_EQ(payload.dump(2) + "\n", test::read_file(test::fixture_file("sketches/column_sketch_input_payload.json")));
+  EXPECT_EQ(launcher.calls, 1);
 }
 
 TEST(ColumnSketchDialogLooks, SketchPdfFromTheDialog) {
