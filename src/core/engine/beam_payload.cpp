@@ -1,6 +1,9 @@
 #include "core/engine/beam_payload.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "core/engine/payload_values.h"
 
 namespace kalvoro::engine {
 
@@ -81,12 +84,13 @@ Json BeamPayload::to_json() const { return payload_map::write_payload(*this); }
 
 BeamPayload BeamPayload::read_for_calculation(const Json& data) {
   BeamPayload p;
-  for (KeyValue* value : {&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.concrete_length,
-                          &p.formwork_length, &p.width, &p.height, &p.slab_thick, &p.support_count, &p.bar_length,
-                          &p.hook_type, &p.on_ground, &p.b0_thick, &p.sketch_segments, &p.sketch_support_nodes}) {
-    value->read(data);
-  }
-  for (KeyValue* value : p.bars.values()) value->read(data);
+  std::vector<KeyValue*> read{&p.mark,          &p.floor,         &p.grid,           &p.qty,
+                              &p.concrete,      &p.length,        &p.concrete_length, &p.formwork_length,
+                              &p.width,         &p.height,        &p.slab_thick,     &p.support_count,
+                              &p.bar_length,    &p.hook_type,     &p.on_ground,      &p.b0_thick,
+                              &p.sketch_segments, &p.sketch_support_nodes};
+  for (KeyValue* value : p.bars.values()) read.push_back(value);
+  payload_map::read_values(data, read);
   return p;
 }
 
@@ -102,12 +106,12 @@ Json TieBeamPayload::to_json() const { return payload_map::write_payload(*this);
 
 TieBeamPayload TieBeamPayload::read_for_calculation(const Json& data) {
   TieBeamPayload p;
-  for (KeyValue* value : {&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.width, &p.height,
-                          &p.support_count, &p.bar_length, &p.hook_type, &p.form_type, &p.b0_thick, &p.sketch_segments,
-                          &p.sketch_support_nodes}) {
-    value->read(data);
-  }
-  for (KeyValue* value : p.bars.values()) value->read(data);
+  std::vector<KeyValue*> read{&p.mark,      &p.floor,     &p.grid,          &p.qty,
+                              &p.concrete,  &p.length,    &p.width,         &p.height,
+                              &p.support_count, &p.bar_length, &p.hook_type, &p.form_type,
+                              &p.b0_thick,  &p.sketch_segments, &p.sketch_support_nodes};
+  for (KeyValue* value : p.bars.values()) read.push_back(value);
+  payload_map::read_values(data, read);
   return p;
 }
 
