@@ -61,6 +61,54 @@ void scroll_in_place(QImage& image, const QPoint& by) {
   }
 }
 
+BlendPlan blend_plan(const QImage& image) {
+  BlendPlan plan;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1.0) return plan;
+  plan.image = image;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] >= 0xff000000u) {
+        if (plan.opaque.empty() || plan.opaque.back().y != y || plan.opaque.back().x + plan.opaque.back().count != x) {
+          plan.opaque.push_back({x, y, 0});
+        }
+        ++plan.opaque.back().count;
+      } else if (row[x] != 0) {
+        plan.partial.emplace_back(QPoint(x, y), row[x]);
+      }
+    }
+  }
+  return plan;
+}
+
+bool blend_onto(QImage& target, const BlendPlan& plan, const QPoint& at, const QRect& clip) {
+  if (plan.image.isNull() || target.format() != QImage::Format_RGB32) return false;
+  const QRect area = QRect(at, plan.image.size()) & clip & target.rect();
+  if (area.isEmpty()) return true;
+  for (const BlendPlan::Run& run : plan.opaque) {
+    const int y = at.y() + run.y;
+    const int from = std::max(at.x() + run.x, area.left());
+    const int to = std::min(at.x() + run.x + run.count - 1, area.right());
+    if (y < area.top() || y > area.bottom() || from > to) continue;
+    const QRgb* source = reinterpret_cast<const QRgb*>(plan.image.constScanLine(run.y)) + (from - at.x());
+    std::memcpy(reinterpret_cast<QRgb*>(target.scanLine(y)) + from, source, size_t(to - from + 1) * sizeof(QRgb));
+  }
+  // Each pair of channels of `x` times `a` / 255, rounded as the raster engine rounds.
+  const auto times = [](uint x, uint a) {
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+  };
+  for (const auto& [where, pixel] : plan.partial) {
+    const QPoint spot = at + where;
+    if (!area.contains(spot)) continue;
+    QRgb& under = reinterpret_cast<QRgb*>(target.scanLine(spot.y()))[spot.x()];
+    under = pixel + times(under, qAlpha(~pixel));
+  }
+  return true;
+}
 
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists) {
   constexpr size_t kFewestBlitsForBands = 256;  // fewer are put on before the lanes would start

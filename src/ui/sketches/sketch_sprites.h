@@ -35,6 +35,25 @@ void clear_pixels(QImage& image, const QRect& area);
 // stale pixels for the caller to draw again.
 void scroll_in_place(QImage& image, const QPoint& by);
 
+// A small premultiplied look sorted for putting on many times: the runs of its opaque
+// pixels, copied whole, and the other pixels that show, blended one by one.
+struct BlendPlan {
+  struct Run {
+    int x = 0, y = 0, count = 0;
+  };
+  QImage image;
+  std::vector<Run> opaque;
+  std::vector<std::pair<QPoint, QRgb>> partial;
+};
+
+// The plan of `image` (premultiplied, at a pixel ratio of 1); an empty plan otherwise.
+BlendPlan blend_plan(const QImage& image);
+// The look of `plan` put over the opaque `target` with its top left corner at `at`, within
+// `clip`, as the raster engine puts an unscaled image on a whole pixel: thousands of small
+// looks put on by the painter cost more in its set-up per call than in their pixels. False,
+// and nothing put, where the plan or the target does not suit.
+bool blend_onto(QImage& target, const BlendPlan& plan, const QPoint& at, const QRect& clip);
+
 // The key of a look: a text and the whole numbers its look is drawn from, packed into one
 // string without formatting them, because a busy paint builds thousands of keys.
 class SpriteKey {
