@@ -162,8 +162,10 @@ void _configure_number_box(QAbstractSpinBox* box, int width) {
   box->setStyleSheet(QString());
   if (auto* editor = box->findChild<QLineEdit*>()) {
     editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The editor's own colour would hide a disabled box: it greys as the disabled combos do.
     editor->setStyleSheet(QString("QLineEdit { border: none; background: transparent; color: %1; padding: 0 2px;"
-                                  " font-size: %2px; font-weight: 600; }")
+                                  " font-size: %2px; font-weight: 600; }\n"
+                                  "QLineEdit:disabled { color: #8a97ab; }")
                               .arg(kFieldText)
                               .arg(_FIELD_FONT_PX));
   }
