@@ -151,8 +151,10 @@ void MainWindow::setup_ui() {
   main_splitter->setHandleWidth(4);
   main_splitter->setStyleSheet(
       "QSplitter::handle { background: #cdd6e6; } QSplitter::handle:hover { background: #aebcd5; }");
-  sidebar = create_sidebar();
-  content_area = create_content_area();
+  // Built inside the splitter: a part built apart and then moved in resolves its style
+  // twice, once more for the whole part when it is moved.
+  sidebar = create_sidebar(main_splitter);
+  content_area = create_content_area(main_splitter);
   main_splitter->addWidget(sidebar);
   main_splitter->addWidget(content_area);
   main_splitter->setSizes({285, 1315});
@@ -170,8 +172,8 @@ void MainWindow::setup_ui() {
   _sync_reference_sidebar_state();
 }
 
-QWidget* MainWindow::create_sidebar() {
-  auto* panel = new QWidget;
+QWidget* MainWindow::create_sidebar(QWidget* parent) {
+  auto* panel = new QWidget(parent);
   panel->setObjectName("WorkspaceSidebar");
   panel->setAttribute(Qt::WA_StyledBackground, true);
   panel->setMinimumWidth(270);
