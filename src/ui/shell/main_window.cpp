@@ -254,8 +254,8 @@ std::map<QString, FormFactory> MainWindow::get_form_definitions() const {
   };
 }
 
-QWidget* MainWindow::create_content_area() {
-  auto* area = new QWidget;
+QWidget* MainWindow::create_content_area(QWidget* parent) {
+  auto* area = new QWidget(parent);
   auto* layout = new QVBoxLayout(area);
   layout->setContentsMargins(6, 10, 6, 6);
 

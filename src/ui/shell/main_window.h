@@ -121,7 +121,7 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   void _initialize_startup_project_state();
   std::optional<ProjectRecord> _resolve_startup_project();
   void _run_startup_project_flow();
-  QWidget* create_content_area();
+  QWidget* create_content_area(QWidget* parent);
   void load_tab_form(int index);
   void on_tab_changed(int index);
   BaseForm* _get_current_form() const;                       // of the current tab, or nullptr
@@ -130,7 +130,7 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   void _sync_sketch_export_ui_state(BaseForm* form = nullptr);
 
   // ---- Frame ---------------------------------------------------------------------------
-  QWidget* create_sidebar();
+  QWidget* create_sidebar(QWidget* parent);
   void apply_global_theme();
 
   // ---- Routing, closing, toast, keyboard ----------------------------------------------

@@ -40,15 +40,23 @@ QString tooltip_rules() {
          " font-family: \"SF Pro Text\", \"Helvetica Neue\", \"Segoe UI\"; font-weight: 500; }";
 }
 
-QString toolbar_button_style() {
-  return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b77a6, stop:0.45 #466897,"
+// The toolbar's own buttons carry this property; the clear button, styled on its own, does
+// not, so that none of these rules reach it.
+const char* const TOOLBAR_BUTTON_PROPERTY = "workspaceToolbarButton";
+
+// One sheet on the toolbar for all its buttons: a sheet of its own on each button costs a
+// parse and a style of its own per button.
+QString toolbar_style() {
+  return "#WorkspaceToolbar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #253c62,"
+         " stop:0.45 #1e3254, stop:1 #182b49); }"
+         "QPushButton[workspaceToolbarButton=\"true\"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b77a6, stop:0.45 #466897,"
          " stop:1 #355884); color: white; font-weight: bold; font-size: 12px; border: 1px solid #2f4f79;"
          " border-top-color: #7f99c2; border-radius: 13px; padding: 6px 12px; min-width: 64px; }"
-         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6b87b6, stop:0.45 #5376a8,"
+         "QPushButton[workspaceToolbarButton=\"true\"]:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6b87b6, stop:0.45 #5376a8,"
          " stop:1 #3c628f); }"
-         "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #355884, stop:1 #27456d); }"
+         "QPushButton[workspaceToolbarButton=\"true\"]:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #355884, stop:1 #27456d); }"
          // Recessed into the dark toolbar with dim text: clearly not clickable.
-         "QPushButton:disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f5577, stop:1 #33486a);"
+         "QPushButton[workspaceToolbarButton=\"true\"]:disabled { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f5577, stop:1 #33486a);"
          " color: #8798b3; border: 1px solid #2b4063; border-top-color: #4b6184; }" +
          tooltip_rules();
 }
@@ -63,15 +71,16 @@ QString clear_button_style() {
          tooltip_rules();
 }
 
-QString light_button_style() {
-  return "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9eff8);"
+// One sheet on the sidebar for its group boxes, their labels and its buttons, for the same
+// reason as the toolbar's.
+QString sidebar_style() {
+  return "#WorkspaceSidebar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f2f5fb, stop:1 #e8edf6);"
+         " border-right: 1px solid #c8d0df; }"
+         "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e9eff8);"
          " color: #1f3558; font-weight: 600; border: 1px solid #b8c6dc; border-radius: 10px; padding: 5px 10px; }"
          "QPushButton:hover { background: #f3f7fd; border-color: #8ea5c8; }"
-         "QPushButton:disabled { color: #a3afc1; background: #eef2f8; border-color: #d3dbe7; }";
-}
-
-QString group_box_style() {
-  return "QGroupBox { font-weight: bold; font-size: 13px; color: #1f3558; border: 1px solid #d4ddeb;"
+         "QPushButton:disabled { color: #a3afc1; background: #eef2f8; border-color: #d3dbe7; }"
+         "QGroupBox { font-weight: bold; font-size: 13px; color: #1f3558; border: 1px solid #d4ddeb;"
          " border-radius: 18px; margin-top: 8px; padding: 14px 10px 10px 10px;"
          " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #edf3fb); }"
          "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 2px 8px; color: #1f3558; }"
@@ -104,9 +113,7 @@ void MainWindow::setup_ui() {
   toolbar->setObjectName("WorkspaceToolbar");
   toolbar->setFixedHeight(60);
   toolbar->setAttribute(Qt::WA_StyledBackground, true);
-  toolbar->setStyleSheet(
-      "#WorkspaceToolbar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #253c62,"
-      " stop:0.45 #1e3254, stop:1 #182b49); }");
+  toolbar->setStyleSheet(toolbar_style());
   toolbar_layout = new QHBoxLayout(toolbar);
   toolbar_layout->setContentsMargins(12, 7, 16, 7);
   toolbar_layout->setSpacing(8);
@@ -116,7 +123,7 @@ void MainWindow::setup_ui() {
   _toolbar_nav_buttons.clear();
   const auto add_button = [&](const QString& caption, std::function<void()> command, bool in_order) {
     auto* button = new QPushButton(caption, toolbar);
-    button->setStyleSheet(toolbar_button_style());
+    button->setProperty(TOOLBAR_BUTTON_PROPERTY, true);
     button->setCursor(Qt::PointingHandCursor);
     connect_user_action(button, this, std::move(command));
     toolbar_layout->addWidget(button);
@@ -136,6 +143,7 @@ void MainWindow::setup_ui() {
   update_excel_btn = add_button("Update Excel", [this] { update_excel(); }, true);
   open_excel_btn = add_button("Open Excel", [this] { open_excel(); }, true);
   clear_top_btn = add_button("Hapus", [this] { clear_all_items(); }, true);
+  clear_top_btn->setProperty(TOOLBAR_BUTTON_PROPERTY, QVariant());
   clear_top_btn->setStyleSheet(clear_button_style());
   {
     const QSize hint = clear_top_btn->sizeHint();
@@ -151,8 +159,10 @@ void MainWindow::setup_ui() {
   main_splitter->setHandleWidth(4);
   main_splitter->setStyleSheet(
       "QSplitter::handle { background: #cdd6e6; } QSplitter::handle:hover { background: #aebcd5; }");
-  sidebar = create_sidebar();
-  content_area = create_content_area();
+  // Built inside the splitter: a part built apart and then moved in resolves its style
+  // twice, once more for the whole part when it is moved.
+  sidebar = create_sidebar(main_splitter);
+  content_area = create_content_area(main_splitter);
   main_splitter->addWidget(sidebar);
   main_splitter->addWidget(content_area);
   main_splitter->setSizes({285, 1315});
@@ -170,22 +180,19 @@ void MainWindow::setup_ui() {
   _sync_reference_sidebar_state();
 }
 
-QWidget* MainWindow::create_sidebar() {
-  auto* panel = new QWidget;
+QWidget* MainWindow::create_sidebar(QWidget* parent) {
+  auto* panel = new QWidget(parent);
   panel->setObjectName("WorkspaceSidebar");
   panel->setAttribute(Qt::WA_StyledBackground, true);
   panel->setMinimumWidth(270);
   panel->setMaximumWidth(320);
-  panel->setStyleSheet(
-      "#WorkspaceSidebar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f2f5fb, stop:1 #e8edf6);"
-      " border-right: 1px solid #c8d0df; }");
+  panel->setStyleSheet(sidebar_style());
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(10, 10, 10, 10);
   layout->setSpacing(10);
 
   // Project data.
   project_display = new QGroupBox("Data Proyek", panel);
-  project_display->setStyleSheet(group_box_style());
   auto* project_form = new QFormLayout(project_display);
   project_name_label = value_label("-", project_display);
   project_loc_label = value_label("-", project_display);
@@ -199,7 +206,6 @@ QWidget* MainWindow::create_sidebar() {
 
   // Linked workbook.
   excel_link_display = new QGroupBox("Excel Linked", panel);
-  excel_link_display->setStyleSheet(group_box_style());
   auto* excel_grid = new QGridLayout(excel_link_display);
   excel_link_status_title_label = new QLabel("Status", excel_link_display);
   excel_link_status_label = value_label("Belum ada project aktif", excel_link_display);
@@ -223,7 +229,6 @@ QWidget* MainWindow::create_sidebar() {
   excel_grid->addWidget(excel_link_path_label, 4, 0, 1, 2);
   change_excel_link_btn = new QPushButton("Ganti Link Workbook", excel_link_display);
   change_excel_link_btn->setMinimumHeight(32);
-  change_excel_link_btn->setStyleSheet(light_button_style());
   connect_user_action(change_excel_link_btn, this, [this] { change_linked_excel_file(); });
   excel_grid->addWidget(change_excel_link_btn, 5, 0, 1, 2);
   excel_grid->setColumnStretch(1, 1);
@@ -231,7 +236,6 @@ QWidget* MainWindow::create_sidebar() {
 
   // Drawing references.
   reference_display = new QGroupBox("Referensi Gambar", panel);
-  reference_display->setStyleSheet(group_box_style());
   auto* reference_layout = new QVBoxLayout(reference_display);
   auto* reference_form = new QFormLayout;
   reference_count_label = value_label("0 file", reference_display);
@@ -248,7 +252,6 @@ QWidget* MainWindow::create_sidebar() {
   reference_manage_btn = new QPushButton("Kelola", reference_display);
   for (QPushButton* button : {reference_open_btn, reference_manage_btn}) {
     button->setMinimumHeight(32);
-    button->setStyleSheet(light_button_style());
     reference_buttons->addWidget(button);
   }
   connect_user_action(reference_open_btn, this, [this] { open_primary_reference(); });

@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QToolTip>
 
+#include <functional>
+
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/main_window_test_support.h"
 #include "ui/shell/success_toast.h"
@@ -180,6 +182,65 @@ TEST_F(WorkspaceTest, DisabledMenuEntriesAndToolbarButtonsLookDisabled) {
   if (const QString folder = qEnvironmentVariable("KALVORO_SCREENSHOT_DIR"); !folder.isEmpty()) {
     menu.save(QDir(folder).filePath("tools_menu_empty_project.png"));
     window->grab().save(QDir(folder).filePath("window_empty_project.png"));
+  }
+}
+
+// The frame's buttons share the sheets of the toolbar and the sidebar: each kind keeps its
+// own look in every state, and the red "Hapus" button takes none of the blue buttons' rules.
+TEST_F(WorkspaceTest, FrameButtonsKeepTheirLookInEveryState) {
+  make_project("Kosong");
+  MainWindow* window = open_window();
+  window->setWindowState(Qt::WindowNoState);
+  window->resize(1600, 1000);
+  window->show();
+  QApplication::processEvents();
+
+  enum class State { normal, hover, pressed, disabled };
+  // The background just under the top border, above the caption.
+  const auto colour_of = [](QPushButton* button, State state) {
+    const bool enabled = button->isEnabled();
+    button->setEnabled(state != State::disabled);
+    if (state == State::hover) QTest::mouseMove(button, button->rect().center());
+    button->setDown(state == State::pressed);
+    const QColor colour = button->grab().toImage().pixelColor(button->width() / 2, 3);
+    button->setDown(false);
+    if (state == State::hover) QTest::mouseMove(button->window(), QPoint(1, button->window()->height() - 2));
+    button->setEnabled(enabled);
+    return colour;
+  };
+  const auto blue = [](const QColor& c) { return c.blue() > c.red() + 30 && c.lightness() < 170; };
+  const auto red = [](const QColor& c) { return c.red() > c.blue() + 60; };
+  const auto light = [](const QColor& c) { return c.lightness() > 225; };
+
+  const QColor toolbar_normal = colour_of(window->summary_btn, State::normal);
+  const QColor clear_normal = colour_of(window->clear_top_btn, State::normal);
+  const QColor side_normal = colour_of(window->reference_manage_btn, State::normal);
+  const struct {
+    const char* name;
+    QPushButton* button;
+    State state;
+    std::function<bool(const QColor&)> looks_right;
+  } cases[] = {
+      {"toolbar normal", window->summary_btn, State::normal, blue},
+      {"toolbar hover: lighter", window->summary_btn, State::hover,
+       [&](const QColor& c) { return blue(c) && c.lightness() > toolbar_normal.lightness(); }},
+      {"toolbar pressed: darker", window->summary_btn, State::pressed,
+       [&](const QColor& c) { return blue(c) && c.lightness() < toolbar_normal.lightness(); }},
+      {"toolbar disabled: recessed", window->summary_btn, State::disabled,
+       [&](const QColor& c) { return c.lightness() < toolbar_normal.lightness(); }},
+      {"clear normal", window->clear_top_btn, State::normal, red},
+      {"clear hover: unchanged", window->clear_top_btn, State::hover,
+       [&](const QColor& c) { return c == clear_normal; }},
+      {"clear pressed", window->clear_top_btn, State::pressed, red},
+      {"sidebar normal", window->reference_manage_btn, State::normal, light},
+      {"sidebar hover", window->reference_manage_btn, State::hover,
+       [&](const QColor& c) { return light(c) && c != side_normal; }},
+      {"sidebar disabled", window->reference_manage_btn, State::disabled, light},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QColor colour = colour_of(c.button, c.state);
+    EXPECT_TRUE(c.looks_right(colour)) << colour.name().toStdString();
   }
 }
 
