@@ -202,14 +202,16 @@ void ColumnSketchDialog::_edit_footing_via_dialog(int index) {
 }
 
 void ColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
-  const std::string kind = value_text(hit, "kind");
-  const int index = static_cast<int>(value_int(hit, "index", -1));
-  if (kind == "axis_length") {
+  namespace kinds = dimension_kinds;
+  const std::string kind = value_text(hit, dimension_hit_keys::kind.key);
+  const int index = static_cast<int>(
+      value_int(hit, dimension_hit_keys::index.key, static_cast<long long>(dimension_hit_keys::index.number_default)));
+  if (kind == kinds::axis_length) {
     FootingSketchDialog::_edit_dimension_from_hit(hit);
     return;
   }
-  if ((kind != "footing_width" && kind != "footing_length") || !valid_column(index)) return;
-  const bool along_x = kind == "footing_width";
+  if ((kind != kinds::footing_width && kind != kinds::footing_length) || !valid_column(index)) return;
+  const bool along_x = kind == kinds::footing_width;
   const std::string_view key = along_x ? rk::length.key : rk::width.key;
   const auto value = themed_get_double(this, "Edit Dimensi Column", along_x ? "Lebar b (mm):" : "Panjang h (mm):",
                                        mm_or(_footings[static_cast<size_t>(index)], key, 400.0), 200.0, 5000.0, 0);

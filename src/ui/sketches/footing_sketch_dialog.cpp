@@ -270,8 +270,12 @@ void FootingSketchDialog::_show_axis_context_menu(int index, const QPoint& globa
   QAction* edit = menu.addAction("Edit As");
   QAction* remove = menu.addAction("Hapus As");
   QAction* chosen = exec_context_menu(menu, global_position);
-  if (chosen == edit) _edit_dimension_from_hit(Json{{"kind", "axis_length"}, {"index", index}});
-  else if (chosen == remove) _delete_axis_segment(index);
+  if (chosen == edit) {
+    _edit_dimension_from_hit(
+        Json{{dimension_hit_keys::kind.key, dimension_kinds::axis_length}, {dimension_hit_keys::index.key, index}});
+  } else if (chosen == remove) {
+    _delete_axis_segment(index);
+  }
 }
 
 // ---- footings ------------------------------------------------------------------------------
@@ -395,9 +399,11 @@ void FootingSketchDialog::_edit_footing_via_dialog(int index) {
 }
 
 void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
-  const std::string kind = value_text(hit, "kind");
-  const int index = static_cast<int>(value_int(hit, "index", -1));
-  if (kind == "axis_length" && valid_axis(index)) {
+  namespace kinds = dimension_kinds;
+  const std::string kind = value_text(hit, dimension_hit_keys::kind.key);
+  const int index = static_cast<int>(
+      value_int(hit, dimension_hit_keys::index.key, static_cast<long long>(dimension_hit_keys::index.number_default)));
+  if (kind == kinds::axis_length && valid_axis(index)) {
     const Json& axis = _axis_segments[static_cast<size_t>(index)];
     const double current = value_double(axis, "length_m", 0.0) * 1000.0;
     const auto value = themed_get_double(this, "Edit Dimensi As", "Panjang As (mm):", current > 0.0 ? current : 100.0,
@@ -420,8 +426,8 @@ void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
     _refresh_view();
     return;
   }
-  if ((kind == "footing_width" || kind == "footing_length") && valid_footing(index)) {
-    const bool along_x = kind == "footing_width";
+  if ((kind == kinds::footing_width || kind == kinds::footing_length) && valid_footing(index)) {
+    const bool along_x = kind == kinds::footing_width;
     const std::string_view key = along_x ? fk::length.key : fk::width.key;
     const auto value = themed_get_double(this, "Edit Dimensi Footing", along_x ? "Panjang X (mm):" : "Lebar Y (mm):",
                                          mm_or(_footings[static_cast<size_t>(index)], key, 2000.0), 500.0, 20000.0, 0);
