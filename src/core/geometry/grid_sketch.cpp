@@ -5,11 +5,13 @@
 #include <numbers>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/footing_sketch_rows.h"
 #include "core/geometry/node_keys.h"
 #include "core/geometry/sketch_rows.h"
 
@@ -126,9 +128,9 @@ PointXY _rotate_point(const PointXY& point, double angle_deg) {
 
 long long _custom_profile_insert_node_index(const Json& profile, long long point_count) {
   if (point_count <= 0 || !profile.is_object()) return 0;
-  const Json* value = find_key(profile, "insert_node_index");
+  const Json* value = find_key(profile, custom_profile_keys::insert_node_index.key);
   if (value == nullptr || (value->is_string() && value->get_ref<const std::string&>().empty())) {
-    value = find_key(profile, "insertNodeIndex");
+    value = find_key(profile, custom_profile_keys::insert_node_index.older_names[0]);
   }
   const long long index = value ? _safe_int(*value, 0) : 0;
   return std::clamp(index, 0LL, point_count - 1);

@@ -6,9 +6,12 @@
 #include <unordered_map>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/footing_sketch_rows.h"
 #include "core/geometry/grid_sketch.h"
 #include "core/geometry/sketch_rows.h"
 
@@ -147,17 +150,20 @@ std::pair<std::vector<double>, std::vector<double>> _derived_axes(const Json& ax
 // ---- items -----------------------------------------------------------------------------
 
 Json item_custom_profile(const Json& row) {
+  // The row's profile, else the older name's, else the column form's.
+  const KeyDescriptor& row_profile = column_sketch::column_row_keys::custom_profile;
   const Json* profile = column_values::first_non_empty(
-      {find_key(row, "custom_profile"), find_key(row, "customProfile"), find_key(row, "colCustomProfile")});
+      {find_key(row, row_profile.key), find_key(row, row_profile.older_names[0]),
+       find_key(row, column_sketch::column_item_keys::custom_profile.key)});
   return profile ? *profile : Json();
 }
 
 ItemShape _item_shape(const Json& row) {
-  std::string shape = trim(value_text(row, "itemShape"));
+  std::string shape = trim(value_text(row, column_sketch::column_row_keys::item_shape.key));
   if (shape.empty()) shape = trim(value_text(row, "shape"));
   if (ascii_lower(shape) == "round") return ItemShape::Round;
   const Json profile = item_custom_profile(row);
-  const Json* points = find_key(profile, "points");
+  const Json* points = find_key(profile, custom_profile_keys::points.key);
   if (points && points->is_array() && points->size() >= 3) return ItemShape::Custom;
   return ItemShape::Rect;
 }
