@@ -138,26 +138,24 @@ long long _custom_profile_insert_node_index(const Json& profile, long long point
 
 // ---- footing template ------------------------------------------------------------------
 
+// The template holds texts and numbers only, which the loop below writes.
+static_assert(std::ranges::all_of(footing_row_keys::TEMPLATE, [](const KeyDescriptor* key) {
+  return key->type == KeyType::text || key->type == KeyType::whole || key->type == KeyType::real;
+}));
+
 Json _default_template_props() {
-  return Json{{"base_mark", "F-01"},
-              {"footFloor", "Lantai 1"},
-              {"footQty", 1},
-              {"footDirection", "x"},
-              {"footConcrete", "K250"},
-              {"footLength", 2.0},
-              {"footWidth", 2.0},
-              {"footThick", 0.3},
-              {"footFormType", "plywood"},
-              {"footB0Type", "screed_b0"},
-              {"footB0Thick", 0.05},
-              {"foot_d_atas_x", 16},
-              {"foot_s_atas_x", 150},
-              {"foot_d_atas_y", 16},
-              {"foot_s_atas_y", 150},
-              {"foot_d_bawah_x", 16},
-              {"foot_s_bawah_x", 150},
-              {"foot_d_bawah_y", 16},
-              {"foot_s_bawah_y", 150}};
+  Json props = Json::object();
+  for (const KeyDescriptor* key : footing_row_keys::TEMPLATE) {
+    Json& value = props[std::string(key->key)];
+    if (key->type == KeyType::text) {
+      value = std::string(key->text_default);
+    } else if (key->type == KeyType::whole) {
+      value = static_cast<long long>(key->number_default);
+    } else {
+      value = key->number_default;
+    }
+  }
+  return props;
 }
 
 // ---- node keys -------------------------------------------------------------------------

@@ -238,8 +238,8 @@ ItemGeometry item_geometry(const Json& row, const Json& axes, double min_dimensi
   item.center = _resolve_footing_center(row, axes);
   item.shape = _item_shape(row);
   item.rotation_deg = item_rotation_deg(row);
-  item.length = drawn_size(row, "footLength", min_dimension);
-  item.width = drawn_size(row, "footWidth", min_dimension);
+  item.length = drawn_size(row, footing_row_keys::length.key, min_dimension);
+  item.width = drawn_size(row, footing_row_keys::width.key, min_dimension);
   if (item.shape == ItemShape::Round) {
     const double side = std::max(item.length, item.width);
     item.bounds = {item.center.x - side / 2.0, item.center.y - side / 2.0, side, side};
@@ -262,7 +262,8 @@ std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, do
 
 Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimension) {
   const PointXY center = _resolve_footing_center(row, axes);
-  return outline_of(row, center, drawn_size(row, "footLength", min_dimension), drawn_size(row, "footWidth", min_dimension),
+  return outline_of(row, center, drawn_size(row, footing_row_keys::length.key, min_dimension),
+                    drawn_size(row, footing_row_keys::width.key, min_dimension),
                     item_rotation_deg(row), _item_shape(row));
 }
 
@@ -371,12 +372,12 @@ void resize_item_to_point(Json& row, const PointXY& center, const PointXY& point
   const double dy = std::fabs(pointer.y - center.y);
   if (_item_shape(row) == ItemShape::Round) {
     const double size = std::max(min_dimension, 2.0 * std::max(dx, dy));
-    row["footLength"] = size;
-    row["footWidth"] = size;
+    row[std::string(footing_row_keys::length.key)] = size;
+    row[std::string(footing_row_keys::width.key)] = size;
     return;
   }
-  row["footLength"] = std::max(min_dimension, 2.0 * dx);
-  row["footWidth"] = std::max(min_dimension, 2.0 * dy);
+  row[std::string(footing_row_keys::length.key)] = std::max(min_dimension, 2.0 * dx);
+  row[std::string(footing_row_keys::width.key)] = std::max(min_dimension, 2.0 * dy);
 }
 
 }  // namespace kalvoro::geometry::grid_sketch
