@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,14 @@ inline constexpr std::string_view footing_width = "footing_width";
 inline constexpr std::string_view footing_length = "footing_length";
 inline constexpr std::string_view round_diameter = "round_diameter";
 }  // namespace dimension_kinds
+
+// A dimension hit's map as a dialog reads it back: its kind and the axis or item index it
+// names (-1 when none).
+struct DimensionRequest {
+  std::string kind;
+  int index = -1;
+  static DimensionRequest from_json(const Json& hit);
+};
 
 // The selection and mode set_state takes besides the lists.
 struct FootingCanvasStateOptions {

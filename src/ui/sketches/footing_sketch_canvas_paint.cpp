@@ -282,6 +282,12 @@ FootingSketchCanvas::FootingSketchCanvas(QWidget* parent) : QWidget(parent) {
 
 FootingSketchCanvas::~FootingSketchCanvas() = default;
 
+DimensionRequest DimensionRequest::from_json(const Json& hit) {
+  const auto index = value_int(hit, dimension_hit_keys::index.key,
+                               static_cast<long long>(dimension_hit_keys::index.number_default));
+  return {value_text(hit, dimension_hit_keys::kind.key), static_cast<int>(index)};
+}
+
 Json FootingSketchCanvas::DimensionHit::to_json() const {
   return Json{{dimension_hit_keys::kind.key, to_utf8(kind)},
               {dimension_hit_keys::index.key, index},

@@ -400,9 +400,7 @@ void FootingSketchDialog::_edit_footing_via_dialog(int index) {
 
 void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
   namespace kinds = dimension_kinds;
-  const std::string kind = value_text(hit, dimension_hit_keys::kind.key);
-  const int index = static_cast<int>(
-      value_int(hit, dimension_hit_keys::index.key, static_cast<long long>(dimension_hit_keys::index.number_default)));
+  const auto [kind, index] = DimensionRequest::from_json(hit);
   if (kind == kinds::axis_length && valid_axis(index)) {
     const Json& axis = _axis_segments[static_cast<size_t>(index)];
     const double current = value_double(axis, "length_m", 0.0) * 1000.0;

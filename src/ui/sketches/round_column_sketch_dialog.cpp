@@ -292,9 +292,7 @@ void RoundColumnSketchDialog::_edit_footing_via_dialog(int index) {
 
 void RoundColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
   namespace kinds = dimension_kinds;
-  const std::string kind = value_text(hit, dimension_hit_keys::kind.key);
-  const int index = static_cast<int>(
-      value_int(hit, dimension_hit_keys::index.key, static_cast<long long>(dimension_hit_keys::index.number_default)));
+  const auto [kind, index] = DimensionRequest::from_json(hit);
   if (kind == kinds::axis_length) {
     ColumnSketchDialog::_edit_dimension_from_hit(hit);
     return;
