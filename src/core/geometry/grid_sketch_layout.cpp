@@ -81,11 +81,12 @@ void set_axis_end(Json& row, const std::string& endpoint, const PointXY& point) 
 }  // namespace
 
 Json GridNode::to_json() const {
-  return Json{{"key", key},
-              {"point", Json::array({point.x, point.y})},
-              {"axes", axes},
-              {"x_index", x_index ? Json(*x_index) : Json()},
-              {"y_index", y_index ? Json(*y_index) : Json()}};
+  namespace keys = grid_node_map_keys;
+  return Json{{keys::key.key, key},
+              {keys::point.key, Json::array({point.x, point.y})},
+              {keys::axes.key, axes},
+              {keys::x_index.key, x_index ? Json(*x_index) : Json()},
+              {keys::y_index.key, y_index ? Json(*y_index) : Json()}};
 }
 
 // ---- nodes and positions ---------------------------------------------------------------
