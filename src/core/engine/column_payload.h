@@ -24,6 +24,7 @@ namespace column_keys {
 // The spellings are the column sketch's, which writes the same items.
 namespace item = column_sketch::column_item_keys;
 namespace row = column_sketch::column_row_keys;
+namespace level = column_sketch::column_level_keys;
 
 inline constexpr KeyDescriptor mark{.key = item::mark.key, .type = KeyType::text};
 inline constexpr KeyDescriptor floor{.key = item::floor.key, .type = KeyType::text, .text_default = "-"};
@@ -35,22 +36,22 @@ inline constexpr KeyDescriptor embed_depth{.key = item::embed_depth.key, .type =
 // The vertical stack: a list of stack segment rows (column_stack_rows.h).
 inline constexpr KeyDescriptor segments{.key = item::stack_segments.key, .type = KeyType::map};
 // A single-level column.
-inline constexpr KeyDescriptor height{.key = "colHeight", .type = KeyType::real, .unit = "m", .number_default = 3};
-inline constexpr KeyDescriptor width{.key = item::template_width.key, .type = KeyType::real, .unit = "m", .number_default = 0.3};
-inline constexpr KeyDescriptor depth{.key = item::template_depth.key, .type = KeyType::real, .unit = "m", .number_default = 0.3};
-inline constexpr KeyDescriptor main_bar{.key = "colMainBar", .type = KeyType::whole, .number_default = 8};
-inline constexpr KeyDescriptor main_dia = bar_diameter_key("colMainDia", 16);
-inline constexpr KeyDescriptor support_tie_dia = bar_diameter_key("colSupportTieDia", 10);
-inline constexpr KeyDescriptor support_tie_space = bar_spacing_key("colSupportTieSpace", 100);
-inline constexpr KeyDescriptor mid_tie_dia = bar_diameter_key("colMidTieDia", 10);
-inline constexpr KeyDescriptor mid_tie_space = bar_spacing_key("colMidTieSpace", 150);
-inline constexpr KeyDescriptor hook_dia = bar_diameter_key("colHookDia", 10);
+inline constexpr KeyDescriptor height{.key = level::height.key, .type = KeyType::real, .unit = "m", .number_default = 3};
+inline constexpr KeyDescriptor width{.key = level::width.key, .type = KeyType::real, .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor depth{.key = level::depth.key, .type = KeyType::real, .unit = "m", .number_default = 0.3};
+inline constexpr KeyDescriptor main_bar{.key = level::main_bar.key, .type = KeyType::whole, .number_default = 8};
+inline constexpr KeyDescriptor main_dia = bar_diameter_key(level::main_dia.key, 16);
+inline constexpr KeyDescriptor support_tie_dia = bar_diameter_key(level::support_tie_dia.key, 10);
+inline constexpr KeyDescriptor support_tie_space = bar_spacing_key(level::support_tie_space.key, 100);
+inline constexpr KeyDescriptor mid_tie_dia = bar_diameter_key(level::mid_tie_dia.key, 10);
+inline constexpr KeyDescriptor mid_tie_space = bar_spacing_key(level::mid_tie_space.key, 150);
+inline constexpr KeyDescriptor hook_dia = bar_diameter_key(level::hook_dia.key, 10);
 // Cross-ties per tier; null and "" count as 0, a fraction is cut toward zero.
-inline constexpr KeyDescriptor hook_count_x{.key = "colHookCountX", .type = KeyType::whole, .range = {0, 12}};
-inline constexpr KeyDescriptor hook_count_y{.key = "colHookCountY", .type = KeyType::whole, .range = {0, 12}};
+inline constexpr KeyDescriptor hook_count_x{.key = level::hook_count_x.key, .type = KeyType::whole, .range = {0, 12}};
+inline constexpr KeyDescriptor hook_count_y{.key = level::hook_count_y.key, .type = KeyType::whole, .range = {0, 12}};
 // Absent cross-tie spacings are those of the ties of the zone.
-inline constexpr KeyDescriptor hook_support_space = bar_spacing_key("colHookSupportSpace", 100);
-inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key("colHookMidSpace", 150);
+inline constexpr KeyDescriptor hook_support_space = bar_spacing_key(level::hook_support_space.key, 100);
+inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key(level::hook_mid_space.key, 150);
 // The single tie line of older payloads: kept, read by no calculation.
 inline constexpr KeyDescriptor tie_dia = bar_diameter_key("colTieDia", 10);
 inline constexpr KeyDescriptor tie_space{.key = "colTieSpace", .type = KeyType::real, .unit = "m", .number_default = 0.15};

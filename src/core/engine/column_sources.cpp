@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/json_identity.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/text.h"
@@ -587,7 +588,9 @@ ColumnShapeMetadata shape_metadata(const Json* custom_profile, const Json* profi
   } else if (metadata.shape != "custom") {
     metadata.shape = "rect";
   }
-  if (!metadata.profile.is_null()) metadata.profile_name = trimmed_text(find_key(metadata.profile, "profile_name"));
+  if (!metadata.profile.is_null()) {
+    metadata.profile_name = trimmed_text(find_key(metadata.profile, custom_profile_keys::profile_name.key));
+  }
   return metadata;
 }
 

@@ -7,31 +7,35 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/geometry/footing_sketch_rows.h"
 
 namespace kalvoro::engine {
 
 namespace footing_keys {
 
+// The spellings are the footing sketch's, which writes the same rows.
+namespace row = geometry::grid_sketch::footing_row_keys;
+
 inline constexpr KeyDescriptor mark{.key = "footMark", .type = KeyType::text};
-inline constexpr KeyDescriptor floor{.key = "footFloor", .type = KeyType::text, .text_default = "-"};
+inline constexpr KeyDescriptor floor{.key = row::floor.key, .type = KeyType::text, .text_default = "-"};
 inline constexpr KeyDescriptor grid{.key = "footGrid", .type = KeyType::text, .text_default = "-"};
-inline constexpr KeyDescriptor qty{.key = "footQty", .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
-inline constexpr KeyDescriptor concrete{.key = "footConcrete", .type = KeyType::text, .text_default = "K250"};
-inline constexpr KeyDescriptor length{.key = "footLength", .type = KeyType::real, .unit = "m", .range = {0.5, 10}};
-inline constexpr KeyDescriptor width{.key = "footWidth", .type = KeyType::real, .unit = "m", .range = {0.5, 10}};
-inline constexpr KeyDescriptor thick{.key = "footThick", .type = KeyType::real, .unit = "m", .range = {0.2, 2}};
-inline constexpr KeyDescriptor top_x_dia = bar_diameter_key("foot_d_atas_x", 13);
-inline constexpr KeyDescriptor top_x_spacing = bar_spacing_key("foot_s_atas_x", 150);
-inline constexpr KeyDescriptor top_y_dia = bar_diameter_key("foot_d_atas_y", 13);
-inline constexpr KeyDescriptor top_y_spacing = bar_spacing_key("foot_s_atas_y", 150);
-inline constexpr KeyDescriptor bottom_x_dia = bar_diameter_key("foot_d_bawah_x", 16);
-inline constexpr KeyDescriptor bottom_x_spacing = bar_spacing_key("foot_s_bawah_x", 150);
-inline constexpr KeyDescriptor bottom_y_dia = bar_diameter_key("foot_d_bawah_y", 16);
-inline constexpr KeyDescriptor bottom_y_spacing = bar_spacing_key("foot_s_bawah_y", 150);
-inline constexpr KeyDescriptor b0_thick{.key = "footB0Thick", .type = KeyType::real, .unit = "m", .range = {0.05, 0.3}};
+inline constexpr KeyDescriptor qty{.key = row::qty.key, .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
+inline constexpr KeyDescriptor concrete{.key = row::concrete.key, .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor length{.key = row::length.key, .type = KeyType::real, .unit = "m", .range = {0.5, 10}};
+inline constexpr KeyDescriptor width{.key = row::width.key, .type = KeyType::real, .unit = "m", .range = {0.5, 10}};
+inline constexpr KeyDescriptor thick{.key = row::thick.key, .type = KeyType::real, .unit = "m", .range = {0.2, 2}};
+inline constexpr KeyDescriptor top_x_dia = bar_diameter_key(row::top_x_dia.key, 13);
+inline constexpr KeyDescriptor top_x_spacing = bar_spacing_key(row::top_x_spacing.key, 150);
+inline constexpr KeyDescriptor top_y_dia = bar_diameter_key(row::top_y_dia.key, 13);
+inline constexpr KeyDescriptor top_y_spacing = bar_spacing_key(row::top_y_spacing.key, 150);
+inline constexpr KeyDescriptor bottom_x_dia = bar_diameter_key(row::bottom_x_dia.key, 16);
+inline constexpr KeyDescriptor bottom_x_spacing = bar_spacing_key(row::bottom_x_spacing.key, 150);
+inline constexpr KeyDescriptor bottom_y_dia = bar_diameter_key(row::bottom_y_dia.key, 16);
+inline constexpr KeyDescriptor bottom_y_spacing = bar_spacing_key(row::bottom_y_spacing.key, 150);
+inline constexpr KeyDescriptor b0_thick{.key = row::b0_thick.key, .type = KeyType::real, .unit = "m", .range = {0.05, 0.3}};
 // Passed on to the result as stored.
-inline constexpr KeyDescriptor form_type{.key = "footFormType", .type = KeyType::text, .text_default = "plywood"};
-inline constexpr KeyDescriptor b0_type{.key = "footB0Type", .type = KeyType::text, .text_default = "screed_b0"};
+inline constexpr KeyDescriptor form_type{.key = row::form_type.key, .type = KeyType::text, .text_default = "plywood"};
+inline constexpr KeyDescriptor b0_type{.key = row::b0_type.key, .type = KeyType::text, .text_default = "screed_b0"};
 // "manual" or "interactive_sketch"; a sketched footing also keeps its node and the sketch's count.
 inline constexpr KeyDescriptor geometry_source{.key = "footGeometrySource", .type = KeyType::text};
 inline constexpr KeyDescriptor node_x_index{.key = "footNodeXIndex", .type = KeyType::whole};

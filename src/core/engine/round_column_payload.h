@@ -22,6 +22,7 @@ namespace round_column_keys {
 
 // The spellings are the round column sketch's, which writes the same items.
 namespace item = round_column_sketch::round_item_keys;
+namespace level = round_column_sketch::round_level_keys;
 
 inline constexpr KeyDescriptor mark{.key = item::mark.key, .type = KeyType::text};
 inline constexpr KeyDescriptor floor{.key = item::floor.key, .type = KeyType::text, .text_default = "-"};
@@ -29,9 +30,9 @@ inline constexpr KeyDescriptor grid{.key = item::grid.key, .type = KeyType::text
 inline constexpr KeyDescriptor qty{
     .key = item::qty.key, .type = KeyType::whole, .number_default = 1, .range = {1, 9999}};
 inline constexpr KeyDescriptor concrete{.key = item::concrete.key, .type = KeyType::text, .text_default = "K250"};
-inline constexpr KeyDescriptor height{.key = item::height.key, .type = KeyType::real, .unit = "m", .range = {0.1, 50}};
+inline constexpr KeyDescriptor height{.key = level::height.key, .type = KeyType::real, .unit = "m", .range = {0.1, 50}};
 inline constexpr KeyDescriptor diameter{
-    .key = item::diameter.key, .type = KeyType::real, .unit = "m", .range = {0.2, 5}};
+    .key = level::diameter.key, .type = KeyType::real, .unit = "m", .range = {0.2, 5}};
 // The depth the bars run on into the footing; older payloads hold it as the rectangular
 // column's key. An empty value counts as 0.
 inline constexpr KeyDescriptor embed_depth{.key = item::embed_depth.key,
@@ -40,16 +41,16 @@ inline constexpr KeyDescriptor embed_depth{.key = item::embed_depth.key,
                                            .range = {0, 10},
                                            .reading = KeyReading::blank_is_unset,
                                            .older_names = {column_keys::embed_depth.key}};
-inline constexpr KeyDescriptor main_bar{.key = "roundColMainBar", .type = KeyType::whole, .range = {6, 50}};
-inline constexpr KeyDescriptor main_dia = bar_diameter_key("roundColMainDia", 16);
-inline constexpr KeyDescriptor spiral_dia = bar_diameter_key("roundColSpiralDia", 10);
-inline constexpr KeyDescriptor hook_dia = bar_diameter_key(item::hook_dia.key, 10);
+inline constexpr KeyDescriptor main_bar{.key = level::main_bar.key, .type = KeyType::whole, .range = {6, 50}};
+inline constexpr KeyDescriptor main_dia = bar_diameter_key(level::main_dia.key, 16);
+inline constexpr KeyDescriptor spiral_dia = bar_diameter_key(level::spiral_dia.key, 10);
+inline constexpr KeyDescriptor hook_dia = bar_diameter_key(level::hook_dia.key, 10);
 inline constexpr KeyDescriptor pitch{
-    .key = "roundColPitch", .type = KeyType::whole, .unit = "mm", .number_default = 100, .range = {50, 300}};
-inline constexpr KeyDescriptor hook_support_space = bar_spacing_key(item::hook_support_space.key, 100);
-inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key(item::hook_mid_space.key, 150);
-inline constexpr KeyDescriptor hook_count_x{.key = item::hook_count_x.key, .type = KeyType::whole, .range = {0, 12}};
-inline constexpr KeyDescriptor hook_count_y{.key = item::hook_count_y.key, .type = KeyType::whole, .range = {0, 12}};
+    .key = level::pitch.key, .type = KeyType::whole, .unit = "mm", .number_default = 100, .range = {50, 300}};
+inline constexpr KeyDescriptor hook_support_space = bar_spacing_key(level::hook_support_space.key, 100);
+inline constexpr KeyDescriptor hook_mid_space = bar_spacing_key(level::hook_mid_space.key, 150);
+inline constexpr KeyDescriptor hook_count_x{.key = level::hook_count_x.key, .type = KeyType::whole, .range = {0, 12}};
+inline constexpr KeyDescriptor hook_count_y{.key = level::hook_count_y.key, .type = KeyType::whole, .range = {0, 12}};
 // The spiral's hook in spiral bar diameters at each end (a single-level column).
 inline constexpr KeyDescriptor spiral_hook{.key = "roundColSpiralHook", .type = KeyType::real, .number_default = 6};
 // The vertical stack: a list of round stack segment rows (column_stack_rows.h).

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 
 namespace kalvoro {
 namespace {
+
+namespace keys = custom_profile_keys;
 
 constexpr double kSpanTolerance = 1e-9;
 
@@ -35,17 +38,17 @@ ProfilePoints unit_square(const ProfilePoints& points) {
 Json CustomProfileRecord::to_json() const {
   Json point_list = Json::array();
   for (const auto& [x, y] : points) point_list.push_back(Json::array({x, y}));
-  return Json{{"id", id},
-              {"profile_name", profile_name},
-              {"shape_type", shape_type},
-              {"points", point_list},
-              {"width_m", width_m},
-              {"depth_m", depth_m},
-              {"insert_node_index", insert_node_index}};
+  return Json{{keys::id.key, id},
+              {keys::profile_name.key, profile_name},
+              {keys::shape_type.key, shape_type},
+              {keys::points.key, point_list},
+              {keys::width_m.key, width_m},
+              {keys::depth_m.key, depth_m},
+              {keys::insert_node_index.key, insert_node_index}};
 }
 
 ProfilePoints normalized_custom_profile_points(const Json& profile) {
-  const Json* points = find_key(profile, "points");
+  const Json* points = find_key(profile, keys::points.key);
   if (points == nullptr || !points->is_array()) return {};
   ProfilePoints kept;
   for (const Json& entry : *points) {
@@ -149,14 +152,15 @@ ProfilePoints _default_t_profile_points() {
 
 namespace {
 
-// A size read from the first key that converts, else the default, never below 0.2 m.
-double profile_size(const Json& profile, const char* key, const char* fallback_key) {
+// A size read from the key, else its older name, whichever first converts; else the
+// default, never below the key's least.
+double profile_size(const Json& profile, const KeyDescriptor& key) {
   std::optional<double> size;
-  if (const Json* value = find_key(profile, key)) size = to_optional_double(*value);
+  if (const Json* value = find_key(profile, key.key)) size = to_optional_double(*value);
   if (!size) {
-    if (const Json* value = find_key(profile, fallback_key)) size = to_optional_double(*value);
+    if (const Json* value = find_key(profile, key.older_names[0])) size = to_optional_double(*value);
   }
-  return std::max(0.2, size.value_or(0.4));
+  return std::max(key.range.min, size.value_or(key.number_default));
 }
 
 }  // namespace
@@ -164,7 +168,7 @@ double profile_size(const Json& profile, const char* key, const char* fallback_k
 std::optional<CustomProfileRecord> _normalize_custom_profile(const Json& profile) {
   if (!profile.is_object()) return std::nullopt;
   ProfilePoints points;
-  if (const Json* entries = find_key(profile, "points"); entries && entries->is_array()) {
+  if (const Json* entries = find_key(profile, keys::points.key); entries && entries->is_array()) {
     for (const Json& entry : *entries) {
       if (!entry.is_array() || entry.size() < 2) continue;
       points.push_back({_safe_float(entry[0]), _safe_float(entry[1])});
@@ -175,22 +179,25 @@ std::optional<CustomProfileRecord> _normalize_custom_profile(const Json& profile
 
   CustomProfileRecord record;
   record.points = points;
-  record.width_m = profile_size(profile, "width_m", "width");
-  record.depth_m = profile_size(profile, "depth_m", "depth");
+  record.width_m = profile_size(profile, keys::width_m);
+  record.depth_m = profile_size(profile, keys::depth_m);
 
   std::optional<double> index;
-  if (const Json* value = find_key(profile, "insert_node_index")) index = to_optional_double(*value);
+  if (const Json* value = find_key(profile, keys::insert_node_index.key)) index = to_optional_double(*value);
   if (!index) {
-    if (const Json* value = find_key(profile, "insertNodeIndex")) index = to_optional_double(*value);
+    const Json* value = find_key(profile, keys::insert_node_index.older_names[0]);
+    if (value) index = to_optional_double(*value);
   }
   const double clamped = std::clamp(std::trunc(index.value_or(0.0)), 0.0, static_cast<double>(points.size() - 1));
   record.insert_node_index = static_cast<long long>(clamped);
 
-  if (const Json* id = find_key(profile, "id")) record.id = to_int(*id, 0);
-  if (const Json* name = find_key(profile, "profile_name")) record.profile_name = _normalize_profile_name(*name);
-  if (const Json* shape = find_key(profile, "shape_type"); shape && !shape->is_null()) {
+  if (const Json* id = find_key(profile, keys::id.key)) record.id = to_int(*id, 0);
+  if (const Json* name = find_key(profile, keys::profile_name.key)) {
+    record.profile_name = _normalize_profile_name(*name);
+  }
+  if (const Json* shape = find_key(profile, keys::shape_type.key); shape && !shape->is_null()) {
     std::string text = trim(to_text(*shape));
-    record.shape_type = text.empty() ? "polygon" : text;
+    record.shape_type = text.empty() ? std::string(keys::shape_type.text_default) : text;
   }
   return record;
 }

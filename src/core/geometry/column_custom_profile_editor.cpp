@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/common/custom_profile_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 
@@ -155,12 +156,14 @@ std::optional<CustomProfileRecord> _current_profile_payload(std::string_view nam
   const auto [width, depth] = profile_size(points);
   Json fractions = Json::array();
   for (const auto& [x, y] : _normalize_points_to_profile_bounds(vertices)) fractions.push_back(Json::array({x, y}));
-  auto record = _normalize_custom_profile(Json{{"profile_name", trim(name)},
-                                               {"shape_type", "polygon"},
-                                               {"points", fractions},
-                                               {"width_m", width},
-                                               {"depth_m", depth},
-                                               {"insert_node_index", clamped_insert_index(insert_index, vertices.size())}});
+  namespace keys = custom_profile_keys;
+  auto record = _normalize_custom_profile(Json{{keys::profile_name.key, trim(name)},
+                                               {keys::shape_type.key, keys::shape_type.text_default},
+                                               {keys::points.key, fractions},
+                                               {keys::width_m.key, width},
+                                               {keys::depth_m.key, depth},
+                                               {keys::insert_node_index.key,
+                                                clamped_insert_index(insert_index, vertices.size())}});
   if (record) record->id = 0;
   return record;
 }

@@ -179,14 +179,16 @@ Json round_column_sketch_summary(const Json& rows, const Json& axes, double min_
       ++count;
     }
   }
-  return Json{{"x_axis_count", footing["x_axis_count"]},
-              {"y_axis_count", footing["y_axis_count"]},
-              {"node_count", footing["node_count"]},
-              {"column_count", count},
-              {"gross_column_area_m2", area},
-              {"total_height_m", height},
-              {"bounding_length_m", footing["bounding_length_m"]},
-              {"bounding_width_m", footing["bounding_width_m"]}};
+  namespace keys = column_sketch::column_summary_keys;
+  const auto from_footing = [&footing](const KeyDescriptor& key) { return footing[std::string(key.key)]; };
+  return Json{{keys::x_axis_count.key, from_footing(keys::x_axis_count)},
+              {keys::y_axis_count.key, from_footing(keys::y_axis_count)},
+              {keys::node_count.key, from_footing(keys::node_count)},
+              {keys::column_count.key, count},
+              {keys::gross_column_area_m2.key, area},
+              {keys::total_height_m.key, height},
+              {keys::bounding_length_m.key, from_footing(keys::bounding_length_m)},
+              {keys::bounding_width_m.key, from_footing(keys::bounding_width_m)}};
 }
 
 }  // namespace kalvoro::round_column_sketch

@@ -42,11 +42,14 @@ inline constexpr KeyDescriptor main_dia{.key = column_stack_keys::main_dia, .typ
 inline constexpr KeyDescriptor spiral_dia{.key = column_stack_keys::spiral_dia, .type = KeyType::whole, .unit = "mm"};
 // A stack level calls it pitch.
 inline constexpr KeyDescriptor spiral_pitch{.key = "spiral_pitch", .type = KeyType::whole, .unit = "mm"};
-inline constexpr KeyDescriptor hook_dia{.key = "roundColHookDia", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor hook_dia{
+    .key = "roundColHookDia", .type = KeyType::whole, .unit = "mm", .number_default = 10};
 inline constexpr KeyDescriptor hook_count_x{.key = "roundColHookCountX", .type = KeyType::whole};
 inline constexpr KeyDescriptor hook_count_y{.key = "roundColHookCountY", .type = KeyType::whole};
-inline constexpr KeyDescriptor hook_support_space{.key = "roundColHookSupportSpace", .type = KeyType::whole, .unit = "mm"};
-inline constexpr KeyDescriptor hook_mid_space{.key = "roundColHookMidSpace", .type = KeyType::whole, .unit = "mm"};
+inline constexpr KeyDescriptor hook_support_space{
+    .key = "roundColHookSupportSpace", .type = KeyType::whole, .unit = "mm", .number_default = 100};
+inline constexpr KeyDescriptor hook_mid_space{
+    .key = "roundColHookMidSpace", .type = KeyType::whole, .unit = "mm", .number_default = 150};
 inline constexpr KeyDescriptor segments = column_sketch::column_item_keys::segments;
 inline constexpr KeyDescriptor item_shape{.key = column_sketch::column_row_keys::item_shape.key, .type = KeyType::text};
 // The round form's template and earlier payload rows: the height, and the stack read
@@ -54,6 +57,24 @@ inline constexpr KeyDescriptor item_shape{.key = column_sketch::column_row_keys:
 inline constexpr KeyDescriptor template_total_height{.key = "roundColTotalHeight", .unit = "m", .number_default = 3.0};
 inline constexpr KeyDescriptor stack_segments{.key = "roundColSegments", .type = KeyType::map};
 }  // namespace round_item_keys
+
+// The round form's single-level keys, as column_level_keys are the rectangular form's.
+namespace round_level_keys {
+inline constexpr KeyDescriptor height = round_item_keys::height;
+inline constexpr KeyDescriptor diameter = round_item_keys::diameter;
+inline constexpr KeyDescriptor main_bar{.key = "roundColMainBar", .type = KeyType::whole, .number_default = 10};
+inline constexpr KeyDescriptor main_dia{
+    .key = "roundColMainDia", .type = KeyType::whole, .unit = "mm", .number_default = 16};
+inline constexpr KeyDescriptor spiral_dia{
+    .key = "roundColSpiralDia", .type = KeyType::whole, .unit = "mm", .number_default = 10};
+inline constexpr KeyDescriptor pitch{
+    .key = "roundColPitch", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+inline constexpr KeyDescriptor hook_dia = round_item_keys::hook_dia;
+inline constexpr KeyDescriptor hook_count_x = round_item_keys::hook_count_x;
+inline constexpr KeyDescriptor hook_count_y = round_item_keys::hook_count_y;
+inline constexpr KeyDescriptor hook_support_space = round_item_keys::hook_support_space;
+inline constexpr KeyDescriptor hook_mid_space = round_item_keys::hook_mid_space;
+}  // namespace round_level_keys
 
 
 // A round row's stack re-fitted to its diameter (footLength, else footWidth) and height;

@@ -17,17 +17,30 @@ namespace kalvoro::column_sketch {
 
 namespace grid = geometry::grid_sketch;
 
+namespace row_keys = column_row_keys;
+namespace stack_keys = column_stack_keys;
+
 const std::vector<std::string> _COLUMN_SHARED_KEYS = {
-    "base_mark",   "template_name",   "footFloor",         "footQty",        "footDirection", "footConcrete",
-    "footLength",  "footWidth",       "footThick",         "footB0Thick",    "main_bar",      "main_dia",
-    "support_tie_dia", "support_tie_space", "mid_tie_dia", "mid_tie_space",  "hook_dia",      "hook_count_x",
-    "hook_count_y", "hook_support_space", "hook_mid_space", "itemShape",     "custom_profile"};
+    std::string(row_keys::base_mark.key),     std::string(row_keys::template_name.key),
+    std::string(row_keys::floor.key),         std::string(row_keys::qty.key),
+    std::string(row_keys::direction.key),     std::string(row_keys::concrete.key),
+    std::string(row_keys::length.key),        std::string(row_keys::width.key),
+    std::string(row_keys::thick.key),         std::string(row_keys::b0_thick.key),
+    std::string(stack_keys::main_bar),        std::string(stack_keys::main_dia),
+    std::string(stack_keys::support_tie_dia), std::string(stack_keys::support_tie_space),
+    std::string(stack_keys::mid_tie_dia),     std::string(stack_keys::mid_tie_space),
+    std::string(stack_keys::hook_dia),        std::string(stack_keys::hook_count_x),
+    std::string(stack_keys::hook_count_y),    std::string(stack_keys::hook_support_space),
+    std::string(stack_keys::hook_mid_space),  std::string(row_keys::item_shape.key),
+    std::string(row_keys::custom_profile.key)};
 
 namespace {
 
 // The keys of a column's identity and placement, which its family never shares.
-const char* const kPlacementKeys[] = {"column_id", "mark",   "grid",    "node_key",     "node_axes",
-                                      "center_x",  "center_y", "x_index", "y_index", "rotation_deg"};
+const std::string_view kPlacementKeys[] = {
+    row_keys::column_id.key, row_keys::mark.key,    row_keys::grid.key,    row_keys::node_key.key,
+    row_keys::node_axes.key, column_item_keys::center_x.key, column_item_keys::center_y.key,
+    row_keys::x_index.key,   row_keys::y_index.key, row_keys::rotation_deg.key};
 
 const Json& rows_of(const Json& rows) {
   static const Json empty = Json::array();
@@ -39,8 +52,8 @@ long long count_of(const Json& rows) { return static_cast<long long>(rows_of(row
 }  // namespace
 
 std::string _row_base_mark(const Json& row, long long fallback_index) {
-  const Json* source = find_key(row, "base_mark");
-  if (column_values::is_empty_value(source)) source = find_key(row, "mark");
+  const Json* source = find_key(row, row_keys::base_mark.key);
+  if (column_values::is_empty_value(source)) source = find_key(row, row_keys::mark.key);
   return _normalize_column_base_mark(source ? *source : Json(""), fallback_index);
 }
 
@@ -64,16 +77,16 @@ Json _family_template_row(const Json& rows, const Json& base_mark) {
   const int index = _family_template_index(rows, base_mark);
   if (index < 0) return Json::object();
   Json row = rows_of(rows)[static_cast<size_t>(index)];
-  row["base_mark"] = _normalize_column_base_mark(base_mark, index);
-  row["segments"] = _clone_segments(row.value("segments", Json::array()));
+  row[std::string(row_keys::base_mark.key)] = _normalize_column_base_mark(base_mark, index);
+  row[std::string(row_keys::segments.key)] = _clone_segments(row.value(row_keys::segments.key, Json::array()));
   return row;
 }
 
 Json template_from_column_row(const Json& row, long long row_count) {
   Json props = row.is_object() ? row : Json::object();
-  for (const char* key : kPlacementKeys) props.erase(key);
-  props["base_mark"] = _row_base_mark(row, row_count);
-  props["footDirection"] = grid::row_xy_direction(row);
+  for (std::string_view key : kPlacementKeys) props.erase(std::string(key));
+  props[std::string(row_keys::base_mark.key)] = _row_base_mark(row, row_count);
+  props[std::string(row_keys::direction.key)] = grid::row_xy_direction(row);
   return props;
 }
 
@@ -81,9 +94,10 @@ Json _build_template_row_from_props(const Json& source_row, const Json& props, l
                                     bool force_rebar_sync, RowStackSync sync) {
   Json row = source_row.is_object() ? source_row : Json::object();
   if (props.is_object()) row.update(props);
-  row["base_mark"] = _normalize_column_base_mark(props.value("base_mark", Json("")), row_count);
-  const Json previous = _clone_segments(source_row.value("segments", Json::array()));
-  row["segments"] = (sync ? sync : &_sync_row_segments)(row, previous, force_rebar_sync);
+  row[std::string(row_keys::base_mark.key)] =
+      _normalize_column_base_mark(props.value(row_keys::base_mark.key, Json("")), row_count);
+  const Json previous = _clone_segments(source_row.value(row_keys::segments.key, Json::array()));
+  row[std::string(row_keys::segments.key)] = (sync ? sync : &_sync_row_segments)(row, previous, force_rebar_sync);
   return row;
 }
 
@@ -92,13 +106,13 @@ Json _reassigned_column_row(const Json& rows, const Json& source_row, const Json
   Json family_row = _family_template_row(rows, Json(target));
   if (family_row.empty()) {
     Json moved = source_row;
-    moved["base_mark"] = target;
+    moved[std::string(row_keys::base_mark.key)] = target;
     return moved;
   }
-  for (const char* key : kPlacementKeys) {
-    if (const Json* value = find_key(source_row, key)) family_row[key] = *value;
+  for (std::string_view key : kPlacementKeys) {
+    if (const Json* value = find_key(source_row, key)) family_row[std::string(key)] = *value;
   }
-  family_row["base_mark"] = target;
+  family_row[std::string(row_keys::base_mark.key)] = target;
   return family_row;
 }
 
@@ -110,7 +124,8 @@ void _apply_template_to_group(Json& rows, int source_index, const Json& template
   const std::string source_code =
       trim(original_base_mark).empty() ? _row_base_mark(source, source_index)
                                        : _normalize_column_base_mark(Json(original_base_mark), source_index);
-  const std::string target_code = _normalize_column_base_mark(template_row.value("base_mark", Json("")), source_index);
+  const std::string target_code =
+      _normalize_column_base_mark(template_row.value(row_keys::base_mark.key, Json("")), source_index);
   std::vector<int> targets = _group_indices_for_base_mark(rows, Json(source_code));
   if (targets.empty()) targets.push_back(source_index);
   if (target_code != source_code) {
@@ -118,15 +133,15 @@ void _apply_template_to_group(Json& rows, int source_index, const Json& template
   }
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-  const Json segments = template_row.value("segments", Json::array());
+  const Json segments = template_row.value(row_keys::segments.key, Json::array());
   for (int index : targets) {
     Json& row = rows[static_cast<size_t>(index)];
     for (const std::string& key : keys) {
       if (const Json* value = find_key(template_row, key)) row[key] = *value;
     }
-    row["base_mark"] = target_code;
+    row[std::string(row_keys::base_mark.key)] = target_code;
     if (fixed_values.is_object()) row.update(fixed_values);
-    row["segments"] = _clone_segments(segments);
+    row[std::string(row_keys::segments.key)] = _clone_segments(segments);
   }
   _renumber_column_rows(rows);
 }
@@ -134,7 +149,7 @@ void _apply_template_to_group(Json& rows, int source_index, const Json& template
 std::string next_column_id(const Json& rows, std::string_view prefix) {
   long long highest = 0;
   for (const Json& row : rows_of(rows)) {
-    const std::string id = trim(column_values::value_as_text(find_key(row, "column_id")));
+    const std::string id = trim(column_values::value_as_text(find_key(row, row_keys::column_id.key)));
     if (id.size() <= prefix.size() || id.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string_view digits = std::string_view(id).substr(prefix.size());
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
@@ -165,21 +180,23 @@ Json column_sketch_summary(const Json& rows, const Json& axes, double min_item_d
   double area = 0.0;
   double height = 0.0;
   for (const Json& row : rows_of(rows)) {
-    const Json* profile = find_key(row, "custom_profile");
+    const Json* profile = find_key(row, row_keys::custom_profile.key);
     if (profile && !custom_profile::normalize_custom_profile_json(*profile).is_null()) ++custom_count;
-    area += column_values::_safe_float(find_key(row, "footLength"), 0.0) *
-            column_values::_safe_float(find_key(row, "footWidth"), 0.0);
-    height += column_values::_safe_float(find_key(row, "footThick"), 0.0);
+    area += column_values::_safe_float(find_key(row, row_keys::length.key), 0.0) *
+            column_values::_safe_float(find_key(row, row_keys::width.key), 0.0);
+    height += column_values::_safe_float(find_key(row, row_keys::thick.key), 0.0);
   }
-  return Json{{"x_axis_count", footing["x_axis_count"]},
-              {"y_axis_count", footing["y_axis_count"]},
-              {"node_count", footing["node_count"]},
-              {"column_count", count_of(rows)},
-              {"custom_profile_count", custom_count},
-              {"gross_column_area_m2", area},
-              {"total_height_m", height},
-              {"bounding_length_m", footing["bounding_length_m"]},
-              {"bounding_width_m", footing["bounding_width_m"]}};
+  namespace keys = column_summary_keys;
+  const auto from_footing = [&footing](const KeyDescriptor& key) { return footing[std::string(key.key)]; };
+  return Json{{keys::x_axis_count.key, from_footing(keys::x_axis_count)},
+              {keys::y_axis_count.key, from_footing(keys::y_axis_count)},
+              {keys::node_count.key, from_footing(keys::node_count)},
+              {keys::column_count.key, count_of(rows)},
+              {keys::custom_profile_count.key, custom_count},
+              {keys::gross_column_area_m2.key, area},
+              {keys::total_height_m.key, height},
+              {keys::bounding_length_m.key, from_footing(keys::bounding_length_m)},
+              {keys::bounding_width_m.key, from_footing(keys::bounding_width_m)}};
 }
 
 }  // namespace kalvoro::column_sketch

@@ -12,6 +12,7 @@
 #include "core/common/json.h"
 #include "core/common/key_descriptor.h"
 #include "core/geometry/column_stack_rows.h"
+#include "core/geometry/footing_sketch_rows.h"
 
 namespace kalvoro::column_sketch {
 
@@ -20,29 +21,30 @@ namespace kalvoro::column_sketch {
 // row holds its diameter in footLength and footWidth. The rebar keys and the stack are the
 // stack rows' (column_stack_keys).
 namespace column_row_keys {
+namespace footing = geometry::grid_sketch::footing_row_keys;
 inline constexpr KeyDescriptor column_id{.key = "column_id", .type = KeyType::text};
-inline constexpr KeyDescriptor base_mark{.key = "base_mark", .type = KeyType::text};
-inline constexpr KeyDescriptor mark{.key = "mark", .type = KeyType::text};
+inline constexpr KeyDescriptor base_mark{.key = footing::base_mark.key, .type = KeyType::text};
+inline constexpr KeyDescriptor mark = footing::mark;
 inline constexpr KeyDescriptor grid{.key = "grid", .type = KeyType::text};
 inline constexpr KeyDescriptor template_name{.key = "template_name", .type = KeyType::text};
 inline constexpr KeyDescriptor segments{.key = "segments", .type = KeyType::map};
-inline constexpr KeyDescriptor floor{.key = "footFloor", .type = KeyType::text, .text_default = "GF"};
-inline constexpr KeyDescriptor qty{.key = "footQty", .type = KeyType::whole, .number_default = 1};
-inline constexpr KeyDescriptor direction{.key = "footDirection", .type = KeyType::text, .text_default = "x"};
-inline constexpr KeyDescriptor concrete{.key = "footConcrete", .type = KeyType::text, .text_default = "K250"};
-inline constexpr KeyDescriptor length{.key = "footLength", .unit = "m"};
-inline constexpr KeyDescriptor width{.key = "footWidth", .unit = "m"};
-inline constexpr KeyDescriptor thick{.key = "footThick", .unit = "m", .number_default = 3.0};
-inline constexpr KeyDescriptor b0_thick{.key = "footB0Thick", .unit = "m"};
+inline constexpr KeyDescriptor floor{.key = footing::floor.key, .type = KeyType::text, .text_default = "GF"};
+inline constexpr KeyDescriptor qty{.key = footing::qty.key, .type = KeyType::whole, .number_default = 1};
+inline constexpr KeyDescriptor direction{.key = footing::direction.key, .type = KeyType::text, .text_default = "x"};
+inline constexpr KeyDescriptor concrete{.key = footing::concrete.key, .type = KeyType::text, .text_default = "K250"};
+inline constexpr KeyDescriptor length{.key = footing::length.key, .unit = "m"};
+inline constexpr KeyDescriptor width{.key = footing::width.key, .unit = "m"};
+inline constexpr KeyDescriptor thick{.key = footing::thick.key, .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor b0_thick{.key = footing::b0_thick.key, .unit = "m"};
 inline constexpr KeyDescriptor item_shape{.key = "itemShape", .type = KeyType::text, .text_default = "rect"};
 // Also read under the item's key (column_item_keys::custom_profile).
 inline constexpr KeyDescriptor custom_profile{
     .key = "custom_profile", .type = KeyType::map, .older_names = {"customProfile"}};
-inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
-inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
-inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
-inline constexpr KeyDescriptor node_key{.key = "node_key", .type = KeyType::text};
-inline constexpr KeyDescriptor node_axes{.key = "node_axes", .type = KeyType::map};
+inline constexpr KeyDescriptor rotation_deg = footing::rotation_deg;
+inline constexpr KeyDescriptor x_index = footing::x_index;
+inline constexpr KeyDescriptor y_index = footing::y_index;
+inline constexpr KeyDescriptor node_key = footing::node_key;
+inline constexpr KeyDescriptor node_axes = footing::node_axes;
 }  // namespace column_row_keys
 
 // The keys of a ColumnSketchItem, which are the column form's: the form's entries and
@@ -64,8 +66,8 @@ inline constexpr KeyDescriptor x_index = column_row_keys::x_index;
 inline constexpr KeyDescriptor y_index = column_row_keys::y_index;
 inline constexpr KeyDescriptor node_key = column_row_keys::node_key;
 inline constexpr KeyDescriptor node_axes = column_row_keys::node_axes;
-inline constexpr KeyDescriptor center_x{.key = "center_x", .unit = "m"};
-inline constexpr KeyDescriptor center_y{.key = "center_y", .unit = "m"};
+inline constexpr KeyDescriptor center_x = geometry::grid_sketch::footing_row_keys::center_x;
+inline constexpr KeyDescriptor center_y = geometry::grid_sketch::footing_row_keys::center_y;
 inline constexpr KeyDescriptor rotation_deg = column_row_keys::rotation_deg;
 inline constexpr KeyDescriptor template_name{
     .key = column_row_keys::template_name.key, .type = KeyType::text, .text_default = "K1", .older_names = {"colType"}};
@@ -80,6 +82,49 @@ inline constexpr KeyDescriptor template_width{.key = "colWidth", .unit = "m", .n
 inline constexpr KeyDescriptor template_depth{.key = "colDepth", .unit = "m", .number_default = 0.4};
 inline constexpr KeyDescriptor template_total_height{.key = "colTotalHeight", .unit = "m", .number_default = 3.0};
 }  // namespace column_item_keys
+
+// The keys of the column sketches' summary (column_sketch_summary and the round sketch's
+// round_column_sketch_summary), in its order; the round summary has no custom count.
+namespace column_summary_keys {
+namespace footing = geometry::grid_sketch::footing_summary_keys;
+inline constexpr KeyDescriptor x_axis_count = footing::x_axis_count;
+inline constexpr KeyDescriptor y_axis_count = footing::y_axis_count;
+inline constexpr KeyDescriptor node_count = footing::node_count;
+inline constexpr KeyDescriptor column_count{.key = "column_count", .type = KeyType::whole};
+inline constexpr KeyDescriptor custom_profile_count{.key = "custom_profile_count", .type = KeyType::whole};
+inline constexpr KeyDescriptor gross_column_area_m2{.key = "gross_column_area_m2", .unit = "m2"};
+inline constexpr KeyDescriptor total_height_m{.key = "total_height_m", .unit = "m"};
+inline constexpr KeyDescriptor bounding_length_m = footing::bounding_length_m;
+inline constexpr KeyDescriptor bounding_width_m = footing::bounding_width_m;
+}  // namespace column_summary_keys
+
+// The column form's single-level keys: a payload without a stack holds its column under
+// them, and a new stack's first level is seeded from the form's defaults entry under them.
+// The defaults are the form's shipped ones, which a seed takes for a key the entry lacks.
+namespace column_level_keys {
+inline constexpr KeyDescriptor height{.key = "colHeight", .unit = "m", .number_default = 3.0};
+inline constexpr KeyDescriptor width = column_item_keys::template_width;
+inline constexpr KeyDescriptor depth = column_item_keys::template_depth;
+inline constexpr KeyDescriptor main_bar{.key = "colMainBar", .type = KeyType::whole, .number_default = 8};
+inline constexpr KeyDescriptor main_dia{
+    .key = "colMainDia", .type = KeyType::whole, .unit = "mm", .number_default = 16};
+inline constexpr KeyDescriptor support_tie_dia{
+    .key = "colSupportTieDia", .type = KeyType::whole, .unit = "mm", .number_default = 10};
+inline constexpr KeyDescriptor support_tie_space{
+    .key = "colSupportTieSpace", .type = KeyType::whole, .unit = "mm", .number_default = 100};
+inline constexpr KeyDescriptor mid_tie_dia{
+    .key = "colMidTieDia", .type = KeyType::whole, .unit = "mm", .number_default = 10};
+inline constexpr KeyDescriptor mid_tie_space{
+    .key = "colMidTieSpace", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+inline constexpr KeyDescriptor hook_dia{
+    .key = "colHookDia", .type = KeyType::whole, .unit = "mm", .number_default = 10};
+inline constexpr KeyDescriptor hook_count_x{.key = "colHookCountX", .type = KeyType::whole};
+inline constexpr KeyDescriptor hook_count_y{.key = "colHookCountY", .type = KeyType::whole};
+inline constexpr KeyDescriptor hook_support_space{
+    .key = "colHookSupportSpace", .type = KeyType::whole, .unit = "mm", .number_default = 100};
+inline constexpr KeyDescriptor hook_mid_space{
+    .key = "colHookMidSpace", .type = KeyType::whole, .unit = "mm", .number_default = 150};
+}  // namespace column_level_keys
 
 
 // The eleven rebar keys of a column row and of each stack level, in order.

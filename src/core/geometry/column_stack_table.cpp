@@ -10,6 +10,8 @@
 #include "core/common/form_values.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/column_round_payload.h"
+#include "core/geometry/column_sketch_rows.h"
 
 namespace kalvoro::column_stack {
 
@@ -75,26 +77,99 @@ int whole(const std::string& text) { return clamp_int(_stack_int_from_text(text)
 int dia(const std::string& text) { return _parse_dia_value(Json(text)); }
 
 // A defaults value as a whole-number text, the entry's own or the shipped one.
-std::string defaults_whole(const Json& defaults, const char* key, long long shipped) {
-  const Json* value = find_key(defaults, key);
+std::string defaults_whole(const Json& defaults, const KeyDescriptor& key) {
+  const Json* value = find_key(defaults, key.key);
   const auto number = value ? to_optional_double(*value) : std::nullopt;
-  return number ? format_fixed(round_half_even(*number, 0), 0) : std::to_string(shipped);
+  return number ? format_fixed(round_half_even(*number, 0), 0)
+                : std::to_string(static_cast<long long>(key.number_default));
 }
 
-std::string defaults_dia(const Json& defaults, const char* key, int shipped) {
-  const Json* value = find_key(defaults, key);
+std::string defaults_dia(const Json& defaults, const KeyDescriptor& key) {
+  const Json* value = find_key(defaults, key.key);
   const int read = value ? _parse_dia_value(*value) : -1;
-  return "D" + std::to_string(read > 0 ? read : shipped);
+  return "D" + std::to_string(read > 0 ? read : static_cast<int>(key.number_default));
 }
 
-std::string defaults_mm(const Json& defaults, const char* key, double shipped) {
-  const Json* value = find_key(defaults, key);
-  return _mm_text_from_m(value && to_optional_double(*value) ? *value : Json(shipped));
+std::string defaults_mm(const Json& defaults, const KeyDescriptor& key) {
+  const Json* value = find_key(defaults, key.key);
+  return _mm_text_from_m(value && to_optional_double(*value) ? *value : Json(key.number_default));
 }
+
+// A cell of a new stack's first level: the stack key and the form's single-level key its
+// value is read under from the defaults entry.
+struct SeedCell {
+  std::string_view stack_key;
+  const KeyDescriptor& source;
+};
+
+namespace level = column_sketch::column_level_keys;
+namespace round_level = round_column_sketch::round_level_keys;
+
+constexpr SeedCell kStackSeed[] = {
+    {keys::height, level::height},
+    {keys::width, level::width},
+    {keys::depth, level::depth},
+    {keys::main_bar, level::main_bar},
+    {keys::main_dia, level::main_dia},
+    {keys::support_tie_dia, level::support_tie_dia},
+    {keys::support_tie_space, level::support_tie_space},
+    {keys::mid_tie_dia, level::mid_tie_dia},
+    {keys::mid_tie_space, level::mid_tie_space},
+    {keys::hook_dia, level::hook_dia},
+    {keys::hook_count_x, level::hook_count_x},
+    {keys::hook_count_y, level::hook_count_y},
+    {keys::hook_support_space, level::hook_support_space},
+    {keys::hook_mid_space, level::hook_mid_space},
+};
+
+constexpr SeedCell kRoundStackSeed[] = {
+    {keys::height, round_level::height},
+    {keys::diameter, round_level::diameter},
+    {keys::main_bar, round_level::main_bar},
+    {keys::main_dia, round_level::main_dia},
+    {keys::spiral_dia, round_level::spiral_dia},
+    {keys::pitch, round_level::pitch},
+    {keys::hook_dia, round_level::hook_dia},
+    {keys::hook_count_x, round_level::hook_count_x},
+    {keys::hook_count_y, round_level::hook_count_y},
+    {keys::hook_support_space, round_level::hook_support_space},
+    {keys::hook_mid_space, round_level::hook_mid_space},
+};
+
+// A seed cell reads its source by the cell's kind: a length cell a metre key, any other
+// cell a whole number (a diameter one in millimetres). A source of another kind would be
+// shown scaled wrongly, so a pairing that mixes them does not compile.
+template <std::size_t N>
+constexpr bool seed_kinds_match(const SeedCell (&cells)[N]) {
+  for (const SeedCell& cell : cells) {
+    const bool metres = cell.source.type == KeyType::real && cell.source.unit == "m";
+    if (is_stack_length_key(cell.stack_key) != metres) return false;
+    if (is_stack_dia_key(cell.stack_key) && cell.source.unit != "mm") return false;
+  }
+  return true;
+}
+static_assert(seed_kinds_match(kStackSeed));
+static_assert(seed_kinds_match(kRoundStackSeed));
 
 std::string seed_floor(std::string_view floor_text) {
   const std::string floor = trimmed_text(floor_text);
   return floor.empty() ? std::string("GF") : floor;
+}
+
+template <std::size_t N>
+Json stack_seed(const SeedCell (&cells)[N], const Json& defaults, std::string_view floor_text) {
+  Json seed{{keys::from_level, seed_floor(floor_text)}, {keys::to_level, "LT1"}};
+  for (const SeedCell& cell : cells) {
+    const std::string key(cell.stack_key);
+    if (is_stack_length_key(cell.stack_key)) {
+      seed[key] = defaults_mm(defaults, cell.source);
+    } else if (is_stack_dia_key(cell.stack_key)) {
+      seed[key] = defaults_dia(defaults, cell.source);
+    } else {
+      seed[key] = defaults_whole(defaults, cell.source);
+    }
+  }
+  return seed;
 }
 
 }  // namespace
@@ -145,15 +220,6 @@ std::string stack_column_key(const std::vector<StackColumn>& columns, int column
   return columns[static_cast<std::size_t>(column)].key;
 }
 
-bool is_stack_dia_key(std::string_view key) {
-  return key == keys::main_dia || key == keys::support_tie_dia || key == keys::mid_tie_dia || key == keys::hook_dia ||
-         key == keys::spiral_dia;
-}
-
-bool is_stack_length_key(std::string_view key) {
-  return key == keys::height || key == keys::width || key == keys::depth || key == keys::diameter;
-}
-
 std::string _normalize_stack_table_cell_text(std::string_view key, const Json& value) {
   if (is_stack_dia_key(key)) return _format_stack_cell_value(key, value);
   if (!is_stack_length_key(key)) return plain_text(value);
@@ -183,40 +249,11 @@ std::string _format_stack_cell_value(std::string_view key, const Json& value) {
 }
 
 Json _default_stack_seed(const Json& column_defaults, std::string_view floor_text) {
-  const Json& d = column_defaults;
-  return Json{{keys::from_level, seed_floor(floor_text)},
-              {keys::to_level, "LT1"},
-              {keys::height, defaults_mm(d, "colHeight", 3.0)},
-              {keys::width, defaults_mm(d, "colWidth", 0.4)},
-              {keys::depth, defaults_mm(d, "colDepth", 0.4)},
-              {keys::main_bar, defaults_whole(d, "colMainBar", 8)},
-              {keys::main_dia, defaults_dia(d, "colMainDia", 16)},
-              {keys::support_tie_dia, defaults_dia(d, "colSupportTieDia", 10)},
-              {keys::support_tie_space, defaults_whole(d, "colSupportTieSpace", 100)},
-              {keys::mid_tie_dia, defaults_dia(d, "colMidTieDia", 10)},
-              {keys::mid_tie_space, defaults_whole(d, "colMidTieSpace", 150)},
-              {keys::hook_dia, defaults_dia(d, "colHookDia", 10)},
-              {keys::hook_count_x, defaults_whole(d, "colHookCountX", 0)},
-              {keys::hook_count_y, defaults_whole(d, "colHookCountY", 0)},
-              {keys::hook_support_space, defaults_whole(d, "colHookSupportSpace", 100)},
-              {keys::hook_mid_space, defaults_whole(d, "colHookMidSpace", 150)}};
+  return stack_seed(kStackSeed, column_defaults, floor_text);
 }
 
 Json _default_round_stack_seed(const Json& round_defaults, std::string_view floor_text) {
-  const Json& d = round_defaults;
-  return Json{{keys::from_level, seed_floor(floor_text)},
-              {keys::to_level, "LT1"},
-              {keys::height, defaults_mm(d, "roundColHeight", 3.0)},
-              {keys::diameter, defaults_mm(d, "roundColDiameter", 0.5)},
-              {keys::main_bar, defaults_whole(d, "roundColMainBar", 10)},
-              {keys::main_dia, defaults_dia(d, "roundColMainDia", 16)},
-              {keys::spiral_dia, defaults_dia(d, "roundColSpiralDia", 10)},
-              {keys::pitch, defaults_whole(d, "roundColPitch", 150)},
-              {keys::hook_dia, defaults_dia(d, "roundColHookDia", 10)},
-              {keys::hook_count_x, defaults_whole(d, "roundColHookCountX", 0)},
-              {keys::hook_count_y, defaults_whole(d, "roundColHookCountY", 0)},
-              {keys::hook_support_space, defaults_whole(d, "roundColHookSupportSpace", 100)},
-              {keys::hook_mid_space, defaults_whole(d, "roundColHookMidSpace", 150)}};
+  return stack_seed(kRoundStackSeed, round_defaults, floor_text);
 }
 
 double _stack_float_from_text(std::string_view text, double fallback) {

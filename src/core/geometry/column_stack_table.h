@@ -34,8 +34,15 @@ const std::vector<StackColumn>& _round_stack_columns();
 std::string stack_column_key(const std::vector<StackColumn>& columns, int column);
 
 // Key kinds, for the rectangular and the round keys alike.
-bool is_stack_dia_key(std::string_view key);     // main_dia, support_tie_dia, mid_tie_dia, hook_dia, spiral_dia
-bool is_stack_length_key(std::string_view key);  // height, width, depth, diameter
+constexpr bool is_stack_dia_key(std::string_view key) {
+  namespace keys = column_stack_keys;
+  return key == keys::main_dia || key == keys::support_tie_dia || key == keys::mid_tie_dia || key == keys::hook_dia ||
+         key == keys::spiral_dia;
+}
+constexpr bool is_stack_length_key(std::string_view key) {
+  namespace keys = column_stack_keys;
+  return key == keys::height || key == keys::width || key == keys::depth || key == keys::diameter;
+}
 
 // The cell rules below serve both tables: the rectangular and the round keys never name
 // different kinds, so the round table has no twins of its own here.

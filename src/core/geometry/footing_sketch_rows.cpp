@@ -88,10 +88,11 @@ Json _normalize_footings(const Json& rows, const Json& template_props, const Jso
     const double rotation_deg = rows::read_rotation_deg(row);
     row[std::string(node_keys::rotation_deg.key)] = rotation_deg;
 
-    const Json* direction = find_key(row, "footDirection");
-    if (!has_value(direction)) direction = find_key(row, "direction");
+    const Json* direction = find_key(row, footing_row_keys::direction.key);
+    if (!has_value(direction)) direction = find_key(row, footing_row_keys::direction.older_names[0]);
     const std::string raw = ascii_lower(trimmed_text(direction));
-    row["footDirection"] = (raw == "x" || raw == "y") ? raw : (is_quarter_turn(rotation_deg) ? "y" : "x");
+    row[std::string(footing_row_keys::direction.key)] =
+        (raw == "x" || raw == "y") ? raw : (is_quarter_turn(rotation_deg) ? "y" : "x");
 
     const long long x_index = rows::read_whole(row, node_keys::x_index);
     const long long y_index = rows::read_whole(row, node_keys::y_index);
@@ -167,7 +168,7 @@ Json _family_template_row(const Json& rows, const Json& base_mark) {
 std::string row_xy_direction(const Json& row) {
   const Json* rotation = find_key(row, node_keys::rotation_deg.key);
   const bool quarter = rotation && is_quarter_turn(_safe_float(*rotation, 0.0));
-  const Json* direction = find_key(row, "footDirection");
+  const Json* direction = find_key(row, footing_row_keys::direction.key);
   return _normalize_xy_direction(direction ? *direction : Json(), quarter ? "y" : "x");
 }
 
@@ -175,7 +176,7 @@ Json template_from_row(const Json& row, long long row_count) {
   Json props = row.is_object() ? row : Json::object();
   for (std::string_view key : kPlacementKeys) props.erase(std::string(key));
   props["base_mark"] = _row_base_mark(row, row_count);
-  props["footDirection"] = row_xy_direction(row);
+  props[std::string(footing_row_keys::direction.key)] = row_xy_direction(row);
   return props;
 }
 
@@ -305,15 +306,18 @@ Json _build_payload_footings(const Json& rows, const Json& axes) {
 Json footing_sketch_summary(const Json& rows, const Json& axes, double min_item_dimension) {
   const auto [xs, ys] = _derived_axes(axes);
   double area = 0.0;
-  for (const Json& row : rows_of(rows)) area += value_double(row, "footLength", 0.0) * value_double(row, "footWidth", 0.0);
+  for (const Json& row : rows_of(rows)) {
+    area += value_double(row, footing_row_keys::length.key, 0.0) * value_double(row, footing_row_keys::width.key, 0.0);
+  }
   const QRectF bounds = _bounds_rect(axes, rows, min_item_dimension, false);
-  return Json{{"x_axis_count", xs.size()},
-              {"y_axis_count", ys.size()},
-              {"node_count", _collect_nodes(axes).size()},
-              {"footing_count", rows_of(rows).size()},
-              {"gross_footing_area_m2", area},
-              {"bounding_length_m", bounds.width()},
-              {"bounding_width_m", bounds.height()}};
+  namespace keys = footing_summary_keys;
+  return Json{{keys::x_axis_count.key, xs.size()},
+              {keys::y_axis_count.key, ys.size()},
+              {keys::node_count.key, _collect_nodes(axes).size()},
+              {keys::footing_count.key, rows_of(rows).size()},
+              {keys::gross_footing_area_m2.key, area},
+              {keys::bounding_length_m.key, bounds.width()},
+              {keys::bounding_width_m.key, bounds.height()}};
 }
 
 // ---- undo ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 //
 // A family is the rows whose type code (base_mark, else mark, read by
 // _normalize_footing_base_mark) is the same; its last row in list order is its template.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ inline constexpr size_t kFootingHistoryLimit = 60;
 // The keys of a footing row: the template keys of _default_template_props and the
 // placement keys. The column sketches write their rows in this vocabulary too.
 namespace footing_row_keys {
-inline constexpr KeyDescriptor base_mark{.key = "base_mark", .type = KeyType::text};
+inline constexpr KeyDescriptor base_mark{.key = "base_mark", .type = KeyType::text, .text_default = "F-01"};
 inline constexpr KeyDescriptor mark{.key = "mark", .type = KeyType::text};
 inline constexpr KeyDescriptor floor{.key = "footFloor", .type = KeyType::text, .text_default = "Lantai 1"};
 inline constexpr KeyDescriptor qty{.key = "footQty", .type = KeyType::whole, .number_default = 1};
@@ -56,7 +57,25 @@ inline constexpr KeyDescriptor center_y{.key = "center_y", .unit = "m"};
 inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
 inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
 inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
+
+// The template keys in the order _default_template_props writes them, each at its default.
+inline constexpr std::array<const KeyDescriptor*, 19> TEMPLATE = {
+    &base_mark,    &floor,         &qty,       &direction,     &concrete,     &length,       &width,
+    &thick,        &form_type,     &b0_type,   &b0_thick,      &top_x_dia,    &top_x_spacing, &top_y_dia,
+    &top_y_spacing, &bottom_x_dia, &bottom_x_spacing, &bottom_y_dia, &bottom_y_spacing};
 }  // namespace footing_row_keys
+
+// The keys of the footing sketch's summary (footing_sketch_summary), in its order; the
+// column sketches' summaries repeat the axis, node and bounding keys.
+namespace footing_summary_keys {
+inline constexpr KeyDescriptor x_axis_count{.key = "x_axis_count", .type = KeyType::whole};
+inline constexpr KeyDescriptor y_axis_count{.key = "y_axis_count", .type = KeyType::whole};
+inline constexpr KeyDescriptor node_count{.key = "node_count", .type = KeyType::whole};
+inline constexpr KeyDescriptor footing_count{.key = "footing_count", .type = KeyType::whole};
+inline constexpr KeyDescriptor gross_footing_area_m2{.key = "gross_footing_area_m2", .unit = "m2"};
+inline constexpr KeyDescriptor bounding_length_m{.key = "bounding_length_m", .unit = "m"};
+inline constexpr KeyDescriptor bounding_width_m{.key = "bounding_width_m", .unit = "m"};
+}  // namespace footing_summary_keys
 
 
 // Rows as they enter the sketch: each laid over a copy of the template, with its type

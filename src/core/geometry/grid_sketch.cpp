@@ -5,11 +5,13 @@
 #include <numbers>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/footing_sketch_rows.h"
 #include "core/geometry/node_keys.h"
 #include "core/geometry/sketch_rows.h"
 
@@ -126,9 +128,9 @@ PointXY _rotate_point(const PointXY& point, double angle_deg) {
 
 long long _custom_profile_insert_node_index(const Json& profile, long long point_count) {
   if (point_count <= 0 || !profile.is_object()) return 0;
-  const Json* value = find_key(profile, "insert_node_index");
+  const Json* value = find_key(profile, custom_profile_keys::insert_node_index.key);
   if (value == nullptr || (value->is_string() && value->get_ref<const std::string&>().empty())) {
-    value = find_key(profile, "insertNodeIndex");
+    value = find_key(profile, custom_profile_keys::insert_node_index.older_names[0]);
   }
   const long long index = value ? _safe_int(*value, 0) : 0;
   return std::clamp(index, 0LL, point_count - 1);
@@ -136,26 +138,24 @@ long long _custom_profile_insert_node_index(const Json& profile, long long point
 
 // ---- footing template ------------------------------------------------------------------
 
+// The template holds texts and numbers only, which the loop below writes.
+static_assert(std::ranges::all_of(footing_row_keys::TEMPLATE, [](const KeyDescriptor* key) {
+  return key->type == KeyType::text || key->type == KeyType::whole || key->type == KeyType::real;
+}));
+
 Json _default_template_props() {
-  return Json{{"base_mark", "F-01"},
-              {"footFloor", "Lantai 1"},
-              {"footQty", 1},
-              {"footDirection", "x"},
-              {"footConcrete", "K250"},
-              {"footLength", 2.0},
-              {"footWidth", 2.0},
-              {"footThick", 0.3},
-              {"footFormType", "plywood"},
-              {"footB0Type", "screed_b0"},
-              {"footB0Thick", 0.05},
-              {"foot_d_atas_x", 16},
-              {"foot_s_atas_x", 150},
-              {"foot_d_atas_y", 16},
-              {"foot_s_atas_y", 150},
-              {"foot_d_bawah_x", 16},
-              {"foot_s_bawah_x", 150},
-              {"foot_d_bawah_y", 16},
-              {"foot_s_bawah_y", 150}};
+  Json props = Json::object();
+  for (const KeyDescriptor* key : footing_row_keys::TEMPLATE) {
+    Json& value = props[std::string(key->key)];
+    if (key->type == KeyType::text) {
+      value = std::string(key->text_default);
+    } else if (key->type == KeyType::whole) {
+      value = static_cast<long long>(key->number_default);
+    } else {
+      value = key->number_default;
+    }
+  }
+  return props;
 }
 
 // ---- node keys -------------------------------------------------------------------------

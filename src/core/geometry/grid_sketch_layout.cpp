@@ -6,9 +6,12 @@
 #include <unordered_map>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/footing_sketch_rows.h"
 #include "core/geometry/grid_sketch.h"
 #include "core/geometry/sketch_rows.h"
 
@@ -78,11 +81,12 @@ void set_axis_end(Json& row, const std::string& endpoint, const PointXY& point) 
 }  // namespace
 
 Json GridNode::to_json() const {
-  return Json{{"key", key},
-              {"point", Json::array({point.x, point.y})},
-              {"axes", axes},
-              {"x_index", x_index ? Json(*x_index) : Json()},
-              {"y_index", y_index ? Json(*y_index) : Json()}};
+  namespace keys = grid_node_map_keys;
+  return Json{{keys::key.key, key},
+              {keys::point.key, Json::array({point.x, point.y})},
+              {keys::axes.key, axes},
+              {keys::x_index.key, x_index ? Json(*x_index) : Json()},
+              {keys::y_index.key, y_index ? Json(*y_index) : Json()}};
 }
 
 // ---- nodes and positions ---------------------------------------------------------------
@@ -147,17 +151,20 @@ std::pair<std::vector<double>, std::vector<double>> _derived_axes(const Json& ax
 // ---- items -----------------------------------------------------------------------------
 
 Json item_custom_profile(const Json& row) {
+  // The row's profile, else the older name's, else the column form's.
+  const KeyDescriptor& row_profile = column_sketch::column_row_keys::custom_profile;
   const Json* profile = column_values::first_non_empty(
-      {find_key(row, "custom_profile"), find_key(row, "customProfile"), find_key(row, "colCustomProfile")});
+      {find_key(row, row_profile.key), find_key(row, row_profile.older_names[0]),
+       find_key(row, column_sketch::column_item_keys::custom_profile.key)});
   return profile ? *profile : Json();
 }
 
 ItemShape _item_shape(const Json& row) {
-  std::string shape = trim(value_text(row, "itemShape"));
+  std::string shape = trim(value_text(row, column_sketch::column_row_keys::item_shape.key));
   if (shape.empty()) shape = trim(value_text(row, "shape"));
   if (ascii_lower(shape) == "round") return ItemShape::Round;
   const Json profile = item_custom_profile(row);
-  const Json* points = find_key(profile, "points");
+  const Json* points = find_key(profile, custom_profile_keys::points.key);
   if (points && points->is_array() && points->size() >= 3) return ItemShape::Custom;
   return ItemShape::Rect;
 }
@@ -232,8 +239,8 @@ ItemGeometry item_geometry(const Json& row, const Json& axes, double min_dimensi
   item.center = _resolve_footing_center(row, axes);
   item.shape = _item_shape(row);
   item.rotation_deg = item_rotation_deg(row);
-  item.length = drawn_size(row, "footLength", min_dimension);
-  item.width = drawn_size(row, "footWidth", min_dimension);
+  item.length = drawn_size(row, footing_row_keys::length.key, min_dimension);
+  item.width = drawn_size(row, footing_row_keys::width.key, min_dimension);
   if (item.shape == ItemShape::Round) {
     const double side = std::max(item.length, item.width);
     item.bounds = {item.center.x - side / 2.0, item.center.y - side / 2.0, side, side};
@@ -256,7 +263,8 @@ std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, do
 
 Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimension) {
   const PointXY center = _resolve_footing_center(row, axes);
-  return outline_of(row, center, drawn_size(row, "footLength", min_dimension), drawn_size(row, "footWidth", min_dimension),
+  return outline_of(row, center, drawn_size(row, footing_row_keys::length.key, min_dimension),
+                    drawn_size(row, footing_row_keys::width.key, min_dimension),
                     item_rotation_deg(row), _item_shape(row));
 }
 
@@ -365,12 +373,12 @@ void resize_item_to_point(Json& row, const PointXY& center, const PointXY& point
   const double dy = std::fabs(pointer.y - center.y);
   if (_item_shape(row) == ItemShape::Round) {
     const double size = std::max(min_dimension, 2.0 * std::max(dx, dy));
-    row["footLength"] = size;
-    row["footWidth"] = size;
+    row[std::string(footing_row_keys::length.key)] = size;
+    row[std::string(footing_row_keys::width.key)] = size;
     return;
   }
-  row["footLength"] = std::max(min_dimension, 2.0 * dx);
-  row["footWidth"] = std::max(min_dimension, 2.0 * dy);
+  row[std::string(footing_row_keys::length.key)] = std::max(min_dimension, 2.0 * dx);
+  row[std::string(footing_row_keys::width.key)] = std::max(min_dimension, 2.0 * dy);
 }
 
 }  // namespace kalvoro::geometry::grid_sketch

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
 #include "core/geometry/polygon_ops.h"
 
 namespace kalvoro::geometry::grid_sketch {
@@ -28,6 +29,16 @@ inline constexpr double kAxisPositionTolerance = 0.0001;  // m, a node on an axi
 inline constexpr double kMinimumItemSide = 0.01;          // m, of an item's world bounds
 
 // A point of the grid as the canvas draws it and node_clicked carries it.
+// The keys of a grid node's map (GridNode::to_json), which the canvas hands a dialog when a
+// node is clicked.
+namespace grid_node_map_keys {
+inline constexpr KeyDescriptor key{.key = "key", .type = KeyType::text};
+inline constexpr KeyDescriptor point{.key = "point", .type = KeyType::map};  // [x, y] in m
+inline constexpr KeyDescriptor axes{.key = "axes", .type = KeyType::map};
+inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
+inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
+}  // namespace grid_node_map_keys
+
 struct GridNode {
   std::string key;
   PointXY point;
@@ -35,7 +46,7 @@ struct GridNode {
   std::optional<int> x_index;
   std::optional<int> y_index;
 
-  // {key, point: [x, y], axes, x_index, y_index}; a missing index is null.
+  // Under grid_node_map_keys; a missing index is null.
   Json to_json() const;
 };
 

@@ -75,7 +75,12 @@ Json StairProfile::to_json() const {
 }
 
 Json StairProfileReview::to_json() const {
-  return Json{{"status", status}, {"color", color}, {"warnings", warnings}, {"blocking", blocking}};
+  Json record = Json::object();
+  put(record, review_keys::status, status);
+  put(record, review_keys::color, color);
+  put(record, review_keys::warnings, warnings);
+  put(record, review_keys::blocking, blocking);
+  return record;
 }
 
 Json LegacySync::to_json() const {

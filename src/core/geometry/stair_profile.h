@@ -75,6 +75,14 @@ inline constexpr KeyDescriptor flight2_manual{.key = "flight2_manual", .type = K
 inline constexpr KeyDescriptor bordes_manual{.key = "bordes_manual", .type = KeyType::flag};
 }  // namespace legacy_sync_keys
 
+// The keys of a profile's review (StairProfileReview), in the order it is stored.
+namespace review_keys {
+inline constexpr KeyDescriptor status{.key = "status", .type = KeyType::text};
+inline constexpr KeyDescriptor color{.key = "color", .type = KeyType::text};
+inline constexpr KeyDescriptor warnings{.key = "warnings", .type = KeyType::map};
+inline constexpr KeyDescriptor blocking{.key = "blocking", .type = KeyType::flag};
+}  // namespace review_keys
+
 
 // The texts the form shows for a refused entry.
 inline constexpr const char* kBlockingMessage =
@@ -133,6 +141,7 @@ struct StairProfileReview {
   std::string color = "#2f6b3f";
   std::vector<std::string> warnings;  // in rule order
   bool blocking = false;              // the height gap is more than 0.2 m
+  // The review under review_keys, as stored.
   Json to_json() const;
 };
 

@@ -10,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/engine/constants.h"
 #include "core/engine/export_items.h"
+#include "core/engine/footing_payload.h"
 
 namespace kalvoro::reports {
 
@@ -58,13 +59,13 @@ std::string _dimension_text(const CalculationResult& item) {
     if (sizes.size() > 1) return "VAR" + suffix;
   }
   if (contains(type, "footing")) {
-    auto read = [&](const char* key) {
-      double value = _safe_float(find_key(item.source_data, key), 0.0);
+    auto read = [&](const KeyDescriptor& key) {
+      double value = _safe_float(find_key(item.source_data, key.key), 0.0);
       return std::isfinite(value) ? whole_mm(value) : 0LL;
     };
-    long long length = read("footLength");
-    long long width = read("footWidth");
-    long long thick = read("footThick");
+    long long length = read(engine::footing_keys::length);
+    long long width = read(engine::footing_keys::width);
+    long long thick = read(engine::footing_keys::thick);
     if (length > 0 && width > 0 && thick > 0) {
       return std::to_string(length) + " x " + std::to_string(width) + " x " + std::to_string(thick);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/text.h"
 #include "core/store/database.h"
 #include "core/store/store_sql.h"
@@ -114,6 +115,8 @@ std::vector<MaterialLibraryRecord> Database::list_architecture_material_library(
 
 namespace {
 
+namespace keys = custom_profile_keys;
+
 // Width or depth of a profile: a missing, unreadable or zero value is the 0.4 m default.
 double profile_size(const Json& document, std::string_view key) {
   double size = value_double(document, key, 0.0);
@@ -123,11 +126,11 @@ double profile_size(const Json& document, std::string_view key) {
 void read_points_json(StoredCustomProfile& profile, std::string_view text) {
   std::optional<Json> parsed = store::parse_stored_json(text);
   if (parsed && parsed->is_object()) {
-    const Json* points = find_key(*parsed, "points");
+    const Json* points = find_key(*parsed, keys::points.key);
     profile.points = points && points->is_array() ? *points : Json::array();
-    profile.width_m = profile_size(*parsed, "width_m");
-    profile.depth_m = profile_size(*parsed, "depth_m");
-    profile.insert_node_index = std::max<long long>(0, value_int(*parsed, "insert_node_index", 0));
+    profile.width_m = profile_size(*parsed, keys::width_m.key);
+    profile.depth_m = profile_size(*parsed, keys::depth_m.key);
+    profile.insert_node_index = std::max<long long>(0, value_int(*parsed, keys::insert_node_index.key, 0));
   } else if (parsed && parsed->is_array()) {
     // The older form: a bare list of points.
     profile.points = *parsed;
@@ -163,10 +166,10 @@ long long Database::save_column_custom_profile(std::string_view profile_name, co
   if (name.empty()) throw InvalidInputError("Column custom profile name is required");
   auto size = [](double value) { return value == 0.0 || !std::isfinite(value) ? 0.4 : value; };
   Json document = Json::object();
-  document["points"] = points.is_array() ? points : Json::array();
-  document["width_m"] = size(shape.width_m);
-  document["depth_m"] = size(shape.depth_m);
-  document["insert_node_index"] = std::max<long long>(0, shape.insert_node_index);
+  document[std::string(keys::points.key)] = points.is_array() ? points : Json::array();
+  document[std::string(keys::width_m.key)] = size(shape.width_m);
+  document[std::string(keys::depth_m.key)] = size(shape.depth_m);
+  document[std::string(keys::insert_node_index.key)] = std::max<long long>(0, shape.insert_node_index);
   std::string points_json = document.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string shape_type = trim(shape.shape_type);
   if (shape_type.empty()) shape_type = "polygon";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/custom_profile_keys.h"
 #include "core/common/json_identity.h"
 
 namespace kalvoro {
@@ -129,13 +130,14 @@ Json MaterialLibraryRecord::to_json() const {
 
 Json StoredCustomProfile::to_json() const {
   Json out = Json::object();
-  out["id"] = id;
-  out["profile_name"] = profile_name;
-  out["shape_type"] = shape_type;
-  out["points"] = points;
-  out["width_m"] = width_m;
-  out["depth_m"] = depth_m;
-  out["insert_node_index"] = insert_node_index;
+  namespace keys = custom_profile_keys;
+  out[std::string(keys::id.key)] = id;
+  out[std::string(keys::profile_name.key)] = profile_name;
+  out[std::string(keys::shape_type.key)] = shape_type;
+  out[std::string(keys::points.key)] = points;
+  out[std::string(keys::width_m.key)] = width_m;
+  out[std::string(keys::depth_m.key)] = depth_m;
+  out[std::string(keys::insert_node_index.key)] = insert_node_index;
   out["created_at"] = created_at;
   out["updated_at"] = updated_at;
   return out;

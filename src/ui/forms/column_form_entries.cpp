@@ -577,13 +577,14 @@ std::string summary_text(const Json& state, Shape shape) {
   const Json list = entries(state);
   if (list.empty()) return shape == Shape::round ? "Sketch kolom bulat kosong." : "Sketch kolom kosong.";
   const Json summary = map_or_empty(get(state, "summary"));
-  auto count = [&](const char* key) { return std::to_string(whole_or(get(summary, key), 0)); };
-  const Json* column_count = present(summary, "column_count");
+  namespace summary_keys = column_sketch::column_summary_keys;
+  auto count = [&](const KeyDescriptor& key) { return std::to_string(whole_or(get(summary, key.key), 0)); };
+  const Json* column_count = present(summary, summary_keys::column_count.key);
   const std::string columns =
       column_count ? std::to_string(column_values::_safe_int(column_count)) : std::to_string(list.size());
   std::string custom;
   if (shape == Shape::rectangular) {
-    const long long custom_count = whole_or(get(summary, "custom_profile_count"), 0);
+    const long long custom_count = whole_or(get(summary, summary_keys::custom_profile_count.key), 0);
     if (custom_count > 0) custom = " | Custom: " + std::to_string(custom_count);
   }
   const std::string head = shape == Shape::round ? "Grid kolom bulat: " : "Grid kolom: ";
@@ -592,11 +593,11 @@ std::string summary_text(const Json& state, Shape shape) {
   const Json* y_axes = get(state, "y_axes");
   const Json length(geometry::grid_sketch::axis_span_m(x_axes ? *x_axes : Json()));
   const Json width(geometry::grid_sketch::axis_span_m(y_axes ? *y_axes : Json()));
-  return head + "As X " + count("x_axis_count") + " | As Y " + count("y_axis_count") + " | Node: " +
-         count("node_count") + " | Column: " + columns + custom + "\nBentang: " +
+  return head + "As X " + count(summary_keys::x_axis_count) + " | As Y " + count(summary_keys::y_axis_count) +
+         " | Node: " + count(summary_keys::node_count) + " | Column: " + columns + custom + "\nBentang: " +
          form_values::_mm_text_from_m(length) + " x " + form_values::_mm_text_from_m(width) +
          " mm | Luas jejak kolom: " +
-         format_fixed(number_or(get(summary, "gross_column_area_m2"), 0.0), 2) + " m2";
+         format_fixed(number_or(get(summary, summary_keys::gross_column_area_m2.key), 0.0), 2) + " m2";
 }
 
 Json build_items(const Json& state, const Json& storage, const Json& single_segment, std::size_t limit) {

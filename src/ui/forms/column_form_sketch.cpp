@@ -505,7 +505,7 @@ void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationRe
 bool ColumnForm::supports_sketch_pdf_export() {
   const Json& sketch = state(current_shape());
   const Json* summary = find_key(sketch, "summary");
-  const Json* count = summary ? find_key(*summary, "column_count") : nullptr;
+  const Json* count = summary ? find_key(*summary, column_sketch::column_summary_keys::column_count.key) : nullptr;
   if (count && !count->is_null()) return _safe_float(*count) > 0;
   return !column_form::entries(sketch).empty();
 }

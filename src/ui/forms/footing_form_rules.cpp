@@ -9,6 +9,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/footing_sketch_rows.h"
 #include "core/geometry/grid_sketch.h"
 #include "ui/forms/form_values.h"
 
@@ -17,6 +18,7 @@ namespace kalvoro::ui::footing_form {
 namespace {
 
 namespace keys = engine::footing_keys;
+namespace summary_keys = geometry::grid_sketch::footing_summary_keys;
 
 // Relative tolerance under which a size range collapses to one size.
 constexpr double kSameSizeTolerance = 1e-9;
@@ -123,7 +125,7 @@ bool sketch_has_content(const Json& sketch) {
 }
 
 int exportable_footing_count(const Json& sketch) {
-  const long long counted = value_int(map_or_empty(find_key(sketch, "summary")), "footing_count", 0);
+  const long long counted = value_int(map_or_empty(find_key(sketch, "summary")), summary_keys::footing_count.key, 0);
   if (counted > 0) return static_cast<int>(std::min<long long>(counted, 1000000000));
   const Json* footings = find_key(sketch, "footings");
   return footings && footings->is_array() ? static_cast<int>(footings->size()) : 0;
@@ -214,13 +216,14 @@ std::optional<QString> grid_summary_text(const Json& sketch) {
   const Json summary = map_or_empty(find_key(sketch, "summary"));
   const Json* footings = find_key(sketch, "footings");
   if (summary.empty() || !footings || !footings->is_array() || footings->empty()) return std::nullopt;
-  const auto count = [&](const char* key) { return QString::number(value_int(summary, key, 0)); };
+  const auto count = [&](const KeyDescriptor& key) { return QString::number(value_int(summary, key.key, 0)); };
   return QString("Grid footing: As X %1 | As Y %2 | Node: %3 | Footing: %4\n")
-             .arg(count("x_axis_count"), count("y_axis_count"), count("node_count"), count("footing_count")) +
+             .arg(count(summary_keys::x_axis_count), count(summary_keys::y_axis_count),
+                  count(summary_keys::node_count), count(summary_keys::footing_count)) +
          QString("Bentang: %1 x %2 mm | Area total footing: %3 m2")
              .arg(whole_mm(geometry::grid_sketch::axis_span_m(sketch.value("x_axes", Json())) * 1000.0),
                   whole_mm(geometry::grid_sketch::axis_span_m(sketch.value("y_axes", Json())) * 1000.0),
-                  fixed_decimals_text(value_double(summary, "gross_footing_area_m2"), 2));
+                  fixed_decimals_text(value_double(summary, summary_keys::gross_footing_area_m2.key), 2));
 }
 
 QString manual_summary_text(double length_mm, double width_mm, double thick_mm) {
@@ -262,8 +265,8 @@ StripTexts sketched_strip_texts(const std::vector<Json>& payloads, const Json& s
   texts.floor = floors.size() == 1 ? floors.front() : QString("Mixed");
   texts.grid = summary.is_object() && !summary.empty()
                    ? QString("AsX %1 / AsY %2")
-                         .arg(value_int(summary, "x_axis_count", 0))
-                         .arg(value_int(summary, "y_axis_count", 0))
+                         .arg(value_int(summary, summary_keys::x_axis_count.key, 0))
+                         .arg(value_int(summary, summary_keys::y_axis_count.key, 0))
                    : QString("-");
   texts.footings = QString::number(payloads.size());
   texts.size = size_range_text(payloads);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/common/custom_profile_keys.h"
 #include "core/common/text.h"
 #include "core/geometry/column_custom_profile_editor.h"
 #include "core/store/database.h"
@@ -37,10 +38,10 @@ constexpr const char* kInvalidText = "Profil custom harus membentuk boundary ter
 
 // The remembered template size of an initial profile: 0.4 m where a size is missing or no
 // number, never below 0.2 m.
-double initial_size(const Json& profile, const char* key) {
-  double size = 0.4;
+double initial_size(const Json& profile, const KeyDescriptor& key) {
+  double size = key.number_default;
   if (profile.is_object()) {
-    if (const auto it = profile.find(key); it != profile.end()) size = cp::_safe_float(*it, 0.4);
+    if (const auto it = profile.find(key.key); it != profile.end()) size = cp::_safe_float(*it, key.number_default);
   }
   return std::max(cp::MIN_PROFILE_SIZE_M, size);
 }
@@ -59,8 +60,8 @@ ColumnCustomProfileDialog::ColumnCustomProfileDialog(const ColumnCustomProfileDi
     : QDialog(options.parent),
       _db(options.db),
       _initial_profile(options.initial_profile),
-      _template_width_m(initial_size(options.initial_profile, "width_m")),
-      _template_depth_m(initial_size(options.initial_profile, "depth_m")) {}
+      _template_width_m(initial_size(options.initial_profile, custom_profile_keys::width_m)),
+      _template_depth_m(initial_size(options.initial_profile, custom_profile_keys::depth_m)) {}
 
 QWidget* ColumnCustomProfileDialog::canvas_widget() const { return canvas; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/common/convert.h"
+#include "core/common/custom_profile_keys.h"
 #include "core/common/text.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_sketch_families.h"
@@ -202,14 +203,14 @@ void ColumnSketchDialog::_edit_footing_via_dialog(int index) {
 }
 
 void ColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
-  const std::string kind = value_text(hit, "kind");
-  const int index = static_cast<int>(value_int(hit, "index", -1));
-  if (kind == "axis_length") {
+  namespace kinds = dimension_kinds;
+  const auto [kind, index] = DimensionRequest::from_json(hit);
+  if (kind == kinds::axis_length) {
     FootingSketchDialog::_edit_dimension_from_hit(hit);
     return;
   }
-  if ((kind != "footing_width" && kind != "footing_length") || !valid_column(index)) return;
-  const bool along_x = kind == "footing_width";
+  if ((kind != kinds::footing_width && kind != kinds::footing_length) || !valid_column(index)) return;
+  const bool along_x = kind == kinds::footing_width;
   const std::string_view key = along_x ? rk::length.key : rk::width.key;
   const auto value = themed_get_double(this, "Edit Dimensi Column", along_x ? "Lebar b (mm):" : "Panjang h (mm):",
                                        mm_or(_footings[static_cast<size_t>(index)], key, 400.0), 200.0, 5000.0, 0);
@@ -339,9 +340,9 @@ void ColumnSketchDialog::_refresh_custom_profile_button_tooltip(const Json* prop
     custom_profile_btn->setToolTip("Buka editor profil kolom custom.");
     return;
   }
-  std::string name = trim(value_text(profile, "profile_name"));
+  std::string name = trim(value_text(profile, custom_profile_keys::profile_name.key));
   if (name.empty()) name = "Custom Profile";
-  const Json points = profile.value("points", Json::array());
+  const Json points = profile.value(custom_profile_keys::points.key, Json::array());
   custom_profile_btn->setToolTip(
       QString("Profil aktif: %1 | Vertex: %2").arg(to_qstring(name)).arg(points.is_array() ? points.size() : 0));
 }
@@ -350,13 +351,12 @@ void ColumnSketchDialog::_open_custom_profile_dialog() {
   Json initial = _current_custom_profile();
   if (!initial.is_object()) initial = Json::object();
   const Json values = _collect_props_from_widgets();
-  if (!has_key(initial, "width_m")) {
-    const double b = value_double(values, rk::length.key, 0.0);
-    initial["width_m"] = std::max(0.2, b > 0.0 ? b : 0.4);
-  }
-  if (!has_key(initial, "depth_m")) {
-    const double h = value_double(values, rk::width.key, 0.0);
-    initial["depth_m"] = std::max(0.2, h > 0.0 ? h : 0.4);
+  // A profile without its own size takes the column's, as the editor starts from it.
+  for (const auto& [size, column] : {std::pair{&custom_profile_keys::width_m, &rk::length},
+                                     std::pair{&custom_profile_keys::depth_m, &rk::width}}) {
+    if (has_key(initial, size->key)) continue;
+    const double own = value_double(values, column->key, 0.0);
+    initial[std::string(size->key)] = std::max(size->range.min, own > 0.0 ? own : size->number_default);
   }
   std::unique_ptr<ColumnCustomProfileDialog> editor(
       ColumnCustomProfileDialog::create({.db = database(), .initial_profile = initial, .parent = this}));
@@ -371,8 +371,11 @@ void ColumnSketchDialog::_apply_custom_profile(const std::optional<CustomProfile
   if (!record.is_null()) {
     values[rk::item_shape.key] = "custom";
     values[rk::custom_profile.key] = record;
-    values[rk::length.key] = std::max(0.2, value_double(record, "width_m", 0.4));
-    values[rk::width.key] = std::max(0.2, value_double(record, "depth_m", 0.4));
+    for (const auto& [size, column] : {std::pair{&custom_profile_keys::width_m, &rk::length},
+                                       std::pair{&custom_profile_keys::depth_m, &rk::width}}) {
+      values[std::string(column->key)] =
+          std::max(size->range.min, value_double(record, size->key, size->number_default));
+    }
   } else {
     values[rk::item_shape.key] = "rect";
     values[rk::custom_profile.key] = nullptr;

@@ -31,15 +31,39 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/key_descriptor.h"
 #include "core/geometry/grid_sketch_layout.h"
 
 class QPainter;
 
 namespace kalvoro::ui {
+
+// The keys of a dimension hit's map as the canvas hands it over (DimensionHit::to_json) and
+// the dialogs read it back, and the kinds of dimension it names.
+namespace dimension_hit_keys {
+inline constexpr KeyDescriptor kind{.key = "kind", .type = KeyType::text};
+inline constexpr KeyDescriptor index{.key = "index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor rect{.key = "rect", .type = KeyType::map};  // [x, y, width, height]
+}  // namespace dimension_hit_keys
+namespace dimension_kinds {
+inline constexpr std::string_view axis_length = "axis_length";
+inline constexpr std::string_view footing_width = "footing_width";
+inline constexpr std::string_view footing_length = "footing_length";
+inline constexpr std::string_view round_diameter = "round_diameter";
+}  // namespace dimension_kinds
+
+// A dimension hit's map as a dialog reads it back: its kind and the axis or item index it
+// names (-1 when none).
+struct DimensionRequest {
+  std::string kind;
+  int index = -1;
+  static DimensionRequest from_json(const Json& hit);
+};
 
 // The selection and mode set_state takes besides the lists.
 struct FootingCanvasStateOptions {
@@ -86,10 +110,10 @@ class FootingSketchCanvas : public QWidget {
     QPointF end;
   };
   struct DimensionHit {
-    QString kind;  // "axis_length", "footing_width", "footing_length", "round_diameter"
+    QString kind;  // one of dimension_kinds
     int index = -1;
     QRectF rect;
-    // {kind, index, rect: [x, y, width, height]}
+    // Under dimension_hit_keys.
     Json to_json() const;
   };
   struct HandleHit {

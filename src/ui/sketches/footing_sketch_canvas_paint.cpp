@@ -282,10 +282,16 @@ FootingSketchCanvas::FootingSketchCanvas(QWidget* parent) : QWidget(parent) {
 
 FootingSketchCanvas::~FootingSketchCanvas() = default;
 
+DimensionRequest DimensionRequest::from_json(const Json& hit) {
+  const auto index = value_int(hit, dimension_hit_keys::index.key,
+                               static_cast<long long>(dimension_hit_keys::index.number_default));
+  return {value_text(hit, dimension_hit_keys::kind.key), static_cast<int>(index)};
+}
+
 Json FootingSketchCanvas::DimensionHit::to_json() const {
-  return Json{{"kind", to_utf8(kind)},
-              {"index", index},
-              {"rect", Json::array({rect.x(), rect.y(), rect.width(), rect.height()})}};
+  return Json{{dimension_hit_keys::kind.key, to_utf8(kind)},
+              {dimension_hit_keys::index.key, index},
+              {dimension_hit_keys::rect.key, Json::array({rect.x(), rect.y(), rect.width(), rect.height()})}};
 }
 
 // ---- the dialog's way in -----------------------------------------------------------------
@@ -877,7 +883,7 @@ void FootingSketchCanvas::draw_axes(QPainter& painter) {
   for (const AxisLength& length : axis_lengths_) {
     if (!length.shown) continue;
     const QRectF box = _draw_dimension_label(painter, length.text, length.at);
-    _dimension_hits.push_back({"axis_length", length.axis, box});
+    _dimension_hits.push_back({to_qstring(dimension_kinds::axis_length), length.axis, box});
   }
 }
 
@@ -1106,10 +1112,11 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
     if (selected || _pdf_export_mode) {
       const ItemLabels labels = item_labels(painter, item, box, mark, selected);
       const QRectF top_label = _draw_dimension_label(painter, labels.top_text, labels.top_center);
-      _dimension_hits.push_back({round ? "round_diameter" : "footing_width", item_index, top_label});
+      _dimension_hits.push_back(
+          {to_qstring(round ? dimension_kinds::round_diameter : dimension_kinds::footing_width), item_index, top_label});
       if (!round) {
         const QRectF side_label = _draw_dimension_label(painter, labels.side_text, labels.side_center);
-        _dimension_hits.push_back({"footing_length", item_index, side_label});
+        _dimension_hits.push_back({to_qstring(dimension_kinds::footing_length), item_index, side_label});
       }
       if (_pdf_export_mode) _draw_mark_badge(painter, mark, labels.badge_center);
     }

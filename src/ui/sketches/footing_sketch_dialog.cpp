@@ -19,6 +19,7 @@ namespace kalvoro::ui {
 
 namespace grid = geometry::grid_sketch;
 namespace fk = geometry::grid_sketch::footing_row_keys;
+namespace node_map = geometry::grid_sketch::grid_node_map_keys;
 using geometry::PointXY;
 
 namespace {
@@ -270,14 +271,18 @@ void FootingSketchDialog::_show_axis_context_menu(int index, const QPoint& globa
   QAction* edit = menu.addAction("Edit As");
   QAction* remove = menu.addAction("Hapus As");
   QAction* chosen = exec_context_menu(menu, global_position);
-  if (chosen == edit) _edit_dimension_from_hit(Json{{"kind", "axis_length"}, {"index", index}});
-  else if (chosen == remove) _delete_axis_segment(index);
+  if (chosen == edit) {
+    _edit_dimension_from_hit(
+        Json{{dimension_hit_keys::kind.key, dimension_kinds::axis_length}, {dimension_hit_keys::index.key, index}});
+  } else if (chosen == remove) {
+    _delete_axis_segment(index);
+  }
 }
 
 // ---- footings ------------------------------------------------------------------------------
 
 void FootingSketchDialog::_handle_node_clicked(const Json& node) {
-  _selected_node_key = to_qstring(value_text(node, "key"));
+  _selected_node_key = to_qstring(value_text(node, node_map::key.key));
   _selected_axis_index = -1;
   if (_insert_mode) {
     _insert_footing_at_node(node);
@@ -290,7 +295,7 @@ void FootingSketchDialog::_handle_node_clicked(const Json& node) {
 
 void FootingSketchDialog::_insert_footing_at_node(const Json& node) {
   _prepare_template_for_current_mark();
-  const std::string key = value_text(node, "key");
+  const std::string key = value_text(node, node_map::key.key);
   if (const int occupied = grid::footing_at_node(_footings, key); occupied >= 0) {
     _selected_footing_index = occupied;
     _sync_selection_to_widgets();
@@ -300,17 +305,17 @@ void FootingSketchDialog::_insert_footing_at_node(const Json& node) {
   _push_history();
   Json row = _template_props;
   row[fk::direction.key] = grid::_normalize_xy_direction(row.value(fk::direction.key, Json()), "x");
-  row["node_key"] = key;
-  row["node_axes"] = node.value("axes", Json::array());
-  const Json point = node.value("point", Json::array({0.0, 0.0}));
-  row["center_x"] = point.is_array() && point.size() > 0 ? grid::_safe_float(point[0]) : 0.0;
-  row["center_y"] = point.is_array() && point.size() > 1 ? grid::_safe_float(point[1]) : 0.0;
-  row["x_index"] = node.value("x_index", Json());
-  row["y_index"] = node.value("y_index", Json());
-  const Json* rotation = find_key(row, "rotation_deg");
+  row[fk::node_key.key] = key;
+  row[fk::node_axes.key] = node.value(node_map::axes.key, Json::array());
+  const Json point = node.value(node_map::point.key, Json::array({0.0, 0.0}));
+  row[fk::center_x.key] = point.is_array() && point.size() > 0 ? grid::_safe_float(point[0]) : 0.0;
+  row[fk::center_y.key] = point.is_array() && point.size() > 1 ? grid::_safe_float(point[1]) : 0.0;
+  row[fk::x_index.key] = node.value(node_map::x_index.key, Json());
+  row[fk::y_index.key] = node.value(node_map::y_index.key, Json());
+  const Json* rotation = find_key(row, fk::rotation_deg.key);
   const bool has_rotation =
       rotation && !rotation->is_null() && !(rotation->is_string() && rotation->get_ref<const std::string&>().empty());
-  if (!has_rotation) row["rotation_deg"] = grid::_rotation_from_xy_direction(row[fk::direction.key]);
+  if (!has_rotation) row[fk::rotation_deg.key] = grid::_rotation_from_xy_direction(row[fk::direction.key]);
   _footings.push_back(std::move(row));
   _renumber_footings();
   _selected_footing_index = static_cast<int>(_footings.size()) - 1;
@@ -395,9 +400,9 @@ void FootingSketchDialog::_edit_footing_via_dialog(int index) {
 }
 
 void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
-  const std::string kind = value_text(hit, "kind");
-  const int index = static_cast<int>(value_int(hit, "index", -1));
-  if (kind == "axis_length" && valid_axis(index)) {
+  namespace kinds = dimension_kinds;
+  const auto [kind, index] = DimensionRequest::from_json(hit);
+  if (kind == kinds::axis_length && valid_axis(index)) {
     const Json& axis = _axis_segments[static_cast<size_t>(index)];
     const double current = value_double(axis, "length_m", 0.0) * 1000.0;
     const auto value = themed_get_double(this, "Edit Dimensi As", "Panjang As (mm):", current > 0.0 ? current : 100.0,
@@ -420,8 +425,8 @@ void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
     _refresh_view();
     return;
   }
-  if ((kind == "footing_width" || kind == "footing_length") && valid_footing(index)) {
-    const bool along_x = kind == "footing_width";
+  if ((kind == kinds::footing_width || kind == kinds::footing_length) && valid_footing(index)) {
+    const bool along_x = kind == kinds::footing_width;
     const std::string_view key = along_x ? fk::length.key : fk::width.key;
     const auto value = themed_get_double(this, "Edit Dimensi Footing", along_x ? "Panjang X (mm):" : "Lebar Y (mm):",
                                          mm_or(_footings[static_cast<size_t>(index)], key, 2000.0), 500.0, 20000.0, 0);

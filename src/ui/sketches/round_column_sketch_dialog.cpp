@@ -291,13 +291,13 @@ void RoundColumnSketchDialog::_edit_footing_via_dialog(int index) {
 }
 
 void RoundColumnSketchDialog::_edit_dimension_from_hit(const Json& hit) {
-  const std::string kind = value_text(hit, "kind");
-  const int index = static_cast<int>(value_int(hit, "index", -1));
-  if (kind == "axis_length") {
+  namespace kinds = dimension_kinds;
+  const auto [kind, index] = DimensionRequest::from_json(hit);
+  if (kind == kinds::axis_length) {
     ColumnSketchDialog::_edit_dimension_from_hit(hit);
     return;
   }
-  if (kind != "round_diameter" && kind != "footing_width" && kind != "footing_length") return;
+  if (kind != kinds::round_diameter && kind != kinds::footing_width && kind != kinds::footing_length) return;
   if (index < 0 || index >= static_cast<int>(_footings.size())) return;
   const auto diameter = themed_get_double(
       this, "Edit Diameter Column", "Diameter (mm):",

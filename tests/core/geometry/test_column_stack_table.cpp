@@ -101,6 +101,31 @@ TEST(StackSeeds, FromTheElementDefaults) {
   EXPECT_EQ(_normalize_stack_table_cell_text("diameter", round["diameter"]), "500");
 }
 
+TEST(StackSeeds, EveryCellReadsItsOwnDefaultsKey) {
+  // Every key of the entry holds a value of its own, so a cell seeded from a neighbour's key
+  // shows the neighbour's value.
+  const auto cell_texts = [](const Json& seed, const std::vector<StackColumn>& columns) {
+    std::vector<std::string> texts;
+    for (const auto& column : columns) texts.push_back(seed.at(column.key).get<std::string>());
+    return texts;
+  };
+  const Json column{{"colHeight", 3.1},           {"colWidth", 0.41},          {"colDepth", 0.42},
+                    {"colMainBar", 11},           {"colMainDia", 19},          {"colSupportTieDia", 12},
+                    {"colSupportTieSpace", 101},  {"colMidTieDia", 13},        {"colMidTieSpace", 151},
+                    {"colHookDia", 8},            {"colHookCountX", 2},        {"colHookCountY", 3},
+                    {"colHookSupportSpace", 102}, {"colHookMidSpace", 152}};
+  EXPECT_EQ(cell_texts(_default_stack_seed(column, ""), _stack_columns()),
+            (std::vector<std::string>{"GF", "LT1", "3100", "410", "420", "11", "D19", "D12", "101", "D13", "151", "D8",
+                                      "2", "3", "102", "152"}));
+  const Json round{{"roundColHeight", 3.2},           {"roundColDiameter", 0.61},     {"roundColMainBar", 12},
+                   {"roundColMainDia", 22},           {"roundColSpiralDia", 13},      {"roundColPitch", 125},
+                   {"roundColHookDia", 9},            {"roundColHookCountX", 1},      {"roundColHookCountY", 4},
+                   {"roundColHookSupportSpace", 103}, {"roundColHookMidSpace", 153}};
+  EXPECT_EQ(cell_texts(_default_round_stack_seed(round, ""), _round_stack_columns()),
+            (std::vector<std::string>{"GF", "LT1", "3200", "610", "12", "D22", "D13", "125", "D9", "1", "4", "103",
+                                      "153"}));
+}
+
 TEST(StackRowReading, RectangularRows) {
   // Typed lengths are millimetres: 3 is 3 mm.
   auto typed = _read_stack_row({"GF", "LT1", "3", "400", "400", "8", "16", "D10", "100", "d10", "150", "", "0", "0",

@@ -117,6 +117,12 @@ TEST(GridSketchTemplate, DefaultsInPanelOrderAndFreshEachCall) {
   EXPECT_EQ(props["foot_s_bawah_y"], 150);
   props["footFloor"] = "changed";
   EXPECT_EQ(_default_template_props()["footFloor"], "Lantai 1");
+  // Stored with every new footing row, so written byte for byte: whole numbers stay whole.
+  EXPECT_EQ(_default_template_props().dump(),
+            R"({"base_mark":"F-01","footFloor":"Lantai 1","footQty":1,"footDirection":"x","footConcrete":"K250",)"
+            R"("footLength":2.0,"footWidth":2.0,"footThick":0.3,"footFormType":"plywood","footB0Type":"screed_b0",)"
+            R"("footB0Thick":0.05,"foot_d_atas_x":16,"foot_s_atas_x":150,"foot_d_atas_y":16,"foot_s_atas_y":150,)"
+            R"("foot_d_bawah_x":16,"foot_s_bawah_x":150,"foot_d_bawah_y":16,"foot_s_bawah_y":150})");
 }
 
 TEST(GridSketchNodeKeys, KeysAndParsing) {
