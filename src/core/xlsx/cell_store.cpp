@@ -106,50 +106,34 @@ void CellStore::set_formula(CellRecord& cell, Formula formula, CellValue cached,
 
 CellStore::View CellStore::view(const CellRecord& cell) const {
   View out;
-  switch (cell.kind) {
-    case Kind::empty:
-      break;
-    case Kind::whole:
-      out.kind = Kind::whole;
-      out.whole = cell.payload.whole;
-      break;
-    case Kind::real:
-      out.kind = Kind::real;
-      out.real = cell.payload.real;
-      break;
-    case Kind::boolean:
-      out.kind = Kind::boolean;
-      out.flag = cell.payload.flag;
-      break;
-    case Kind::text:
-    case Kind::error:
-      out.kind = cell.kind;
+  if (cell.kind != Kind::formula) {
+    out.kind = cell.kind;
+    out.number = cell.payload;
+    if (cell.kind == Kind::text || cell.kind == Kind::error) {
       out.text = &texts_[cell.payload.text.slot];
       out.rich = cell.payload.text.rich;
-      break;
-    case Kind::formula: {
-      const FormulaEntry& entry = formulas_[cell.payload.formula];
-      out.formula = &entry.formula;
-      out.rich = entry.rich;
-      const CellValue& cached = entry.cached;
-      if (const auto* whole = std::get_if<long long>(&cached)) {
-        out.kind = Kind::whole;
-        out.whole = *whole;
-      } else if (const auto* real = std::get_if<double>(&cached)) {
-        out.kind = Kind::real;
-        out.real = *real;
-      } else if (const auto* text = std::get_if<std::string>(&cached)) {
-        out.kind = Kind::text;
-        out.text = text;
-      } else if (const auto* flag = std::get_if<bool>(&cached)) {
-        out.kind = Kind::boolean;
-        out.flag = *flag;
-      } else if (const auto* error = std::get_if<CellError>(&cached)) {
-        out.kind = Kind::error;
-        out.text = &error->code;
-      }
-      break;
     }
+    return out;
+  }
+  const FormulaEntry& entry = formulas_[cell.payload.formula];
+  out.formula = &entry.formula;
+  out.rich = entry.rich;
+  const CellValue& cached = entry.cached;
+  if (const auto* whole = std::get_if<long long>(&cached)) {
+    out.kind = Kind::whole;
+    out.number.whole = *whole;
+  } else if (const auto* real = std::get_if<double>(&cached)) {
+    out.kind = Kind::real;
+    out.number.real = *real;
+  } else if (const auto* flag = std::get_if<bool>(&cached)) {
+    out.kind = Kind::boolean;
+    out.number.flag = *flag;
+  } else if (const auto* text = std::get_if<std::string>(&cached)) {
+    out.kind = Kind::text;
+    out.text = text;
+  } else if (const auto* error = std::get_if<CellError>(&cached)) {
+    out.kind = Kind::error;
+    out.text = &error->code;
   }
   return out;
 }

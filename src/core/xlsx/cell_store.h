@@ -71,9 +71,7 @@ class CellStore {
   // and the formula.
   struct View {
     CellRecord::Kind kind = CellRecord::Kind::empty;  // never formula
-    long long whole = 0;
-    double real = 0.0;
-    bool flag = false;
+    CellRecord::Payload number{.whole = 0};           // a whole number, real or truth value
     const std::string* text = nullptr;  // text and error cells
     int32_t rich = -1;
     const Formula* formula = nullptr;

@@ -198,7 +198,7 @@ std::string Worksheet::write(const std::function<uint32_t(const std::string&, in
     if (value.kind == Kind::text) type = has_formula ? "str" : "s";
     else if (value.kind == Kind::boolean) type = "b";
     else if (value.kind == Kind::error) type = "e";
-    else if (value.kind == Kind::real && !std::isfinite(value.real)) type = "e";
+    else if (value.kind == Kind::real && !std::isfinite(value.number.real)) type = "e";
     if (!type.empty()) {
       out += " t=\"";
       out += type;
@@ -225,10 +225,10 @@ std::string Worksheet::write(const std::function<uint32_t(const std::string&, in
       out += '>';
       switch (value.kind) {
         case Kind::whole:
-          append_int(out, value.whole);
+          append_int(out, value.number.whole);
           break;
         case Kind::real:
-          if (std::isfinite(value.real)) append_real(out, value.real);
+          if (std::isfinite(value.number.real)) append_real(out, value.number.real);
           else out += "#NUM!";
           break;
         case Kind::text:
@@ -236,7 +236,7 @@ std::string Worksheet::write(const std::function<uint32_t(const std::string&, in
           else append_int(out, string_index(*value.text, value.rich));
           break;
         case Kind::boolean:
-          out += value.flag ? '1' : '0';
+          out += value.number.flag ? '1' : '0';
           break;
         case Kind::error:
           detail::append_escaped_text(out, *value.text);
