@@ -72,15 +72,14 @@ std::string Workbook::Impl::save_bytes() {
       }
     }
   }
-  auto string_index = [&](const Worksheet::Cell& cell) -> uint32_t {
-    const std::string& text = std::get<std::string>(cell.value);
-    if (cell.rich >= 0 && static_cast<size_t>(cell.rich) < state.strings.size() &&
-        state.strings[static_cast<size_t>(cell.rich)].text == text) {
-      auto it = rich.find(cell.rich);
+  auto string_index = [&](const std::string& text, int32_t item) -> uint32_t {
+    if (item >= 0 && static_cast<size_t>(item) < state.strings.size() &&
+        state.strings[static_cast<size_t>(item)].text == text) {
+      auto it = rich.find(item);
       if (it != rich.end()) return it->second;
       uint32_t index = static_cast<uint32_t>(items.size());
-      items.push_back(state.strings[static_cast<size_t>(cell.rich)].rich_xml);
-      rich.emplace(cell.rich, index);
+      items.push_back(state.strings[static_cast<size_t>(item)].rich_xml);
+      rich.emplace(item, index);
       return index;
     }
     auto it = plain.find(text);

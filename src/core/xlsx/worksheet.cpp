@@ -161,7 +161,7 @@ void Worksheet::parse(std::string_view xml) {
         if (!info.empty()) rows_[r] = info;
 
         int next_column = 1;
-        CellRow* cell_row = nullptr;
+        detail::CellStore::Row* cell_row = nullptr;
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
           if (local_name(c) != "c") continue;
           int column = next_column;
@@ -172,15 +172,15 @@ void Worksheet::parse(std::string_view xml) {
           }
           if (column < 1 || column > kMaxColumn) bad_sheet(part_, "kolom di luar batas");
           next_column = column + 1;
-          Cell cell;
-          cell.style = static_cast<StyleId>(std::max(0, attribute_int(c, "s", 0)));
+          CellValue value;
+          int32_t rich = -1;
+          detail::Formula formula;
           std::string_view type = c.attribute("t").value();
           pugi::xml_node v = child_named(c, "v");
           if (pugi::xml_node f = child_named(c, "f")) {
-            cell.formula = std::make_unique<Formula>();
-            cell.formula->text = f.child_value();
+            formula.text = f.child_value();
             for (pugi::xml_attribute attr = f.first_attribute(); attr; attr = attr.next_attribute()) {
-              append_attr(cell.formula->attributes, attr.name(), attr.value());
+              append_attr(formula.attributes, attr.name(), attr.value());
             }
           }
           if (type == "s") {
@@ -189,25 +189,38 @@ void Worksheet::parse(std::string_view xml) {
               bad_sheet(part_, "teks bersama tidak ditemukan");
             }
             const auto& item = book_->strings[static_cast<size_t>(index)];
-            cell.value = item.text;
-            if (!item.rich_xml.empty()) cell.rich = static_cast<int32_t>(index);
+            value = item.text;
+            if (!item.rich_xml.empty()) rich = static_cast<int32_t>(index);
           } else if (type == "inlineStr") {
-            if (pugi::xml_node is = child_named(c, "is")) cell.value = detail::rich_plain_text(is);
-            else cell.value = std::string();
+            if (pugi::xml_node is = child_named(c, "is")) value = detail::rich_plain_text(is);
+            else value = std::string();
           } else if (type == "str") {
-            cell.value = detail::decode_cell_text(v ? v.child_value() : "");
+            value = detail::decode_cell_text(v ? v.child_value() : "");
           } else if (type == "d") {
-            cell.value = std::string(v ? v.child_value() : "");
+            value = std::string(v ? v.child_value() : "");
           } else if (type == "b") {
-            if (v) cell.value = std::string_view(v.child_value()) == "1" || std::string_view(v.child_value()) == "true";
+            if (v) value = std::string_view(v.child_value()) == "1" || std::string_view(v.child_value()) == "true";
           } else if (type == "e") {
-            if (v) cell.value = CellError{v.child_value()};
+            if (v) value = CellError{v.child_value()};
           } else if (v) {
-            cell.value = parse_number_value(trim_view(v.child_value()));
+            value = parse_number_value(trim_view(v.child_value()));
           }
-          if (!cell_row) cell_row = &cells_[r];
-          (*cell_row)[column] = std::move(cell);
+          if (!cell_row) {
+            cell_row = &cells_.row_for_reading(r);
+            size_t count = 0;
+            for (pugi::xml_node n = c; n; n = n.next_sibling()) count += local_name(n) == "c" ? 1 : 0;
+            cell_row->reserve(cell_row->size() + count);
+          }
+          detail::CellRecord& cell = cells_.append_read(*cell_row, column);
+          cell.style = static_cast<StyleId>(std::max(0, attribute_int(c, "s", 0)));
+          // An empty <f/> is no formula: the cell writes back as its value alone.
+          if (!formula.text.empty() || !formula.attributes.empty()) {
+            cells_.set_formula(cell, std::move(formula), std::move(value), rich);
+          } else {
+            cells_.set_value(cell, std::move(value), rich);
+          }
         }
+        if (cell_row) cells_.finish_read(r);
       }
     }
   }
@@ -223,21 +236,16 @@ void Worksheet::check_cell(int row, int column) const {
   }
 }
 
-const Worksheet::Cell* Worksheet::find_cell(int row, int column) const {
+const detail::CellRecord* Worksheet::find_cell(int row, int column) const {
   load();
-  auto r = cells_.find(row);
-  if (r == cells_.end()) return nullptr;
-  auto c = r->second.find(column);
-  return c == r->second.end() ? nullptr : &c->second;
+  return cells_.find(row, column);
 }
 
-Worksheet::Cell& Worksheet::cell_at(int row, int column) {
+detail::CellRecord& Worksheet::cell_at(int row, int column) {
   check_cell(row, column);
   touch();
-  CellRow& cell_row = cells_[row];
-  auto it = cell_row.find(column);
-  if (it != cell_row.end()) return it->second;
-  Cell cell;
+  auto [cell, made] = cells_.emplace(row, column);
+  if (!made) return cell;
   // A new cell takes the look its row or column gives to empty cells.
   auto row_info = rows_.find(row);
   if (row_info != rows_.end() && row_info->second.style) {
@@ -246,7 +254,7 @@ Worksheet::Cell& Worksheet::cell_at(int row, int column) {
     cell.style = col_info->style;
   }
   if (last_column_cache_ >= 0) last_column_cache_ = std::max(last_column_cache_, column);
-  return cell_row.emplace(column, std::move(cell)).first->second;
+  return cell;
 }
 
 static CellRef ref_or_throw(std::string_view ref) {
@@ -256,8 +264,8 @@ static CellRef ref_or_throw(std::string_view ref) {
 }
 
 CellValue Worksheet::value(int row, int column) const {
-  const Cell* cell = find_cell(row, column);
-  return cell ? cell->value : CellValue{};
+  const detail::CellRecord* cell = find_cell(row, column);
+  return cell ? cells_.value(*cell) : CellValue{};
 }
 
 CellValue Worksheet::value(std::string_view ref) const {
@@ -280,11 +288,9 @@ static void check_value(const CellValue& value, int row, int column) {
 
 void Worksheet::set_value(int row, int column, CellValue value) {
   check_value(value, row, column);
-  Cell& cell = cell_at(row, column);
+  detail::CellRecord& cell = cell_at(row, column);
   if (cell.has_formula()) book_->calc_chain_stale = true;
-  cell.formula.reset();
-  cell.rich = -1;
-  cell.value = std::move(value);
+  cells_.set_value(cell, std::move(value));
 }
 
 void Worksheet::set_value(std::string_view ref, CellValue value) {
@@ -293,9 +299,9 @@ void Worksheet::set_value(std::string_view ref, CellValue value) {
 }
 
 std::optional<std::string> Worksheet::formula(int row, int column) const {
-  const Cell* cell = find_cell(row, column);
+  const detail::CellRecord* cell = find_cell(row, column);
   if (!cell || !cell->has_formula()) return std::nullopt;
-  return cell->formula->text;
+  return cells_.view(*cell).formula->text;
 }
 
 void Worksheet::set_formula(int row, int column, std::string formula, CellValue cached) {
@@ -305,10 +311,8 @@ void Worksheet::set_formula(int row, int column, std::string formula, CellValue 
     throw InvalidInputError("Rumus untuk sel " + cell_ref_text(row, column) + " bukan UTF-8 yang valid.");
   }
   check_value(cached, row, column);
-  Cell& cell = cell_at(row, column);
-  cell.formula = std::make_unique<Formula>(Formula{std::move(formula), {}});
-  cell.rich = -1;
-  cell.value = std::move(cached);
+  detail::CellRecord& cell = cell_at(row, column);
+  cells_.set_formula(cell, detail::Formula{std::move(formula), {}}, std::move(cached));
   book_->calc_chain_stale = true;
 }
 
@@ -318,14 +322,11 @@ void Worksheet::clear_value(int row, int column) {
 }
 
 void Worksheet::remove_cell(int row, int column) {
-  load();
-  auto r = cells_.find(row);
-  if (r == cells_.end() || r->second.count(column) == 0) return;
+  const detail::CellRecord* cell = find_cell(row, column);
+  if (!cell) return;
   touch();
-  const Cell& cell = r->second[column];
-  if (cell.has_formula()) book_->calc_chain_stale = true;
-  r->second.erase(column);
-  if (r->second.empty()) cells_.erase(r);
+  if (cell->has_formula()) book_->calc_chain_stale = true;
+  cells_.remove(row, column);
   last_column_cache_ = -1;
 }
 
@@ -333,15 +334,15 @@ bool Worksheet::has_cell(int row, int column) const { return find_cell(row, colu
 
 void Worksheet::for_each_cell(const std::function<void(int, int, const CellValue&)>& visit) const {
   load();
-  for (const auto& [row, cell_row] : cells_) {
-    for (const auto& [column, cell] : cell_row) visit(row, column, cell.value);
+  for (const auto& [row, cell_row] : cells_.rows()) {
+    for (const auto& cell : cell_row) visit(row, cell.column, cells_.value(cell));
   }
 }
 
 // --- looks ---
 
 StyleId Worksheet::style_id(int row, int column) const {
-  if (const Cell* cell = find_cell(row, column)) return cell->style;
+  if (const detail::CellRecord* cell = find_cell(row, column)) return cell->style;
   auto row_info = rows_.find(row);
   if (row_info != rows_.end() && row_info->second.style) return *row_info->second.style;
   const detail::ColumnInfo* col_info = columns_.find(column);
@@ -427,12 +428,14 @@ void Worksheet::copy_cells_and_layout_from(const Worksheet& source) {
     if (copy.style) copy.style = look(*copy.style);
     rows_[row] = copy;
   }
-  for (const auto& [row, cell_row] : source.cells_) {
-    for (const auto& [column, cell] : cell_row) {
-      Cell& target = cell_at(row, column);
-      target.value = cell.value;
-      target.formula = cell.formula ? std::make_unique<Formula>(*cell.formula) : nullptr;
-      target.rich = -1;
+  for (const auto& [row, cell_row] : source.cells_.rows()) {
+    for (const auto& cell : cell_row) {
+      detail::CellRecord& target = cell_at(row, cell.column);
+      if (const detail::Formula* formula = source.cells_.view(cell).formula) {
+        cells_.set_formula(target, *formula, source.cells_.value(cell));
+      } else {
+        cells_.set_value(target, source.cells_.value(cell));
+      }
       target.style = look(cell.style);
     }
   }
@@ -576,16 +579,14 @@ std::vector<int> Worksheet::laid_out_rows() const {
 
 int Worksheet::last_row() const {
   load();
-  return cells_.empty() ? 0 : cells_.rbegin()->first;
+  return cells_.empty() ? 0 : cells_.rows().rbegin()->first;
 }
 
 int Worksheet::last_column() const {
   load();
   if (last_column_cache_ >= 0) return last_column_cache_;
   int last = 0;
-  for (const auto& [row, cell_row] : cells_) {
-    if (!cell_row.empty()) last = std::max(last, cell_row.rbegin()->first);
-  }
+  for (const auto& [row, cell_row] : cells_.rows()) last = std::max(last, static_cast<int>(cell_row.back().column));
   last_column_cache_ = last;
   return last;
 }

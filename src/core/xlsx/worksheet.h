@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/xlsx/cell_ref.h"
+#include "core/xlsx/cell_store.h"
 #include "core/xlsx/cell_value.h"
 #include "core/xlsx/column_runs.h"
 #include "core/xlsx/merge_index.h"
@@ -161,19 +162,6 @@ class Worksheet {
   friend class Workbook;
   friend struct WorkbookState;
 
-  struct Formula {
-    std::string text;        // without "="
-    std::string attributes;  // t, ref, si, ... as the file wrote them
-  };
-  // A cell of a large sheet is one of millions: the rare formula lives apart, so that a
-  // plain value costs no room for one.
-  struct Cell {
-    CellValue value;
-    StyleId style = 0;
-    int32_t rich = -1;  // shared string item of the file, while the text is unchanged
-    std::unique_ptr<Formula> formula;
-    bool has_formula() const { return formula && (!formula->text.empty() || !formula->attributes.empty()); }
-  };
   struct RowInfo {
     std::optional<double> height;
     bool custom_height = false;
@@ -186,19 +174,18 @@ class Worksheet {
       return !height && !hidden && !style && outline_level == 0 && !collapsed && extra_attributes.empty();
     }
   };
-  using CellRow = std::map<int, Cell>;
-
   Worksheet(WorkbookState& workbook, std::string name);
   void load() const;
   bool is_worksheet() const;
   pugi::xml_node ensure_section(std::string_view local);
   pugi::xml_node first_sheet_view(bool create);
   void touch();
-  const Cell* find_cell(int row, int column) const;
-  Cell& cell_at(int row, int column);
+  const detail::CellRecord* find_cell(int row, int column) const;
+  detail::CellRecord& cell_at(int row, int column);
   void check_cell(int row, int column) const;
   void parse(std::string_view xml);
-  std::string write(const std::function<uint32_t(const Cell&)>& string_index) const;
+  // string_index numbers a text in the shared strings, given the file's item it came from.
+  std::string write(const std::function<uint32_t(const std::string& text, int32_t rich)>& string_index) const;
   // The bytes to reserve for the part that write() makes.
   std::size_t estimated_part_size() const;
   void shift_formula_ranges(int from_row, int delta);
@@ -217,7 +204,7 @@ class Worksheet {
   std::string original_;  // the part as read, until it is parsed
 
   mutable pugi::xml_document doc_;  // everything of the part but the cells, columns and merges
-  mutable std::map<int, CellRow> cells_;
+  mutable detail::CellStore cells_;
   mutable std::map<int, RowInfo> rows_;
   mutable detail::ColumnRuns columns_;
   mutable detail::MergeIndex merges_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/common/errors.h"
+#include "core/xlsx/row_keys.h"
 #include "core/xlsx/workbook_state.h"
 #include "core/xlsx/worksheet.h"
 #include "core/xlsx/xml_util.h"
@@ -12,28 +13,11 @@ namespace kalvoro::xlsx {
 using detail::attribute_int;
 using detail::child_named;
 using detail::local_name;
+using detail::erase_keys;
+using detail::shift_keys;
 using detail::worksheet_child_rank;
 
 namespace {
-
-// Moves every key at or after from by delta (keys from + delta .. from - 1 must be gone
-// when delta is negative).
-template <typename T>
-void shift_keys(std::map<int, T>& map, int from, int delta) {
-  std::vector<int> keys;
-  for (auto it = map.lower_bound(from); it != map.end(); ++it) keys.push_back(it->first);
-  if (delta > 0) std::reverse(keys.begin(), keys.end());
-  for (int key : keys) {
-    auto node = map.extract(key);
-    node.key() = key + delta;
-    map.insert(std::move(node));
-  }
-}
-
-template <typename T>
-void erase_keys(std::map<int, T>& map, int first, int last) {
-  map.erase(map.lower_bound(first), map.upper_bound(last));
-}
 
 std::optional<std::string> attribute_in(const std::string& attributes, const char* name) {
   std::string key = std::string(" ") + name + "=\"";
@@ -281,17 +265,15 @@ void Worksheet::set_page_setup(const PageSetup& setup) {
 }
 
 void Worksheet::shift_formula_ranges(int from_row, int delta) {
-  for (auto& [row, cell_row] : cells_) {
-    for (auto& [column, cell] : cell_row) {
-      if (!cell.formula || cell.formula->attributes.empty()) continue;
-      auto ref = attribute_in(cell.formula->attributes, "ref");
-      if (!ref) continue;
-      auto range = parse_range(*ref);
-      if (!range) continue;
-      auto shifted = shifted_range(*range, from_row, delta);
-      if (shifted) replace_attribute_in(cell.formula->attributes, "ref", shifted->text());
-    }
-  }
+  cells_.for_each_formula([&](detail::Formula& formula) {
+    if (formula.attributes.empty()) return;
+    auto ref = attribute_in(formula.attributes, "ref");
+    if (!ref) return;
+    auto range = parse_range(*ref);
+    if (!range) return;
+    auto shifted = shifted_range(*range, from_row, delta);
+    if (shifted) replace_attribute_in(formula.attributes, "ref", shifted->text());
+  });
 }
 
 void Worksheet::insert_rows(int row, int count, RowShift shift) {
@@ -302,7 +284,7 @@ void Worksheet::insert_rows(int row, int count, RowShift shift) {
   if (last >= row && static_cast<long long>(last) + count > kMaxRow) {
     throw InvalidInputError("Baris tidak bisa disisipkan: isi sheet akan melewati baris terakhir.");
   }
-  shift_keys(cells_, row, count);
+  cells_.shift_rows(row, count);
   shift_formula_ranges(row, count);
   if (shift == RowShift::cells_and_layout) {
     shift_keys(rows_, row, count);
@@ -321,9 +303,9 @@ void Worksheet::delete_rows(int row, int count, RowShift shift) {
   touch();
   int end = static_cast<int>(std::min<long long>(static_cast<long long>(row) + count - 1, kMaxRow));
   count = end - row + 1;
-  erase_keys(cells_, row, end);
+  cells_.erase_rows(row, end);
   last_column_cache_ = -1;
-  shift_keys(cells_, end + 1, -count);
+  cells_.shift_rows(end + 1, -count);
   shift_formula_ranges(row, -count);
   if (shift == RowShift::cells_and_layout) {
     erase_keys(rows_, row, end);

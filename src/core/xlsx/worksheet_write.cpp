@@ -39,20 +39,21 @@ std::size_t Worksheet::estimated_part_size() const {
   constexpr std::size_t kFixedPart = 4096;
   constexpr std::size_t kPerRow = 48;
   constexpr std::size_t kPerCell = 44;
-  std::size_t size = kFixedPart + std::max(rows_.size(), cells_.size()) * kPerRow;
-  for (const auto& [row, cell_row] : cells_) {
+  std::size_t size = kFixedPart + std::max(rows_.size(), cells_.rows().size()) * kPerRow;
+  for (const auto& [row, cell_row] : cells_.rows()) {
     size += cell_row.size() * kPerCell;
-    for (const auto& [column, cell] : cell_row) {
-      if (!cell.formula) continue;
+    for (const auto& cell : cell_row) {
+      if (!cell.has_formula()) continue;
       // A formula's cell writes its text and its last value in full.
-      size += cell.formula->text.size() + cell.formula->attributes.size();
-      if (const auto* text = std::get_if<std::string>(&cell.value)) size += text->size();
+      detail::CellStore::View view = cells_.view(cell);
+      size += view.formula->text.size() + view.formula->attributes.size();
+      if (view.kind == detail::CellRecord::Kind::text) size += view.text->size();
     }
   }
   return size;
 }
 
-std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_index) const {
+std::string Worksheet::write(const std::function<uint32_t(const std::string&, int32_t)>& string_index) const {
   load();
   pugi::xml_node root = doc_.document_element();
   std::string prefix = detail::prefix_of(root);
@@ -91,12 +92,12 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
 
   auto write_dimension = [&]() {
     int first_row = 0, last_row_number = 0, first_column = 0, last_column_number = 0;
-    for (const auto& [row, cell_row] : cells_) {
+    for (const auto& [row, cell_row] : cells_.rows()) {
       if (cell_row.empty()) continue;
       if (first_row == 0) first_row = row;
       last_row_number = row;
-      int low = cell_row.begin()->first;
-      int high = cell_row.rbegin()->first;
+      int low = cell_row.front().column;
+      int high = cell_row.back().column;
       first_column = first_column == 0 ? low : std::min(first_column, low);
       last_column_number = std::max(last_column_number, high);
     }
@@ -166,24 +167,24 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
     pos += key.size();
     return attributes.substr(pos, attributes.find('"', pos) - pos);
   };
-  for (const auto& [row, cell_row] : cells_) {
-    for (const auto& [column, cell] : cell_row) {
-      if (cell.formula && !cell.formula->text.empty() && attribute_value(cell.formula->attributes, "t") == "shared") {
-        shared_groups.push_back(attribute_value(cell.formula->attributes, "si"));
-      }
+  cells_.for_each_formula([&](const detail::Formula& formula) {
+    if (!formula.text.empty() && attribute_value(formula.attributes, "t") == "shared") {
+      shared_groups.push_back(attribute_value(formula.attributes, "si"));
     }
-  }
-  auto orphan = [&](const Cell& cell) {
-    if (!cell.formula || !cell.formula->text.empty() || cell.formula->attributes.empty()) return false;
-    if (attribute_value(cell.formula->attributes, "t") != "shared") return false;
-    std::string si = attribute_value(cell.formula->attributes, "si");
+  });
+  auto orphan = [&](const detail::Formula& formula) {
+    if (!formula.text.empty() || formula.attributes.empty()) return false;
+    if (attribute_value(formula.attributes, "t") != "shared") return false;
+    std::string si = attribute_value(formula.attributes, "si");
     return std::find(shared_groups.begin(), shared_groups.end(), si) == shared_groups.end();
   };
 
-  auto write_cell = [&](int row, int column, const Cell& cell) {
+  using Kind = detail::CellRecord::Kind;
+  auto write_cell = [&](int row, const detail::CellRecord& cell) {
+    const detail::CellStore::View value = cells_.view(cell);
     open("c");
     out += " r=\"";
-    out += letters(column);
+    out += letters(cell.column);
     append_int(out, row);
     out += '"';
     if (cell.style != 0) {
@@ -191,49 +192,58 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
       append_int(out, cell.style);
       out += '"';
     }
-    bool has_formula = cell.has_formula() && !orphan(cell);
-    const CellValue& value = cell.value;
+    const detail::Formula* formula = value.formula && !orphan(*value.formula) ? value.formula : nullptr;
+    const bool has_formula = formula != nullptr;
     std::string_view type;
-    if (std::holds_alternative<std::string>(value)) type = has_formula ? "str" : "s";
-    else if (std::holds_alternative<bool>(value)) type = "b";
-    else if (std::holds_alternative<CellError>(value)) type = "e";
-    else if (const auto* real = std::get_if<double>(&value); real && !std::isfinite(*real)) type = "e";
+    if (value.kind == Kind::text) type = has_formula ? "str" : "s";
+    else if (value.kind == Kind::boolean) type = "b";
+    else if (value.kind == Kind::error) type = "e";
+    else if (value.kind == Kind::real && !std::isfinite(value.number.real)) type = "e";
     if (!type.empty()) {
       out += " t=\"";
       out += type;
       out += '"';
     }
-    if (!has_formula && std::holds_alternative<std::monostate>(value)) {
+    if (!has_formula && value.kind == Kind::empty) {
       out += "/>";
       return;
     }
     out += '>';
     if (has_formula) {
       open("f");
-      out += cell.formula->attributes;
-      if (cell.formula->text.empty()) {
+      out += formula->attributes;
+      if (formula->text.empty()) {
         out += "/>";
       } else {
         out += '>';
-        detail::append_escaped_text(out, cell.formula->text);
+        detail::append_escaped_text(out, formula->text);
         close("f");
       }
     }
-    if (!std::holds_alternative<std::monostate>(value)) {
+    if (value.kind != Kind::empty) {
       open("v");
       out += '>';
-      if (const auto* whole = std::get_if<long long>(&value)) {
-        append_int(out, *whole);
-      } else if (const auto* real = std::get_if<double>(&value)) {
-        if (std::isfinite(*real)) append_real(out, *real);
-        else out += "#NUM!";
-      } else if (const auto* text = std::get_if<std::string>(&value)) {
-        if (has_formula) detail::append_cell_text(out, *text);
-        else append_int(out, string_index(cell));
-      } else if (const auto* flag = std::get_if<bool>(&value)) {
-        out += *flag ? '1' : '0';
-      } else if (const auto* error = std::get_if<CellError>(&value)) {
-        detail::append_escaped_text(out, error->code);
+      switch (value.kind) {
+        case Kind::whole:
+          append_int(out, value.number.whole);
+          break;
+        case Kind::real:
+          if (std::isfinite(value.number.real)) append_real(out, value.number.real);
+          else out += "#NUM!";
+          break;
+        case Kind::text:
+          if (has_formula) detail::append_cell_text(out, *value.text);
+          else append_int(out, string_index(*value.text, value.rich));
+          break;
+        case Kind::boolean:
+          out += value.number.flag ? '1' : '0';
+          break;
+        case Kind::error:
+          detail::append_escaped_text(out, *value.text);
+          break;
+        case Kind::empty:
+        case Kind::formula:
+          break;
       }
       close("v");
     }
@@ -270,21 +280,23 @@ std::string Worksheet::write(const std::function<uint32_t(const Cell&)>& string_
   auto write_sheet_data = [&]() {
     open("sheetData");
     out += '>';
-    auto cells = cells_.begin();
+    const auto& all_cells = cells_.rows();
+    auto cells = all_cells.begin();
     auto infos = rows_.begin();
-    while (cells != cells_.end() || infos != rows_.end()) {
+    while (cells != all_cells.end() || infos != rows_.end()) {
       int row;
-      if (cells == cells_.end()) row = infos->first;
+      if (cells == all_cells.end()) row = infos->first;
       else if (infos == rows_.end()) row = cells->first;
       else row = std::min(cells->first, infos->first);
       const RowInfo* info = (infos != rows_.end() && infos->first == row) ? &infos->second : nullptr;
-      const CellRow* cell_row = (cells != cells_.end() && cells->first == row) ? &cells->second : nullptr;
+      const detail::CellStore::Row* cell_row =
+          (cells != all_cells.end() && cells->first == row) ? &cells->second : nullptr;
       if (info && info->empty()) info = nullptr;
       if (info || (cell_row && !cell_row->empty())) {
         write_row_open(row, info);
         if (cell_row && !cell_row->empty()) {
           out += '>';
-          for (const auto& [column, cell] : *cell_row) write_cell(row, column, cell);
+          for (const auto& cell : *cell_row) write_cell(row, cell);
           close("row");
         } else {
           out += "/>";

@@ -1,6 +1,6 @@
 // Workbooks made to hurt: sheets that share one part, column records that span the whole
-// sheet, a hundred thousand merged ranges, and random edits of merges and columns checked
-// against a plain model.
+// sheet, a hundred thousand merged ranges, cells written out of order or twice, and random
+// edits of merges, columns and cells checked against a plain model.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -244,6 +244,167 @@ TEST(HostileWorkbooks, RandomColumnRecordsAndEditsAgreeWithAPlainMap) {
         ASSERT_EQ(read->column_hidden(column), hidden.count(column) > 0) << "round " << round << " column " << column;
       }
     }
+  }
+}
+
+TEST(HostileWorkbooks, CellsOutOfOrderOrTwiceReadAsASpreadsheetProgramShowsThem) {
+  struct Case {
+    const char* name;
+    const char* rows;
+    std::vector<std::pair<std::string, CellValue>> cells;  // every cell, in sheet order
+    std::vector<std::pair<std::string, std::string>> formulas;
+  };
+  const Case cases[] = {
+      {"columns backwards",
+       "<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>",
+       {{"A1", std::string("a")}, {"C1", 3LL}},
+       {}},
+      {"one column twice, the later wins", "<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>",
+       {{"B1", 2LL}},
+       {}},
+      {"a formula overwritten by a later text",
+       "<row r=\"1\"><c r=\"B1\"><f>1+1</f><v>2</v></c><c r=\"A1\"><v>5</v></c>"
+       "<c r=\"B1\" t=\"str\"><v>x</v></c><c r=\"C1\"><f>A1*2</f><v>10</v></c></row>",
+       {{"A1", 5LL}, {"B1", std::string("x")}, {"C1", 10LL}},
+       {{"C1", "A1*2"}}},
+      {"one row twice", "<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"B2\"><v>8</v></c></row>",
+       {{"A2", 7LL}, {"B2", 8LL}},
+       {}},
+      {"a cell without its address follows the one before",
+       "<row r=\"1\"><c r=\"D1\"><v>4</v></c><c><v>5</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c></row>",
+       {{"B1", CellError{"#N/A"}}, {"D1", 4LL}, {"E1", 5LL}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Workbook book = Workbook::from_bytes(
+        workbook_of({{"Data", "worksheets/sheet1.xml"}},
+                    {{"worksheets/sheet1.xml", sheet_xml(std::string("<sheetData>") + c.rows + "</sheetData>")}}));
+    Workbook back = Workbook::from_bytes(book.to_bytes());
+    for (const Workbook* read : {&book, &back}) {
+      const Worksheet& sheet = read->sheet("Data");
+      std::vector<std::pair<std::string, CellValue>> held;
+      sheet.for_each_cell([&](int row, int column, const CellValue& value) {
+        held.emplace_back(cell_ref_text(row, column), value);
+      });
+      EXPECT_EQ(held, c.cells) << c.name << (read == &back ? ", saved and opened" : "");
+      for (const auto& [ref, value] : c.cells) {
+        CellRef at = *parse_cell_ref(ref);
+        std::optional<std::string> formula;
+        for (const auto& [formula_ref, text] : c.formulas) {
+          if (formula_ref == ref) formula = text;
+        }
+        EXPECT_EQ(sheet.formula(at.row, at.column), formula) << c.name << " " << ref;
+      }
+    }
+  }
+}
+
+TEST(HostileWorkbooks, RandomCellEditsAgreeWithAPlainMap) {
+  struct Held {
+    CellValue value;
+    std::optional<std::string> formula;
+  };
+  using Model = std::map<std::pair<int, int>, Held>;
+  std::mt19937 random(89);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto some_text = [&](int step) {
+    // Short texts and texts too long to sit inside a string of their own.
+    std::string text = "t" + std::to_string(step);
+    text.append(static_cast<size_t>(pick(0, 1) == 0 ? pick(0, 3) : pick(20, 60)), static_cast<char>('a' + step % 26));
+    return text;
+  };
+  auto shift = [](Model& model, int from, int delta) {
+    Model moved;
+    for (auto& [at, held] : model) {
+      moved[{at.first >= from ? at.first + delta : at.first, at.second}] = std::move(held);
+    }
+    model = std::move(moved);
+  };
+  auto agree = [](const Worksheet& sheet, const Model& model, const std::string& where) {
+    int last_row = 0, last_column = 0;
+    for (const auto& [at, held] : model) {
+      last_row = std::max(last_row, at.first);
+      last_column = std::max(last_column, at.second);
+    }
+    ASSERT_EQ(sheet.last_row(), last_row) << where;
+    ASSERT_EQ(sheet.last_column(), last_column) << where;
+    for (int row = 1; row <= 60; ++row) {
+      for (int column : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, kMaxColumn}) {
+        auto held = model.find({row, column});
+        const std::string cell = where + " " + cell_ref_text(row, column);
+        ASSERT_EQ(sheet.has_cell(row, column), held != model.end()) << cell;
+        ASSERT_EQ(sheet.value(row, column), held != model.end() ? held->second.value : CellValue{}) << cell;
+        ASSERT_EQ(sheet.formula(row, column), held != model.end() ? held->second.formula : std::nullopt) << cell;
+      }
+    }
+  };
+  for (int round = 0; round < 12; ++round) {
+    Workbook book;
+    Worksheet& sheet = book.sheet_at(0);
+    Model model;
+    for (int step = 0; step < 600; ++step) {
+      const int row = pick(1, 40);
+      const int column = pick(0, 20) == 0 ? kMaxColumn : pick(1, 12);
+      Held& held = model[{row, column}];
+      switch (pick(0, 10)) {
+        case 0:
+        case 1:
+          held = {some_text(step), std::nullopt};
+          sheet.set_value(row, column, held.value);
+          break;
+        case 2:
+          held = {static_cast<long long>(pick(-1000, 1000)), std::nullopt};
+          sheet.set_value(row, column, held.value);
+          break;
+        case 3:
+          held = {pick(-1000, 1000) / 8.0, std::nullopt};
+          sheet.set_value(row, column, held.value);
+          break;
+        case 4:
+          held = {pick(0, 1) == 1, std::nullopt};
+          sheet.set_value(row, column, held.value);
+          break;
+        case 5:
+          held = {CellError{pick(0, 1) == 0 ? "#N/A" : "#DIV/0!"}, std::nullopt};
+          sheet.set_value(row, column, held.value);
+          break;
+        case 6: {
+          const CellValue cached = pick(0, 2) == 0 ? CellValue{} : pick(0, 1) == 0 ? CellValue(some_text(step))
+                                                                                  : CellValue(static_cast<long long>(step));
+          held = {cached, "SUM(A1:A" + std::to_string(step + 1) + ")"};
+          sheet.set_formula(row, column, "=" + *held.formula, cached);
+          break;
+        }
+        case 7:
+          held = {};
+          sheet.clear_value(row, column);
+          if (!sheet.has_cell(row, column)) model.erase({row, column});
+          break;
+        case 8:
+          model.erase({row, column});
+          sheet.remove_cell(row, column);
+          break;
+        case 9: {
+          if (!sheet.has_cell(row, column)) model.erase({row, column});
+          const int count = pick(1, 3);
+          sheet.insert_rows(row, count);
+          shift(model, row, count);
+          break;
+        }
+        default: {
+          if (!sheet.has_cell(row, column)) model.erase({row, column});
+          const int count = pick(1, 3);
+          sheet.delete_rows(row, count);
+          for (int gone = row; gone < row + count; ++gone) {
+            for (auto it = model.begin(); it != model.end();) it = it->first.first == gone ? model.erase(it) : std::next(it);
+          }
+          shift(model, row + count, -count);
+        }
+      }
+      if (step % 50 == 49) agree(sheet, model, "round " + std::to_string(round) + " step " + std::to_string(step));
+    }
+    Workbook back = Workbook::from_bytes(book.to_bytes());
+    agree(back.sheet_at(0), model, "round " + std::to_string(round) + ", saved and opened");
   }
 }
 
