@@ -35,6 +35,17 @@ QPointF unit(const QPointF& vector) {
   return vector / length;
 }
 
+// The points of a figure moved together so that the first lies on a quarter pixel: spans of
+// one shape then share a few prepared images at a new scale instead of preparing one each.
+std::vector<QPointF> on_quarter_pixels_with(const std::vector<QPointF>& points) {
+  if (points.empty()) return points;
+  const QPointF moved = on_quarter_pixels(points.front()) - points.front();
+  std::vector<QPointF> result;
+  result.reserve(points.size());
+  for (const QPointF& point : points) result.push_back(point + moved);
+  return result;
+}
+
 double chord_text_angle(const QPointF& start, const QPointF& end) {
   double angle = qRadiansToDegrees(std::atan2(end.y() - start.y(), end.x() - start.x()));
   if (angle < -90.0 || angle > 90.0) angle += 180.0;
@@ -383,7 +394,7 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
     const QLineF lines[] = {{at[2], at[3]}, {at[0], at[2]}, {at[1], at[3]}, {at[4], at[5]}, {at[6], at[7]}};
     on.drawLines(lines, 5);
   };
-  if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+  if (!figure_images_.draw_figure(painter, "dimension", pen, on_quarter_pixels_with(points), draw_lines)) {
     note_unrecorded_drawing();
     painter.save();
     painter.setPen(pen);
@@ -414,10 +425,10 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   const ScreenSegment& chord = span.chord;
   QPen pen(QColor(selected ? "#d97b00" : "#284c7a"), selected ? 5.2 : 4.2);
   pen.setCapStyle(Qt::RoundCap);
-  // A span's stroke on screen comes from a prepared image of its shape.
+  // A span's stroke on screen comes from a prepared image of its shape, on quarter pixels.
   auto stroke = [&](const char* kind, const std::vector<QPointF>& points,
                     const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
-    if (figure_images_.draw_figure(painter, kind, pen, points, draw)) return;
+    if (figure_images_.draw_figure(painter, kind, pen, on_quarter_pixels_with(points), draw)) return;
     note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
