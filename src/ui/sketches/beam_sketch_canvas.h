@@ -116,6 +116,19 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   // The look of nodes without support properties of their own, by their radius, taken once
   // a paint: a plan of a thousand nodes mostly shares the default.
   std::vector<std::pair<double, NodeVisualSpec>> _paint_default_node_specs;
+  // A paint's node radii, plain and selected: they hang on the scale alone, so they are taken
+  // once a paint rather than per node.
+  std::optional<std::pair<double, double>> paint_node_radii_;
+  // Nodes on screen without support properties of their own and not selected look alike by
+  // their status: the first of each status drawn in a paint gives the image the others of
+  // that paint put on, where it lies around the node and how far the node takes a click.
+  struct NodeLookOfStatus {
+    QString status;
+    QPointF offset;
+    QImage image;
+    double hit_radius = 0.0;
+  };
+  std::vector<NodeLookOfStatus> paint_node_looks_;
   struct PendingDrag {
     int index = -1;
     QString endpoint;

@@ -500,7 +500,8 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
 }
 
 BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::node_spec(const QString& key, bool selected) {
-  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
+  if (!paint_node_radii_) paint_node_radii_.emplace(_scaled_radius(5.0, 3.0, 6.5), _scaled_radius(6.5, 3.0, 6.5));
+  const double r = selected ? paint_node_radii_->second : paint_node_radii_->first;
   if (_node_support_props_map.count(key)) return _node_visual_spec(key, r);
   auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
                             [&](const auto& entry) { return entry.first == r; });
@@ -692,10 +693,24 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
   node.blink = _missing_node_blink_on;
   node.props = own_props ? std::optional<Json>(props->second) : std::nullopt;
   node.blits.clear();
+  const auto look = own_props ? paint_node_looks_.end()
+                              : std::find_if(paint_node_looks_.begin(), paint_node_looks_.end(),
+                                             [&](const NodeLookOfStatus& of) { return of.status == status_text; });
+  if (look != paint_node_looks_.end()) {
+    _screen_nodes.push_back({key, point});
+    _node_hits.push_back({key, point, look->hit_radius});
+    if (shown) node.blits.push_back({point + look->offset, look->image});
+    replay_blits(painter, node.blits);
+    node.view = view;
+    node.hit_radius = look->hit_radius;
+    return;
+  }
   begin_recording(node.blits);
   paint_node(painter, key, point);
   if (end_recording()) node.view = view;
   node.hit_radius = _node_hits.back().radius;
+  if (!own_props && shown && node.view == view && node.blits.size() == 1)
+    paint_node_looks_.push_back({status_text, node.blits.front().at - point, node.blits.front().image, node.hit_radius});
 }
 
 void BeamSketchCanvas::paint_ground(QPainter& painter, const QRectF& rect) {
@@ -789,6 +804,8 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _circle_radius_hits.clear();
   _dimension_hits.clear();
   _paint_default_node_specs.clear();
+  paint_node_radii_.reset();
+  paint_node_looks_.clear();
   hit_lists_refilled();
 
   if (_segments.empty()) {
