@@ -190,12 +190,14 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     QRectF box;
 
     bool shown = true;  // near enough to the widget to be drawn, under `view`
+    bool stroke_shown = true;  // its stroke reaches the widget
 
     // The state its look was last drawn from (0 for none), whether its blits hold all of that
     // look, and the hit entries that drawing left.
     KeptLook look;
     int look_side = 0;
     bool look_shown = true;
+    bool look_stroke_shown = true;
     QString look_label;
     bool look_selected = false;
     QString look_armed;  // the armed end of the selected span
@@ -235,6 +237,9 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     std::vector<SketchBlit> blits;
   };
   std::vector<PreparedNode> nodes_;
+  // How far from a span's ends and middle a click takes them, taken once a paint before the
+  // spans are drawn (on lanes, after a zoom step).
+  double span_hit_radius_ = 12.0;
   // The node maps as the last screen paint read them, and whether this paint's are the same.
   std::map<QString, QString> last_node_status_map_;
   std::map<QString, Json> last_node_support_props_map_;
@@ -256,6 +261,8 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
                     const QColor& outer_fill, const QColor& inner_fill, double outer, double inner);
   void paint_node(QPainter& painter, const QString& key, const QPointF& point);
+  // Whether a node's look at `point` reaches the widget; one that does not is not drawn.
+  bool node_in_view(const QPointF& point) const;
   // The node from its kept look when nothing it is drawn from changed, else afresh.
   void paint_prepared_node(QPainter& painter, PreparedNode& node, const QString& key, const QPointF& point,
                            quint64 view, bool raster);

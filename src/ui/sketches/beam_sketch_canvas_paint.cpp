@@ -46,6 +46,12 @@ std::vector<QPointF> on_quarter_pixels_with(const std::vector<QPointF>& points) 
   return result;
 }
 
+QPen span_pen(const QColor& colour, double width) {
+  QPen pen(colour, width);
+  pen.setCapStyle(Qt::RoundCap);
+  return pen;
+}
+
 double chord_text_angle(const QPointF& start, const QPointF& end) {
   double angle = qRadiansToDegrees(std::atan2(end.y() - start.y(), end.x() - start.x()));
   if (angle < -90.0 || angle > 90.0) angle += 180.0;
@@ -423,21 +429,28 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   const QPointF start = path.front();
   const QPointF end = span.shape == Shape::Circle ? path.front() : path.back();
   const ScreenSegment& chord = span.chord;
-  QPen pen(QColor(selected ? "#d97b00" : "#284c7a"), selected ? 5.2 : 4.2);
-  pen.setCapStyle(Qt::RoundCap);
-  // A span's stroke on screen comes from a prepared image of its shape, on quarter pixels.
-  auto stroke = [&](const char* kind, const std::vector<QPointF>& points,
+  static const QPen kPlainPen = span_pen(QColor("#284c7a"), 4.2);
+  static const QPen kSelectedPen = span_pen(QColor("#d97b00"), 5.2);
+  static const QString kSegment = QStringLiteral("segment");
+  static const QString kArc = QStringLiteral("beam_arc");
+  static const QString kCircle = QStringLiteral("beam_circle");
+  static const QBrush kNoBrush(Qt::NoBrush);
+  const QPen& pen = selected ? kSelectedPen : kPlainPen;
+  // A span's stroke on screen comes from a prepared image of its shape, on quarter pixels;
+  // one that lies off the widget is left out.
+  auto stroke = [&](const QString& kind, const std::vector<QPointF>& points,
                     const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
-    if (figure_images_.draw_figure(painter, kind, pen, on_quarter_pixels_with(points), draw)) return;
+    if (!span.stroke_shown) return;
+    if (figure_images_.draw_figure(painter, kind, pen, on_quarter_pixels_with(points), draw, kNoBrush)) return;
     note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     draw(painter, points);
   };
-  const double hit_radius = _scaled_radius(12.0, 8.0, 12.0);
+  const double hit_radius = span_hit_radius_;
   if (span.shape == Shape::Line) {
     if (shown) {
-      stroke("segment", {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
+      stroke(kSegment, {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
       if (span.dimension_shown) _draw_segment_dimension(painter, start, end, span.length_text);
       if (span.label_shown) _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
@@ -445,7 +458,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
     if (span.dimension_shown) span.dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
   } else if (span.shape == Shape::Arc) {
     if (shown) {
-      stroke("beam_arc", {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
+      stroke(kArc, {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
         QPainterPath curve(at[0]);
         curve.quadTo(at[1], at[2]);
         on.drawPath(curve);
@@ -465,7 +478,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
     const QPointF text_centre(centre.x(), centre.y() - screen_radius - 14.0);
     if (shown) {
       const QPointF corner(screen_radius, screen_radius);
-      stroke("beam_circle", {centre - corner, centre + corner},
+      stroke(kCircle, {centre - corner, centre + corner},
              [](QPainter& on, const std::vector<QPointF>& at) { on.drawEllipse(QRectF(at[0], at[1])); });
       if (span.dimension_shown) paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
       if (span.label_shown) paint_floating_text(painter, centre, label, 62.0, selected);
@@ -510,6 +523,13 @@ BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::node_spec(const QString& key,
   return known->second;
 }
 
+bool BeamSketchCanvas::node_in_view(const QPointF& point) const {
+  // Past the widget by the farthest a node's look reaches from it: the largest column symbol
+  // with its selection ring and axis marks.
+  constexpr double kNodeReachPx = 64.0;
+  return QRectF(rect()).adjusted(-kNodeReachPx, -kNodeReachPx, kNodeReachPx, kNodeReachPx).contains(point);
+}
+
 void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const QPointF& point) {
   _screen_nodes.push_back({key, point});
   const bool selected = _selected_node_key && *_selected_node_key == key;
@@ -527,7 +547,7 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
   }
   const double radius = std::max(_scaled_radius(10.0, 6.0, 10.0), std::max(spec.width, spec.height) / 2.0 + 3.0);
   _node_hits.push_back({key, point, radius});
-  if (paints_raster_pixels(painter) && !visible(QRectF(point, point))) return;
+  if (paints_raster_pixels(painter) && !node_in_view(point)) return;
   const double ring = selected ? _scaled_radius(3.2, 2.2, 3.8) : 0.0;
   const QString look = SpriteKey(spec.kind)
                            .add(spec.width, 0.001)
@@ -662,7 +682,7 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
     paint_node(painter, key, point);
     return;
   }
-  const bool shown = visible(QRectF(point, point));
+  const bool shown = node_in_view(point);
   follow_pan(node.view, node.blits, node.point, view);
   const bool held = node.view == view && node.shown == shown && node.key == key && node.point == point &&
                     node.blink == _missing_node_blink_on;
@@ -732,20 +752,28 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
   const size_t count = spans_.size();
   const std::optional<std::pair<int, QString>> armed = armed_endpoint();
   std::vector<QString> labels(count);
+  // How far a stroke's image reaches past its path (its pen and antialiasing).
+  constexpr double kStrokeReachPx = 9.0;
+  const QRectF widget_box(this->rect());
+  span_hit_radius_ = _scaled_radius(12.0, 8.0, 12.0);
   std::vector<KeptLook*> looks;
   looks.reserve(count);
   place_span_texts(false);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
     PreparedSpan& span = spans_[i];
-    // A span well off the widget keeps its hit entries but is not drawn.
+    // A span well off the widget keeps its hit entries but is not drawn; nor is the stroke of
+    // one whose texts alone may reach the widget.
     span.shown = visible(span.box);
+    span.stroke_shown = span.shown && widget_box.intersects(span.box.adjusted(-kStrokeReachPx, -kStrokeReachPx,
+                                                                              kStrokeReachPx, kStrokeReachPx));
     if (span.shown) labels[i] = _segment_label_text(index);
     const bool selected = index == _selected_segment_index;
     const QString armed_end = selected && armed && armed->first == index ? armed->second : QString();
     const bool movable = selected && _movable_segment_indexes.count(index) > 0;
     const int side = _annotation_side(span.chord.start, span.chord.end);
-    if (span.look_side != side || span.look_shown != span.shown || span.look_label != labels[i] ||
+    if (span.look_side != side || span.look_shown != span.shown || span.look_stroke_shown != span.stroke_shown ||
+        span.look_label != labels[i] ||
         span.look_selected != selected || span.look_armed != armed_end || span.look_movable != movable ||
         span.look_dimension_shown != span.dimension_shown || span.look_label_shown != span.label_shown) {
       span.look.view = 0;
@@ -753,6 +781,7 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
       span.look_label_shown = span.label_shown;
       span.look_side = side;
       span.look_shown = span.shown;
+      span.look_stroke_shown = span.stroke_shown;
       span.look_label = labels[i];
       span.look_selected = selected;
       span.look_armed = armed_end;
@@ -904,9 +933,11 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   if (!raster) {
     paint_ground(painter, rect);
     place_span_texts(true);
+    span_hit_radius_ = _scaled_radius(12.0, 8.0, 12.0);
     for (size_t i = 0; i < count; ++i) {
       const int index = static_cast<int>(i);
       spans_[i].look.view = 0;
+      spans_[i].stroke_shown = true;
       paint_segment(painter, index, spans_[i], _segment_label_text(index), true);
     }
     gather_span_hits();
