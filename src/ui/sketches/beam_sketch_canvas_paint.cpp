@@ -13,6 +13,7 @@
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/geometry/beam_sketch_texts.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/segment_view.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 
@@ -44,6 +45,17 @@ std::vector<QPointF> on_quarter_pixels_with(const std::vector<QPointF>& points) 
   result.reserve(points.size());
   for (const QPointF& point : points) result.push_back(point + moved);
   return result;
+}
+
+// The cosine and sine of each of `n` equal turns around a circle, and of the full turn.
+std::vector<QPointF> circle_turns(int n) {
+  std::vector<QPointF> turns;
+  turns.reserve(static_cast<size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / n;
+    turns.emplace_back(std::cos(angle), std::sin(angle));
+  }
+  return turns;
 }
 
 QPen span_pen(const QColor& colour, double width) {
@@ -190,6 +202,12 @@ std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::screen
                                                                                       int samples) const {
   const QPointF start = span.start;
   const QPointF end = span.end;
+  // As _screen_point maps, with the view's scale taken once for all the samples.
+  const double scale = seg::_view_pixels_per_metre(bounds, rect, _view_scale);
+  if (scale != _last_scale) _last_scale = scale;
+  const auto on_screen = [&](const QPointF& world) {
+    return seg::_world_to_screen(world, bounds, rect, scale, _view_offset);
+  };
   std::vector<QPointF> path;
   if (span.shape == PreparedSpan::Shape::Arc) {
     const QPointF control = span.control;
@@ -198,22 +216,23 @@ std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::screen
     for (int k = 0; k <= n; ++k) {
       const auto point = bs::_quadratic_point(start.x(), start.y(), control.x(), control.y(), end.x(), end.y(),
                                               static_cast<double>(k) / n);
-      path.push_back(_screen_point({point.x, point.y}, bounds, rect));
+      path.push_back(on_screen({point.x, point.y}));
     }
-    return {path, _screen_point(control, bounds, rect)};
+    return {path, on_screen(control)};
   }
   if (span.shape == PreparedSpan::Shape::Circle) {
     const QPointF centre = span.centre;
     const double radius = span.radius;
     const int n = std::max(24, 2 * samples);
+    // The turns around a circle, the same for every circle of one sampling.
+    static const std::vector<QPointF> kCommonTurns = circle_turns(2 * 30);
+    const std::vector<QPointF> turns = n == 2 * 30 ? std::vector<QPointF>() : circle_turns(n);
+    const std::vector<QPointF>& around = n == 2 * 30 ? kCommonTurns : turns;
     path.reserve(static_cast<size_t>(n) + 1);
-    for (int k = 0; k <= n; ++k) {
-      const double angle = 2.0 * std::numbers::pi * k / n;
-      path.push_back(_screen_point(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), bounds, rect));
-    }
+    for (const QPointF& turn : around) path.push_back(on_screen(centre + QPointF(radius * turn.x(), radius * turn.y())));
     return {path, std::nullopt};
   }
-  return {{_screen_point(start, bounds, rect), _screen_point(end, bounds, rect)}, std::nullopt};
+  return {{on_screen(start), on_screen(end)}, std::nullopt};
 }
 
 BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QString& key, double r) const {
@@ -556,7 +575,8 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
                            .add(outline.rgba())
                            .add(fill.rgba())
                            .text();
-  const double half = std::max(spec.width, spec.height) / 2.0 + ring + 4.0;
+  // Room for the outline's pen and its antialiasing around the symbol.
+  const double half = std::max(spec.width, spec.height) / 2.0 + ring + 2.5;
   draw_look(painter, point, look, QRectF(-half, -half, 2.0 * half, 2.0 * half), [&](QPainter& on) {
     if (selected) {
       on.setPen(QPen(QColor("#d97b00"), 2.0));
