@@ -11,8 +11,10 @@
 // beam_sketch_canvas_input.cpp; the texts are in core/geometry/beam_sketch_texts.h.
 #include <QRectF>
 
+#include <array>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "ui/sketches/masonry_sketch_canvas.h"
 
@@ -129,6 +131,28 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     double hit_radius = 0.0;
   };
   std::vector<NodeLookOfStatus> paint_node_looks_;
+  // The span figures (strokes, lengths' lines) put on under one view, by their kind and
+  // their points in sixteenths of a pixel from the whole pixel at the first, as the figure
+  // cache keys them: a later span of the same shape puts the same image from here, without
+  // building the cache's key and looking it up. The image's place is kept from that pixel.
+  struct FigureShape {
+    int kind = 0;
+    int count = 0;
+    std::array<qint64, 16> at{};
+    bool operator==(const FigureShape& other) const {
+      return kind == other.kind && count == other.count && at == other.at;
+    }
+  };
+  struct FigureShapeHash {
+    size_t operator()(const FigureShape& shape) const;
+  };
+  std::unordered_map<FigureShape, SketchBlit, FigureShapeHash> figure_memo_;
+  quint64 figure_memo_view_ = 0;
+  // draw_figure of the figure images, through the figures already put under this view; off a
+  // lane only (lanes look their figures up in the cache).
+  bool draw_span_figure(QPainter& painter, int kind, const QString& name, const QPen& pen,
+                        const std::vector<QPointF>& points,
+                        const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw);
   struct PendingDrag {
     int index = -1;
     QString endpoint;

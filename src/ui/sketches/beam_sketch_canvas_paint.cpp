@@ -229,7 +229,8 @@ std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::screen
     const std::vector<QPointF> turns = n == 2 * 30 ? std::vector<QPointF>() : circle_turns(n);
     const std::vector<QPointF>& around = n == 2 * 30 ? kCommonTurns : turns;
     path.reserve(static_cast<size_t>(n) + 1);
-    for (const QPointF& turn : around) path.push_back(on_screen(centre + QPointF(radius * turn.x(), radius * turn.y())));
+    for (const QPointF& turn : around)
+      path.push_back(on_screen(centre + QPointF(radius * turn.x(), radius * turn.y())));
     return {path, std::nullopt};
   }
   return {{on_screen(start), on_screen(end)}, std::nullopt};
@@ -419,7 +420,8 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
     const QLineF lines[] = {{at[2], at[3]}, {at[0], at[2]}, {at[1], at[3]}, {at[4], at[5]}, {at[6], at[7]}};
     on.drawLines(lines, 5);
   };
-  if (!figure_images_.draw_figure(painter, "dimension", pen, on_quarter_pixels_with(points), draw_lines)) {
+  static const QString kDimension = QStringLiteral("dimension");
+  if (!draw_span_figure(painter, 6, kDimension, pen, on_quarter_pixels_with(points), draw_lines)) {
     note_unrecorded_drawing();
     painter.save();
     painter.setPen(pen);
@@ -453,14 +455,15 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   static const QString kSegment = QStringLiteral("segment");
   static const QString kArc = QStringLiteral("beam_arc");
   static const QString kCircle = QStringLiteral("beam_circle");
-  static const QBrush kNoBrush(Qt::NoBrush);
   const QPen& pen = selected ? kSelectedPen : kPlainPen;
   // A span's stroke on screen comes from a prepared image of its shape, on quarter pixels;
   // one that lies off the widget is left out.
-  auto stroke = [&](const QString& kind, const std::vector<QPointF>& points,
+  // The kinds of figure are told apart by their shape and pen.
+  auto stroke = [&](int shape, const QString& kind, const std::vector<QPointF>& points,
                     const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
     if (!span.stroke_shown) return;
-    if (figure_images_.draw_figure(painter, kind, pen, on_quarter_pixels_with(points), draw, kNoBrush)) return;
+    if (draw_span_figure(painter, 2 * shape + (selected ? 1 : 0), kind, pen, on_quarter_pixels_with(points), draw))
+      return;
     note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -469,7 +472,8 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   const double hit_radius = span_hit_radius_;
   if (span.shape == Shape::Line) {
     if (shown) {
-      stroke(kSegment, {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
+      stroke(0, kSegment, {start, end},
+             [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
       if (span.dimension_shown) _draw_segment_dimension(painter, start, end, span.length_text);
       if (span.label_shown) _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
@@ -477,7 +481,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
     if (span.dimension_shown) span.dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
   } else if (span.shape == Shape::Arc) {
     if (shown) {
-      stroke(kArc, {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
+      stroke(1, kArc, {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
         QPainterPath curve(at[0]);
         curve.quadTo(at[1], at[2]);
         on.drawPath(curve);
@@ -497,7 +501,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
     const QPointF text_centre(centre.x(), centre.y() - screen_radius - 14.0);
     if (shown) {
       const QPointF corner(screen_radius, screen_radius);
-      stroke(kCircle, {centre - corner, centre + corner},
+      stroke(2, kCircle, {centre - corner, centre + corner},
              [](QPainter& on, const std::vector<QPointF>& at) { on.drawEllipse(QRectF(at[0], at[1])); });
       if (span.dimension_shown) paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
       if (span.label_shown) paint_floating_text(painter, centre, label, 62.0, selected);
@@ -529,6 +533,42 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
       paint_handle(painter, centre, "#284c7a", 2.0, "#ffffff", "#d97b00", outer, inner);
     span.handle_hits.push_back({index, endpoint, centre, hit_radius});
   }
+}
+
+size_t BeamSketchCanvas::FigureShapeHash::operator()(const FigureShape& shape) const {
+  return qHashBits(shape.at.data(), sizeof(qint64) * static_cast<size_t>(shape.count), static_cast<size_t>(shape.kind));
+}
+
+bool BeamSketchCanvas::draw_span_figure(QPainter& painter, int kind, const QString& name, const QPen& pen,
+                                        const std::vector<QPointF>& points,
+                                        const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
+  constexpr double kStepsPerPx = 16.0;  // as the figure cache keys a figure's points
+  FigureShape shape{kind, static_cast<int>(points.size())};
+  if (paint_lane_ || points.empty() || points.size() * 2 > shape.at.size() || !paints_raster_pixels(painter))
+    return figure_images_.draw_figure(painter, name, pen, points, draw);
+  const QPointF anchor(std::floor(points.front().x()), std::floor(points.front().y()));
+  for (size_t k = 0; k < points.size(); ++k) {
+    const QPointF local = (points[k] - anchor) * kStepsPerPx;
+    if (!std::isfinite(local.x()) || !std::isfinite(local.y()))
+      return figure_images_.draw_figure(painter, name, pen, points, draw);
+    shape.at[2 * k] = std::llround(local.x());
+    shape.at[2 * k + 1] = std::llround(local.y());
+  }
+  std::vector<SketchBlit>* const recording = figure_images_.recording();
+  if (const auto found = figure_memo_.find(shape); found != figure_memo_.end()) {
+    const SketchBlit blit{anchor + found->second.at, found->second.image};
+    painter.drawImage(blit.at, blit.image);
+    if (recording) recording->push_back(blit);
+    return true;
+  }
+  // Drawn through the cache, its blit taken aside on the way.
+  std::vector<SketchBlit> made;
+  figure_images_.record_into(&made);
+  const bool drawn = figure_images_.draw_figure(painter, name, pen, points, draw);
+  figure_images_.record_into(recording);
+  if (recording) recording->insert(recording->end(), made.begin(), made.end());
+  if (drawn && made.size() == 1) figure_memo_.emplace(shape, SketchBlit{made.front().at - anchor, made.front().image});
+  return drawn;
 }
 
 BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::node_spec(const QString& key, bool selected) {
@@ -750,7 +790,8 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
   if (end_recording()) node.view = view;
   node.hit_radius = _node_hits.back().radius;
   if (!own_props && shown && node.view == view && node.blits.size() == 1)
-    paint_node_looks_.push_back({status_text, node.blits.front().at - point, node.blits.front().image, node.hit_radius});
+    paint_node_looks_.push_back(
+        {status_text, node.blits.front().at - point, node.blits.front().image, node.hit_radius});
 }
 
 void BeamSketchCanvas::paint_ground(QPainter& painter, const QRectF& rect) {
@@ -907,6 +948,10 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     _paint_codes = chain_codes(_segment_prefix);
   }
   const quint64 view = take_paint_view(painter, bounds, rect);
+  if (figure_memo_view_ != view) {
+    figure_memo_.clear();
+    figure_memo_view_ = view;
+  }
   const bool raster = paints_raster_pixels(painter);
   // The hit entries of a span are refilled only when its screen path was taken again.
   const size_t count = spans_.size();

@@ -355,6 +355,11 @@ void SketchSpriteCache::record_into(std::vector<SketchBlit>* blits) {
   recording_ = blits;
 }
 
+std::vector<SketchBlit>* SketchSpriteCache::recording() const {
+  if (lane_state) return lane_state->recording.value(this, nullptr);
+  return recording_;
+}
+
 std::optional<SketchSpriteCache::Sprite> SketchSpriteCache::find(const QString& key) const {
   Shared::Shard& shard = shared_->shard(key);
   const std::lock_guard lock(shard.mutex);

@@ -168,6 +168,9 @@ class SketchSpriteCache {
   // While set, every image this cache blits is also appended to `blits` (nullptr stops); on
   // a lane, for that lane alone.
   void record_into(std::vector<SketchBlit>* blits);
+  // Where the images this cache blits are appended just now (on a lane, that lane's), or
+  // nullptr.
+  std::vector<SketchBlit>* recording() const;
 
  private:
   struct Sprite {

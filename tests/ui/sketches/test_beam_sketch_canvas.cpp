@@ -178,6 +178,26 @@ TEST(BeamSketchCanvasPaint, StrokesAndNodesThatReachTheWidgetAreDrawn) {
   }
 }
 
+// Spans of one shape on screen put one prepared stroke, but a selected span keeps its own
+// pen: whichever of two alike spans is selected, and so drawn first or after, shows orange
+// and the other blue.
+TEST(BeamSketchCanvasPaint, ASelectedSpanKeepsItsPenAmongSpansOfItsShape) {
+  for (const int selected : {0, 1}) {
+    // A span far away keeps the two short on screen, as the figures prepared are.
+    Fixture f(Json::array({line(0, 0, 6, 0), line(10, 0, 16, 0), line(100, 60, 101, 60)}), selected);
+    // On whole pixels per metre, the two spans lie whole pixels apart and share a shape.
+    const double per_metre = f.screen(1, 0).x() - f.screen(0, 0).x();
+    f.canvas._view_scale *= std::round(per_metre) / per_metre;
+    f.driver.paint();
+    const QImage image = f.driver.paint();
+    ASSERT_LT(f.screen(6, 0).x() - f.screen(0, 0).x(), 90.0);
+    for (const int span : {0, 1}) {
+      const QPoint at = f.screen(10.0 * span + 1.5, 0).toPoint();
+      EXPECT_EQ(image.pixelColor(at).name(), span == selected ? "#d97b00" : "#284c7a") << selected << span;
+    }
+  }
+}
+
 // What a paint keeps for the next (rows read once, span and node looks, their hit entries)
 // follows every change: after each change a canvas that painted before paints what a new
 // canvas given the same state paints.
