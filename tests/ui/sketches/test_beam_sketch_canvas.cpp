@@ -187,7 +187,7 @@ TEST(BeamSketchCanvasPaint, ASelectedSpanKeepsItsPenAmongSpansOfItsShape) {
     Fixture f(Json::array({line(0, 0, 6, 0), line(10, 0, 16, 0), line(100, 60, 101, 60)}), selected);
     // On whole pixels per metre, the two spans lie whole pixels apart and share a shape.
     const double per_metre = f.screen(1, 0).x() - f.screen(0, 0).x();
-    f.canvas._view_scale *= std::round(per_metre) / per_metre;
+    f.canvas._view_scale *= std::nearbyint(per_metre) / per_metre;
     f.driver.paint();
     const QImage image = f.driver.paint();
     ASSERT_LT(f.screen(6, 0).x() - f.screen(0, 0).x(), 90.0);
