@@ -293,6 +293,29 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
   EXPECT_GT(answers, 0) << "the hit tests compared found segments";
 }
 
+// A span off the widget is not stroked; a pan that brings it in strokes it, as a new canvas
+// painted at the new view does, wherever the kept layer scrolled from.
+TEST(BeamSketchCanvasPaint, APanBringsInTheStrokesOfSpansThatLayOffTheWidget) {
+  struct State {
+    QPointF offset;
+  };
+  Json rows = Json::array();
+  for (int k = 0; k < 24; ++k) {
+    const double x = 2.0 * (k % 12), y = 3.0 * (k / 12);
+    rows.push_back(line(x, y, x + 2.0, y));
+  }
+  const auto show = [&rows](ProbeCanvas& canvas, const State& state) {
+    canvas.resize(1000, 700);
+    canvas.set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), -1);
+    canvas._view_offset = state.offset;
+  };
+  const std::function<void(ProbeCanvas&, ProbeCanvas&)> no_check = [](ProbeCanvas&, ProbeCanvas&) {};
+  for (const QPointF& from : {QPointF(-700.0, 0.0), QPointF(640.0, 0.0), QPointF(0.0, 450.0), QPointF(-35.0, -20.0)}) {
+    const bool same = test::repaint_matches_fresh<ProbeCanvas, State>(State{from}, State{}, show, no_check);
+    EXPECT_TRUE(same) << from.x() << ", " << from.y();
+  }
+}
+
 // A long run of lines, arcs and circles after a zoom step is drawn on several threads at once;
 // each paint matches the same paint on one thread, to the pixel and in every hit entry.
 TEST(BeamSketchCanvasPaint, PaintsRecordedOnLanesMatchOneThread) {
