@@ -11,8 +11,10 @@
 // beam_sketch_canvas_input.cpp; the texts are in core/geometry/beam_sketch_texts.h.
 #include <QRectF>
 
+#include <array>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "ui/sketches/masonry_sketch_canvas.h"
 
@@ -116,6 +118,41 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   // The look of nodes without support properties of their own, by their radius, taken once
   // a paint: a plan of a thousand nodes mostly shares the default.
   std::vector<std::pair<double, NodeVisualSpec>> _paint_default_node_specs;
+  // A paint's node radii, plain and selected: they hang on the scale alone, so they are taken
+  // once a paint rather than per node.
+  std::optional<std::pair<double, double>> paint_node_radii_;
+  // Nodes on screen without support properties of their own and not selected look alike by
+  // their status: the first of each status drawn in a paint gives the image the others of
+  // that paint put on, where it lies around the node and how far the node takes a click.
+  struct NodeLookOfStatus {
+    QString status;
+    QPointF offset;
+    QImage image;
+    double hit_radius = 0.0;
+  };
+  std::vector<NodeLookOfStatus> paint_node_looks_;
+  // The span figures (strokes, lengths' lines) put on under one view, by their kind and
+  // their points in sixteenths of a pixel from the whole pixel at the first, as the figure
+  // cache keys them: a later span of the same shape puts the same image from here, without
+  // building the cache's key and looking it up. The image's place is kept from that pixel.
+  struct FigureShape {
+    int kind = 0;
+    int count = 0;
+    std::array<qint64, 16> at{};
+    bool operator==(const FigureShape& other) const {
+      return kind == other.kind && count == other.count && at == other.at;
+    }
+  };
+  struct FigureShapeHash {
+    size_t operator()(const FigureShape& shape) const;
+  };
+  std::unordered_map<FigureShape, SketchBlit, FigureShapeHash> figure_memo_;
+  quint64 figure_memo_view_ = 0;
+  // draw_figure of the figure images, through the figures already put under this view; off a
+  // lane only (lanes look their figures up in the cache).
+  bool draw_span_figure(QPainter& painter, int kind, const QString& name, const QPen& pen,
+                        const std::vector<QPointF>& points,
+                        const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw);
   struct PendingDrag {
     int index = -1;
     QString endpoint;
@@ -177,12 +214,14 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     QRectF box;
 
     bool shown = true;  // near enough to the widget to be drawn, under `view`
+    bool stroke_shown = true;  // its stroke reaches the widget
 
     // The state its look was last drawn from (0 for none), whether its blits hold all of that
     // look, and the hit entries that drawing left.
     KeptLook look;
     int look_side = 0;
     bool look_shown = true;
+    bool look_stroke_shown = true;
     QString look_label;
     bool look_selected = false;
     QString look_armed;  // the armed end of the selected span
@@ -222,6 +261,9 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
     std::vector<SketchBlit> blits;
   };
   std::vector<PreparedNode> nodes_;
+  // How far from a span's ends and middle a click takes them, taken once a paint before the
+  // spans are drawn (on lanes, after a zoom step).
+  double span_hit_radius_ = 12.0;
   // The node maps as the last screen paint read them, and whether this paint's are the same.
   std::map<QString, QString> last_node_status_map_;
   std::map<QString, Json> last_node_support_props_map_;
@@ -243,6 +285,8 @@ class BeamSketchCanvas : public MasonrySketchCanvas {
   void paint_handle(QPainter& painter, const QPointF& center, const QColor& pen, double pen_width,
                     const QColor& outer_fill, const QColor& inner_fill, double outer, double inner);
   void paint_node(QPainter& painter, const QString& key, const QPointF& point);
+  // Whether a node's look at `point` reaches the widget; one that does not is not drawn.
+  bool node_in_view(const QPointF& point) const;
   // The node from its kept look when nothing it is drawn from changed, else afresh.
   void paint_prepared_node(QPainter& painter, PreparedNode& node, const QString& key, const QPointF& point,
                            quint64 view, bool raster);

@@ -13,6 +13,7 @@
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/geometry/beam_sketch_texts.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/segment_view.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 
@@ -33,6 +34,34 @@ QPointF row_point(const Json& row, std::string_view x, std::string_view y) {
 QPointF unit(const QPointF& vector) {
   const double length = std::max(0.0001, std::hypot(vector.x(), vector.y()));
   return vector / length;
+}
+
+// The points of a figure moved together so that the first lies on a quarter pixel: spans of
+// one shape then share a few prepared images at a new scale instead of preparing one each.
+std::vector<QPointF> on_quarter_pixels_with(const std::vector<QPointF>& points) {
+  if (points.empty()) return points;
+  const QPointF moved = on_quarter_pixels(points.front()) - points.front();
+  std::vector<QPointF> result;
+  result.reserve(points.size());
+  for (const QPointF& point : points) result.push_back(point + moved);
+  return result;
+}
+
+// The cosine and sine of each of `n` equal turns around a circle, and of the full turn.
+std::vector<QPointF> circle_turns(int n) {
+  std::vector<QPointF> turns;
+  turns.reserve(static_cast<size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / n;
+    turns.emplace_back(std::cos(angle), std::sin(angle));
+  }
+  return turns;
+}
+
+QPen span_pen(const QColor& colour, double width) {
+  QPen pen(colour, width);
+  pen.setCapStyle(Qt::RoundCap);
+  return pen;
 }
 
 double chord_text_angle(const QPointF& start, const QPointF& end) {
@@ -173,6 +202,12 @@ std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::screen
                                                                                       int samples) const {
   const QPointF start = span.start;
   const QPointF end = span.end;
+  // As _screen_point maps, with the view's scale taken once for all the samples.
+  const double scale = seg::_view_pixels_per_metre(bounds, rect, _view_scale);
+  if (scale != _last_scale) _last_scale = scale;
+  const auto on_screen = [&](const QPointF& world) {
+    return seg::_world_to_screen(world, bounds, rect, scale, _view_offset);
+  };
   std::vector<QPointF> path;
   if (span.shape == PreparedSpan::Shape::Arc) {
     const QPointF control = span.control;
@@ -181,22 +216,24 @@ std::pair<std::vector<QPointF>, std::optional<QPointF>> BeamSketchCanvas::screen
     for (int k = 0; k <= n; ++k) {
       const auto point = bs::_quadratic_point(start.x(), start.y(), control.x(), control.y(), end.x(), end.y(),
                                               static_cast<double>(k) / n);
-      path.push_back(_screen_point({point.x, point.y}, bounds, rect));
+      path.push_back(on_screen({point.x, point.y}));
     }
-    return {path, _screen_point(control, bounds, rect)};
+    return {path, on_screen(control)};
   }
   if (span.shape == PreparedSpan::Shape::Circle) {
     const QPointF centre = span.centre;
     const double radius = span.radius;
     const int n = std::max(24, 2 * samples);
+    // The turns around a circle, the same for every circle of one sampling.
+    static const std::vector<QPointF> kCommonTurns = circle_turns(2 * 30);
+    const std::vector<QPointF> turns = n == 2 * 30 ? std::vector<QPointF>() : circle_turns(n);
+    const std::vector<QPointF>& around = n == 2 * 30 ? kCommonTurns : turns;
     path.reserve(static_cast<size_t>(n) + 1);
-    for (int k = 0; k <= n; ++k) {
-      const double angle = 2.0 * std::numbers::pi * k / n;
-      path.push_back(_screen_point(centre + QPointF(radius * std::cos(angle), radius * std::sin(angle)), bounds, rect));
-    }
+    for (const QPointF& turn : around)
+      path.push_back(on_screen(centre + QPointF(radius * turn.x(), radius * turn.y())));
     return {path, std::nullopt};
   }
-  return {{_screen_point(start, bounds, rect), _screen_point(end, bounds, rect)}, std::nullopt};
+  return {{on_screen(start), on_screen(end)}, std::nullopt};
 }
 
 BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::_node_visual_spec(const QString& key, double r) const {
@@ -383,7 +420,8 @@ void BeamSketchCanvas::_draw_segment_dimension(QPainter& painter, const QPointF&
     const QLineF lines[] = {{at[2], at[3]}, {at[0], at[2]}, {at[1], at[3]}, {at[4], at[5]}, {at[6], at[7]}};
     on.drawLines(lines, 5);
   };
-  if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+  static const QString kDimension = QStringLiteral("dimension");
+  if (!draw_span_figure(painter, 6, kDimension, pen, on_quarter_pixels_with(points), draw_lines)) {
     note_unrecorded_drawing();
     painter.save();
     painter.setPen(pen);
@@ -412,21 +450,30 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   const QPointF start = path.front();
   const QPointF end = span.shape == Shape::Circle ? path.front() : path.back();
   const ScreenSegment& chord = span.chord;
-  QPen pen(QColor(selected ? "#d97b00" : "#284c7a"), selected ? 5.2 : 4.2);
-  pen.setCapStyle(Qt::RoundCap);
-  // A span's stroke on screen comes from a prepared image of its shape.
-  auto stroke = [&](const char* kind, const std::vector<QPointF>& points,
+  static const QPen kPlainPen = span_pen(QColor("#284c7a"), 4.2);
+  static const QPen kSelectedPen = span_pen(QColor("#d97b00"), 5.2);
+  static const QString kSegment = QStringLiteral("segment");
+  static const QString kArc = QStringLiteral("beam_arc");
+  static const QString kCircle = QStringLiteral("beam_circle");
+  const QPen& pen = selected ? kSelectedPen : kPlainPen;
+  // A span's stroke on screen comes from a prepared image of its shape, on quarter pixels;
+  // one that lies off the widget is left out.
+  // The kinds of figure are told apart by their shape and pen.
+  auto stroke = [&](int shape, const QString& kind, const std::vector<QPointF>& points,
                     const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
-    if (figure_images_.draw_figure(painter, kind, pen, points, draw)) return;
+    if (!span.stroke_shown) return;
+    if (draw_span_figure(painter, 2 * shape + (selected ? 1 : 0), kind, pen, on_quarter_pixels_with(points), draw))
+      return;
     note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     draw(painter, points);
   };
-  const double hit_radius = _scaled_radius(12.0, 8.0, 12.0);
+  const double hit_radius = span_hit_radius_;
   if (span.shape == Shape::Line) {
     if (shown) {
-      stroke("segment", {start, end}, [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
+      stroke(0, kSegment, {start, end},
+             [](QPainter& on, const std::vector<QPointF>& at) { on.drawLine(at[0], at[1]); });
       if (span.dimension_shown) _draw_segment_dimension(painter, start, end, span.length_text);
       if (span.label_shown) _draw_segment_label(painter, chord.start, chord.end, label, selected);
     }
@@ -434,7 +481,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
     if (span.dimension_shown) span.dimension_hits.push_back({index, "length", line_dimension_rect(start, end)});
   } else if (span.shape == Shape::Arc) {
     if (shown) {
-      stroke("beam_arc", {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
+      stroke(1, kArc, {start, *control, end}, [](QPainter& on, const std::vector<QPointF>& at) {
         QPainterPath curve(at[0]);
         curve.quadTo(at[1], at[2]);
         on.drawPath(curve);
@@ -454,7 +501,7 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
     const QPointF text_centre(centre.x(), centre.y() - screen_radius - 14.0);
     if (shown) {
       const QPointF corner(screen_radius, screen_radius);
-      stroke("beam_circle", {centre - corner, centre + corner},
+      stroke(2, kCircle, {centre - corner, centre + corner},
              [](QPainter& on, const std::vector<QPointF>& at) { on.drawEllipse(QRectF(at[0], at[1])); });
       if (span.dimension_shown) paint_floating_text(painter, text_centre, span.radius_text, 106.0, false);
       if (span.label_shown) paint_floating_text(painter, centre, label, 62.0, selected);
@@ -488,14 +535,58 @@ void BeamSketchCanvas::paint_segment(QPainter& painter, int index, PreparedSpan&
   }
 }
 
+size_t BeamSketchCanvas::FigureShapeHash::operator()(const FigureShape& shape) const {
+  return qHashBits(shape.at.data(), sizeof(qint64) * static_cast<size_t>(shape.count), static_cast<size_t>(shape.kind));
+}
+
+bool BeamSketchCanvas::draw_span_figure(QPainter& painter, int kind, const QString& name, const QPen& pen,
+                                        const std::vector<QPointF>& points,
+                                        const std::function<void(QPainter&, const std::vector<QPointF>&)>& draw) {
+  constexpr double kStepsPerPx = 16.0;  // as the figure cache keys a figure's points
+  FigureShape shape{kind, static_cast<int>(points.size())};
+  if (paint_lane_ || points.empty() || points.size() * 2 > shape.at.size() || !paints_raster_pixels(painter))
+    return figure_images_.draw_figure(painter, name, pen, points, draw);
+  const QPointF anchor(std::floor(points.front().x()), std::floor(points.front().y()));
+  for (size_t k = 0; k < points.size(); ++k) {
+    const QPointF local = (points[k] - anchor) * kStepsPerPx;
+    if (!std::isfinite(local.x()) || !std::isfinite(local.y()))
+      return figure_images_.draw_figure(painter, name, pen, points, draw);
+    shape.at[2 * k] = std::llround(local.x());
+    shape.at[2 * k + 1] = std::llround(local.y());
+  }
+  std::vector<SketchBlit>* const recording = figure_images_.recording();
+  if (const auto found = figure_memo_.find(shape); found != figure_memo_.end()) {
+    const SketchBlit blit{anchor + found->second.at, found->second.image};
+    painter.drawImage(blit.at, blit.image);
+    if (recording) recording->push_back(blit);
+    return true;
+  }
+  // Drawn through the cache, its blit taken aside on the way.
+  std::vector<SketchBlit> made;
+  figure_images_.record_into(&made);
+  const bool drawn = figure_images_.draw_figure(painter, name, pen, points, draw);
+  figure_images_.record_into(recording);
+  if (recording) recording->insert(recording->end(), made.begin(), made.end());
+  if (drawn && made.size() == 1) figure_memo_.emplace(shape, SketchBlit{made.front().at - anchor, made.front().image});
+  return drawn;
+}
+
 BeamSketchCanvas::NodeVisualSpec BeamSketchCanvas::node_spec(const QString& key, bool selected) {
-  const double r = selected ? _scaled_radius(6.5, 3.0, 6.5) : _scaled_radius(5.0, 3.0, 6.5);
+  if (!paint_node_radii_) paint_node_radii_.emplace(_scaled_radius(5.0, 3.0, 6.5), _scaled_radius(6.5, 3.0, 6.5));
+  const double r = selected ? paint_node_radii_->second : paint_node_radii_->first;
   if (_node_support_props_map.count(key)) return _node_visual_spec(key, r);
   auto known = std::find_if(_paint_default_node_specs.begin(), _paint_default_node_specs.end(),
                             [&](const auto& entry) { return entry.first == r; });
   if (known == _paint_default_node_specs.end())
     known = _paint_default_node_specs.insert(_paint_default_node_specs.end(), {r, _node_visual_spec(key, r)});
   return known->second;
+}
+
+bool BeamSketchCanvas::node_in_view(const QPointF& point) const {
+  // Past the widget by the farthest a node's look reaches from it: the largest column symbol
+  // with its selection ring and axis marks.
+  constexpr double kNodeReachPx = 64.0;
+  return QRectF(rect()).adjusted(-kNodeReachPx, -kNodeReachPx, kNodeReachPx, kNodeReachPx).contains(point);
 }
 
 void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const QPointF& point) {
@@ -515,7 +606,7 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
   }
   const double radius = std::max(_scaled_radius(10.0, 6.0, 10.0), std::max(spec.width, spec.height) / 2.0 + 3.0);
   _node_hits.push_back({key, point, radius});
-  if (paints_raster_pixels(painter) && !visible(QRectF(point, point))) return;
+  if (paints_raster_pixels(painter) && !node_in_view(point)) return;
   const double ring = selected ? _scaled_radius(3.2, 2.2, 3.8) : 0.0;
   const QString look = SpriteKey(spec.kind)
                            .add(spec.width, 0.001)
@@ -524,7 +615,8 @@ void BeamSketchCanvas::paint_node(QPainter& painter, const QString& key, const Q
                            .add(outline.rgba())
                            .add(fill.rgba())
                            .text();
-  const double half = std::max(spec.width, spec.height) / 2.0 + ring + 4.0;
+  // Room for the outline's pen and its antialiasing around the symbol.
+  const double half = std::max(spec.width, spec.height) / 2.0 + ring + 2.5;
   draw_look(painter, point, look, QRectF(-half, -half, 2.0 * half, 2.0 * half), [&](QPainter& on) {
     if (selected) {
       on.setPen(QPen(QColor("#d97b00"), 2.0));
@@ -650,7 +742,7 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
     paint_node(painter, key, point);
     return;
   }
-  const bool shown = visible(QRectF(point, point));
+  const bool shown = node_in_view(point);
   follow_pan(node.view, node.blits, node.point, view);
   const bool held = node.view == view && node.shown == shown && node.key == key && node.point == point &&
                     node.blink == _missing_node_blink_on;
@@ -681,10 +773,25 @@ void BeamSketchCanvas::paint_prepared_node(QPainter& painter, PreparedNode& node
   node.blink = _missing_node_blink_on;
   node.props = own_props ? std::optional<Json>(props->second) : std::nullopt;
   node.blits.clear();
+  const auto look = own_props ? paint_node_looks_.end()
+                              : std::find_if(paint_node_looks_.begin(), paint_node_looks_.end(),
+                                             [&](const NodeLookOfStatus& of) { return of.status == status_text; });
+  if (look != paint_node_looks_.end()) {
+    _screen_nodes.push_back({key, point});
+    _node_hits.push_back({key, point, look->hit_radius});
+    if (shown) node.blits.push_back({point + look->offset, look->image});
+    replay_blits(painter, node.blits);
+    node.view = view;
+    node.hit_radius = look->hit_radius;
+    return;
+  }
   begin_recording(node.blits);
   paint_node(painter, key, point);
   if (end_recording()) node.view = view;
   node.hit_radius = _node_hits.back().radius;
+  if (!own_props && shown && node.view == view && node.blits.size() == 1)
+    paint_node_looks_.push_back(
+        {status_text, node.blits.front().at - point, node.blits.front().image, node.hit_radius});
 }
 
 void BeamSketchCanvas::paint_ground(QPainter& painter, const QRectF& rect) {
@@ -706,20 +813,28 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
   const size_t count = spans_.size();
   const std::optional<std::pair<int, QString>> armed = armed_endpoint();
   std::vector<QString> labels(count);
+  // How far a stroke's image reaches past its path (its pen and antialiasing).
+  constexpr double kStrokeReachPx = 9.0;
+  const QRectF widget_box(this->rect());
+  span_hit_radius_ = _scaled_radius(12.0, 8.0, 12.0);
   std::vector<KeptLook*> looks;
   looks.reserve(count);
   place_span_texts(false);
   for (size_t i = 0; i < count; ++i) {
     const int index = static_cast<int>(i);
     PreparedSpan& span = spans_[i];
-    // A span well off the widget keeps its hit entries but is not drawn.
+    // A span well off the widget keeps its hit entries but is not drawn; nor is the stroke of
+    // one whose texts alone may reach the widget.
     span.shown = visible(span.box);
+    span.stroke_shown = span.shown && widget_box.intersects(span.box.adjusted(-kStrokeReachPx, -kStrokeReachPx,
+                                                                              kStrokeReachPx, kStrokeReachPx));
     if (span.shown) labels[i] = _segment_label_text(index);
     const bool selected = index == _selected_segment_index;
     const QString armed_end = selected && armed && armed->first == index ? armed->second : QString();
     const bool movable = selected && _movable_segment_indexes.count(index) > 0;
     const int side = _annotation_side(span.chord.start, span.chord.end);
-    if (span.look_side != side || span.look_shown != span.shown || span.look_label != labels[i] ||
+    if (span.look_side != side || span.look_shown != span.shown || span.look_stroke_shown != span.stroke_shown ||
+        span.look_label != labels[i] ||
         span.look_selected != selected || span.look_armed != armed_end || span.look_movable != movable ||
         span.look_dimension_shown != span.dimension_shown || span.look_label_shown != span.label_shown) {
       span.look.view = 0;
@@ -727,6 +842,7 @@ void BeamSketchCanvas::paint_spans_layer(QPainter& painter, const QRectF& rect, 
       span.look_label_shown = span.label_shown;
       span.look_side = side;
       span.look_shown = span.shown;
+      span.look_stroke_shown = span.stroke_shown;
       span.look_label = labels[i];
       span.look_selected = selected;
       span.look_armed = armed_end;
@@ -778,6 +894,8 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   _circle_radius_hits.clear();
   _dimension_hits.clear();
   _paint_default_node_specs.clear();
+  paint_node_radii_.reset();
+  paint_node_looks_.clear();
   hit_lists_refilled();
 
   if (_segments.empty()) {
@@ -830,6 +948,10 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
     _paint_codes = chain_codes(_segment_prefix);
   }
   const quint64 view = take_paint_view(painter, bounds, rect);
+  if (figure_memo_view_ != view) {
+    figure_memo_.clear();
+    figure_memo_view_ = view;
+  }
   const bool raster = paints_raster_pixels(painter);
   // The hit entries of a span are refilled only when its screen path was taken again.
   const size_t count = spans_.size();
@@ -876,9 +998,11 @@ void BeamSketchCanvas::paintEvent(QPaintEvent*) {
   if (!raster) {
     paint_ground(painter, rect);
     place_span_texts(true);
+    span_hit_radius_ = _scaled_radius(12.0, 8.0, 12.0);
     for (size_t i = 0; i < count; ++i) {
       const int index = static_cast<int>(i);
       spans_[i].look.view = 0;
+      spans_[i].stroke_shown = true;
       paint_segment(painter, index, spans_[i], _segment_label_text(index), true);
     }
     gather_span_hits();

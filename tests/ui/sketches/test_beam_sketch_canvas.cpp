@@ -115,6 +115,89 @@ TEST(BeamSketchCanvasPaint, ClampedColumnsKeepTheirProportionAndMissingNodesBlin
   EXPECT_EQ(f.driver.paint().pixelColor(at).name(), "#dff6e6");
 }
 
+QString node_key(double x, double y) { return QString::asprintf("%.4f|%.4f", x, y); }
+
+// Nodes look alike by their status: each node shows its own status's fill, whichever node of
+// a status is drawn first in a paint and wherever it lies, on the widget or off it.
+TEST(BeamSketchCanvasPaint, EveryNodeShowsTheFillOfItsOwnStatus) {
+  Json rows = Json::array();
+  for (int k = 0; k < 8; ++k) rows.push_back(line(2.0 * k, 0, 2.0 * k + 2.0, 0));
+  Fixture f(rows, -1, QSize(1400, 600));
+  const struct {
+    double x;
+    const char* status;
+    const char* fill;
+  } nodes[] = {{0, "applied", "#dff6e6"}, {2, "missing", "#ffd6d6"}, {4, "", "#ffffff"},
+               {6, "applied", "#dff6e6"}, {8, "missing", "#ffd6d6"}, {10, "", "#ffffff"},
+               {12, " Applied ", "#dff6e6"}, {14, "missing", "#ffd6d6"}, {16, "applied", "#dff6e6"}};
+  for (const auto& node : nodes) {
+    if (*node.status) f.canvas._node_status_map[node_key(node.x, 0)] = node.status;
+  }
+  // First as the view fits, then panned so that the first nodes of each status lie off the
+  // widget and a later one of the same status is the first drawn.
+  const double step = f.screen(2, 0).x() - f.screen(0, 0).x();
+  for (const double pan : {0.0, -f.screen(0, 0).x() - 3.5 * step}) {
+    f.canvas._view_offset = QPointF(pan, 0.0);
+    const QImage image = f.driver.paint();
+    for (const auto& node : nodes) {
+      const QPoint at = f.screen(node.x, 0).toPoint();
+      if (!image.rect().contains(at)) continue;
+      EXPECT_EQ(image.pixelColor(at).name(), node.fill) << node.x << " panned by " << pan;
+    }
+  }
+}
+
+// Only what reaches the widget is drawn: a span's stroke and a node's symbol show wherever
+// they reach it, also when the span or the node itself lies just past the widget's edge.
+TEST(BeamSketchCanvasPaint, StrokesAndNodesThatReachTheWidgetAreDrawn) {
+  Fixture f(Json::array({line(0, 0, 4, 0), line(4, 0, 4, 3)}));
+  const int bottom = f.canvas.height() - 1;
+  QImage image = f.driver.paint();
+  EXPECT_EQ(image.pixelColor(f.screen(1, 0).toPoint()).name(), "#284c7a");     // along x
+  EXPECT_EQ(image.pixelColor(f.screen(4, 0.75).toPoint()).name(), "#284c7a");  // along y
+  const struct {
+    const char* what;
+    double past;  // how far the span along x lies below the widget's bottom edge
+    double probe_x;   // along the span
+    double probe_px;  // and then along the screen, clear of the length's extension lines
+    const char* status;
+    int most_red;  // the bottom row's red at the probe, the canvas's own being 0xee or more
+  } cases[] = {
+      {"a span whose stroke's edge reaches the widget", 1.5, 1.0, 0.0, "", 200},
+      {"a node whose symbol's top reaches the widget", 12.0, 0.0, 12.0, "applied", 0xe8},
+  };
+  for (const auto& c : cases) {
+    f.canvas._node_status_map.clear();
+    if (*c.status) f.canvas._node_status_map[node_key(0, 0)] = c.status;
+    f.canvas._view_offset = QPointF();
+    f.driver.paint();
+    f.canvas._view_offset = QPointF(0.0, bottom + 1.0 + c.past - f.screen(2, 0).y());
+    image = f.driver.paint();
+    ASSERT_GT(f.screen(2, 0).y(), bottom + 1.0) << c.what;
+    EXPECT_LT(image.pixelColor(qRound(f.screen(c.probe_x, 0).x() + c.probe_px), bottom).red(), c.most_red) << c.what;
+  }
+}
+
+// Spans of one shape on screen put one prepared stroke, but a selected span keeps its own
+// pen: whichever of two alike spans is selected, and so drawn first or after, shows orange
+// and the other blue.
+TEST(BeamSketchCanvasPaint, ASelectedSpanKeepsItsPenAmongSpansOfItsShape) {
+  for (const int selected : {0, 1}) {
+    // A span far away keeps the two short on screen, as the figures prepared are.
+    Fixture f(Json::array({line(0, 0, 6, 0), line(10, 0, 16, 0), line(100, 60, 101, 60)}), selected);
+    // On whole pixels per metre, the two spans lie whole pixels apart and share a shape.
+    const double per_metre = f.screen(1, 0).x() - f.screen(0, 0).x();
+    f.canvas._view_scale *= std::nearbyint(per_metre) / per_metre;
+    f.driver.paint();
+    const QImage image = f.driver.paint();
+    ASSERT_LT(f.screen(6, 0).x() - f.screen(0, 0).x(), 90.0);
+    for (const int span : {0, 1}) {
+      const QPoint at = f.screen(10.0 * span + 1.5, 0).toPoint();
+      EXPECT_EQ(image.pixelColor(at).name(), span == selected ? "#d97b00" : "#284c7a") << selected << span;
+    }
+  }
+}
+
 // What a paint keeps for the next (rows read once, span and node looks, their hit entries)
 // follows every change: after each change a canvas that painted before paints what a new
 // canvas given the same state paints.
@@ -208,6 +291,29 @@ TEST(BeamSketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
     EXPECT_TRUE(same) << what;
   }
   EXPECT_GT(answers, 0) << "the hit tests compared found segments";
+}
+
+// A span off the widget is not stroked; a pan that brings it in strokes it, as a new canvas
+// painted at the new view does, wherever the kept layer scrolled from.
+TEST(BeamSketchCanvasPaint, APanBringsInTheStrokesOfSpansThatLayOffTheWidget) {
+  struct State {
+    QPointF offset;
+  };
+  Json rows = Json::array();
+  for (int k = 0; k < 24; ++k) {
+    const double x = 2.0 * (k % 12), y = 3.0 * (k / 12);
+    rows.push_back(line(x, y, x + 2.0, y));
+  }
+  const auto show = [&rows](ProbeCanvas& canvas, const State& state) {
+    canvas.resize(1000, 700);
+    canvas.set_sketch_data(rows, Json::array(), Json::array(), Json::array(), Json::array(), Json::array(), -1);
+    canvas._view_offset = state.offset;
+  };
+  const std::function<void(ProbeCanvas&, ProbeCanvas&)> no_check = [](ProbeCanvas&, ProbeCanvas&) {};
+  for (const QPointF& from : {QPointF(-700.0, 0.0), QPointF(640.0, 0.0), QPointF(0.0, 450.0), QPointF(-35.0, -20.0)}) {
+    const bool same = test::repaint_matches_fresh<ProbeCanvas, State>(State{from}, State{}, show, no_check);
+    EXPECT_TRUE(same) << from.x() << ", " << from.y();
+  }
 }
 
 // A long run of lines, arcs and circles after a zoom step is drawn on several threads at once;
