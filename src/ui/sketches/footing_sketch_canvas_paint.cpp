@@ -59,14 +59,6 @@ const QColor kRotationLabelFill("#ecfbf1");
 
 QPointF point_of(const PointXY& p) { return {p.x, p.y}; }
 
-// A point of a look drawn from a prepared image, moved to the nearest quarter pixel: a look
-// is prepared once per sixteenth of a pixel it starts at, so at a new scale thousands of
-// items would each prepare their own, where on quarter pixels (a shift too small to see)
-// items of one size share a handful.
-QPointF on_quarter_pixels(const QPointF& p) {
-  return {std::nearbyint(p.x() * 4.0) / 4.0, std::nearbyint(p.y() * 4.0) / 4.0};
-}
-
 QPen pen(const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
   QPen result(color, width, style);
   result.setCapStyle(Qt::RoundCap);

@@ -61,6 +61,10 @@ void scroll_in_place(QImage& image, const QPoint& by) {
   }
 }
 
+QPointF on_quarter_pixels(const QPointF& point) {
+  return {std::nearbyint(point.x() * 4.0) / 4.0, std::nearbyint(point.y() * 4.0) / 4.0};
+}
+
 BlendPlan blend_plan(const QImage& image) {
   BlendPlan plan;
   if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1.0) return plan;

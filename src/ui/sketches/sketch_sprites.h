@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPointF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -34,6 +35,12 @@ void clear_pixels(QImage& image, const QRect& area);
 // Moves the pixels of a 32-bit image by whole device pixels within it; what is uncovered keeps
 // stale pixels for the caller to draw again.
 void scroll_in_place(QImage& image, const QPoint& by);
+
+// A point of a look drawn from a prepared image, moved to the nearest quarter pixel: a look
+// is prepared once per sixteenth of a pixel it starts at, so at a new scale thousands of
+// items would each prepare their own, where on quarter pixels (a shift too small to see)
+// items of one size share a handful.
+QPointF on_quarter_pixels(const QPointF& point);
 
 // A small premultiplied look sorted for putting on many times: the runs of its opaque
 // pixels, copied whole, and the other pixels that show, blended one by one.
