@@ -704,6 +704,16 @@ class MasonrySketchCanvas : public QWidget {
     QString node_key;
   };
   std::optional<ColumnPlace> main_column_place(const Json& row) const;
+  // Where each marker stands on screen under the paint's view, taken once a paint before
+  // anything is drawn (by kind, then index): an OP, KP or BP on its wall's point and
+  // tangent when its wall is there, a main column where main_column_place puts it.
+  struct MarkerPlace {
+    bool hosted = false;
+    QPointF center;
+    QPointF tangent;
+    std::optional<ColumnPlace> column;
+  };
+  std::array<std::vector<MarkerPlace>, 4> marker_places_;
   // The screen box of a main column's turned body around `center`, and its label's box.
   QRectF main_column_outline(const Json& row, const QPointF& center) const;
   QRectF main_column_label_box(const QRectF& outline) const;

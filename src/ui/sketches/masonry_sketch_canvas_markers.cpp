@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -38,7 +39,11 @@ void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& bo
 
 bool MasonrySketchCanvas::marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
                                          bool raster) {
-  if (!raster || !(kept.host == host) || !(kept.row == row)) return false;
+  if (!raster || !(kept.host == host)) return false;
+  // After a zoom step no kept look holds, whatever its row: the rows need no comparing.
+  const bool follows_pan = view_shift_ && kept.view == view_shift_->first && kept.view != view;
+  if (kept.view != view && !follows_pan) return false;
+  if (!(kept.row == row)) return false;
   // Its look and hit entries follow a pan by whole pixels while it stays on or off the widget.
   if (view_shift_ && kept.view == view_shift_->first && kept.view != view &&
       visible(kept.shown_box.translated(view_shift_->second)) == kept.shown) {
@@ -89,11 +94,11 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   kept.blits.clear();
   if (raster) begin_recording(kept.blits);
   const size_t first_hit = hits.size();
-  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
   if (kind < 3) {
     const Kind& marker = kKinds[kind];
-    const auto [center, tangent] =
-        _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
+    const QPointF center = marker_places_[kind][i].center;
+    const QPointF tangent = marker_places_[kind][i].tangent;
     const QPointF normal = seg::_screen_normal(tangent);
     const QString label = QString("%1-%2").arg(marker.letters).arg(i + 1);
     const QString type(marker.type);
@@ -143,7 +148,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     painter.restore();
     hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
   } else {
-    const std::optional<ColumnPlace> place = main_column_place(row);
+    const std::optional<ColumnPlace>& place = marker_places_[kind][i].column;
     const bool label_shown = !raster || marker_label_shown(kind, i);
     kept.label_shown = label_shown;
     if (place) {
@@ -226,12 +231,9 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
   std::vector<std::pair<size_t, size_t>> offered;
   for (size_t k = 0; k < 3; ++k) {
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
-      const Json& row = marker_row(k, i);
-      if (!marker_host(k, row)) continue;
-      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
-      const auto [center, tangent] =
-          _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
-      labels.offer(marker_label_box(k, center, seg::_screen_normal(tangent)));
+      const MarkerPlace& place = marker_places_[k][i];
+      if (!place.hosted) continue;
+      labels.offer(marker_label_box(k, place.center, seg::_screen_normal(place.tangent)));
       offered.emplace_back(k, i);
     }
   }
@@ -242,12 +244,31 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
 void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   pending_markers_.clear();
   marker_hosts_.clear();
-  place_marker_labels(raster);
+  std::vector<std::optional<MarkerHost>> hosts;
   for (size_t k = 0; k < 4; ++k) {
-    kept_markers_[k].resize(marker_list(k).size());
+    marker_places_[k].assign(marker_list(k).size(), MarkerPlace());
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
       const Json& row = marker_row(k, i);
-      std::optional<MarkerHost> host = marker_host(k, row);
+      hosts.push_back(marker_host(k, row));
+      MarkerPlace& place = marker_places_[k][i];
+      if (k == 3) {
+        place.column = main_column_place(row);
+      } else if (hosts.back()) {
+        const int segment_index =
+            static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+        std::tie(place.center, place.tangent) =
+            _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
+        place.hosted = true;
+      }
+    }
+  }
+  place_marker_labels(raster);
+  size_t h = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    kept_markers_[k].resize(marker_list(k).size());
+    for (size_t i = 0; i < marker_list(k).size(); ++i, ++h) {
+      const Json& row = marker_row(k, i);
+      std::optional<MarkerHost> host = std::move(hosts[h]);
       KeptMarker& kept = kept_markers_[k][i];
       // A kept look holds only while its label shows or not as before.
       if (host && (!marker_is_kept(kept, row, *host, view, raster) || kept.label_shown != marker_label_shown(k, i))) {
@@ -268,7 +289,7 @@ void MasonrySketchCanvas::place_main_column_labels() {
   std::vector<size_t> offered;
   const Json& columns = marker_list(3);
   for (size_t i = 0; i < columns.size(); ++i) {
-    const std::optional<ColumnPlace> place = main_column_place(columns[i]);
+    const std::optional<ColumnPlace>& place = marker_places_[3][i].column;
     if (!place) continue;
     const QRectF box = main_column_label_box(main_column_outline(columns[i], place->center));
     const QSizeF text = shaped_texts_->text(main_column_label(i))->size(pixels);
