@@ -82,7 +82,7 @@ class MasonrySketchCanvas : public QWidget {
     int segment_index = -1;
     QPointF center;
     double radius = 16.0;
-    QString host_mode = "segment";
+    QString host_mode = QStringLiteral("segment");
     QString node_key;
   };
   struct HandleHit {

@@ -83,11 +83,7 @@ std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(
 
 void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host,
                                        quint64 view, bool raster, std::vector<MarkerHit>& hits) {
-  struct Kind {
-    const char* type;
-    const char* letters;
-  };
-  static constexpr Kind kKinds[] = {{MARKER_OPENING, "OP"}, {MARKER_PRACTICAL_COLUMN, "KP"}, {MARKER_PRACTICAL_BEAM, "BP"}};
+  static constexpr const char* kLetters[] = {"OP", "KP", "BP"};
   const Json& row = marker_row(kind, i);
   KeptMarker& kept = kept_markers_[kind][i];
   kept.view = 0;
@@ -96,12 +92,13 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   const size_t first_hit = hits.size();
   const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
   if (kind < 3) {
-    const Kind& marker = kKinds[kind];
     const QPointF center = marker_places_[kind][i].center;
     const QPointF tangent = marker_places_[kind][i].tangent;
     const QPointF normal = seg::_screen_normal(tangent);
-    const QString label = QString("%1-%2").arg(marker.letters).arg(i + 1);
-    const QString type(marker.type);
+    const QString label = QString("%1-%2").arg(kLetters[kind]).arg(i + 1);
+    // Made once: a zoom step builds a thousand markers' hit entries.
+    static const QString kTypes[] = {MARKER_OPENING, MARKER_PRACTICAL_COLUMN, MARKER_PRACTICAL_BEAM};
+    const QString& type = kTypes[kind];
     const bool shown = visible(QRectF(center, center));
     kept.shown_box = QRectF(center, center);
     kept.shown = shown;
@@ -109,7 +106,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     kept.label_shown = label_shown;
     painter.save();
     double hit_radius = 0.0;
-    if (type == MARKER_PRACTICAL_COLUMN) {
+    if (kind == 1) {
       const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
       if (shown) {
         const QRectF body(-side / 2.0, -side / 2.0, side, side);
@@ -124,7 +121,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
       }
       hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     } else {
-      const bool opening = type == MARKER_OPENING;
+      const bool opening = kind == 0;
       const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
       const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
       const double depth = std::clamp(raw_depth, 8.0, 16.0);
@@ -146,7 +143,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
       hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
     painter.restore();
-    hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
+    hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, QStringLiteral("segment"), QString()});
   } else {
     const std::optional<ColumnPlace>& place = marker_places_[kind][i].column;
     const bool label_shown = !raster || marker_label_shown(kind, i);
@@ -390,8 +387,9 @@ QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row
   const bool turned = std::fabs(rotation) > kTurnTolerance;
   const QRectF body(-width / 2.0, -depth / 2.0, width, depth);
   const QRectF outline = main_column_outline(row, center);
-  hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
-                   std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
+  static const QString kType(MARKER_MAIN_COLUMN);
+  hits.push_back({kType, list_index, segment_index, center,
+                   std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), QStringLiteral("segment"), QString()});
   if (!visible(outline)) return outline;
   painter.save();
   const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
