@@ -82,7 +82,7 @@ class MasonrySketchCanvas : public QWidget {
     int segment_index = -1;
     QPointF center;
     double radius = 16.0;
-    QString host_mode = "segment";
+    QString host_mode = QStringLiteral("segment");
     QString node_key;
   };
   struct HandleHit {
@@ -505,6 +505,9 @@ class MasonrySketchCanvas : public QWidget {
 
   // Whether the last screen paint showed the segment's dimension and its label.
   std::pair<bool, bool> _segment_texts_shown(int index) const;
+  // Whether the last paint showed the label of marker `index` of its kind (openings,
+  // practical columns, practical beams, main columns).
+  bool _marker_label_shown(size_t kind, size_t index) const { return marker_label_shown(kind, index); }
   // Where a segment's label lies on screen, as the bounds of its turned box.
   QRectF _segment_label_box(const QPointF& start, const QPointF& end, const std::optional<QPointF>& mid = std::nullopt,
                             const std::optional<QPointF>& tangent = std::nullopt) const;
@@ -687,11 +690,34 @@ class MasonrySketchCanvas : public QWidget {
     std::vector<SketchBlit> blits;
     std::vector<MarkerHit> hits;
   };
-  // Level of detail on screen: per OP, KP and BP marker (by kind, then index) whether its
-  // label shows; labels piled on one another are left out as the segments' are. Print and
-  // main columns show every label.
-  std::array<std::vector<char>, 3> marker_labels_shown_;
+  // Level of detail on screen: per marker (by kind, then index) whether its label shows;
+  // labels piled on one another are left out as the segments' are, the OP, KP and BP labels
+  // among themselves and the main columns' among theirs. Print shows every label.
+  std::array<std::vector<char>, 4> marker_labels_shown_;
   void place_marker_labels(bool raster);
+  void place_main_column_labels();
+  // Where a main column stands on screen (none when it has no host), the wall it counts on,
+  // and the node it stands on ("" on a wall).
+  struct ColumnPlace {
+    QPointF center;
+    int segment_index = -1;
+    QString node_key;
+  };
+  std::optional<ColumnPlace> main_column_place(const Json& row) const;
+  // Where each marker stands on screen under the paint's view, taken once a paint before
+  // anything is drawn (by kind, then index): an OP, KP or BP on its wall's point and
+  // tangent when its wall is there, a main column where main_column_place puts it.
+  struct MarkerPlace {
+    bool hosted = false;
+    QPointF center;
+    QPointF tangent;
+    std::optional<ColumnPlace> column;
+  };
+  std::array<std::vector<MarkerPlace>, 4> marker_places_;
+  // The screen box of a main column's turned body around `center`, and its label's box.
+  QRectF main_column_outline(const Json& row, const QPointF& center) const;
+  QRectF main_column_label_box(const QRectF& outline) const;
+  static QString main_column_label(size_t i);
   bool marker_label_shown(size_t kind, size_t i) const;
   // The label box of an OP, KP or BP marker at `center` on its segment's screen normal.
   QRectF marker_label_box(size_t kind, const QPointF& center, const QPointF& normal) const;
@@ -732,7 +758,7 @@ class MasonrySketchCanvas : public QWidget {
                     std::vector<MarkerHit>& hits);
   // Returns the screen box of the column's body.
   QRectF paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
-                           const QPointF& center, std::vector<MarkerHit>& hits);
+                           const QPointF& center, bool label_shown, std::vector<MarkerHit>& hits);
   void paint_marker_label(QPainter& painter, const QRectF& box, const QString& text, const QColor& color,
                           Qt::Alignment alignment);
   // The screen point of a node drawn in the last paint.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -38,7 +39,11 @@ void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& bo
 
 bool MasonrySketchCanvas::marker_is_kept(KeptMarker& kept, const Json& row, const MarkerHost& host, quint64 view,
                                          bool raster) {
-  if (!raster || !(kept.host == host) || !(kept.row == row)) return false;
+  if (!raster || !(kept.host == host)) return false;
+  // After a zoom step no kept look holds, whatever its row: the rows need no comparing.
+  const bool follows_pan = view_shift_ && kept.view == view_shift_->first && kept.view != view;
+  if (kept.view != view && !follows_pan) return false;
+  if (!(kept.row == row)) return false;
   // Its look and hit entries follow a pan by whole pixels while it stays on or off the widget.
   if (view_shift_ && kept.view == view_shift_->first && kept.view != view &&
       visible(kept.shown_box.translated(view_shift_->second)) == kept.shown) {
@@ -78,25 +83,22 @@ std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(
 
 void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host,
                                        quint64 view, bool raster, std::vector<MarkerHit>& hits) {
-  struct Kind {
-    const char* type;
-    const char* letters;
-  };
-  static constexpr Kind kKinds[] = {{MARKER_OPENING, "OP"}, {MARKER_PRACTICAL_COLUMN, "KP"}, {MARKER_PRACTICAL_BEAM, "BP"}};
+  static constexpr const char* kLetters[] = {"OP", "KP", "BP"};
   const Json& row = marker_row(kind, i);
   KeptMarker& kept = kept_markers_[kind][i];
   kept.view = 0;
   kept.blits.clear();
   if (raster) begin_recording(kept.blits);
   const size_t first_hit = hits.size();
-  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
   if (kind < 3) {
-    const Kind& marker = kKinds[kind];
-    const auto [center, tangent] =
-        _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
+    const QPointF center = marker_places_[kind][i].center;
+    const QPointF tangent = marker_places_[kind][i].tangent;
     const QPointF normal = seg::_screen_normal(tangent);
-    const QString label = QString("%1-%2").arg(marker.letters).arg(i + 1);
-    const QString type(marker.type);
+    const QString label = QString("%1-%2").arg(kLetters[kind]).arg(i + 1);
+    // Made once: a zoom step builds a thousand markers' hit entries.
+    static const QString kTypes[] = {MARKER_OPENING, MARKER_PRACTICAL_COLUMN, MARKER_PRACTICAL_BEAM};
+    const QString& type = kTypes[kind];
     const bool shown = visible(QRectF(center, center));
     kept.shown_box = QRectF(center, center);
     kept.shown = shown;
@@ -104,7 +106,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     kept.label_shown = label_shown;
     painter.save();
     double hit_radius = 0.0;
-    if (type == MARKER_PRACTICAL_COLUMN) {
+    if (kind == 1) {
       const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
       if (shown) {
         const QRectF body(-side / 2.0, -side / 2.0, side, side);
@@ -119,7 +121,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
       }
       hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     } else {
-      const bool opening = type == MARKER_OPENING;
+      const bool opening = kind == 0;
       const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
       const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
       const double depth = std::clamp(raw_depth, 8.0, 16.0);
@@ -141,22 +143,18 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
       hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
     painter.restore();
-    hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, "segment", QString()});
+    hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, QStringLiteral("segment"), QString()});
   } else {
-    const bool valid_segment = segment_index >= 0 && segment_index < static_cast<int>(_segments.size());
-    const QString key = to_qstring(trim(seg::_first_text(row, marker::node_key.key, marker::node_key.older_names[0])));
-    const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
-    std::optional<QPointF> node_center;
-    if (on_node) node_center = screen_node(key);
-    if (node_center) {
-      if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
-      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, *node_center, hits);
-      hits.back().host_mode = "node";
-      hits.back().node_key = key;
-    } else if (valid_segment) {
-      const QPointF center =
-          _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key)).first;
-      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), segment_index, center, hits);
+    const std::optional<ColumnPlace>& place = marker_places_[kind][i].column;
+    const bool label_shown = !raster || marker_label_shown(kind, i);
+    kept.label_shown = label_shown;
+    if (place) {
+      kept.shown_box = paint_main_column(painter, row, static_cast<int>(i), place->segment_index, place->center,
+                                         label_shown, hits);
+      if (!place->node_key.isEmpty()) {
+        hits.back().host_mode = "node";
+        hits.back().node_key = place->node_key;
+      }
     } else {
       kept.shown_box = QRectF();
     }
@@ -185,24 +183,54 @@ QRectF MasonrySketchCanvas::marker_label_box(size_t kind, const QPointF& center,
 }
 
 bool MasonrySketchCanvas::marker_label_shown(size_t kind, size_t i) const {
-  return kind >= 3 || i >= marker_labels_shown_[kind].size() || marker_labels_shown_[kind][i] != 0;
+  return kind >= marker_labels_shown_.size() || i >= marker_labels_shown_[kind].size() ||
+         marker_labels_shown_[kind][i] != 0;
+}
+
+std::optional<MasonrySketchCanvas::ColumnPlace> MasonrySketchCanvas::main_column_place(const Json& row) const {
+  int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  const bool valid_segment = segment_index >= 0 && segment_index < static_cast<int>(_segments.size());
+  const QString key = to_qstring(trim(seg::_first_text(row, marker::node_key.key, marker::node_key.older_names[0])));
+  const bool on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+  std::optional<QPointF> node_center;
+  if (on_node) node_center = screen_node(key);
+  if (node_center) {
+    if (!valid_segment) segment_index = seg::_segment_index_at_node(_segments, to_utf8(key));
+    return ColumnPlace{*node_center, segment_index, key};
+  }
+  if (!valid_segment) return std::nullopt;
+  return ColumnPlace{
+      _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key)).first,
+      segment_index, QString()};
+}
+
+QRectF MasonrySketchCanvas::main_column_outline(const Json& row, const QPointF& center) const {
+  const auto [width, depth] = _column_screen_size(row, seg::kDefaultMainColumnWidthMm, seg::kDefaultMainColumnDepthMm);
+  const double rotation = seg::_main_column_rotation_deg(row);
+  QTransform turn;
+  turn.translate(center.x(), center.y());
+  if (std::fabs(rotation) > kTurnTolerance) turn.rotate(seg::_main_column_screen_turn_deg(rotation));
+  return turn.map(QPolygonF(QRectF(-width / 2.0, -depth / 2.0, width, depth))).boundingRect();
+}
+
+QRectF MasonrySketchCanvas::main_column_label_box(const QRectF& outline) const {
+  const double t = _text_scale();
+  return {outline.right() + std::max(6.0, 7.0 * t), outline.top() - std::max(2.0, 2.0 * t), 118.0 * t, 18.0 * t};
 }
 
 void MasonrySketchCanvas::place_marker_labels(bool raster) {
-  for (size_t k = 0; k < 3; ++k) marker_labels_shown_[k].assign(marker_list(k).size(), 1);
+  for (size_t k = 0; k < marker_labels_shown_.size(); ++k) marker_labels_shown_[k].assign(marker_list(k).size(), 1);
   if (!raster) return;
+  place_main_column_labels();
   // Every marker is offered, on the widget or not, so that what shows does not hang on where
   // the view stands.
   LabelCrowding labels(_screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect));
   std::vector<std::pair<size_t, size_t>> offered;
   for (size_t k = 0; k < 3; ++k) {
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
-      const Json& row = marker_row(k, i);
-      if (!marker_host(k, row)) continue;
-      const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
-      const auto [center, tangent] =
-          _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
-      labels.offer(marker_label_box(k, center, seg::_screen_normal(tangent)));
+      const MarkerPlace& place = marker_places_[k][i];
+      if (!place.hosted) continue;
+      labels.offer(marker_label_box(k, place.center, seg::_screen_normal(place.tangent)));
       offered.emplace_back(k, i);
     }
   }
@@ -213,12 +241,31 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
 void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   pending_markers_.clear();
   marker_hosts_.clear();
-  place_marker_labels(raster);
+  std::vector<std::optional<MarkerHost>> hosts;
   for (size_t k = 0; k < 4; ++k) {
-    kept_markers_[k].resize(marker_list(k).size());
+    marker_places_[k].assign(marker_list(k).size(), MarkerPlace());
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
       const Json& row = marker_row(k, i);
-      std::optional<MarkerHost> host = marker_host(k, row);
+      hosts.push_back(marker_host(k, row));
+      MarkerPlace& place = marker_places_[k][i];
+      if (k == 3) {
+        place.column = main_column_place(row);
+      } else if (hosts.back()) {
+        const int segment_index =
+            static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+        std::tie(place.center, place.tangent) =
+            _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
+        place.hosted = true;
+      }
+    }
+  }
+  place_marker_labels(raster);
+  size_t h = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    kept_markers_[k].resize(marker_list(k).size());
+    for (size_t i = 0; i < marker_list(k).size(); ++i, ++h) {
+      const Json& row = marker_row(k, i);
+      std::optional<MarkerHost> host = std::move(hosts[h]);
       KeptMarker& kept = kept_markers_[k][i];
       // A kept look holds only while its label shows or not as before.
       if (host && (!marker_is_kept(kept, row, *host, view, raster) || kept.label_shown != marker_label_shown(k, i))) {
@@ -229,6 +276,28 @@ void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
     }
   }
 }
+
+void MasonrySketchCanvas::place_main_column_labels() {
+  // A column's label is left aligned in a box far wider than its text: the texts crowd by
+  // what they cover.
+  if (!shaped_texts_) take_shaped_texts();
+  const double pixels = _scaled_font_size(8.2, 7.4, 12.8) * pixels_per_point_;
+  LabelCrowding labels(_screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect));
+  std::vector<size_t> offered;
+  const Json& columns = marker_list(3);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const std::optional<ColumnPlace>& place = marker_places_[3][i].column;
+    if (!place) continue;
+    const QRectF box = main_column_label_box(main_column_outline(columns[i], place->center));
+    const QSizeF text = shaped_texts_->text(main_column_label(i))->size(pixels);
+    labels.offer(QRectF(box.left(), box.center().y() - text.height() / 2.0, text.width(), text.height()));
+    offered.push_back(i);
+  }
+  const std::vector<char> shown = labels.shown();
+  for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[3][offered[n]] = shown[n];
+}
+
+QString MasonrySketchCanvas::main_column_label(size_t i) { return QString("K-%1").arg(i + 1); }
 
 MasonrySketchCanvas::MoreLaneWork MasonrySketchCanvas::pending_marker_work(quint64 view) {
   return {pending_markers_.size(), [this, view](QPainter& on, size_t p) {
@@ -311,20 +380,17 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
 }
 
 QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
-                                              const QPointF& center, std::vector<MarkerHit>& hits) {
+                                              const QPointF& center, bool label_shown, std::vector<MarkerHit>& hits) {
   const double a = _annotation_scale();
-  const double t = _text_scale();
   const auto [width, depth] = _column_screen_size(row, seg::kDefaultMainColumnWidthMm, seg::kDefaultMainColumnDepthMm);
   const double rotation = seg::_main_column_rotation_deg(row);
   const bool turned = std::fabs(rotation) > kTurnTolerance;
   const QRectF body(-width / 2.0, -depth / 2.0, width, depth);
-  QTransform turn;
-  turn.translate(center.x(), center.y());
-  if (turned) turn.rotate(seg::_main_column_screen_turn_deg(rotation));
-  const QPolygonF corners = turn.map(QPolygonF(body));
-  hits.push_back({MARKER_MAIN_COLUMN, list_index, segment_index, center,
-                   std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), "segment", QString()});
-  if (!visible(corners.boundingRect())) return corners.boundingRect();
+  const QRectF outline = main_column_outline(row, center);
+  static const QString kType(MARKER_MAIN_COLUMN);
+  hits.push_back({kType, list_index, segment_index, center,
+                   std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), QStringLiteral("segment"), QString()});
+  if (!visible(outline)) return outline;
   painter.save();
   const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
   const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
@@ -350,11 +416,11 @@ QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row
       on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
     }
   });
-  const QRectF outline = corners.boundingRect();
-  const QRectF label_box(outline.right() + std::max(6.0, 7.0 * t), outline.top() - std::max(2.0, 2.0 * t), 118.0 * t,
-                         18.0 * t);
-  paint_marker_label(painter, label_box, QString("K-%1").arg(list_index + 1), QColor("#385477"),
-                     Qt::AlignLeft | Qt::AlignVCenter);
+  if (label_shown) {
+    paint_marker_label(painter, main_column_label_box(outline),
+                       main_column_label(static_cast<size_t>(list_index)), QColor("#385477"),
+                       Qt::AlignLeft | Qt::AlignVCenter);
+  }
   painter.restore();
   return outline;
 }

@@ -378,7 +378,11 @@ void MasonrySketchCanvas::_draw_segment_dimension(QPainter& painter, const QPoin
       on.drawLines(lines, 5);
     };
     const QPen pen(colour, width);
-    if (!figure_images_.draw_figure(painter, "dimension", pen, points, draw_lines)) {
+    // From the nearest quarter pixel on screen, as the walls are.
+    std::vector<QPointF> on_screen = points;
+    const QPointF moved = on_quarter_pixels(start) - start;
+    for (QPointF& point : on_screen) point += moved;
+    if (!figure_images_.draw_figure(painter, "dimension", pen, on_screen, draw_lines)) {
       note_unrecorded_drawing();
       painter.save();
       painter.setPen(pen);
@@ -673,7 +677,13 @@ void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster
   }
   const QPen pen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap);
   auto stroke = [](QPainter& on, const std::vector<QPointF>& at) { on.drawPolyline(polyline(at)); };
-  const std::vector<QPointF> drawn = raster ? screen_polyline(path) : path;
+  std::vector<QPointF> drawn = raster ? screen_polyline(path) : path;
+  // On screen the stroke starts on the nearest quarter pixel, so that walls of one shape
+  // share a few prepared images at a new scale instead of preparing one each.
+  if (raster && !drawn.empty()) {
+    const QPointF moved = on_quarter_pixels(drawn.front()) - drawn.front();
+    for (QPointF& point : drawn) point += moved;
+  }
   if (!figure_images_.draw_figure(painter, "segment", pen, drawn, stroke)) {
     note_unrecorded_drawing();
     painter.setPen(pen);

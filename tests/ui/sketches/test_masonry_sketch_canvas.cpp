@@ -560,6 +560,30 @@ TEST(MasonrySketchCanvasPaint, RenderedImageShowsSelectionAndColumnOrientation) 
   EXPECT_EQ(count_near(image, QRect(k + QPoint(0, 24), QSize(1, 1)), body), 0);
 }
 
+// On screen a wall's stroke comes from a prepared image placed on the nearest quarter pixel:
+// at every fraction of a pixel the view stands at, the stroke stays centred on the wall's
+// screen line, off by no more than that rounding.
+TEST(MasonrySketchCanvasPaint, AWallStrokeStaysOnItsScreenLineAtEveryFractionOfAPixel) {
+  ProbeCanvas canvas;
+  SketchCanvasDriver driver(canvas, [&](const QPointF& w) { return canvas.screen_of(w); });
+  canvas.set_sketch_data(Json::array({line(0, 0, 4, 0)}), Json::array(), Json::array());
+  for (int eighth = 0; eighth < 8; ++eighth) {
+    canvas._view_offset = QPointF(eighth / 8.0, eighth / 8.0);
+    const QImage image = driver.paint();
+    const QPointF middle = canvas.screen_of({1.3, 0.0});
+    const int x = static_cast<int>(std::floor(middle.x()));
+    // The darkness of the pixels across the stroke, each at its pixel's centre.
+    double weight = 0.0, moment = 0.0;
+    for (int y = static_cast<int>(middle.y()) - 6; y <= static_cast<int>(middle.y()) + 6; ++y) {
+      const double dark = 255.0 - image.pixelColor(x, y).red();
+      weight += dark;
+      moment += dark * (y + 0.5);
+    }
+    ASSERT_GT(weight, 0.0) << eighth;
+    EXPECT_NEAR(moment / weight, middle.y(), 0.2) << "offset by " << eighth << " eighths of a pixel";
+  }
+}
+
 // ---- signals per action ---------------------------------------------------------------
 
 TEST(MasonrySketchCanvasInput, PressesEmitTheirSignalsInOrder) {

@@ -1,8 +1,10 @@
 // The segment canvas's level of detail: on screen a crowded segment's dimension or label is
-// left out, the selected segment's always shows, and zoomed in far every text has room.
+// left out, the selected segment's always shows, and zoomed in far every text has room; the
+// main columns' labels crowd the same way among themselves, and print shows them all.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPicture>
 
 #include "core/geometry/segment_chain.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
@@ -14,6 +16,7 @@ class ProbeCanvas : public MasonrySketchCanvas {
  public:
   using MasonrySketchCanvas::_last_bounds;
   using MasonrySketchCanvas::_last_rect;
+  using MasonrySketchCanvas::_marker_label_shown;
   using MasonrySketchCanvas::_screen_point;
   using MasonrySketchCanvas::_segment_texts_shown;
 };
@@ -75,6 +78,69 @@ TEST(MasonrySketchCanvasTexts, CrowdedTextsAreLeftOutOnScreenTheSelectedAlwaysSh
     ++shown_zoomed;
   }
   EXPECT_GT(shown_zoomed, 2u);
+}
+
+// 60 main columns along one 6 m wall: at the fitted view their labels lie over one another.
+constexpr int kColumns = 60;
+constexpr size_t kMainColumns = 3;
+
+Json crowded_columns() {
+  Json columns = Json::array();
+  for (int i = 0; i < kColumns; ++i) columns.push_back(Json{{"segment_index", 0}, {"position_ratio", (i + 0.5) / kColumns}});
+  return columns;
+}
+
+size_t shown_column_labels(const ProbeCanvas& canvas) {
+  size_t shown = 0;
+  for (int i = 0; i < kColumns; ++i) shown += canvas._marker_label_shown(kMainColumns, i) ? 1 : 0;
+  return shown;
+}
+
+struct ColumnsCanvas {
+  ColumnsCanvas() {
+    canvas.resize(1000, 700);
+    const Json none = Json::array();
+    const Json wall = geometry::segment::_normalize_segments(
+        Json::array({Json{{"start_x", 0.0}, {"start_y", 0.0}, {"end_x", 6.0}, {"end_y", 0.0}}}));
+    canvas.set_sketch_data(wall, none, none, crowded_columns());
+  }
+  QImage paint() {
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.render(&image);
+    return image;
+  }
+  ProbeCanvas canvas;
+};
+
+TEST(MasonrySketchCanvasTexts, CrowdedColumnLabelsAreLeftOutOnScreenPrintShowsThemAll) {
+  ColumnsCanvas columns;
+  ProbeCanvas& canvas = columns.canvas;
+  columns.paint();
+  const size_t shown = shown_column_labels(canvas);
+  EXPECT_GT(shown, 1u);
+  EXPECT_LT(shown, static_cast<size_t>(kColumns));
+  // Zoomed in far, every column on the widget has room for its label, and a canvas that
+  // drew the crowded view first paints what a first paint of the zoomed view paints.
+  canvas._view_scale = 18.0;
+  const QImage zoomed = columns.paint();
+  size_t on_widget = 0;
+  for (int i = 0; i < kColumns; ++i) {
+    const QPointF at = canvas._screen_point(QPointF(6.0 * (i + 0.5) / kColumns, 0.0), canvas._last_bounds,
+                                            canvas._last_rect);
+    if (!QRectF(canvas.rect()).contains(at)) continue;
+    EXPECT_TRUE(canvas._marker_label_shown(kMainColumns, i)) << i;
+    ++on_widget;
+  }
+  EXPECT_GT(on_widget, 2u);
+  ColumnsCanvas fresh;
+  fresh.canvas._view_scale = 18.0;
+  EXPECT_TRUE(fresh.paint() == zoomed);
+  // Print, drawn as vectors, shows every label.
+  ColumnsCanvas print;
+  print.canvas._pdf_export_mode = true;
+  QPicture page;
+  print.canvas.render(&page);
+  EXPECT_EQ(shown_column_labels(print.canvas), static_cast<size_t>(kColumns));
 }
 
 }  // namespace
