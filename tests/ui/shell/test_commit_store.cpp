@@ -124,7 +124,9 @@ TEST_F(CommitStoreTest, AFailedCommitLeavesTheStoreAsItWas) {
   }
   const std::string before = ::kalvoro::test::store_rows(*db);
   beam->draft = Json{{"typed", 9}};
+  window->success_toast->hide();
   beam->submit(beam_payload("B-02-1", 0.4));
+  EXPECT_TRUE(window->success_toast->isHidden()) << "told as done: " << window->toast_text().toStdString();
   ASSERT_EQ(dialogs.records().size(), 1u);
   EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Critical);
   EXPECT_TRUE(dialogs.records()[0].text.startsWith("Failed to add item: ")) << dialogs.records()[0].text.toStdString();
