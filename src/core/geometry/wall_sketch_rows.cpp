@@ -204,9 +204,11 @@ Json _normalize_wall_segments(const Json& rows, const WallTemplateProps& templat
       data[keys::thick_m.key] = std::max(0.05, number_chain(row, template_props, keys::thick_m.key, 0.2));
     }
     if (template_props.is_object()) {
-      std::unordered_set<std::string_view> own;
-      for (const auto& entry : settled.get_ref<const Json::object_t&>()) own.insert(entry.first);
       Json::object_t& keys = settled.get_ref<Json::object_t&>();
+      // `own` views the row's keys, which a growing object would move: room first.
+      keys.reserve(keys.size() + template_props.size());
+      std::unordered_set<std::string_view> own;
+      for (const auto& entry : keys) own.insert(entry.first);
       for (const auto& [key, value] : template_props.items()) {
         if (!own.count(key)) keys.emplace_back(key, value);
       }

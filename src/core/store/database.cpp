@@ -265,7 +265,7 @@ Database::Lease Database::_lease() const {
   return store::guarded([&] { return Lease(*this); });
 }
 
-void Database::in_one_transaction(const std::function<void()>& body) {
+void Database::in_one_transaction(const std::function<void()>& body, WhenBodyFails when_body_fails) {
   Lease lease = _lease();
   if (lease.inside_transaction()) {
     body();
@@ -280,6 +280,15 @@ void Database::in_one_transaction(const std::function<void()>& body) {
     failure = std::current_exception();
     // What the body's operations left in the cache may not be what the store keeps.
     items_cache_.reset();
+    if (when_body_fails == WhenBodyFails::write_nothing) {
+      try {
+        if (lease.inside_transaction()) db.exec("ROLLBACK");
+      } catch (const SQLite::Exception&) {
+        // A connection that cannot roll back is closed, which rolls back all the same.
+        shared_.reset();
+      }
+      std::rethrow_exception(failure);
+    }
   }
   // After some failures SQLite has rolled the transaction back itself; there is then
   // nothing to commit, and nothing of what the cache took in is kept.

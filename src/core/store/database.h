@@ -111,13 +111,19 @@ class Database {
   };
   Lease _lease() const;
 
+  // What a transaction whose body throws leaves in the store.
+  enum class WhenBodyFails {
+    keep_completed,  // what its completed operations wrote, as one by one they would have
+    write_nothing,   // nothing: the store stays as it was before the body
+  };
   // Runs `body` as one transaction of the store: every operation it makes on this thread
   // joins it, each still all or nothing on its own (a failing one leaves no trace), and
-  // one synchronised commit at the end writes them together. When `body` throws, what its
-  // completed operations wrote is committed, as it would have been one by one, and the
-  // error passes on; when the commit itself fails, nothing of it is written. Called inside
-  // another, it simply joins that one.
-  void in_one_transaction(const std::function<void()>& body);
+  // one synchronised commit at the end writes them together. When `body` throws, the
+  // store keeps what `when_body_fails` says and the error passes on; when the commit
+  // itself fails, nothing of it is written. Called inside another, it simply joins that
+  // one (and that one's rule).
+  void in_one_transaction(const std::function<void()>& body,
+                          WhenBodyFails when_body_fails = WhenBodyFails::keep_completed);
 
   // --- projects -------------------------------------------------------------------
   long long create_project(std::string_view name, std::string_view location = "-",

@@ -121,6 +121,15 @@ class ArchitectureMainWindow : public MainWindow {
   // The tab's form key and title the payload of the sending form belongs to, else the
   // current tab's; nothing when neither names a tab.
   std::optional<TabDefinition> _commit_tab() const;
+  // The store's side of a commit, inside its transaction: the item written, the reload,
+  // the form's hooks, the family template and the drafts. Nothing when the payload
+  // changes nothing.
+  struct CommittedItem {
+    bool updated = false;  // else inserted
+    QStringList issues;    // of the reload
+  };
+  std::optional<CommittedItem> _commit_item(const QString& element_type, const Json& data,
+                                            std::optional<long long> edit_item_id);
   // Excel, PDF and WhatsApp follow the current tab's form.
   bool _current_form_exports_custom_excel();
 };

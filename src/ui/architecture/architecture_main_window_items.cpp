@@ -192,13 +192,27 @@ void ArchitectureMainWindow::on_item_added(const Json& payload) {
   }
 
   run_user_action(this, [&] {
-    const std::vector<ItemRecord> stored = db->get_items(*current_project_id());
-    const CommitPlan plan = resolve_smart_commit_action(stored, to_utf8(element_type), data, edit_item_id);
-    const Json clean = sanitize_payload(data);
-    QString action = to_qstring(plan.action).trimmed().toLower();
-    if (action.isEmpty()) action = "insert";
-
-    if (action == "noop") {
+    // Every write of the commit (the item, the family templates, the drafts) in one
+    // synchronised transaction, all of them or none.
+    std::optional<CommittedItem> committed;
+    try {
+      db->in_one_transaction([&] { committed = _commit_item(element_type, data, edit_item_id); },
+                             Database::WhenBodyFails::write_nothing);
+    } catch (...) {
+      // The results and the held drafts may hold what was undone: both are read again
+      // from the store.
+      drafts().reread(*db, *current_project_id());
+      load_items();
+      // Putting the template back into the form may have ended its edit: the revision
+      // goes back into it, editing the same item, so that sending it again updates that
+      // item rather than adding another.
+      if (auto* editing = dynamic_cast<SavedSketchEditForm*>(created_form(element_type)); editing && edit_item_id) {
+        editing->load_saved_item_for_edit(*edit_item_id, data);
+      }
+      throw;
+    }
+    // Only a commit that went through is told as done.
+    if (!committed) {
       if (status_bar) {
         status_bar->showMessage(QString("Tidak ada perubahan pada %1. Input tidak diulang.").arg(label),
                                 kNoChangeStatusMs);
@@ -207,36 +221,48 @@ void ArchitectureMainWindow::on_item_added(const Json& payload) {
       show_success_toast(label + " tidak berubah, sistem tidak input ulang", 2200);
       return;
     }
-    const bool updated = action == "update" && plan.item_id.has_value();
-    if (updated) {
-      db->update_item(*plan.item_id, to_utf8(element_type), clean);
-    } else {
-      db->add_item(*current_project_id(), to_utf8(element_type), clean);
-    }
-
-    const QStringList issues = load_items();
-    const QPointer<BaseForm> form = created_form(element_type);
-    if (form) form->after_item_added(clean);
-    const QString family = save_family_template(db, element_type, clean);
-    if (!family.isEmpty()) {
-      save_last_used_family(db, element_type, family);
-      if (form) apply_family_template_to_form(db, form, element_type, family);
-    }
-    _save_project_drafts();
     if (status_bar) {
       QString status = QString("Project: %1 | Items: %2")
                            .arg(current_project() ? to_qstring(current_project()->name) : QString("-"))
                            .arg(_architecture_items.size());
-      if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
+      if (!committed->issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(committed->issues.size());
       status_bar->showMessage(status);
     }
-    leave_edit_mode(form);
-    if (updated) {
+    leave_edit_mode(created_form(element_type));
+    if (committed->updated) {
       show_success_toast(label + " berhasil diupdate", 2200);
     } else {
       show_success_toast(label + " berhasil ditambahkan", 2000);
     }
   }, "Error", "Failed to save item: ");
+}
+
+std::optional<ArchitectureMainWindow::CommittedItem> ArchitectureMainWindow::_commit_item(
+    const QString& element_type, const Json& data, std::optional<long long> edit_item_id) {
+  const std::vector<ItemRecord> stored = db->get_items(*current_project_id());
+  const CommitPlan plan = resolve_smart_commit_action(stored, to_utf8(element_type), data, edit_item_id);
+  const Json clean = sanitize_payload(data);
+  QString action = to_qstring(plan.action).trimmed().toLower();
+  if (action.isEmpty()) action = "insert";
+  if (action == "noop") return std::nullopt;
+
+  CommittedItem committed;
+  committed.updated = action == "update" && plan.item_id.has_value();
+  if (committed.updated) {
+    db->update_item(*plan.item_id, to_utf8(element_type), clean);
+  } else {
+    db->add_item(*current_project_id(), to_utf8(element_type), clean);
+  }
+  committed.issues = load_items();
+  const QPointer<BaseForm> form = created_form(element_type);
+  if (form) form->after_item_added(clean);
+  const QString family = save_family_template(db, element_type, clean);
+  if (!family.isEmpty()) {
+    save_last_used_family(db, element_type, family);
+    if (form) apply_family_template_to_form(db, form, element_type, family);
+  }
+  _save_project_drafts();
+  return committed;
 }
 
 // ---- master data -------------------------------------------------------------------------------

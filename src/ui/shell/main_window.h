@@ -297,9 +297,14 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   // has been painted.
   void load_startup_project(long long project_id);
   // The commit of one payload of an element type (on_item_added's steps after the type is
-  // known), inside the commit's transaction.
-  void commit_item(const QPointer<BaseForm>& sender_form, const std::string& type, const QString& element_type,
-                   const Json& data);
+  // known), inside the commit's transaction: whether it updated and the reload's issue
+  // count, told once the transaction is written; nothing when the payload changed nothing.
+  struct CommitReport {
+    bool updated = false;
+    qsizetype issues = 0;
+  };
+  std::optional<CommitReport> commit_item(const QPointer<BaseForm>& sender_form, const std::string& type,
+                                          const QString& element_type, const Json& data);
   ProjectDrafts drafts_;
   FamilyTemplates family_templates_;
   ProjectOutputs outputs_;

@@ -202,8 +202,9 @@ void MainWindow::on_item_added(const Json& payload) {
   run_user_action(this, [&] {
     // Every write of the commit (the item, the family templates, the drafts) in one
     // synchronised transaction.
+    std::optional<CommitReport> report;
     try {
-      db->in_one_transaction([&] { commit_item(sender_form, type, element_type, data); });
+      db->in_one_transaction([&] { report = commit_item(sender_form, type, element_type, data); });
     } catch (...) {
       // The held copy of the drafts may name drafts whose save was not committed, and the
       // results may have been computed from writes that were not: both are read again from
@@ -214,12 +215,26 @@ void MainWindow::on_item_added(const Json& payload) {
       load_items();
       throw;
     }
+    // Only a commit that went through is told as done.
+    const QString name = element_display_name(element_type);
+    if (!report) {
+      if (status_bar) status_bar->showMessage(QString("Tidak ada perubahan pada %1. Input tidak diulang.").arg(name),
+                                              kNoChangeStatusMs);
+      show_success_toast(name + " tidak berubah, sistem tidak input ulang", 2200);
+      return;
+    }
+    if (status_bar) status_bar->showMessage(project_status_text(current_project(), item_result_count(), report->issues));
+    if (report->updated) {
+      show_success_toast(name + " berhasil diupdate", 2200);
+    } else {
+      show_success_toast(name + " berhasil ditambahkan", 2000);
+    }
   }, "Error", "Failed to add item: ");
 }
 
-void MainWindow::commit_item(const QPointer<BaseForm>& sender_form, const std::string& type,
-                             const QString& element_type, const Json& data) {
-  const QString name = element_display_name(element_type);
+std::optional<MainWindow::CommitReport> MainWindow::commit_item(const QPointer<BaseForm>& sender_form,
+                                                                const std::string& type, const QString& element_type,
+                                                                const Json& data) {
   {
     std::vector<ItemRecord> stored_items = db->get_items(*current_project_id());
     const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
@@ -230,12 +245,7 @@ void MainWindow::commit_item(const QPointer<BaseForm>& sender_form, const std::s
     QString action = to_qstring(plan.action).trimmed().toLower();
     if (action.isEmpty()) action = "insert";
 
-    if (action == "noop") {
-      if (status_bar) status_bar->showMessage(QString("Tidak ada perubahan pada %1. Input tidak diulang.").arg(name),
-                                              kNoChangeStatusMs);
-      show_success_toast(name + " tidak berubah, sistem tidak input ulang", 2200);
-      return;
-    }
+    if (action == "noop") return std::nullopt;
     const bool updated = action == "update" && plan.item_id.has_value();
     long long written_id = 0;
     if (updated) {
@@ -269,12 +279,7 @@ void MainWindow::commit_item(const QPointer<BaseForm>& sender_form, const std::s
       if (target_form) apply_family_template_to_form(db, target_form, element_type, family);
     }
     _save_project_drafts();
-    if (status_bar) status_bar->showMessage(project_status_text(current_project(), item_result_count(), issues.size()));
-    if (updated) {
-      show_success_toast(name + " berhasil diupdate", 2200);
-    } else {
-      show_success_toast(name + " berhasil ditambahkan", 2000);
-    }
+    return CommitReport{updated, issues.size()};
   }
 }
 

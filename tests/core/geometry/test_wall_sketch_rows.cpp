@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "core/geometry/wall_sketch_rows.h"
 
@@ -112,6 +114,24 @@ TEST(WallSketchRows, NormaliserSettlesDataByRowTemplateFallback) {
   EXPECT_EQ(ret[0]["floor"], "Basement");
   EXPECT_EQ(ret[1]["ret_h_d_bg_bawah"], 8);
   EXPECT_EQ(ret[1]["ret_h_s_bg_bawah"], 50);
+}
+
+TEST(WallSketchRows, TemplateKeysJoinEachRowOnceUnderTheRowsOwn) {
+  // A template with many keys the row lacks, between keys the row has: the row's keys grow
+  // while its own are still being looked up.
+  Json tpl = _default_wall_template_props("wall");
+  for (int i = 0; i < 40; ++i) tpl["tpl_key_" + std::to_string(i)] = i;
+  tpl["own_late"] = "template";
+  const Json wall = _normalize_wall_segments(
+      Json::array({line(0, 0, 1, 0, {{"own_late", "row"}, {"tpl_key_7", "row"}})}), tpl, "wall");
+  ASSERT_EQ(wall.size(), 1u);
+  std::set<std::string> keys;
+  for (const auto& entry : wall[0].get_ref<const Json::object_t&>()) {
+    EXPECT_TRUE(keys.insert(entry.first).second) << "twice: " << entry.first;
+  }
+  EXPECT_EQ(wall[0]["own_late"], "row");
+  EXPECT_EQ(wall[0]["tpl_key_7"], "row");
+  EXPECT_EQ(wall[0]["tpl_key_39"], 39);
 }
 
 TEST(WallSketchRows, BottomDistributionBarsFollowTheTopWhenAbsent) {

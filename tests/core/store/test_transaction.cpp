@@ -9,34 +9,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/common/errors.h"
 #include "store_fixture.h"
+#include "support/store_rows.h"
 
 namespace kalvoro {
 namespace {
 
 class TransactionTest : public test::StoreTest {
  protected:
-  // Every row of the tables these tests write, as text.
-  std::string rows() {
-    SQLite::Database connection = db()._connection();
-    std::ostringstream out;
-    for (const char* table : {"projects", "items", "app_settings", "project_drafts"}) {
-      SQLite::Statement statement(connection, std::string("SELECT * FROM ") + table + " ORDER BY rowid");
-      while (statement.executeStep()) {
-        out << table;
-        for (int i = 0; i < statement.getColumnCount(); ++i) {
-          out << '|' << (statement.getColumn(i).isNull() ? "NULL" : statement.getColumn(i).getString());
-        }
-        out << '\n';
-      }
-    }
-    return out.str();
-  }
+  std::string rows() { return test::store_rows(db()); }
 
   // A table whose rows must name a project by the end of the transaction: a dangling
   // row makes the commit itself fail.
@@ -99,6 +86,40 @@ TEST_F(TransactionTest, AFailingOperationLeavesNoTraceAndTheCompletedOnesStay) {
   exec("DROP TRIGGER refuse_drafts");
   db().save_project_draft(project, "beam", Json{{"typed", 3}});
   EXPECT_EQ(db().get_project_drafts(project)["beam"]["typed"], 3);
+}
+
+TEST_F(TransactionTest, ABodyThatMustWriteAllOrNothingLeavesTheStoreAsItWasWhenItFails) {
+  const long long project = db().create_project("Lima");
+  const long long item = db().add_item(project, "beam", Json{{"beamMark", "B-1"}});
+  db().get_items(project);  // the held items, which must not keep the undone writes
+  const std::string before = rows();
+  exec("CREATE TRIGGER refuse_drafts BEFORE INSERT ON project_drafts WHEN NEW.element_type = 'refused' "
+       "BEGIN SELECT RAISE(ABORT, 'disk penuh'); END");
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+  };
+  const std::vector<Case> cases{
+      {"a failing operation", [&] { db().save_project_drafts(project, {{"refused", Json{{"typed", 1}}}}); }},
+      {"a refused value", [&] { db().update_item(424242, "beam", Json::object()); }},
+      {"the body's own failure", [] { throw std::runtime_error("form rusak"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_ANY_THROW(db().in_one_transaction([&] {
+      write_a_commit(project, item);
+      db().add_item(project, "slab", Json{{"slabMark", "S-1"}});
+      c.fail();
+    }, Database::WhenBodyFails::write_nothing));
+    EXPECT_EQ(rows(), before);
+    ASSERT_EQ(db().get_items(project).size(), 1u);
+    EXPECT_EQ(db().get_items(project)[0].data["beamMark"], "B-1");
+    EXPECT_TRUE(db().get_project_drafts(project).empty());
+  }
+  // A body that goes through is written whole, and the store goes on working.
+  db().in_one_transaction([&] { write_a_commit(project, item); }, Database::WhenBodyFails::write_nothing);
+  EXPECT_EQ(db().get_items(project)[0].data["beamMark"], "B-2");
+  EXPECT_EQ(db().get_project_drafts(project)["beam"]["typed"], 2);
 }
 
 TEST_F(TransactionTest, AFailedCommitLeavesTheStoreAsItWas) {

@@ -21,6 +21,7 @@
 
 #include "core/common/text.h"
 #include "support/room_plan_documents.h"
+#include "support/store_rows.h"
 #include "support/test_env.h"
 #include "ui/architecture/architecture_calculation_bank_dialog.h"
 #include "ui/architecture/architecture_main_window.h"
@@ -205,6 +206,72 @@ TEST_F(WorkspaceTest, CommitCases) {
   auto* other = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
   other->on_item_added(form->get_data());
   EXPECT_EQ(dialogs.records().back().text, "Tidak ada proyek aktif!");
+}
+
+TEST_F(WorkspaceTest, AFailedCommitLeavesTheStoreAsItWasAndTheWindowShowsIt) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  Database& db = get_database();
+  form->_apply_sketch_payload(kWall);
+  form->btn_add->click();
+  ASSERT_EQ(db.get_items(project).size(), 1u);
+  const long long id = db.get_items(project)[0].id;
+  const auto exec = [&](const std::string& sql) { db._connection().exec(sql); };
+  exec("CREATE TABLE commit_check (project_id INTEGER REFERENCES projects(id) DEFERRABLE INITIALLY DEFERRED)");
+  // The failures go with the test, however it ends: the next test gets a store that works.
+  const std::shared_ptr<void> mend(nullptr, [&](void*) {
+    exec("DROP TRIGGER IF EXISTS break_commit");
+    exec("DROP TABLE commit_check");
+  });
+
+  struct Case {
+    const char* name;
+    const char* failure;  // the trigger that makes the commit fail
+    const char* mark;     // the revision's: a business key that matches no stored item
+  };
+  const std::vector<Case> cases{
+      // The item is written, then the family template write is refused.
+      {"a write after the item's fails",
+       "CREATE TRIGGER break_commit BEFORE UPDATE ON app_settings WHEN NEW.key = 'family_templates_v1' "
+       "BEGIN SELECT RAISE(ABORT, 'disk penuh'); END",
+       "MW-08"},
+      // Every write goes through; the row it leaves dangling fails the final commit.
+      {"the final commit fails",
+       "CREATE TRIGGER break_commit AFTER UPDATE ON items BEGIN INSERT INTO commit_check VALUES (999999); END",
+       "MW-09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json stored_mark = db.get_items(project)[0].data["mwMark"];
+    form->load_saved_item_for_edit(id, db.get_items(project)[0].data);
+    form->mwMark->setText(c.mark);
+    exec(c.failure);
+    const std::string before = ::kalvoro::test::store_rows(db);
+    const std::size_t failures = dialogs.records_of(DialogKind::Critical).size();
+    window->success_toast->hide();
+    form->btn_add->click();
+    ASSERT_EQ(dialogs.records_of(DialogKind::Critical).size(), failures + 1);
+    EXPECT_EQ(dialogs.records_of(DialogKind::Critical).back().title, "Error");
+    EXPECT_TRUE(dialogs.records_of(DialogKind::Critical).back().text.startsWith("Failed to save item: "));
+    EXPECT_EQ(::kalvoro::test::store_rows(db), before);
+    // The window shows what the store holds, not the revision that was undone, and tells
+    // of no success; the form still edits the item with the revision in it.
+    ASSERT_EQ(window->architecture_items().size(), 1u);
+    EXPECT_EQ(window->architecture_items()[0].data["mwMark"], stored_mark);
+    EXPECT_TRUE(window->success_toast->isHidden()) << toast_text(window).toStdString();
+    EXPECT_TRUE(form->editing());
+    EXPECT_EQ(form->mwMark->text(), c.mark);
+    // Sent again once the store works, it updates that item.
+    exec("DROP TRIGGER break_commit");
+    form->btn_add->click();
+    ASSERT_EQ(db.get_items(project).size(), 1u);
+    EXPECT_EQ(db.get_items(project)[0].data["mwMark"], c.mark);
+    EXPECT_EQ(toast_text(window), "Masonry Wall Finish berhasil diupdate");
+    EXPECT_FALSE(form->editing());
+  }
 }
 
 TEST_F(WorkspaceTest, LoadWarningsOnceThenOnTheStatusLine) {

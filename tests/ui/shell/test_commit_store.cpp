@@ -8,9 +8,9 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "support/store_rows.h"
 #include "test_item_road_window.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/shell/family_template_manager.h"
@@ -48,23 +48,6 @@ Json store_content(Database& db, long long project_id) {
   content["last_used_family"] = db.get_setting(LAST_USED_FAMILY_KEY, Json::object());
   content["drafts"] = db.get_project_drafts(project_id);
   return content;
-}
-
-// Every row of every table as text, times included: a store left exactly as it was.
-std::string raw_rows(Database& db) {
-  SQLite::Database connection = db._connection();
-  std::ostringstream rows;
-  for (const char* table : {"projects", "items", "app_settings", "project_drafts"}) {
-    SQLite::Statement statement(connection, std::string("SELECT * FROM ") + table + " ORDER BY rowid");
-    while (statement.executeStep()) {
-      rows << table;
-      for (int i = 0; i < statement.getColumnCount(); ++i) {
-        rows << '|' << (statement.getColumn(i).isNull() ? "NULL" : statement.getColumn(i).getString());
-      }
-      rows << '\n';
-    }
-  }
-  return rows.str();
 }
 
 class CommitStoreTest : public ::testing::Test {
@@ -139,13 +122,15 @@ TEST_F(CommitStoreTest, AFailedCommitLeavesTheStoreAsItWas) {
     connection.exec("CREATE TABLE commit_check (project_id INTEGER REFERENCES projects(id) DEFERRABLE INITIALLY DEFERRED)");
     connection.exec("CREATE TRIGGER check_items AFTER UPDATE ON items BEGIN INSERT INTO commit_check VALUES (999999); END");
   }
-  const std::string before = raw_rows(*db);
+  const std::string before = ::kalvoro::test::store_rows(*db);
   beam->draft = Json{{"typed", 9}};
+  window->success_toast->hide();
   beam->submit(beam_payload("B-02-1", 0.4));
+  EXPECT_TRUE(window->success_toast->isHidden()) << "told as done: " << window->toast_text().toStdString();
   ASSERT_EQ(dialogs.records().size(), 1u);
   EXPECT_EQ(dialogs.records()[0].kind, DialogKind::Critical);
   EXPECT_TRUE(dialogs.records()[0].text.startsWith("Failed to add item: ")) << dialogs.records()[0].text.toStdString();
-  EXPECT_EQ(raw_rows(*db), before);
+  EXPECT_EQ(::kalvoro::test::store_rows(*db), before);
   // The window shows what the store holds, not the write that was undone.
   const auto shown_width = [&] {
     for (const engine::CalculationResult& result : window->current_items()) {
@@ -167,7 +152,7 @@ TEST_F(CommitStoreTest, AFailedCommitLeavesTheStoreAsItWas) {
 TEST_F(CommitStoreTest, AProcessThatDiesBetweenTheWritesOfACommitLeavesTheStoreAsItWas) {
   GTEST_FLAG_SET(death_test_style, "fast");
   commit_a_day_of_work();
-  const std::string before = raw_rows(*db);
+  const std::string before = ::kalvoro::test::store_rows(*db);
   // The form's after_item_added runs between the item and template writes and the drafts.
   const auto commit_and_die = [&] {
     db->_lease().discard();  // the child writes through a connection of its own
@@ -177,7 +162,7 @@ TEST_F(CommitStoreTest, AProcessThatDiesBetweenTheWritesOfACommitLeavesTheStoreA
     std::_Exit(1);
   };
   EXPECT_EXIT(commit_and_die(), ::testing::ExitedWithCode(7), "");
-  EXPECT_EQ(raw_rows(*db), before);
+  EXPECT_EQ(::kalvoro::test::store_rows(*db), before);
 }
 
 }  // namespace
