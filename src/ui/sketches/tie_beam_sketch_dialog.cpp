@@ -235,8 +235,10 @@ Json LegacyTieBeamSketchDialog::_normalize_mark_props(const Json& record) const 
 
 Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
   // A detail the workspace shows no field for keeps the current mark's own stored value, so
-  // a count of 0 the mark carries is not replaced by the fallback of other marks.
-  const auto stored = _mark_props_map.find(_beam_mark_text());
+  // a count of 0 the mark carries is not replaced by the fallback of other marks. The current
+  // mark, not the box: while a mark is being left the box already names the next one.
+  const QString current = _beam_mark.trimmed().isEmpty() ? _beam_mark_text() : _beam_mark.trimmed();
+  const auto stored = _mark_props_map.find(current);
   auto fallback = [&](std::string_view key) -> Json {
     if (stored != _mark_props_map.end() && stored->second.contains(key)) return stored->second[key];
     return _detail_defaults[key];
