@@ -16,6 +16,7 @@
 #include "core/geometry/beam_sketch_rows.h"
 #include "support/fake_sketch_launcher.h"
 #include "support/form_grab.h"
+#include "support/typed_entry.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
@@ -234,13 +235,6 @@ TEST(BeamSketchDialog, TheMarkGuard) {
   EXPECT_EQ(dialog->_segments.size(), 2u);
 }
 
-// The user types a new mark into the mark box and presses Enter.
-void type_mark(QLineEdit* box, const QString& mark) {
-  box->selectAll();
-  QTest::keyClicks(box, mark);
-  QTest::keyClick(box, Qt::Key_Return);
-}
-
 // Mark values that are not whole millimetres. The bars are whole millimetres by rule (a
 // fraction is cut off) and the slab box shows whole millimetres; the B0 thickness, which has
 // no box here, is a real and must come back exactly, in the payload and as the fallback of
@@ -284,7 +278,7 @@ TEST(BeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
   EXPECT_EQ(fallback["tie_b0_thick_m"], 0.0125);
 
   // A new mark takes the panel; the B0 thickness has no field and comes from the fallbacks.
-  type_mark(dialog->tie_mark_input, "B-02");
+  test::retype(dialog->tie_mark_input, "B-02");
   ASSERT_EQ(dialog->_beam_mark, "B-02");
   const Json second = dialog->get_sketch_payload();
   EXPECT_EQ(second["beam_support_stirrup_space"], 137);
@@ -293,18 +287,16 @@ TEST(BeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
   EXPECT_EQ(second["mark_props_map"]["B-01"]["tie_b0_thick_m"], 0.0125);
 
   // The user sets another spacing; going back shows the first mark's own values again.
-  dialog->beam_support_stirrup_space_input->selectAll();
-  QTest::keyClicks(dialog->beam_support_stirrup_space_input, "175");
-  QTest::keyClick(dialog->beam_support_stirrup_space_input, Qt::Key_Return);
+  test::retype(dialog->beam_support_stirrup_space_input, "175");
   EXPECT_EQ(dialog->get_sketch_payload()["beam_support_stirrup_space"], 175);
-  type_mark(dialog->tie_mark_input, "B-01");
+  test::retype(dialog->tie_mark_input, "B-01");
   ASSERT_EQ(dialog->_beam_mark, "B-01");
   EXPECT_EQ(dialog->beam_support_stirrup_space_input->value(), 137);
   EXPECT_EQ(dialog->_normalize_mark_props(Json::object())["beam_support_stirrup_space"], 137);
   EXPECT_EQ(dialog->get_sketch_payload()["mark_props_map"]["B-02"]["beam_support_stirrup_space"], 175);
 
   // Leaving a mark for one with a record of its own keeps the left mark's B0 thickness.
-  type_mark(dialog->tie_mark_input, "B-03");
+  test::retype(dialog->tie_mark_input, "B-03");
   ASSERT_EQ(dialog->_beam_mark, "B-03");
   const Json third = dialog->get_sketch_payload();
   EXPECT_EQ(third["mark_props_map"]["B-03"]["tie_b0_thick_m"], 0.0225);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "support/fake_sketch_launcher.h"
+#include "support/typed_entry.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/tie_beam_sketch_dialog.h"
@@ -93,13 +94,6 @@ TEST(TieBeamSketchDialog, ConstructionKeepsMarksRecordsAndUnlistedGrades) {
   EXPECT_EQ(k450->canvas->_empty_hint_text, "Tambah TB pertama.");
 }
 
-// The user types a new mark into the mark box and presses Enter.
-void type_mark(QLineEdit* box, const QString& mark) {
-  box->selectAll();
-  QTest::keyClicks(box, mark);
-  QTest::keyClick(box, Qt::Key_Return);
-}
-
 // Mark values that are not whole millimetres. The layer shows no detail fields: a mark's B0
 // and bar values come from its own record, else from the fallbacks, which follow the last
 // mark shown. The B0 thickness is a real and comes back exactly; bars are whole millimetres
@@ -121,7 +115,7 @@ TEST(TieBeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
   EXPECT_EQ(first["tie_support_stirrup_space"], 125);
   EXPECT_EQ(first["tie_form_type"], "batako");
 
-  type_mark(dialog->tie_mark_input, "TB-02");
+  test::retype(dialog->tie_mark_input, "TB-02");
   ASSERT_EQ(dialog->_beam_mark, "TB-02");
   EXPECT_EQ(dialog->tie_width_input->value(), 253.0);
   const Json second = dialog->get_sketch_payload();
@@ -132,7 +126,7 @@ TEST(TieBeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
   EXPECT_EQ(second["mark_props_map"]["TB-01"]["tie_b0_thick_m"], 0.0125);
 
   // A new mark without a record of its own takes the values of the mark last shown.
-  type_mark(dialog->tie_mark_input, "TB-03");
+  test::retype(dialog->tie_mark_input, "TB-03");
   ASSERT_EQ(dialog->_beam_mark, "TB-03");
   const Json third = dialog->get_sketch_payload();
   EXPECT_EQ(third["tie_b0_thick_m"], 0.0175);
@@ -145,7 +139,7 @@ TEST(TieBeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
   EXPECT_EQ(fallback["tie_b0_type"], "screed_b0");
 
   // Going back shows the first mark's own record.
-  type_mark(dialog->tie_mark_input, "TB-01");
+  test::retype(dialog->tie_mark_input, "TB-01");
   EXPECT_EQ(dialog->get_sketch_payload()["tie_b0_thick_m"], 0.0125);
   EXPECT_EQ(dialog->get_sketch_payload()["tie_support_stirrup_space"], 125);
 }
