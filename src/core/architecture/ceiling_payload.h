@@ -10,6 +10,7 @@
 
 #include "core/architecture/architecture_payload_keys.h"
 #include "core/common/json.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::architecture {
 
@@ -90,7 +91,7 @@ inline constexpr KeyDescriptor joint_compound{.key = "ceilComputedJointCompoundK
 
 }  // namespace ceiling_computed_keys
 
-struct CeilingPayload {
+struct CeilingPayload : engine::PayloadStruct<CeilingPayload, 35> {
   KeyValue mark{ceiling_keys::mark};
   KeyValue floor{ceiling_keys::floor};
   KeyValue zone{ceiling_keys::zone};
@@ -126,16 +127,19 @@ struct CeilingPayload {
   KeyValue screw_frame_factor{ceiling_keys::screw_frame_factor};
   KeyValue joint_tape_factor{ceiling_keys::joint_tape_factor};
   KeyValue joint_compound_factor{ceiling_keys::joint_compound_factor};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 35;
-  static constexpr std::size_t MANUAL_KEY_COUNT = 27;
-  static CeilingPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order the sketch form writes a new payload in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.zone, &p.qty, &p.geometry_source, &p.sketch_segments, &p.sketch_voids,
+                      &p.sketch_gross_area, &p.sketch_void_area, &p.sketch_net_area, &p.sketch_perimeter,
+                      &p.sketch_boundary_closed, &p.length, &p.width, &p.system_type, &p.system_label, &p.type,
+                      &p.board_type, &p.board_length, &p.board_width, &p.board_thickness, &p.main_profile,
+                      &p.secondary_profile, &p.perimeter_profile, &p.profile_length, &p.drop, &p.waste, &p.main_spacing,
+                      &p.secondary_spacing, &p.hanger_spacing, &p.first_hanger_offset, &p.screw_board_factor,
+                      &p.screw_frame_factor, &p.joint_tape_factor, &p.joint_compound_factor};
+  }
+
+  static constexpr std::size_t MANUAL_KEY_COUNT = 27;
   // The keys of the manual form, in the order it writes a new payload in.
   std::array<const KeyValue*, MANUAL_KEY_COUNT> manual_key_values() const;
   // The payload with the keys set since it was read written in the manual form's order.

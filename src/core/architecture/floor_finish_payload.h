@@ -7,6 +7,7 @@
 
 #include "core/architecture/architecture_payload_keys.h"
 #include "core/common/json.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::architecture {
 
@@ -58,7 +59,7 @@ inline constexpr KeyDescriptor computed_screed_cement_bags{.key = "ffComputedScr
 
 }  // namespace floor_finish_keys
 
-struct FloorFinishPayload {
+struct FloorFinishPayload : engine::PayloadStruct<FloorFinishPayload, 34> {
   KeyValue mark{floor_finish_keys::mark};
   KeyValue floor{floor_finish_keys::floor};
   KeyValue zone{floor_finish_keys::zone};
@@ -93,15 +94,19 @@ struct FloorFinishPayload {
   KeyValue computed_screed_sand{floor_finish_keys::computed_screed_sand};
   KeyValue computed_screed_cement_kg{floor_finish_keys::computed_screed_cement_kg};
   KeyValue computed_screed_cement_bags{floor_finish_keys::computed_screed_cement_bags};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 34;
-  static FloorFinishPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.zone, &p.qty, &p.type, &p.geometry_source, &p.length, &p.width, &p.waste,
+                      &p.skirting_length, &p.coverage_mode, &p.coverage_per_bag, &p.material_product, &p.material_brand,
+                      &p.material_coverage, &p.material_thickness, &p.screed_mix_ratio, &p.screed_thickness_mode,
+                      &p.screed_thickness, &p.sketch_segments, &p.sketch_voids, &p.sketch_no_skirting_segments,
+                      &p.sketch_gross_area, &p.sketch_void_area, &p.sketch_net_area_base, &p.sketch_perimeter,
+                      &p.sketch_skirting, &p.sketch_boundary_closed, &p.computed_coverage_per_bag,
+                      &p.computed_adhesive_bags, &p.computed_screed_volume, &p.computed_screed_sand,
+                      &p.computed_screed_cement_kg, &p.computed_screed_cement_bags};
+  }
+
 };
 
 }  // namespace kalvoro::architecture

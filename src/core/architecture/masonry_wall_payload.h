@@ -13,6 +13,7 @@
 
 #include "core/common/json.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::architecture {
 
@@ -162,7 +163,7 @@ inline constexpr KeyDescriptor edit_item_id{.key = "_edit_item_id", .type = KeyT
 // The wall-finish settings written under two names.
 enum class WallFinishSetting { enabled, apply_side, height_mode, custom_height, material, size_label, waste, coverage };
 
-struct MasonryWallPayload {
+struct MasonryWallPayload : engine::PayloadStruct<MasonryWallPayload, 95> {
   using KeyValue = engine::KeyValue;
 
   KeyValue mark{masonry_keys::mark};
@@ -260,15 +261,37 @@ struct MasonryWallPayload {
   KeyValue main_column_width{masonry_keys::main_column_width};
   KeyValue main_column_depth{masonry_keys::main_column_depth};
   KeyValue edit_item_id{masonry_keys::edit_item_id};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 95;
-  static MasonryWallPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.zone, &p.qty, &p.type_name, &p.core_material, &p.module_width,
+                      &p.module_height, &p.mortar_coeff, &p.coverage_mode, &p.coverage_per_bag, &p.geometry_source,
+                      &p.length, &p.height, &p.thickness, &p.layer_factor, &p.waste, &p.plaster_enabled,
+                      &p.plaster_apply_side, &p.plaster_mode, &p.plaster_thickness_mm, &p.plaster_mix_ratio,
+                      &p.plaster_instant_product, &p.plaster_instant_product_label, &p.plaster_coverage_per_bag,
+                      &p.plaster_reference_thickness_mm, &p.acian_enabled, &p.acian_apply_side, &p.acian_height_mode,
+                      &p.acian_custom_height, &p.acian_coverage_per_bag, &p.ceramic_enabled, &p.ceramic_apply_side,
+                      &p.ceramic_height_mode, &p.ceramic_custom_height, &p.wall_finish_template_mark,
+                      &p.wall_finish_template_label, &p.wall_finish_enabled, &p.wall_finish_apply_side,
+                      &p.wall_finish_height_mode, &p.wall_finish_custom_height, &p.wall_finish_material,
+                      &p.wall_finish_size_label, &p.wall_finish_waste, &p.wall_finish_coverage_per_bag,
+                      &p.ceramic_material, &p.ceramic_size_label, &p.ceramic_waste, &p.ceramic_coverage_per_bag,
+                      &p.workspace_material_rows, &p.finish_scope, &p.finish_selected_segment_index,
+                      &p.finish_selected_segment_indexes, &p.adhesive_product, &p.adhesive_brand, &p.adhesive_coverage,
+                      &p.adhesive_thickness, &p.sketch_segment_prefix, &p.sketch_segments, &p.sketch_openings,
+                      &p.sketch_practical_columns, &p.sketch_practical_beams, &p.sketch_main_columns,
+                      &p.sketch_finish_assignments, &p.sketch_selected_segment_index,
+                      &p.sketch_selected_segment_indices, &p.sketch_total_length, &p.sketch_gross_area,
+                      &p.sketch_opening_area, &p.sketch_practical_column_count, &p.sketch_practical_beam_count,
+                      &p.sketch_main_column_count, &p.sketch_height_min, &p.sketch_height_max, &p.practical_length,
+                      &p.practical_column_width, &p.practical_column_depth, &p.practical_concrete,
+                      &p.practical_main_bar_count, &p.practical_main_dia, &p.practical_stirrup_dia,
+                      &p.practical_stirrup_spacing, &p.practical_wiremesh, &p.practical_beam_length,
+                      &p.practical_beam_width, &p.practical_beam_depth, &p.practical_beam_concrete,
+                      &p.practical_beam_main_bar_count, &p.practical_beam_main_dia, &p.practical_beam_stirrup_dia,
+                      &p.practical_beam_stirrup_spacing, &p.practical_beam_wiremesh, &p.main_column_width,
+                      &p.main_column_depth, &p.edit_item_id};
+  }
 
   // A wall-finish setting as the workspace reads it: under the name the form writes it
   // (mwCeramic for the switch, side and height, mwWallFinish for the material, size, waste

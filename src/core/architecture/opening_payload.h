@@ -6,6 +6,7 @@
 
 #include "core/architecture/architecture_payload_keys.h"
 #include "core/common/json.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::architecture {
 
@@ -33,7 +34,7 @@ inline constexpr KeyDescriptor notes{.key = "opNotes", .type = KeyType::text};
 
 }  // namespace opening_keys
 
-struct OpeningPayload {
+struct OpeningPayload : engine::PayloadStruct<OpeningPayload, 14> {
   KeyValue mark{opening_keys::mark};
   KeyValue type{opening_keys::type};
   KeyValue floor{opening_keys::floor};
@@ -48,15 +49,13 @@ struct OpeningPayload {
   KeyValue deduct_finish{opening_keys::deduct_finish};
   KeyValue deduct_paint{opening_keys::deduct_paint};
   KeyValue notes{opening_keys::notes};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 14;
-  static OpeningPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.type, &p.floor, &p.zone, &p.host_category, &p.host_mark, &p.width, &p.height, &p.qty,
+                      &p.sill_height, &p.deduct_wall, &p.deduct_finish, &p.deduct_paint, &p.notes};
+  }
+
 };
 
 }  // namespace kalvoro::architecture

@@ -6,6 +6,7 @@
 
 #include "core/architecture/architecture_payload_keys.h"
 #include "core/common/json.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::architecture {
 
@@ -30,7 +31,7 @@ inline constexpr KeyDescriptor waste{.key = "paintWaste", .unit = "%", .range = 
 
 }  // namespace paint_keys
 
-struct PaintPayload {
+struct PaintPayload : engine::PayloadStruct<PaintPayload, 11> {
   KeyValue mark{paint_keys::mark};
   KeyValue floor{paint_keys::floor};
   KeyValue zone{paint_keys::zone};
@@ -42,15 +43,13 @@ struct PaintPayload {
   KeyValue coats{paint_keys::coats};
   KeyValue manual_area{paint_keys::manual_area};
   KeyValue waste{paint_keys::waste};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 11;
-  static PaintPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.zone, &p.qty, &p.host_source, &p.host_mark, &p.type, &p.coverage, &p.coats,
+                      &p.manual_area, &p.waste};
+  }
+
 };
 
 }  // namespace kalvoro::architecture

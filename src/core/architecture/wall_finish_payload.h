@@ -10,6 +10,7 @@
 
 #include "core/architecture/architecture_payload_keys.h"
 #include "core/common/json.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::architecture {
 
@@ -79,7 +80,7 @@ inline constexpr KeyDescriptor material_thickness{.key = "wfMaterialThickness", 
 
 }  // namespace wall_finish_keys
 
-struct WallFinishPayload {
+struct WallFinishPayload : engine::PayloadStruct<WallFinishPayload, 49> {
   KeyValue mark{wall_finish_keys::mark};
   KeyValue floor{wall_finish_keys::floor};
   KeyValue zone{wall_finish_keys::zone};
@@ -129,16 +130,24 @@ struct WallFinishPayload {
   KeyValue material_brand{wall_finish_keys::material_brand};
   KeyValue material_coverage{wall_finish_keys::material_coverage};
   KeyValue material_thickness{wall_finish_keys::material_thickness};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 49;
-  static constexpr std::size_t HOST_LINKED_KEY_COUNT = 21;
-  static WallFinishPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.zone, &p.qty, &p.geometry_source, &p.host_mark, &p.apply_side,
+                      &p.manual_area, &p.type, &p.waste, &p.plaster_mode, &p.plaster_mix_ratio, &p.plaster_thickness,
+                      &p.plaster_thickness_mode, &p.plaster_instant_product, &p.plaster_instant_label,
+                      &p.plaster_coverage_per_bag, &p.plaster_coverage_mode, &p.plaster_reference_thickness,
+                      &p.acian_mode, &p.acian_product, &p.acian_brand, &p.acian_coverage_per_bag,
+                      &p.acian_coverage_mode, &p.finish_mode, &p.finish_group, &p.finish_product, &p.finish_brand,
+                      &p.finish_coverage_per_bag, &p.finish_coverage_mode, &p.sketch_segments, &p.sketch_voids,
+                      &p.sketch_gross_area, &p.sketch_void_area, &p.sketch_net_area_base, &p.sketch_perimeter,
+                      &p.sketch_boundary_closed, &p.thickness, &p.material_mode, &p.mix_ratio, &p.instant_product,
+                      &p.instant_product_label, &p.instant_coverage_per_bag, &p.instant_reference_thickness,
+                      &p.product_group, &p.material_product, &p.material_brand, &p.material_coverage,
+                      &p.material_thickness};
+  }
+
+  static constexpr std::size_t HOST_LINKED_KEY_COUNT = 21;
   // The keys of the host-linked form, in the order it writes a new payload in.
   std::array<const KeyValue*, HOST_LINKED_KEY_COUNT> host_linked_key_values() const;
   // The payload as to_json, with the keys set since it was read written in that order.

@@ -74,13 +74,11 @@ std::array<KeyValue*, 12> BeamLikeBars::values() { return bar_members(*this); }
 
 std::array<const KeyValue*, 12> BeamLikeBars::values() const { return bar_members(*this); }
 
-std::array<KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::key_values() { return beam_members(*this); }
+std::array<KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::members(BeamPayload& p) { return beam_members(p); }
 
-std::array<const KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::key_values() const { return beam_members(*this); }
-
-BeamPayload BeamPayload::from_json(const Json& data) { return payload_map::read_payload<BeamPayload>(data); }
-
-Json BeamPayload::to_json() const { return payload_map::write_payload(*this); }
+std::array<const KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::members(const BeamPayload& p) {
+  return beam_members(p);
+}
 
 BeamPayload BeamPayload::read_for_calculation(const Json& data) {
   BeamPayload p;
@@ -94,15 +92,13 @@ BeamPayload BeamPayload::read_for_calculation(const Json& data) {
   return p;
 }
 
-std::array<KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_values() { return tie_beam_members(*this); }
-
-std::array<const KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::key_values() const {
-  return tie_beam_members(*this);
+std::array<KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::members(TieBeamPayload& p) {
+  return tie_beam_members(p);
 }
 
-TieBeamPayload TieBeamPayload::from_json(const Json& data) { return payload_map::read_payload<TieBeamPayload>(data); }
-
-Json TieBeamPayload::to_json() const { return payload_map::write_payload(*this); }
+std::array<const KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::members(const TieBeamPayload& p) {
+  return tie_beam_members(p);
+}
 
 TieBeamPayload TieBeamPayload::read_for_calculation(const Json& data) {
   TieBeamPayload p;

@@ -10,6 +10,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 #include "core/geometry/beam_sketch_keys.h"
 
 namespace kalvoro::engine {
@@ -171,7 +172,7 @@ struct BeamLikeBars {
   std::array<const KeyValue*, 12> values() const;
 };
 
-struct BeamPayload {
+struct BeamPayload : PayloadStruct<BeamPayload, 39> {
   KeyValue mark{beam_keys::mark};
   KeyValue floor{beam_keys::floor};
   KeyValue grid{beam_keys::grid};
@@ -200,23 +201,17 @@ struct BeamPayload {
   KeyValue sketch_summary{beam_keys::sketch_summary};
   KeyValue sketch_committed_marks{beam_keys::sketch_committed_marks};
   KeyValue sketch_mark_props{beam_keys::sketch_mark_props};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 39;
-  static BeamPayload from_json(const Json& data);
   // Only the keys the beam calculation reads, by the same reader; `rest` stays empty, so
   // the struct is for reading, never written back. It leaves the workspace's rows of
   // every mark where they are stored.
   static BeamPayload read_for_calculation(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  static std::array<KeyValue*, KEY_COUNT> members(BeamPayload& p);
+  static std::array<const KeyValue*, KEY_COUNT> members(const BeamPayload& p);
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 
-struct TieBeamPayload {
+struct TieBeamPayload : PayloadStruct<TieBeamPayload, 38> {
   KeyValue mark{tie_beam_keys::mark};
   KeyValue floor{tie_beam_keys::floor};
   KeyValue grid{tie_beam_keys::grid};
@@ -244,15 +239,11 @@ struct TieBeamPayload {
   KeyValue sketch_summary{tie_beam_keys::sketch_summary};
   KeyValue sketch_committed_marks{tie_beam_keys::sketch_committed_marks};
   KeyValue sketch_mark_props{tie_beam_keys::sketch_mark_props};
-  Json rest = Json::object();
 
-  static constexpr std::size_t KEY_COUNT = 38;
-  static TieBeamPayload from_json(const Json& data);
   // As BeamPayload::read_for_calculation, for the tie-beam calculation.
   static TieBeamPayload read_for_calculation(const Json& data);
-  Json to_json() const;
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  static std::array<KeyValue*, KEY_COUNT> members(TieBeamPayload& p);
+  static std::array<const KeyValue*, KEY_COUNT> members(const TieBeamPayload& p);
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

@@ -14,6 +14,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 #include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_stack_rows.h"
 
@@ -101,7 +102,7 @@ inline constexpr ColumnSketchKeys COLUMN_SKETCH_KEYS{
     column_keys::sketch_columns,            column_keys::sketch_selected_column_id,
     column_keys::sketch_template_props,     column_keys::sketch_summary};
 
-struct ColumnPayload {
+struct ColumnPayload : PayloadStruct<ColumnPayload, 42> {
   KeyValue mark{column_keys::mark};
   KeyValue floor{column_keys::floor};
   KeyValue grid{column_keys::grid};
@@ -144,15 +145,19 @@ struct ColumnPayload {
   KeyValue sketch_selected_column_id{column_keys::sketch_selected_column_id};
   KeyValue sketch_template_props{column_keys::sketch_template_props};
   KeyValue sketch_summary{column_keys::sketch_summary};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 42;
-  static ColumnPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.embed_depth, &p.segments, &p.height, &p.width,
+                      &p.depth, &p.main_bar, &p.main_dia, &p.support_tie_dia, &p.support_tie_space, &p.mid_tie_dia,
+                      &p.mid_tie_space, &p.hook_dia, &p.hook_count_x, &p.hook_count_y, &p.hook_support_space,
+                      &p.hook_mid_space, &p.tie_dia, &p.tie_space, &p.column_id, &p.legacy_column_id, &p.base_mark,
+                      &p.template_name, &p.item_shape, &p.col_item_shape, &p.shape, &p.custom_profile, &p.profile,
+                      &p.row_width, &p.row_depth, &p.total_height, &p.sketch_axis_segments, &p.sketch_x_axes,
+                      &p.sketch_y_axes, &p.sketch_columns, &p.sketch_selected_column_id, &p.sketch_template_props,
+                      &p.sketch_summary};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

@@ -7,6 +7,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 #include "core/geometry/footing_sketch_rows.h"
 
 namespace kalvoro::engine {
@@ -44,7 +45,7 @@ inline constexpr KeyDescriptor sketch_footing_count{.key = "footSketchFootingCou
 
 }  // namespace footing_keys
 
-struct FootingPayload {
+struct FootingPayload : PayloadStruct<FootingPayload, 23> {
   KeyValue mark{footing_keys::mark};
   KeyValue floor{footing_keys::floor};
   KeyValue grid{footing_keys::grid};
@@ -68,15 +69,15 @@ struct FootingPayload {
   KeyValue node_x_index{footing_keys::node_x_index};
   KeyValue node_y_index{footing_keys::node_y_index};
   KeyValue sketch_footing_count{footing_keys::sketch_footing_count};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 23;
-  static FootingPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.width, &p.thick, &p.top_x_dia,
+                      &p.top_x_spacing, &p.top_y_dia, &p.top_y_spacing, &p.bottom_x_dia, &p.bottom_x_spacing,
+                      &p.bottom_y_dia, &p.bottom_y_spacing, &p.b0_thick, &p.form_type, &p.b0_type, &p.geometry_source,
+                      &p.node_x_index, &p.node_y_index, &p.sketch_footing_count};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

@@ -13,6 +13,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::engine {
 
@@ -62,7 +63,7 @@ inline constexpr KeyDescriptor sketch_payload{.key = "retwallSketchPayload", .ty
 
 }  // namespace retaining_wall_keys
 
-struct RetainingWallPayload {
+struct RetainingWallPayload : PayloadStruct<RetainingWallPayload, 36> {
   KeyValue mark{retaining_wall_keys::mark};
   KeyValue floor{retaining_wall_keys::floor};
   KeyValue grid{retaining_wall_keys::grid};
@@ -99,15 +100,19 @@ struct RetainingWallPayload {
   KeyValue heel_dist_bottom_spacing{retaining_wall_keys::heel_dist_bottom_spacing};
   KeyValue base_mark{retaining_wall_keys::base_mark};
   KeyValue sketch_payload{retaining_wall_keys::sketch_payload};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 36;
-  static RetainingWallPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.height, &p.base_width,
+                      &p.stem_thick, &p.vert_dia_l1, &p.vert_spacing_l1, &p.hor_dia_l1, &p.hor_spacing_l1,
+                      &p.layer2_enabled, &p.vert_dia_l2, &p.vert_spacing_l2, &p.hor_dia_l2, &p.hor_spacing_l2,
+                      &p.heel_main_top_dia, &p.heel_main_top_spacing, &p.heel_main_bottom_dia,
+                      &p.heel_main_bottom_spacing, &p.heel_dist_top_dia, &p.heel_dist_top_spacing, &p.b0_thick,
+                      &p.form_type, &p.b0_type, &p.thick, &p.heel_length, &p.heel_thick, &p.heel_b0_thick,
+                      &p.heel_form_type, &p.heel_dist_bottom_dia, &p.heel_dist_bottom_spacing, &p.base_mark,
+                      &p.sketch_payload};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

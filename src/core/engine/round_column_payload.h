@@ -14,6 +14,7 @@
 #include "core/engine/column_payload.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 #include "core/geometry/column_round_payload.h"
 
 namespace kalvoro::engine {
@@ -74,7 +75,7 @@ inline constexpr ColumnSketchKeys ROUND_COLUMN_SKETCH_KEYS{
     round_column_keys::sketch_selected_column_id, round_column_keys::sketch_template_props,
     round_column_keys::sketch_summary};
 
-struct RoundColumnPayload {
+struct RoundColumnPayload : PayloadStruct<RoundColumnPayload, 28> {
   KeyValue mark{round_column_keys::mark};
   KeyValue floor{round_column_keys::floor};
   KeyValue grid{round_column_keys::grid};
@@ -103,15 +104,16 @@ struct RoundColumnPayload {
   KeyValue sketch_selected_column_id{round_column_keys::sketch_selected_column_id};
   KeyValue sketch_template_props{round_column_keys::sketch_template_props};
   KeyValue sketch_summary{round_column_keys::sketch_summary};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 28;
-  static RoundColumnPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.height, &p.diameter, &p.embed_depth,
+                      &p.main_bar, &p.main_dia, &p.spiral_dia, &p.hook_dia, &p.pitch, &p.hook_support_space,
+                      &p.hook_mid_space, &p.hook_count_x, &p.hook_count_y, &p.spiral_hook, &p.segments, &p.column_id,
+                      &p.base_mark, &p.sketch_axis_segments, &p.sketch_x_axes, &p.sketch_y_axes, &p.sketch_columns,
+                      &p.sketch_selected_column_id, &p.sketch_template_props, &p.sketch_summary};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

@@ -10,6 +10,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 #include "core/geometry/slab_sketch_props.h"
 
 namespace kalvoro::engine {
@@ -57,7 +58,7 @@ inline constexpr KeyDescriptor sketch_bounding_width{
 
 }  // namespace slab_keys
 
-struct SlabPayload {
+struct SlabPayload : PayloadStruct<SlabPayload, 30> {
   KeyValue mark{slab_keys::mark};
   KeyValue floor{slab_keys::floor};
   KeyValue grid{slab_keys::grid};
@@ -88,15 +89,17 @@ struct SlabPayload {
   KeyValue sketch_perimeter{slab_keys::sketch_perimeter};
   KeyValue sketch_bounding_length{slab_keys::sketch_bounding_length};
   KeyValue sketch_bounding_width{slab_keys::sketch_bounding_width};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 30;
-  static SlabPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.width, &p.thick, &p.b0_thick,
+                      &p.on_ground, &p.top_x_dia, &p.top_x_spacing, &p.top_y_dia, &p.top_y_spacing, &p.bottom_x_dia,
+                      &p.bottom_x_spacing, &p.bottom_y_dia, &p.bottom_y_spacing, &p.host_beam_marks, &p.geometry_source,
+                      &p.sketch_segments, &p.sketch_voids, &p.sketch_summary, &p.sketch_boundary_closed,
+                      &p.sketch_gross_area, &p.sketch_void_area, &p.sketch_net_area, &p.sketch_perimeter,
+                      &p.sketch_bounding_length, &p.sketch_bounding_width};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

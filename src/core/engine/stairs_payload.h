@@ -11,6 +11,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 #include "core/geometry/stair_profile.h"
 
 namespace kalvoro::engine {
@@ -104,7 +105,7 @@ inline constexpr KeyDescriptor profile_review{.key = "stairsProfileReview", .typ
 
 }  // namespace stairs_keys
 
-struct StairsPayload {
+struct StairsPayload : PayloadStruct<StairsPayload, 52> {
   KeyValue mark{stairs_keys::mark};
   KeyValue model{stairs_keys::model};
   KeyValue floor{stairs_keys::floor};
@@ -157,15 +158,23 @@ struct StairsPayload {
   KeyValue f2_dist_bottom_spacing{stairs_keys::f2_dist_bottom_spacing};
   KeyValue profile_data{stairs_keys::profile_data};
   KeyValue profile_review{stairs_keys::profile_review};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 52;
-  static StairsPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.model, &p.floor, &p.grid, &p.qty, &p.input_mode, &p.concrete, &p.width, &p.riser,
+                      &p.tread, &p.span, &p.thick, &p.steps, &p.f1_main_top_dia, &p.f1_main_top_spacing,
+                      &p.f1_main_bottom_dia, &p.f1_main_bottom_spacing, &p.f1_dist_dia, &p.f1_dist_spacing,
+                      &p.landing_length, &p.landing_width, &p.landing_thick, &p.land_main_top_dia,
+                      &p.land_main_top_spacing, &p.land_main_bottom_dia, &p.land_main_bottom_spacing, &p.land_dist_dia,
+                      &p.land_dist_spacing, &p.f1_dist_top_dia, &p.f1_dist_bottom_dia, &p.f1_dist_top_spacing,
+                      &p.f1_dist_bottom_spacing, &p.bordes_enabled, &p.bordes_manual, &p.bd_main_top_dia,
+                      &p.bd_main_top_spacing, &p.bd_main_bottom_dia, &p.bd_main_bottom_spacing, &p.bd_dist_dia,
+                      &p.bd_dist_spacing, &p.flight2_length, &p.flight2_manual, &p.f2_main_top_dia,
+                      &p.f2_main_top_spacing, &p.f2_main_bottom_dia, &p.f2_main_bottom_spacing, &p.f2_dist_top_dia,
+                      &p.f2_dist_bottom_dia, &p.f2_dist_top_spacing, &p.f2_dist_bottom_spacing, &p.profile_data,
+                      &p.profile_review};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 
@@ -173,7 +182,7 @@ struct StairsPayload {
 // spelled in the profile's own table.
 namespace stairs_profile_keys = stair_profile::profile_keys;
 
-struct StairsProfileRecord {
+struct StairsProfileRecord : PayloadStruct<StairsProfileRecord, 21> {
   KeyValue stair_type{stairs_profile_keys::stair_type};
   KeyValue concrete{stairs_profile_keys::concrete};
   KeyValue floor_height{stairs_profile_keys::floor_height};
@@ -195,13 +204,15 @@ struct StairsProfileRecord {
   KeyValue slope_length{stairs_profile_keys::slope_length};
   KeyValue angle_deg{stairs_profile_keys::angle_deg};
   KeyValue height_gap{stairs_profile_keys::height_gap};
-  Json rest = Json::object();
+  // The key values in table order, the order a new payload is written in.
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.stair_type, &p.concrete, &p.floor_height, &p.rise, &p.tread, &p.step_count,
+                      &p.flight1_step_count, &p.flight2_step_count, &p.total_step_count, &p.landing_length,
+                      &p.stair_width, &p.waist_thickness, &p.total_rise, &p.total_run, &p.flight1_run, &p.flight2_run,
+                      &p.flight1_slope, &p.flight2_slope, &p.slope_length, &p.angle_deg, &p.height_gap};
+  }
 
-  static constexpr std::size_t KEY_COUNT = 21;
-  static StairsProfileRecord from_json(const Json& data);
-  Json to_json() const;
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
 };
 
 }  // namespace kalvoro::engine

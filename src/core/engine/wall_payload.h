@@ -7,6 +7,7 @@
 #include "core/common/json.h"
 #include "core/engine/element_header.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_struct.h"
 
 namespace kalvoro::engine {
 
@@ -41,7 +42,7 @@ inline constexpr KeyDescriptor sketch_payload{.key = "wallSketchPayload", .type 
 
 }  // namespace wall_keys
 
-struct WallPayload {
+struct WallPayload : PayloadStruct<WallPayload, 22> {
   KeyValue mark{wall_keys::mark};
   KeyValue floor{wall_keys::floor};
   KeyValue grid{wall_keys::grid};
@@ -64,15 +65,15 @@ struct WallPayload {
   KeyValue top_host_mark{wall_keys::top_host_mark};
   KeyValue base_mark{wall_keys::base_mark};
   KeyValue sketch_payload{wall_keys::sketch_payload};
-  // Every stored key in its stored order; the keys above hold null placeholders.
-  Json rest = Json::object();
-
-  static constexpr std::size_t KEY_COUNT = 22;
-  static WallPayload from_json(const Json& data);
-  Json to_json() const;
   // The key values in table order, the order a new payload is written in.
-  std::array<KeyValue*, KEY_COUNT> key_values();
-  std::array<const KeyValue*, KEY_COUNT> key_values() const;
+  template <class Self>
+  static auto members(Self& p) {
+    return std::array{&p.mark, &p.floor, &p.grid, &p.qty, &p.concrete, &p.length, &p.height, &p.thick, &p.embed_depth,
+                      &p.vert_dia_l1, &p.vert_spacing_l1, &p.hor_dia_l1, &p.hor_spacing_l1, &p.layer2_enabled,
+                      &p.vert_dia_l2, &p.vert_spacing_l2, &p.hor_dia_l2, &p.hor_spacing_l2, &p.base_host_mark,
+                      &p.top_host_mark, &p.base_mark, &p.sketch_payload};
+  }
+
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }
 };
 

@@ -412,13 +412,6 @@ std::string _bar_default_name(const KeyDescriptor& bar) {
   return std::string(bar.key.starts_with(prefix) ? bar.key.substr(prefix.size()) : bar.key);
 }
 
-Json _beam_bar_defaults() {
-  Json bars = Json::object();
-  for (const KeyDescriptor* bar : bar_keys::BY_ZONE)
-    bars[_bar_default_name(*bar)] = static_cast<long long>(bar->number_default);
-  return bars;
-}
-
 Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& context,
                                 const BeamMarkDefaults& defaults) {
   Json out = _normalize_mark_props(record, context);
@@ -429,11 +422,10 @@ Json _normalize_beam_mark_props(const Json& record, const MarkPropsContext& cont
   out[support_type.key] = _normalize_support_type_value(type ? *type : Json(), support_type.text_default);
   const std::optional<double> slab = _read_real(_member(record, beam_header_keys::beam_slab_thick_m.key));
   out[beam_header_keys::beam_slab_thick_m.key] = std::max(0.0, slab && *slab != 0.0 ? *slab : defaults.slab_thick_m);
-  for (const KeyDescriptor* bar : bar_keys::BY_ZONE) {
+  for (std::size_t i = 0; i < bar_keys::BY_ZONE.size(); ++i) {
+    const KeyDescriptor* bar = bar_keys::BY_ZONE[i];
     const std::string name = _bar_default_name(*bar);
-    const Json* given = _member(defaults.bars, name);
-    const long long fallback =
-        static_cast<long long>(std::trunc(given ? _safe_float(given, 0.0) : bar->number_default));
+    const long long fallback = defaults.bars[i];
     const std::optional<double> value = _read_real(_member(record, bar->key));
     const bool is_count = name.ends_with("_bar");
     long long whole = fallback;

@@ -10,6 +10,8 @@
 // Node key: a point named by its x and y in metres, each in fixed point with exactly four
 // decimals (ties to even on the exact binary value), joined by "|": (1.25, -0.4) is
 // "1.2500|-0.4000". A negative value that shows as zero keeps its sign ("-0.0000").
+#include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -121,13 +123,17 @@ std::string _segment_direction_from_points(double start_x, double start_y, doubl
 // A beam bar key's name among the mark defaults: the key without "beam_" (support_top_bar
 // .. mid_stirrup_space).
 std::string _bar_default_name(const KeyDescriptor& bar);
-// The bar keys' defaults (bar_keys::BY_ZONE) under those names.
-Json _beam_bar_defaults();
+// The bar keys' defaults in the order of bar_keys::BY_ZONE, whole millimetres and counts.
+constexpr std::array<long long, 12> _beam_bar_defaults() {
+  std::array<long long, 12> bars{};
+  for (std::size_t i = 0; i < bars.size(); ++i) bars[i] = static_cast<long long>(bar_keys::BY_ZONE[i]->number_default);
+  return bars;
+}
 
-// The beam workspace's fallbacks of a mark's beam keys: the twelve bar values under their
-// default names and the slab thickness.
+// The beam workspace's fallbacks of a mark's beam keys: the twelve bar values in the order of
+// bar_keys::BY_ZONE and the slab thickness.
 struct BeamMarkDefaults {
-  Json bars = _beam_bar_defaults();
+  std::array<long long, 12> bars = _beam_bar_defaults();
   double slab_thick_m = 0.12;
 };
 

@@ -49,14 +49,6 @@ BarZoneArguments settled_bars(const BarZoneArguments& given) {
           spacing(given.mid_stirrup_space, bars::mid_stirrup_space)};
 }
 
-// The bars as the twelve mark defaults under their default names.
-Json bar_defaults(const BarZoneArguments& bars) {
-  Json defaults = Json::object();
-  const std::array<long long, 12> values = bars.values();
-  for (size_t i = 0; i < values.size(); ++i) defaults[bs::_bar_default_name(*bs::bar_keys::BY_ZONE[i])] = values[i];
-  return defaults;
-}
-
 // The multi-mark layer's arguments: the beam bars as its tie bars, B0 and formwork as given.
 TieBeamSketchOptions tie_options(const BeamSketchOptions& o, const QString& mark) {
   TieBeamSketchOptions tie;
@@ -109,7 +101,7 @@ BeamSketchDialog::BeamSketchDialog(const BeamSketchOptions& options)
         _last_support_form_props = std::move(props);
       }
   _beam_slab_thick_m = std::max(0.0, options.beam_slab_thick_m);
-  _beam_defaults = bar_defaults(settled_bars(options.beam_bars));
+  _beam_defaults = settled_bars(options.beam_bars);
   // The layers below laid the rows out as a plain chain; arcs and circles need the beam rule.
   _segments = bs::_normalize_beam_segments(options.segments.is_array() ? options.segments : Json::array(),
                                            _default_wall_height_m);
@@ -173,7 +165,7 @@ QString BeamSketchDialog::_beam_mark_text() const {
 
 bs::BeamMarkDefaults BeamSketchDialog::_beam_mark_defaults() const {
   bs::BeamMarkDefaults defaults;
-  defaults.bars = _beam_defaults;
+  defaults.bars = _beam_defaults.values();
   defaults.slab_thick_m = _beam_slab_thick_m;
   return defaults;
 }
@@ -248,9 +240,10 @@ void BeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) {
   // The details just shown become the fallbacks of marks without their own; a 0 keeps the old.
   if (const double slab = props[header_keys::beam_slab_thick_m.key].get<double>(); slab != 0.0)
     _beam_slab_thick_m = slab;
-  for (const KeyDescriptor* bar : bs::bar_keys::BY_ZONE) {
-    const Json& value = props[bar->key];
-    if (value.is_number() && value != 0) _beam_defaults[bs::_bar_default_name(*bar)] = value;
+  // The normaliser gave whole numbers: nothing is cut here.
+  for (std::size_t i = 0; i < bs::bar_keys::BY_ZONE.size(); ++i) {
+    const Json& value = props[bs::bar_keys::BY_ZONE[i]->key];
+    if (value.is_number() && value != 0) _beam_defaults.*BarZoneArguments::members()[i] = value.get<long long>();
   }
 }
 

@@ -117,8 +117,9 @@ class BeamSketchDialog : public LegacyTieBeamSketchDialog {
   Json _support_default;
   Json _last_support_form_props;
   double _beam_slab_thick_m = 0.12;
-  // The twelve bar defaults under their names without "beam_".
-  Json _beam_defaults = Json::object();
+  // The twelve bar defaults of marks without values of their own: the constructor's bars,
+  // then those of the last mark shown.
+  BarZoneArguments _beam_defaults = bar_zone_defaults(beam_sketch::bar_keys::BY_ZONE);
   // Stays empty here: line-anchor capture is always off in this workspace.
   Json _selected_line_anchor;
   bool _anchor_editor_sync = false;

@@ -283,10 +283,8 @@ QGroupBox* BeamSketchDialog::_build_zone_group(const QString& title, const QStri
   for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 0);
   // The zone's six bar values in the bar table's zone order: the support's first, then the mid-span's.
   const std::size_t first = zone == "support" ? 0 : 6;
-  auto value = [&](std::size_t i) {
-    const KeyDescriptor& bar = *bs::bar_keys::BY_ZONE[first + i];
-    return json_int(_beam_defaults, bs::_bar_default_name(bar), static_cast<int>(bar.number_default));
-  };
+  const std::array<long long, 12> defaults = _beam_defaults.values();
+  auto value = [&](std::size_t i) { return static_cast<int>(defaults[first + i]); };
   top_bar = whole_box(0, 50, value(0), QString(), _DIA_WIDTH);
   top_dia = _dia_combo(value(1));
   bot_bar = whole_box(0, 50, value(2), QString(), _DIA_WIDTH);

@@ -707,15 +707,16 @@ void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster
 
   const auto finish = _finish_assignment_map.find(static_cast<long long>(i));
   if (finish != _finish_assignment_map.end()) {
+    namespace fk = geometry::rows::finish_assignment_keys;
     const double a = _annotation_scale();
     const Json& assignment = finish->second;
-    if (to_bool(seg::_row_value(assignment, "acian_enabled"), false)) {
+    if (to_bool(seg::_row_value(assignment, fk::acian_enabled.key), false)) {
       _draw_segment_finish_overlay(painter, index, QColor("#d93333"), 1.7, false,
-                                   seg::_row_value(assignment, "acian_side"), std::max(6.0, 7.0 * a));
+                                   seg::_row_value(assignment, fk::acian_side.key), std::max(6.0, 7.0 * a));
     }
-    if (to_bool(seg::_row_value(assignment, "wall_finish_enabled"), false)) {
+    if (to_bool(seg::_row_value(assignment, fk::wall_finish_enabled.key), false)) {
       _draw_segment_finish_overlay(painter, index, QColor("#ff5fa8"), 2.5, true,
-                                   seg::_row_value(assignment, "wall_finish_side"), std::max(10.0, 11.5 * a));
+                                   seg::_row_value(assignment, fk::wall_finish_side.key), std::max(10.0, 11.5 * a));
     }
   }
 }

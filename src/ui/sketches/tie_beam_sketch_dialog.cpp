@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/architecture/masonry_sketch_state.h"
 #include "core/common/numbers.h"
@@ -61,9 +62,18 @@ constexpr const KeyDescriptor* kDiaKeys[] = {&tie_bars::support_top_dia,     &ti
 }  // namespace
 
 std::array<long long, 12> BarZoneArguments::values() const {
-  return {support_top_bar,     support_top_dia,       support_bot_bar, support_bot_dia,
-          support_stirrup_dia, support_stirrup_space, mid_top_bar,     mid_top_dia,
-          mid_bot_bar,         mid_bot_dia,           mid_stirrup_dia, mid_stirrup_space};
+  std::array<long long, 12> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = this->*members()[i];
+  return out;
+}
+
+const std::array<long long BarZoneArguments::*, 12>& BarZoneArguments::members() {
+  using B = BarZoneArguments;
+  static constexpr std::array<long long B::*, 12> order{
+      &B::support_top_bar, &B::support_top_dia,   &B::support_bot_bar,     &B::support_bot_dia,
+      &B::support_stirrup_dia, &B::support_stirrup_space, &B::mid_top_bar, &B::mid_top_dia,
+      &B::mid_bot_bar,     &B::mid_bot_dia,       &B::mid_stirrup_dia,     &B::mid_stirrup_space};
+  return order;
 }
 
 Json TieDetailArguments::to_json() const {
@@ -74,6 +84,44 @@ Json TieDetailArguments::to_json() const {
   const std::array<long long, 12> bars = tie_bars.values();
   for (size_t i = 0; i < keys.size() && i < bars.size(); ++i) out[keys[i]] = bars[i];
   return out;
+}
+
+TieDetailArguments TieDetailArguments::from_json(const Json& detail) {
+  const auto text = [&detail](std::string_view key) {
+    const Json& value = segment::_row_value(detail, key);
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+  };
+  const auto whole = [&detail](std::string_view key) {
+    const Json& value = segment::_row_value(detail, key);
+    return value.is_number_integer() ? value.get<long long>()
+                                     : static_cast<long long>(std::trunc(segment::_safe_float(value, 0.0)));
+  };
+  TieDetailArguments out;
+  out.tie_b0_thick_m = segment::_row_float(detail, header_keys::tie_b0_thick_m.key);
+  out.tie_form_type = text(header_keys::tie_form_type.key);
+  out.tie_b0_type = text(header_keys::tie_b0_type.key);
+  const std::vector<std::string>& keys = bs::tie_bar_zone_keys();
+  for (size_t i = 0; i < keys.size(); ++i) out.tie_bars.*BarZoneArguments::members()[i] = whole(keys[i]);
+  return out;
+}
+
+void TieDetailArguments::take_given(const Json& record) {
+  const auto number = [&record](std::string_view key) -> const Json* {
+    const Json& value = segment::_row_value(record, key);
+    return value.is_number() && value != 0 ? &value : nullptr;
+  };
+  const auto text = [&record](std::string_view key) -> std::optional<QString> {
+    const Json& value = segment::_row_value(record, key);
+    if (!value.is_string() || value.get<std::string>().empty()) return std::nullopt;
+    return QString::fromStdString(value.get<std::string>());
+  };
+  if (const Json* value = number(header_keys::tie_b0_thick_m.key)) tie_b0_thick_m = value->get<double>();
+  if (const auto value = text(header_keys::tie_form_type.key)) tie_form_type = *value;
+  if (const auto value = text(header_keys::tie_b0_type.key)) tie_b0_type = *value;
+  // The mark rules give the bars as whole numbers: nothing is cut here.
+  const std::vector<std::string>& keys = bs::tie_bar_zone_keys();
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (const Json* value = number(keys[i])) tie_bars.*BarZoneArguments::members()[i] = value->get<long long>();
 }
 
 const QStringList& LegacyTieBeamSketchDialog::concrete_options() {
@@ -91,7 +139,7 @@ LegacyTieBeamSketchDialog::LegacyTieBeamSketchDialog(const TieBeamSketchOptions&
   _beam_qty = std::max(1LL, options.beam_qty);
   for (const QString& mark : options.committed_marks)
     if (const QString text = mark.trimmed(); !text.isEmpty()) _committed_marks.insert(text);
-  _detail_defaults = bs::_normalize_tie_detail_defaults(options.detail.to_json());
+  _detail_defaults = TieDetailArguments::from_json(bs::_normalize_tie_detail_defaults(options.detail.to_json()));
   _initial_width_m = std::max(0.1, options.beam_width_m);
   _initial_height_m = std::max(0.1, options.default_beam_height_m);
   // Records come in before any width or height is set up: those without take 0.25 m and 0.4 m.
@@ -220,7 +268,7 @@ bs::MarkPropsContext LegacyTieBeamSketchDialog::_mark_context() const {
   context.width_m = _wall_thickness_m;
   context.height_m = _default_wall_height_m;
   context.qty = _beam_qty;
-  context.detail_defaults = _detail_defaults;
+  context.detail_defaults = _detail_defaults.to_json();
   return context;
 }
 
@@ -235,11 +283,14 @@ Json LegacyTieBeamSketchDialog::_normalize_mark_props(const Json& record) const 
 
 Json LegacyTieBeamSketchDialog::_collect_mark_props_from_widgets() const {
   // A detail the workspace shows no field for keeps the current mark's own stored value, so
-  // a count of 0 the mark carries is not replaced by the fallback of other marks.
-  const auto stored = _mark_props_map.find(_beam_mark_text());
+  // a count of 0 the mark carries is not replaced by the fallback of other marks. The current
+  // mark, not the box: while a mark is being left the box already names the next one.
+  const QString current = _beam_mark.trimmed().isEmpty() ? _beam_mark_text() : _beam_mark.trimmed();
+  const auto stored = _mark_props_map.find(current);
+  const Json defaults = _detail_defaults.to_json();
   auto fallback = [&](std::string_view key) -> Json {
     if (stored != _mark_props_map.end() && stored->second.contains(key)) return stored->second[key];
-    return _detail_defaults[key];
+    return defaults[key];
   };
   Json record = Json::object();
   record[header_keys::beam_floor.key] =
@@ -321,11 +372,7 @@ void LegacyTieBeamSketchDialog::_apply_mark_props_to_widgets(const Json& given) 
   if (_beam_concrete.isEmpty()) _beam_concrete = "K250";
   _beam_qty = std::max(1LL, props[header_keys::beam_qty.key].get<long long>());
   // The last applied mark's values become the fallbacks of marks without their own.
-  for (auto it = _detail_defaults.begin(); it != _detail_defaults.end(); ++it) {
-    const Json& value = props[it.key()];
-    const bool usable = value.is_string() ? !value.get<std::string>().empty() : value.is_number() && value != 0;
-    if (usable) it.value() = value;
-  }
+  _detail_defaults.take_given(props);
 }
 
 void LegacyTieBeamSketchDialog::_initialize_mark_props_state() {

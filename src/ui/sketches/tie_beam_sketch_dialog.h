@@ -55,6 +55,8 @@ struct BarZoneArguments {
 
   // The values in the order above.
   std::array<long long, 12> values() const;
+  // The members in the order above.
+  static const std::array<long long BarZoneArguments::*, 12>& members();
 };
 
 // The defaults of a table of twelve bar keys in the order of BarZoneArguments.
@@ -73,6 +75,11 @@ struct TieDetailArguments {
 
   // The fifteen keys as the mark rules read them (tie_bar_zone_keys for the bars).
   Json to_json() const;
+  // The fifteen keys as _normalize_tie_detail_defaults gives them: a real thickness, texts
+  // and whole-number bars.
+  static TieDetailArguments from_json(const Json& detail);
+  // Each of the fifteen values the record holds non-zero or non-empty replaces this one's.
+  void take_given(const Json& record);
 };
 
 // Every argument of the layer with its default; all optional.
@@ -122,7 +129,9 @@ class LegacyTieBeamSketchDialog : public MasonrySketchDialog {
   QString _beam_concrete;
   long long _beam_qty = 1;
   std::set<QString> _committed_marks;
-  Json _detail_defaults = Json::object();
+  // The B0 and bar-zone fallbacks of marks without values of their own: the constructor's,
+  // then those of the last mark shown.
+  TieDetailArguments _detail_defaults;
   std::map<QString, Json> _mark_props_map;
   QString _last_input_summary_text;
 

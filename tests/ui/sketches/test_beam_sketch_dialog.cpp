@@ -16,6 +16,7 @@
 #include "core/geometry/beam_sketch_rows.h"
 #include "support/fake_sketch_launcher.h"
 #include "support/form_grab.h"
+#include "support/typed_entry.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
@@ -33,6 +34,7 @@ class ProbeBeam : public BeamSketchDialog {
   using BeamSketchDialog::_beam_mark_text;
   using BeamSketchDialog::_build_segment_context_menu;
   using BeamSketchDialog::_handle_mark_changed;
+  using BeamSketchDialog::_normalize_mark_props;
   using BeamSketchDialog::_restore_after_minimize;
   using BeamSketchDialog::_segment_clear_length_m;
   using BeamSketchDialog::_show_segment_context_menu;
@@ -231,6 +233,75 @@ TEST(BeamSketchDialog, TheMarkGuard) {
   dialog->canvas->_selected_segment_index = 0;
   QTest::keyClick(dialog->canvas, Qt::Key_Delete);
   EXPECT_EQ(dialog->_segments.size(), 2u);
+}
+
+// Mark values that are not whole millimetres. The bars are whole millimetres by rule (a
+// fraction is cut off) and the slab box shows whole millimetres; the B0 thickness, which has
+// no box here, is a real and must come back exactly, in the payload and as the fallback of
+// marks without values of their own.
+TEST(BeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
+  BeamSketchOptions options;
+  options.beam_mark = "B-01";
+  options.beam_slab_thick_m = 0.1175;
+  options.tie_b0_thick_m = 0.0175;
+  options.mark_props_map = Json{{"B-01", Json{{"beam_support_stirrup_space", 137.5},
+                                              {"beam_mid_stirrup_space", 162.5},
+                                              {"beam_support_top_bar", 3.5},
+                                              {"beam_mid_bot_dia", 19.5},
+                                              {"beam_slab_thick_m", 0.1225},
+                                              {"tie_b0_thick_m", 0.0125}}},
+                                {"B-03", Json{{"tie_b0_thick_m", 0.0225}}}};
+  auto dialog = make(options);
+
+  EXPECT_EQ(dialog->beam_support_stirrup_space_input->value(), 137);
+  EXPECT_EQ(dialog->beam_mid_stirrup_space_input->value(), 162);
+  EXPECT_EQ(dialog->beam_support_top_bar_input->value(), 3);
+  EXPECT_EQ(dialog->beam_mid_bot_dia_input->currentData().toInt(), 19);
+  // The slab box shows whole millimetres: 122.5 mm (0.1225 m in binary is a hair above) shows 123.
+  EXPECT_EQ(dialog->beam_slab_thick_input->value(), 123.0);
+
+  const Json payload = dialog->get_sketch_payload();
+  EXPECT_EQ(payload["beam_support_stirrup_space"], 137);
+  EXPECT_EQ(payload["beam_mid_stirrup_space"], 162);
+  EXPECT_EQ(payload["beam_support_top_bar"], 3);
+  EXPECT_EQ(payload["beam_mid_bot_dia"], 19);
+  EXPECT_EQ(payload["mark_props_map"]["B-01"]["tie_b0_thick_m"], 0.0125);
+  EXPECT_EQ(payload["mark_props_map"]["B-01"]["beam_slab_thick_m"], 0.123);
+
+  // What a mark without values of its own falls back to: the last shown mark's values.
+  const Json fallback = dialog->_normalize_mark_props(Json::object());
+  EXPECT_EQ(fallback["beam_support_stirrup_space"], 137);
+  EXPECT_EQ(fallback["beam_mid_stirrup_space"], 162);
+  EXPECT_EQ(fallback["beam_support_top_bar"], 3);
+  EXPECT_EQ(fallback["beam_mid_bot_dia"], 19);
+  EXPECT_EQ(fallback["beam_slab_thick_m"], 0.123);
+  EXPECT_EQ(fallback["tie_b0_thick_m"], 0.0125);
+
+  // A new mark takes the panel; the B0 thickness has no field and comes from the fallbacks.
+  test::retype(dialog->tie_mark_input, "B-02");
+  ASSERT_EQ(dialog->_beam_mark, "B-02");
+  const Json second = dialog->get_sketch_payload();
+  EXPECT_EQ(second["beam_support_stirrup_space"], 137);
+  EXPECT_EQ(second["mark_props_map"]["B-02"]["tie_b0_thick_m"], 0.0125);
+  EXPECT_EQ(second["mark_props_map"]["B-02"]["beam_slab_thick_m"], 0.123);
+  EXPECT_EQ(second["mark_props_map"]["B-01"]["tie_b0_thick_m"], 0.0125);
+
+  // The user sets another spacing; going back shows the first mark's own values again.
+  test::retype(dialog->beam_support_stirrup_space_input, "175");
+  EXPECT_EQ(dialog->get_sketch_payload()["beam_support_stirrup_space"], 175);
+  test::retype(dialog->tie_mark_input, "B-01");
+  ASSERT_EQ(dialog->_beam_mark, "B-01");
+  EXPECT_EQ(dialog->beam_support_stirrup_space_input->value(), 137);
+  EXPECT_EQ(dialog->_normalize_mark_props(Json::object())["beam_support_stirrup_space"], 137);
+  EXPECT_EQ(dialog->get_sketch_payload()["mark_props_map"]["B-02"]["beam_support_stirrup_space"], 175);
+
+  // Leaving a mark for one with a record of its own keeps the left mark's B0 thickness.
+  test::retype(dialog->tie_mark_input, "B-03");
+  ASSERT_EQ(dialog->_beam_mark, "B-03");
+  const Json third = dialog->get_sketch_payload();
+  EXPECT_EQ(third["mark_props_map"]["B-03"]["tie_b0_thick_m"], 0.0225);
+  EXPECT_EQ(third["mark_props_map"]["B-01"]["tie_b0_thick_m"], 0.0125);
+  EXPECT_EQ(dialog->_normalize_mark_props(Json::object())["tie_b0_thick_m"], 0.0225);
 }
 
 TEST(BeamSketchDialog, SpanMenuEnableTable) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "support/fake_sketch_launcher.h"
+#include "support/typed_entry.h"
 #include "ui/kit/scripted_dialog_responder.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 #include "ui/sketches/tie_beam_sketch_dialog.h"
@@ -29,6 +30,7 @@ class ProbeTieBeam : public LegacyTieBeamSketchDialog {
   using LegacyTieBeamSketchDialog::PropertyRows;
   using LegacyTieBeamSketchDialog::_handle_segments_changed;
   using LegacyTieBeamSketchDialog::_has_uncommitted_segments_for_mark;
+  using LegacyTieBeamSketchDialog::_normalize_mark_props;
   using LegacyTieBeamSketchDialog::_prompt_segment_edit;
   using LegacyTieBeamSketchDialog::_reassign_segment_mark;
   using LegacyTieBeamSketchDialog::_reassign_segment_mark_via_dialog;
@@ -90,6 +92,56 @@ TEST(TieBeamSketchDialog, ConstructionKeepsMarksRecordsAndUnlistedGrades) {
   EXPECT_EQ(k450->tie_concrete_input->currentData().toString(), "K450");
   EXPECT_EQ(k450->get_sketch_payload()["beam_concrete"], "K450");
   EXPECT_EQ(k450->canvas->_empty_hint_text, "Tambah TB pertama.");
+}
+
+// Mark values that are not whole millimetres. The layer shows no detail fields: a mark's B0
+// and bar values come from its own record, else from the fallbacks, which follow the last
+// mark shown. The B0 thickness is a real and comes back exactly; bars are whole millimetres
+// by rule (a fraction is cut off).
+TEST(TieBeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
+  TieBeamSketchOptions options;
+  options.beam_mark = "TB-01";
+  options.detail.tie_b0_thick_m = 0.0125;
+  options.detail.tie_bars.support_stirrup_space = 125;
+  options.mark_props_map = Json{{"TB-02", Json{{"tie_b0_thick_m", 0.0175},
+                                               {"tie_support_stirrup_space", 137.5},
+                                               {"tie_mid_top_bar", 2.5},
+                                               {"tie_form_type", "plywood"},
+                                               {"beam_width_m", 0.2525}}}};
+  auto dialog = make(options);
+
+  const Json first = dialog->get_sketch_payload();
+  EXPECT_EQ(first["tie_b0_thick_m"], 0.0125);
+  EXPECT_EQ(first["tie_support_stirrup_space"], 125);
+  EXPECT_EQ(first["tie_form_type"], "batako");
+
+  test::retype(dialog->tie_mark_input, "TB-02");
+  ASSERT_EQ(dialog->_beam_mark, "TB-02");
+  EXPECT_EQ(dialog->tie_width_input->value(), 253.0);
+  const Json second = dialog->get_sketch_payload();
+  EXPECT_EQ(second["tie_b0_thick_m"], 0.0175);
+  EXPECT_EQ(second["tie_support_stirrup_space"], 137);
+  EXPECT_EQ(second["tie_mid_top_bar"], 2);
+  EXPECT_EQ(second["tie_form_type"], "plywood");
+  EXPECT_EQ(second["mark_props_map"]["TB-01"]["tie_b0_thick_m"], 0.0125);
+
+  // A new mark without a record of its own takes the values of the mark last shown.
+  test::retype(dialog->tie_mark_input, "TB-03");
+  ASSERT_EQ(dialog->_beam_mark, "TB-03");
+  const Json third = dialog->get_sketch_payload();
+  EXPECT_EQ(third["tie_b0_thick_m"], 0.0175);
+  EXPECT_EQ(third["tie_support_stirrup_space"], 137);
+  EXPECT_EQ(third["tie_mid_top_bar"], 2);
+  EXPECT_EQ(third["tie_form_type"], "plywood");
+  const Json fallback = dialog->_normalize_mark_props(Json::object());
+  EXPECT_EQ(fallback["tie_b0_thick_m"], 0.0175);
+  EXPECT_EQ(fallback["tie_support_stirrup_space"], 137);
+  EXPECT_EQ(fallback["tie_b0_type"], "screed_b0");
+
+  // Going back shows the first mark's own record.
+  test::retype(dialog->tie_mark_input, "TB-01");
+  EXPECT_EQ(dialog->get_sketch_payload()["tie_b0_thick_m"], 0.0125);
+  EXPECT_EQ(dialog->get_sketch_payload()["tie_support_stirrup_space"], 125);
 }
 
 TEST(TieBeamSketchDialog, InputCommitsThroughTheLauncherOnlyOnTrue) {
