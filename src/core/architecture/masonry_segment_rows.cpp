@@ -57,7 +57,7 @@ constexpr SteelKeys kBeamSteelKeys{"practical_beam_main_bar_count",    "practica
                                    "practical_beam_wiremesh_length_m"};
 
 void write_steel_keys(NewKeys& row, const SteelKeys& k, const PracticalMemberMetrics& m) {
-  for_each_steel_key(k, m, [&](std::string_view key, auto value) { row.add(std::string(key), value); });
+  for_each_steel_key(k, m, [&](std::string_view key, auto value) { row.add(key, value); });
 }
 
 // The keys of one segment row.
@@ -72,7 +72,8 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
   std::vector<MasonrySegmentRow> rows;
   if (in.segments == nullptr || !in.segments->is_array()) return rows;
   const Json& segments = *in.segments;
-  const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, in.mark);
+  const std::vector<long long> own =
+      in.own_segments ? *in.own_segments : _masonry_segment_indexes_for_mark(segments, in.mark);
   if (own.empty()) return rows;
   const std::set<long long> own_set(own.begin(), own.end());
   const double qty = static_cast<double>(std::max(1LL, in.wall_qty));
@@ -139,9 +140,10 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
     positive_total += std::max(0.0, row.net_area_m2);
   }
   const double scale = positive_total > 0.0 ? std::max(0.0, raw_total) / positive_total : 0.0;
+  std::vector<std::string> marks = _masonry_segment_marks(segments, in.mark);
   for (MasonrySegmentRow& row : rows) {
     row.net_area_m2 = std::max(0.0, row.net_area_m2) * scale;
-    row.segment_mark = _masonry_segment_mark(segments, row.segment_index, in.mark);
+    row.segment_mark = std::move(marks[static_cast<std::size_t>(row.segment_index)]);
   }
   return rows;
 }

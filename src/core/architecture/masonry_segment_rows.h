@@ -33,6 +33,8 @@ struct MasonrySegmentRowInputs {
   // them already; read and made per call otherwise.
   const MasonryWallPayload* wall = nullptr;
   const SegmentNodeIndex* nodes = nullptr;
+  // The indexes of the mark's segments (_masonry_segment_indexes_for_mark), the same way.
+  const std::vector<long long>* own_segments = nullptr;
 };
 
 // The figures of one segment's row, before they become its keys.

@@ -19,6 +19,7 @@
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
+#include "core/engine/payload_values.h"
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
@@ -67,8 +68,8 @@ constexpr std::size_t kComputedKeys = 79;
 }  // namespace
 
 ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const OpeningLookup& openings) {
-  ArchitectureItemResult result = architecture_result_header("masonry_wall", payload);
-  const MasonryWallPayload wall = MasonryWallPayload::from_json(payload);
+  ArchitectureItemResult result = architecture_result_header("masonry_wall", payload, kComputedKeys);
+  const MasonryWallPayload wall = engine::payload_map::read_for_calculation<MasonryWallPayload>(payload);
   const WallType type = masonry_wall_type_defaults(wall.type_name.stored());
   const long long qty = result.qty;
   const double multiplier = static_cast<double>(qty);
@@ -147,7 +148,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
       .mortar_coefficient = mortar_coefficient,
       .resolved_type_name = type.type_name,
       .wall = &wall,
-      .nodes = &nodes};
+      .nodes = &nodes,
+      .own_segments = &own};
   if (sketched) segment_rows = _masonry_segment_row_figures(payload, row_inputs);
 
   const std::string requested_scope = _normalize_masonry_finish_scope(wall.finish_scope.stored());
