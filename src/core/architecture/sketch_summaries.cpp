@@ -1,9 +1,7 @@
 #include "core/architecture/sketch_summaries.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
-#include <string>
 
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/main_column_deductions.h"
@@ -99,16 +97,7 @@ std::string _masonry_segment_mark(const Json& segments, long long index, std::st
 }
 
 std::vector<std::string> _masonry_segment_marks(const Json& segments, std::string_view default_mark) {
-  std::vector<std::string> marks;
-  if (!segments.is_array()) return marks;
-  marks.reserve(segments.size());
-  std::map<std::string, long long> ordinals;
-  for (const Json& row : segments) {
-    std::string mark = _masonry_segment_base_mark(row, default_mark);
-    const long long ordinal = ++ordinals[mark];
-    marks.push_back(std::move(mark) + "-" + std::to_string(ordinal));
-  }
-  return marks;
+  return segment::_segment_codes(segments, default_mark, segment::BlankBaseMark::default_mark);
 }
 
 std::vector<long long> _masonry_segment_indexes_for_mark(const Json& segments, const Json& mark) {
