@@ -154,6 +154,7 @@ ArchitectureCalculation calculate_architecture_items(const Json& items_data,
   }
 
   ArchitectureCalculation calculation;
+  calculation.results.reserve(items.size());
   for (RoadItem& item : items) {
     const std::string& type = item.element_type;
     if (type.empty() || type == "wall_finish" || type == "floor_finish") continue;

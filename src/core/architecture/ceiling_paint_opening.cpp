@@ -15,6 +15,7 @@
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/payload_values.h"
 
 namespace kalvoro::architecture {
 
@@ -35,11 +36,14 @@ long long bars_for(double length_m, double profile_length_m) {
 
 bool has_rows(const Json& value) { return value.is_array() && !value.empty(); }
 
+// The keys a ceiling writes over its payload.
+constexpr std::size_t kCeilingWrittenKeys = 36;
+
 }  // namespace
 
 ArchitectureItemResult _calculate_opening(const Json& payload) {
   ArchitectureItemResult result = architecture_result_header("opening", payload);
-  const OpeningPayload opening = OpeningPayload::from_json(payload);
+  const OpeningPayload opening = engine::payload_map::read_for_calculation<OpeningPayload>(payload);
   const double area = checked_size_m(key_number(opening.width), "Lebar bukaan") *
                       checked_size_m(key_number(opening.height), "Tinggi bukaan") * static_cast<double>(result.qty);
   result.primary_qty = area;
@@ -135,8 +139,8 @@ CeilingFrame ceiling_frame(const CeilingPayload& ceiling, const CeilingSystem& s
 }  // namespace
 
 ArchitectureItemResult _calculate_ceiling(const Json& payload) {
-  ArchitectureItemResult result = architecture_result_header("ceiling", payload);
-  const CeilingPayload ceiling = CeilingPayload::from_json(payload);
+  ArchitectureItemResult result = architecture_result_header("ceiling", payload, kCeilingWrittenKeys);
+  const CeilingPayload ceiling = engine::payload_map::read_for_calculation<CeilingPayload>(payload);
   const double qty = static_cast<double>(result.qty);
   const std::string system_key = _lower_text(key_text(ceiling.system_type));
   const CeilingSystem system = ceiling_system_defaults(system_key, std::max(0.0, key_number(ceiling.board_thickness)));
@@ -169,9 +173,8 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   namespace computed = ceiling_computed_keys;
   // The payload may hold these keys from an earlier calculation: those are written over in
   // their places, the others appended in this order.
-  constexpr std::size_t kWrittenKeys = 36;
   if (!result.data.is_object()) result.data = Json::object();
-  MergedKeys data(result.data, kWrittenKeys);
+  MergedKeys data(result.data, kCeilingWrittenKeys);
   const auto put = [&data](const KeyDescriptor& key, Json value) { data.set(key.key, std::move(value)); };
   put(keys::system_type, system_key);
   put(keys::system_label, key_text(ceiling.system_label, system.label));
@@ -249,7 +252,7 @@ ResolvedHostArea _resolve_host_area(const KeyValue& host_mark, const KeyValue& m
 
 ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hosts, const OpeningLookup& openings) {
   ArchitectureItemResult result = architecture_result_header("paint", payload);
-  const PaintPayload paint = PaintPayload::from_json(payload);
+  const PaintPayload paint = engine::payload_map::read_for_calculation<PaintPayload>(payload);
   const std::string source = _lower_text(key_text(paint.host_source));
   static const HostMap no_hosts;
   const auto found = hosts.find(source);

@@ -214,9 +214,12 @@ FinishMetrics _compute_masonry_finish_metrics(const MasonryFinishSettings& s, do
   metrics.finish_face_area_per_side_m2 = face;
   metrics.plaster_area_m2 = s.plaster_on ? face * _finish_side_factor(Json(s.plaster_side)) : 0.0;
 
+  // Each side setting read once, for its factor (the count of sides) and for the overlap.
+  const std::vector<std::string> acian_sides = _finish_side_keys(Json(s.acian_side));
+  const std::vector<std::string> finish_sides = _finish_side_keys(Json(s.finish_side));
   const double finish_ratio =
       _height_ratio_for_finish_mode(Json(s.finish_height_mode), height_value, Json(finish_custom_height));
-  metrics.ceramic_area_m2 = s.finish_on ? face * finish_ratio * _finish_side_factor(Json(s.finish_side)) : 0.0;
+  metrics.ceramic_area_m2 = s.finish_on ? face * finish_ratio * static_cast<double>(finish_sides.size()) : 0.0;
   metrics.ceramic_order_area_m2 =
       metrics.ceramic_area_m2 > 0.0 ? metrics.ceramic_area_m2 * (1.0 + s.finish_waste / 100.0) : 0.0;
   metrics.ceramic_adhesive_bags = bags_for(s.finish_on, metrics.ceramic_order_area_m2, s.finish_coverage_per_bag);
@@ -224,11 +227,9 @@ FinishMetrics _compute_masonry_finish_metrics(const MasonryFinishSettings& s, do
 
   const double acian_ratio =
       _height_ratio_for_finish_mode(Json(s.acian_height_mode), height_value, Json(acian_custom_height));
-  const double acian_raw_area = s.acian_on ? face * acian_ratio * _finish_side_factor(Json(s.acian_side)) : 0.0;
+  const double acian_raw_area = s.acian_on ? face * acian_ratio * static_cast<double>(acian_sides.size()) : 0.0;
   // Both layers start at the foot of the wall, so they overlap in the lower band, on the
   // sides both cover; acian is not applied under the wall finish.
-  const std::vector<std::string> acian_sides = _finish_side_keys(Json(s.acian_side));
-  const std::vector<std::string> finish_sides = _finish_side_keys(Json(s.finish_side));
   const auto overlap_sides = std::count_if(acian_sides.begin(), acian_sides.end(), [&](const std::string& side) {
     return std::find(finish_sides.begin(), finish_sides.end(), side) != finish_sides.end();
   });

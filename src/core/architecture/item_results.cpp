@@ -10,6 +10,7 @@
 #include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/errors.h"
+#include "core/common/json_new_keys.h"
 #include "core/common/text.h"
 
 namespace kalvoro::architecture {
@@ -67,7 +68,7 @@ std::string host_text(const Json& payload, std::string_view key) {
 }  // namespace
 
 ArchitectureItemResult architecture_result_header(std::string_view element_type,
-                                                  const Json& payload) {
+                                                  const Json& payload, std::size_t computed_keys) {
   auto keys = std::find_if(std::begin(kHeaderKeys), std::end(kHeaderKeys),
                            [element_type](const HeaderKeys& k) { return k.element_type == element_type; });
   if (keys == std::end(kHeaderKeys)) {
@@ -81,7 +82,7 @@ ArchitectureItemResult architecture_result_header(std::string_view element_type,
   result.zone = _safe_text(_payload_value(payload, keys->zone_key), "-");
   result.qty = std::max(1LL, _safe_int(_payload_value(payload, keys->qty_key), 1));
   result.unit = std::string(keys->unit);
-  result.data = payload.is_object() ? payload : Json::object();
+  result.data = payload.is_object() ? copy_with_room(payload, computed_keys) : Json::object();
   return result;
 }
 

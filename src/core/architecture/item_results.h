@@ -1,6 +1,7 @@
 #pragma once
 // The computed record of one architecture item, the links between items that the
 // calculations read (openings by host, walls and ceilings by mark) and the project totals.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,9 +34,10 @@ struct ArchitectureItemResult {
 // The record of an item before its calculation: type, title, mark, floor, zone, quantity
 // and unit read from the payload by the rules of its type, zero quantities, data a plain
 // copy of the payload. The per-type calculations start from it. Fails with
-// InvalidInputError for a type that is none of the four.
+// InvalidInputError for a type that is none of the four. `computed_keys`: room kept in data
+// for the keys the calculation adds.
 ArchitectureItemResult architecture_result_header(std::string_view element_type,
-                                                  const Json& payload);
+                                                  const Json& payload, std::size_t computed_keys = 0);
 
 // (host category, host mark), both trimmed texts.
 using HostKey = std::pair<std::string, std::string>;

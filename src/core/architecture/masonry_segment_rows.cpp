@@ -1,6 +1,8 @@
 #include "core/architecture/masonry_segment_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -57,7 +59,7 @@ constexpr SteelKeys kBeamSteelKeys{"practical_beam_main_bar_count",    "practica
                                    "practical_beam_wiremesh_length_m"};
 
 void write_steel_keys(NewKeys& row, const SteelKeys& k, const PracticalMemberMetrics& m) {
-  for_each_steel_key(k, m, [&](std::string_view key, auto value) { row.add(std::string(key), value); });
+  for_each_steel_key(k, m, [&](std::string_view key, auto value) { row.add(key, value); });
 }
 
 // The keys of one segment row.
@@ -72,7 +74,8 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
   std::vector<MasonrySegmentRow> rows;
   if (in.segments == nullptr || !in.segments->is_array()) return rows;
   const Json& segments = *in.segments;
-  const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, in.mark);
+  const std::vector<long long> own =
+      in.own_segments ? *in.own_segments : _masonry_segment_indexes_for_mark(segments, in.mark);
   if (own.empty()) return rows;
   const std::set<long long> own_set(own.begin(), own.end());
   const double qty = static_cast<double>(std::max(1LL, in.wall_qty));
@@ -105,6 +108,41 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
   const MasonryWallPayload& wall = in.wall ? *in.wall : *own_wall;
   const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
 
+  // The figures of a segment without members of a kind (the wall's defaults alone) are
+  // the same for every such segment: worked out once.
+  const Json no_rows = Json::array();
+  const PracticalMemberMetrics no_columns =
+      _practical_column_metrics_for_rows(no_rows, data, in.wall_height_m, in.wall_qty, segments);
+  const PracticalMemberMetrics no_beams =
+      _practical_beam_metrics_for_rows(no_rows, data, in.wall_height_m, in.wall_qty, segments);
+
+  // Without finish assignments every segment takes the wall's finish settings, so segments
+  // of one face area and height have the same finish figures: each such pair is worked
+  // out once.
+  struct FinishOfFace {
+    std::uint64_t face_bits;
+    std::uint64_t height_bits;
+    FinishMetrics finish;
+  };
+  std::vector<FinishOfFace> finishes_by_face;
+  auto finish_of = [&](long long index, double face_m2, double height_m) {
+    if (!assignments.empty()) {
+      return _compute_masonry_finish_metrics(_masonry_segment_finish_settings(finish_settings, wall, assignments, index),
+                                             face_m2, height_m);
+    }
+    const auto face_bits = std::bit_cast<std::uint64_t>(face_m2);
+    const auto height_bits = std::bit_cast<std::uint64_t>(height_m);
+    for (const FinishOfFace& known : finishes_by_face) {
+      if (known.face_bits == face_bits && known.height_bits == height_bits) return known.finish;
+    }
+    return finishes_by_face
+        .emplace_back(FinishOfFace{face_bits, height_bits,
+                                   _compute_masonry_finish_metrics(
+                                       _masonry_segment_finish_settings(finish_settings, wall, assignments, index),
+                                       face_m2, height_m)})
+        .finish;
+  };
+
   // Everything of a segment but its share of the wall's net; the raw net waits in net_area_m2.
   rows.reserve(own.size());
   for (long long index : own) {
@@ -115,17 +153,20 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
     row.gross_area_m2 = row.length_m * row.height_m * qty;
     row.sketch_opening_area_m2 = _segment_sketch_opening_area(openings, index) * qty;
     row.linked_opening_area_m2 = total_gross > 0.0 ? in.linked_opening_area_m2 * row.gross_area_m2 / total_gross : 0.0;
+    const Json& column_rows = rows_of(columns, index);
     row.practical_columns =
-        _practical_column_metrics_for_rows(rows_of(columns, index), data, in.wall_height_m, in.wall_qty, segments);
+        column_rows.empty()
+            ? no_columns
+            : _practical_column_metrics_for_rows(column_rows, data, in.wall_height_m, in.wall_qty, segments);
+    const Json& beam_rows = rows_of(beams, index);
     row.practical_beams =
-        _practical_beam_metrics_for_rows(rows_of(beams, index), data, in.wall_height_m, in.wall_qty, segments);
+        beam_rows.empty() ? no_beams
+                          : _practical_beam_metrics_for_rows(beam_rows, data, in.wall_height_m, in.wall_qty, segments);
     row.main_columns = _main_column_metrics_for_rows(
         main_column_rows, data, in.wall_height_m, in.wall_qty, segments,
         {.target_segment_index = index, .allowed_segment_indexes = &own_set, .row_contributions = &main_contributions});
     const double openings_area = row.sketch_opening_area_m2 + row.linked_opening_area_m2;
-    row.finish = _compute_masonry_finish_metrics(
-        _masonry_segment_finish_settings(finish_settings, wall, assignments, index),
-        std::max(0.0, row.gross_area_m2 - openings_area), row.height_m);
+    row.finish = finish_of(index, std::max(0.0, row.gross_area_m2 - openings_area), row.height_m);
     row.net_area_m2 = row.gross_area_m2 - openings_area - row.practical_columns.deduct_area_m2 -
                       row.practical_beams.deduct_area_m2 - row.main_columns.deduct_area_m2;
   }
@@ -139,9 +180,10 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
     positive_total += std::max(0.0, row.net_area_m2);
   }
   const double scale = positive_total > 0.0 ? std::max(0.0, raw_total) / positive_total : 0.0;
+  std::vector<std::string> marks = _masonry_segment_marks(segments, in.mark);
   for (MasonrySegmentRow& row : rows) {
     row.net_area_m2 = std::max(0.0, row.net_area_m2) * scale;
-    row.segment_mark = _masonry_segment_mark(segments, row.segment_index, in.mark);
+    row.segment_mark = std::move(marks[static_cast<std::size_t>(row.segment_index)]);
   }
   return rows;
 }

@@ -29,10 +29,13 @@ struct MasonrySegmentRowInputs {
   double thickness_m = 0.0;
   double mortar_coefficient = 0.0;  // the wall's, kg per m2
   std::string resolved_type_name;
-  // The wall's payload as read and the node index of the segments, when the caller has
-  // them already; read and made per call otherwise.
+  // The wall's payload as read (its settings: the rows read the sketch lists from the
+  // payload) and the node index of the segments, when the caller has them already; read
+  // and made per call otherwise.
   const MasonryWallPayload* wall = nullptr;
   const SegmentNodeIndex* nodes = nullptr;
+  // The indexes of the mark's segments (_masonry_segment_indexes_for_mark), the same way.
+  const std::vector<long long>* own_segments = nullptr;
 };
 
 // The figures of one segment's row, before they become its keys.

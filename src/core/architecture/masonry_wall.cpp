@@ -19,6 +19,7 @@
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
 #include "core/common/numbers.h"
+#include "core/engine/payload_values.h"
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
@@ -29,12 +30,26 @@ namespace {
 constexpr double kMinimumModuleSideM = 0.01;
 constexpr double kEqualHeightTolerance = 1e-6;
 
-// The rows of the list on the given segments.
-Json rows_on(const engine::KeyValue& list, const std::set<long long>& segments) {
+// The wall's payload struct without its row lists (keys of type map), which the
+// calculation reads from the payload itself: copying the sketch's rows into the struct
+// would cost more than the rest of the reading.
+MasonryWallPayload read_wall_settings(const Json& payload) {
+  MasonryWallPayload wall;
+  std::vector<engine::KeyValue*> settings;
+  settings.reserve(MasonryWallPayload::KEY_COUNT);
+  for (engine::KeyValue* value : wall.key_values()) {
+    if (value->descriptor().type != KeyType::map) settings.push_back(value);
+  }
+  engine::payload_map::read_values(payload, settings);
+  return wall;
+}
+
+// The rows of the payload's list on the given segments.
+Json rows_on(const Json& payload, const KeyDescriptor& list, const std::set<long long>& segments) {
   Json kept = Json::array();
-  const Json& rows = list.stored();
+  const Json& rows = _payload_value(payload, list.key);
   if (!rows.is_array()) return kept;
-  const std::string list_key(list.key());
+  const std::string list_key(list.key);
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const Json& row = _require_sketch_row(rows[position], position, list_key.c_str());
     if (segments.count(_safe_int(_payload_value(row, mk::segment_index.key), -1)) != 0) kept.push_back(row);
@@ -67,8 +82,8 @@ constexpr std::size_t kComputedKeys = 79;
 }  // namespace
 
 ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const OpeningLookup& openings) {
-  ArchitectureItemResult result = architecture_result_header("masonry_wall", payload);
-  const MasonryWallPayload wall = MasonryWallPayload::from_json(payload);
+  ArchitectureItemResult result = architecture_result_header("masonry_wall", payload, kComputedKeys);
+  const MasonryWallPayload wall = read_wall_settings(payload);
   const WallType type = masonry_wall_type_defaults(wall.type_name.stored());
   const long long qty = result.qty;
   const double multiplier = static_cast<double>(qty);
@@ -103,13 +118,13 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   const double sketch_openings = summary.opening_area_m2 * multiplier;
 
   const PracticalMemberMetrics columns = _practical_column_metrics_for_rows(
-      rows_on(wall.sketch_practical_columns, own_set), payload,
+      rows_on(payload, masonry_keys::sketch_practical_columns, own_set), payload,
       height, qty, segments);
   const PracticalMemberMetrics beams = _practical_beam_metrics_for_rows(
-      rows_on(wall.sketch_practical_beams, own_set), payload, height,
+      rows_on(payload, masonry_keys::sketch_practical_beams, own_set), payload, height,
       qty, segments);
   const MainColumnMetrics main_columns = _main_column_metrics_for_rows(
-      wall.sketch_main_columns.stored(), payload, height, qty, segments,
+      _payload_value(payload, masonry_keys::sketch_main_columns.key), payload, height, qty, segments,
       {.allowed_segment_indexes = &own_set, .nodes = &nodes});
 
   const double opening_area = linked_openings + sketch_openings;
@@ -147,7 +162,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
       .mortar_coefficient = mortar_coefficient,
       .resolved_type_name = type.type_name,
       .wall = &wall,
-      .nodes = &nodes};
+      .nodes = &nodes,
+      .own_segments = &own};
   if (sketched) segment_rows = _masonry_segment_row_figures(payload, row_inputs);
 
   const std::string requested_scope = _normalize_masonry_finish_scope(wall.finish_scope.stored());

@@ -96,6 +96,10 @@ std::string _masonry_segment_mark(const Json& segments, long long index, std::st
   return segment::_segment_code_from_rows(segments, index, default_mark, segment::BlankBaseMark::default_mark);
 }
 
+std::vector<std::string> _masonry_segment_marks(const Json& segments, std::string_view default_mark) {
+  return segment::_segment_codes(segments, default_mark, segment::BlankBaseMark::default_mark);
+}
+
 std::vector<long long> _masonry_segment_indexes_for_mark(const Json& segments, const Json& mark) {
   std::vector<long long> indexes;
   if (!segments.is_array()) return indexes;

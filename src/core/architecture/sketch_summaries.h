@@ -38,6 +38,8 @@ double _segment_length(const Json& segments, long long index);
 // sketch gives it "MW").
 std::string _masonry_segment_base_mark(const Json& row, std::string_view default_mark);
 std::string _masonry_segment_mark(const Json& segments, long long index, std::string_view default_mark);
+// Every segment's _masonry_segment_mark, in one pass over the segments.
+std::vector<std::string> _masonry_segment_marks(const Json& segments, std::string_view default_mark);
 // The segments of a mark (nothing or blank: "MW"), ascending; a segment without a mark of
 // its own belongs to whichever mark is asked.
 std::vector<long long> _masonry_segment_indexes_for_mark(const Json& segments, const Json& mark);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/common/json.h"
@@ -32,6 +33,17 @@ inline void make_room(Json::object_t::Container& entries, std::size_t more) {
 
 }  // namespace json_keys_detail
 
+// A copy of an object with room for `more` entries, so that adding them to it later moves
+// none of the ones copied.
+inline Json copy_with_room(const Json& object, std::size_t more) {
+  Json copy = Json::object();
+  auto& entries = static_cast<Json::object_t::Container&>(copy.get_ref<Json::object_t&>());
+  const auto& source = static_cast<const Json::object_t::Container&>(object.get_ref<const Json::object_t&>());
+  entries.reserve(source.size() + more);
+  for (const auto& entry : source) entries.emplace_back(entry.first, entry.second);
+  return copy;
+}
+
 class NewKeys {
  public:
   // `object` becomes an object if it is null; `expected` reserves room for that many more.
@@ -41,9 +53,12 @@ class NewKeys {
     json_keys_detail::make_room(*entries_, expected);
   }
 
-  void add(std::string key, Json value) {
+  // The value is made in its place, not moved there from a temporary.
+  template <class Value>
+  void add(std::string_view key, Value&& value) {
     assert(std::none_of(entries_->begin(), entries_->end(), [&](const auto& entry) { return entry.first == key; }));
-    entries_->emplace_back(std::move(key), std::move(value));
+    entries_->emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                           std::forward_as_tuple(std::forward<Value>(value)));
   }
 
  private:
@@ -61,15 +76,17 @@ class MergedKeys {
   }
 
   // As `object[key] = value`, for keys distinct from every other key set through it.
-  void set(std::string_view key, Json value) {
+  template <class Value>
+  void set(std::string_view key, Value&& value) {
     const auto held_end = entries_->begin() + static_cast<std::ptrdiff_t>(held_);
     const auto held = std::find_if(entries_->begin(), held_end, [&](const auto& entry) { return entry.first == key; });
     if (held != held_end) {
-      held->second = std::move(value);
+      held->second = Json(std::forward<Value>(value));
       return;
     }
     assert(std::none_of(held_end, entries_->end(), [&](const auto& entry) { return entry.first == key; }));
-    entries_->emplace_back(std::string(key), std::move(value));
+    entries_->emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                           std::forward_as_tuple(std::forward<Value>(value)));
   }
 
  private:

@@ -169,13 +169,13 @@ std::string _segment_code_from_rows(const Json& rows, long long segment_index,
   return fallback + "-" + std::to_string(segment_index + 1);
 }
 
-std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark) {
+std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark, BlankBaseMark blank) {
   std::vector<std::string> codes;
   if (!rows.is_array()) return codes;
   codes.reserve(rows.size());
   std::map<std::string, long long> ordinals;
   for (const Json& row : rows) {
-    std::string mark = _segment_base_mark(row, default_mark);
+    std::string mark = _segment_base_mark(row, default_mark, blank);
     const long long ordinal = ++ordinals[mark];
     codes.push_back(std::move(mark) + "-" + std::to_string(ordinal));
   }

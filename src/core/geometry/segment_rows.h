@@ -102,7 +102,8 @@ std::string _segment_code_from_rows(const Json& rows, long long segment_index,
                                     std::string_view default_mark = kDefaultSegmentMark,
                                     BlankBaseMark blank = BlankBaseMark::mw);
 // The codes of every row in one pass, as _segment_code_from_rows gives them one by one.
-std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark = kDefaultSegmentMark);
+std::vector<std::string> _segment_codes(const Json& rows, std::string_view default_mark = kDefaultSegmentMark,
+                                        BlankBaseMark blank = BlankBaseMark::mw);
 
 // ---- markers ----------------------------------------------------------------------
 

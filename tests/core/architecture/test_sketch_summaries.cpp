@@ -112,6 +112,7 @@ TEST(SketchSummaries, HeightsLengthsFamiliesAndCodes) {
   EXPECT_EQ(_masonry_segment_mark(segments, 2, "MW"), "A-2");
   EXPECT_EQ(_masonry_segment_mark(segments, 5, "MW"), "MW-6");
   EXPECT_EQ(_masonry_segment_mark(segments, -1, " "), "MW-0");
+  EXPECT_EQ(_masonry_segment_marks(segments, "MW"), (std::vector<std::string>{"A-1", "B-1", "A-2"}));
   EXPECT_EQ(_masonry_segment_indexes_for_mark(segments, "A"), (std::vector<long long>{0, 2}));
   EXPECT_TRUE(_masonry_segment_indexes_for_mark(segments, Json()).empty());
   EXPECT_EQ(_masonry_segment_base_mark(Json{{"segment_prefix", " W-02 "}}, "MW"), "W-02");
@@ -158,6 +159,7 @@ TEST(SketchSummaries, BaseMarkOfBlanksOnlyTakesTheDefaultMark) {
   const Json segments = Json::array({line(0, 0, 2, 0, "W-01"), line(2, 0, 4, 0, "  "), line(4, 0, 6, 0, "MW")});
   EXPECT_EQ(_masonry_segment_mark(segments, 1, "W-01"), "W-01-2");
   EXPECT_EQ(_masonry_segment_mark(segments, 2, "W-01"), "MW-1");
+  EXPECT_EQ(_masonry_segment_marks(segments, "W-01"), (std::vector<std::string>{"W-01-1", "W-01-2", "MW-1"}));
   EXPECT_EQ(_masonry_segment_indexes_for_mark(segments, "W-01"), (std::vector<long long>{0, 1}));
   // Like a segment without a mark, it belongs to whichever mark is asked.
   EXPECT_EQ(_masonry_segment_indexes_for_mark(segments, "MW"), (std::vector<long long>{1, 2}));
