@@ -1,14 +1,19 @@
 // The item road of the structure window on a project of 2,000 items of every structural
 // type: the commit plan against the stored items, one commit (plan, write, reload of the
-// whole project, templates and drafts) and the reload alone, reported per item.
+// whole project, templates and drafts) and the reload alone, reported per item; and one
+// commit of the architecture window into a project of 2,000 architecture items.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "architecture_bench_project.h"
 #include "bench_goal.h"
 #include "bench_workspace.h"
 #include "core/store/database.h"
+#include "ui/architecture/architecture_main_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/smart_commit_helpers.h"
 
@@ -93,5 +98,56 @@ void BM_CommitOneItemInto2000(benchmark::State& state) {
   kalvoro::bench::set_goal(state, "≤ 30 ms");
 }
 BENCHMARK(BM_CommitOneItemInto2000)->Unit(benchmark::kMillisecond);
+
+// The architecture window on its own project of 2,000 items in the same store: sketched
+// masonry walls and ceilings, each its own family, so the family template store holds
+// 2,000 templates.
+struct ArchitectureRoad {
+  ArchitectureRoad() {
+    Road& road = Road::get();
+    project_id = road.db->create_project("Bench architecture", "-", std::nullopt, "architecture");
+    for (int i = 0; i < kProjectItems; ++i) {
+      if (i % 2 == 0) {
+        road.db->add_item(project_id, "masonry_wall", kalvoro::bench::architecture_wall_payload(i / 2));
+      } else {
+        const std::string n = std::to_string(i / 2);
+        road.db->add_item(project_id, "ceiling",
+                          {{"ceilMark", "CL-" + n}, {"ceilFloor", "Lantai 1"}, {"ceilType", "Gypsum Board"},
+                           {"ceilLength", 4.0}, {"ceilWidth", 5.0}, {"ceilWaste", 5}});
+      }
+    }
+    window = MainWindow::create<kalvoro::ui::ArchitectureMainWindow>(kalvoro::ui::WindowStart::for_routing);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1400, 900);
+    window->show();
+    window->load_project(project_id);
+    window->get_form("masonry_wall");  // the committing form exists, as after a user's INPUT
+    QCoreApplication::processEvents();
+  }
+
+  static ArchitectureRoad& get() {
+    static ArchitectureRoad road;
+    return road;
+  }
+
+  long long project_id = 0;
+  kalvoro::ui::ArchitectureMainWindow* window = nullptr;
+};
+
+// The user's whole action: one commit of a wall into the project (an update of the stored
+// wall: alternating waste) until the window has painted itself again.
+void BM_ArchitectureCommitOneItemInto2000UntilRepainted(benchmark::State& state) {
+  ArchitectureRoad& road = ArchitectureRoad::get();
+  int round = 0;
+  for (auto _ : state) {
+    Json payload = kalvoro::bench::architecture_wall_payload(0);
+    payload["mwWaste"] = (++round % 2) ? 6 : 5;
+    road.window->on_item_added(payload);
+    QCoreApplication::processEvents();
+    road.window->repaint();
+  }
+  per_item_counters(state, road.window->architecture_items().size());
+}
+BENCHMARK(BM_ArchitectureCommitOneItemInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

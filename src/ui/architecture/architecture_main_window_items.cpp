@@ -200,8 +200,9 @@ void ArchitectureMainWindow::on_item_added(const Json& payload) {
                              Database::WhenBodyFails::write_nothing);
     } catch (...) {
       // The results and the held drafts may hold what was undone: both are read again
-      // from the store.
+      // from the store. The commit's template was not saved either.
       drafts().reread(*db, *current_project_id());
+      family_templates().take_commit();
       load_items();
       // Putting the template back into the form may have ended its edit: the revision
       // goes back into it, editing the same item, so that sending it again updates that
@@ -253,11 +254,18 @@ std::optional<ArchitectureMainWindow::CommittedItem> ArchitectureMainWindow::_co
   } else {
     db->add_item(*current_project_id(), to_utf8(element_type), clean);
   }
+  // The reload's learning saves the payload's template and its family as the last used
+  // after the items' own, in the same write: saved apart, the whole template store would
+  // be written twice. A reload that did not get as far leaves that to this commit.
+  family_templates().save_with_next_learning(element_type, clean);
   committed.issues = load_items();
   const QPointer<BaseForm> form = created_form(element_type);
   if (form) form->after_item_added(clean);
-  const QString family = save_family_template(db, element_type, clean);
-  if (!family.isEmpty()) {
+  if (const std::optional<FamilyTemplates::SavedTemplate> saved = family_templates().take_commit()) {
+    if (!saved->family.isEmpty() && form) {
+      apply_family_template_payload_to_form(form, element_type, saved->family, saved->template_payload);
+    }
+  } else if (const QString family = save_family_template(db, element_type, clean); !family.isEmpty()) {
     save_last_used_family(db, element_type, family);
     if (form) apply_family_template_to_form(db, form, element_type, family);
   }

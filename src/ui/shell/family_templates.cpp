@@ -157,10 +157,11 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     changed = true;
   }
   learned_ = std::move(learned);
+  std::optional<SavedTemplate> saved_commit;
   if (commit) {
     // As the commit's own save after the reload: the payload's template under its family,
     // and the family as the type's last used.
-    SavedTemplate saved;
+    SavedTemplate& saved = saved_commit.emplace();
     if (!commit_template.is_null()) {
       saved.family = to_qstring(to_text(commit_template[FAMILY_BASE_MARK_FIELD]));
       saved.template_payload = commit_template;
@@ -168,7 +169,6 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
       changed = true;
       last_used.emplace_back(commit_type, saved.family);
     }
-    saved_commit_ = std::move(saved);
   }
   // Both stores in one synchronised commit.
   std::vector<std::pair<std::string, Json>> writes;
@@ -177,6 +177,9 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     writes.emplace_back(LAST_USED_FAMILY_KEY, std::move(*last));
   }
   if (!writes.empty()) store_->set_settings(std::move(writes));
+  // Told as saved only once written: after a refused write the commit saves it itself, and
+  // meets the refusal too.
+  saved_commit_ = std::move(saved_commit);
 }
 
 void FamilyTemplates::save_with_next_learning(const QString& element_type, const Json& payload) {

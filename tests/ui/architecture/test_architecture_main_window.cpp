@@ -32,6 +32,7 @@
 #include "ui/architecture/room_plan_launcher_form.h"
 #include "ui/architecture/saved_item_picker_dialogs.h"
 #include "ui/kit/qt_printers.h"
+#include "ui/shell/family_template_manager.h"
 #include "ui/shell/main_window_test_support.h"
 #include "ui/shell/success_toast.h"
 
@@ -271,6 +272,64 @@ TEST_F(WorkspaceTest, AFailedCommitLeavesTheStoreAsItWasAndTheWindowShowsIt) {
     EXPECT_EQ(db.get_items(project)[0].data["mwMark"], c.mark);
     EXPECT_EQ(toast_text(window), "Masonry Wall Finish berhasil diupdate");
     EXPECT_FALSE(form->editing());
+  }
+}
+
+TEST_F(WorkspaceTest, ACommitSavesItsFamilysTemplateAndPutsItBackIntoTheForm) {
+  // Templates belong to the installation: those of earlier tests are cleared.
+  Database& db = get_database();
+  db.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+  db.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  auto* form = dynamic_cast<MasonryWallForm*>(window->get_form("masonry_wall"));
+  ASSERT_NE(form, nullptr);
+  const auto first = [&] { return db.get_items(project)[0]; };
+  form->_apply_sketch_payload(kWall);
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* family;  // the committed one: its template, the type's last used, the form's mark
+    double waste;        // in that template
+    std::vector<std::string> families;  // the masonry templates, in stored order
+  };
+  const std::vector<Case> cases{
+      {"added", [&] { form->mwMark->setText("MW-01"); }, "MW-01", 5.0, {"MW-01"}},
+      {"edited",
+       [&] {
+         form->load_saved_item_for_edit(first().id, first().data);
+         form->mwWaste->setValue(7.0);
+       },
+       "MW-01", 7.0, {"MW-01"}},
+      {"a second family",
+       [&] {
+         form->mwMark->setText("MW-02");
+         form->mwWaste->setValue(4.0);
+       },
+       "MW-02", 4.0, {"MW-01", "MW-02"}},
+      // The family's later item leaves its template to the reload; the commit's own wins.
+      {"an earlier item moved into that family",
+       [&] {
+         form->load_saved_item_for_edit(first().id, first().data);
+         form->mwMark->setText("MW-02-3");
+         form->mwWaste->setValue(9.0);
+       },
+       "MW-02", 9.0, {"MW-01", "MW-02"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    form->btn_add->click();
+    const Json all = get_all_family_templates(&db);
+    std::vector<std::string> families;
+    for (const auto& [family, value] : all["masonry_wall"].items()) families.push_back(family);
+    EXPECT_EQ(families, c.families);
+    EXPECT_DOUBLE_EQ(get_family_template(&db, "masonry_wall", c.family).value("mwWaste", 0.0), c.waste);
+    EXPECT_EQ(get_last_used_family(&db, "masonry_wall"), c.family);
+    EXPECT_EQ(form->mwMark->text(), c.family);
+    EXPECT_DOUBLE_EQ(form->mwWaste->value(), c.waste);
   }
 }
 

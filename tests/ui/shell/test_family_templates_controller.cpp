@@ -2,6 +2,7 @@
 // each family's last template and each type's last family, written once for the list.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,22 @@ TEST(FamilyTemplatesController, ALearningOverUnchangedItemsLeavesTheStoredTempla
   EXPECT_EQ(all["beam"]["B-03"].value("beamWidth", 0.0), 0.3);
   EXPECT_NE(all["beam"]["B-03"][FAMILY_UPDATED_AT_FIELD], "lama");
   EXPECT_EQ(get_last_used_family(&store, "beam"), "B-03");
+}
+
+TEST(FamilyTemplatesController, ACommitsTemplateWhoseWriteIsRefusedIsNotToldAsSaved) {
+  Database& store = get_database();
+  store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+  store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  const auto exec = [&](const std::string& sql) { store._connection().exec(sql); };
+  exec("CREATE TRIGGER refuse_templates BEFORE UPDATE ON app_settings WHEN NEW.key = 'family_templates_v1' "
+       "BEGIN SELECT RAISE(ABORT, 'disk penuh'); END");
+  const std::shared_ptr<void> mend(nullptr, [&](void*) { exec("DROP TRIGGER IF EXISTS refuse_templates"); });
+  FamilyTemplates templates(&store);
+  templates.save_with_next_learning("slab", test::element_payload("slab", {{"slabMark", "S-02"}}));
+  EXPECT_ANY_THROW(templates.learn_from_items({stored("beam", test::beam_b01())}));
+  // The commit then saves its template itself, and meets the refusal too.
+  EXPECT_FALSE(templates.take_commit().has_value());
+  EXPECT_TRUE(get_all_family_templates(&store).empty());
 }
 
 }  // namespace
