@@ -21,6 +21,7 @@
 #include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_stack_editor_dialog.h"
 #include "ui/forms/column_stack_table.h"
@@ -30,6 +31,8 @@
 #include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui {
+
+namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace column_keys = engine::column_keys;
 namespace round_column_keys = engine::round_column_keys;
@@ -127,7 +130,7 @@ void ColumnForm::fill_schedule(const std::vector<std::pair<QString, QStringList>
 void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
   if (!colScheduleTable) return;
   std::string selected_id = selected;
-  if (selected_id.empty()) selected_id = value_text(_column_sketch_payload, "selected_column_id");
+  if (selected_id.empty()) selected_id = value_text(_column_sketch_payload, gk::selected_column_id.key);
   if (selected_id.empty()) selected_id = _active_column_id;
   const Json list = column_form::entries(_column_sketch_payload);
   const Json single = _make_single_segment_from_form();
@@ -150,7 +153,7 @@ void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
 void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
   if (!colScheduleTable) return;
   std::string selected_id = selected;
-  if (selected_id.empty()) selected_id = value_text(_round_column_sketch_payload, "selected_column_id");
+  if (selected_id.empty()) selected_id = value_text(_round_column_sketch_payload, gk::selected_column_id.key);
   if (selected_id.empty()) selected_id = _active_round_column_id;
   const Json list = column_form::entries(_round_column_sketch_payload);
   const Json single = _make_single_round_segment_from_form();
@@ -176,7 +179,7 @@ void ColumnForm::_load_active_column_into_editor(const std::string& id) {
   {
     GuardScope guard(_column_sync_guard);
     _active_column_id = id;
-    _column_sketch_payload["selected_column_id"] = id;
+    _column_sketch_payload[gk::selected_column_id.key] = id;
     const Json seed = column_form::stack_seed(*entry, _make_single_segment_from_form());
     colMark->setText(to_qstring(value_text(seed, column_keys::mark.key)));
     colFloor->setText(to_qstring(value_text(seed, column_keys::floor.key)));
@@ -195,7 +198,7 @@ void ColumnForm::_load_active_round_column_into_editor(const std::string& id) {
   if (!entry) return;
   GuardScope guard(_column_sync_guard);
   _active_round_column_id = id;
-  _round_column_sketch_payload["selected_column_id"] = id;
+  _round_column_sketch_payload[gk::selected_column_id.key] = id;
   if (!_round_column_form) return;
   const Json seed = column_form::round_stack_seed(*entry, _make_single_round_segment_from_form());
   RoundColumnForm& round = *_round_column_form;
