@@ -19,6 +19,7 @@
 
 #include "core/common/json.h"
 #include "core/common/key_descriptor.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::grid_sketch {
 
@@ -49,14 +50,16 @@ inline constexpr KeyDescriptor bottom_x_dia{.key = "foot_d_bawah_x", .type = Key
 inline constexpr KeyDescriptor bottom_x_spacing{.key = "foot_s_bawah_x", .type = KeyType::whole, .unit = "mm", .number_default = 150};
 inline constexpr KeyDescriptor bottom_y_dia{.key = "foot_d_bawah_y", .type = KeyType::whole, .unit = "mm", .number_default = 16};
 inline constexpr KeyDescriptor bottom_y_spacing{.key = "foot_s_bawah_y", .type = KeyType::whole, .unit = "mm", .number_default = 150};
-// Placement.
-inline constexpr KeyDescriptor node_key{.key = "node_key", .type = KeyType::text};
-inline constexpr KeyDescriptor node_axes{.key = "node_axes", .type = KeyType::map};
-inline constexpr KeyDescriptor center_x{.key = "center_x", .unit = "m"};
-inline constexpr KeyDescriptor center_y{.key = "center_y", .unit = "m"};
-inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
-inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
-inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
+// Placement: spelled by rows::grid_node_keys; here an absent index reads 0.
+namespace node = rows::grid_node_keys;
+inline constexpr KeyDescriptor node_key{.key = node::node_key.key, .type = KeyType::text};
+inline constexpr KeyDescriptor node_axes{.key = node::node_axes.key, .type = KeyType::map};
+inline constexpr KeyDescriptor center_x{.key = node::center_x.key, .unit = "m"};
+inline constexpr KeyDescriptor center_y{.key = node::center_y.key, .unit = "m"};
+inline constexpr KeyDescriptor x_index{.key = node::x_index.key, .type = KeyType::whole};
+inline constexpr KeyDescriptor y_index{.key = node::y_index.key, .type = KeyType::whole};
+inline constexpr KeyDescriptor rotation_deg{
+    .key = node::rotation_deg.key, .unit = "deg", .older_names = node::rotation_deg.older_names};
 
 // The template keys in the order _default_template_props writes them, each at its default.
 inline constexpr std::array<const KeyDescriptor*, 19> TEMPLATE = {

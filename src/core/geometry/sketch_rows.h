@@ -277,6 +277,22 @@ inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole,
 inline constexpr KeyDescriptor rotation_deg{.key = "rotation_deg", .unit = "deg", .older_names = {"rotationDeg"}};
 }  // namespace grid_node_keys
 
+// The grid sketch's payload, as the footing and column sketches hand it to their forms and
+// the forms keep it: the axes, the rows (footings or columns), the selection, the template
+// and the summary.
+namespace grid_sketch_keys {
+inline constexpr KeyDescriptor axis_segments{.key = "axis_segments", .type = KeyType::map};
+inline constexpr KeyDescriptor x_axes{.key = "x_axes", .type = KeyType::map, .unit = "m"};
+inline constexpr KeyDescriptor y_axes{.key = "y_axes", .type = KeyType::map, .unit = "m"};
+inline constexpr KeyDescriptor footings{.key = "footings", .type = KeyType::map};
+inline constexpr KeyDescriptor selected_footing_index{
+    .key = "selected_footing_index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor columns{.key = "columns", .type = KeyType::map};
+inline constexpr KeyDescriptor selected_column_id{.key = "selected_column_id", .type = KeyType::text};
+inline constexpr KeyDescriptor template_props{.key = "template_props", .type = KeyType::map};
+inline constexpr KeyDescriptor summary{.key = "summary", .type = KeyType::map};
+}  // namespace grid_sketch_keys
+
 struct AxisRow {
   PointXY start;  // [0, 0] when absent
   PointXY end;    // the start when absent

@@ -13,8 +13,11 @@
 #include "core/geometry/column_round_payload.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::ui::column_form {
+
+namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace column_keys = engine::column_keys;
 namespace round_column_keys = engine::round_column_keys;
@@ -169,21 +172,21 @@ const std::vector<std::string>& round_column_group_shared_keys() {
 }
 
 Json empty_sketch_state() {
-  return Json{{"axis_segments", Json::array()},    {"x_axes", Json::array({0.0, 6.0})},
-              {"y_axes", Json::array({0.0, 6.0})}, {"columns", Json::array()},
-              {"selected_column_id", ""},          {"template_props", Json::object()},
-              {"summary", Json::object()}};
+  return Json{{gk::axis_segments.key, Json::array()},    {gk::x_axes.key, Json::array({0.0, 6.0})},
+              {gk::y_axes.key, Json::array({0.0, 6.0})}, {gk::columns.key, Json::array()},
+              {gk::selected_column_id.key, ""},          {gk::template_props.key, Json::object()},
+              {gk::summary.key, Json::object()}};
 }
 
 bool has_saved_sketch(const Json& state) {
-  const Json* columns = get(state, "columns");
-  const Json* axes = get(state, "axis_segments");
-  const Json* summary = get(state, "summary");
+  const Json* columns = get(state, gk::columns.key);
+  const Json* axes = get(state, gk::axis_segments.key);
+  const Json* summary = get(state, gk::summary.key);
   return (columns && columns->is_array() && !columns->empty()) || (axes && axes->is_array() && !axes->empty()) ||
          (summary && summary->is_object() && !summary->empty());
 }
 
-Json entries(const Json& state) { return map_entries(get(state, "columns")); }
+Json entries(const Json& state) { return map_entries(get(state, gk::columns.key)); }
 
 std::optional<Json> entry_by_id(const Json& state, const std::string& id) {
   for (const Json& entry : entries(state)) {
@@ -288,13 +291,13 @@ SpreadResult spread(Json& state, const Json& updated, const std::optional<std::s
     if (!replaced) list.push_back(updated);
   }
   renumber(list, shape);
-  state["columns"] = list;
+  state[gk::columns.key] = list;
   return {target, template_segments};
 }
 
 void select_updated(Json& state, const Json& updated) {
   const std::string id = column_values::value_as_text(get(updated, column_keys::column_id.key));
-  if (!id.empty()) state["selected_column_id"] = id;
+  if (!id.empty()) state[gk::selected_column_id.key] = id;
 }
 
 }  // namespace
@@ -305,7 +308,7 @@ void apply_shared_entry(Json& state, const Json& updated, const std::optional<st
       spread(state, updated, source_base, Shape::rectangular, column_group_shared_keys(),
              {{"width", 0.4}, {"depth", 0.4}, {"total_height", 3.0}}, true);
 
-  Json props = map_or_empty(get(state, "template_props"));
+  Json props = map_or_empty(get(state, gk::template_props.key));
   props["base_mark"] = target;
   props[column_keys::floor.key] = text_or(present(updated, column_keys::floor.key), "GF");
   props[column_keys::qty.key] = std::max(1LL, whole_or(get(updated, column_keys::qty.key), 1));
@@ -326,7 +329,7 @@ void apply_shared_entry(Json& state, const Json& updated, const std::optional<st
         {"hook_count_y", 0},  {"hook_support_space", 100}, {"hook_mid_space", 150}};
     for (const auto& [key, fallback] : rebar) props[key] = copy_or(present(first, key), Json(fallback));
   }
-  state["template_props"] = props;
+  state[gk::template_props.key] = props;
   select_updated(state, updated);
 }
 
@@ -336,7 +339,7 @@ void apply_shared_round_entry(Json& state, const Json& updated, const std::optio
                                          {{"diameter", 0.5}, {"total_height", 3.0}}, false);
 
   const Json first = segments.empty() ? Json::object() : segments.front();
-  Json props = map_or_empty(get(state, "template_props"));
+  Json props = map_or_empty(get(state, gk::template_props.key));
   props["base_mark"] = target;
   props[round_column_keys::floor.key] = text_or(present(updated, round_column_keys::floor.key), "GF");
   props[round_column_keys::qty.key] = std::max(1LL, whole_or(get(updated, round_column_keys::qty.key), 1));
@@ -360,7 +363,7 @@ void apply_shared_round_entry(Json& state, const Json& updated, const std::optio
   if (!pitch) pitch = present(first, "pitch");
   props["spiral_pitch"] = copy_or(pitch, Json(150));
   props[column_keys::template_name.key] = text_or(present(updated, column_keys::template_name.key), "CB1");
-  state["template_props"] = props;
+  state[gk::template_props.key] = props;
   select_updated(state, updated);
 }
 
@@ -371,8 +374,8 @@ void replace_entry(Json& state, const Json& updated, Shape shape) {
     if (column_values::value_as_text(get(entry, column_keys::column_id.key)) != id) continue;
     entry = updated;
     renumber(list, shape);
-    state["columns"] = list;
-    if (!id.empty()) state["selected_column_id"] = id;
+    state[gk::columns.key] = list;
+    if (!id.empty()) state[gk::selected_column_id.key] = id;
     return;
   }
 }
@@ -436,7 +439,7 @@ std::string grid_text(const Json& state, const Json& entry, long long row, Shape
   const std::string own = trim(column_values::value_as_text(get(entry, keys_of(shape).grid)));
   if (!own.empty()) return own;
   const Json axes = node_axes_of(entry);
-  const Json* x_axes = get(state, "x_axes");
+  const Json* x_axes = get(state, gk::x_axes.key);
   const long long nx = x_axes && x_axes->is_array() ? static_cast<long long>(x_axes->size()) : 0;
   if (axes.size() >= 2 && nx >= 1) {
     const long long a = axes[0].get<long long>();
@@ -523,7 +526,7 @@ Json round_entry_from_row(const Json& row, long long i) {
 
 Json state_from_payload(const Json& payload, Shape shape) {
   Json columns = Json::array();
-  if (const Json* rows = get(payload, "columns"); rows && rows->is_array()) {
+  if (const Json* rows = get(payload, gk::columns.key); rows && rows->is_array()) {
     for (std::size_t i = 0; i < rows->size(); ++i) {
       const Json& row = (*rows)[i];
       if (!row.is_object()) continue;
@@ -534,49 +537,49 @@ Json state_from_payload(const Json& payload, Shape shape) {
   }
   renumber(columns, shape);
   Json state = empty_sketch_state();
-  state["axis_segments"] = map_entries(get(payload, "axis_segments"));
-  state["x_axes"] = axis_values(get(payload, "x_axes"));
-  state["y_axes"] = axis_values(get(payload, "y_axes"));
-  state["columns"] = columns;
-  state["selected_column_id"] = column_values::value_as_text(get(payload, "selected_column_id"));
-  state["template_props"] = map_or_empty(get(payload, "template_props"));
-  state["summary"] = map_or_empty(get(payload, "summary"));
+  state[gk::axis_segments.key] = map_entries(get(payload, gk::axis_segments.key));
+  state[gk::x_axes.key] = axis_values(get(payload, gk::x_axes.key));
+  state[gk::y_axes.key] = axis_values(get(payload, gk::y_axes.key));
+  state[gk::columns.key] = columns;
+  state[gk::selected_column_id.key] = column_values::value_as_text(get(payload, gk::selected_column_id.key));
+  state[gk::template_props.key] = map_or_empty(get(payload, gk::template_props.key));
+  state[gk::summary.key] = map_or_empty(get(payload, gk::summary.key));
   return state;
 }
 
 Json storage_payload(const Json& state, const std::string& active_id, const Json& composed_template, Shape shape) {
   const engine::ColumnSketchKeys& keys = keys_of(shape).sketch;
-  std::string selected = column_values::value_as_text(get(state, "selected_column_id"));
+  std::string selected = column_values::value_as_text(get(state, gk::selected_column_id.key));
   if (selected.empty()) selected = active_id;
-  const Json props = map_or_empty(get(state, "template_props"));
+  const Json props = map_or_empty(get(state, gk::template_props.key));
   Json out = Json::object();
-  out[keys.axis_segments.key] = map_entries(get(state, "axis_segments"));
-  out[keys.x_axes.key] = axis_values(get(state, "x_axes"));
-  out[keys.y_axes.key] = axis_values(get(state, "y_axes"));
+  out[keys.axis_segments.key] = map_entries(get(state, gk::axis_segments.key));
+  out[keys.x_axes.key] = axis_values(get(state, gk::x_axes.key));
+  out[keys.y_axes.key] = axis_values(get(state, gk::y_axes.key));
   out[keys.columns.key] = entries(state);
   out[keys.selected_column_id.key] = selected;
   out[keys.template_props.key] = props.empty() ? map_or_empty(&composed_template) : props;
-  out[keys.summary.key] = map_or_empty(get(state, "summary"));
+  out[keys.summary.key] = map_or_empty(get(state, gk::summary.key));
   return out;
 }
 
 Json state_from_saved_data(const Json& data, Shape shape) {
   const engine::ColumnSketchKeys& keys = keys_of(shape).sketch;
   Json state = empty_sketch_state();
-  state["axis_segments"] = map_entries(get(data, keys.axis_segments.key));
-  state["x_axes"] = axis_values(get(data, keys.x_axes.key));
-  state["y_axes"] = axis_values(get(data, keys.y_axes.key));
-  state["columns"] = map_entries(get(data, keys.columns.key));
-  state["selected_column_id"] = column_values::value_as_text(get(data, keys.selected_column_id.key));
-  state["template_props"] = map_or_empty(get(data, keys.template_props.key));
-  state["summary"] = map_or_empty(get(data, keys.summary.key));
+  state[gk::axis_segments.key] = map_entries(get(data, keys.axis_segments.key));
+  state[gk::x_axes.key] = axis_values(get(data, keys.x_axes.key));
+  state[gk::y_axes.key] = axis_values(get(data, keys.y_axes.key));
+  state[gk::columns.key] = map_entries(get(data, keys.columns.key));
+  state[gk::selected_column_id.key] = column_values::value_as_text(get(data, keys.selected_column_id.key));
+  state[gk::template_props.key] = map_or_empty(get(data, keys.template_props.key));
+  state[gk::summary.key] = map_or_empty(get(data, keys.summary.key));
   return state;
 }
 
 std::string summary_text(const Json& state, Shape shape) {
   const Json list = entries(state);
   if (list.empty()) return shape == Shape::round ? "Sketch kolom bulat kosong." : "Sketch kolom kosong.";
-  const Json summary = map_or_empty(get(state, "summary"));
+  const Json summary = map_or_empty(get(state, gk::summary.key));
   namespace summary_keys = column_sketch::column_summary_keys;
   auto count = [&](const KeyDescriptor& key) { return std::to_string(whole_or(get(summary, key.key), 0)); };
   const Json* column_count = present(summary, summary_keys::column_count.key);
@@ -589,8 +592,8 @@ std::string summary_text(const Json& state, Shape shape) {
   }
   const std::string head = shape == Shape::round ? "Grid kolom bulat: " : "Grid kolom: ";
   // The span of the axes themselves; the summary's bounding box holds the drawing's margins.
-  const Json* x_axes = get(state, "x_axes");
-  const Json* y_axes = get(state, "y_axes");
+  const Json* x_axes = get(state, gk::x_axes.key);
+  const Json* y_axes = get(state, gk::y_axes.key);
   const Json length(geometry::grid_sketch::axis_span_m(x_axes ? *x_axes : Json()));
   const Json width(geometry::grid_sketch::axis_span_m(y_axes ? *y_axes : Json()));
   return head + "As X " + count(summary_keys::x_axis_count) + " | As Y " + count(summary_keys::y_axis_count) +

@@ -20,7 +20,10 @@
 #include "core/common/text.h"
 #include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
+#include "core/geometry/column_sketch_rows.h"
+#include "core/geometry/column_stack_rows.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_stack_editor_dialog.h"
 #include "ui/forms/column_stack_table.h"
@@ -31,8 +34,12 @@
 
 namespace kalvoro::ui {
 
+namespace gk = geometry::rows::grid_sketch_keys;
+
 namespace column_keys = engine::column_keys;
 namespace round_column_keys = engine::round_column_keys;
+namespace stack_keys = column_stack_keys;
+namespace item_keys = column_sketch::column_item_keys;
 
 namespace {
 
@@ -74,18 +81,18 @@ std::optional<double> typed_number(const QString& text) {
 
 // Every segment takes the sizes; one segment takes the total height, else the top one
 // takes up the difference to it (never below 0.1 m).
-void fit_segments(Json& segments, const std::vector<std::pair<const char*, double>>& sizes, double total_height) {
+void fit_segments(Json& segments, const std::vector<std::pair<std::string_view, double>>& sizes, double total_height) {
   for (Json& segment : segments) {
     for (const auto& [key, value] : sizes) segment[key] = value;
   }
   if (segments.empty()) return;
   if (segments.size() == 1) {
-    segments[0]["height"] = total_height;
+    segments[0][stack_keys::height] = total_height;
     return;
   }
   const double sum = column_values::positive_height_sum(segments);
   Json& top = segments.back();
-  top["height"] = std::max(0.1, _safe_float(top.value("height", Json(0.0))) + (total_height - sum));
+  top[stack_keys::height] = std::max(0.1, _safe_float(top.value(stack_keys::height, Json(0.0))) + (total_height - sum));
 }
 
 void set_combo_data_if_listed(QComboBox* combo, const QVariant& data) {
@@ -127,7 +134,7 @@ void ColumnForm::fill_schedule(const std::vector<std::pair<QString, QStringList>
 void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
   if (!colScheduleTable) return;
   std::string selected_id = selected;
-  if (selected_id.empty()) selected_id = value_text(_column_sketch_payload, "selected_column_id");
+  if (selected_id.empty()) selected_id = value_text(_column_sketch_payload, gk::selected_column_id.key);
   if (selected_id.empty()) selected_id = _active_column_id;
   const Json list = column_form::entries(_column_sketch_payload);
   const Json single = _make_single_segment_from_form();
@@ -141,8 +148,10 @@ void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
                     to_qstring(value_text(seed, column_keys::floor.key)),
                     to_qstring(column_form::grid_text(_column_sketch_payload, list[i], row, Shape::rectangular)),
                     to_qstring(value_text(seed, column_keys::template_name.key)),
-                    to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
-                    mm_text(seed["total_height"]), mm_text(seed["width"]), mm_text(seed["depth"])});
+                    to_qstring(value_text(seed, stack_keys::from_level)),
+                    to_qstring(value_text(seed, stack_keys::to_level)),
+                    mm_text(seed[item_keys::total_height.key]), mm_text(seed[stack_keys::width]),
+                    mm_text(seed[stack_keys::depth])});
   }
   fill_schedule(rows, selected_id);
 }
@@ -150,7 +159,7 @@ void ColumnForm::_reload_column_schedule_table(const std::string& selected) {
 void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
   if (!colScheduleTable) return;
   std::string selected_id = selected;
-  if (selected_id.empty()) selected_id = value_text(_round_column_sketch_payload, "selected_column_id");
+  if (selected_id.empty()) selected_id = value_text(_round_column_sketch_payload, gk::selected_column_id.key);
   if (selected_id.empty()) selected_id = _active_round_column_id;
   const Json list = column_form::entries(_round_column_sketch_payload);
   const Json single = _make_single_round_segment_from_form();
@@ -163,9 +172,11 @@ void ColumnForm::_reload_round_schedule_table(const std::string& selected) {
         QStringList{to_qstring(value_text(seed, round_column_keys::mark.key)),
                     to_qstring(value_text(seed, round_column_keys::floor.key)),
                     to_qstring(column_form::grid_text(_round_column_sketch_payload, list[i], row, Shape::round)),
-                    to_qstring(value_text(seed, "from_level")), to_qstring(value_text(seed, "to_level")),
-                    mm_text(seed["total_height"]), mm_text(seed["diameter"]), whole_text(seed["main_bar"]),
-                    dia_text(seed["main_dia"]), dia_text(seed["spiral_dia"]), whole_text(seed["pitch"])});
+                    to_qstring(value_text(seed, stack_keys::from_level)),
+                    to_qstring(value_text(seed, stack_keys::to_level)),
+                    mm_text(seed[item_keys::total_height.key]), mm_text(seed[stack_keys::diameter]),
+                    whole_text(seed[stack_keys::main_bar]), dia_text(seed[stack_keys::main_dia]),
+                    dia_text(seed[stack_keys::spiral_dia]), whole_text(seed[stack_keys::pitch])});
   }
   fill_schedule(rows, selected_id);
 }
@@ -176,7 +187,7 @@ void ColumnForm::_load_active_column_into_editor(const std::string& id) {
   {
     GuardScope guard(_column_sync_guard);
     _active_column_id = id;
-    _column_sketch_payload["selected_column_id"] = id;
+    _column_sketch_payload[gk::selected_column_id.key] = id;
     const Json seed = column_form::stack_seed(*entry, _make_single_segment_from_form());
     colMark->setText(to_qstring(value_text(seed, column_keys::mark.key)));
     colFloor->setText(to_qstring(value_text(seed, column_keys::floor.key)));
@@ -184,7 +195,7 @@ void ColumnForm::_load_active_column_into_editor(const std::string& id) {
     colQty->setValue(static_cast<int>(value_int(seed, column_keys::qty.key, 1)));
     set_combo_data_if_listed(colConcrete, to_qstring(value_text(seed, column_keys::concrete.key)));
     colEmbedDepth->setValue(_m_to_mm_value(seed[column_keys::embed_depth.key]));
-    _populate_stack_table(colStackTable, seed["segments"]);
+    _populate_stack_table(colStackTable, seed[item_keys::segments.key]);
     if (colStackTable->rowCount() > 0) colStackTable->selectRow(0);
   }
   _refresh_stack_review_views();
@@ -195,7 +206,7 @@ void ColumnForm::_load_active_round_column_into_editor(const std::string& id) {
   if (!entry) return;
   GuardScope guard(_column_sync_guard);
   _active_round_column_id = id;
-  _round_column_sketch_payload["selected_column_id"] = id;
+  _round_column_sketch_payload[gk::selected_column_id.key] = id;
   if (!_round_column_form) return;
   const Json seed = column_form::round_stack_seed(*entry, _make_single_round_segment_from_form());
   RoundColumnForm& round = *_round_column_form;
@@ -204,18 +215,18 @@ void ColumnForm::_load_active_round_column_into_editor(const std::string& id) {
   round.roundColGrid->setText(to_qstring(value_text(seed, round_column_keys::grid.key)));
   round.roundColQty->setValue(static_cast<int>(value_int(seed, round_column_keys::qty.key, 1)));
   set_combo_data_if_listed(round.roundColConcrete, to_qstring(value_text(seed, round_column_keys::concrete.key)));
-  round.roundColHeight->setValue(_m_to_mm_value(seed["total_height"]));
-  round.roundColDiameter->setValue(_m_to_mm_value(seed["diameter"]));
+  round.roundColHeight->setValue(_m_to_mm_value(seed[item_keys::total_height.key]));
+  round.roundColDiameter->setValue(_m_to_mm_value(seed[stack_keys::diameter]));
   round.roundColEmbedDepth->setValue(_m_to_mm_value(seed[round_column_keys::embed_depth.key]));
-  round.roundColMainBar->setValue(static_cast<int>(value_int(seed, "main_bar", 10)));
-  set_combo_data_if_listed(round.roundColMainDia, form_values::_parse_dia_value(seed["main_dia"]));
-  set_combo_data_if_listed(round.roundColSpiralDia, form_values::_parse_dia_value(seed["spiral_dia"]));
-  round.roundColPitch->setValue(static_cast<int>(value_int(seed, "pitch", 150)));
-  set_combo_data_if_listed(round.roundColHookDia, form_values::_parse_dia_value(seed["hook_dia"]));
-  round.roundColHookCountX->setValue(static_cast<int>(value_int(seed, "hook_count_x", 0)));
-  round.roundColHookCountY->setValue(static_cast<int>(value_int(seed, "hook_count_y", 0)));
-  round.roundColHookSupportSpace->setValue(static_cast<int>(value_int(seed, "hook_support_space", 100)));
-  round.roundColHookMidSpace->setValue(static_cast<int>(value_int(seed, "hook_mid_space", 150)));
+  round.roundColMainBar->setValue(static_cast<int>(value_int(seed, stack_keys::main_bar, 10)));
+  set_combo_data_if_listed(round.roundColMainDia, form_values::_parse_dia_value(seed[stack_keys::main_dia]));
+  set_combo_data_if_listed(round.roundColSpiralDia, form_values::_parse_dia_value(seed[stack_keys::spiral_dia]));
+  round.roundColPitch->setValue(static_cast<int>(value_int(seed, stack_keys::pitch, 150)));
+  set_combo_data_if_listed(round.roundColHookDia, form_values::_parse_dia_value(seed[stack_keys::hook_dia]));
+  round.roundColHookCountX->setValue(static_cast<int>(value_int(seed, stack_keys::hook_count_x, 0)));
+  round.roundColHookCountY->setValue(static_cast<int>(value_int(seed, stack_keys::hook_count_y, 0)));
+  round.roundColHookSupportSpace->setValue(static_cast<int>(value_int(seed, stack_keys::hook_support_space, 100)));
+  round.roundColHookMidSpace->setValue(static_cast<int>(value_int(seed, stack_keys::hook_mid_space, 150)));
 }
 
 void ColumnForm::_handle_schedule_selection_changed() {
@@ -266,27 +277,28 @@ void ColumnForm::handle_rectangular_cell_edit(int row, const std::string& key, c
     column_form::replace_entry(_column_sketch_payload, entry, Shape::rectangular);
     schedule_refresh();
     return;
-  } else if (key == "from_level" || key == "to_level") {
-    Json segments = seed["segments"];
-    Json& segment = key == "from_level" ? segments.front() : segments.back();
+  } else if (key == stack_keys::from_level || key == stack_keys::to_level) {
+    Json segments = seed[item_keys::segments.key];
+    Json& segment = key == stack_keys::from_level ? segments.front() : segments.back();
     const std::string kept = value_text(segment, key);
-    segment[key] = !typed.empty() ? typed : (!kept.empty() ? kept : std::string(key == "from_level" ? "GF" : "LT1"));
-    entry["segments"] = segments;
-  } else if (key == "width" || key == "depth" || key == "total_height") {
+    const std::string fallback = key == stack_keys::from_level ? "GF" : "LT1";
+    segment[key] = !typed.empty() ? typed : (!kept.empty() ? kept : fallback);
+    entry[item_keys::segments.key] = segments;
+  } else if (key == stack_keys::width || key == stack_keys::depth || key == item_keys::total_height.key) {
     const std::optional<double> number = typed_number(text);
     if (!number) {
       schedule_refresh();  // not a number: the stored value shows again
       return;
     }
     const double metres = std::max(10.0, *number) / 1000.0;
-    double width = value_double(seed, "width");
-    double depth = value_double(seed, "depth");
-    double total = value_double(seed, "total_height");
-    (key == "width" ? width : key == "depth" ? depth : total) = metres;
+    double width = value_double(seed, stack_keys::width);
+    double depth = value_double(seed, stack_keys::depth);
+    double total = value_double(seed, item_keys::total_height.key);
+    (key == stack_keys::width ? width : key == stack_keys::depth ? depth : total) = metres;
     entry[key] = metres;
-    Json segments = seed["segments"];
-    fit_segments(segments, {{"width", width}, {"depth", depth}}, total);
-    entry["segments"] = segments;
+    Json segments = seed[item_keys::segments.key];
+    fit_segments(segments, {{stack_keys::width, width}, {stack_keys::depth, depth}}, total);
+    entry[item_keys::segments.key] = segments;
   } else {
     return;
   }
@@ -305,11 +317,11 @@ void ColumnForm::handle_round_cell_edit(int row, const std::string& key, const Q
   auto schedule_refresh = [this, id] {
     QTimer::singleShot(0, this, [this, id] { _refresh_round_schedule_after_edit(id); });
   };
-  Json segments = seed["segments"];
+  Json segments = seed[item_keys::segments.key];
   auto set_everywhere = [&](const char* entry_key, const char* segment_key, const Json& value) {
     entry[entry_key] = value;
     for (Json& segment : segments) segment[segment_key] = value;
-    entry["segments"] = segments;
+    entry[item_keys::segments.key] = segments;
   };
 
   if (key == round_column_keys::mark.key) {
@@ -321,34 +333,35 @@ void ColumnForm::handle_round_cell_edit(int row, const std::string& key, const Q
     column_form::replace_entry(_round_column_sketch_payload, entry, Shape::round);
     schedule_refresh();
     return;
-  } else if (key == "from_level" || key == "to_level") {
-    Json& segment = key == "from_level" ? segments.front() : segments.back();
+  } else if (key == stack_keys::from_level || key == stack_keys::to_level) {
+    Json& segment = key == stack_keys::from_level ? segments.front() : segments.back();
     const std::string kept = value_text(segment, key);
-    segment[key] = !typed.empty() ? typed : (!kept.empty() ? kept : std::string(key == "from_level" ? "GF" : "LT1"));
-    entry["segments"] = segments;
-  } else if (key == "diameter" || key == "total_height") {
+    const std::string fallback = key == stack_keys::from_level ? "GF" : "LT1";
+    segment[key] = !typed.empty() ? typed : (!kept.empty() ? kept : fallback);
+    entry[item_keys::segments.key] = segments;
+  } else if (key == stack_keys::diameter || key == item_keys::total_height.key) {
     const std::optional<double> number = typed_number(text);
     if (!number) {
       schedule_refresh();
       return;
     }
     const double metres = std::max(10.0, *number) / 1000.0;
-    double diameter = value_double(seed, "diameter");
-    double total = value_double(seed, "total_height");
-    (key == "diameter" ? diameter : total) = metres;
+    double diameter = value_double(seed, stack_keys::diameter);
+    double total = value_double(seed, item_keys::total_height.key);
+    (key == stack_keys::diameter ? diameter : total) = metres;
     entry[key] = metres;
-    fit_segments(segments, {{"diameter", diameter}}, total);
-    entry["segments"] = segments;
-  } else if (key == "main_bar" || key == "pitch") {
+    fit_segments(segments, {{stack_keys::diameter, diameter}}, total);
+    entry[item_keys::segments.key] = segments;
+  } else if (key == stack_keys::main_bar || key == stack_keys::pitch) {
     const std::optional<double> number = typed_number(text);
     if (!number) {
       schedule_refresh();
       return;
     }
-    const long long floor = key == "main_bar" ? 6 : 50;
+    const long long floor = key == stack_keys::main_bar ? 6 : 50;
     const long long whole = std::max(floor, static_cast<long long>(std::nearbyint(*number)));
     set_everywhere(key.c_str(), key.c_str(), whole);
-  } else if (key == "main_dia" || key == "spiral_dia") {
+  } else if (key == stack_keys::main_dia || key == stack_keys::spiral_dia) {
     set_everywhere(key.c_str(), key.c_str(), BaseForm::_parse_dia_value(Json(typed)));
   } else {
     return;
@@ -456,16 +469,16 @@ void ColumnForm::_handle_stack_table_item_changed() {
   if (rows.empty()) return;
   Json entry = *stored;
   const Json segments = stack_segments_json(rows);
-  entry["segments"] = segments;
+  entry[item_keys::segments.key] = segments;
   double width = 0.0;
   double depth = 0.0;
   for (const ColumnStackSegmentRow& row : rows) {
     width = std::max(width, row.width);
     depth = std::max(depth, row.depth);
   }
-  entry["width"] = width;
-  entry["depth"] = depth;
-  entry["total_height"] = column_values::positive_height_sum(segments);
+  entry[stack_keys::width] = width;
+  entry[stack_keys::depth] = depth;
+  entry[item_keys::total_height.key] = column_values::positive_height_sum(segments);
   column_form::apply_shared_entry(_column_sketch_payload, entry, source);
   _reload_column_schedule_table(_active_column_id);
   _update_column_sketch_summary();

@@ -20,6 +20,7 @@
 #include "core/engine/column_payload.h"
 #include "core/engine/round_column_payload.h"
 #include "core/geometry/column_values.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/column_form.h"
 #include "ui/forms/column_form_validation.h"
 #include "ui/forms/column_stack_table.h"
@@ -29,6 +30,8 @@
 #include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
+
+namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace column_keys = engine::column_keys;
 namespace round_column_keys = engine::round_column_keys;
@@ -172,7 +175,7 @@ ColumnSketchRequest ColumnForm::_column_sketch_request(bool round, QWidget* pare
   const Json& sketch = round ? _round_column_sketch_payload : _column_sketch_payload;
   ColumnSketchRequest request;
   request.round = round;
-  request.axis_segments = column_values::map_entries(find_key(sketch, "axis_segments"));
+  request.axis_segments = column_values::map_entries(find_key(sketch, gk::axis_segments.key));
   const Json storage = round ? _round_column_sketch_storage_payload() : _column_sketch_storage_payload();
   const engine::ColumnSketchKeys& keys = round ? engine::ROUND_COLUMN_SKETCH_KEYS : engine::COLUMN_SKETCH_KEYS;
   // The stored axes are positions in metres (column_form::storage_payload).
@@ -219,7 +222,7 @@ void ColumnForm::apply_sketch_state(Shape shape, const Json& payload) {
   state(shape) = sketch;
   const bool round = shape == Shape::round;
   const bool current = round == _is_round_column_shape();
-  const std::string selected = value_text(sketch, "selected_column_id");
+  const std::string selected = value_text(sketch, gk::selected_column_id.key);
   if (current) {
     if (round) {
       _reload_round_schedule_table(selected);
@@ -504,7 +507,7 @@ void ColumnForm::sync_with_project_items(const std::vector<engine::CalculationRe
 
 bool ColumnForm::supports_sketch_pdf_export() {
   const Json& sketch = state(current_shape());
-  const Json* summary = find_key(sketch, "summary");
+  const Json* summary = find_key(sketch, gk::summary.key);
   const Json* count = summary ? find_key(*summary, column_sketch::column_summary_keys::column_count.key) : nullptr;
   if (count && !count->is_null()) return _safe_float(*count) > 0;
   return !column_form::entries(sketch).empty();
@@ -615,7 +618,7 @@ QString ColumnForm::export_sketch_pdf_to_path(const QString& path) {
   const Json& sketch = state(current_shape());
   QString mark = to_qstring(first_base_mark(sketch, round));
   if (mark.isEmpty()) {
-    const Json* summary = find_key(sketch, "summary");
+    const Json* summary = find_key(sketch, gk::summary.key);
     mark = summary ? to_qstring(trim(value_text(*summary, "mark"))) : QString();
   }
   if (mark.isEmpty()) mark = round ? "RoundColumn" : "Column";

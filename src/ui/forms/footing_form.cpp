@@ -24,6 +24,7 @@
 #include "core/engine/constants.h"
 #include "core/engine/footing_calculation.h"
 #include "core/engine/footing_payload.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/footing_form_rules.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/option_lists.h"
@@ -32,6 +33,8 @@
 #include "ui/sketches/footing_sketch_dialog.h"
 
 namespace kalvoro::ui {
+
+namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace {
 
@@ -316,15 +319,15 @@ std::vector<Json> FootingForm::_build_footing_items_from_sketch() const {
 FootingSketchDialog* FootingForm::_create_foot_layout_dialog(QWidget* parent) {
   const Json& kept = _foot_sketch_payload;
   Json props = template_props_from_fields();
-  if (const Json* stored = find_key(kept, "template_props"); stored && stored->is_object()) props.update(*stored);
+  if (const Json* stored = find_key(kept, gk::template_props.key); stored && stored->is_object()) props.update(*stored);
   FootingSketchOptions options;
   options.template_props = props;
-  options.axis_segments = kept.value("axis_segments", Json::array());
+  options.axis_segments = kept.value(gk::axis_segments.key, Json::array());
   const Json kept_copy = footing_form::kept_sketch(kept);
-  options.x_axes = kept_copy["x_axes"];
-  options.y_axes = kept_copy["y_axes"];
-  options.footings = kept_copy["footings"];
-  options.selected_footing_index = value_int(kept_copy, "selected_footing_index", -1);
+  options.x_axes = kept_copy[gk::x_axes.key];
+  options.y_axes = kept_copy[gk::y_axes.key];
+  options.footings = kept_copy[gk::footings.key];
+  options.selected_footing_index = value_int(kept_copy, gk::selected_footing_index.key, -1);
   options.launcher_form = QPointer<QObject>(this);
   options.parent = parent ? parent : this;
   return FootingSketchDialog::create<FootingSketchDialog>(options);
@@ -343,9 +346,9 @@ void FootingForm::_apply_foot_sketch_payload(const Json& payload) {
   _foot_sketch_payload = footing_form::kept_sketch(payload);
   {
     const RefreshHold held(refresh_hold_);
-    const Json& props = _foot_sketch_payload["template_props"];
+    const Json& props = _foot_sketch_payload[gk::template_props.key];
     if (!props.empty()) apply_template_to_fields(props);
-    const Json& footings = _foot_sketch_payload["footings"];
+    const Json& footings = _foot_sketch_payload[gk::footings.key];
     if (!footings.empty()) {
       const std::string mark = trim(value_text(footings[0], "mark"));
       footMark->setText(mark.empty() ? QString("F-01") : to_qstring(mark));
@@ -406,7 +409,8 @@ void FootingForm::_update_foot_output_geometry() {
   }
   const footing_form::StripTexts texts =
       manual ? footing_form::manual_strip_texts(_manual_foot_data())
-             : footing_form::sketched_strip_texts(payloads, _foot_sketch_payload.value("summary", Json::object()));
+             : footing_form::sketched_strip_texts(payloads,
+                                                  _foot_sketch_payload.value(gk::summary.key, Json::object()));
   set_output_cell(footOutputCells, "mark", texts.mark);
   set_output_cell(footOutputCells, "floor", texts.floor);
   set_output_cell(footOutputCells, "grid", texts.grid);

@@ -11,9 +11,12 @@
 #include "core/common/text.h"
 #include "core/geometry/footing_sketch_rows.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/form_values.h"
 
 namespace kalvoro::ui::footing_form {
+
+namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace {
 
@@ -95,39 +98,42 @@ bool same(double low, double high) {
 }  // namespace
 
 Json empty_sketch() {
-  return Json{{"axis_segments", Json::array()}, {"x_axes", default_axes()},     {"y_axes", default_axes()},
-              {"footings", Json::array()},      {"selected_footing_index", -1}, {"template_props", Json::object()},
-              {"summary", Json::object()}};
+  return Json{{gk::axis_segments.key, Json::array()}, {gk::x_axes.key, default_axes()},
+              {gk::y_axes.key, default_axes()},       {gk::footings.key, Json::array()},
+              {gk::selected_footing_index.key, -1},   {gk::template_props.key, Json::object()},
+              {gk::summary.key, Json::object()}};
 }
 
 Json kept_sketch(const Json& payload) {
   Json sketch = empty_sketch();
   if (!payload.is_object()) return sketch;
-  sketch["axis_segments"] = geometry::grid_sketch::_copy_rows(payload.value("axis_segments", Json::array()));
-  sketch["x_axes"] = real_positions(find_key(payload, "x_axes"));
-  sketch["y_axes"] = real_positions(find_key(payload, "y_axes"));
-  sketch["footings"] = geometry::grid_sketch::_copy_rows(payload.value("footings", Json::array()));
-  const Json* selected = find_key(payload, "selected_footing_index");
+  sketch[gk::axis_segments.key] =
+      geometry::grid_sketch::_copy_rows(payload.value(gk::axis_segments.key, Json::array()));
+  sketch[gk::x_axes.key] = real_positions(find_key(payload, gk::x_axes.key));
+  sketch[gk::y_axes.key] = real_positions(find_key(payload, gk::y_axes.key));
+  sketch[gk::footings.key] = geometry::grid_sketch::_copy_rows(payload.value(gk::footings.key, Json::array()));
+  const Json* selected = find_key(payload, gk::selected_footing_index.key);
   const auto index = blank(selected) ? std::nullopt : to_optional_double(*selected);
-  sketch["selected_footing_index"] = index ? static_cast<long long>(std::trunc(*index)) : -1;
-  sketch["template_props"] = map_or_empty(find_key(payload, "template_props"));
-  sketch["summary"] = map_or_empty(find_key(payload, "summary"));
+  sketch[gk::selected_footing_index.key] = index ? static_cast<long long>(std::trunc(*index)) : -1;
+  sketch[gk::template_props.key] = map_or_empty(find_key(payload, gk::template_props.key));
+  sketch[gk::summary.key] = map_or_empty(find_key(payload, gk::summary.key));
   return sketch;
 }
 
 bool sketch_has_content(const Json& sketch) {
-  const Json* segments = find_key(sketch, "axis_segments");
-  const Json* footings = find_key(sketch, "footings");
-  const Json* summary = find_key(sketch, "summary");
+  const Json* segments = find_key(sketch, gk::axis_segments.key);
+  const Json* footings = find_key(sketch, gk::footings.key);
+  const Json* summary = find_key(sketch, gk::summary.key);
   return (segments && segments->is_array() && !segments->empty()) ||
          (footings && footings->is_array() && !footings->empty()) ||
          (summary && summary->is_object() && !summary->empty());
 }
 
 int exportable_footing_count(const Json& sketch) {
-  const long long counted = value_int(map_or_empty(find_key(sketch, "summary")), summary_keys::footing_count.key, 0);
+  const long long counted =
+      value_int(map_or_empty(find_key(sketch, gk::summary.key)), summary_keys::footing_count.key, 0);
   if (counted > 0) return static_cast<int>(std::min<long long>(counted, 1000000000));
-  const Json* footings = find_key(sketch, "footings");
+  const Json* footings = find_key(sketch, gk::footings.key);
   return footings && footings->is_array() ? static_cast<int>(footings->size()) : 0;
 }
 
@@ -152,9 +158,9 @@ QString grid_text(const Json& row, int position, const Json& x_axes) {
 
 std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
   std::vector<Json> payloads;
-  const Json* rows = find_key(sketch, "footings");
+  const Json* rows = find_key(sketch, gk::footings.key);
   if (!rows || !rows->is_array()) return payloads;
-  const Json x_axes = sketch.value("x_axes", Json::array());
+  const Json x_axes = sketch.value(gk::x_axes.key, Json::array());
   const long long count = static_cast<long long>(rows->size());
   payloads.reserve(rows->size());
   int position = 0;
@@ -213,16 +219,16 @@ std::optional<QString> manual_problem(double length_mm, double width_mm, double 
 }
 
 std::optional<QString> grid_summary_text(const Json& sketch) {
-  const Json summary = map_or_empty(find_key(sketch, "summary"));
-  const Json* footings = find_key(sketch, "footings");
+  const Json summary = map_or_empty(find_key(sketch, gk::summary.key));
+  const Json* footings = find_key(sketch, gk::footings.key);
   if (summary.empty() || !footings || !footings->is_array() || footings->empty()) return std::nullopt;
   const auto count = [&](const KeyDescriptor& key) { return QString::number(value_int(summary, key.key, 0)); };
   return QString("Grid footing: As X %1 | As Y %2 | Node: %3 | Footing: %4\n")
              .arg(count(summary_keys::x_axis_count), count(summary_keys::y_axis_count),
                   count(summary_keys::node_count), count(summary_keys::footing_count)) +
          QString("Bentang: %1 x %2 mm | Area total footing: %3 m2")
-             .arg(whole_mm(geometry::grid_sketch::axis_span_m(sketch.value("x_axes", Json())) * 1000.0),
-                  whole_mm(geometry::grid_sketch::axis_span_m(sketch.value("y_axes", Json())) * 1000.0),
+             .arg(whole_mm(geometry::grid_sketch::axis_span_m(sketch.value(gk::x_axes.key, Json())) * 1000.0),
+                  whole_mm(geometry::grid_sketch::axis_span_m(sketch.value(gk::y_axes.key, Json())) * 1000.0),
                   fixed_decimals_text(value_double(summary, summary_keys::gross_footing_area_m2.key), 2));
 }
 

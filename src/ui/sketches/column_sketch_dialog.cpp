@@ -13,6 +13,7 @@
 #include "core/geometry/column_sketch_families.h"
 #include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/geometry/sketch_rows.h"
 #include "core/store/database.h"
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
@@ -22,6 +23,8 @@
 #include "ui/sketches/sketch_launcher.h"
 
 namespace kalvoro::ui {
+
+namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace grid = geometry::grid_sketch;
 namespace col = column_sketch;
@@ -411,13 +414,13 @@ Json ColumnSketchDialog::_build_payload() {
   if (valid_column(_selected_footing_index)) {
     selected_id = trim(to_text(_footings[static_cast<size_t>(_selected_footing_index)].value(rk::column_id.key, Json(""))));
   }
-  Json payload{{"axis_segments", _axis_segments},
-               {"x_axes", xs},
-               {"y_axes", ys},
-               {"columns", _build_payload_columns()},
-               {"selected_column_id", selected_id},
-               {"template_props", _template_props}};
-  payload["summary"] = _summary();
+  Json payload{{gk::axis_segments.key, _axis_segments},
+               {gk::x_axes.key, xs},
+               {gk::y_axes.key, ys},
+               {gk::columns.key, _build_payload_columns()},
+               {gk::selected_column_id.key, selected_id},
+               {gk::template_props.key, _template_props}};
+  payload[gk::summary.key] = _summary();
   return payload;
 }
 

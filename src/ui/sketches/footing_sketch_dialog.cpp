@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <exception>
+#include <string_view>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/headless.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/footing_sketch_canvas.h"
@@ -17,6 +19,8 @@
 
 namespace kalvoro::ui {
 
+namespace gk = geometry::rows::grid_sketch_keys;
+
 namespace grid = geometry::grid_sketch;
 namespace fk = geometry::grid_sketch::footing_row_keys;
 namespace node_map = geometry::grid_sketch::grid_node_map_keys;
@@ -25,6 +29,11 @@ using geometry::PointXY;
 namespace {
 
 constexpr double kRotationTolerance = 1e-9;
+
+// The undo snapshot is the payload's axes, rows, selection and template with these.
+constexpr std::string_view kSelectedAxisIndex = "selected_axis_index";
+constexpr std::string_view kSelectedNodeKey = "selected_node_key";
+constexpr std::string_view kInsertMode = "insert_mode";
 
 Json pair_json(const PointXY& point) { return Json::array({point.x, point.y}); }
 
@@ -127,13 +136,13 @@ PointXY FootingSketchDialog::_current_start_point() {
 // ---- history -------------------------------------------------------------------------------
 
 Json FootingSketchDialog::snapshot() const {
-  return Json{{"axis_segments", _axis_segments},
-              {"footings", _footings},
-              {"selected_footing_index", _selected_footing_index},
-              {"selected_axis_index", _selected_axis_index},
-              {"selected_node_key", _selected_node_key ? Json(to_utf8(*_selected_node_key)) : Json()},
-              {"template_props", _template_props},
-              {"insert_mode", _insert_mode}};
+  return Json{{gk::axis_segments.key, _axis_segments},
+              {gk::footings.key, _footings},
+              {gk::selected_footing_index.key, _selected_footing_index},
+              {kSelectedAxisIndex, _selected_axis_index},
+              {kSelectedNodeKey, _selected_node_key ? Json(to_utf8(*_selected_node_key)) : Json()},
+              {gk::template_props.key, _template_props},
+              {kInsertMode, _insert_mode}};
 }
 
 void FootingSketchDialog::_push_history() { _history.push(snapshot()); }
@@ -149,15 +158,15 @@ void FootingSketchDialog::_undo() {
   const auto restored = _history.pop();
   if (!restored) return;
   const Json& state = *restored;
-  _axis_segments = grid::_normalize_axis_segments(state.value("axis_segments", Json::array()));
-  _footings = grid::_copy_rows(state.value("footings", Json::array()));
-  _selected_footing_index = static_cast<int>(value_int(state, "selected_footing_index", -1));
-  _selected_axis_index = static_cast<int>(value_int(state, "selected_axis_index", -1));
-  const std::string key = value_text(state, "selected_node_key");
+  _axis_segments = grid::_normalize_axis_segments(state.value(gk::axis_segments.key, Json::array()));
+  _footings = grid::_copy_rows(state.value(gk::footings.key, Json::array()));
+  _selected_footing_index = static_cast<int>(value_int(state, gk::selected_footing_index.key, -1));
+  _selected_axis_index = static_cast<int>(value_int(state, kSelectedAxisIndex, -1));
+  const std::string key = value_text(state, kSelectedNodeKey);
   _selected_node_key = key.empty() ? std::nullopt : std::optional<QString>(to_qstring(key));
-  const Json* props = find_key(state, "template_props");
+  const Json* props = find_key(state, gk::template_props.key);
   _template_props = props && props->is_object() ? *props : grid::_default_template_props();
-  _insert_mode = value_bool(state, "insert_mode", false);
+  _insert_mode = value_bool(state, kInsertMode, false);
   set_insert_button(_insert_mode);
   _renumber_footings();
   _sync_selection_to_widgets();
@@ -450,13 +459,13 @@ Json FootingSketchDialog::_build_payload_footings() { return grid::_build_payloa
 
 void FootingSketchDialog::_apply_to_form() {
   const auto [xs, ys] = _derived_axes();
-  const Json payload{{"axis_segments", _axis_segments},
-                     {"x_axes", xs},
-                     {"y_axes", ys},
-                     {"footings", _build_payload_footings()},
-                     {"selected_footing_index", _selected_footing_index},
-                     {"template_props", _template_props},
-                     {"summary", _summary()}};
+  const Json payload{{gk::axis_segments.key, _axis_segments},
+                     {gk::x_axes.key, xs},
+                     {gk::y_axes.key, ys},
+                     {gk::footings.key, _build_payload_footings()},
+                     {gk::selected_footing_index.key, _selected_footing_index},
+                     {gk::template_props.key, _template_props},
+                     {gk::summary.key, _summary()}};
   emit applied(payload);
   if (!_commit_workspace_input_to_project()) return;
   if (!is_offscreen_platform()) themed_information(this, "Simpan ke Form", "Data tersimpan");
