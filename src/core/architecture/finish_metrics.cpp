@@ -31,11 +31,6 @@ std::string setting_text(const Json& value, std::string_view default_value) {
   return _lower_text(_safe_text(value, default_value));
 }
 
-std::string payload_setting_text(const Json& payload, std::string_view key,
-                                 std::string_view default_value) {
-  return setting_text(_payload_value(payload, key), default_value);
-}
-
 double non_negative(double value) { return std::max(0.0, value); }
 
 // The label of a wall finish of this material and size.

@@ -45,12 +45,6 @@ const Json& value_or_null(const Json& map, std::string_view key) {
   return found ? *found : null_value;
 }
 
-// The first key whenever the map holds it, even empty; the second only when it does not.
-const Json& leading_value(const Json& map, std::string_view first, std::string_view second) {
-  if (find_key(map, first)) return value_or_null(map, first);
-  return value_or_null(map, second);
-}
-
 // A tolerant number, at least the floor; records the key as given when it was readable.
 double read_number(NormalisedSketchMap& out, const std::string& key, const Json& value, double fallback,
                    double floor_value) {

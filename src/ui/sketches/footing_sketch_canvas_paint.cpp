@@ -1021,9 +1021,7 @@ void FootingSketchCanvas::draw_footings(QPainter& painter) {
   const QPen outline = pen(kItemOutline, 2.0);
   const QPen selected_outline = pen(kSelectedOutline, 2.0);
   const QPen cross = pen(kCentreCross, 1.0, Qt::DashLine);
-  int index = 0;
-  for (const Json& row : _footings) {
-    const int item_index = index++;
+  for (int item_index = 0; item_index < static_cast<int>(_footings.size()); ++item_index) {
     const grid::ItemGeometry& item = paint_items_[static_cast<size_t>(item_index)];
     const PointXY c = item.center;
     const double rotation = item.rotation_deg;

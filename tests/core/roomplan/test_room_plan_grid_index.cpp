@@ -181,7 +181,9 @@ TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
                         message.substr(second, message.size() - second - 1));
       }
       EXPECT_EQ(found, expected);
-      if (scale >= 1.0) EXPECT_FALSE(expected.empty());
+      if (scale >= 1.0) {
+        EXPECT_FALSE(expected.empty());
+      }
     }
   }
 }

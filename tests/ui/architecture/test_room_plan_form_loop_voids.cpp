@@ -102,7 +102,9 @@ TEST(RoomPlanFormLoopVoids, EachVoidComesOffTheRoomItWasPlacedIn) {
       EXPECT_NEAR(room.void_area_m2, owner ? area : 0.0, 1e-12);
       EXPECT_NEAR(room.net_area_m2, room.gross_area_m2 - (owner ? area : 0.0), 1e-12);
       // A click selects the room it was made in.
-      if (c.place == Place::click) EXPECT_EQ(form._selected_room_code == to_qstring(room.room_code), owner);
+      if (c.place == Place::click) {
+        EXPECT_EQ(form._selected_room_code == to_qstring(room.room_code), owner);
+      }
     }
   }
 }

@@ -95,7 +95,7 @@ TEST(SketchTexts, TextsDrawnOnLanesMatchTheOnesDrawnHere) {
     for (const QString& word : words) on_lanes[size_t(lane)].push_back(drawn(faces, *texts->text(word), 11.3));
   });
   for (int lane = 0; lane < kLanes; ++lane) {
-    for (size_t w = 0; w < words.size(); ++w) EXPECT_EQ(on_lanes[size_t(lane)][w], expected[w]) << words[w].toStdString();
+    for (qsizetype w = 0; w < words.size(); ++w) EXPECT_EQ(on_lanes[size_t(lane)][w], expected[w]) << words[w].toStdString();
   }
 }
 
