@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
@@ -12,6 +13,8 @@
 #include "core/common/text.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
+namespace rk = masonry_row_keys;
 
 namespace {
 
@@ -49,11 +52,11 @@ double number(const Json& data, std::string_view key) { return _safe_float(_payl
 struct MasonryColumns {
   MasonryQuantityKey adhesive, sand, cement, blocks, split;
 };
-constexpr MasonryColumns kMasonryColumns{{"adhesive_bags", "mwComputedAdhesiveBags"},
-                                         {"practical_sand_m3", "mwComputedPracticalSandM3"},
-                                         {"practical_cement_bags", "mwComputedPracticalCementBags"},
-                                         {"block_count", "mwComputedBlockCount"},
-                                         {"practical_split_m3", "mwComputedPracticalSplitM3"}};
+constexpr MasonryColumns kMasonryColumns{{rk::adhesive_bags, ck::adhesive_bags},
+                                         {rk::practical_sand_m3, ck::practical_sand_m3},
+                                         {rk::practical_cement_bags, ck::practical_cement_bags},
+                                         {rk::block_count, ck::block_count},
+                                         {rk::practical_split_m3, ck::practical_split_m3}};
 
 CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, const Json& source, bool segment) {
   auto key = [segment](const MasonryQuantityKey& quantity) { return segment ? quantity.segment : quantity.item; };
@@ -113,14 +116,16 @@ std::string _fmt(const Json& value, int decimals) {
 
 std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& item) {
   std::vector<Json> rows;
-  const Json& stored = _payload_value(item.data, "mwComputedSegmentRows");
+  const Json& stored = _payload_value(item.data, ck::segment_rows);
   if (!stored.is_array()) return rows;
   for (const Json& entry : stored) {
     if (!entry.is_object()) continue;
     Json row = entry;
-    if (!row.contains("segment_mark")) row["segment_mark"] = _safe_text(item.mark);
-    if (!row.contains("floor")) row["floor"] = _safe_text(item.floor);
-    if (!row.contains("type_name")) row["type_name"] = _safe_text(_payload_value(item.data, masonry_keys::type_name.key));
+    if (!row.contains(rk::segment_mark)) row[rk::segment_mark] = _safe_text(item.mark);
+    if (!row.contains(rk::floor)) row[rk::floor] = _safe_text(item.floor);
+    if (!row.contains(rk::type_name)) {
+      row[rk::type_name] = _safe_text(_payload_value(item.data, masonry_keys::type_name.key));
+    }
     rows.push_back(std::move(row));
   }
   return rows;
@@ -128,7 +133,7 @@ std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& i
 
 void _visit_masonry_sources(const ArchitectureItemResult& wall,
                             const std::function<void(const Json& source, bool is_segment_row)>& visit) {
-  const Json& stored = _payload_value(wall.data, "mwComputedSegmentRows");
+  const Json& stored = _payload_value(wall.data, ck::segment_rows);
   const bool has_rows =
       stored.is_array() && std::any_of(stored.begin(), stored.end(), [](const Json& row) { return row.is_object(); });
   if (!has_rows) {
@@ -156,9 +161,9 @@ std::vector<CalcBankRow> build_architecture_calc_bank_rows(std::string_view key,
                                      false));
           return;
         }
-        rows.push_back(masonry_row(_safe_text(_payload_value(source, "segment_mark"), _safe_text(item.mark)),
-                                   _safe_text(_payload_value(source, "floor"), _safe_text(item.floor)),
-                                   dp(source, "net_area_m2", 2), source, true));
+        rows.push_back(masonry_row(_safe_text(_payload_value(source, rk::segment_mark), _safe_text(item.mark)),
+                                   _safe_text(_payload_value(source, rk::floor), _safe_text(item.floor)),
+                                   dp(source, rk::net_area_m2, 2), source, true));
       });
     } else if (key == "ceiling") {
       rows.push_back(ceiling_row(item));
@@ -178,8 +183,8 @@ std::map<std::string, std::string> build_architecture_calc_bank_summary(
   for (const ArchitectureItemResult& item : items) {
     if (item.element_type != "masonry_wall") continue;
     _visit_masonry_sources(item, [&](const Json& source, bool segment) {
-      area += segment ? number(source, "net_area_m2") : item.area_net;
-      volume += segment ? number(source, "volume_m3") : item.volume;
+      area += segment ? number(source, rk::net_area_m2) : item.area_net;
+      volume += segment ? number(source, rk::volume_m3) : item.volume;
       adhesive += _masonry_quantity(source, segment, kMasonryColumns.adhesive);
       sand += _masonry_quantity(source, segment, kMasonryColumns.sand);
       split += _masonry_quantity(source, segment, kMasonryColumns.split);

@@ -56,8 +56,8 @@ std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& i
 
 // A quantity of a masonry wall: its key in a segment row and in the wall's own data.
 struct MasonryQuantityKey {
-  const char* segment;
-  const char* item;
+  std::string_view segment;
+  std::string_view item;
 };
 // Calls visit with every segment row of a sketched wall as stored (without the keys that
 // _computed_masonry_segment_rows fills in; the readers fall back to the wall's), or once

@@ -5,6 +5,7 @@
 
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
@@ -14,6 +15,8 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
+namespace rk = masonry_row_keys;
 namespace mk = geometry::rows::marker_keys;
 
 namespace {
@@ -161,10 +164,10 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
     const Json& openings = value(wall->data, masonry_keys::sketch_openings.key.data());
     if (!openings.is_array()) continue;
     std::map<long long, const Json*> segments;
-    const Json& stored_rows = value(wall->data, "mwComputedSegmentRows");
+    const Json& stored_rows = value(wall->data, ck::segment_rows);
     if (stored_rows.is_array()) {
       for (const Json& segment : stored_rows) {
-        if (segment.is_object()) segments.emplace(_summary_int(value(segment, "segment_index")), &segment);
+        if (segment.is_object()) segments.emplace(_summary_int(value(segment, rk::segment_index)), &segment);
       }
     }
     long long number = 0;
@@ -174,9 +177,9 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
       const long long index = _summary_int(value(opening, mk::segment_index.key));
       auto found = segments.find(index);
       const Json* segment = found == segments.end() ? nullptr : found->second;
-      std::string segment_mark = segment ? _safe_text(value(*segment, "segment_mark"), "") : "";
+      std::string segment_mark = segment ? _safe_text(value(*segment, rk::segment_mark), "") : "";
       if (segment_mark.empty()) segment_mark = _safe_text(wall->mark) + "-" + std::to_string(index + 1);
-      std::string floor = segment ? _safe_text(value(*segment, "floor"), "") : "";
+      std::string floor = segment ? _safe_text(value(*segment, rk::floor), "") : "";
       if (floor.empty()) floor = _safe_text(wall->floor);
       const long long qty = std::max(1LL, _summary_int(value(opening, mk::qty.key)));
       const double area = _safe_float(value(opening, mk::width_m.key), 0.0) *

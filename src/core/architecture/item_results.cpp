@@ -5,6 +5,7 @@
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/opening_payload.h"
 #include "core/architecture/paint_payload.h"
@@ -14,6 +15,7 @@
 #include "core/common/text.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
 
 namespace {
 
@@ -107,7 +109,7 @@ ArchitectureSummary summarize_architecture_items(const std::vector<ArchitectureI
       summary.total_opening_area += result.area_net;
     } else if (result.element_type == "masonry_wall") {
       summary.total_opening_area +=
-          _safe_float(_payload_value(result.data, "mwComputedSketchOpeningAreaM2"), 0.0);
+          _safe_float(_payload_value(result.data, ck::sketch_opening_area_m2), 0.0);
       summary.masonry_area_net += result.area_net;
       summary.masonry_volume += result.volume;
     }

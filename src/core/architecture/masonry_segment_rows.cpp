@@ -13,6 +13,7 @@
 #include "core/architecture/architecture_values.h"
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
@@ -22,6 +23,7 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace rk = masonry_row_keys;
 namespace mk = geometry::rows::marker_keys;
 
 namespace {
@@ -45,25 +47,25 @@ const Json& rows_of(const std::map<long long, Json>& by_segment, long long index
   return found == by_segment.end() ? none : found->second;
 }
 
-constexpr SteelKeys kColumnSteelKeys{"practical_main_bar_count",     "practical_main_dia_mm",
-                                     "practical_main_bar_length_m",  "practical_main_bar_weight_kg",
-                                     "practical_stirrup_dia_mm",     "practical_stirrup_spacing_mm",
-                                     "practical_stirrup_count",      "practical_stirrup_length_m",
-                                     "practical_stirrup_weight_kg",  "practical_wiremesh_count",
-                                     "practical_wiremesh_length_m"};
-constexpr SteelKeys kBeamSteelKeys{"practical_beam_main_bar_count",    "practical_beam_main_dia_mm",
-                                   "practical_beam_main_bar_length_m", "practical_beam_main_bar_weight_kg",
-                                   "practical_beam_stirrup_dia_mm",    "practical_beam_stirrup_spacing_mm",
-                                   "practical_beam_stirrup_count",     "practical_beam_stirrup_length_m",
-                                   "practical_beam_stirrup_weight_kg", "practical_beam_wiremesh_count",
-                                   "practical_beam_wiremesh_length_m"};
+constexpr SteelKeys kColumnSteelKeys{rk::practical_main_bar_count, rk::practical_main_dia_mm,
+                                     rk::practical_main_bar_length_m, rk::practical_main_bar_weight_kg,
+                                     rk::practical_stirrup_dia_mm, rk::practical_stirrup_spacing_mm,
+                                     rk::practical_stirrup_count, rk::practical_stirrup_length_m,
+                                     rk::practical_stirrup_weight_kg, rk::practical_wiremesh_count,
+                                     rk::practical_wiremesh_length_m};
+constexpr SteelKeys kBeamSteelKeys{rk::practical_beam_main_bar_count, rk::practical_beam_main_dia_mm,
+                                   rk::practical_beam_main_bar_length_m, rk::practical_beam_main_bar_weight_kg,
+                                   rk::practical_beam_stirrup_dia_mm, rk::practical_beam_stirrup_spacing_mm,
+                                   rk::practical_beam_stirrup_count, rk::practical_beam_stirrup_length_m,
+                                   rk::practical_beam_stirrup_weight_kg, rk::practical_beam_wiremesh_count,
+                                   rk::practical_beam_wiremesh_length_m};
 
 void write_steel_keys(NewKeys& row, const SteelKeys& k, const PracticalMemberMetrics& m) {
   for_each_steel_key(k, m, [&](std::string_view key, auto value) { row.add(key, value); });
 }
 
 // The keys of one segment row.
-constexpr std::size_t kRowKeys = 73;
+constexpr std::size_t kRowKeys = rk::all.size();
 
 std::string grade_or_default(const std::string& grade) { return grade.empty() ? "K225" : grade; }
 std::string label_or_dash(const std::string& label) { return label.empty() ? "-" : label; }
@@ -199,59 +201,61 @@ Json masonry_segment_rows_json(const std::vector<MasonrySegmentRow>& segment_row
     Json row = Json::object();
     // Every key of a row is new to it: appended without searching the ones before.
     NewKeys keys(row, kRowKeys);
-    keys.add("segment_index", p.segment_index);
-    keys.add("segment_mark", p.segment_mark);
-    keys.add("floor", in.floor);
-    keys.add("type_name", in.resolved_type_name);
-    keys.add("length_m", p.length_m);
-    keys.add("height_m", p.height_m);
-    keys.add("height_label", format_fixed(p.height_m, 2));
-    keys.add("thickness_m", in.thickness_m);
-    keys.add("gross_area_m2", p.gross_area_m2);
-    keys.add("opening_area_m2", p.sketch_opening_area_m2 + p.linked_opening_area_m2);
-    keys.add("sketch_opening_area_m2", p.sketch_opening_area_m2);
-    keys.add("linked_opening_area_m2", p.linked_opening_area_m2);
-    keys.add("practical_column_deduct_area_m2", kp.deduct_area_m2);
-    keys.add("practical_beam_deduct_area_m2", bp.deduct_area_m2);
-    keys.add("main_column_deduct_area_m2", p.main_columns.deduct_area_m2);
-    keys.add("practical_column_count", kp.count);
-    keys.add("practical_column_volume_m3", kp.volume_m3);
-    keys.add("practical_column_concrete", grade_or_default(kp.concrete_grade));
-    keys.add("practical_cement_bags", kp.cement_bags + bp.cement_bags);
-    keys.add("practical_sand_m3", kp.sand_m3 + bp.sand_m3);
-    keys.add("practical_split_m3", kp.split_m3 + bp.split_m3);
+    keys.add(rk::segment_index, p.segment_index);
+    keys.add(rk::segment_mark, p.segment_mark);
+    keys.add(rk::floor, in.floor);
+    keys.add(rk::type_name, in.resolved_type_name);
+    keys.add(rk::length_m, p.length_m);
+    keys.add(rk::height_m, p.height_m);
+    keys.add(rk::height_label, format_fixed(p.height_m, 2));
+    keys.add(rk::thickness_m, in.thickness_m);
+    keys.add(rk::gross_area_m2, p.gross_area_m2);
+    keys.add(rk::opening_area_m2, p.sketch_opening_area_m2 + p.linked_opening_area_m2);
+    keys.add(rk::sketch_opening_area_m2, p.sketch_opening_area_m2);
+    keys.add(rk::linked_opening_area_m2, p.linked_opening_area_m2);
+    keys.add(rk::practical_column_deduct_area_m2, kp.deduct_area_m2);
+    keys.add(rk::practical_beam_deduct_area_m2, bp.deduct_area_m2);
+    keys.add(rk::main_column_deduct_area_m2, p.main_columns.deduct_area_m2);
+    keys.add(rk::practical_column_count, kp.count);
+    keys.add(rk::practical_column_volume_m3, kp.volume_m3);
+    keys.add(rk::practical_column_concrete, grade_or_default(kp.concrete_grade));
+    keys.add(rk::practical_cement_bags, kp.cement_bags + bp.cement_bags);
+    keys.add(rk::practical_sand_m3, kp.sand_m3 + bp.sand_m3);
+    keys.add(rk::practical_split_m3, kp.split_m3 + bp.split_m3);
     write_steel_keys(keys, kColumnSteelKeys, kp);
-    keys.add("practical_beam_count", bp.count);
-    keys.add("practical_beam_volume_m3", bp.volume_m3);
-    keys.add("practical_beam_cement_bags", bp.cement_bags);
-    keys.add("practical_beam_sand_m3", bp.sand_m3);
-    keys.add("practical_beam_split_m3", bp.split_m3);
-    keys.add("practical_beam_concrete", grade_or_default(bp.concrete_grade));
+    keys.add(rk::practical_beam_count, bp.count);
+    keys.add(rk::practical_beam_volume_m3, bp.volume_m3);
+    keys.add(rk::practical_beam_cement_bags, bp.cement_bags);
+    keys.add(rk::practical_beam_sand_m3, bp.sand_m3);
+    keys.add(rk::practical_beam_split_m3, bp.split_m3);
+    keys.add(rk::practical_beam_concrete, grade_or_default(bp.concrete_grade));
     write_steel_keys(keys, kBeamSteelKeys, bp);
-    keys.add("main_column_count", p.main_columns.count);
-    keys.add("main_column_label", label_or_dash(p.main_columns.label));
-    keys.add("finish_face_area_per_side_m2", f.finish_face_area_per_side_m2);
-    keys.add("plaster_area_m2", f.plaster_area_m2);
-    keys.add("plaster_wet_volume_m3", f.plaster_wet_volume_m3);
-    keys.add("plaster_cement_kg", f.plaster_cement_kg);
-    keys.add("plaster_cement_bags", f.plaster_cement_bags);
-    keys.add("plaster_sand_m3", f.plaster_sand_m3);
-    keys.add("plaster_instant_bags", f.plaster_instant_bags);
-    keys.add("plaster_bags", f.plaster_bags);
-    keys.add("plaster_effective_coverage_per_bag", f.plaster_effective_coverage_per_bag);
-    keys.add("acian_area_m2", f.acian_area_m2);
-    keys.add("acian_bags", f.acian_bags);
-    keys.add("ceramic_area_m2", f.ceramic_area_m2);
-    keys.add("ceramic_order_area_m2", f.ceramic_order_area_m2);
-    keys.add("ceramic_adhesive_bags", f.ceramic_adhesive_bags);
-    keys.add("ceramic_overlap_with_acian_m2", f.ceramic_overlap_with_acian_m2);
-    keys.add("plaster_product_label", label_or_dash(f.plaster_product_label));
-    keys.add("ceramic_finish_label", label_or_dash(f.ceramic_finish_label));
-    keys.add("net_area_m2", net);
-    keys.add("volume_m3", net * in.thickness_m);
-    keys.add("block_count", in.module_area_m2 > 0.0 ? net / in.module_area_m2 * in.layer_factor * in.waste_factor : 0.0);
-    keys.add("adhesive_bags", in.coverage_per_bag > 0.0 ? net * in.layer_factor * in.waste_factor / in.coverage_per_bag : 0.0);
-    keys.add("mortar_need", net * in.mortar_coefficient * in.layer_factor * in.waste_factor);
+    keys.add(rk::main_column_count, p.main_columns.count);
+    keys.add(rk::main_column_label, label_or_dash(p.main_columns.label));
+    keys.add(rk::finish_face_area_per_side_m2, f.finish_face_area_per_side_m2);
+    keys.add(rk::plaster_area_m2, f.plaster_area_m2);
+    keys.add(rk::plaster_wet_volume_m3, f.plaster_wet_volume_m3);
+    keys.add(rk::plaster_cement_kg, f.plaster_cement_kg);
+    keys.add(rk::plaster_cement_bags, f.plaster_cement_bags);
+    keys.add(rk::plaster_sand_m3, f.plaster_sand_m3);
+    keys.add(rk::plaster_instant_bags, f.plaster_instant_bags);
+    keys.add(rk::plaster_bags, f.plaster_bags);
+    keys.add(rk::plaster_effective_coverage_per_bag, f.plaster_effective_coverage_per_bag);
+    keys.add(rk::acian_area_m2, f.acian_area_m2);
+    keys.add(rk::acian_bags, f.acian_bags);
+    keys.add(rk::ceramic_area_m2, f.ceramic_area_m2);
+    keys.add(rk::ceramic_order_area_m2, f.ceramic_order_area_m2);
+    keys.add(rk::ceramic_adhesive_bags, f.ceramic_adhesive_bags);
+    keys.add(rk::ceramic_overlap_with_acian_m2, f.ceramic_overlap_with_acian_m2);
+    keys.add(rk::plaster_product_label, label_or_dash(f.plaster_product_label));
+    keys.add(rk::ceramic_finish_label, label_or_dash(f.ceramic_finish_label));
+    keys.add(rk::net_area_m2, net);
+    keys.add(rk::volume_m3, net * in.thickness_m);
+    keys.add(rk::block_count,
+             in.module_area_m2 > 0.0 ? net / in.module_area_m2 * in.layer_factor * in.waste_factor : 0.0);
+    keys.add(rk::adhesive_bags,
+             in.coverage_per_bag > 0.0 ? net * in.layer_factor * in.waste_factor / in.coverage_per_bag : 0.0);
+    keys.add(rk::mortar_need, net * in.mortar_coefficient * in.layer_factor * in.waste_factor);
     rows.push_back(std::move(row));
   }
   return rows;

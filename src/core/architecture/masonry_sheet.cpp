@@ -4,11 +4,14 @@
 #include <string>
 
 #include "core/architecture/calc_bank_rows.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
+namespace rk = masonry_row_keys;
 
 namespace {
 
@@ -21,44 +24,44 @@ enum class Form { text, concrete, dp2, dp3, dp0, whole, length, main_rebar, stir
 // A column: its key in a segment row, its key in the wall's data ("@..." for a field of the
 // result), and how the value is written.
 struct Column {
-  const char* segment;
-  const char* item;
+  std::string_view segment;
+  std::string_view item;
   Form form;
 };
 
 constexpr Column kColumns[32] = {
-    {"segment_mark", "@mark", Form::text},
-    {"floor", "@floor", Form::text},
-    {"type_name", masonry_keys::type_name.key.data(), Form::text},
-    {"length_m", masonry_keys::length.key.data(), Form::length},
-    {"height_label", "mwComputedHeightLabel", Form::text},
-    {"thickness_m", masonry_keys::thickness.key.data(), Form::length},
-    {"gross_area_m2", "@area_gross", Form::dp2},
-    {"net_area_m2", "@area_net", Form::dp2},
-    {"volume_m3", "@volume", Form::dp3},
-    {"block_count", "mwComputedBlockCount", Form::dp0},
-    {"adhesive_bags", "mwComputedAdhesiveBags", Form::dp2},
-    {"opening_area_m2", "mwComputedSketchOpeningAreaM2", Form::dp2},
-    {"practical_column_count", "mwComputedPracticalColumnCount", Form::whole},
-    {"practical_column_concrete", "mwComputedPracticalColumnConcrete", Form::concrete},
-    {"practical_column_volume_m3", "mwComputedPracticalColumnVolumeM3", Form::dp3},
-    {"practical_cement_bags", "mwComputedPracticalCementBags", Form::dp2},
-    {"practical_sand_m3", "mwComputedPracticalSandM3", Form::dp3},
-    {"practical_split_m3", "mwComputedPracticalSplitM3", Form::dp3},
-    {"practical_main_bar_count", "mwComputedPracticalMainBarCount", Form::main_rebar},
-    {"practical_main_bar_weight_kg", "mwComputedPracticalMainBarWeightKg", Form::dp2},
-    {"practical_stirrup_dia_mm", "mwComputedPracticalStirrupDiaMm", Form::stirrup},
-    {"practical_stirrup_weight_kg", "mwComputedPracticalStirrupWeightKg", Form::dp2},
-    {"finish_face_area_per_side_m2", "mwComputedFinishFaceAreaPerSideM2", Form::dp2},
-    {"plaster_area_m2", "mwComputedPlasterAreaM2", Form::dp2},
-    {"plaster_cement_bags", "mwComputedPlasterCementBags", Form::dp2},
-    {"plaster_sand_m3", "mwComputedPlasterSandM3", Form::dp3},
-    {"plaster_instant_bags", "mwComputedPlasterInstantBags", Form::dp2},
-    {"acian_area_m2", "mwComputedAcianAreaM2", Form::dp2},
-    {"acian_bags", "mwComputedAcianBags", Form::dp2},
-    {"ceramic_finish_label", "mwComputedCeramicFinishLabel", Form::text},
-    {"ceramic_order_area_m2", "mwComputedCeramicOrderAreaM2", Form::dp2},
-    {"ceramic_adhesive_bags", "mwComputedCeramicAdhesiveBags", Form::dp2},
+    {rk::segment_mark, "@mark", Form::text},
+    {rk::floor, "@floor", Form::text},
+    {rk::type_name, masonry_keys::type_name.key, Form::text},
+    {rk::length_m, masonry_keys::length.key, Form::length},
+    {rk::height_label, ck::height_label, Form::text},
+    {rk::thickness_m, masonry_keys::thickness.key, Form::length},
+    {rk::gross_area_m2, "@area_gross", Form::dp2},
+    {rk::net_area_m2, "@area_net", Form::dp2},
+    {rk::volume_m3, "@volume", Form::dp3},
+    {rk::block_count, ck::block_count, Form::dp0},
+    {rk::adhesive_bags, ck::adhesive_bags, Form::dp2},
+    {rk::opening_area_m2, ck::sketch_opening_area_m2, Form::dp2},
+    {rk::practical_column_count, ck::practical_column_count, Form::whole},
+    {rk::practical_column_concrete, ck::practical_column_concrete, Form::concrete},
+    {rk::practical_column_volume_m3, ck::practical_column_volume_m3, Form::dp3},
+    {rk::practical_cement_bags, ck::practical_cement_bags, Form::dp2},
+    {rk::practical_sand_m3, ck::practical_sand_m3, Form::dp3},
+    {rk::practical_split_m3, ck::practical_split_m3, Form::dp3},
+    {rk::practical_main_bar_count, ck::practical_main_bar_count, Form::main_rebar},
+    {rk::practical_main_bar_weight_kg, ck::practical_main_bar_weight_kg, Form::dp2},
+    {rk::practical_stirrup_dia_mm, ck::practical_stirrup_dia_mm, Form::stirrup},
+    {rk::practical_stirrup_weight_kg, ck::practical_stirrup_weight_kg, Form::dp2},
+    {rk::finish_face_area_per_side_m2, ck::finish_face_area_per_side_m2, Form::dp2},
+    {rk::plaster_area_m2, ck::plaster_area_m2, Form::dp2},
+    {rk::plaster_cement_bags, ck::plaster_cement_bags, Form::dp2},
+    {rk::plaster_sand_m3, ck::plaster_sand_m3, Form::dp3},
+    {rk::plaster_instant_bags, ck::plaster_instant_bags, Form::dp2},
+    {rk::acian_area_m2, ck::acian_area_m2, Form::dp2},
+    {rk::acian_bags, ck::acian_bags, Form::dp2},
+    {rk::ceramic_finish_label, ck::ceramic_finish_label, Form::text},
+    {rk::ceramic_order_area_m2, ck::ceramic_order_area_m2, Form::dp2},
+    {rk::ceramic_adhesive_bags, ck::ceramic_adhesive_bags, Form::dp2},
 };
 
 const char* const kBaseHeaders[12] = {"Mark",          "Floor",           "Wall Type",      "Length (m)",
@@ -85,7 +88,7 @@ constexpr int kRebarColumn = 20;  // T
 const Json& field(const ArchitectureItemResult& wall, const Json& source, bool segment, const Column& column,
                   Json& scratch) {
   if (segment || column.item[0] != '@') return _payload_value(source, segment ? column.segment : column.item);
-  const std::string name = column.item + 1;
+  const std::string_view name = column.item.substr(1);
   if (name == "mark") scratch = wall.mark;
   else if (name == "floor") scratch = wall.floor;
   else if (name == "area_gross") scratch = wall.area_gross;
@@ -97,10 +100,10 @@ const Json& field(const ArchitectureItemResult& wall, const Json& source, bool s
 SheetRow masonry_row(const ArchitectureItemResult& wall, const Json& source, bool segment) {
   SheetRow row;
   row.reserve(32);
-  auto key = [&](const char* segment_key, const char* item_key) {
+  auto key = [&](std::string_view segment_key, std::string_view item_key) {
     return _payload_value(source, segment ? segment_key : item_key);
   };
-  const long long kp_count = _truncated_whole(key("practical_column_count", "mwComputedPracticalColumnCount"));
+  const long long kp_count = _truncated_whole(key(rk::practical_column_count, ck::practical_column_count));
   Json scratch;
   for (const Column& column : kColumns) {
     const Json& value = field(wall, source, segment, column, scratch);
@@ -118,14 +121,14 @@ SheetRow masonry_row(const ArchitectureItemResult& wall, const Json& source, boo
       case Form::main_rebar:
         row.emplace_back(kp_count == 0 ? std::string("-")
                                        : std::to_string(_truncated_whole(value)) + "D" +
-                                             std::to_string(_truncated_whole(key("practical_main_dia_mm",
-                                                                          "mwComputedPracticalMainDiaMm"))));
+                                             std::to_string(_truncated_whole(key(rk::practical_main_dia_mm,
+                                                                          ck::practical_main_dia_mm))));
         break;
       case Form::stirrup:
         row.emplace_back(kp_count == 0 ? std::string("-")
                                        : "D" + std::to_string(_truncated_whole(value)) + "-" +
-                                             std::to_string(_truncated_whole(key("practical_stirrup_spacing_mm",
-                                                                          "mwComputedPracticalStirrupSpacingMm"))));
+                                             std::to_string(_truncated_whole(key(rk::practical_stirrup_spacing_mm,
+                                                                          ck::practical_stirrup_spacing_mm))));
         break;
     }
   }

@@ -12,6 +12,7 @@
 #include "core/architecture/ceiling_paint_opening.h"
 #include "core/architecture/finish_metrics.h"
 #include "core/architecture/main_column_deductions.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_segment_rows.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/practical_members.h"
@@ -23,6 +24,7 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
 namespace mk = geometry::rows::marker_keys;
 
 namespace {
@@ -59,25 +61,25 @@ Json rows_on(const Json& payload, const KeyDescriptor& list, const std::set<long
 
 std::string or_default(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
-constexpr SteelKeys kColumnSteelKeys{"mwComputedPracticalMainBarCount",    "mwComputedPracticalMainDiaMm",
-                                     "mwComputedPracticalMainBarLengthM",  "mwComputedPracticalMainBarWeightKg",
-                                     "mwComputedPracticalStirrupDiaMm",    "mwComputedPracticalStirrupSpacingMm",
-                                     "mwComputedPracticalStirrupCount",    "mwComputedPracticalStirrupLengthM",
-                                     "mwComputedPracticalStirrupWeightKg", "mwComputedPracticalWiremeshCount",
-                                     "mwComputedPracticalWiremeshLengthM"};
-constexpr SteelKeys kBeamSteelKeys{"mwComputedPracticalBeamMainBarCount",    "mwComputedPracticalBeamMainDiaMm",
-                                   "mwComputedPracticalBeamMainBarLengthM",  "mwComputedPracticalBeamMainBarWeightKg",
-                                   "mwComputedPracticalBeamStirrupDiaMm",    "mwComputedPracticalBeamStirrupSpacingMm",
-                                   "mwComputedPracticalBeamStirrupCount",    "mwComputedPracticalBeamStirrupLengthM",
-                                   "mwComputedPracticalBeamStirrupWeightKg", "mwComputedPracticalBeamWiremeshCount",
-                                   "mwComputedPracticalBeamWiremeshLengthM"};
+constexpr SteelKeys kColumnSteelKeys{ck::practical_main_bar_count, ck::practical_main_dia_mm,
+                                     ck::practical_main_bar_length_m, ck::practical_main_bar_weight_kg,
+                                     ck::practical_stirrup_dia_mm, ck::practical_stirrup_spacing_mm,
+                                     ck::practical_stirrup_count, ck::practical_stirrup_length_m,
+                                     ck::practical_stirrup_weight_kg, ck::practical_wiremesh_count,
+                                     ck::practical_wiremesh_length_m};
+constexpr SteelKeys kBeamSteelKeys{ck::practical_beam_main_bar_count, ck::practical_beam_main_dia_mm,
+                                   ck::practical_beam_main_bar_length_m, ck::practical_beam_main_bar_weight_kg,
+                                   ck::practical_beam_stirrup_dia_mm, ck::practical_beam_stirrup_spacing_mm,
+                                   ck::practical_beam_stirrup_count, ck::practical_beam_stirrup_length_m,
+                                   ck::practical_beam_stirrup_weight_kg, ck::practical_beam_wiremesh_count,
+                                   ck::practical_beam_wiremesh_length_m};
 
 void write_practical_keys(MergedKeys& data, const SteelKeys& k, const PracticalMemberMetrics& m) {
   for_each_steel_key(k, m, [&](std::string_view key, auto value) { data.set(key, value); });
 }
 
-// The computed keys a wall writes over its payload.
-constexpr std::size_t kComputedKeys = 79;
+// The computed keys a wall writes over its payload, with the three payload keys it settles.
+constexpr std::size_t kComputedKeys = ck::all.size() + 3;
 
 }  // namespace
 
@@ -196,63 +198,63 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   MergedKeys data(result.data, kComputedKeys);
   data.set(masonry_keys::type_name.key, type.type_name);
   data.set(masonry_keys::geometry_source.key, source);
-  data.set("mwComputedSketchSegmentCount", summary.segment_count);
-  data.set("mwComputedSketchLengthM", summary.total_length_m);
-  data.set("mwComputedSketchGrossAreaM2", summary.gross_area_m2 * multiplier);
-  data.set("mwComputedSketchOpeningAreaM2", summary.opening_area_m2 * multiplier);
-  data.set("mwComputedSketchPracticalBeamCount", summary.practical_beam_count);
-  data.set("mwComputedSketchMainColumnCount", summary.main_column_count);
-  data.set("mwComputedSketchHeightMinM", summary.height_min_m);
-  data.set("mwComputedSketchHeightMaxM", summary.height_max_m);
-  data.set("mwComputedHeightLabel", height_label);
+  data.set(ck::sketch_segment_count, summary.segment_count);
+  data.set(ck::sketch_length_m, summary.total_length_m);
+  data.set(ck::sketch_gross_area_m2, summary.gross_area_m2 * multiplier);
+  data.set(ck::sketch_opening_area_m2, summary.opening_area_m2 * multiplier);
+  data.set(ck::sketch_practical_beam_count, summary.practical_beam_count);
+  data.set(ck::sketch_main_column_count, summary.main_column_count);
+  data.set(ck::sketch_height_min_m, summary.height_min_m);
+  data.set(ck::sketch_height_max_m, summary.height_max_m);
+  data.set(ck::height_label, height_label);
   data.set(masonry_keys::layer_factor.key, layer_factor);
-  data.set("mwComputedBlockCount", blocks);
-  data.set("mwComputedMortarNeed", mortar);
-  data.set("mwComputedCoveragePerBag", coverage);
-  data.set("mwComputedAdhesiveBags", adhesive_bags);
-  data.set("mwComputedOpeningArea", opening_area);
-  data.set("mwComputedFinishFaceAreaPerSideM2", finish.finish_face_area_per_side_m2);
-  data.set("mwComputedFinishScopeRequested", requested_scope);
-  data.set("mwComputedFinishScopeApplied", targets.scope);
-  data.set("mwComputedFinishScopeFallback", targets.fell_back);
-  data.set("mwComputedFinishTargetSegmentIndexes", targets.indexes);
-  data.set("mwComputedFinishTargetSegments", target_codes);
-  data.set("mwComputedFinishTargetLabel", target_label);
-  data.set("mwComputedPlasterAreaM2", finish.plaster_area_m2);
-  data.set("mwComputedPlasterWetVolumeM3", finish.plaster_wet_volume_m3);
-  data.set("mwComputedPlasterCementKg", finish.plaster_cement_kg);
-  data.set("mwComputedPlasterCementBags", finish.plaster_cement_bags);
-  data.set("mwComputedPlasterSandM3", finish.plaster_sand_m3);
-  data.set("mwComputedPlasterInstantBags", finish.plaster_instant_bags);
-  data.set("mwComputedPlasterBags", finish.plaster_bags);
-  data.set("mwComputedPlasterEffectiveCoveragePerBag", finish.plaster_effective_coverage_per_bag);
-  data.set("mwComputedPlasterProductLabel", or_default(finish.plaster_product_label, "-"));
-  data.set("mwComputedAcianAreaM2", finish.acian_area_m2);
-  data.set("mwComputedAcianBags", finish.acian_bags);
-  data.set("mwComputedCeramicAreaM2", finish.ceramic_area_m2);
-  data.set("mwComputedCeramicOrderAreaM2", finish.ceramic_order_area_m2);
-  data.set("mwComputedCeramicAdhesiveBags", finish.ceramic_adhesive_bags);
-  data.set("mwComputedCeramicFinishLabel", or_default(finish.ceramic_finish_label, "Wall Finish"));
-  data.set("mwComputedPracticalColumnDeductAreaM2", columns.deduct_area_m2);
-  data.set("mwComputedPracticalBeamDeductAreaM2", beams.deduct_area_m2);
-  data.set("mwComputedMainColumnDeductAreaM2", main_columns.deduct_area_m2);
-  data.set("mwComputedMainColumnCount", main_columns.count);
-  data.set("mwComputedMainColumnLabel", or_default(main_columns.label, "-"));
-  data.set("mwComputedPracticalColumnCount", columns.count);
-  data.set("mwComputedPracticalColumnVolumeM3", columns.volume_m3);
-  data.set("mwComputedPracticalColumnConcrete", columns.concrete_grade);
-  data.set("mwComputedPracticalCementBags", columns.cement_bags + beams.cement_bags);
-  data.set("mwComputedPracticalSandM3", columns.sand_m3 + beams.sand_m3);
-  data.set("mwComputedPracticalSplitM3", columns.split_m3 + beams.split_m3);
+  data.set(ck::block_count, blocks);
+  data.set(ck::mortar_need, mortar);
+  data.set(ck::coverage_per_bag, coverage);
+  data.set(ck::adhesive_bags, adhesive_bags);
+  data.set(ck::opening_area, opening_area);
+  data.set(ck::finish_face_area_per_side_m2, finish.finish_face_area_per_side_m2);
+  data.set(ck::finish_scope_requested, requested_scope);
+  data.set(ck::finish_scope_applied, targets.scope);
+  data.set(ck::finish_scope_fallback, targets.fell_back);
+  data.set(ck::finish_target_segment_indexes, targets.indexes);
+  data.set(ck::finish_target_segments, target_codes);
+  data.set(ck::finish_target_label, target_label);
+  data.set(ck::plaster_area_m2, finish.plaster_area_m2);
+  data.set(ck::plaster_wet_volume_m3, finish.plaster_wet_volume_m3);
+  data.set(ck::plaster_cement_kg, finish.plaster_cement_kg);
+  data.set(ck::plaster_cement_bags, finish.plaster_cement_bags);
+  data.set(ck::plaster_sand_m3, finish.plaster_sand_m3);
+  data.set(ck::plaster_instant_bags, finish.plaster_instant_bags);
+  data.set(ck::plaster_bags, finish.plaster_bags);
+  data.set(ck::plaster_effective_coverage_per_bag, finish.plaster_effective_coverage_per_bag);
+  data.set(ck::plaster_product_label, or_default(finish.plaster_product_label, "-"));
+  data.set(ck::acian_area_m2, finish.acian_area_m2);
+  data.set(ck::acian_bags, finish.acian_bags);
+  data.set(ck::ceramic_area_m2, finish.ceramic_area_m2);
+  data.set(ck::ceramic_order_area_m2, finish.ceramic_order_area_m2);
+  data.set(ck::ceramic_adhesive_bags, finish.ceramic_adhesive_bags);
+  data.set(ck::ceramic_finish_label, or_default(finish.ceramic_finish_label, "Wall Finish"));
+  data.set(ck::practical_column_deduct_area_m2, columns.deduct_area_m2);
+  data.set(ck::practical_beam_deduct_area_m2, beams.deduct_area_m2);
+  data.set(ck::main_column_deduct_area_m2, main_columns.deduct_area_m2);
+  data.set(ck::main_column_count, main_columns.count);
+  data.set(ck::main_column_label, or_default(main_columns.label, "-"));
+  data.set(ck::practical_column_count, columns.count);
+  data.set(ck::practical_column_volume_m3, columns.volume_m3);
+  data.set(ck::practical_column_concrete, columns.concrete_grade);
+  data.set(ck::practical_cement_bags, columns.cement_bags + beams.cement_bags);
+  data.set(ck::practical_sand_m3, columns.sand_m3 + beams.sand_m3);
+  data.set(ck::practical_split_m3, columns.split_m3 + beams.split_m3);
   write_practical_keys(data, kColumnSteelKeys, columns);
-  data.set("mwComputedPracticalBeamCount", beams.count);
-  data.set("mwComputedPracticalBeamVolumeM3", beams.volume_m3);
-  data.set("mwComputedPracticalBeamConcrete", beams.concrete_grade);
-  data.set("mwComputedPracticalBeamCementBags", beams.cement_bags);
-  data.set("mwComputedPracticalBeamSandM3", beams.sand_m3);
-  data.set("mwComputedPracticalBeamSplitM3", beams.split_m3);
+  data.set(ck::practical_beam_count, beams.count);
+  data.set(ck::practical_beam_volume_m3, beams.volume_m3);
+  data.set(ck::practical_beam_concrete, beams.concrete_grade);
+  data.set(ck::practical_beam_cement_bags, beams.cement_bags);
+  data.set(ck::practical_beam_sand_m3, beams.sand_m3);
+  data.set(ck::practical_beam_split_m3, beams.split_m3);
   write_practical_keys(data, kBeamSteelKeys, beams);
-  data.set("mwComputedSegmentRows", sketched ? masonry_segment_rows_json(segment_rows, row_inputs) : Json::array());
+  data.set(ck::segment_rows, sketched ? masonry_segment_rows_json(segment_rows, row_inputs) : Json::array());
 
   result.title = "Masonry Wall & Wall Finish / " + type.type_name;
   result.unit = "m2";

@@ -6,12 +6,15 @@
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/paint_payload.h"
 #include "core/architecture/summary_sheet.h"
 #include "core/common/text.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
+namespace rk = masonry_row_keys;
 
 namespace {
 
@@ -32,17 +35,17 @@ enum WallTotal {
 };
 
 constexpr MasonryQuantityKey kWallTotalKeys[kWallTotalCount] = {
-    {"adhesive_bags", "mwComputedAdhesiveBags"},
-    {"practical_cement_bags", "mwComputedPracticalCementBags"},
-    {"practical_sand_m3", "mwComputedPracticalSandM3"},
-    {"practical_split_m3", "mwComputedPracticalSplitM3"},
-    {"practical_wiremesh_length_m", "mwComputedPracticalWiremeshLengthM"},
-    {"practical_beam_wiremesh_length_m", "mwComputedPracticalBeamWiremeshLengthM"},
-    {"plaster_cement_bags", "mwComputedPlasterCementBags"},
-    {"plaster_sand_m3", "mwComputedPlasterSandM3"},
-    {"plaster_instant_bags", "mwComputedPlasterInstantBags"},
-    {"acian_bags", "mwComputedAcianBags"},
-    {"ceramic_adhesive_bags", "mwComputedCeramicAdhesiveBags"},
+    {rk::adhesive_bags, ck::adhesive_bags},
+    {rk::practical_cement_bags, ck::practical_cement_bags},
+    {rk::practical_sand_m3, ck::practical_sand_m3},
+    {rk::practical_split_m3, ck::practical_split_m3},
+    {rk::practical_wiremesh_length_m, ck::practical_wiremesh_length_m},
+    {rk::practical_beam_wiremesh_length_m, ck::practical_beam_wiremesh_length_m},
+    {rk::plaster_cement_bags, ck::plaster_cement_bags},
+    {rk::plaster_sand_m3, ck::plaster_sand_m3},
+    {rk::plaster_instant_bags, ck::plaster_instant_bags},
+    {rk::acian_bags, ck::acian_bags},
+    {rk::ceramic_adhesive_bags, ck::ceramic_adhesive_bags},
 };
 
 // Bar length per diameter of one kind of steel.
@@ -50,14 +53,14 @@ struct SteelKeys {
   MasonryQuantityKey length;
   MasonryQuantityKey dia;
 };
-constexpr SteelKeys kColumnMainBars{{"practical_main_bar_length_m", "mwComputedPracticalMainBarLengthM"},
-                                    {"practical_main_dia_mm", "mwComputedPracticalMainDiaMm"}};
-constexpr SteelKeys kColumnStirrups{{"practical_stirrup_length_m", "mwComputedPracticalStirrupLengthM"},
-                                    {"practical_stirrup_dia_mm", "mwComputedPracticalStirrupDiaMm"}};
-constexpr SteelKeys kBeamMainBars{{"practical_beam_main_bar_length_m", "mwComputedPracticalBeamMainBarLengthM"},
-                                  {"practical_beam_main_dia_mm", "mwComputedPracticalBeamMainDiaMm"}};
-constexpr SteelKeys kBeamStirrups{{"practical_beam_stirrup_length_m", "mwComputedPracticalBeamStirrupLengthM"},
-                                  {"practical_beam_stirrup_dia_mm", "mwComputedPracticalBeamStirrupDiaMm"}};
+constexpr SteelKeys kColumnMainBars{{rk::practical_main_bar_length_m, ck::practical_main_bar_length_m},
+                                    {rk::practical_main_dia_mm, ck::practical_main_dia_mm}};
+constexpr SteelKeys kColumnStirrups{{rk::practical_stirrup_length_m, ck::practical_stirrup_length_m},
+                                    {rk::practical_stirrup_dia_mm, ck::practical_stirrup_dia_mm}};
+constexpr SteelKeys kBeamMainBars{{rk::practical_beam_main_bar_length_m, ck::practical_beam_main_bar_length_m},
+                                  {rk::practical_beam_main_dia_mm, ck::practical_beam_main_dia_mm}};
+constexpr SteelKeys kBeamStirrups{{rk::practical_beam_stirrup_length_m, ck::practical_beam_stirrup_length_m},
+                                  {rk::practical_beam_stirrup_dia_mm, ck::practical_beam_stirrup_dia_mm}};
 constexpr const SteelKeys* kSteelKinds[] = {&kColumnMainBars, &kColumnStirrups, &kBeamMainBars, &kBeamStirrups};
 
 using LengthByDia = std::map<long long, double>;
@@ -79,15 +82,15 @@ double item_value(const ArchitectureItemResult& item, std::string_view key) {
 void add_wall(ProjectTotals& totals, const ArchitectureItemResult& wall) {
   const std::string payload_type = _safe_text(_payload_value(wall.data, masonry_keys::type_name.key), "AAC Block");
   _visit_masonry_sources(wall, [&](const Json& source, bool segment) {
-    const std::string type = segment ? _safe_text(_payload_value(source, "type_name"), payload_type) : payload_type;
-    totals.blocks_by_type[type] += _masonry_quantity(source, segment, {"block_count", "mwComputedBlockCount"});
+    const std::string type = segment ? _safe_text(_payload_value(source, rk::type_name), payload_type) : payload_type;
+    totals.blocks_by_type[type] += _masonry_quantity(source, segment, {rk::block_count, ck::block_count});
     for (int total = 0; total < kWallTotalCount; ++total) {
       totals.wall[total] += _masonry_quantity(source, segment, kWallTotalKeys[total]);
     }
     const std::string label = trim(_safe_text(
-        _payload_value(source, segment ? "ceramic_finish_label" : "mwComputedCeramicFinishLabel"), ""));
+        _payload_value(source, segment ? "ceramic_finish_label" : ck::ceramic_finish_label), ""));
     const double finish_area =
-        _masonry_quantity(source, segment, {"ceramic_order_area_m2", "mwComputedCeramicOrderAreaM2"});
+        _masonry_quantity(source, segment, {rk::ceramic_order_area_m2, ck::ceramic_order_area_m2});
     if (!label.empty() && label != "-") totals.finish_area_by_label[label] += finish_area;
     for (size_t kind = 0; kind < std::size(kSteelKinds); ++kind) {
       const long long dia = _summary_int(_masonry_quantity(source, segment, kSteelKinds[kind]->dia));

@@ -8,11 +8,14 @@
 #include "core/architecture/architecture_workbook_templates.h"
 #include "core/architecture/calc_bank_rows.h"
 #include "core/architecture/ceiling_payload.h"
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/paint_payload.h"
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 
 namespace kalvoro::architecture {
+namespace ck = masonry_computed_keys;
+namespace rk = masonry_row_keys;
 
 namespace {
 
@@ -51,27 +54,27 @@ enum MasonryTotal {
 };
 
 constexpr MasonryQuantityKey kMasonryTotalKeys[kMasonryTotalCount] = {
-    {"adhesive_bags", "mwComputedAdhesiveBags"},
-    {"practical_cement_bags", "mwComputedPracticalCementBags"},
-    {"practical_sand_m3", "mwComputedPracticalSandM3"},
-    {"practical_split_m3", "mwComputedPracticalSplitM3"},
-    {"finish_face_area_per_side_m2", "mwComputedFinishFaceAreaPerSideM2"},
-    {"plaster_area_m2", "mwComputedPlasterAreaM2"},
-    {"plaster_cement_bags", "mwComputedPlasterCementBags"},
-    {"plaster_sand_m3", "mwComputedPlasterSandM3"},
-    {"plaster_instant_bags", "mwComputedPlasterInstantBags"},
-    {"acian_area_m2", "mwComputedAcianAreaM2"},
-    {"acian_bags", "mwComputedAcianBags"},
-    {"ceramic_order_area_m2", "mwComputedCeramicOrderAreaM2"},
-    {"ceramic_adhesive_bags", "mwComputedCeramicAdhesiveBags"},
+    {rk::adhesive_bags, ck::adhesive_bags},
+    {rk::practical_cement_bags, ck::practical_cement_bags},
+    {rk::practical_sand_m3, ck::practical_sand_m3},
+    {rk::practical_split_m3, ck::practical_split_m3},
+    {rk::finish_face_area_per_side_m2, ck::finish_face_area_per_side_m2},
+    {rk::plaster_area_m2, ck::plaster_area_m2},
+    {rk::plaster_cement_bags, ck::plaster_cement_bags},
+    {rk::plaster_sand_m3, ck::plaster_sand_m3},
+    {rk::plaster_instant_bags, ck::plaster_instant_bags},
+    {rk::acian_area_m2, ck::acian_area_m2},
+    {rk::acian_bags, ck::acian_bags},
+    {rk::ceramic_order_area_m2, ck::ceramic_order_area_m2},
+    {rk::ceramic_adhesive_bags, ck::ceramic_adhesive_bags},
 };
 
-constexpr MasonryQuantityKey kMainBarCount{"practical_main_bar_count", "mwComputedPracticalMainBarCount"};
-constexpr MasonryQuantityKey kMainBarLength{"practical_main_bar_length_m", "mwComputedPracticalMainBarLengthM"};
-constexpr MasonryQuantityKey kMainDia{"practical_main_dia_mm", "mwComputedPracticalMainDiaMm"};
-constexpr MasonryQuantityKey kStirrupDia{"practical_stirrup_dia_mm", "mwComputedPracticalStirrupDiaMm"};
-constexpr MasonryQuantityKey kStirrupLength{"practical_stirrup_length_m", "mwComputedPracticalStirrupLengthM"};
-constexpr MasonryQuantityKey kWiremeshLength{"practical_wiremesh_length_m", "mwComputedPracticalWiremeshLengthM"};
+constexpr MasonryQuantityKey kMainBarCount{rk::practical_main_bar_count, ck::practical_main_bar_count};
+constexpr MasonryQuantityKey kMainBarLength{rk::practical_main_bar_length_m, ck::practical_main_bar_length_m};
+constexpr MasonryQuantityKey kMainDia{rk::practical_main_dia_mm, ck::practical_main_dia_mm};
+constexpr MasonryQuantityKey kStirrupDia{rk::practical_stirrup_dia_mm, ck::practical_stirrup_dia_mm};
+constexpr MasonryQuantityKey kStirrupLength{rk::practical_stirrup_length_m, ck::practical_stirrup_length_m};
+constexpr MasonryQuantityKey kWiremeshLength{rk::practical_wiremesh_length_m, ck::practical_wiremesh_length_m};
 
 // Takes the entry out of the map and gives its value, 0 when there was none.
 template <typename Map, typename Key>

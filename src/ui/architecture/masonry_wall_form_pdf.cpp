@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/common/errors.h"
 #include "core/common/numbers.h"
@@ -19,6 +20,7 @@
 #include "ui/sketches/masonry_sketch_dialog.h"
 
 namespace kalvoro::ui {
+namespace ck = architecture::masonry_computed_keys;
 
 using namespace architecture_ui;
 using namespace masonry_fields;
@@ -49,11 +51,11 @@ DrawingNoteRows MasonryWallForm::_masonry_sketch_info_rows() {
   const double net = preview ? preview->area_net : 0.0;
   const QString floor = mwFloor->text().trimmed();
   const QString core = mwCoreMaterial->text().trimmed();
-  QString height = text("mwComputedHeightLabel");
+  QString height = text(ck::height_label);
   if (height.isEmpty()) height = _mm_text_from_m(Json(metres(mwHeight))) + " mm";
-  const double gross = data.contains("mwComputedSketchGrossAreaM2") ? number("mwComputedSketchGrossAreaM2")
+  const double gross = data.contains(ck::sketch_gross_area_m2) ? number(ck::sketch_gross_area_m2)
                                                                     : summary.gross_area_m2;
-  const double opening = data.contains("mwComputedOpeningArea") ? number("mwComputedOpeningArea")
+  const double opening = data.contains(ck::opening_area) ? number(ck::opening_area)
                                                                 : summary.opening_area_m2;
 
   DrawingNoteRows details{
@@ -63,49 +65,49 @@ DrawingNoteRows MasonryWallForm::_masonry_sketch_info_rows() {
       {"Panjang", fixed(summary.total_length_m, 2) + " m"},
       {"Tinggi", height},
       {"Area", QString("Gross %1 m2 | OP %2 m2 | KP %3 m2 | BP %4 m2 | K %5 m2 | Net %6 m2")
-                   .arg(fixed(gross, 2), fixed(opening, 2), fixed(number("mwComputedPracticalColumnDeductAreaM2"), 2),
-                        fixed(number("mwComputedPracticalBeamDeductAreaM2"), 2),
-                        fixed(number("mwComputedMainColumnDeductAreaM2"), 2), fixed(net, 2))},
-      {"Blocks", fixed(number("mwComputedBlockCount"), 0) + " pcs"},
+                   .arg(fixed(gross, 2), fixed(opening, 2), fixed(number(ck::practical_column_deduct_area_m2), 2),
+                        fixed(number(ck::practical_beam_deduct_area_m2), 2),
+                        fixed(number(ck::main_column_deduct_area_m2), 2), fixed(net, 2))},
+      {"Blocks", fixed(number(ck::block_count), 0) + " pcs"},
   };
-  const double coverage = number("mwComputedCoveragePerBag");
-  const double bags = number("mwComputedAdhesiveBags");
+  const double coverage = number(ck::coverage_per_bag);
+  const double bags = number(ck::adhesive_bags);
   if (coverage > 0.0 || bags > 0.0) {
     details.emplace_back("Adhesive", QString("%1 sak | Coverage %2 m2/sak").arg(fixed(bags, 2), fixed(coverage, 2)));
   }
-  if (const QString target = text("mwComputedFinishTargetLabel"); !target.isEmpty()) {
+  if (const QString target = text(ck::finish_target_label); !target.isEmpty()) {
     details.emplace_back("Finish Scope", target);
   }
-  if (const double face = number("mwComputedFinishFaceAreaPerSideM2"); face > 0.0) {
+  if (const double face = number(ck::finish_face_area_per_side_m2); face > 0.0) {
     details.emplace_back("Face / Side", fixed(face, 2) + " m2");
   }
-  if (const double plaster = number("mwComputedPlasterAreaM2"); plaster > 0.0) {
+  if (const double plaster = number(ck::plaster_area_m2); plaster > 0.0) {
     const bool instant = text(architecture::masonry_keys::plaster_mode.key).toLower() == "instant_plaster";
     details.emplace_back("Plaster", instant ? QString("%1 m2 | %2 sak")
-                                                  .arg(fixed(plaster, 2), fixed(number("mwComputedPlasterInstantBags"), 2))
+                                                  .arg(fixed(plaster, 2), fixed(number(ck::plaster_instant_bags), 2))
                                             : QString("Area %1 m2 | Semen %2 sak | Pasir %3 m3")
-                                                  .arg(fixed(plaster, 2), fixed(number("mwComputedPlasterCementBags"), 2),
-                                                       fixed(number("mwComputedPlasterSandM3"), 3)));
+                                                  .arg(fixed(plaster, 2), fixed(number(ck::plaster_cement_bags), 2),
+                                                       fixed(number(ck::plaster_sand_m3), 3)));
   }
-  if (const double acian = number("mwComputedAcianAreaM2"); acian > 0.0) {
-    details.emplace_back("Acian", QString("%1 m2 | %2 sak").arg(fixed(acian, 2), fixed(number("mwComputedAcianBags"), 2)));
+  if (const double acian = number(ck::acian_area_m2); acian > 0.0) {
+    details.emplace_back("Acian", QString("%1 m2 | %2 sak").arg(fixed(acian, 2), fixed(number(ck::acian_bags), 2)));
   }
-  if (const double order = number("mwComputedCeramicOrderAreaM2"); order > 0.0) {
-    QString label = text("mwComputedCeramicFinishLabel");
+  if (const double order = number(ck::ceramic_order_area_m2); order > 0.0) {
+    QString label = text(ck::ceramic_finish_label);
     if (label.isEmpty()) label = "Wall Finish";
     details.emplace_back("Wall Finish", QString("%1 | %2 m2 | Adhesive %3 sak")
-                                            .arg(label, fixed(order, 2), fixed(number("mwComputedCeramicAdhesiveBags"), 2)));
+                                            .arg(label, fixed(order, 2), fixed(number(ck::ceramic_adhesive_bags), 2)));
   }
-  if (const long long kp = count("mwComputedPracticalColumnCount"); kp > 0) {
+  if (const long long kp = count(ck::practical_column_count); kp > 0) {
     details.emplace_back("Kolom Praktis",
-                         QString("%1 bh | Vol %2 m3").arg(kp).arg(fixed(number("mwComputedPracticalColumnVolumeM3"), 3)));
+                         QString("%1 bh | Vol %2 m3").arg(kp).arg(fixed(number(ck::practical_column_volume_m3), 3)));
   }
-  if (const long long bp = count("mwComputedPracticalBeamCount"); bp > 0) {
+  if (const long long bp = count(ck::practical_beam_count); bp > 0) {
     details.emplace_back("Balok Praktis",
-                         QString("%1 bh | Vol %2 m3").arg(bp).arg(fixed(number("mwComputedPracticalBeamVolumeM3"), 3)));
+                         QString("%1 bh | Vol %2 m3").arg(bp).arg(fixed(number(ck::practical_beam_volume_m3), 3)));
   }
-  if (const long long k = count("mwComputedMainColumnCount"); k > 0) {
-    QString label = text("mwComputedMainColumnLabel");
+  if (const long long k = count(ck::main_column_count); k > 0) {
+    QString label = text(ck::main_column_label);
     if (label.isEmpty()) label = "-";
     details.emplace_back("Kolom Utama", QString("%1 bh | %2").arg(k).arg(label));
   }
