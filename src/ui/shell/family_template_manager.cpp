@@ -11,10 +11,17 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/architecture/ceiling_payload.h"
+#include "core/architecture/floor_finish_payload.h"
+#include "core/architecture/masonry_wall_payload.h"
+#include "core/architecture/opening_payload.h"
+#include "core/architecture/paint_payload.h"
+#include "core/architecture/wall_finish_payload.h"
 #include "core/common/convert.h"
 #include "core/common/json_identity.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/engine/beam_payload.h"
 #include "core/engine/column_payload.h"
 #include "core/engine/element_registry.h"
 #include "core/engine/footing_payload.h"
@@ -461,8 +468,11 @@ QString text_of(const Json& payload, std::initializer_list<std::string_view> key
 QString _template_preview(const QString& element_type, const Json& payload) {
   const QString type = clean_type(element_type);
   if (type == "beam" || type == "tiebeam") {
-    return size_mm(payload, {"beamWidth", "tieWidth"}) + "x" + size_mm(payload, {"beamHeight", "tieHeight"}) +
-           " | " + text_of(payload, {"beamConcrete", "tieConcrete"});
+    namespace beam = engine::beam_keys;
+    namespace tie = engine::tie_beam_keys;
+    return size_mm(payload, {beam::width.key, tie::width.key}) + "x" +
+           size_mm(payload, {beam::height.key, tie::height.key}) + " | " +
+           text_of(payload, {beam::concrete.key, tie::concrete.key});
   }
   if (type == "column" || type == "roundcolumn") {
     namespace col = engine::column_keys;
@@ -487,12 +497,17 @@ QString _template_preview(const QString& element_type, const Json& payload) {
            text_of(payload, {engine::slab_keys::concrete.key});
   }
   if (type == "stairs") return text_of(payload, {engine::stairs_keys::concrete.key});
-  if (type == "masonry_wall") return text_of(payload, {"mwTypeName"}) + " | " + text_of(payload, {"mwCoreMaterial"});
-  if (type == "floor_finish") return text_of(payload, {"ffType"});
-  if (type == "wall_finish") return text_of(payload, {"wfType"});
-  if (type == "ceiling") return text_of(payload, {"ceilSystem", "ceilType"});
-  if (type == "paint") return text_of(payload, {"paintType"});
-  if (type == "opening") return text_of(payload, {"opType"});
+  namespace arch = architecture;
+  if (type == "masonry_wall") {
+    return text_of(payload, {arch::masonry_keys::type_name.key}) + " | " +
+           text_of(payload, {arch::masonry_keys::core_material.key});
+  }
+  if (type == "floor_finish") return text_of(payload, {arch::floor_finish_keys::type.key});
+  if (type == "wall_finish") return text_of(payload, {arch::wall_finish_keys::type.key});
+  // "ceilSystem" is a name no form writes today; a template that carries it shows it first.
+  if (type == "ceiling") return text_of(payload, {"ceilSystem", arch::ceiling_keys::type.key});
+  if (type == "paint") return text_of(payload, {arch::paint_keys::type.key});
+  if (type == "opening") return text_of(payload, {arch::opening_keys::type.key});
   return "-";
 }
 
