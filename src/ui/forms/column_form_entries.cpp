@@ -11,6 +11,7 @@
 #include "core/engine/round_column_payload.h"
 #include "core/geometry/column_marks.h"
 #include "core/geometry/column_round_payload.h"
+#include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/grid_sketch.h"
 #include "core/geometry/sketch_rows.h"
@@ -315,7 +316,7 @@ void apply_shared_entry(Json& state, const Json& updated, const std::optional<st
   props[column_keys::concrete.key] = text_or(present(updated, column_keys::concrete.key), "K250");
   props[column_keys::width.key] = number_or(get(updated, "width"), 0.4);
   props[column_keys::depth.key] = number_or(get(updated, "depth"), 0.4);
-  props["colTotalHeight"] = number_or(get(updated, "total_height"), 3.0);
+  props[column_sketch::column_item_keys::template_total_height.key] = number_or(get(updated, "total_height"), 3.0);
   props[column_keys::embed_depth.key] = number_or(get(updated, column_keys::embed_depth.key), 0.0);
   props[column_keys::template_name.key] = text_or(present(updated, column_keys::template_name.key), "K1");
   if (!segments.empty()) {
@@ -346,7 +347,7 @@ void apply_shared_round_entry(Json& state, const Json& updated, const std::optio
   props[round_column_keys::concrete.key] = text_or(present(updated, round_column_keys::concrete.key), "K250");
   props[round_column_keys::embed_depth.key] = number_or(get(updated, round_column_keys::embed_depth.key), 0.0);
   props[round_column_keys::diameter.key] = number_or(get(updated, "diameter"), 0.5);
-  props["roundColTotalHeight"] = number_or(get(updated, "total_height"), 3.0);
+  props[round_column_sketch::round_item_keys::template_total_height.key] = number_or(get(updated, "total_height"), 3.0);
   props["from_level"] =
       text_or(present(first, "from_level"), text_or(present(updated, round_column_keys::floor.key), "GF"));
   props["to_level"] = segments.empty() ? std::string("LT1") : text_or(present(segments.back(), "to_level"), "LT1");

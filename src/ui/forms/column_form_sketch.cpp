@@ -19,6 +19,8 @@
 #include "core/engine/calculator.h"
 #include "core/engine/column_payload.h"
 #include "core/engine/round_column_payload.h"
+#include "core/geometry/column_round_payload.h"
+#include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/sketch_rows.h"
 #include "ui/forms/column_form.h"
@@ -114,7 +116,7 @@ Json ColumnForm::_compose_column_sketch_template_props() const {
   props[column_keys::concrete.key] = colConcrete ? to_utf8(colConcrete->currentData().toString()) : std::string("K250");
   props[column_keys::width.key] = number("width", 0.4);
   props[column_keys::depth.key] = number("depth", 0.4);
-  props["colTotalHeight"] = number("height", 3.0);
+  props[column_sketch::column_item_keys::template_total_height.key] = number("height", 3.0);
   props[column_keys::embed_depth.key] = colEmbedDepth ? _mm_to_m_value(colEmbedDepth->value()) : 0.0;
   const std::string from = value_text(segment, "from_level");
   const std::string to = value_text(segment, "to_level");
@@ -138,7 +140,7 @@ Json ColumnForm::_compose_round_column_sketch_template_props() const {
   props[round_column_keys::concrete.key] =
       round ? to_utf8(round->roundColConcrete->currentData().toString()) : std::string("K250");
   props[round_column_keys::diameter.key] = or_default(value_double(segment, "diameter"), 0.5);
-  props["roundColTotalHeight"] = or_default(value_double(segment, "height"), 3.0);
+  props[round_column_sketch::round_item_keys::template_total_height.key] = or_default(value_double(segment, "height"), 3.0);
   props[round_column_keys::embed_depth.key] = round ? _mm_to_m_value(round->roundColEmbedDepth->value()) : 0.0;
   props["from_level"] = segment["from_level"];
   props["to_level"] = segment["to_level"];
