@@ -26,6 +26,7 @@
 #include "core/engine/column_payload.h"
 #include "core/engine/constants.h"
 #include "core/engine/round_column_payload.h"
+#include "core/geometry/column_stack_rows.h"
 #include "core/geometry/column_values.h"
 #include "ui/forms/column_stack_table.h"
 #include "ui/forms/round_column_form.h"
@@ -34,6 +35,7 @@
 #include "ui/sketches/round_column_sketch_dialog.h"
 
 namespace kalvoro::ui {
+namespace stack_keys = column_stack_keys;
 
 namespace column_keys = engine::column_keys;
 namespace round_column_keys = engine::round_column_keys;
@@ -94,23 +96,23 @@ ColumnForm::ColumnForm(QWidget* parent)
                          {"FLOOR", std::string(column_keys::floor.key)},
                          {"GRID", std::string(column_keys::grid.key)},
                          {"TYPE", std::string(column_keys::template_name.key)},
-                         {"FROM", "from_level"},
-                         {"TO", "to_level"},
+                         {"FROM", std::string(stack_keys::from_level)},
+                         {"TO", std::string(stack_keys::to_level)},
                          {"H TOTAL (mm)", "total_height"},
-                         {"b (mm)", "width"},
-                         {"h (mm)", "depth"}}),
+                         {"b (mm)", std::string(stack_keys::width)},
+                         {"h (mm)", std::string(stack_keys::depth)}}),
       _round_stack_columns(column_stack::_round_stack_columns()),
       _round_schedule_columns({{"MARK", std::string(round_column_keys::mark.key)},
                                {"FLOOR", std::string(round_column_keys::floor.key)},
                                {"GRID", std::string(round_column_keys::grid.key)},
-                               {"FROM", "from_level"},
-                               {"TO", "to_level"},
+                               {"FROM", std::string(stack_keys::from_level)},
+                               {"TO", std::string(stack_keys::to_level)},
                                {"H TOTAL (mm)", "total_height"},
-                               {"DIA (mm)", "diameter"},
-                               {"MAIN", "main_bar"},
-                               {"MAIN DIA", "main_dia"},
-                               {"SPIRAL", "spiral_dia"},
-                               {"PITCH", "pitch"}}) {}
+                               {"DIA (mm)", std::string(stack_keys::diameter)},
+                               {"MAIN", std::string(stack_keys::main_bar)},
+                               {"MAIN DIA", std::string(stack_keys::main_dia)},
+                               {"SPIRAL", std::string(stack_keys::spiral_dia)},
+                               {"PITCH", std::string(stack_keys::pitch)}}) {}
 
 void ColumnForm::build_form(QVBoxLayout* layout) {
   const QString text_style = create_input_style(false);

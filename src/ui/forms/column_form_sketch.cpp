@@ -21,6 +21,7 @@
 #include "core/engine/round_column_payload.h"
 #include "core/geometry/column_round_payload.h"
 #include "core/geometry/column_sketch_rows.h"
+#include "core/geometry/column_stack_rows.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/sketch_rows.h"
 #include "ui/forms/column_form.h"
@@ -32,6 +33,7 @@
 #include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
+namespace stack_keys = column_stack_keys;
 
 namespace gk = geometry::rows::grid_sketch_keys;
 
@@ -102,11 +104,11 @@ Json ColumnForm::_compose_column_sketch_template_props() const {
   const Json segment = _make_single_segment_from_form();
   const QString floor = colFloor ? colFloor->text().trimmed() : QString();
   const std::string floor_text = floor.isEmpty() ? std::string("GF") : to_utf8(floor);
-  auto number = [&](const char* key, double fallback) {
+  auto number = [&](std::string_view key, double fallback) {
     const double value = value_double(segment, key);
     return value > 0.0 ? value : fallback;
   };
-  auto whole = [&](const char* key, long long fallback) {
+  auto whole = [&](std::string_view key, long long fallback) {
     const Json* value = find_key(segment, key);
     return column_values::is_empty_value(value) ? Json(fallback) : *value;
   };
@@ -114,18 +116,21 @@ Json ColumnForm::_compose_column_sketch_template_props() const {
   props[column_keys::floor.key] = floor_text;
   props[column_keys::qty.key] = colQty ? colQty->value() : 1;
   props[column_keys::concrete.key] = colConcrete ? to_utf8(colConcrete->currentData().toString()) : std::string("K250");
-  props[column_keys::width.key] = number("width", 0.4);
-  props[column_keys::depth.key] = number("depth", 0.4);
-  props[column_sketch::column_item_keys::template_total_height.key] = number("height", 3.0);
+  props[column_keys::width.key] = number(stack_keys::width, 0.4);
+  props[column_keys::depth.key] = number(stack_keys::depth, 0.4);
+  props[column_sketch::column_item_keys::template_total_height.key] = number(stack_keys::height, 3.0);
   props[column_keys::embed_depth.key] = colEmbedDepth ? _mm_to_m_value(colEmbedDepth->value()) : 0.0;
-  const std::string from = value_text(segment, "from_level");
-  const std::string to = value_text(segment, "to_level");
-  props["from_level"] = from.empty() ? floor_text : from;
-  props["to_level"] = to.empty() ? std::string("LT1") : to;
-  const std::pair<const char*, long long> rebar[] = {
-      {"main_bar", 8},     {"main_dia", 16},      {"support_tie_dia", 10}, {"support_tie_space", 100},
-      {"mid_tie_dia", 10}, {"mid_tie_space", 150}, {"hook_dia", 10},        {"hook_count_x", 0},
-      {"hook_count_y", 0}, {"hook_support_space", 100}, {"hook_mid_space", 150}};
+  const std::string from = value_text(segment, stack_keys::from_level);
+  const std::string to = value_text(segment, stack_keys::to_level);
+  props[stack_keys::from_level] = from.empty() ? floor_text : from;
+  props[stack_keys::to_level] = to.empty() ? std::string("LT1") : to;
+  const std::pair<std::string_view, long long> rebar[] = {
+      {stack_keys::main_bar, 8},           {stack_keys::main_dia, 16},
+      {stack_keys::support_tie_dia, 10},   {stack_keys::support_tie_space, 100},
+      {stack_keys::mid_tie_dia, 10},       {stack_keys::mid_tie_space, 150},
+      {stack_keys::hook_dia, 10},          {stack_keys::hook_count_x, 0},
+      {stack_keys::hook_count_y, 0},       {stack_keys::hook_support_space, 100},
+      {stack_keys::hook_mid_space, 150}};
   for (const auto& [key, fallback] : rebar) props[key] = whole(key, fallback);
   props[column_keys::template_name.key] = "K1";
   return props;
@@ -139,14 +144,18 @@ Json ColumnForm::_compose_round_column_sketch_template_props() const {
   props[round_column_keys::qty.key] = round ? round->roundColQty->value() : 1;
   props[round_column_keys::concrete.key] =
       round ? to_utf8(round->roundColConcrete->currentData().toString()) : std::string("K250");
-  props[round_column_keys::diameter.key] = or_default(value_double(segment, "diameter"), 0.5);
-  props[round_column_sketch::round_item_keys::template_total_height.key] = or_default(value_double(segment, "height"), 3.0);
+  props[round_column_keys::diameter.key] = or_default(value_double(segment, stack_keys::diameter), 0.5);
+  props[round_column_sketch::round_item_keys::template_total_height.key] =
+      or_default(value_double(segment, stack_keys::height), 3.0);
   props[round_column_keys::embed_depth.key] = round ? _mm_to_m_value(round->roundColEmbedDepth->value()) : 0.0;
-  props["from_level"] = segment["from_level"];
-  props["to_level"] = segment["to_level"];
-  for (const char* key : {"main_bar", "main_dia", "spiral_dia"}) props[key] = segment[key];
-  props["spiral_pitch"] = segment["pitch"];
-  for (const char* key : {"hook_dia", "hook_count_x", "hook_count_y", "hook_support_space", "hook_mid_space"}) {
+  props[stack_keys::from_level] = segment[stack_keys::from_level];
+  props[stack_keys::to_level] = segment[stack_keys::to_level];
+  for (std::string_view key : {stack_keys::main_bar, stack_keys::main_dia, stack_keys::spiral_dia}) {
+    props[key] = segment[key];
+  }
+  props["spiral_pitch"] = segment[stack_keys::pitch];
+  for (std::string_view key : {stack_keys::hook_dia, stack_keys::hook_count_x, stack_keys::hook_count_y,
+                               stack_keys::hook_support_space, stack_keys::hook_mid_space}) {
     props[key] = segment[key];
   }
   props[column_keys::template_name.key] = "CB1";
@@ -539,17 +548,17 @@ QString _column_stack_preview_text_for_pdf(const Json& entry, bool round) {
   QStringList lines;
   for (std::size_t i = 0; i < segments.size() && i < 4; ++i) {
     const Json& segment = segments[i];
-    auto level = [&](const char* key) {
+    auto level = [&](std::string_view key) {
       const QString text = to_qstring(value_text(segment, key)).trimmed();
       return text.isEmpty() ? QString("-") : text;
     };
-    const QString size = round ? "D" + _mm_text_from_m(segment.value("diameter", Json(0.0)))
-                               : _mm_text_from_m(segment.value("width", Json(0.0))) + "x" +
-                                     _mm_text_from_m(segment.value("depth", Json(0.0)));
+    const QString size = round ? "D" + _mm_text_from_m(segment.value(stack_keys::diameter, Json(0.0)))
+                               : _mm_text_from_m(segment.value(stack_keys::width, Json(0.0))) + "x" +
+                                     _mm_text_from_m(segment.value(stack_keys::depth, Json(0.0)));
     lines << QString("%1-%2 | %3 | %4D%5")
-                 .arg(level("from_level"), level("to_level"), size)
-                 .arg(_safe_int_value(segment.value("main_bar", Json(0))))
-                 .arg(_safe_int_value(segment.value("main_dia", Json(0))));
+                 .arg(level(stack_keys::from_level), level(stack_keys::to_level), size)
+                 .arg(_safe_int_value(segment.value(stack_keys::main_bar, Json(0))))
+                 .arg(_safe_int_value(segment.value(stack_keys::main_dia, Json(0))));
   }
   if (segments.size() > 4) lines << QString("... (+%1 segmen)").arg(segments.size() - 4);
   return lines.join("\n");
@@ -578,9 +587,9 @@ std::vector<std::pair<QString, QString>> ColumnForm::_column_sketch_info_rows() 
   DrawingNoteRows rows;
   for (const std::string& base : order) {
     const Json& first = groups[base].front();
-    const QString size = round ? "D" + _mm_text_from_m(first.value("diameter", Json(0.0)))
-                               : _mm_text_from_m(first.value("width", Json(0.0))) + "x" +
-                                     _mm_text_from_m(first.value("depth", Json(0.0)));
+    const QString size = round ? "D" + _mm_text_from_m(first.value(stack_keys::diameter, Json(0.0)))
+                               : _mm_text_from_m(first.value(stack_keys::width, Json(0.0))) + "x" +
+                                     _mm_text_from_m(first.value(stack_keys::depth, Json(0.0)));
     const QString count = QString("%1 pcs").arg(groups[base].size());
     const QString floor =
         to_qstring(trim(value_text(first, round ? round_column_keys::floor.key : column_keys::floor.key)));

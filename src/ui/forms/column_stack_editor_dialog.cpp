@@ -12,6 +12,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/geometry/column_stack_rows.h"
 #include "core/geometry/column_stack_table.h"
 #include "core/geometry/column_values.h"
 #include "ui/forms/column_form.h"
@@ -20,6 +21,7 @@
 #include "ui/kit/themed_dialogs.h"
 
 namespace kalvoro::ui {
+namespace stack_keys = column_stack_keys;
 
 QStringList StackEditorDialog::two_line_headers(const std::vector<column_stack::StackColumn>& columns, bool all_pairs) {
   QStringList headers = stack_headers(columns);
@@ -168,10 +170,10 @@ void StackEditorDialog::_add_row() {
       append_seed_row(default_seed());
     } else {
       Json row = segments.back();
-      std::string from = trim(value_text(row, "to_level"));
-      if (from.empty()) from = trim(value_text(row, "from_level"));
-      row["from_level"] = from.empty() ? std::string("LT1") : from;
-      row["to_level"] = "";
+      std::string from = trim(value_text(row, stack_keys::to_level));
+      if (from.empty()) from = trim(value_text(row, stack_keys::from_level));
+      row[stack_keys::from_level] = from.empty() ? std::string("LT1") : from;
+      row[stack_keys::to_level] = "";
       const int index = stack_table->rowCount();
       stack_table->insertRow(index);
       write_row(index, row);
@@ -248,11 +250,11 @@ void ColumnStackEditorDialog::set_entry_sizes(const Json& segments) {
   double width = 0.0;
   double depth = 0.0;
   for (const Json& segment : segments) {
-    width = std::max(width, value_double(segment, "width"));
-    depth = std::max(depth, value_double(segment, "depth"));
+    width = std::max(width, value_double(segment, stack_keys::width));
+    depth = std::max(depth, value_double(segment, stack_keys::depth));
   }
-  entry["width"] = width;
-  entry["depth"] = depth;
+  entry[stack_keys::width] = width;
+  entry[stack_keys::depth] = depth;
   entry["total_height"] = column_values::positive_height_sum(segments);
 }
 
