@@ -129,7 +129,7 @@ Json text_or(const Json& obj, const char* key, const char* fallback) {
   return text.empty() ? Json(fallback) : Json(text);
 }
 
-std::string trimmed_text(const Json& obj, const char* key) { return trim(value_text(obj, key)); }
+std::string trimmed_text(const Json& obj, std::string_view key) { return trim(value_text(obj, key)); }
 
 const Json& object_at(const Json& obj, const char* key) {
   const Json* value = find_key(obj, key);
@@ -183,9 +183,9 @@ Json text_list(const Json& list) {
 
 const Json& kept_summary(const Json& kept) { return object_at(kept, sketch_payload_keys::summary.key.data()); }
 
-double summary_number(const Json& summary, const char* key) { return value_double(summary, key, 0.0); }
+double summary_number(const Json& summary, std::string_view key) { return value_double(summary, key, 0.0); }
 
-std::string summary_text(const Json& summary, const char* key) { return trimmed_text(summary, key); }
+std::string summary_text(const Json& summary, std::string_view key) { return trimmed_text(summary, key); }
 
 bool holds_sketch(const Json& kept) {
   return summary_number(kept_summary(kept), summary_keys::total_length.key.data()) > 0.0;

@@ -80,9 +80,9 @@ extern const SketchLinkNames TIE_BEAM_LINK_NAMES;
 // The kept summary (an empty object when missing or not an object).
 const Json& kept_summary(const Json& kept);
 // A summary number; missing or unreadable gives 0.
-double summary_number(const Json& summary, const char* key);
+double summary_number(const Json& summary, std::string_view key);
 // A summary text, trimmed; missing gives "".
-std::string summary_text(const Json& summary, const char* key);
+std::string summary_text(const Json& summary, std::string_view key);
 // Whether the kept payload holds a drawn sketch: its summary's totalLength is above 0.
 bool holds_sketch(const Json& kept);
 // The summary's beamMark when not empty, else the mark field's text; trimmed.

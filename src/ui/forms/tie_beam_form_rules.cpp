@@ -9,6 +9,7 @@
 #include "core/common/text.h"
 #include "core/engine/beam_payload.h"
 #include "core/engine/calculator.h"
+#include "core/geometry/beam_sketch_keys.h"
 #include "ui/forms/beam_sketch_link.h"
 #include "ui/forms/form_values.h"
 
@@ -17,9 +18,10 @@ namespace kalvoro::ui::tie_beam_form {
 namespace {
 
 namespace link = sketch_link;
+namespace summary_keys = beam_sketch::beam_summary_keys;
 const link::SketchLinkNames& kNames = link::TIE_BEAM_LINK_NAMES;
 
-long long summary_count(const Json& summary, const char* key) {
+long long summary_count(const Json& summary, std::string_view key) {
   return static_cast<long long>(std::trunc(link::summary_number(summary, key)));
 }
 
@@ -62,10 +64,10 @@ Json finished_payload(engine::TieBeamPayload data, const Json& kept) {
 
 std::optional<QString> problem(const TieBeamFields& fields, const Json& kept) {
   const Json& summary = link::kept_summary(kept);
-  if (link::summary_number(summary, "totalLength") <= 0.0) {
+  if (link::summary_number(summary, summary_keys::total_length.key) <= 0.0) {
     return QString("Mode Sketch Workspace aktif, tetapi sketch tie beam belum dibuat atau masih kosong.");
   }
-  if (link::summary_number(summary, "missingSupportNodeProps") > 0.0) {
+  if (link::summary_number(summary, summary_keys::missing_support_node_props.key) > 0.0) {
     return QString("Masih ada support node tie beam yang belum dilengkapi ukuran kolom/support.");
   }
   long long main_bars = 0;
@@ -88,23 +90,23 @@ QString summary_text(const Json& kept, const std::string& mark_field) {
   if (summary.empty()) return EMPTY_SUMMARY_TEXT;
   std::string mark = link::active_mark(kept, mark_field);
   if (mark.empty()) mark = FALLBACK_MARK;
-  const long long supports = summary_count(summary, "supportCount");
+  const long long supports = summary_count(summary, summary_keys::support_count.key);
   const QString first = QString("%1: %2 seg | Length: %3 mm | Support: %4")
                             .arg(to_qstring(mark))
-                            .arg(summary_count(summary, "segmentCount"))
-                            .arg(_mm_text_from_m(Json(link::summary_number(summary, "totalLength"))))
+                            .arg(summary_count(summary, summary_keys::segment_count.key))
+                            .arg(_mm_text_from_m(Json(link::summary_number(summary, summary_keys::total_length.key))))
                             .arg(supports);
   if (supports < 2) return first + "\nTambahkan sambungan segmen TB agar minimal terbaca 2 support otomatis.";
-  const auto support_mark = [&](const char* key) {
+  const auto support_mark = [&](std::string_view key) {
     const std::string text = link::summary_text(summary, key);
     return text.empty() ? QString("-") : to_qstring(text);
   };
   QStringList internal;
-  if (const Json* marks = find_key(summary, "internalSupportMarks"); marks && marks->is_array()) {
+  if (const Json* marks = find_key(summary, summary_keys::internal_support_marks.key); marks && marks->is_array()) {
     for (const Json& entry : *marks) internal << to_qstring(to_text(entry));
   }
   return first + QString("\nChain: %1 -> %2 | Tengah: %3")
-                     .arg(support_mark("startSupportMark"), support_mark("endSupportMark"),
+                     .arg(support_mark(summary_keys::start_support_mark.key), support_mark(summary_keys::end_support_mark.key),
                           internal.isEmpty() ? QString("-") : internal.join(", "));
 }
 
@@ -122,13 +124,13 @@ std::vector<std::pair<QString, QString>> strip_texts(const Json& kept, const Jso
     return cells;
   }
   const Json& summary = link::kept_summary(kept);
-  const auto trimmed = [&](const char* key) { return to_qstring(link::summary_text(summary, key)); };
+  const auto trimmed = [&](std::string_view key) { return to_qstring(link::summary_text(summary, key)); };
   const bool plastik = to_text(b0_type) == "plastik_cor";
-  cells.emplace_back("mark", trimmed("beamMark"));
-  cells.emplace_back("floor", trimmed("beamFloor"));
-  cells.emplace_back("grid", trimmed("beamGrid"));
-  cells.emplace_back("size", fixed_decimals_text(link::summary_number(summary, "beamWidthM"), 2) + " x " +
-                                 fixed_decimals_text(link::summary_number(summary, "beamHeightM"), 2));
+  cells.emplace_back("mark", trimmed(summary_keys::beam_mark.key));
+  cells.emplace_back("floor", trimmed(summary_keys::beam_floor.key));
+  cells.emplace_back("grid", trimmed(summary_keys::beam_grid.key));
+  cells.emplace_back("size", fixed_decimals_text(link::summary_number(summary, summary_keys::beam_width_m.key), 2) + " x " +
+                                 fixed_decimals_text(link::summary_number(summary, summary_keys::beam_height_m.key), 2));
   cells.emplace_back("rebar", fixed_decimals_text(quantities.rebar_kg, 2));
   cells.emplace_back("beton", fixed_decimals_text(quantities.beton_m3, 3));
   cells.emplace_back("batako", fixed_decimals_text(quantities.batako_m2, 2));
