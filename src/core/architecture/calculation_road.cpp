@@ -275,7 +275,10 @@ ArchitectureCalculation run_road(std::vector<RoadItem>& items, const Architectur
   }
 
   if (record) {
-    for (const auto& [key, item] : host_items) record->host_revisions[key] = item->revision;
+    // In key order, so each entry goes in at the end.
+    for (const auto& [key, item] : host_items) {
+      record->host_revisions.emplace_hint(record->host_revisions.end(), key, item->revision);
+    }
     record->items.reserve(items.size());
   }
   ArchitectureCalculation calculation;
