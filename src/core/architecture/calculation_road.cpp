@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/architecture/architecture_values.h"
@@ -26,14 +30,20 @@ struct RoadItem {
   long long id = 0;
   std::string element_type;
   const Json* payload = nullptr;
+  std::size_t revision = 0;
   // Results are kept by position, so an item only ever shows its own result.
   std::optional<ArchitectureItemResult> result;
+  // Whether result was computed by this run rather than reused.
+  bool fresh = false;
+  HostKey paint_host;
 };
 
 const Json& empty_payload() {
   static const Json payload = Json::object();
   return payload;
 }
+
+std::string road_type(std::string_view element_type) { return _lower_text(trim(element_type)); }
 
 std::vector<RoadItem> read_items(const Json& items_data) {
   std::vector<RoadItem> items;
@@ -42,9 +52,23 @@ std::vector<RoadItem> read_items(const Json& items_data) {
   for (const Json& item : items_data) {
     RoadItem road_item;
     road_item.id = _safe_int(_payload_value(item, "id"), 0);
-    road_item.element_type = _lower_text(trim(to_text(_payload_value(item, "element_type"))));
+    road_item.element_type = road_type(to_text(_payload_value(item, "element_type")));
     const Json& data = _payload_value(item, "data");
     road_item.payload = data.is_object() ? &data : &empty_payload();
+    items.push_back(std::move(road_item));
+  }
+  return items;
+}
+
+std::vector<RoadItem> read_items(const std::vector<ArchitectureItemSource>& sources) {
+  std::vector<RoadItem> items;
+  items.reserve(sources.size());
+  for (const ArchitectureItemSource& source : sources) {
+    RoadItem road_item;
+    road_item.id = source.id;
+    road_item.element_type = road_type(source.element_type);
+    road_item.payload = source.data && source.data->is_object() ? source.data : &empty_payload();
+    road_item.revision = source.revision;
     items.push_back(std::move(road_item));
   }
   return items;
@@ -57,6 +81,7 @@ bool is_computed_type(std::string_view type) {
 // Runs one item's calculation; a failure becomes its issue and leaves it without a result.
 template <typename Calculate>
 void compute(RoadItem& item, std::vector<std::string>& issues, Calculate&& calculate) {
+  item.fresh = true;
   try {
     item.result = calculate(*item.payload);
   } catch (const std::exception& error) {
@@ -97,6 +122,186 @@ ArchitectureCalculators with_headers(const ArchitectureCalculators& given) {
   return calculators;
 }
 
+// What the previous calculation left to reuse, and what this one finds changed since.
+class Reuse {
+ public:
+  Reuse() = default;
+  explicit Reuse(RecordedArchitectureCalculation& previous) : previous_(&previous) {
+    for (std::size_t i = 0; i < previous.items.size(); ++i) {
+      auto [at, added] = previous_of_.emplace(previous.items[i].id, i);
+      if (!added) at->second = kRepeated;
+    }
+  }
+
+  // The previous trace of an item that may take its previous result: the same id (once on
+  // both sides), type and non-zero revision, and a result then.
+  void match(std::vector<RoadItem>& items) {
+    matched_.assign(items.size(), nullptr);
+    if (!previous_) return;
+    std::unordered_map<long long, std::size_t> count;
+    for (const RoadItem& item : items) ++count[item.id];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const RoadItem& item = items[i];
+      const auto before = previous_of_.find(item.id);
+      if (item.revision == 0 || count[item.id] != 1 || before == previous_of_.end() || before->second == kRepeated) {
+        continue;
+      }
+      RecordedArchitectureCalculation::ItemTrace& trace = previous_->items[before->second];
+      if (trace.revision == item.revision && trace.element_type == item.element_type && trace.result >= 0) {
+        matched_[i] = &trace;
+      }
+    }
+  }
+
+  // Moves the previous result into the item when `still_valid` holds for its trace.
+  template <typename Valid>
+  bool take(RoadItem& item, std::size_t index, Valid&& still_valid) {
+    const RecordedArchitectureCalculation::ItemTrace* trace = matched_[index];
+    if (!trace || !still_valid(*trace)) return false;
+    item.result = std::move(previous_->calculation.results[static_cast<std::size_t>(trace->result)]);
+    item.paint_host = trace->paint_host;
+    return true;
+  }
+
+  const ArchitectureItemResult& previous_result(const RecordedArchitectureCalculation::ItemTrace& trace) const {
+    return previous_->calculation.results[static_cast<std::size_t>(trace.result)];
+  }
+
+  // Entries whose openings differ from the previous calculation's, or hold an opening of
+  // unknown revision.
+  void compare_openings(const std::map<HostKey, std::vector<std::size_t>>& now) {
+    if (!previous_) return;
+    const auto& before = previous_->opening_revisions;
+    for (const auto& [key, revisions] : now) {
+      const auto was = before.find(key);
+      if (was == before.end() || was->second != revisions ||
+          std::find(revisions.begin(), revisions.end(), 0) != revisions.end()) {
+        changed_openings_.insert(key);
+      }
+    }
+    for (const auto& [key, revisions] : before) {
+      if (!now.contains(key)) changed_openings_.insert(key);
+    }
+  }
+  bool openings_changed(const HostKey& key) const { return changed_openings_.contains(key); }
+
+  // Whether the host under key gives the same result as in the previous calculation.
+  bool same_host(const HostKey& key, const std::map<HostKey, const RoadItem*>& hosts_now) const {
+    const auto& before = previous_->host_revisions;
+    const auto was = before.find(key);
+    const auto now = hosts_now.find(key);
+    if (was == before.end() || now == hosts_now.end()) return was == before.end() && now == hosts_now.end();
+    return now->second->revision != 0 && now->second->revision == was->second && !now->second->fresh;
+  }
+
+ private:
+  static constexpr std::size_t kRepeated = static_cast<std::size_t>(-1);
+  RecordedArchitectureCalculation* previous_ = nullptr;
+  std::unordered_map<long long, std::size_t> previous_of_;
+  std::vector<const RecordedArchitectureCalculation::ItemTrace*> matched_;
+  std::set<HostKey> changed_openings_;
+};
+
+// The three passes over the items; with a record, reusing what `reuse` allows and noting
+// what each result read.
+ArchitectureCalculation run_road(std::vector<RoadItem>& items, const ArchitectureCalculators& calculators,
+                                 Reuse& reuse, RecordedArchitectureCalculation* record) {
+  const ArchitectureCalculators calculate = with_headers(calculators);
+  std::vector<std::string> issues;
+  reuse.match(items);
+  const auto unconditionally = [](const RecordedArchitectureCalculation::ItemTrace&) { return true; };
+
+  // Pass 1: items that depend on no other item.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    RoadItem& item = items[i];
+    if (item.element_type != kOpening && item.element_type != kCeiling) continue;
+    if (reuse.take(item, i, unconditionally)) continue;
+    if (item.element_type == kOpening) compute(item, issues, calculate.opening);
+    if (item.element_type == kCeiling) compute(item, issues, calculate.ceiling);
+  }
+
+  std::vector<const ArchitectureItemResult*> opening_results;
+  std::unordered_map<const ArchitectureItemResult*, std::size_t> opening_revision;
+  for (const RoadItem& item : items) {
+    if (item.element_type == kOpening && item.result) {
+      opening_results.push_back(&*item.result);
+      opening_revision.emplace(&*item.result, item.revision);
+    }
+  }
+  const OpeningLookup openings = _build_opening_lookup(opening_results);
+  if (record) {
+    for (const auto& [key, entry] : openings) {
+      std::vector<std::size_t>& revisions = record->opening_revisions[key];
+      for (const ArchitectureItemResult* opening : entry) revisions.push_back(opening_revision.at(opening));
+    }
+    reuse.compare_openings(record->opening_revisions);
+  }
+
+  // Pass 2: walls, which deduct the openings that name them.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    RoadItem& item = items[i];
+    if (item.element_type != kMasonryWall) continue;
+    // A wall reads the openings entry of its own mark.
+    const auto same_openings = [&](const RecordedArchitectureCalculation::ItemTrace& trace) {
+      return !reuse.openings_changed({std::string(kMasonryWall), reuse.previous_result(trace).mark});
+    };
+    if (reuse.take(item, i, same_openings)) continue;
+    compute(item, issues, [&](const Json& payload) { return calculate.masonry_wall(payload, openings); });
+  }
+
+  HostMaps hosts{{std::string(kMasonryWall), {}}, {std::string(kCeiling), {}}};
+  std::map<HostKey, const RoadItem*> host_items;
+  for (std::string_view category : {kMasonryWall, kCeiling}) {
+    HostMap& host_map = hosts[std::string(category)];
+    for (const RoadItem& item : items) {
+      if (item.element_type == category && item.result) {
+        HostKey key{std::string(category), item.result->mark};
+        host_map[key] = &*item.result;
+        if (record) host_items[std::move(key)] = &item;
+      }
+    }
+  }
+
+  // Pass 3: paint, which takes its area from a wall or a ceiling.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    RoadItem& item = items[i];
+    if (item.element_type != kPaint) continue;
+    const auto same_host = [&](const RecordedArchitectureCalculation::ItemTrace& trace) {
+      return !reuse.openings_changed(trace.paint_host) && reuse.same_host(trace.paint_host, host_items);
+    };
+    if (reuse.take(item, i, same_host)) continue;
+    compute(item, issues, [&](const Json& payload) { return calculate.paint(payload, hosts, openings); });
+    if (record && item.result) item.paint_host = _paint_host_key(*item.payload);
+  }
+
+  if (record) {
+    // In key order, so each entry goes in at the end.
+    for (const auto& [key, item] : host_items) {
+      record->host_revisions.emplace_hint(record->host_revisions.end(), key, item->revision);
+    }
+    record->items.reserve(items.size());
+  }
+  ArchitectureCalculation calculation;
+  calculation.results.reserve(items.size());
+  for (RoadItem& item : items) {
+    const std::string& type = item.element_type;
+    if (record) {
+      if (item.fresh) ++record->computed_count;
+      record->items.push_back({.id = item.id, .element_type = type, .revision = item.revision,
+                               .paint_host = std::move(item.paint_host)});
+    }
+    if (type.empty() || type == "wall_finish" || type == "floor_finish") continue;
+    if (!is_computed_type(type)) {
+      issues.push_back(fmt::format("{} [ID {}]: tipe elemen tidak dikenali", type, item.id));
+    } else if (item.result) {
+      if (record) record->items.back().result = static_cast<std::ptrdiff_t>(calculation.results.size());
+      calculation.results.push_back(std::move(*item.result));
+    }
+  }
+  calculation.issues = without_repeats(issues);
+  return calculation;
+}
+
 }  // namespace
 
 const ArchitectureCalculators& default_architecture_calculators() {
@@ -115,57 +320,18 @@ ArchitectureCalculation calculate_architecture_items(const Json& items_data) {
 
 ArchitectureCalculation calculate_architecture_items(const Json& items_data,
                                                      const ArchitectureCalculators& calculators) {
-  const ArchitectureCalculators calculate = with_headers(calculators);
   std::vector<RoadItem> items = read_items(items_data);
-  std::vector<std::string> issues;
+  Reuse nothing;
+  return run_road(items, calculators, nothing, nullptr);
+}
 
-  // Pass 1: items that depend on no other item.
-  for (RoadItem& item : items) {
-    if (item.element_type == kOpening) compute(item, issues, calculate.opening);
-    if (item.element_type == kCeiling) compute(item, issues, calculate.ceiling);
-  }
-
-  std::vector<const ArchitectureItemResult*> opening_results;
-  for (const RoadItem& item : items) {
-    if (item.element_type == kOpening && item.result) opening_results.push_back(&*item.result);
-  }
-  const OpeningLookup openings = _build_opening_lookup(opening_results);
-
-  // Pass 2: walls, which deduct the openings that name them.
-  for (RoadItem& item : items) {
-    if (item.element_type != kMasonryWall) continue;
-    compute(item, issues, [&](const Json& payload) { return calculate.masonry_wall(payload, openings); });
-  }
-
-  HostMaps hosts{{std::string(kMasonryWall), {}}, {std::string(kCeiling), {}}};
-  for (std::string_view category : {kMasonryWall, kCeiling}) {
-    HostMap& host_map = hosts[std::string(category)];
-    for (const RoadItem& item : items) {
-      if (item.element_type == category && item.result) {
-        host_map[{std::string(category), item.result->mark}] = &*item.result;
-      }
-    }
-  }
-
-  // Pass 3: paint, which takes its area from a wall or a ceiling.
-  for (RoadItem& item : items) {
-    if (item.element_type != kPaint) continue;
-    compute(item, issues, [&](const Json& payload) { return calculate.paint(payload, hosts, openings); });
-  }
-
-  ArchitectureCalculation calculation;
-  calculation.results.reserve(items.size());
-  for (RoadItem& item : items) {
-    const std::string& type = item.element_type;
-    if (type.empty() || type == "wall_finish" || type == "floor_finish") continue;
-    if (!is_computed_type(type)) {
-      issues.push_back(fmt::format("{} [ID {}]: tipe elemen tidak dikenali", type, item.id));
-    } else if (item.result) {
-      calculation.results.push_back(std::move(*item.result));
-    }
-  }
-  calculation.issues = without_repeats(issues);
-  return calculation;
+RecordedArchitectureCalculation recalculate_architecture_items(const std::vector<ArchitectureItemSource>& items,
+                                                               RecordedArchitectureCalculation previous) {
+  std::vector<RoadItem> road_items = read_items(items);
+  Reuse reuse(previous);
+  RecordedArchitectureCalculation record;
+  record.calculation = run_road(road_items, default_architecture_calculators(), reuse, &record);
+  return record;
 }
 
 }  // namespace kalvoro::architecture

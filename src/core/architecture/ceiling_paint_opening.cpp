@@ -36,6 +36,12 @@ long long bars_for(double length_m, double profile_length_m) {
 
 bool has_rows(const Json& value) { return value.is_array() && !value.empty(); }
 
+std::string host_mark_text(const KeyValue& host_mark) { return trim(to_text(host_mark.stored())); }
+
+HostKey paint_host_key(const PaintPayload& paint) {
+  return {_lower_text(key_text(paint.host_source)), host_mark_text(paint.host_mark)};
+}
+
 // The keys a ceiling writes over its payload.
 constexpr std::size_t kCeilingWrittenKeys = 36;
 
@@ -232,7 +238,7 @@ ResolvedHostArea _resolve_host_area(const KeyValue& host_mark, const KeyValue& m
                                     const OpeningLookup& openings, std::string_view host_category,
                                     std::string_view deduct_flag_key) {
   ResolvedHostArea resolved;
-  resolved.host_mark = trim(to_text(host_mark.stored()));
+  resolved.host_mark = host_mark_text(host_mark);
   const auto host = host_map.find({std::string(host_category), resolved.host_mark});
   if (host != host_map.end()) {
     resolved.source = ResolvedHostArea::Source::host;
@@ -253,7 +259,7 @@ ResolvedHostArea _resolve_host_area(const KeyValue& host_mark, const KeyValue& m
 ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hosts, const OpeningLookup& openings) {
   ArchitectureItemResult result = architecture_result_header("paint", payload);
   const PaintPayload paint = engine::payload_map::read_for_calculation<PaintPayload>(payload);
-  const std::string source = _lower_text(key_text(paint.host_source));
+  const std::string source = paint_host_key(paint).first;
   static const HostMap no_hosts;
   const auto found = hosts.find(source);
   const HostMap& host_map = found != hosts.end() ? found->second : no_hosts;
@@ -274,6 +280,10 @@ ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hos
   result.area_net = net;
   result.primary_qty = net / std::max(kMinimumPaintCoverage, key_number(paint.coverage));
   return result;
+}
+
+HostKey _paint_host_key(const Json& payload) {
+  return paint_host_key(engine::payload_map::read_for_calculation<PaintPayload>(payload));
 }
 
 }  // namespace kalvoro::architecture

@@ -40,4 +40,8 @@ ResolvedHostArea _resolve_host_area(const KeyValue& host_mark, const KeyValue& m
 
 ArchitectureItemResult _calculate_paint(const Json& payload, const HostMaps& hosts, const OpeningLookup& openings);
 
+// What _calculate_paint looks up: its host category (lower-cased) and host mark (trimmed),
+// the key of both the host map entry and the openings entry it reads.
+HostKey _paint_host_key(const Json& payload);
+
 }  // namespace kalvoro::architecture

@@ -141,7 +141,7 @@ bool ArchitectureMainWindow::_current_form_exports_custom_excel() {
 
 void ArchitectureMainWindow::_sync_excel_ui_state() {
   const bool has_project = current_project_id().has_value() && current_project().has_value();
-  const bool has_items = !_architecture_items.empty();
+  const bool has_items = !architecture_items().empty();
   const bool custom_export = _current_form_exports_custom_excel();
   const ExcelLinkInfo link = has_project ? _get_excel_link_info() : ExcelLinkInfo{};
   const bool exportable = has_project && (has_items || custom_export);
@@ -245,14 +245,14 @@ void ArchitectureMainWindow::show_summary() { show_calculation_bank_dialog(); }
 
 void ArchitectureMainWindow::show_calculation_bank_dialog() {
   if (!_calc_bank_dialog) _calc_bank_dialog = new ArchitectureCalculationBankDialog(this);
-  _calc_bank_dialog->set_items(_architecture_items);
+  _calc_bank_dialog->set_items(architecture_items());
   _calc_bank_dialog->show();
   _calc_bank_dialog->raise();
   _calc_bank_dialog->activateWindow();
 }
 
 void ArchitectureMainWindow::_refresh_calculation_bank_dialog() {
-  if (_calc_bank_dialog) _calc_bank_dialog->set_items(_architecture_items);
+  if (_calc_bank_dialog) _calc_bank_dialog->set_items(architecture_items());
 }
 
 }  // namespace kalvoro::ui

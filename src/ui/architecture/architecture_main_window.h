@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "core/architecture/calculation_road.h"
 #include "core/architecture/item_results.h"
 #include "core/store/store_records.h"
 #include "ui/shell/main_window.h"
@@ -46,10 +47,13 @@ class ArchitectureMainWindow : public MainWindow {
   std::vector<MaterialLibraryRecord> _masonry_material_rows;
   QPointer<ArchitectureCalculationBankDialog> _calc_bank_dialog;
   QString _architecture_excel_link_full_name = "-";
-  std::vector<architecture::ArchitectureItemResult> _architecture_items;  // of the last load
+  // The last load's calculation, whose results the next load reuses where they still hold.
+  architecture::RecordedArchitectureCalculation _architecture_calculation;
 
-  const std::vector<architecture::ArchitectureItemResult>& architecture_items() const { return _architecture_items; }
-  std::size_t item_result_count() const override { return _architecture_items.size(); }
+  const std::vector<architecture::ArchitectureItemResult>& architecture_items() const {
+    return _architecture_calculation.calculation.results;
+  }
+  std::size_t item_result_count() const override { return architecture_items().size(); }
 
   // ---- overrides -------------------------------------------------------------------------
   std::vector<TabDefinition> get_tab_definitions() const override;

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include <exception>
+#include <utility>
 
 #include "core/architecture/calculation_road.h"
 #include "core/common/text.h"
@@ -119,7 +120,8 @@ void run_edit_flow(ArchitectureMainWindow& window, const EditFlowTexts& texts,
 // ---- loading -----------------------------------------------------------------------------------
 
 QStringList ArchitectureMainWindow::load_items() {
-  _architecture_items.clear();
+  // Taken out first, so that a load that fails leaves no results behind.
+  architecture::RecordedArchitectureCalculation previous = std::exchange(_architecture_calculation, {});
   if (!current_project_id()) {
     session().forget_reported_issues();
     _sync_excel_ui_state();
@@ -128,14 +130,14 @@ QStringList ArchitectureMainWindow::load_items() {
   try {
     const std::vector<ItemRecord> items = db->get_items(*current_project_id());
     _sync_family_templates_from_items(items);
-    Json input = Json::array();
-    for (const ItemRecord& item : items) {
-      input.push_back(Json{{"id", item.id}, {"element_type", item.element_type}, {"data", item.data}});
-    }
-    architecture::ArchitectureCalculation calculation = architecture::calculate_architecture_items(input);
-    _architecture_items = std::move(calculation.results);
+    // A commit changes one row: the results of every item whose row and inputs are as the
+    // last load computed them are reused.
+    std::vector<architecture::ArchitectureItemSource> sources;
+    sources.reserve(items.size());
+    for (const ItemRecord& item : items) sources.push_back({item.id, item.element_type, &item.data, item.revision});
+    _architecture_calculation = architecture::recalculate_architecture_items(sources, std::move(previous));
     QStringList issues;
-    for (const std::string& issue : calculation.issues) issues << to_qstring(issue);
+    for (const std::string& issue : _architecture_calculation.calculation.issues) issues << to_qstring(issue);
     // The whole list is the signature: the same issues again only show on the status line.
     const bool repeated = !issues.isEmpty() && session().reported_issues() == issues;
     if (session().issues_are_new(issues)) {
@@ -225,7 +227,7 @@ void ArchitectureMainWindow::on_item_added(const Json& payload) {
     if (status_bar) {
       QString status = QString("Project: %1 | Items: %2")
                            .arg(current_project() ? to_qstring(current_project()->name) : QString("-"))
-                           .arg(_architecture_items.size());
+                           .arg(architecture_items().size());
       if (!committed->issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(committed->issues.size());
       status_bar->showMessage(status);
     }

@@ -44,18 +44,18 @@ QString q_path(const fs::path& path) { return QString::fromStdU16String(path.u16
 ProjectOutputs::Writers ArchitectureMainWindow::_architecture_writers() {
   return {
       .pdf = [this](const fs::path& path, const Json& project, const ProjectOutputs::Results&, const OutputFactors&) {
-        return architecture::export_architecture_pdf(path, project, _architecture_items);
+        return architecture::export_architecture_pdf(path, project, architecture_items());
       },
       .new_workbook = [this](const fs::path& path, const Json& project, const ProjectOutputs::Results&,
                              const OutputFactors&) {
-        return architecture::export_architecture_excel(path, project, _architecture_items);
+        return architecture::export_architecture_excel(path, project, architecture_items());
       },
       .update_workbook = [this](const fs::path& path, const Json& project, const ProjectOutputs::Results&,
                                 const OutputFactors&) {
-        return architecture::update_architecture_excel(path, project, _architecture_items);
+        return architecture::update_architecture_excel(path, project, architecture_items());
       },
       .share_text = [this](const Json& project, const ProjectOutputs::Results&, const OutputFactors&, const Json&) {
-        return architecture::build_architecture_whatsapp_message(project, _architecture_items);
+        return architecture::build_architecture_whatsapp_message(project, architecture_items());
       },
   };
 }
@@ -69,10 +69,10 @@ bool ArchitectureMainWindow::_refresh_architecture_items_before_output() {
   }
   const QStringList issues = load_items();
   const QString name = current_project()->name.empty() ? QString("Project") : to_qstring(current_project()->name);
-  QString status = QString("Project: %1 | Items: %2").arg(name).arg(_architecture_items.size());
+  QString status = QString("Project: %1 | Items: %2").arg(name).arg(architecture_items().size());
   if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
   if (status_bar) status_bar->showMessage(status, 5000);
-  return !_architecture_items.empty();
+  return !architecture_items().empty();
 }
 
 std::optional<QString> ArchitectureMainWindow::_get_valid_architecture_linked_excel_path(const QString& action_title,
@@ -141,7 +141,7 @@ void ArchitectureMainWindow::export_excel() {
       return;
     }
   }
-  if (!current_project() || _architecture_items.empty()) {
+  if (!current_project() || architecture_items().empty()) {
     themed_information(this, "Export Excel", "Belum ada output architecture untuk diexport.");
     return;
   }
@@ -164,7 +164,7 @@ void ArchitectureMainWindow::export_excel() {
 }
 
 void ArchitectureMainWindow::update_excel() {
-  if (!current_project() || _architecture_items.empty()) {
+  if (!current_project() || architecture_items().empty()) {
     themed_information(this, "Update Excel", "Belum ada output architecture untuk diupdate.");
     return;
   }

@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/architecture/calculation_road.h"
 #include "core/common/text.h"
+#include "support/architecture_results.h"
 #include "support/room_plan_documents.h"
 #include "support/store_rows.h"
 #include "support/test_env.h"
@@ -467,6 +469,57 @@ TEST_F(WorkspaceTest, ExportExcelFollowsTheCurrentTabsOwnWorkbook) {
   EXPECT_TRUE(window->export_pdf_btn->isEnabled());
   EXPECT_TRUE(window->export_whatsapp_btn->isEnabled());
   EXPECT_FALSE(window->update_excel_btn->isEnabled());
+}
+
+// The window reuses the last load's results where a commit left them valid; what it shows
+// is always what computing the whole project afresh gives.
+TEST_F(WorkspaceTest, ACommitShowsWhatAFreshCalculationOfTheProjectGives) {
+  const long long project = make_project("Rumah Arsitek", "architecture");
+  Database& db = get_database();
+  const auto wall = [](const std::string& mark, double length) {
+    return Json{{"mwMark", mark}, {"mwTypeName", "Clay Brick 120"}, {"mwLength", length}, {"mwHeight", 3.0}};
+  };
+  db.add_item(project, "opening",
+              {{"opHostCategory", "masonry_wall"}, {"opHostMark", "MW-A"}, {"opWidth", 0.9}, {"opHeight", 2.1},
+               {"opDeductWall", true}, {"opDeductPaint", true}});
+  const long long wall_id = db.add_item(project, "masonry_wall", wall("MW-A", 5.0));
+  db.add_item(project, "masonry_wall", wall("MW-B", 4.0));
+  db.add_item(project, "ceiling", {{"ceilMark", "CL-1"}, {"ceilLength", 4.0}, {"ceilWidth", 3.0}});
+  db.add_item(project, "paint", {{"paintHostSource", "masonry_wall"}, {"paintHostMark", "MW-A"}, {"paintCoats", 2}});
+  db.add_item(project, "paint", {{"paintHostSource", "masonry_wall"}, {"paintHostMark", "MW-C"}});
+  db.add_item(project, "paint", {{"paintHostSource", "ceiling"}, {"paintHostMark", "CL-1"}});
+  auto* window = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
+  window->load_project(project);
+  ASSERT_EQ(window->element_tabs->currentIndex(), 0);  // the masonry tab commits
+
+  const auto fresh = [&] {
+    Json items = Json::array();
+    for (const ItemRecord& item : db.get_items(project)) {
+      items.push_back({{"id", item.id}, {"element_type", item.element_type}, {"data", item.data}});
+    }
+    return architecture::calculate_architecture_items(items);
+  };
+  struct Commit {
+    const char* what;
+    Json payload;
+    std::size_t computed;  // the wall and the paints that name its old or new mark
+  };
+  const std::vector<Commit> commits{
+      {"a longer wall", wall("MW-A", 6.5), 2},
+      {"the wall takes the mark a paint names", wall("MW-C", 6.5), 3},
+      {"and back", wall("MW-A", 6.5), 3},
+  };
+  for (const auto& [what, payload, computed] : commits) {
+    Json data = payload;
+    data["_edit_item_id"] = wall_id;
+    window->on_item_added(data);
+    ASSERT_EQ(db.get_item(wall_id)->data["mwMark"], payload["mwMark"]) << what;
+    const architecture::ArchitectureCalculation expected = fresh();
+    ASSERT_EQ(expected.results.size(), 7u);
+    EXPECT_EQ(kalvoro::test::serialised_results(window->architecture_items()), kalvoro::test::serialised_results(expected.results))
+        << what;
+    EXPECT_EQ(window->_architecture_calculation.computed_count, computed) << what;
+  }
 }
 
 }  // namespace
