@@ -51,10 +51,8 @@ struct Bench : kalvoro::bench::HeadlessWorkspace {
     window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
   }
-  static Bench& get() {
-    static Bench bench;
-    return bench;
-  }
+  ~Bench() { delete window; }
+  static Bench& get() { return kalvoro::bench::kept_scene<Bench>(); }
   MainWindow* window = nullptr;
 };
 

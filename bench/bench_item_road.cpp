@@ -34,11 +34,9 @@ struct Road : kalvoro::bench::HeadlessWorkspace {
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->load_project(project_id);
   }
+  ~Road() { delete window; }
 
-  static Road& get() {
-    static Road road;
-    return road;
-  }
+  static Road& get() { return kalvoro::bench::kept_scene<Road>(); }
 
   MainWindow* window = nullptr;
 };
@@ -125,10 +123,10 @@ struct ArchitectureRoad {
     QCoreApplication::processEvents();
   }
 
-  static ArchitectureRoad& get() {
-    static ArchitectureRoad road;
-    return road;
-  }
+  ~ArchitectureRoad() { delete window; }
+
+  // Kept after the structure road it is made in, so released before it.
+  static ArchitectureRoad& get() { return kalvoro::bench::kept_scene<ArchitectureRoad>(); }
 
   long long project_id = 0;
   kalvoro::ui::ArchitectureMainWindow* window = nullptr;

@@ -21,10 +21,7 @@ constexpr int kProjectItems = 2000;
 struct Closing : kalvoro::bench::HeadlessWorkspace {
   Closing() : HeadlessWorkspace("close", kProjectItems) { QApplication::setQuitOnLastWindowClosed(false); }
 
-  static Closing& get() {
-    static Closing closing;
-    return closing;
-  }
+  static Closing& get() { return kalvoro::bench::kept_scene<Closing>(); }
 
   // A window with the project loaded and the forms of the first `visited` tabs made, as
   // after a working session.

@@ -1,6 +1,8 @@
 #pragma once
-// The set-up shared by the benchmarks of the workspace window: a headless application and a
-// store in a private folder holding one project of structural items of every type.
+// The set-up shared by the benchmarks of the workspace window: a store in a private folder
+// holding one project of structural items of every type, under the headless application of
+// the benchmarks' main (canvas_bench_main.cpp). Each benchmark keeps its workspace for the
+// run with kept_scene, so its windows go before the application.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "core/store/database.h"
+#include "kept_scene.h"
 #include "ui/kit/scripted_dialog_responder.h"
 
 namespace kalvoro::bench {
@@ -54,8 +57,7 @@ class HeadlessWorkspace {
     root = pattern;
     ::setenv("APPDATA", root.c_str(), 1);
     ::setenv("HOME", root.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<QApplication>(argc, argv);
+    if (!QApplication::instance()) throw std::runtime_error("the benchmark's main makes the application");
     dialogs = std::make_unique<ui::ScriptedDialogResponder>();
     db = &get_database((fs::path(root) / "dvk.db").string());
     project_id = db->create_project("Bench " + std::to_string(items));
@@ -65,11 +67,7 @@ class HeadlessWorkspace {
     }
   }
 
-  int argc = 1;
-  char name_[8] = "bench";
-  char* argv[2] = {name_, nullptr};
   std::string root;
-  std::unique_ptr<QApplication> app;
   std::unique_ptr<ui::ScriptedDialogResponder> dialogs;
   Database* db = nullptr;
   long long project_id = 0;

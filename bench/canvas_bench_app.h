@@ -1,9 +1,7 @@
 #pragma once
-// The set-up of a sketch canvas benchmark. The process's one headless application belongs to
-// the canvas benchmarks' main (canvas_bench_main.cpp): it is made before any benchmark runs
-// and goes when main returns, after the scenes that `kept_scene` handed out and before the
-// exit-time statics of Qt's own (an application torn down after those crashes). Each scene
-// holds an image of its canvas's size that each paint renders into.
+// The set-up of a sketch canvas benchmark; its scene is kept for the run (kept_scene.h) under
+// the application of the benchmarks' main. Each scene holds an image of its canvas's size
+// that each paint renders into.
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -14,28 +12,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "bench_goal.h"
+#include "kept_scene.h"
 #include "ui/sketches/sketch_lanes.h"
 
 namespace kalvoro::bench {
-
-// Runs `release` when the benchmarks are done, while the application still stands; the last
-// kept is released first.
-void release_before_the_application(std::function<void()> release);
-
-// The scene of type T for the whole run, made on first use.
-template <class T>
-T& kept_scene() {
-  static T* scene = [] {
-    T* made = new T;
-    release_before_the_application([made] { delete made; });
-    return made;
-  }();
-  return *scene;
-}
 
 class CanvasBenchApp {
  public:

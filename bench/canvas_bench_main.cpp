@@ -1,5 +1,6 @@
-// The main of the sketch canvas benchmarks: the headless application lives on main's stack,
-// so it outlives every scene and is gone before the exit-time statics of Qt's own.
+// The main of the benchmarks that build widgets (the sketch canvases, the forms, the
+// workspace windows): the headless application lives on main's stack, so it outlives every
+// kept scene and is gone before the exit-time statics of Qt's own.
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,7 @@
 
 #include <vector>
 
-#include "canvas_bench_app.h"
+#include "kept_scene.h"
 
 namespace kalvoro::bench {
 
