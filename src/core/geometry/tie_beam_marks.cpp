@@ -208,7 +208,9 @@ std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& ro
   std::map<std::string, size_t> position;  // node key -> entry
   double distance = 0.0;
   auto meet = [&](int index, const std::string& key, double x, double y, const char* kind, double at) {
-    Json node{{"node_key", key}, {"x", x}, {"y", y}, {"kind", kind}};
+    namespace node_keys = support_node_keys;
+    Json node{{node_keys::node_key.key, key}, {node_keys::x.key, x}, {node_keys::y.key, y},
+              {node_keys::kind.key, kind}};
     const auto found = position.find(key);
     if (found == position.end()) {
       position.emplace(key, entries.size());
