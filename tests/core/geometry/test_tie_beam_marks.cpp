@@ -29,7 +29,8 @@ TEST(TieBeamDetailDefaults, ZeroOrMissingTakeTheirFallbacksAndBoundsHold) {
                                                        {"tie_support_top_bar", -3},
                                                        {"tie_support_top_dia", 0},
                                                        {"tie_support_stirrup_space", 20},
-                                                       {"tie_mid_stirrup_space", 0}});
+                                                       {"tie_mid_stirrup_space", 0}})
+                       .to_json();
   EXPECT_DOUBLE_EQ(out["tie_b0_thick_m"].get<double>(), 0.01);
   EXPECT_EQ(out["tie_form_type"], "batako");
   EXPECT_EQ(out["tie_b0_type"], "screed_b0");
@@ -39,7 +40,7 @@ TEST(TieBeamDetailDefaults, ZeroOrMissingTakeTheirFallbacksAndBoundsHold) {
   EXPECT_EQ(out["tie_support_stirrup_dia"], 10);
   EXPECT_EQ(out["tie_support_stirrup_space"], 50);
   EXPECT_EQ(out["tie_mid_stirrup_space"], 150);
-  EXPECT_DOUBLE_EQ(_normalize_tie_detail_defaults(Json())["tie_b0_thick_m"].get<double>(), 0.05);
+  EXPECT_DOUBLE_EQ(_normalize_tie_detail_defaults(Json()).tie_b0_thick_m, 0.05);
 }
 
 TEST(TieBeamMarkProps, FallbacksBoundsAndCountsOfZero) {
