@@ -15,7 +15,7 @@ beam_sketch::SupportRowMap support_rows(const Json* nodes) {
   if (!nodes || !nodes->is_array()) return rows;
   for (const Json& node : *nodes) {
     if (!node.is_object()) continue;
-    const Json* key = find_key(node, "node_key");
+    const Json* key = find_key(node, beam_sketch::support_node_keys::node_key.key);
     std::string text = key && !key->is_null() ? trim(to_text(*key, "")) : std::string();
     if (!text.empty()) rows[text] = node;
   }

@@ -236,7 +236,7 @@ std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& ro
 
 std::string _support_label_for_node(const std::vector<SupportOrderEntry>& order, std::string_view node_key) {
   for (size_t i = 0; i < order.size(); ++i) {
-    if (order[i].node.value("node_key", std::string()) == node_key) return "S-" + std::to_string(i + 1);
+    if (order[i].node.value(support_node_keys::node_key.key, std::string()) == node_key) return "S-" + std::to_string(i + 1);
   }
   return std::string(node_key);
 }
@@ -245,7 +245,7 @@ std::map<std::string, std::string> _active_support_node_state_map(const std::vec
                                                                   const SupportPropsTable& table) {
   std::map<std::string, std::string> states;
   for (const SupportOrderEntry& entry : order) {
-    const std::string key = entry.node.value("node_key", std::string());
+    const std::string key = entry.node.value(support_node_keys::node_key.key, std::string());
     states[key] = table.count(key) ? "applied" : "missing";
   }
   return states;
@@ -268,7 +268,7 @@ std::map<std::string, Json> _active_support_node_props_map(const Json& rows, con
   for (const auto& [key, props] : table) {
     if (key.empty() || !_is_live_support_entry(rows, model_keys, key, props)) continue;
     Json row = _support_node_row(key, props);
-    row.erase("node_key");
+    row.erase(support_node_keys::node_key.key);
     const std::optional<Point> point = _anchor_support_point(rows, props);
     out[point ? key_of(*point) : key] = std::move(row);
   }

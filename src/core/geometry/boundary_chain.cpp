@@ -274,8 +274,8 @@ Json _translate_void_rows(const Json& rows, double delta_x, double delta_y) {
   if (std::fabs(delta_x) <= kZeroTolerance && std::fabs(delta_y) <= kZeroTolerance) return result;
   for (Json& row : result) {
     if (!row.is_object()) continue;
-    row["center_x"] = _row_float(row, "center_x") + delta_x;
-    row["center_y"] = _row_float(row, "center_y") + delta_y;
+    row[rows::void_keys::center_x.key] = _row_float(row, rows::void_keys::center_x.key) + delta_x;
+    row[rows::void_keys::center_y.key] = _row_float(row, rows::void_keys::center_y.key) + delta_y;
   }
   return result;
 }

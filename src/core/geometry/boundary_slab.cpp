@@ -170,7 +170,7 @@ double _slab_void_area(const Json& void_row) {
 
 Json _translate_poly_points(const std::vector<PointXY>& points, double delta_x, double delta_y) {
   Json result = Json::array();
-  for (const PointXY& p : points) result.push_back(Json{{"x", p.x + delta_x}, {"y", p.y + delta_y}});
+  for (const PointXY& p : points) result.push_back(Json{{rows::void_keys::point_x.key, p.x + delta_x}, {rows::void_keys::point_y.key, p.y + delta_y}});
   return result;
 }
 
@@ -221,7 +221,7 @@ bool _placed_voids_inside_chain(const Json& rows, const Json& void_rows) {
   Json placed = Json::array();
   if (void_rows.is_array()) {
     for (const Json& row : void_rows)
-      if (row.is_object() && row.contains("center_x") && row.contains("center_y")) placed.push_back(row);
+      if (row.is_object() && rows::has_keys(row, {&rows::void_keys::center_x, &rows::void_keys::center_y})) placed.push_back(row);
   }
   return placed.empty() || _voids_inside_boundary(_normalize_segments(rows), placed);
 }

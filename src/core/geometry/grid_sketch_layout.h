@@ -20,6 +20,7 @@
 #include "core/common/json.h"
 #include "core/common/key_descriptor.h"
 #include "core/geometry/polygon_ops.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::grid_sketch {
 
@@ -35,8 +36,9 @@ namespace grid_node_map_keys {
 inline constexpr KeyDescriptor key{.key = "key", .type = KeyType::text};
 inline constexpr KeyDescriptor point{.key = "point", .type = KeyType::map};  // [x, y] in m
 inline constexpr KeyDescriptor axes{.key = "axes", .type = KeyType::map};
-inline constexpr KeyDescriptor x_index{.key = "x_index", .type = KeyType::whole};
-inline constexpr KeyDescriptor y_index{.key = "y_index", .type = KeyType::whole};
+// The node's indexes, which an inserted row takes as its own: spelled by rows::grid_node_keys.
+inline constexpr KeyDescriptor x_index{.key = rows::grid_node_keys::x_index.key, .type = KeyType::whole};
+inline constexpr KeyDescriptor y_index{.key = rows::grid_node_keys::y_index.key, .type = KeyType::whole};
 }  // namespace grid_node_map_keys
 
 struct GridNode {

@@ -6,6 +6,7 @@
 #include "core/geometry/polygon_ops.h"
 
 #include "core/geometry/boundary_slab.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::boundary {
 
@@ -164,11 +165,17 @@ SlabVoidPolyClose _close_slab_void_poly(const Json& draft) {
     return result;
   }
   Json vertices = Json::array();
-  for (const PointXY& point : points) vertices.push_back(Json{{"x", point.x}, {"y", point.y}});
-  Json void_row{{"shape", "poly"}, {"center_x", 0.0}, {"center_y", 0.0}, {"points", vertices}};
+  namespace void_keys = rows::void_keys;
+  for (const PointXY& point : points) {
+    vertices.push_back(Json{{void_keys::point_x.key, point.x}, {void_keys::point_y.key, point.y}});
+  }
+  Json void_row{{void_keys::shape.key, "poly"},
+                {void_keys::center_x.key, 0.0},
+                {void_keys::center_y.key, 0.0},
+                {void_keys::points.key, vertices}};
   const PointXY center = _void_center(void_row);
-  void_row["center_x"] = center.x;
-  void_row["center_y"] = center.y;
+  void_row[void_keys::center_x.key] = center.x;
+  void_row[void_keys::center_y.key] = center.y;
   result.closed = true;
   result.draft = Json::array();
   result.void_row = std::move(void_row);

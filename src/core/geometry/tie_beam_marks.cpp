@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -28,9 +29,9 @@ constexpr BarKey bar(const KeyDescriptor& descriptor, KeyKind kind) {
   return {descriptor.key.data(), kind, static_cast<long long>(descriptor.number_default)};
 }
 
-// In the order of tie_bar_zone_keys().
+// In the order of tie_bar_zone_keys(), which is the tie-bar table's.
 namespace tie_keys = tie_bar_keys;
-const BarKey kBarKeys[] = {
+constexpr BarKey kBarKeys[] = {
     bar(tie_keys::support_top_bar, KeyKind::Count),   bar(tie_keys::support_top_dia, KeyKind::Dia),
     bar(tie_keys::support_bot_bar, KeyKind::Count),   bar(tie_keys::support_bot_dia, KeyKind::Dia),
     bar(tie_keys::support_stirrup_dia, KeyKind::Dia), bar(tie_keys::support_stirrup_space, KeyKind::Spacing),
@@ -38,6 +39,17 @@ const BarKey kBarKeys[] = {
     bar(tie_keys::mid_bot_bar, KeyKind::Count),       bar(tie_keys::mid_bot_dia, KeyKind::Dia),
     bar(tie_keys::mid_stirrup_dia, KeyKind::Dia),     bar(tie_keys::mid_stirrup_space, KeyKind::Spacing),
 };
+// TieDetailDefaults::tie_bars holds the bars in this order and takes its defaults from the table.
+constexpr bool bars_in_table_order() {
+  if (std::size(kBarKeys) != tie_keys::BY_ZONE.size()) return false;
+  for (std::size_t i = 0; i < tie_keys::BY_ZONE.size(); ++i) {
+    if (std::string_view(kBarKeys[i].key) != tie_keys::BY_ZONE[i]->key) return false;
+  }
+  return true;
+}
+static_assert(bars_in_table_order());
+
+namespace header_keys = beam_header_keys;
 
 constexpr long long kMinimumSpacingMm = 50;
 
@@ -81,25 +93,35 @@ const std::vector<std::string>& tie_bar_zone_keys() {
   return keys;
 }
 
-Json _normalize_tie_detail_defaults(const Json& arguments) {
+Json TieDetailDefaults::to_json() const {
   Json out = Json::object();
-  const std::optional<double> b0 = nonzero_real(arguments, "tie_b0_thick_m");
-  out["tie_b0_thick_m"] = std::max(0.01, b0.value_or(0.05));
-  out["tie_form_type"] = text_or(arguments, "tie_form_type", "batako");
-  out["tie_b0_type"] = text_or(arguments, "tie_b0_type", "screed_b0");
-  for (const BarKey& key : kBarKeys) {
+  out[header_keys::tie_b0_thick_m.key] = tie_b0_thick_m;
+  out[header_keys::tie_form_type.key] = tie_form_type;
+  out[header_keys::tie_b0_type.key] = tie_b0_type;
+  for (std::size_t i = 0; i < tie_bars.size(); ++i) out[kBarKeys[i].key] = tie_bars[i];
+  return out;
+}
+
+TieDetailDefaults _normalize_tie_detail_defaults(const Json& arguments) {
+  TieDetailDefaults out;
+  const std::optional<double> b0 = nonzero_real(arguments, header_keys::tie_b0_thick_m.key);
+  out.tie_b0_thick_m = std::max(0.01, b0.value_or(0.05));
+  out.tie_form_type = text_or(arguments, header_keys::tie_form_type.key, "batako");
+  out.tie_b0_type = text_or(arguments, header_keys::tie_b0_type.key, "screed_b0");
+  for (std::size_t i = 0; i < std::size(kBarKeys); ++i) {
+    const BarKey& key = kBarKeys[i];
     switch (key.kind) {
       case KeyKind::Count:
-        out[key.key] = std::max(0LL, whole(real_of(arguments, key.key).value_or(0.0)));
+        out.tie_bars[i] = std::max(0LL, whole(real_of(arguments, key.key).value_or(0.0)));
         break;
       case KeyKind::Dia: {
         const std::optional<double> value = nonzero_real(arguments, key.key);
-        out[key.key] = value ? whole(*value) : key.fallback;
+        out.tie_bars[i] = value ? whole(*value) : key.fallback;
         break;
       }
       case KeyKind::Spacing: {
         const std::optional<double> value = nonzero_real(arguments, key.key);
-        out[key.key] = std::max(kMinimumSpacingMm, value ? whole(*value) : key.fallback);
+        out.tie_bars[i] = std::max(kMinimumSpacingMm, value ? whole(*value) : key.fallback);
         break;
       }
     }
@@ -108,7 +130,7 @@ Json _normalize_tie_detail_defaults(const Json& arguments) {
 }
 
 Json _normalize_mark_props(const Json& record, const MarkPropsContext& context) {
-  const Json& defaults = context.detail_defaults;
+  const TieDetailDefaults& defaults = context.detail_defaults;
   Json out = Json::object();
   out["beam_floor"] = text_or(record, "beam_floor", trim(context.floor));
   out["beam_grid"] = text_or(record, "beam_grid", trim(context.grid));
@@ -120,16 +142,18 @@ Json _normalize_mark_props(const Json& record, const MarkPropsContext& context) 
   out["beam_height_m"] = std::max(0.1, nonzero_real(record, "beam_height_m").value_or(context.height_m));
   const std::optional<double> qty = nonzero_real(record, "beam_qty");
   out["beam_qty"] = std::max(1LL, qty ? whole(*qty) : context.qty);
-  const std::optional<double> b0 = nonzero_real(record, "tie_b0_thick_m");
-  out["tie_b0_thick_m"] = std::max(0.01, b0 ? *b0 : segment::_safe_float(value_of(defaults, "tie_b0_thick_m"), 0.05));
-  for (const char* key : {"tie_form_type", "tie_b0_type"}) {
-    const std::string fallback = text_of(defaults, key);
-    std::string text = text_or(record, key, fallback);
-    if (text.empty()) text = std::string(key) == "tie_form_type" ? "batako" : "screed_b0";
-    out[key] = text;
+  const std::optional<double> b0 = nonzero_real(record, header_keys::tie_b0_thick_m.key);
+  out[header_keys::tie_b0_thick_m.key] = std::max(0.01, b0 ? *b0 : defaults.tie_b0_thick_m);
+  const std::pair<const KeyDescriptor*, const std::string*> types[] = {
+      {&header_keys::tie_form_type, &defaults.tie_form_type}, {&header_keys::tie_b0_type, &defaults.tie_b0_type}};
+  for (const auto& [key, fallback] : types) {
+    std::string text = text_or(record, key->key, trim(*fallback));
+    if (text.empty()) text = std::string(key->text_default);
+    out[key->key] = text;
   }
-  for (const BarKey& key : kBarKeys) {
-    const long long fallback = whole(segment::_safe_float(value_of(defaults, key.key), static_cast<double>(key.fallback)));
+  for (std::size_t i = 0; i < std::size(kBarKeys); ++i) {
+    const BarKey& key = kBarKeys[i];
+    const long long fallback = defaults.tie_bars[i];
     switch (key.kind) {
       case KeyKind::Count: {
         // A count the user set to 0 is a real answer: only an absent or unreadable one falls back.
@@ -208,7 +232,9 @@ std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& ro
   std::map<std::string, size_t> position;  // node key -> entry
   double distance = 0.0;
   auto meet = [&](int index, const std::string& key, double x, double y, const char* kind, double at) {
-    Json node{{"node_key", key}, {"x", x}, {"y", y}, {"kind", kind}};
+    namespace node_keys = support_node_keys;
+    Json node{{node_keys::node_key.key, key}, {node_keys::x.key, x}, {node_keys::y.key, y},
+              {node_keys::kind.key, kind}};
     const auto found = position.find(key);
     if (found == position.end()) {
       position.emplace(key, entries.size());

@@ -6,12 +6,15 @@
 //
 // Span rows are Json maps (SegmentRow plus `beam_mark`); a row without a non-empty mark
 // belongs to the current mark. Lengths are metres, diameters and spacings whole millimetres.
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/geometry/beam_sketch_keys.h"
 
 namespace kalvoro::beam_sketch {
 
@@ -21,11 +24,33 @@ namespace kalvoro::beam_sketch {
 // stirrup dia, stirrup spacing; then the same six of the mid-span zone.
 const std::vector<std::string>& tie_bar_zone_keys();
 
-// The fallbacks of the B0 and bar-zone keys from the workspace's arguments (15 keys):
-// B0 thickness at least 0.01 m (0.05 when zero or missing), form type "batako" and B0 type
-// "screed_b0" when empty, counts at least 0 (0 when missing), diameters 13 and stirrup
-// diameters 10 when zero or missing, spacings at least 50 (100 / 150 when zero or missing).
-Json _normalize_tie_detail_defaults(const Json& arguments);
+// The tie bars' defaults in the order of tie_bar_keys::BY_ZONE, whole millimetres and counts.
+constexpr std::array<long long, 12> _tie_bar_defaults() {
+  std::array<long long, 12> bars{};
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    bars[i] = static_cast<long long>(tie_bar_keys::BY_ZONE[i]->number_default);
+  }
+  return bars;
+}
+
+// The B0, formwork and bar-zone fallbacks of marks without values of their own. Left as
+// they are, a mark takes B0 0.05 m, "batako", "screed_b0" and the tie-bar table's defaults;
+// a blank text stands for its default.
+struct TieDetailDefaults {
+  double tie_b0_thick_m = 0.05;
+  std::string tie_form_type = "batako";
+  std::string tie_b0_type = "screed_b0";
+  std::array<long long, 12> tie_bars = _tie_bar_defaults();  // in the order of tie_bar_zone_keys()
+
+  // The fifteen keys: the B0 thickness, the two types, then the bars.
+  Json to_json() const;
+};
+
+// The fallbacks from the workspace's arguments (the fifteen keys): B0 thickness at least
+// 0.01 m (0.05 when zero or missing), form type "batako" and B0 type "screed_b0" when empty,
+// counts at least 0 (0 when missing), diameters 13 and stirrup diameters 10 when zero or
+// missing, spacings at least 50 (100 / 150 when zero or missing).
+TieDetailDefaults _normalize_tie_detail_defaults(const Json& arguments);
 
 // What a mark without values of its own falls back to.
 struct MarkPropsContext {
@@ -35,7 +60,7 @@ struct MarkPropsContext {
   double width_m = 0.25;
   double height_m = 0.4;
   long long qty = 1;
-  Json detail_defaults = Json::object();  // as _normalize_tie_detail_defaults gives them
+  TieDetailDefaults detail_defaults;
 };
 
 // The MarkProps of one mark (21 keys) from a stored or collected record (null counts as

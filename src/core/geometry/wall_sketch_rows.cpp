@@ -394,13 +394,14 @@ Json _wall_sketch_summary(const Json& rows, std::string_view wall_type, const st
 Json _wall_sketch_payload(std::string_view wall_type, const Json& rows, int selected_segment_index,
                           const std::optional<std::string>& selected_node_key,
                           const WallTemplateProps& template_props, const std::string& mark_text) {
+  namespace k = wall_sketch_keys;
   Json payload = Json::object();
-  payload["wall_type"] = std::string(wall_type);
-  payload["segments"] = _renumber_wall_marks(rows, template_props);
-  payload["selected_segment_index"] = selected_segment_index;
-  payload["selected_node_key"] = selected_node_key ? Json(*selected_node_key) : Json(nullptr);
-  payload["template_props"] = template_props;
-  payload["summary"] = _wall_sketch_summary(payload["segments"], wall_type, mark_text, template_props);
+  payload[k::wall_type.key] = std::string(wall_type);
+  payload[k::segments.key] = _renumber_wall_marks(rows, template_props);
+  payload[k::selected_segment_index.key] = selected_segment_index;
+  payload[k::selected_node_key.key] = selected_node_key ? Json(*selected_node_key) : Json(nullptr);
+  payload[k::template_props.key] = template_props;
+  payload[k::summary.key] = _wall_sketch_summary(payload[k::segments.key], wall_type, mark_text, template_props);
   return payload;
 }
 

@@ -54,6 +54,18 @@ inline constexpr KeyDescriptor ret_b0_type{.key = "retB0Type", .type = KeyType::
 inline constexpr KeyDescriptor ret_layer2_enabled{.key = "retLayer2Enabled", .type = KeyType::flag};
 }  // namespace wall_row_keys
 
+// The payload the sketch hands to its form (_wall_sketch_payload), in its order; the form
+// keeps it as its sketch and opens the next sketch from it.
+namespace wall_sketch_keys {
+inline constexpr KeyDescriptor wall_type{.key = "wall_type", .type = KeyType::text, .text_default = "wall"};
+inline constexpr KeyDescriptor segments{.key = "segments", .type = KeyType::map};
+inline constexpr KeyDescriptor selected_segment_index{
+    .key = "selected_segment_index", .type = KeyType::whole, .number_default = -1};
+inline constexpr KeyDescriptor selected_node_key{.key = "selected_node_key", .type = KeyType::text};
+inline constexpr KeyDescriptor template_props{.key = "template_props", .type = KeyType::map};
+inline constexpr KeyDescriptor summary{.key = "summary", .type = KeyType::map};
+}  // namespace wall_sketch_keys
+
 // A bar key of the rows and the template, its fallback in whole mm, and whether it is a
 // spacing (held to at least 50 mm).
 struct BarKey {

@@ -13,6 +13,7 @@
 #include "core/architecture/masonry_wall_payload.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/architecture/masonry_wall_form_rows.h"
 
 namespace kalvoro::ui {
@@ -31,7 +32,8 @@ struct MasonrySketchHold {
   std::set<int> _selected_sketch_segment_indices;
   Json _practical_column_defaults = masonry_practical_member_defaults(3.0);
   Json _practical_beam_defaults = masonry_practical_member_defaults(1.0);
-  Json _main_column_defaults = Json{{"width_mm", 300}, {"depth_mm", 600}};
+  Json _main_column_defaults =
+      Json{{geometry::rows::marker_keys::width_mm.key, 300}, {geometry::rows::marker_keys::depth_mm.key, 600}};
 
   // The defaults of new practical columns and beams, of the given length.
   static Json masonry_practical_member_defaults(double length_m);

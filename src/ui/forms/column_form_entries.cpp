@@ -19,6 +19,7 @@
 namespace kalvoro::ui::column_form {
 
 namespace gk = geometry::rows::grid_sketch_keys;
+namespace item_keys = column_sketch::column_item_keys;
 
 namespace column_keys = engine::column_keys;
 namespace round_column_keys = engine::round_column_keys;
@@ -123,7 +124,7 @@ Json first_segment_or(const Json& segments, const Json& entry, std::string_view 
 
 Json node_axes_of(const Json& row) {
   Json out = Json::array();
-  const Json* axes = get(row, "node_axes");
+  const Json* axes = get(row, item_keys::node_axes.key);
   if (!axes || !axes->is_array()) return out;
   for (const Json& axis : *axes) {
     if (axis.is_null() || (axis.is_string() && trim(axis.get<std::string>()).empty())) continue;
@@ -473,11 +474,11 @@ Json rectangular_entry_from_row(const Json& row, long long i) {
   for (const auto& [key, fallback] : hooks) {
     entry[key] = column_values::_safe_int(first_segment_or(segments, row, key, fallback), fallback);
   }
-  entry["node_axes"] = node_axes_of(row);
+  entry[item_keys::node_axes.key] = node_axes_of(row);
   for (std::string_view key :
-       {std::string_view("node_key"), std::string_view("x_index"), std::string_view("y_index"),
-        std::string_view("center_x"), std::string_view("center_y"), std::string_view("colDirection"),
-        std::string_view("rotation_deg"), column_keys::item_shape.key, column_keys::custom_profile.key}) {
+       {item_keys::node_key.key, item_keys::x_index.key, item_keys::y_index.key, item_keys::center_x.key,
+        item_keys::center_y.key, item_keys::direction.key, item_keys::rotation_deg.key,
+        column_keys::item_shape.key, column_keys::custom_profile.key}) {
     if (const Json* value = get(row, key)) entry[key] = *value;
   }
   entry["segments"] = segments;
@@ -513,9 +514,9 @@ Json round_entry_from_row(const Json& row, long long i) {
   for (const auto& [key, round_key, fallback] : hooks) {
     entry[key] = first_segment_or(segments, row, key, first_segment_or(Json::array(), row, round_key, fallback));
   }
-  entry["node_axes"] = node_axes_of(row);
-  for (std::string_view key : {std::string_view("node_key"), std::string_view("x_index"), std::string_view("y_index"),
-                               std::string_view("center_x"), std::string_view("center_y"),
+  entry[item_keys::node_axes.key] = node_axes_of(row);
+  for (std::string_view key : {item_keys::node_key.key, item_keys::x_index.key, item_keys::y_index.key,
+                               item_keys::center_x.key, item_keys::center_y.key,
                                round_column_sketch::round_item_keys::direction.key, column_keys::item_shape.key}) {
     if (const Json* value = get(row, key)) entry[key] = *value;
   }

@@ -20,6 +20,8 @@ namespace gk = geometry::rows::grid_sketch_keys;
 
 namespace {
 
+namespace row_keys = geometry::grid_sketch::footing_row_keys;
+
 namespace keys = engine::footing_keys;
 namespace summary_keys = geometry::grid_sketch::footing_summary_keys;
 
@@ -140,11 +142,11 @@ int exportable_footing_count(const Json& sketch) {
 QString grid_text(const Json& row, int position, const Json& x_axes) {
   // The footing's own axis positions, when the sketch gave them, name its grid whatever
   // order the axes were drawn in.
-  const auto x_index = axis_index(find_key(row, "x_index"));
-  const auto y_index = axis_index(find_key(row, "y_index"));
+  const auto x_index = axis_index(find_key(row, row_keys::x_index.key));
+  const auto y_index = axis_index(find_key(row, row_keys::y_index.key));
   if (x_index && y_index) return QString("AS%1/AS%2").arg(*x_index + 1).arg(*y_index + 1);
   std::vector<long long> axes;
-  if (const Json* node_axes = find_key(row, "node_axes"); node_axes && node_axes->is_array()) {
+  if (const Json* node_axes = find_key(row, row_keys::node_axes.key); node_axes && node_axes->is_array()) {
     for (const Json& value : *node_axes) {
       if (const auto index = axis_index(&value)) axes.push_back(*index);
     }
@@ -188,8 +190,8 @@ std::vector<Json> sketched_payloads(const Json& sketch, const Json& manual) {
     put(keys::form_type, chained_text(source, manual, keys::form_type, "plywood"));
     put(keys::b0_type, chained_text(source, manual, keys::b0_type, "screed_b0"));
     put(keys::geometry_source, "interactive_sketch");
-    put(keys::node_x_index, std::max<long long>(0, to_int(source.value("x_index", Json()), 0)));
-    put(keys::node_y_index, std::max<long long>(0, to_int(source.value("y_index", Json()), 0)));
+    put(keys::node_x_index, std::max<long long>(0, to_int(source.value(row_keys::x_index.key, Json()), 0)));
+    put(keys::node_y_index, std::max<long long>(0, to_int(source.value(row_keys::y_index.key, Json()), 0)));
     put(keys::sketch_footing_count, count);
     payloads.push_back(std::move(payload));
   }

@@ -13,6 +13,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/geometry/wall_sketch_rows.h"
 #include "ui/forms/retwall_form.h"
 #include "ui/forms/sketch_form_sections.h"
 #include "ui/forms/wall_form_legacy.h"
@@ -135,7 +136,7 @@ Json WallForm::_build_retwall_items_from_sketch() {
 }
 
 void WallForm::set_slot(const Json& slot) {
-  if (value_text(slot, "wall_type") == "retwall") {
+  if (value_text(slot, geometry::wall_sketch::wall_sketch_keys::wall_type.key) == "retwall") {
     _retwall_sketch_payload = slot;
   } else {
     _wall_sketch_payload = slot;

@@ -22,6 +22,7 @@ using geometry::wall_sketch::BarKey;
 namespace retaining_wall_keys = engine::retaining_wall_keys;
 namespace row_keys = geometry::wall_sketch::wall_row_keys;
 namespace segment_keys = geometry::rows::segment_keys;
+namespace sketch_keys = geometry::wall_sketch::wall_sketch_keys;
 namespace wall_keys = engine::wall_keys;
 
 // The payload keys a segment's bars are carried to, in the order of the sketch's bar lists.
@@ -172,7 +173,7 @@ void bar_template_props(Json& props, const Json& fields, std::span<const BarKey>
 
 const Json& rows_of(const Json& slot) {
   static const Json empty = Json::array();
-  const Json* rows = value_of(slot, "segments");
+  const Json* rows = value_of(slot, sketch_keys::segments.key);
   return rows && rows->is_array() ? *rows : empty;
 }
 
@@ -198,34 +199,42 @@ std::string _wall_type_of(const Json& value) {
 }
 
 Json _empty_wall_sketch_payload(std::string_view wall_type) {
-  return Json{{"wall_type", _wall_type_of(Json(std::string(wall_type)))},
-              {"segments", Json::array()},
-              {"selected_segment_index", -1},
-              {"selected_node_key", nullptr},
-              {"template_props", Json::object()},
-              {"summary", Json::object()}};
+  return Json{{sketch_keys::wall_type.key, _wall_type_of(Json(std::string(wall_type)))},
+              {sketch_keys::segments.key, Json::array()},
+              {sketch_keys::selected_segment_index.key, -1},
+              {sketch_keys::selected_node_key.key, nullptr},
+              {sketch_keys::template_props.key, Json::object()},
+              {sketch_keys::summary.key, Json::object()}};
 }
 
 Json _normalize_wall_sketch_payload(const Json& payload) {
-  Json slot = _empty_wall_sketch_payload(_wall_type_of(payload.is_object() ? payload.value("wall_type", Json()) : Json()));
-  for (const Json& row : map_rows(payload)) slot["segments"].push_back(row);
-  if (const Json* index = value_of(payload, "selected_segment_index")) slot["selected_segment_index"] = to_int(*index, -1);
-  if (const Json* key = value_of(payload, "selected_node_key")) slot["selected_node_key"] = *key;
-  if (const Json* props = value_of(payload, "template_props"); props && props->is_object()) slot["template_props"] = *props;
-  if (const Json* summary = value_of(payload, "summary"); summary && summary->is_object()) slot["summary"] = *summary;
+  namespace k = sketch_keys;
+  Json slot = _empty_wall_sketch_payload(
+      _wall_type_of(payload.is_object() ? payload.value(k::wall_type.key, Json()) : Json()));
+  for (const Json& row : map_rows(payload)) slot[k::segments.key].push_back(row);
+  if (const Json* index = value_of(payload, k::selected_segment_index.key)) {
+    slot[k::selected_segment_index.key] = to_int(*index, -1);
+  }
+  if (const Json* key = value_of(payload, k::selected_node_key.key)) slot[k::selected_node_key.key] = *key;
+  if (const Json* props = value_of(payload, k::template_props.key); props && props->is_object()) {
+    slot[k::template_props.key] = *props;
+  }
+  if (const Json* summary = value_of(payload, k::summary.key); summary && summary->is_object()) {
+    slot[k::summary.key] = *summary;
+  }
   return slot;
 }
 
 Json _wall_sketch_storage_payload(const Json& slot, std::string_view wall_type) {
   Json copy = _normalize_wall_sketch_payload(slot);
-  if (!value_of(slot, "wall_type") || trim(value_text(slot, "wall_type")).empty()) {
-    copy["wall_type"] = _wall_type_of(Json(std::string(wall_type)));
+  if (!value_of(slot, sketch_keys::wall_type.key) || trim(value_text(slot, sketch_keys::wall_type.key)).empty()) {
+    copy[sketch_keys::wall_type.key] = _wall_type_of(Json(std::string(wall_type)));
   }
   return copy;
 }
 
 long long _wall_sketch_segment_count(const Json& slot) {
-  if (const Json* summary = value_of(slot, "summary")) {
+  if (const Json* summary = value_of(slot, sketch_keys::summary.key)) {
     if (const auto count = whole_of(*summary, "segment_count")) return *count;
   }
   return static_cast<long long>(map_rows(slot).size());
@@ -291,7 +300,7 @@ Json _build_retwall_items_from_sketch(const Json& slot, const Json& fields) {
 Json _selected_wall_sketch_row(const Json& slot) {
   const std::vector<Json> rows = map_rows(slot);
   if (rows.empty()) return nullptr;
-  const long long index = value_int(slot, "selected_segment_index", -1);
+  const long long index = value_int(slot, sketch_keys::selected_segment_index.key, -1);
   return index >= 0 && index < static_cast<long long>(rows.size()) ? rows[index] : rows.front();
 }
 
@@ -390,11 +399,11 @@ std::optional<std::string> _retwall_item_problem(const Json& item) {
 }
 
 std::string _wall_sketch_summary_text(const Json& slot) {
-  const bool ret = _wall_type_of(slot.is_object() ? slot.value("wall_type", Json()) : Json()) == "retwall";
+  const bool ret = _wall_type_of(slot.is_object() ? slot.value(sketch_keys::wall_type.key, Json()) : Json()) == "retwall";
   const std::string label = ret ? "RetWall" : "Wall";
   const long long count = _wall_sketch_segment_count(slot);
   if (count <= 0) return "Sketch " + ascii_lower(label) + " kosong.";
-  const Json* found = value_of(slot, "summary");
+  const Json* found = value_of(slot, sketch_keys::summary.key);
   const Json summary = found && found->is_object() ? *found : Json::object();
   std::vector<std::string> parts;
   if (const std::string mark = trim(value_text(summary, "mark")); !mark.empty()) parts.push_back("Mark " + mark);

@@ -15,6 +15,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
+#include "core/geometry/wall_sketch_rows.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/retwall_form.h"
 #include "ui/forms/wall_form.h"
@@ -30,11 +31,12 @@ namespace {
 
 namespace ret_keys = engine::retaining_wall_keys;
 namespace wall_keys = engine::wall_keys;
+namespace sketch_keys = geometry::wall_sketch::wall_sketch_keys;
 
 QString type_word(bool ret) { return ret ? "RetWall" : "Wall"; }
 
 QString summary_mark(const Json& slot) {
-  const Json* summary = find_key(slot, "summary");
+  const Json* summary = find_key(slot, sketch_keys::summary.key);
   return summary ? to_qstring(trim(value_text(*summary, "mark"))) : QString();
 }
 
@@ -50,9 +52,9 @@ WallSketchDialog* WallForm::_create_wall_sketch_dialog(QWidget* parent) {
   const Json slot = _active_wall_sketch_payload();
   WallSketchOptions options;
   options.wall_type = _is_retwall_mode() ? "retwall" : "wall";
-  options.segments = slot["segments"];
-  options.selected_segment_index = value_int(slot, "selected_segment_index", -1);
-  const Json& props = slot["template_props"];
+  options.segments = slot[sketch_keys::segments.key];
+  options.selected_segment_index = value_int(slot, sketch_keys::selected_segment_index.key, -1);
+  const Json& props = slot[sketch_keys::template_props.key];
   options.template_props = props.is_object() && !props.empty() ? props : _compose_wall_sketch_template_props();
   options.launcher_form = this;
   options.parent = parent ? parent : this;
@@ -71,7 +73,7 @@ void WallForm::_open_wall_sketch_dialog() {
 void WallForm::_apply_wall_sketch_payload(const Json& payload) {
   const Json slot = wall_form::_normalize_wall_sketch_payload(payload);
   set_slot(slot);
-  if ((slot["wall_type"] == "retwall") == _is_retwall_mode()) {
+  if ((slot[sketch_keys::wall_type.key] == "retwall") == _is_retwall_mode()) {
     _load_wall_sketch_segment_into_form(slot);
   } else {
     _update_wall_sketch_summary();
@@ -83,7 +85,7 @@ void WallForm::_load_wall_sketch_segment_into_form(const Json& payload) {
   if (!row.is_null()) {
     // The generic restore: a diameter the field's list lacks (the sketch offers D12) comes
     // in as an extra entry and goes back unchanged, and the layer-2 switch moves its panel.
-    if (payload.value("wall_type", "") == "retwall") {
+    if (payload.value(sketch_keys::wall_type.key, "") == "retwall") {
       _retwall_form->BaseForm::restore_draft_data(wall_form::_retwall_segment_field_values(row));
     } else {
       _wall_form->BaseForm::restore_draft_data(wall_form::_wall_segment_field_values(row));
@@ -169,12 +171,12 @@ void WallForm::sync_with_project_items(const std::vector<engine::CalculationResu
   }
   if (wall && !wall_form::_wall_sketch_segment_count(_wall_sketch_payload)) {
     Json payload = *wall->payload;
-    if (!payload.contains("wall_type")) payload["wall_type"] = "wall";
+    if (!payload.contains(sketch_keys::wall_type.key)) payload[sketch_keys::wall_type.key] = "wall";
     _apply_wall_sketch_payload(payload);
   }
   if (retwall && !wall_form::_wall_sketch_segment_count(_retwall_sketch_payload)) {
     Json payload = *retwall->payload;
-    if (!payload.contains("wall_type")) payload["wall_type"] = "retwall";
+    if (!payload.contains(sketch_keys::wall_type.key)) payload[sketch_keys::wall_type.key] = "retwall";
     _apply_wall_sketch_payload(payload);
   }
 }
@@ -217,7 +219,7 @@ DrawingNoteRows WallForm::_wall_sketch_info_rows() {
   const Json& slot = _active_wall_sketch_payload();
   const Json fields = ret ? _retwall_form->get_data() : _wall_form->get_data();
   std::map<std::string, std::vector<Json>> rows_by_mark;
-  for (const Json& row : slot["segments"]) {
+  for (const Json& row : slot[sketch_keys::segments.key]) {
     if (!row.is_object()) continue;
     std::string base = trim(value_text(row, "base_mark"));
     if (base.empty()) base = trim(value_text(row, "mark"));

@@ -9,12 +9,14 @@
 
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
 
 namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace void_keys = kalvoro::geometry::rows::void_keys;
 
 constexpr double kEdgeHitTolerance = 12.0;  // px
 constexpr double kSnapDistance = 14.0;      // px
@@ -236,8 +238,8 @@ void FloorFinishSketchCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (_drag_void_index < static_cast<int>(_voids.size())) {
       const QPointF center = _world_point(point, _last_bounds, _last_rect) - _drag_offset_world;
       Json& row = _voids[static_cast<size_t>(_drag_void_index)];
-      row["center_x"] = center.x();
-      row["center_y"] = center.y();
+      row[void_keys::center_x.key] = center.x();
+      row[void_keys::center_y.key] = center.y();
       _rows_changed();
       update();
     }

@@ -10,6 +10,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
 #include "ui/sketches/floor_finish_sketch_dialog.h"
@@ -18,6 +19,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace void_keys = kalvoro::geometry::rows::void_keys;
 
 constexpr int kSaveFeedbackMs = 1000;
 constexpr int kSavePressedLookMs = 140;
@@ -311,8 +313,11 @@ void FloorFinishSketchDialog::_add_void() {
   const QPointF center = _current_bounds_center();
   const double width = _input_to_m(void_width->value());
   const double length = _input_to_m(void_length->value());
-  Json row{{"center_x", center.x()}, {"center_y", center.y()}, {"width_m", width}, {"length_m", length}};
-  if (_texts.metre_inputs) row["height_m"] = length;
+  Json row{{void_keys::center_x.key, center.x()},
+           {void_keys::center_y.key, center.y()},
+           {void_keys::width_m.key, width},
+           {void_keys::length_m.key, length}};
+  if (_texts.metre_inputs) row[void_keys::height_m.key] = length;
   Json voids = boundary::_copy_rows(_voids);
   voids.push_back(std::move(row));
   if (const std::optional<QString> problem = _voids_problem(voids)) {
@@ -340,10 +345,10 @@ void FloorFinishSketchDialog::_edit_selected_void(std::optional<int> index, cons
   double width = 0.0;
   double second = 0.0;
   if (_texts.metre_inputs) {
-    const double stored_height = row.contains("height_m") ? boundary::_row_float(row, "height_m", 0.1)
-                                                          : boundary::_row_float(row, "length_m", 0.1);
+    const double stored_height = row.contains(void_keys::height_m.key) ? boundary::_row_float(row, void_keys::height_m.key, 0.1)
+                                                                      : boundary::_row_float(row, void_keys::length_m.key, 0.1);
     const auto w = themed_get_double(this, _message_title, "Width (m):",
-                                     std::max(0.1, boundary::_row_float(row, "width_m", 0.1)), 0.1, 999.0, 2);
+                                     std::max(0.1, boundary::_row_float(row, void_keys::width_m.key, 0.1)), 0.1, 999.0, 2);
     if (!w) return;
     const auto h = themed_get_double(this, _message_title, second_label.value_or("Height (m):"),
                                      std::max(0.1, stored_height), 0.1, 999.0, 2);
@@ -352,19 +357,19 @@ void FloorFinishSketchDialog::_edit_selected_void(std::optional<int> index, cons
     second = *h;
   } else {
     const auto w = themed_get_int(this, _message_title, "Width (mm):",
-                                  prompt_mm(boundary::_row_float(row, "width_m", 0.1)), 100, 999000, 10);
+                                  prompt_mm(boundary::_row_float(row, void_keys::width_m.key, 0.1)), 100, 999000, 10);
     if (!w) return;
     const auto l = themed_get_int(this, _message_title, second_label.value_or(_texts.void_second_prompt),
-                                  prompt_mm(boundary::_row_float(row, "length_m", 0.1)), 100, 999000, 10);
+                                  prompt_mm(boundary::_row_float(row, void_keys::length_m.key, 0.1)), 100, 999000, 10);
     if (!l) return;
     width = *w / 1000.0;
     second = *l / 1000.0;
   }
   Json voids = boundary::_copy_rows(_voids);
   Json& target_row = voids[static_cast<size_t>(target)];
-  target_row["width_m"] = width;
-  target_row["length_m"] = second;
-  if (_texts.metre_inputs) target_row["height_m"] = second;
+  target_row[void_keys::width_m.key] = width;
+  target_row[void_keys::length_m.key] = second;
+  if (_texts.metre_inputs) target_row[void_keys::height_m.key] = second;
   if (const std::optional<QString> problem = _voids_problem(voids)) {
     themed_warning(this, _message_title, *problem);
     return;

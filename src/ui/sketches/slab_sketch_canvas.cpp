@@ -19,6 +19,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace void_keys = kalvoro::geometry::rows::void_keys;
 using geometry::PointXY;
 
 constexpr double kSnapDistance = 14.0;  // px
@@ -43,7 +44,7 @@ QPointF unit_normal(const QPointF& start, const QPointF& end) {
 }
 
 QString void_shape(const Json& row) {
-  const Json value = row.value("shape", Json());
+  const Json value = row.value(void_keys::shape.key, Json());
   return value.is_string() ? to_qstring(value.get<std::string>()).trimmed().toLower() : QString();
 }
 
@@ -472,10 +473,10 @@ bool SlabSketchCanvas::move_void_corner(const QPointF& point) {
   Json voids = boundary::_copy_rows(_voids);
   if (index >= static_cast<int>(voids.size())) return true;
   Json& row = voids[static_cast<size_t>(index)];
-  row["center_x"] = (dragged.x() + fixed.x()) / 2.0;
-  row["center_y"] = (dragged.y() + fixed.y()) / 2.0;
-  row["width_m"] = std::max(0.1, std::fabs(dragged.x() - fixed.x()));
-  row["length_m"] = std::max(0.1, std::fabs(dragged.y() - fixed.y()));
+  row[void_keys::center_x.key] = (dragged.x() + fixed.x()) / 2.0;
+  row[void_keys::center_y.key] = (dragged.y() + fixed.y()) / 2.0;
+  row[void_keys::width_m.key] = std::max(0.1, std::fabs(dragged.x() - fixed.x()));
+  row[void_keys::length_m.key] = std::max(0.1, std::fabs(dragged.y() - fixed.y()));
   if (boundary::_voids_inside_boundary(_segments, voids)) {
     _voids = std::move(voids);
     _rows_changed();
@@ -500,17 +501,17 @@ bool SlabSketchCanvas::move_void_body(const QPointF& point) {
       _active_snap_screen.reset();
     }
     const PointXY old_center = boundary::_void_center(row);
-    row["points"] = boundary::_translate_poly_points(boundary::_void_poly_points(row), center.x() - old_center.x,
-                                                     center.y() - old_center.y);
-    row["center_x"] = center.x();
-    row["center_y"] = center.y();
+    row[void_keys::points.key] = boundary::_translate_poly_points(boundary::_void_poly_points(row),
+                                                                  center.x() - old_center.x, center.y() - old_center.y);
+    row[void_keys::center_x.key] = center.x();
+    row[void_keys::center_y.key] = center.y();
     _rows_changed();
     update();
     return true;
   }
   if (target) {
-    row["center_x"] = target->world_x;
-    row["center_y"] = target->world_y;
+    row[void_keys::center_x.key] = target->world_x;
+    row[void_keys::center_y.key] = target->world_y;
     _rows_changed();
     _active_snap_screen = target->screen;
     update();

@@ -10,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
 #include "core/geometry/boundary_slab.h"
+#include "core/geometry/sketch_rows.h"
 #include "core/geometry/slab_sketch_edits.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/slab_sketch_canvas.h"
@@ -19,6 +20,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace void_keys = kalvoro::geometry::rows::void_keys;
 
 QString key_of(double x, double y) { return to_qstring(boundary::_node_key(x, y)); }
 
@@ -296,10 +298,11 @@ void SlabSketchDialog::_handle_void_toolbar_clicked() { _add_void_rect(); }
 void SlabSketchDialog::_handle_void_circle_toolbar_clicked() { _add_void_circle(); }
 
 void SlabSketchDialog::_add_void_rect() {
-  add_centred_void(Json{{"shape", "rect"}, {"width_m", 0.5}, {"length_m", 0.5}});
+  add_centred_void(Json{{void_keys::shape.key, "rect"}, {void_keys::width_m.key, 0.5}, {void_keys::length_m.key, 0.5}});
 }
 
-void SlabSketchDialog::_add_void_circle() { add_centred_void(Json{{"shape", "circle"}, {"radius_m", 0.25}}); }
+void SlabSketchDialog::_add_void_circle() { add_centred_void(Json{{void_keys::shape.key, "circle"}, {void_keys::radius_m.key, 0.25}});
+}
 
 void SlabSketchDialog::add_centred_void(Json row) {
   if (!_summary().value("boundary_closed", false)) {
@@ -307,9 +310,11 @@ void SlabSketchDialog::add_centred_void(Json row) {
     return;
   }
   const QPointF center = _current_bounds_center();
-  Json placed{{"shape", row["shape"]}, {"center_x", center.x()}, {"center_y", center.y()}};
+  Json placed{{void_keys::shape.key, row[void_keys::shape.key]},
+              {void_keys::center_x.key, center.x()},
+              {void_keys::center_y.key, center.y()}};
   for (const auto& item : row.items())
-    if (item.key() != "shape") placed[item.key()] = item.value();
+    if (item.key() != void_keys::shape.key) placed[item.key()] = item.value();
   Json voids = _voids;
   voids.push_back(std::move(placed));
   if (refuses_voids_outside(voids)) return;
@@ -368,31 +373,31 @@ void SlabSketchDialog::_edit_selected_void(std::optional<int> index, const std::
   const int target = index.value_or(_selected_void_index);
   if (!_is_void_index(target)) return;
   const Json& row = _voids[static_cast<size_t>(target)];
-  const Json shape_value = row.value("shape", Json());
+  const Json shape_value = row.value(void_keys::shape.key, Json());
   const QString shape = shape_value.is_string() ? to_qstring(shape_value.get<std::string>()).trimmed().toLower() : "";
   if (shape == "poly") {
     themed_information(this, _message_title,
                        "Void Poly saat ini bisa dipindah atau dihapus. Edit ukuran langsung belum diaktifkan.");
     return;
   }
-  auto preset = [&row](const char* key) {
-    return std::max(100.0, boundary::_row_float(row, key, 0.1) * 1000.0);
+  auto preset = [&row](const KeyDescriptor& key) {
+    return std::max(100.0, boundary::_row_float(row, key.key, 0.1) * 1000.0);
   };
   Json voids = _voids;
   Json& edited = voids[static_cast<size_t>(target)];
   if (shape == "circle") {
-    const auto radius = themed_get_double(this, _message_title, "Radius Void (mm):", preset("radius_m"), 100.0,
+    const auto radius = themed_get_double(this, _message_title, "Radius Void (mm):", preset(void_keys::radius_m), 100.0,
                                           999000.0, 0);
     if (!radius) return;
-    edited["radius_m"] = *radius / 1000.0;
+    edited[void_keys::radius_m.key] = *radius / 1000.0;
   } else {
-    const auto width = themed_get_double(this, _message_title, "Width (mm):", preset("width_m"), 100.0, 999000.0, 0);
+    const auto width = themed_get_double(this, _message_title, "Width (mm):", preset(void_keys::width_m), 100.0, 999000.0, 0);
     if (!width) return;
     const auto length = themed_get_double(this, _message_title, second_label.value_or("Length (mm):"),
-                                          preset("length_m"), 100.0, 999000.0, 0);
+                                          preset(void_keys::length_m), 100.0, 999000.0, 0);
     if (!length) return;
-    edited["width_m"] = *width / 1000.0;
-    edited["length_m"] = *length / 1000.0;
+    edited[void_keys::width_m.key] = *width / 1000.0;
+    edited[void_keys::length_m.key] = *length / 1000.0;
   }
   if (refuses_voids_outside(voids)) return;  // the void stays as it was
   _push_history();

@@ -76,32 +76,20 @@ const std::array<long long BarZoneArguments::*, 12>& BarZoneArguments::members()
   return order;
 }
 
-Json TieDetailArguments::to_json() const {
-  Json out{{bs::beam_header_keys::tie_b0_thick_m.key, tie_b0_thick_m},
-           {bs::beam_header_keys::tie_form_type.key, to_utf8(tie_form_type)},
-           {bs::beam_header_keys::tie_b0_type.key, to_utf8(tie_b0_type)}};
-  const std::vector<std::string>& keys = bs::tie_bar_zone_keys();
-  const std::array<long long, 12> bars = tie_bars.values();
-  for (size_t i = 0; i < keys.size() && i < bars.size(); ++i) out[keys[i]] = bars[i];
-  return out;
+bs::TieDetailDefaults TieDetailArguments::mark_defaults() const {
+  return {tie_b0_thick_m, to_utf8(tie_form_type), to_utf8(tie_b0_type), tie_bars.values()};
 }
 
-TieDetailArguments TieDetailArguments::from_json(const Json& detail) {
-  const auto text = [&detail](std::string_view key) {
-    const Json& value = segment::_row_value(detail, key);
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-  };
-  const auto whole = [&detail](std::string_view key) {
-    const Json& value = segment::_row_value(detail, key);
-    return value.is_number_integer() ? value.get<long long>()
-                                     : static_cast<long long>(std::trunc(segment::_safe_float(value, 0.0)));
-  };
+Json TieDetailArguments::to_json() const { return mark_defaults().to_json(); }
+
+TieDetailArguments TieDetailArguments::from_defaults(const bs::TieDetailDefaults& defaults) {
   TieDetailArguments out;
-  out.tie_b0_thick_m = segment::_row_float(detail, header_keys::tie_b0_thick_m.key);
-  out.tie_form_type = text(header_keys::tie_form_type.key);
-  out.tie_b0_type = text(header_keys::tie_b0_type.key);
-  const std::vector<std::string>& keys = bs::tie_bar_zone_keys();
-  for (size_t i = 0; i < keys.size(); ++i) out.tie_bars.*BarZoneArguments::members()[i] = whole(keys[i]);
+  out.tie_b0_thick_m = defaults.tie_b0_thick_m;
+  out.tie_form_type = QString::fromStdString(defaults.tie_form_type);
+  out.tie_b0_type = QString::fromStdString(defaults.tie_b0_type);
+  for (std::size_t i = 0; i < defaults.tie_bars.size(); ++i) {
+    out.tie_bars.*BarZoneArguments::members()[i] = defaults.tie_bars[i];
+  }
   return out;
 }
 
@@ -139,7 +127,7 @@ LegacyTieBeamSketchDialog::LegacyTieBeamSketchDialog(const TieBeamSketchOptions&
   _beam_qty = std::max(1LL, options.beam_qty);
   for (const QString& mark : options.committed_marks)
     if (const QString text = mark.trimmed(); !text.isEmpty()) _committed_marks.insert(text);
-  _detail_defaults = TieDetailArguments::from_json(bs::_normalize_tie_detail_defaults(options.detail.to_json()));
+  _detail_defaults = TieDetailArguments::from_defaults(bs::_normalize_tie_detail_defaults(options.detail.to_json()));
   _initial_width_m = std::max(0.1, options.beam_width_m);
   _initial_height_m = std::max(0.1, options.default_beam_height_m);
   // Records come in before any width or height is set up: those without take 0.25 m and 0.4 m.
@@ -268,7 +256,7 @@ bs::MarkPropsContext LegacyTieBeamSketchDialog::_mark_context() const {
   context.width_m = _wall_thickness_m;
   context.height_m = _default_wall_height_m;
   context.qty = _beam_qty;
-  context.detail_defaults = _detail_defaults.to_json();
+  context.detail_defaults = _detail_defaults.mark_defaults();
   return context;
 }
 

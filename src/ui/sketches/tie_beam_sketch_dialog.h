@@ -73,11 +73,12 @@ struct TieDetailArguments {
   QString tie_b0_type = "screed_b0";
   BarZoneArguments tie_bars = bar_zone_defaults(beam_sketch::tie_bar_keys::BY_ZONE);
 
+  // As the mark rules take them.
+  beam_sketch::TieDetailDefaults mark_defaults() const;
   // The fifteen keys as the mark rules read them (tie_bar_zone_keys for the bars).
   Json to_json() const;
-  // The fifteen keys as _normalize_tie_detail_defaults gives them: a real thickness, texts
-  // and whole-number bars.
-  static TieDetailArguments from_json(const Json& detail);
+  // The fallbacks as the mark rules settled them.
+  static TieDetailArguments from_defaults(const beam_sketch::TieDetailDefaults& defaults);
   // Each of the fifteen values the record holds non-zero or non-empty replaces this one's.
   void take_given(const Json& record);
 };

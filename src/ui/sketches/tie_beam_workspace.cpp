@@ -9,6 +9,7 @@
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_payload.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/sketch_widget_style.h"
 
@@ -200,8 +201,9 @@ void TieBeamSketchDialog::_compact_field_heights() {
 Json TieBeamSketchDialog::get_sketch_payload() const {
   const Json beam = BeamSketchDialog::get_sketch_payload();
   const Json props = _collect_mark_props_from_widgets();
-  const Json main_column_defaults{{"width_mm", k_width ? k_width->value() : 300},
-                                  {"depth_mm", k_depth ? k_depth->value() : 600}};
+  namespace marker_keys = geometry::rows::marker_keys;
+  const Json main_column_defaults{{marker_keys::width_mm.key, k_width ? k_width->value() : 300},
+                                  {marker_keys::depth_mm.key, k_depth ? k_depth->value() : 600}};
   return bs::_tie_beam_sketch_payload(beam, props, main_column_defaults);
 }
 

@@ -22,6 +22,7 @@
 namespace kalvoro::ui {
 
 namespace wall = geometry::wall_sketch;
+namespace sketch_keys = wall::wall_sketch_keys;
 
 WallSketchDialog::WallSketchDialog(const WallSketchOptions& options)
     : QDialog(options.parent), _history(wall::kWallHistoryLimit), options_(options) {}
@@ -78,22 +79,24 @@ void WallSketchDialog::_refresh_view() {
 // ---- history -------------------------------------------------------------------------------
 
 void WallSketchDialog::_push_history() {
-  _history.push(Json{{"segments", _segments},
-                     {"selected_segment_index", _selected_segment_index},
-                     {"selected_node_key", _selected_node_key ? Json(*_selected_node_key) : Json(nullptr)},
-                     {"template_props", _wall_template_defaults}});
+  const Json node = _selected_node_key ? Json(*_selected_node_key) : Json(nullptr);
+  _history.push(Json{{sketch_keys::segments.key, _segments},
+                     {sketch_keys::selected_segment_index.key, _selected_segment_index},
+                     {sketch_keys::selected_node_key.key, node},
+                     {sketch_keys::template_props.key, _wall_template_defaults}});
 }
 
 void WallSketchDialog::_undo() {
   const std::optional<Json> snapshot = _history.pop();
   if (!snapshot) return;
-  const Json& tpl = (*snapshot)["template_props"];
+  const Json& tpl = (*snapshot)[sketch_keys::template_props.key];
   _wall_template_defaults =
       tpl.is_object() && !tpl.empty() ? tpl : wall::_default_wall_template_props(_wall_type);
-  renormalize((*snapshot)["segments"]);
-  const int index = static_cast<int>(geometry::segment::_safe_index((*snapshot)["selected_segment_index"], -1));
+  renormalize((*snapshot)[sketch_keys::segments.key]);
+  const Json& selected = (*snapshot)[sketch_keys::selected_segment_index.key];
+  const int index = static_cast<int>(geometry::segment::_safe_index(selected, -1));
   _selected_segment_index = valid_index(index) ? index : -1;
-  const Json& key = (*snapshot)["selected_node_key"];
+  const Json& key = (*snapshot)[sketch_keys::selected_node_key.key];
   _selected_node_key = key.is_string() ? std::optional<std::string>(key.get<std::string>()) : std::nullopt;
   _load_panel_from_selection();
   _refresh_view();
@@ -253,7 +256,7 @@ void WallSketchDialog::_show_segment_handle_context_menu(int index, const QStrin
 
 void WallSketchDialog::_apply_to_form() {
   const Json payload = get_sketch_payload();
-  if (payload["segments"].empty()) {
+  if (payload[sketch_keys::segments.key].empty()) {
     themed_warning(this, "Sketch Workspace",
                    QString("Sketch %1 belum dibuat atau masih kosong.").arg(to_qstring(_wall_type)));
     return;

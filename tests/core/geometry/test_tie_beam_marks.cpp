@@ -29,7 +29,8 @@ TEST(TieBeamDetailDefaults, ZeroOrMissingTakeTheirFallbacksAndBoundsHold) {
                                                        {"tie_support_top_bar", -3},
                                                        {"tie_support_top_dia", 0},
                                                        {"tie_support_stirrup_space", 20},
-                                                       {"tie_mid_stirrup_space", 0}});
+                                                       {"tie_mid_stirrup_space", 0}})
+                       .to_json();
   EXPECT_DOUBLE_EQ(out["tie_b0_thick_m"].get<double>(), 0.01);
   EXPECT_EQ(out["tie_form_type"], "batako");
   EXPECT_EQ(out["tie_b0_type"], "screed_b0");
@@ -39,7 +40,7 @@ TEST(TieBeamDetailDefaults, ZeroOrMissingTakeTheirFallbacksAndBoundsHold) {
   EXPECT_EQ(out["tie_support_stirrup_dia"], 10);
   EXPECT_EQ(out["tie_support_stirrup_space"], 50);
   EXPECT_EQ(out["tie_mid_stirrup_space"], 150);
-  EXPECT_DOUBLE_EQ(_normalize_tie_detail_defaults(Json())["tie_b0_thick_m"].get<double>(), 0.05);
+  EXPECT_DOUBLE_EQ(_normalize_tie_detail_defaults(Json()).tie_b0_thick_m, 0.05);
 }
 
 TEST(TieBeamMarkProps, FallbacksBoundsAndCountsOfZero) {
@@ -82,6 +83,61 @@ TEST(TieBeamMarkProps, FallbacksBoundsAndCountsOfZero) {
   EXPECT_EQ(bounded["tie_support_top_dia"], 13);
   EXPECT_EQ(bounded["beam_floor"], "Lantai 2");
   EXPECT_EQ(bounded["tie_form_type"], "plywood");
+}
+
+// The fallbacks of a mark without values of its own, pinned whole: the record a mark
+// becomes (what the payload stores and the panel shows), from the workspace's arguments and
+// from none, for a record that gives nothing and for one that gives values that are not whole
+// millimetres, zeros and blanks.
+TEST(TieBeamMarkProps, FallbacksPinnedWhole) {
+  MarkPropsContext given;
+  given.detail_defaults = _normalize_tie_detail_defaults(Json{{"tie_b0_thick_m", 0.0375},
+                                                              {"tie_form_type", "  plywood "},
+                                                              {"tie_b0_type", ""},
+                                                              {"tie_support_top_bar", 3},
+                                                              {"tie_support_top_dia", 12.7},
+                                                              {"tie_mid_bot_bar", 2.5},
+                                                              {"tie_mid_stirrup_space", 137.5}});
+  const MarkPropsContext none;
+  const Json partial{{"tie_b0_thick_m", 0},      {"tie_support_stirrup_space", 112.5}, {"tie_mid_top_bar", 0},
+                     {"tie_b0_type", "  "},      {"tie_support_bot_dia", 0},           {"tie_mid_top_dia", 15.9},
+                     {"beam_width_m", 0.2525}};
+  const struct {
+    const char* name;
+    const MarkPropsContext& context;
+    Json record;
+    const char* expected;
+  } cases[] = {
+      {"given, empty", given, Json::object(),
+          R"({"beam_floor":"","beam_grid":"","beam_concrete":"K250","beam_width_m":0.25,"beam_height_m":0.4,)"
+          R"("beam_qty":1,"tie_b0_thick_m":0.0375,"tie_form_type":"plywood","tie_b0_type":"screed_b0",)"
+          R"("tie_support_top_bar":3,"tie_support_top_dia":12,"tie_support_bot_bar":0,)"
+          R"("tie_support_bot_dia":13,"tie_support_stirrup_dia":10,"tie_support_stirrup_space":100,)"
+          R"("tie_mid_top_bar":0,"tie_mid_top_dia":13,"tie_mid_bot_bar":2,"tie_mid_bot_dia":13,)"
+          R"("tie_mid_stirrup_dia":10,"tie_mid_stirrup_space":137})"},
+      {"given, partial", given, partial,
+          R"({"beam_floor":"","beam_grid":"","beam_concrete":"K250","beam_width_m":0.2525,)"
+          R"("beam_height_m":0.4,"beam_qty":1,"tie_b0_thick_m":0.0375,"tie_form_type":"plywood",)"
+          R"("tie_b0_type":"screed_b0","tie_support_top_bar":3,"tie_support_top_dia":12,)"
+          R"("tie_support_bot_bar":0,"tie_support_bot_dia":13,"tie_support_stirrup_dia":10,)"
+          R"("tie_support_stirrup_space":112,"tie_mid_top_bar":0,"tie_mid_top_dia":15,"tie_mid_bot_bar":2,)"
+          R"("tie_mid_bot_dia":13,"tie_mid_stirrup_dia":10,"tie_mid_stirrup_space":137})"},
+      {"none, empty", none, Json::object(),
+          R"({"beam_floor":"","beam_grid":"","beam_concrete":"K250","beam_width_m":0.25,"beam_height_m":0.4,)"
+          R"("beam_qty":1,"tie_b0_thick_m":0.05,"tie_form_type":"batako","tie_b0_type":"screed_b0",)"
+          R"("tie_support_top_bar":4,"tie_support_top_dia":13,"tie_support_bot_bar":4,)"
+          R"("tie_support_bot_dia":13,"tie_support_stirrup_dia":10,"tie_support_stirrup_space":100,)"
+          R"("tie_mid_top_bar":2,"tie_mid_top_dia":13,"tie_mid_bot_bar":4,"tie_mid_bot_dia":13,)"
+          R"("tie_mid_stirrup_dia":10,"tie_mid_stirrup_space":150})"},
+      {"none, partial", none, partial,
+          R"({"beam_floor":"","beam_grid":"","beam_concrete":"K250","beam_width_m":0.2525,)"
+          R"("beam_height_m":0.4,"beam_qty":1,"tie_b0_thick_m":0.05,"tie_form_type":"batako",)"
+          R"("tie_b0_type":"screed_b0","tie_support_top_bar":4,"tie_support_top_dia":13,)"
+          R"("tie_support_bot_bar":4,"tie_support_bot_dia":13,"tie_support_stirrup_dia":10,)"
+          R"("tie_support_stirrup_space":112,"tie_mid_top_bar":0,"tie_mid_top_dia":15,"tie_mid_bot_bar":4,)"
+          R"("tie_mid_bot_dia":13,"tie_mid_stirrup_dia":10,"tie_mid_stirrup_space":150})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(_normalize_mark_props(c.record, c.context).dump(), c.expected) << c.name;
 }
 
 TEST(TieBeamMarks, CodesCountTheRowsOfEachMark) {

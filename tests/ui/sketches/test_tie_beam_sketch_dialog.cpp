@@ -144,6 +144,106 @@ TEST(TieBeamSketchDialog, MarkValuesThatAreNotWholeMillimetres) {
   EXPECT_EQ(dialog->get_sketch_payload()["tie_support_stirrup_space"], 125);
 }
 
+// What a user sees of marks that take the workspace's B0, formwork and bar fallbacks, and
+// what INPUT stores, pinned whole: the B0 is not whole millimetres, the formwork has blanks
+// around it, the B0 type is blank, a count is 0; the second mark's record gives its own B0.
+TEST(TieBeamSketchDialog, FallbackDetailsSeenAndStoredPinnedWhole) {
+  ScriptedDialogResponder dialogs;
+  FakeSketchLauncher launcher;
+  launcher.answer = true;
+  TieBeamSketchOptions options;
+  options.beam_mark = "TB-01";
+  options.launcher = &launcher;
+  options.detail.tie_b0_thick_m = 0.0375;
+  options.detail.tie_form_type = " plywood ";
+  options.detail.tie_b0_type = "";
+  options.detail.tie_bars.support_stirrup_space = 112;
+  options.detail.tie_bars.mid_top_bar = 0;
+  options.detail.tie_bars.mid_top_dia = 16;
+  options.mark_props_map = Json{{"TB-02", Json{{"tie_b0_thick_m", 0.0625}, {"tie_mid_bot_dia", 19}}}};
+  options.segments = Json::array({span(0, 0, 4, 0, "TB-01"), span(4, 0, 7.5, 0, "TB-02")});
+  auto dialog = make(options);
+  auto seen = [&dialog](int index) {
+    QStringList out;
+    for (const auto& [label, value] : dialog->_segment_properties_rows(index)) out << label + "=" + value;
+    return out.join("; ").toStdString();
+  };
+
+  EXPECT_EQ(seen(0),
+      R"(Kode=TB-01-1; Panjang Segment=4000 mm; Panjang Segment Bersih=4000 mm; Ukuran Beam=250X400; )"
+      R"(Tul Tumpuan=D13 4/4; Tul Lapangan=Atas - | Bawah D13 4; Stirrup Tumpuan=D10-112; )"
+      R"(Stirrup Lapangan=D10-150; Qty Beton (m3)=0.400; Qty Formwork (m2)=3.20; Stirrup Size (D)=D10; )"
+      R"(Cutting Stirrup (mm)=1300; Qty Stirrup (pcs)=32; Qty Main Rebar (Kg)=27.61; Mutu Beton=K250; )"
+      R"(Pasir (m3)=0.196; Sement (sak)=3.20; Batu split (m3)=0.256)");
+  // The second span's mark has a record of its own: it shows the same whichever mark is current.
+  const std::string second_span =
+      R"(Kode=TB-02-1; Panjang Segment=3500 mm; Panjang Segment Bersih=3500 mm; Ukuran Beam=250X400; )"
+      R"(Tul Tumpuan=D13 4/4; Tul Lapangan=Atas - | Bawah D19 4; Stirrup Tumpuan=D10-112; )"
+      R"(Stirrup Lapangan=D10-150; Qty Beton (m3)=0.350; Qty Formwork (m2)=2.80; Stirrup Size (D)=D10; )"
+      R"(Cutting Stirrup (mm)=1300; Qty Stirrup (pcs)=28; Qty Main Rebar (Kg)=32.77; Mutu Beton=K250; )"
+      R"(Pasir (m3)=0.172; Sement (sak)=2.80; Batu split (m3)=0.224)";
+  EXPECT_EQ(seen(1), second_span);
+  dialog->_apply_to_form();
+  ASSERT_EQ(launcher.tie_layout_payloads.size(), 1u);
+  EXPECT_EQ(launcher.tie_layout_payloads[0].dump(),
+      R"({"beam_floor":"","beam_grid":"","beam_concrete":"K250","beam_width_m":0.25,"beam_height_m":0.4,)"
+      R"("beam_qty":1,"tie_b0_thick_m":0.0375,"tie_form_type":"plywood","tie_b0_type":"screed_b0",)"
+      R"("tie_support_top_bar":4,"tie_support_top_dia":13,"tie_support_bot_bar":4,)"
+      R"("tie_support_bot_dia":13,"tie_support_stirrup_dia":10,"tie_support_stirrup_space":112,)"
+      R"("tie_mid_top_bar":0,"tie_mid_top_dia":16,"tie_mid_bot_bar":4,"tie_mid_bot_dia":13,)"
+      R"("tie_mid_stirrup_dia":10,"tie_mid_stirrup_space":150,"beam_mark":"TB-01",)"
+      R"("segments":[{"start_x":0.0,"start_y":0.0,"end_x":4.0,"end_y":0.0,"length_m":4.0,)"
+      R"("beam_mark":"TB-01","direction":"right","angle_deg":0.0,"height_m":0.4,"geometry_type":"line",)"
+      R"("base_mark":"TB"},{"start_x":4.0,"start_y":0.0,"end_x":7.5,"end_y":0.0,"length_m":3.5,)"
+      R"("beam_mark":"TB-02","direction":"right","angle_deg":0.0,"height_m":0.4,"geometry_type":"line",)"
+      R"("base_mark":"TB"}],"selected_segment_index":-1,"committed_marks":["TB-01"],)"
+      R"("mark_props_map":{"TB-01":{"beam_floor":"","beam_grid":"","beam_concrete":"K250",)"
+      R"("beam_width_m":0.25,"beam_height_m":0.4,"beam_qty":1,"tie_b0_thick_m":0.0375,)"
+      R"("tie_form_type":"plywood","tie_b0_type":"screed_b0","tie_support_top_bar":4,)"
+      R"("tie_support_top_dia":13,"tie_support_bot_bar":4,"tie_support_bot_dia":13,)"
+      R"("tie_support_stirrup_dia":10,"tie_support_stirrup_space":112,"tie_mid_top_bar":0,)"
+      R"("tie_mid_top_dia":16,"tie_mid_bot_bar":4,"tie_mid_bot_dia":13,"tie_mid_stirrup_dia":10,)"
+      R"("tie_mid_stirrup_space":150},"TB-02":{"beam_floor":"","beam_grid":"","beam_concrete":"K250",)"
+      R"("beam_width_m":0.25,"beam_height_m":0.4,"beam_qty":1,"tie_b0_thick_m":0.0625,)"
+      R"("tie_form_type":"plywood","tie_b0_type":"screed_b0","tie_support_top_bar":4,)"
+      R"("tie_support_top_dia":13,"tie_support_bot_bar":4,"tie_support_bot_dia":13,)"
+      R"("tie_support_stirrup_dia":10,"tie_support_stirrup_space":112,"tie_mid_top_bar":0,)"
+      R"("tie_mid_top_dia":16,"tie_mid_bot_bar":4,"tie_mid_bot_dia":19,"tie_mid_stirrup_dia":10,)"
+      R"("tie_mid_stirrup_space":150}},"summary":{"beamMark":"TB-01","segmentCount":1,"totalLength":4.0,)"
+      R"("supportCount":2,"beamWidthM":0.25,"beamHeightM":0.4,"beamConcrete":"K250","tieB0ThickM":0.0375,)"
+      R"("tieFormType":"plywood"}})");
+  EXPECT_EQ(dialog->_last_input_summary_text.toStdString(),
+      R"(Input terakhir: TB-01 | 250x400 | L 4000 mm | K250 | Support 2 | B0 38 mm | Plywood)");
+
+  test::retype(dialog->tie_mark_input, "TB-02");
+  ASSERT_EQ(dialog->_beam_mark, "TB-02");
+  EXPECT_EQ(seen(1), second_span);
+  dialog->_apply_to_form();
+  ASSERT_EQ(launcher.tie_layout_payloads.size(), 2u);
+  // The second INPUT stores the same spans and records; its mark's values are its record's.
+  const Json& first = launcher.tie_layout_payloads[0];
+  const Json& second = launcher.tie_layout_payloads[1];
+  EXPECT_EQ(second["segments"].dump(), first["segments"].dump());
+  EXPECT_EQ(second["mark_props_map"].dump(), first["mark_props_map"].dump());
+  const Json& record = second["mark_props_map"]["TB-02"];
+  Json rest = second;
+  for (const auto& [key, value] : record.items()) {
+    EXPECT_EQ(rest[key].dump(), value.dump()) << key;
+    rest.erase(key);
+  }
+  rest.erase("segments");
+  rest.erase("mark_props_map");
+  EXPECT_EQ(rest.dump(),
+      R"({"beam_mark":"TB-02","selected_segment_index":-1,"committed_marks":["TB-01","TB-02"],)"
+      R"("summary":{"beamMark":"TB-02","segmentCount":1,"totalLength":3.5,"supportCount":2,)"
+      R"("beamWidthM":0.25,"beamHeightM":0.4,"beamConcrete":"K250","tieB0ThickM":0.0625,)"
+      R"("tieFormType":"plywood"}})");
+  EXPECT_EQ(dialog->_last_input_summary_text.toStdString(),
+      R"(Input terakhir: TB-02 | 250x400 | L 3500 mm | K250 | Support 2 | B0 62 mm | Plywood)");
+  // A mark without a record of its own now falls back to the second mark's values.
+  EXPECT_EQ(dialog->_normalize_mark_props(Json::object()).dump(), record.dump());
+}
+
 TEST(TieBeamSketchDialog, InputCommitsThroughTheLauncherOnlyOnTrue) {
   ScriptedDialogResponder dialogs;
   FakeSketchLauncher launcher;
