@@ -7,6 +7,7 @@
 #include "core/geometry/beam_sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
+namespace nk = support_node_keys;
 
 namespace {
 
@@ -18,7 +19,8 @@ bool inside_span(double ratio) { return ratio > kEndRatioMargin && ratio < 1.0 -
 std::optional<SpanAnchor> child_anchor_at(const Json& rows, int target_index, double x, double y) {
   auto anchor = _anchor_for_segment_point(rows, target_index, x, y);
   if (!anchor || !inside_span(anchor->ratio)) return std::nullopt;
-  const Json probe{{"kind", "anchor"}, {"host_segment_index", target_index}, {"host_ratio", anchor->ratio}};
+  const Json probe{
+      {nk::kind.key, "anchor"}, {nk::host_segment_index.key, target_index}, {nk::host_ratio.key, anchor->ratio}};
   if (auto point = _anchor_support_point(rows, probe)) {
     anchor->x = point->x;
     anchor->y = point->y;
@@ -28,7 +30,7 @@ std::optional<SpanAnchor> child_anchor_at(const Json& rows, int target_index, do
 
 Json beam_anchor_props(const Json& beam_props) {
   Json props = beam_props.is_object() ? beam_props : Json::object();
-  props["support_type"] = "beam";
+  props[nk::support_type.key] = "beam";
   return props;
 }
 
@@ -157,10 +159,10 @@ SupportPropsTable _translate_support_props_for_segment_move(const SupportPropsTa
   for (const auto& [key, props] : snapshot) {
     std::string target_key = key;
     Json entry = props;
-    const auto host = _read_real(_member(props, "host_segment_index"));
+    const auto host = _read_real(_member(props, nk::host_segment_index.key));
     if (_is_anchor_support(props) && host && static_cast<long long>(*host) == index) {
-      const double x = _safe_float(_member(props, "x")) + dx;
-      const double y = _safe_float(_member(props, "y")) + dy;
+      const double x = _safe_float(_member(props, nk::x.key)) + dx;
+      const double y = _safe_float(_member(props, nk::y.key)) + dy;
       entry["x"] = x;
       entry["y"] = y;
       target_key = _node_key(x, y);

@@ -11,9 +11,9 @@
 #include "core/geometry/beam_sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
+namespace nk = support_node_keys;
 namespace {
 
-constexpr const char* kAnchorFields[] = {"kind", "x", "y", "host_segment_index", "host_ratio"};
 
 const Json* row_at(const Json& rows, long long index) {
   if (!rows.is_array() || index < 0 || index >= static_cast<long long>(rows.size())) return nullptr;
@@ -35,10 +35,10 @@ std::optional<Point> parse_key(std::string_view key) {
 }
 
 double clamp_ratio(double ratio) { return std::clamp(std::isfinite(ratio) ? ratio : 0.5, 0.0, 1.0); }
-double host_ratio_of(const Json& props) { return clamp_ratio(_safe_float(_member(props, "host_ratio"), 0.5)); }
+double host_ratio_of(const Json& props) { return clamp_ratio(_safe_float(_member(props, nk::host_ratio.key), 0.5)); }
 
 std::optional<long long> host_index_of(const Json& props) {
-  const std::optional<double> value = _read_real(_member(props, "host_segment_index"));
+  const std::optional<double> value = _read_real(_member(props, nk::host_segment_index.key));
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return static_cast<long long>(std::trunc(*value));
 }
@@ -75,8 +75,8 @@ std::optional<AnchorPlace> anchor_place(const Json& rows, const Json& props) {
   if (!_is_anchor_support(props)) return std::nullopt;
   const std::optional<long long> host = host_index_of(props);
   if (!host) {
-    const std::optional<double> x = _read_real(_member(props, "x"));
-    const std::optional<double> y = _read_real(_member(props, "y"));
+    const std::optional<double> x = _read_real(_member(props, nk::x.key));
+    const std::optional<double> y = _read_real(_member(props, nk::y.key));
     if (!x || !y) return std::nullopt;
     return AnchorPlace{{*x, *y}, false};
   }
@@ -103,7 +103,7 @@ void set_endpoint(Json& row, const std::string& endpoint, Point point) {
 
 Json without_anchor_fields(const Json& props) {
   Json out = props.is_object() ? props : Json::object();
-  for (const char* field : kAnchorFields) out.erase(field);
+  for (const KeyDescriptor* field : nk::ANCHOR_KEYS) out.erase(field->key);
   return out;
 }
 
@@ -114,7 +114,7 @@ bool is_empty_record(const Json& props) { return !props.is_object() || props.emp
 // ---- entries ---------------------------------------------------------------------------
 
 bool _is_anchor_support(const Json& props) {
-  const Json* kind = _member(props, "kind");
+  const Json* kind = _member(props, nk::kind.key);
   return kind && ascii_lower(trim(to_text(*kind))) == "anchor";
 }
 
@@ -141,15 +141,15 @@ Json _merge_support_props(const Json& existing, const Json& incoming) {
   const Json coming = _normalize_support_props_value(incoming);
   for (auto it = coming.begin(); it != coming.end(); ++it) merged[it.key()] = it.value();
 
-  double diameter = _read_real(_member(merged, "diameter_mm"))
-                        .value_or(_read_real(_member(merged, "width_mm")).value_or(300.0));
+  double diameter = _read_real(_member(merged, nk::diameter_mm.key))
+                        .value_or(_read_real(_member(merged, nk::width_mm.key)).value_or(300.0));
   const int whole_diameter = static_cast<int>(std::max(100.0, std::trunc(diameter)));
-  merged["diameter_mm"] = whole_diameter;
-  const std::string type = merged["support_type"].get<std::string>();
+  merged[nk::diameter_mm.key] = whole_diameter;
+  const std::string type = merged[nk::support_type.key].get<std::string>();
   if (_support_uses_round_diameter(type)) {
-    merged["width_mm"] = whole_diameter;
-    merged["depth_mm"] = whole_diameter;
-    merged["axis"] = "x";
+    merged[nk::width_mm.key] = whole_diameter;
+    merged[nk::depth_mm.key] = whole_diameter;
+    merged[nk::axis.key] = "x";
   }
   if (_support_is_column_like(type)) merged = without_anchor_fields(merged);
   return merged;
@@ -205,8 +205,8 @@ void _cleanup_support_node_props(const Json& rows, SupportPropsTable& table) {
       const std::optional<Point> point = _anchor_support_point(rows, props);
       if (!point) continue;
       Json anchor = props;
-      anchor["x"] = point->x;
-      anchor["y"] = point->y;
+      anchor[nk::x.key] = point->x;
+      anchor[nk::y.key] = point->y;
       _merge_into_table(kept, key_of(*point), anchor);
     } else if (model_keys.count(key)) {
       _merge_into_table(kept, key, props);
@@ -236,7 +236,7 @@ std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& ro
 
 std::string _support_label_for_node(const std::vector<SupportOrderEntry>& order, std::string_view node_key) {
   for (size_t i = 0; i < order.size(); ++i) {
-    if (order[i].node.value(support_node_keys::node_key.key, std::string()) == node_key) return "S-" + std::to_string(i + 1);
+    if (order[i].node.value(nk::node_key.key, std::string()) == node_key) return "S-" + std::to_string(i + 1);
   }
   return std::string(node_key);
 }
@@ -256,7 +256,7 @@ std::map<std::string, std::string> _active_support_node_type_map(const Json& row
   const std::set<std::string> model_keys = _model_node_keys(rows);
   for (const auto& [key, props] : table) {
     if (key.empty() || !_is_live_support_entry(rows, model_keys, key, props)) continue;
-    const Json* type = _member(props, "support_type");
+    const Json* type = _member(props, nk::support_type.key);
     types[key] = _normalize_support_type_value(type ? *type : Json(), "column");
   }
   return types;
@@ -363,21 +363,21 @@ void _rebalance_anchor_support_props_after_split(const Json& rows, SupportPropsT
     if (const std::optional<long long> host = host_index_of(props)) {
       const double q = host_ratio_of(props);
       if (*host > index) {
-        anchor["host_segment_index"] = *host + 1;
+        anchor[nk::host_segment_index.key] = *host + 1;
       } else if (*host == index) {
         if (key == split_key || std::fabs(q - ratio) <= kCoincidentAnchorRatio) continue;
         if (q < ratio) {
-          anchor["host_ratio"] = std::clamp(q / std::max(ratio, kMinimumSplitRatio), 0.0, 1.0);
+          anchor[nk::host_ratio.key] = std::clamp(q / std::max(ratio, kMinimumSplitRatio), 0.0, 1.0);
         } else {
-          anchor["host_segment_index"] = index + 1;
-          anchor["host_ratio"] = std::clamp((q - ratio) / std::max(kMinimumSplitRatio, 1.0 - ratio), 0.0, 1.0);
+          anchor[nk::host_segment_index.key] = index + 1;
+          anchor[nk::host_ratio.key] = std::clamp((q - ratio) / std::max(kMinimumSplitRatio, 1.0 - ratio), 0.0, 1.0);
         }
       }
     }
     const std::optional<Point> point = _anchor_support_point(rows, anchor);
     if (!point) continue;
-    anchor["x"] = point->x;
-    anchor["y"] = point->y;
+    anchor[nk::x.key] = point->x;
+    anchor[nk::y.key] = point->y;
     _merge_into_table(rebuilt, key_of(*point), anchor);
   }
   table = std::move(rebuilt);
@@ -409,11 +409,11 @@ std::string _apply_column_support_at_point(Json& rows, SupportPropsTable& table,
 std::string _store_anchor_support_node(SupportPropsTable& table, const SpanAnchor& anchor, const Json& props) {
   const std::string key = _node_key(anchor.x, anchor.y);
   Json record = props.is_object() ? props : Json::object();
-  record["kind"] = "anchor";
-  record["x"] = anchor.x;
-  record["y"] = anchor.y;
-  record["host_segment_index"] = anchor.segment_index;
-  record["host_ratio"] = clamp_ratio(anchor.ratio);
+  record[nk::kind.key] = "anchor";
+  record[nk::x.key] = anchor.x;
+  record[nk::y.key] = anchor.y;
+  record[nk::host_segment_index.key] = anchor.segment_index;
+  record[nk::host_ratio.key] = clamp_ratio(anchor.ratio);
   _merge_into_table(table, key, record);
   return key;
 }
@@ -436,10 +436,10 @@ std::string _apply_support_props_to_node(Json& rows, SupportPropsTable& table, s
                                          const Json& props, double default_height_m) {
   const std::string key = trim(node_key);
   if (key.empty()) return "";
-  const Json* type_value = _member(props, "support_type");
+  const Json* type_value = _member(props, nk::support_type.key);
   const std::string type = _normalize_support_type_value(type_value ? *type_value : Json(), "column");
   Json incoming = props.is_object() ? props : Json::object();
-  incoming["support_type"] = type;
+  incoming[nk::support_type.key] = type;
   const auto found = table.find(key);
   const Json existing = found == table.end() ? Json() : found->second;
 
@@ -472,8 +472,8 @@ std::string _apply_support_props_to_node(Json& rows, SupportPropsTable& table, s
     if (!at) return "";
     applied = _apply_column_support_at_point(rows, table, at->x, at->y, incoming, default_height_m);
   } else {
-    for (const char* field : kAnchorFields) {
-      if (const Json* value = _member(existing, field)) incoming[field] = *value;
+    for (const KeyDescriptor* field : nk::ANCHOR_KEYS) {
+      if (const Json* value = _member(existing, field->key)) incoming[field->key] = *value;
     }
     _merge_into_table(table, key, incoming);
   }
@@ -517,7 +517,7 @@ ChildBeamInsertion _insert_child_beam_anchor(Json& rows, SupportPropsTable& tabl
     result.node_key = key_of(end_of(row));
   } else {
     Json props = beam_props.is_object() ? beam_props : Json::object();
-    props["support_type"] = "beam";
+    props[nk::support_type.key] = "beam";
     const std::string stored = _store_anchor_support_node(table, *anchor, props);
     const std::optional<Point> point = _anchor_support_point(rows, table[stored]);
     result.node_key = point ? key_of(*point) : stored;
@@ -579,8 +579,8 @@ void _merge_segments_at_node(Json& rows, SupportPropsTable& table, std::string_v
   // rounded to 0.01 m, which lies off a diagonal chord.
   for (auto& [key, props] : table) {
     if (const std::optional<Point> point = _anchor_chord_point(rows, props)) {
-      props["x"] = point->x;
-      props["y"] = point->y;
+      props[nk::x.key] = point->x;
+      props[nk::y.key] = point->y;
     }
   }
   for (bool joined = true; joined;) {
@@ -601,17 +601,17 @@ void _rebind_anchor_support_hosts(const Json& rows, SupportPropsTable& table) {
       _merge_into_table(rebuilt, key, props);
       continue;
     }
-    const std::optional<double> x = _read_real(_member(props, "x"));
-    const std::optional<double> y = _read_real(_member(props, "y"));
+    const std::optional<double> x = _read_real(_member(props, nk::x.key));
+    const std::optional<double> y = _read_real(_member(props, nk::y.key));
     if (!x || !y || !rows.is_array()) continue;
     for (size_t i = 0; i < rows.size(); ++i) {
       const std::optional<SpanAnchor> on = _point_on_segment(rows[i], *x, *y, kRebindOnSpanTolerance);
       if (!on || !away_from_ends(on->ratio)) continue;
       Json anchor = props;
-      anchor["host_segment_index"] = static_cast<long long>(i);
-      anchor["host_ratio"] = on->ratio;
-      anchor["x"] = on->x;
-      anchor["y"] = on->y;
+      anchor[nk::host_segment_index.key] = static_cast<long long>(i);
+      anchor[nk::host_ratio.key] = on->ratio;
+      anchor[nk::x.key] = on->x;
+      anchor[nk::y.key] = on->y;
       _merge_into_table(rebuilt, _node_key(on->x, on->y), anchor);
       break;
     }
