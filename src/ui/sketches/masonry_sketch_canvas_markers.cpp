@@ -28,6 +28,12 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kTurnTolerance = 1e-9;
 
+// The sizes of OP, KP and BP bodies, which read no row of their own.
+const Json& no_row() {
+  static const Json row = Json::object();
+  return row;
+}
+
 }  // namespace
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
@@ -83,19 +89,17 @@ std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(
 
 void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host,
                                        quint64 view, bool raster, std::vector<MarkerHit>& hits) {
-  static constexpr const char* kLetters[] = {"OP", "KP", "BP"};
   const Json& row = marker_row(kind, i);
   KeptMarker& kept = kept_markers_[kind][i];
   kept.view = 0;
   kept.blits.clear();
   if (raster) begin_recording(kept.blits);
   const size_t first_hit = hits.size();
-  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  const int segment_index = marker_readings_[kind][i].segment_index;
   if (kind < 3) {
     const QPointF center = marker_places_[kind][i].center;
     const QPointF tangent = marker_places_[kind][i].tangent;
     const QPointF normal = seg::_screen_normal(tangent);
-    const QString label = QString("%1-%2").arg(kLetters[kind]).arg(i + 1);
     // Made once: a zoom step builds a thousand markers' hit entries.
     static const QString kTypes[] = {MARKER_OPENING, MARKER_PRACTICAL_COLUMN, MARKER_PRACTICAL_BEAM};
     const QString& type = kTypes[kind];
@@ -107,22 +111,25 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     painter.save();
     double hit_radius = 0.0;
     if (kind == 1) {
-      const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+      const double side = std::clamp(_column_screen_size(no_row(), 150.0, 150.0).first, 11.0, 24.0);
       if (shown) {
         const QRectF body(-side / 2.0, -side / 2.0, side, side);
-        draw_look(painter, center, SpriteKey("KP").add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
+        static const QString kLook = QStringLiteral("KP");
+        static const QColor kOutline("#8f1f1f");
+        draw_look(painter, center, SpriteKey(kLook).add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
                   [&](QPainter& on) {
-                    on.setPen(QPen(QColor("#8f1f1f"), 1.8));
+                    on.setPen(QPen(kOutline, 1.8));
                     on.setBrush(QColor("#d93333"));
                     on.drawRect(body);
                   });
         if (label_shown)
-          paint_marker_label(painter, marker_label_box(kind, center, normal), label, QColor("#8f1f1f"), Qt::AlignCenter);
+          paint_marker_label(painter, marker_label_box(kind, center, normal), marker_label(kind, i), kOutline,
+                             Qt::AlignCenter);
       }
       hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     } else {
       const bool opening = kind == 0;
-      const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
+      const auto [raw_length, raw_depth] = _column_screen_size(no_row(), opening ? 500.0 : 1000.0, 100.0);
       const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
       const double depth = std::clamp(raw_depth, 8.0, 16.0);
       if (shown) {
@@ -136,9 +143,11 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
                     on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
                     on.drawRect(body);
                   });
+        static const QColor kOpeningText("#1f4d6d");
+        static const QColor kBeamText("#6f1c8c");
         if (label_shown)
-          paint_marker_label(painter, marker_label_box(kind, center, normal), label,
-                             QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+          paint_marker_label(painter, marker_label_box(kind, center, normal), marker_label(kind, i),
+                             opening ? kOpeningText : kBeamText, Qt::AlignCenter);
       }
       hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
@@ -163,19 +172,19 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   if (!raster || !end_recording()) return;
   kept.view = view;
   kept.host = host;
-  kept.row = row;
+  if (!(kept.row == row)) kept.row = row;
   kept.hits.assign(hits.begin() + static_cast<std::ptrdiff_t>(first_hit), hits.end());
 }
 
 QRectF MasonrySketchCanvas::marker_label_box(size_t kind, const QPointF& center, const QPointF& normal) const {
   const double t = _text_scale();
   if (kind == 1) {
-    const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+    const double side = std::clamp(_column_screen_size(no_row(), 150.0, 150.0).first, 11.0, 24.0);
     const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
     return {label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t};
   }
   const bool opening = kind == 0;
-  const double depth = std::clamp(_column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0).second, 8.0, 16.0);
+  const double depth = std::clamp(_column_screen_size(no_row(), opening ? 500.0 : 1000.0, 100.0).second, 8.0, 16.0);
   const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
   const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
   const QPointF label_center = center + normal * (depth / 2.0 + clearance);
@@ -238,23 +247,61 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
   for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[offered[n].first][offered[n].second] = shown[n];
 }
 
+const MasonrySketchCanvas::MarkerReading& MasonrySketchCanvas::marker_reading(size_t kind, size_t i) {
+  const Json& row = marker_row(kind, i);
+  MarkerReading& reading = marker_readings_[kind][i];
+  if (reading.read && reading.rows == _segments.size() && reading.stamp == row_stamp(reading.segment_index) &&
+      (!reading.on_node || reading.nodes == nodes_generation()) && reading.row == row) {
+    return reading;
+  }
+  reading.read = true;
+  reading.row = row;
+  reading.rows = _segments.size();
+  reading.nodes = nodes_generation();
+  reading.host = marker_host(kind, row);
+  reading.segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  reading.stamp = row_stamp(reading.segment_index);
+  reading.on_node = false;
+  if (kind == 3) {
+    const QString key = to_qstring(trim(seg::_first_text(row, marker::node_key.key, marker::node_key.older_names[0])));
+    reading.on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+  }
+  const bool on_wall = reading.segment_index >= 0 && reading.segment_index < static_cast<int>(_segments.size());
+  reading.world.reset();
+  if (on_wall) {
+    const seg::PointAndTangent at = seg::_segment_world_point_and_tangent(
+        _segments, reading.segment_index, seg::_row_value(row, marker::position_ratio.key));
+    reading.world = std::pair{at.point, at.tangent};
+  }
+  return reading;
+}
+
 void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   pending_markers_.clear();
   marker_hosts_.clear();
   std::vector<std::optional<MarkerHost>> hosts;
+  // A marker's place on its wall in the world is kept while its row and its wall's reading
+  // hold: after a zoom step only the screen point is taken again.
+  const auto on_screen = [&](const std::pair<QPointF, QPointF>& world) {
+    if (!view_is_valid()) return std::pair{QPointF(0.0, 0.0), QPointF(1.0, 0.0)};
+    return std::pair{_screen_point(world.first, _last_bounds, _last_rect),
+                     seg::_unit(QPointF(world.second.x(), -world.second.y()), seg::kZeroTolerance)};
+  };
   for (size_t k = 0; k < 4; ++k) {
     marker_places_[k].assign(marker_list(k).size(), MarkerPlace());
+    marker_readings_[k].resize(marker_list(k).size());
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
-      const Json& row = marker_row(k, i);
-      hosts.push_back(marker_host(k, row));
+      const MarkerReading& reading = marker_reading(k, i);
+      hosts.push_back(reading.host);
       MarkerPlace& place = marker_places_[k][i];
       if (k == 3) {
-        place.column = main_column_place(row);
+        if (reading.on_node) {
+          place.column = main_column_place(reading.row);
+        } else if (reading.world) {
+          place.column = ColumnPlace{on_screen(*reading.world).first, reading.segment_index, QString()};
+        }
       } else if (hosts.back()) {
-        const int segment_index =
-            static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
-        std::tie(place.center, place.tangent) =
-            _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
+        std::tie(place.center, place.tangent) = on_screen(*reading.world);
         place.hosted = true;
       }
     }
@@ -289,7 +336,8 @@ void MasonrySketchCanvas::place_main_column_labels() {
     const std::optional<ColumnPlace>& place = marker_places_[3][i].column;
     if (!place) continue;
     const QRectF box = main_column_label_box(main_column_outline(columns[i], place->center));
-    const QSizeF text = shaped_texts_->text(main_column_label(i))->size(pixels);
+    while (main_column_labels_.size() <= i) main_column_labels_.push_back(main_column_label(main_column_labels_.size()));
+    const QSizeF text = shaped_texts_->text(main_column_labels_[i])->size(pixels);
     labels.offer(QRectF(box.left(), box.center().y() - text.height() / 2.0, text.width(), text.height()));
     offered.push_back(i);
   }
@@ -298,6 +346,11 @@ void MasonrySketchCanvas::place_main_column_labels() {
 }
 
 QString MasonrySketchCanvas::main_column_label(size_t i) { return QString("K-%1").arg(i + 1); }
+
+QString MasonrySketchCanvas::marker_label(size_t kind, size_t i) {
+  static constexpr const char* kLetters[] = {"OP", "KP", "BP"};
+  return QString("%1-%2").arg(kLetters[kind]).arg(i + 1);
+}
 
 MasonrySketchCanvas::MoreLaneWork MasonrySketchCanvas::pending_marker_work(quint64 view) {
   return {pending_markers_.size(), [this, view](QPainter& on, size_t p) {

@@ -245,9 +245,12 @@ class PagePool {
         return memory;
       }
     }
-    // Touched here, by the lane that asks, rather than row by row as looks land on it.
+    // Touched here, by the lane that asks, rather than row by row as looks land on it: a byte
+    // a memory page is enough, since every look is copied whole over its place (and a page
+    // taken again holds old pixels too).
+    constexpr size_t kMemoryPage = 4096;
     auto memory = std::make_unique_for_overwrite<uchar[]>(kPageLine * kPagePixels);
-    std::memset(memory.get(), 0, size_t(kPageLine) * kPagePixels);
+    for (size_t at = 0; at < size_t(kPageLine) * kPagePixels; at += kMemoryPage) memory[at] = 0;
     return memory;
   }
   void give(std::unique_ptr<uchar[]> memory) {
