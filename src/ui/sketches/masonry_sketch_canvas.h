@@ -345,7 +345,7 @@ class MasonrySketchCanvas : public QWidget {
     QImage image;
     quint64 view = 0;
     size_t items = 0;
-    QRect drawn;  // the device pixels its looks lay in, the rest being clear
+    std::vector<QRect> drawn;  // the bands of device pixels its looks lay in, the rest being clear
   };
   // Brings `layer` up to every item's look in order on a clear image, then draws the ground
   // and the layer over it onto `painter`. An item whose look is not of `view` is drawn afresh
@@ -776,7 +776,7 @@ class MasonrySketchCanvas : public QWidget {
     QImage image;
     quint64 view = 0;
     size_t looks = 0;
-    QRect area;  // where its images lie
+    std::vector<QRect> area;  // the bands its images lie in, the rest being clear
   };
   KeptOverlay overlay_;
   // The rows of one kind of marker, in the order above, and one of them.

@@ -418,18 +418,18 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       overlay.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       overlay.image.fill(Qt::transparent);
     } else {
-      clear_pixels(overlay.image, overlay.area);
+      for (const QRect& band : overlay.area) clear_pixels(overlay.image, band);
     }
-    overlay.area = QRect();
+    std::vector<QRect> boxes;
     for (const std::vector<SketchBlit>* look : looks) {
-      for (const SketchBlit& blit : *look) overlay.area |= QRectF(blit.at, QSizeF(blit.image.size())).toAlignedRect();
+      for (const SketchBlit& blit : *look) boxes.push_back(QRectF(blit.at, QSizeF(blit.image.size())).toAlignedRect());
     }
-    overlay.area &= overlay.image.rect();
+    overlay.area = row_bands(boxes, overlay.image.rect());
     compose_in_bands(overlay.image, looks);
     overlay.view = view;
     overlay.looks = looks.size();
   }
-  if (!overlay.area.isEmpty()) painter.drawImage(overlay.area.topLeft(), overlay.image, overlay.area);
+  for (const QRect& band : overlay.area) painter.drawImage(band.topLeft(), overlay.image, band);
 }
 
 QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
