@@ -567,7 +567,10 @@ class MasonrySketchCanvas : public QWidget {
   // device pixels, and that pan.
   std::optional<std::pair<quint64, QPointF>> view_shift_;
   bool recording_complete_ = true;
-  std::vector<SketchSpriteCache*> sprite_caches() { return {&node_images_, &text_images_, &marker_images_, &figure_images_}; }
+  // Asked twice for every look a zoom step records: no list is made for it.
+  std::array<SketchSpriteCache*, 4> sprite_caches() {
+    return {&node_images_, &text_images_, &marker_images_, &figure_images_};
+  }
   bool rows_checked_ = false;
   mutable quint64 chain_nodes_generation_ = 0;
   mutable std::vector<std::pair<QString, QPointF>> chain_nodes_;
@@ -725,6 +728,8 @@ class MasonrySketchCanvas : public QWidget {
     QPointF center;
     QPointF tangent;
     std::optional<ColumnPlace> column;
+    // A main column's outline on screen, when the label crowding took it.
+    std::optional<QRectF> outline;
   };
   std::array<std::vector<MarkerPlace>, 4> marker_places_;
   // What a marker's row gives its place, read again only when the row, its wall's reading,

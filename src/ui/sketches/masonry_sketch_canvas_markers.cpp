@@ -108,7 +108,8 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     kept.shown = shown;
     const bool label_shown = !raster || marker_label_shown(kind, i);
     kept.label_shown = label_shown;
-    painter.save();
+    // On screen the bodies and labels are blits, which leave the painter as it was.
+    if (!raster) painter.save();
     double hit_radius = 0.0;
     if (kind == 1) {
       const double side = std::clamp(_column_screen_size(no_row(), 150.0, 150.0).first, 11.0, 24.0);
@@ -151,7 +152,7 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
       }
       hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
-    painter.restore();
+    if (!raster) painter.restore();
     hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, QStringLiteral("segment"), QString()});
   } else {
     const std::optional<ColumnPlace>& place = marker_places_[kind][i].column;
@@ -335,7 +336,8 @@ void MasonrySketchCanvas::place_main_column_labels() {
   for (size_t i = 0; i < columns.size(); ++i) {
     const std::optional<ColumnPlace>& place = marker_places_[3][i].column;
     if (!place) continue;
-    const QRectF box = main_column_label_box(main_column_outline(columns[i], place->center));
+    marker_places_[3][i].outline = main_column_outline(columns[i], place->center);
+    const QRectF box = main_column_label_box(*marker_places_[3][i].outline);
     while (main_column_labels_.size() <= i) main_column_labels_.push_back(main_column_label(main_column_labels_.size()));
     const QSizeF text = shaped_texts_->text(main_column_labels_[i])->size(pixels);
     labels.offer(QRectF(box.left(), box.center().y() - text.height() / 2.0, text.width(), text.height()));
@@ -439,42 +441,51 @@ QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row
   const double rotation = seg::_main_column_rotation_deg(row);
   const bool turned = std::fabs(rotation) > kTurnTolerance;
   const QRectF body(-width / 2.0, -depth / 2.0, width, depth);
-  const QRectF outline = main_column_outline(row, center);
+  const std::optional<QRectF>& taken = list_index >= 0 && static_cast<size_t>(list_index) < marker_places_[3].size()
+                                           ? marker_places_[3][static_cast<size_t>(list_index)].outline
+                                           : std::nullopt;
+  const QRectF outline = taken && painting_ ? *taken : main_column_outline(row, center);
   static const QString kType(MARKER_MAIN_COLUMN);
   hits.push_back({kType, list_index, segment_index, center,
                    std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), QStringLiteral("segment"), QString()});
   if (!visible(outline)) return outline;
-  painter.save();
-  const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
-  const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
-  const QPointF axis = turned ? seg::_main_column_screen_axis(rotation) : QPointF();
-  const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
-  const QPointF tip = axis * arrow;
-  QRectF area = local_corners.boundingRect();
-  if (turned) area = area.united(QRectF(QPointF(0.0, 0.0), tip).normalized());
-  const double reach = 2.0 + std::max(1.0, turned ? 5.5 * a + 1.6 * a : 1.0);
-  area.adjust(-reach, -reach, reach, reach);
+  // On screen the look and the label are blits, which leave the painter as it was.
+  const bool raster = paints_raster_pixels(painter);
+  if (!raster) painter.save();
+  static const QString kLook = QStringLiteral("K");
   const QString key =
-      SpriteKey("K").add(width, 0.001).add(depth, 0.001).add(turned ? rotation : 0.0, 1e-6).add(a, 1e-4).text();
-  draw_look(painter, center, key, area, [&](QPainter& on) {
-    on.setPen(QPen(QColor("#385477"), 2.0));
-    on.setBrush(QColor("#d7dfe9"));
-    on.drawPolygon(local_corners);
-    if (!turned) return;
-    on.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
-    on.drawLine(QPointF(0.0, 0.0), tip);
-    const double heading = std::atan2(axis.y(), axis.x());
-    for (double spread : {-24.0, 24.0}) {
-      const double angle = heading + spread / kDegreesPerRadian;
-      on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
-    }
-  });
+      SpriteKey(kLook).add(width, 0.001).add(depth, 0.001).add(turned ? rotation : 0.0, 1e-6).add(a, 1e-4).text();
+  // The shape is worked out only for a look not prepared before.
+  if (!raster || !marker_images_.draw_prepared(painter, center, key)) {
+    const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
+    const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
+    const QPointF axis = turned ? seg::_main_column_screen_axis(rotation) : QPointF();
+    const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
+    const QPointF tip = axis * arrow;
+    QRectF area = local_corners.boundingRect();
+    if (turned) area = area.united(QRectF(QPointF(0.0, 0.0), tip).normalized());
+    const double reach = 2.0 + std::max(1.0, turned ? 5.5 * a + 1.6 * a : 1.0);
+    area.adjust(-reach, -reach, reach, reach);
+    draw_look(painter, center, key, area, [&](QPainter& on) {
+      on.setPen(QPen(QColor("#385477"), 2.0));
+      on.setBrush(QColor("#d7dfe9"));
+      on.drawPolygon(local_corners);
+      if (!turned) return;
+      on.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
+      on.drawLine(QPointF(0.0, 0.0), tip);
+      const double heading = std::atan2(axis.y(), axis.x());
+      for (double spread : {-24.0, 24.0}) {
+        const double angle = heading + spread / kDegreesPerRadian;
+        on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
+      }
+    });
+  }
   if (label_shown) {
     paint_marker_label(painter, main_column_label_box(outline),
                        main_column_label(static_cast<size_t>(list_index)), QColor("#385477"),
                        Qt::AlignLeft | Qt::AlignVCenter);
   }
-  painter.restore();
+  if (!raster) painter.restore();
   return outline;
 }
 
