@@ -707,7 +707,10 @@ void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster
     const QPointF moved = on_quarter_pixels(drawn.front()) - drawn.front();
     for (QPointF& point : drawn) point += moved;
   }
-  if (!figure_images_.draw_figure(painter, "segment", pen, drawn, stroke)) {
+  // Made once: a zoom step strokes a thousand walls.
+  static const QString kFigure = QStringLiteral("segment");
+  static const QBrush kNoBrush(Qt::NoBrush);
+  if (!figure_images_.draw_figure(painter, kFigure, pen, drawn, stroke, kNoBrush)) {
     note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
