@@ -34,6 +34,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -344,7 +345,7 @@ class MasonrySketchCanvas : public QWidget {
     QImage image;
     quint64 view = 0;
     size_t items = 0;
-    QRect drawn;  // the device pixels its looks lay in, the rest being clear
+    std::vector<QRect> drawn;  // the bands of device pixels its looks lay in, the rest being clear
   };
   // Brings `layer` up to every item's look in order on a clear image, then draws the ground
   // and the layer over it onto `painter`. An item whose look is not of `view` is drawn afresh
@@ -536,6 +537,18 @@ class MasonrySketchCanvas : public QWidget {
   // A path that may lie within the tolerance of the point (never false for a hit).
   bool path_may_hit(size_t index, const QPointF& point, double tolerance) const;
   bool painting_ = false;
+  // The annotation and text scales of the view, taken when a paint starts: a busy paint asks
+  // for them thousands of times, each a power. Asked under another view they are worked out.
+  struct ViewScales {
+    double view_scale = std::numeric_limits<double>::quiet_NaN();
+    double multiplier = 1.0;
+    double annotation = 1.0;
+    double text = 1.0;
+    double last_scale = std::numeric_limits<double>::quiet_NaN();
+    double marker_pixels_per_metre = 1.0;
+  };
+  ViewScales view_scales_;
+  void take_view_scales();
   struct PaintView {
     QRectF bounds;
     QRectF drawing;
@@ -554,7 +567,10 @@ class MasonrySketchCanvas : public QWidget {
   // device pixels, and that pan.
   std::optional<std::pair<quint64, QPointF>> view_shift_;
   bool recording_complete_ = true;
-  std::vector<SketchSpriteCache*> sprite_caches() { return {&node_images_, &text_images_, &marker_images_, &figure_images_}; }
+  // Asked twice for every look a zoom step records: no list is made for it.
+  std::array<SketchSpriteCache*, 4> sprite_caches() {
+    return {&node_images_, &text_images_, &marker_images_, &figure_images_};
+  }
   bool rows_checked_ = false;
   mutable quint64 chain_nodes_generation_ = 0;
   mutable std::vector<std::pair<QString, QPointF>> chain_nodes_;
@@ -712,12 +728,33 @@ class MasonrySketchCanvas : public QWidget {
     QPointF center;
     QPointF tangent;
     std::optional<ColumnPlace> column;
+    // A main column's outline on screen, when the label crowding took it.
+    std::optional<QRectF> outline;
   };
   std::array<std::vector<MarkerPlace>, 4> marker_places_;
+  // What a marker's row gives its place, read again only when the row, its wall's reading,
+  // the count of walls or (on a node) the chain's nodes changed: its host, the wall it counts
+  // on, whether it stands on a node, and its point and tangent on that wall in the world.
+  struct MarkerReading {
+    bool read = false;
+    Json row;
+    size_t rows = 0;
+    quint64 stamp = 0;
+    quint64 nodes = 0;
+    std::optional<MarkerHost> host;
+    int segment_index = -1;
+    bool on_node = false;
+    std::optional<std::pair<QPointF, QPointF>> world;
+  };
+  std::array<std::vector<MarkerReading>, 4> marker_readings_;
+  const MarkerReading& marker_reading(size_t kind, size_t i);
   // The screen box of a main column's turned body around `center`, and its label's box.
   QRectF main_column_outline(const Json& row, const QPointF& center) const;
   QRectF main_column_label_box(const QRectF& outline) const;
   static QString main_column_label(size_t i);
+  std::vector<QString> main_column_labels_;  // by index, as many as were crowded
+  // The label of an OP, KP or BP marker, made only where it is drawn.
+  static QString marker_label(size_t kind, size_t i);
   bool marker_label_shown(size_t kind, size_t i) const;
   // The label box of an OP, KP or BP marker at `center` on its segment's screen normal.
   QRectF marker_label_box(size_t kind, const QPointF& center, const QPointF& normal) const;
@@ -744,7 +781,7 @@ class MasonrySketchCanvas : public QWidget {
     QImage image;
     quint64 view = 0;
     size_t looks = 0;
-    QRect area;  // where its images lie
+    std::vector<QRect> area;  // the bands its images lie in, the rest being clear
   };
   KeptOverlay overlay_;
   // The rows of one kind of marker, in the order above, and one of them.

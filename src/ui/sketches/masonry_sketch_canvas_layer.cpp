@@ -110,13 +110,13 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   if (whole) {
     if (layer.image.size() != pixels) {
       layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-      layer.drawn = layer.image.rect();
+      layer.drawn = {layer.image.rect()};
     }
     layer.image.setDevicePixelRatio(ratio);
     layer.image.setDotsPerMeterX(dots_x);
     layer.image.setDotsPerMeterY(dots_y);
     // Cleared only where looks lay.
-    clear_pixels(layer.image, layer.drawn);
+    for (const QRect& band : layer.drawn) clear_pixels(layer.image, band);
     if (on_lane && record_on_lanes(looks, view, ratio, on_lane, record, more)) {
       std::vector<size_t> rest;
       for (size_t i = 0; i < count; ++i) {
@@ -197,11 +197,21 @@ void MasonrySketchCanvas::paint_kept_layer(QPainter& painter, KeptLayer& layer, 
   ground(painter);
   painter.restore();
   // Only where looks lie: the rest of the layer is clear.
+  layer.drawn.clear();
+  if (ratio == 1.0) {
+    // In bands of rows along where the looks lie.
+    std::vector<QRect> bounds;
+    bounds.reserve(count);
+    for (const KeptLook* look : looks) bounds.push_back(look->bounds);
+    layer.drawn = row_bands(bounds, rect());
+    for (const QRect& band : layer.drawn) painter.drawImage(band.topLeft(), layer.image, band);
+    return;
+  }
   QRect area;
   for (const KeptLook* look : looks) area |= look->bounds;
   area &= rect();
   const QRectF device(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
-  layer.drawn = device.toAlignedRect();
+  if (!area.isEmpty()) layer.drawn = {device.toAlignedRect()};
   if (!area.isEmpty()) painter.drawImage(QRectF(area), layer.image, device);
 }
 

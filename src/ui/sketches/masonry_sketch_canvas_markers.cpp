@@ -28,6 +28,12 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kTurnTolerance = 1e-9;
 
+// The sizes of OP, KP and BP bodies, which read no row of their own.
+const Json& no_row() {
+  static const Json row = Json::object();
+  return row;
+}
+
 }  // namespace
 
 void MasonrySketchCanvas::paint_marker_label(QPainter& painter, const QRectF& box, const QString& text,
@@ -83,19 +89,17 @@ std::optional<MasonrySketchCanvas::MarkerHost> MasonrySketchCanvas::marker_host(
 
 void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i, const MarkerHost& host,
                                        quint64 view, bool raster, std::vector<MarkerHit>& hits) {
-  static constexpr const char* kLetters[] = {"OP", "KP", "BP"};
   const Json& row = marker_row(kind, i);
   KeptMarker& kept = kept_markers_[kind][i];
   kept.view = 0;
   kept.blits.clear();
   if (raster) begin_recording(kept.blits);
   const size_t first_hit = hits.size();
-  const int segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  const int segment_index = marker_readings_[kind][i].segment_index;
   if (kind < 3) {
     const QPointF center = marker_places_[kind][i].center;
     const QPointF tangent = marker_places_[kind][i].tangent;
     const QPointF normal = seg::_screen_normal(tangent);
-    const QString label = QString("%1-%2").arg(kLetters[kind]).arg(i + 1);
     // Made once: a zoom step builds a thousand markers' hit entries.
     static const QString kTypes[] = {MARKER_OPENING, MARKER_PRACTICAL_COLUMN, MARKER_PRACTICAL_BEAM};
     const QString& type = kTypes[kind];
@@ -104,25 +108,29 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
     kept.shown = shown;
     const bool label_shown = !raster || marker_label_shown(kind, i);
     kept.label_shown = label_shown;
-    painter.save();
+    // On screen the bodies and labels are blits, which leave the painter as it was.
+    if (!raster) painter.save();
     double hit_radius = 0.0;
     if (kind == 1) {
-      const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+      const double side = std::clamp(_column_screen_size(no_row(), 150.0, 150.0).first, 11.0, 24.0);
       if (shown) {
         const QRectF body(-side / 2.0, -side / 2.0, side, side);
-        draw_look(painter, center, SpriteKey("KP").add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
+        static const QString kLook = QStringLiteral("KP");
+        static const QColor kOutline("#8f1f1f");
+        draw_look(painter, center, SpriteKey(kLook).add(side, 0.001).text(), body.adjusted(-2.0, -2.0, 2.0, 2.0),
                   [&](QPainter& on) {
-                    on.setPen(QPen(QColor("#8f1f1f"), 1.8));
+                    on.setPen(QPen(kOutline, 1.8));
                     on.setBrush(QColor("#d93333"));
                     on.drawRect(body);
                   });
         if (label_shown)
-          paint_marker_label(painter, marker_label_box(kind, center, normal), label, QColor("#8f1f1f"), Qt::AlignCenter);
+          paint_marker_label(painter, marker_label_box(kind, center, normal), marker_label(kind, i), kOutline,
+                             Qt::AlignCenter);
       }
       hit_radius = side / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     } else {
       const bool opening = kind == 0;
-      const auto [raw_length, raw_depth] = _column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0);
+      const auto [raw_length, raw_depth] = _column_screen_size(no_row(), opening ? 500.0 : 1000.0, 100.0);
       const double length = opening ? std::clamp(raw_length, 24.0, 64.0) : std::clamp(raw_length, 28.0, 84.0);
       const double depth = std::clamp(raw_depth, 8.0, 16.0);
       if (shown) {
@@ -136,13 +144,15 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
                     on.setBrush(QColor(opening ? "#8fd8ff" : "#8e44ad"));
                     on.drawRect(body);
                   });
+        static const QColor kOpeningText("#1f4d6d");
+        static const QColor kBeamText("#6f1c8c");
         if (label_shown)
-          paint_marker_label(painter, marker_label_box(kind, center, normal), label,
-                             QColor(opening ? "#1f4d6d" : "#6f1c8c"), Qt::AlignCenter);
+          paint_marker_label(painter, marker_label_box(kind, center, normal), marker_label(kind, i),
+                             opening ? kOpeningText : kBeamText, Qt::AlignCenter);
       }
       hit_radius = std::max(length, depth) / 2.0 + _scaled_radius(8.0, 5.0, 8.0);
     }
-    painter.restore();
+    if (!raster) painter.restore();
     hits.push_back({type, static_cast<int>(i), segment_index, center, hit_radius, QStringLiteral("segment"), QString()});
   } else {
     const std::optional<ColumnPlace>& place = marker_places_[kind][i].column;
@@ -163,19 +173,19 @@ void MasonrySketchCanvas::build_marker(QPainter& painter, size_t kind, size_t i,
   if (!raster || !end_recording()) return;
   kept.view = view;
   kept.host = host;
-  kept.row = row;
+  if (!(kept.row == row)) kept.row = row;
   kept.hits.assign(hits.begin() + static_cast<std::ptrdiff_t>(first_hit), hits.end());
 }
 
 QRectF MasonrySketchCanvas::marker_label_box(size_t kind, const QPointF& center, const QPointF& normal) const {
   const double t = _text_scale();
   if (kind == 1) {
-    const double side = std::clamp(_column_screen_size(Json::object(), 150.0, 150.0).first, 11.0, 24.0);
+    const double side = std::clamp(_column_screen_size(no_row(), 150.0, 150.0).first, 11.0, 24.0);
     const QPointF label_center = center + normal * (side / 2.0 + std::max(14.0, 14.0 * t));
     return {label_center.x() - 34.0 * t, label_center.y() - 9.0 * t, 68.0 * t, 18.0 * t};
   }
   const bool opening = kind == 0;
-  const double depth = std::clamp(_column_screen_size(Json::object(), opening ? 500.0 : 1000.0, 100.0).second, 8.0, 16.0);
+  const double depth = std::clamp(_column_screen_size(no_row(), opening ? 500.0 : 1000.0, 100.0).second, 8.0, 16.0);
   const double clearance = opening ? std::max(12.0, 12.0 * t) : std::max(14.0, 14.0 * t);
   const double half_width = (opening ? 68.0 : 72.0) * t / 2.0;
   const QPointF label_center = center + normal * (depth / 2.0 + clearance);
@@ -238,23 +248,61 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
   for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[offered[n].first][offered[n].second] = shown[n];
 }
 
+const MasonrySketchCanvas::MarkerReading& MasonrySketchCanvas::marker_reading(size_t kind, size_t i) {
+  const Json& row = marker_row(kind, i);
+  MarkerReading& reading = marker_readings_[kind][i];
+  if (reading.read && reading.rows == _segments.size() && reading.stamp == row_stamp(reading.segment_index) &&
+      (!reading.on_node || reading.nodes == nodes_generation()) && reading.row == row) {
+    return reading;
+  }
+  reading.read = true;
+  reading.row = row;
+  reading.rows = _segments.size();
+  reading.nodes = nodes_generation();
+  reading.host = marker_host(kind, row);
+  reading.segment_index = static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
+  reading.stamp = row_stamp(reading.segment_index);
+  reading.on_node = false;
+  if (kind == 3) {
+    const QString key = to_qstring(trim(seg::_first_text(row, marker::node_key.key, marker::node_key.older_names[0])));
+    reading.on_node = seg::_main_column_host_mode(row) == "node" && !key.isEmpty();
+  }
+  const bool on_wall = reading.segment_index >= 0 && reading.segment_index < static_cast<int>(_segments.size());
+  reading.world.reset();
+  if (on_wall) {
+    const seg::PointAndTangent at = seg::_segment_world_point_and_tangent(
+        _segments, reading.segment_index, seg::_row_value(row, marker::position_ratio.key));
+    reading.world = std::pair{at.point, at.tangent};
+  }
+  return reading;
+}
+
 void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   pending_markers_.clear();
   marker_hosts_.clear();
   std::vector<std::optional<MarkerHost>> hosts;
+  // A marker's place on its wall in the world is kept while its row and its wall's reading
+  // hold: after a zoom step only the screen point is taken again.
+  const auto on_screen = [&](const std::pair<QPointF, QPointF>& world) {
+    if (!view_is_valid()) return std::pair{QPointF(0.0, 0.0), QPointF(1.0, 0.0)};
+    return std::pair{_screen_point(world.first, _last_bounds, _last_rect),
+                     seg::_unit(QPointF(world.second.x(), -world.second.y()), seg::kZeroTolerance)};
+  };
   for (size_t k = 0; k < 4; ++k) {
     marker_places_[k].assign(marker_list(k).size(), MarkerPlace());
+    marker_readings_[k].resize(marker_list(k).size());
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
-      const Json& row = marker_row(k, i);
-      hosts.push_back(marker_host(k, row));
+      const MarkerReading& reading = marker_reading(k, i);
+      hosts.push_back(reading.host);
       MarkerPlace& place = marker_places_[k][i];
       if (k == 3) {
-        place.column = main_column_place(row);
+        if (reading.on_node) {
+          place.column = main_column_place(reading.row);
+        } else if (reading.world) {
+          place.column = ColumnPlace{on_screen(*reading.world).first, reading.segment_index, QString()};
+        }
       } else if (hosts.back()) {
-        const int segment_index =
-            static_cast<int>(seg::_safe_index(seg::_row_value(row, marker::segment_index.key), -1));
-        std::tie(place.center, place.tangent) =
-            _segment_screen_point_and_tangent(segment_index, seg::_row_value(row, marker::position_ratio.key));
+        std::tie(place.center, place.tangent) = on_screen(*reading.world);
         place.hosted = true;
       }
     }
@@ -288,8 +336,10 @@ void MasonrySketchCanvas::place_main_column_labels() {
   for (size_t i = 0; i < columns.size(); ++i) {
     const std::optional<ColumnPlace>& place = marker_places_[3][i].column;
     if (!place) continue;
-    const QRectF box = main_column_label_box(main_column_outline(columns[i], place->center));
-    const QSizeF text = shaped_texts_->text(main_column_label(i))->size(pixels);
+    marker_places_[3][i].outline = main_column_outline(columns[i], place->center);
+    const QRectF box = main_column_label_box(*marker_places_[3][i].outline);
+    while (main_column_labels_.size() <= i) main_column_labels_.push_back(main_column_label(main_column_labels_.size()));
+    const QSizeF text = shaped_texts_->text(main_column_labels_[i])->size(pixels);
     labels.offer(QRectF(box.left(), box.center().y() - text.height() / 2.0, text.width(), text.height()));
     offered.push_back(i);
   }
@@ -298,6 +348,11 @@ void MasonrySketchCanvas::place_main_column_labels() {
 }
 
 QString MasonrySketchCanvas::main_column_label(size_t i) { return QString("K-%1").arg(i + 1); }
+
+QString MasonrySketchCanvas::marker_label(size_t kind, size_t i) {
+  static constexpr const char* kLetters[] = {"OP", "KP", "BP"};
+  return QString("%1-%2").arg(kLetters[kind]).arg(i + 1);
+}
 
 MasonrySketchCanvas::MoreLaneWork MasonrySketchCanvas::pending_marker_work(quint64 view) {
   return {pending_markers_.size(), [this, view](QPainter& on, size_t p) {
@@ -365,18 +420,18 @@ void MasonrySketchCanvas::paint_markers(QPainter& painter, quint64 view, bool ra
       overlay.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       overlay.image.fill(Qt::transparent);
     } else {
-      clear_pixels(overlay.image, overlay.area);
+      for (const QRect& band : overlay.area) clear_pixels(overlay.image, band);
     }
-    overlay.area = QRect();
+    std::vector<QRect> boxes;
     for (const std::vector<SketchBlit>* look : looks) {
-      for (const SketchBlit& blit : *look) overlay.area |= QRectF(blit.at, QSizeF(blit.image.size())).toAlignedRect();
+      for (const SketchBlit& blit : *look) boxes.push_back(QRectF(blit.at, QSizeF(blit.image.size())).toAlignedRect());
     }
-    overlay.area &= overlay.image.rect();
+    overlay.area = row_bands(boxes, overlay.image.rect());
     compose_in_bands(overlay.image, looks);
     overlay.view = view;
     overlay.looks = looks.size();
   }
-  if (!overlay.area.isEmpty()) painter.drawImage(overlay.area.topLeft(), overlay.image, overlay.area);
+  for (const QRect& band : overlay.area) painter.drawImage(band.topLeft(), overlay.image, band);
 }
 
 QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row, int list_index, int segment_index,
@@ -386,42 +441,51 @@ QRectF MasonrySketchCanvas::paint_main_column(QPainter& painter, const Json& row
   const double rotation = seg::_main_column_rotation_deg(row);
   const bool turned = std::fabs(rotation) > kTurnTolerance;
   const QRectF body(-width / 2.0, -depth / 2.0, width, depth);
-  const QRectF outline = main_column_outline(row, center);
+  const std::optional<QRectF>& taken = list_index >= 0 && static_cast<size_t>(list_index) < marker_places_[3].size()
+                                           ? marker_places_[3][static_cast<size_t>(list_index)].outline
+                                           : std::nullopt;
+  const QRectF outline = taken && painting_ ? *taken : main_column_outline(row, center);
   static const QString kType(MARKER_MAIN_COLUMN);
   hits.push_back({kType, list_index, segment_index, center,
                    std::max(width, depth) / 2.0 + _scaled_radius(6.0, 4.0, 6.0), QStringLiteral("segment"), QString()});
   if (!visible(outline)) return outline;
-  painter.save();
-  const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
-  const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
-  const QPointF axis = turned ? seg::_main_column_screen_axis(rotation) : QPointF();
-  const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
-  const QPointF tip = axis * arrow;
-  QRectF area = local_corners.boundingRect();
-  if (turned) area = area.united(QRectF(QPointF(0.0, 0.0), tip).normalized());
-  const double reach = 2.0 + std::max(1.0, turned ? 5.5 * a + 1.6 * a : 1.0);
-  area.adjust(-reach, -reach, reach, reach);
+  // On screen the look and the label are blits, which leave the painter as it was.
+  const bool raster = paints_raster_pixels(painter);
+  if (!raster) painter.save();
+  static const QString kLook = QStringLiteral("K");
   const QString key =
-      SpriteKey("K").add(width, 0.001).add(depth, 0.001).add(turned ? rotation : 0.0, 1e-6).add(a, 1e-4).text();
-  draw_look(painter, center, key, area, [&](QPainter& on) {
-    on.setPen(QPen(QColor("#385477"), 2.0));
-    on.setBrush(QColor("#d7dfe9"));
-    on.drawPolygon(local_corners);
-    if (!turned) return;
-    on.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
-    on.drawLine(QPointF(0.0, 0.0), tip);
-    const double heading = std::atan2(axis.y(), axis.x());
-    for (double spread : {-24.0, 24.0}) {
-      const double angle = heading + spread / kDegreesPerRadian;
-      on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
-    }
-  });
+      SpriteKey(kLook).add(width, 0.001).add(depth, 0.001).add(turned ? rotation : 0.0, 1e-6).add(a, 1e-4).text();
+  // The shape is worked out only for a look not prepared before.
+  if (!raster || !marker_images_.draw_prepared(painter, center, key)) {
+    const double screen_turn = turned ? seg::_main_column_screen_turn_deg(rotation) : 0.0;
+    const QPolygonF local_corners = QTransform().rotate(screen_turn).map(QPolygonF(body));
+    const QPointF axis = turned ? seg::_main_column_screen_axis(rotation) : QPointF();
+    const double arrow = std::max(18.0, std::min(30.0, 0.55 * std::max(width, depth)));
+    const QPointF tip = axis * arrow;
+    QRectF area = local_corners.boundingRect();
+    if (turned) area = area.united(QRectF(QPointF(0.0, 0.0), tip).normalized());
+    const double reach = 2.0 + std::max(1.0, turned ? 5.5 * a + 1.6 * a : 1.0);
+    area.adjust(-reach, -reach, reach, reach);
+    draw_look(painter, center, key, area, [&](QPainter& on) {
+      on.setPen(QPen(QColor("#385477"), 2.0));
+      on.setBrush(QColor("#d7dfe9"));
+      on.drawPolygon(local_corners);
+      if (!turned) return;
+      on.setPen(QPen(QColor("#2f8f4f"), std::max(1.2, 1.6 * a)));
+      on.drawLine(QPointF(0.0, 0.0), tip);
+      const double heading = std::atan2(axis.y(), axis.x());
+      for (double spread : {-24.0, 24.0}) {
+        const double angle = heading + spread / kDegreesPerRadian;
+        on.drawLine(tip, tip - QPointF(std::cos(angle), std::sin(angle)) * (5.5 * a));
+      }
+    });
+  }
   if (label_shown) {
     paint_marker_label(painter, main_column_label_box(outline),
                        main_column_label(static_cast<size_t>(list_index)), QColor("#385477"),
                        Qt::AlignLeft | Qt::AlignVCenter);
   }
-  painter.restore();
+  if (!raster) painter.restore();
   return outline;
 }
 

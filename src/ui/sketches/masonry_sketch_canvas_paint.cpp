@@ -132,13 +132,29 @@ QPointF MasonrySketchCanvas::_world_point(const QPointF& screen, const QRectF& b
   return seg::_screen_to_world(screen, bounds, rect, _last_scale, _view_offset);
 }
 
-double MasonrySketchCanvas::_annotation_scale() const { return seg::_annotation_scale(_view_scale); }
+double MasonrySketchCanvas::_annotation_scale() const {
+  if (_view_scale == view_scales_.view_scale) return view_scales_.annotation;
+  return seg::_annotation_scale(_view_scale);
+}
 
 double MasonrySketchCanvas::_drawing_text_multiplier() const {
   return seg::_drawing_text_multiplier(_pdf_export_mode, _pdf_drawing_text_scale_multiplier);
 }
 
-double MasonrySketchCanvas::_text_scale() const { return seg::_text_scale(_view_scale, _drawing_text_multiplier()); }
+double MasonrySketchCanvas::_text_scale() const {
+  const double multiplier = _drawing_text_multiplier();
+  if (_view_scale == view_scales_.view_scale && multiplier == view_scales_.multiplier) return view_scales_.text;
+  return seg::_text_scale(_view_scale, multiplier);
+}
+
+void MasonrySketchCanvas::take_view_scales() {
+  view_scales_.view_scale = _view_scale;
+  view_scales_.multiplier = _drawing_text_multiplier();
+  view_scales_.annotation = seg::_annotation_scale(_view_scale);
+  view_scales_.text = seg::_text_scale(_view_scale, view_scales_.multiplier);
+  view_scales_.last_scale = _last_scale;
+  view_scales_.marker_pixels_per_metre = seg::_marker_pixels_per_metre(_last_scale, _view_scale);
+}
 
 double MasonrySketchCanvas::_scaled_font_size(double base, double minimum, double maximum) const {
   return seg::_scaled_font_size(base, _text_scale(), minimum, maximum);
@@ -225,7 +241,9 @@ std::pair<QPointF, QPointF> MasonrySketchCanvas::_segment_screen_point_and_tange
 
 std::pair<double, double> MasonrySketchCanvas::_column_screen_size(const Json& row, double default_width_mm,
                                                                    double default_depth_mm) const {
-  const double s = seg::_marker_pixels_per_metre(_last_scale, _view_scale);
+  const double s = _last_scale == view_scales_.last_scale && _view_scale == view_scales_.view_scale
+                       ? view_scales_.marker_pixels_per_metre
+                       : seg::_marker_pixels_per_metre(_last_scale, _view_scale);
   return {seg::_marker_screen_length(seg::_row_value(row, marker::width_mm.key), default_width_mm, s),
           seg::_marker_screen_length(seg::_row_value(row, marker::depth_mm.key), default_depth_mm, s)};
 }
@@ -465,7 +483,9 @@ void MasonrySketchCanvas::place_segment_texts() {
 
 QString MasonrySketchCanvas::_node_shape_kind(const QString& node_key) const {
   const auto found = _node_support_type_map.find(node_key);
-  return found != _node_support_type_map.end() && normalised(found->second) == "column" ? "square" : "circle";
+  static const QString kSquare = QStringLiteral("square");
+  static const QString kCircle = QStringLiteral("circle");
+  return found != _node_support_type_map.end() && normalised(found->second) == "column" ? kSquare : kCircle;
 }
 
 void MasonrySketchCanvas::_draw_node_shape(QPainter& painter, const QPointF& center, double radius,
@@ -548,6 +568,7 @@ void MasonrySketchCanvas::paint_sketch(QPainter& painter) {
   _last_bounds = bounds_;
   _last_rect = drawing;
   _last_scale = seg::_view_pixels_per_metre(_last_bounds, _last_rect, _view_scale);
+  take_view_scales();
   chain_codes(_segment_prefix);
   const quint64 view = take_paint_view(painter, _last_bounds, _last_rect);
 
@@ -675,7 +696,9 @@ void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster
     if (index == _selected_segment_index) paint_handles(painter, index, false);
     return;
   }
-  const QPen pen(QColor(selected ? "#f2c300" : "#284c7a"), selected ? 5.2 : 4.2, Qt::SolidLine, Qt::RoundCap);
+  static const QPen kWall(QColor("#284c7a"), 4.2, Qt::SolidLine, Qt::RoundCap);
+  static const QPen kSelectedWall(QColor("#f2c300"), 5.2, Qt::SolidLine, Qt::RoundCap);
+  const QPen& pen = selected ? kSelectedWall : kWall;
   auto stroke = [](QPainter& on, const std::vector<QPointF>& at) { on.drawPolyline(polyline(at)); };
   std::vector<QPointF> drawn = raster ? screen_polyline(path) : path;
   // On screen the stroke starts on the nearest quarter pixel, so that walls of one shape
@@ -684,7 +707,10 @@ void MasonrySketchCanvas::paint_segment(QPainter& painter, size_t i, bool raster
     const QPointF moved = on_quarter_pixels(drawn.front()) - drawn.front();
     for (QPointF& point : drawn) point += moved;
   }
-  if (!figure_images_.draw_figure(painter, "segment", pen, drawn, stroke)) {
+  // Made once: a zoom step strokes a thousand walls.
+  static const QString kFigure = QStringLiteral("segment");
+  static const QBrush kNoBrush(Qt::NoBrush);
+  if (!figure_images_.draw_figure(painter, kFigure, pen, drawn, stroke, kNoBrush)) {
     note_unrecorded_drawing();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -847,8 +873,10 @@ void MasonrySketchCanvas::paint_nodes(QPainter& painter, quint64 view, bool rast
     }
     if (rebuilt) *rebuilt = true;
     kept = {0, key, center, status_text, type, _missing_node_blink_on, selected, snapped, {}};
-    QColor outline("#5b7393");
-    QColor fill("#ffffff");
+    static const QColor kOutline("#5b7393");
+    static const QColor kFill("#ffffff");
+    QColor outline = kOutline;
+    QColor fill = kFill;
     const auto status = _node_status_map.find(key);
     const QString state = status != _node_status_map.end() ? normalised(status->second) : QString();
     if (state == "applied") {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -40,6 +41,32 @@ void clear_pixels(QImage& image, const QRect& area) {
     std::memset(image.scanLine(row) + qsizetype(clipped.left()) * bytes_per_pixel, 0,
                 size_t(clipped.width()) * bytes_per_pixel);
   }
+}
+
+std::vector<QRect> row_bands(const std::vector<QRect>& boxes, const QRect& within) {
+  constexpr int kBandRows = 16;
+  std::vector<QRect> bands;
+  if (within.isEmpty()) return bands;
+  const int count = (within.height() + kBandRows - 1) / kBandRows;
+  std::vector<std::pair<int, int>> spans(static_cast<size_t>(count), {INT_MAX, INT_MIN});
+  for (const QRect& box : boxes) {
+    const QRect clipped = box & within;
+    if (clipped.isEmpty()) continue;
+    const int first = (clipped.top() - within.top()) / kBandRows;
+    const int last = (clipped.bottom() - within.top()) / kBandRows;
+    for (int band = first; band <= last; ++band) {
+      auto& [left, right] = spans[static_cast<size_t>(band)];
+      left = std::min(left, clipped.left());
+      right = std::max(right, clipped.right());
+    }
+  }
+  for (int band = 0; band < count; ++band) {
+    const auto [left, right] = spans[static_cast<size_t>(band)];
+    if (left > right) continue;
+    const int top = within.top() + band * kBandRows;
+    bands.emplace_back(QPoint(left, top), QPoint(right, std::min(within.bottom(), top + kBandRows - 1)));
+  }
+  return bands;
 }
 
 void scroll_in_place(QImage& image, const QPoint& by) {
@@ -245,9 +272,12 @@ class PagePool {
         return memory;
       }
     }
-    // Touched here, by the lane that asks, rather than row by row as looks land on it.
+    // Touched here, by the lane that asks, rather than row by row as looks land on it: a byte
+    // a memory page is enough, since every look is copied whole over its place (and a page
+    // taken again holds old pixels too).
+    constexpr size_t kMemoryPage = 4096;
     auto memory = std::make_unique_for_overwrite<uchar[]>(kPageLine * kPagePixels);
-    std::memset(memory.get(), 0, size_t(kPageLine) * kPagePixels);
+    for (size_t at = 0; at < size_t(kPageLine) * kPagePixels; at += kMemoryPage) memory[at] = 0;
     return memory;
   }
   void give(std::unique_ptr<uchar[]> memory) {

@@ -32,6 +32,10 @@ void replay_blits(QPainter& painter, const std::vector<SketchBlit>& blits);
 void compose_in_bands(QImage& image, const std::vector<const std::vector<SketchBlit>*>& lists);
 // Makes the pixels of `area` (in the image's own pixels) clear, row by row.
 void clear_pixels(QImage& image, const QRect& area);
+// Where boxes lie within `within`, as bands of a few rows, each as wide as the boxes that
+// reach it: a long chain running across the widget covers a fraction of its bounding box, and
+// clearing or putting on a layer costs by the pixels it goes over. Empty bands are left out.
+std::vector<QRect> row_bands(const std::vector<QRect>& boxes, const QRect& within);
 // Moves the pixels of a 32-bit image by whole device pixels within it; what is uncovered keeps
 // stale pixels for the caller to draw again.
 void scroll_in_place(QImage& image, const QPoint& by);

@@ -380,6 +380,12 @@ TEST(MasonrySketchCanvasPaint, ARepaintAfterAChangeMatchesAFreshPaint) {
        }},
       {"the KP moves along its wall", [](State& s) { s.practical_columns[0]["position_ratio"] = 0.2; }},
       {"the K hops to another node", [](State& s) { s.main_columns[0]["node_key"] = "4.0000|0.0000"; }},
+      // A marker's place on its wall is kept while its row and its wall's reading hold.
+      {"the wall under the OP moves", [](State& s) { s.rows[2] = line(4, 3, 0, 3.5); }},
+      {"the OP goes to another wall", [](State& s) { s.openings[0]["segment_index"] = 1; }},
+      {"the K leaves its node for a wall", [](State& s) {
+         s.main_columns[0] = Json{{"segment_index", 3}, {"position_ratio", 0.25}};
+       }},
       {"a node is selected", [](State& s) { s.node = "4.0000|0.0000"; }},
       {"the missing node blinks", [](State& s) { s.blink = false; }},
       {"a node becomes a column", [](State& s) { s.support_types["0.0000|3.0000"] = "column"; }},
