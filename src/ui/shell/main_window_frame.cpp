@@ -25,7 +25,6 @@
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/success_toast.h"
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
@@ -171,8 +170,6 @@ void MainWindow::setup_ui() {
   status_bar = new QStatusBar(this);
   setStatusBar(status_bar);
   status_bar->showMessage("Ready | Database: " + (db ? to_qstring(db->db_path()) : QString()));
-
-  success_toast = new SuccessToast(this);
 
   _install_keyboard_navigation();
   _sync_toolbar_add_button();
