@@ -206,7 +206,9 @@ QWidget* MainWindow::create_sidebar(QWidget* parent) {
   auto* excel_grid = new QGridLayout(excel_link_display);
   excel_link_status_title_label = new QLabel("Status", excel_link_display);
   excel_link_status_label = value_label("Belum ada project aktif", excel_link_display);
-  excel_link_status_label->setStyleSheet("font-weight: bold; color: #9a6f12;");
+  // In the look the sync at the end of setup_ui gives the status lines, so that they are
+  // styled once rather than again after the sidebar has been polished.
+  excel_link_status_label->setStyleSheet(status_label_style("#9a6f12"));
   excel_link_file_title_label = new QLabel("File", excel_link_display);
   excel_link_name_label = value_label("-", excel_link_display);
   excel_link_last_export_title_label = new QLabel("Last Export", excel_link_display);
@@ -239,6 +241,7 @@ QWidget* MainWindow::create_sidebar(QWidget* parent) {
   reference_primary_label = value_label("-", reference_display);
   reference_primary_type_label = value_label("-", reference_display);
   reference_status_label = value_label("Belum ada file referensi", reference_display);
+  reference_status_label->setStyleSheet(status_label_style("#9a6f12"));
   reference_form->addRow("Total File", reference_count_label);
   reference_form->addRow("File Utama", reference_primary_label);
   reference_form->addRow("Tipe", reference_primary_type_label);
