@@ -180,14 +180,17 @@ Database::Database(std::optional<std::string> db_path, std::optional<fs::path> s
   const auto refuse = [&](const std::string& reason) {
     return OperationError("Database tidak bisa dibuka (" + db_path_ + "): " + reason);
   };
+  // The check's connection goes on to prepare the store: one connection opened, and its
+  // schema read, instead of two.
+  std::optional<SQLite::Database> checked;
   try {
-    store::check_store_is_ours(db_path_, kBusyTimeoutMs);
+    checked = store::check_store_is_ours(db_path_, kBusyTimeoutMs);
   } catch (const std::exception& error) {
     debug_log(std::string("[DB ERROR] Failed to initialize: ") + error.what());
     throw refuse(error.what());
   }
   try {
-    prepare_store();
+    prepare_store(std::move(checked));
   } catch (const std::exception& error) {
     // The whole preparation was one transaction: the file is as it was.
     debug_log(std::string("[DB ERROR] Migration check failed: ") + error.what());
@@ -309,11 +312,12 @@ void Database::in_one_transaction(const std::function<void()>& body, WhenBodyFai
   if (failure) std::rethrow_exception(failure);
 }
 
-void Database::prepare_store() {
+void Database::prepare_store(std::optional<SQLite::Database> checked) {
   store::guarded([&] {
     // A plain connection: the journal mode is switched only once the file is ours and
     // prepared, so that a refused or failed preparation leaves every byte as it was.
-    SQLite::Database db(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    SQLite::Database db = checked ? std::move(*checked)
+                                  : SQLite::Database(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
     SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     for (const char* sql : store::kSchemaStatements) db.exec(sql);
     add_missing_columns(db);

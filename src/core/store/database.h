@@ -232,8 +232,9 @@ class Database {
 
  private:
   // Creates the missing tables and columns, the default settings row, the library seed
-  // and our application id, all in one transaction.
-  void prepare_store();
+  // and our application id, all in one transaction; on the connection given, else on one
+  // of its own.
+  void prepare_store(std::optional<SQLite::Database> checked);
 
   std::string db_path_;
   std::filesystem::path seed_dir_;
