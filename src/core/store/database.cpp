@@ -318,17 +318,26 @@ void Database::prepare_store(std::optional<SQLite::Database> checked) {
     // prepared, so that a refused or failed preparation leaves every byte as it was.
     SQLite::Database db = checked ? std::move(*checked)
                                   : SQLite::Database(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    for (const char* sql : store::kSchemaStatements) db.exec(sql);
-    add_missing_columns(db);
-    insert_default_bex_settings(db);
-    store::_seed_architecture_material_library(db, seed_dir_);
-    // Setting the same id again would still rewrite the header: every start would then
-    // write and sync the store although nothing in it changed.
-    if (db.execAndGet("PRAGMA application_id").getInt() != store::kStoreApplicationId) {
-      db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
+    {
+      SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+      for (const char* sql : store::kSchemaStatements) db.exec(sql);
+      add_missing_columns(db);
+      insert_default_bex_settings(db);
+      store::_seed_architecture_material_library(db, seed_dir_);
+      // Setting the same id again would still rewrite the header: every start would then
+      // write and sync the store although nothing in it changed.
+      if (db.execAndGet("PRAGMA application_id").getInt() != store::kStoreApplicationId) {
+        db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
+      }
+      transaction.commit();
     }
-    transaction.commit();
+    // A store already in write-ahead mode has been read through its log: this connection
+    // stays as the idle one that keeps the log (see _connection), instead of closing as the
+    // last one, which checkpoints and removes the log for the next connection to set up again.
+    if (db.execAndGet("PRAGMA journal_mode").getString() == "wal") {
+      std::lock_guard lock(keeper_mutex_);
+      if (!keeper_) keeper_ = std::make_unique<SQLite::Database>(std::move(db));
+    }
   });
 }
 
