@@ -249,7 +249,9 @@ Database::Lease::Lease(const Database& owner) : owner_(&owner), lock_(owner.shar
     // What the cache holds was read through another connection, perhaps of another file.
     ++owner.connection_number_;
     owner.items_cache_.reset();
-    owner.count_item_changes(*owner.shared_);
+    // Its triggers are made by the first read of items, which is the first to need them.
+    owner.item_changes_counted_ = false;
+    owner.item_changes_tried_ = false;
   }
 }
 
