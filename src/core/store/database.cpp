@@ -180,14 +180,17 @@ Database::Database(std::optional<std::string> db_path, std::optional<fs::path> s
   const auto refuse = [&](const std::string& reason) {
     return OperationError("Database tidak bisa dibuka (" + db_path_ + "): " + reason);
   };
+  // The check's connection goes on to prepare the store: one connection opened, and its
+  // schema read, instead of two.
+  std::optional<SQLite::Database> checked;
   try {
-    store::check_store_is_ours(db_path_, kBusyTimeoutMs);
+    checked = store::check_store_is_ours(db_path_, kBusyTimeoutMs);
   } catch (const std::exception& error) {
     debug_log(std::string("[DB ERROR] Failed to initialize: ") + error.what());
     throw refuse(error.what());
   }
   try {
-    prepare_store();
+    prepare_store(std::move(checked));
   } catch (const std::exception& error) {
     // The whole preparation was one transaction: the file is as it was.
     debug_log(std::string("[DB ERROR] Migration check failed: ") + error.what());
@@ -246,7 +249,9 @@ Database::Lease::Lease(const Database& owner) : owner_(&owner), lock_(owner.shar
     // What the cache holds was read through another connection, perhaps of another file.
     ++owner.connection_number_;
     owner.items_cache_.reset();
-    owner.count_item_changes(*owner.shared_);
+    // Its triggers are made by the first read of items, which is the first to need them.
+    owner.item_changes_counted_ = false;
+    owner.item_changes_tried_ = false;
   }
 }
 
@@ -309,22 +314,32 @@ void Database::in_one_transaction(const std::function<void()>& body, WhenBodyFai
   if (failure) std::rethrow_exception(failure);
 }
 
-void Database::prepare_store() {
+void Database::prepare_store(std::optional<SQLite::Database> checked) {
   store::guarded([&] {
     // A plain connection: the journal mode is switched only once the file is ours and
     // prepared, so that a refused or failed preparation leaves every byte as it was.
-    SQLite::Database db(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    for (const char* sql : store::kSchemaStatements) db.exec(sql);
-    add_missing_columns(db);
-    insert_default_bex_settings(db);
-    store::_seed_architecture_material_library(db, seed_dir_);
-    // Setting the same id again would still rewrite the header: every start would then
-    // write and sync the store although nothing in it changed.
-    if (db.execAndGet("PRAGMA application_id").getInt() != store::kStoreApplicationId) {
-      db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
+    SQLite::Database db = checked ? std::move(*checked)
+                                  : SQLite::Database(db_path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    {
+      SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+      for (const char* sql : store::kSchemaStatements) db.exec(sql);
+      add_missing_columns(db);
+      insert_default_bex_settings(db);
+      store::_seed_architecture_material_library(db, seed_dir_);
+      // Setting the same id again would still rewrite the header: every start would then
+      // write and sync the store although nothing in it changed.
+      if (db.execAndGet("PRAGMA application_id").getInt() != store::kStoreApplicationId) {
+        db.exec("PRAGMA application_id = " + std::to_string(store::kStoreApplicationId));
+      }
+      transaction.commit();
     }
-    transaction.commit();
+    // A store already in write-ahead mode has been read through its log: this connection
+    // stays as the idle one that keeps the log (see _connection), instead of closing as the
+    // last one, which checkpoints and removes the log for the next connection to set up again.
+    if (db.execAndGet("PRAGMA journal_mode").getString() == "wal") {
+      std::lock_guard lock(keeper_mutex_);
+      if (!keeper_) keeper_ = std::make_unique<SQLite::Database>(std::move(db));
+    }
   });
 }
 

@@ -232,8 +232,9 @@ class Database {
 
  private:
   // Creates the missing tables and columns, the default settings row, the library seed
-  // and our application id, all in one transaction.
-  void prepare_store();
+  // and our application id, all in one transaction; on the connection given, else on one
+  // of its own.
+  void prepare_store(std::optional<SQLite::Database> checked);
 
   std::string db_path_;
   std::filesystem::path seed_dir_;
@@ -266,6 +267,7 @@ class Database {
   // (nothing is counted when they could not be made: the cache is then never used).
   mutable std::uint64_t item_changes_ = 0;
   mutable bool item_changes_counted_ = false;
+  mutable bool item_changes_tried_ = false;  // on the held connection
   mutable std::uint64_t connection_number_ = 0;  // of the held connection, new on every opening
   // Whether the cache holds exactly what its project's items are now (never throws: a
   // connection that cannot tell holds nothing). Called holding shared_mutex_.
@@ -276,7 +278,8 @@ class Database {
   // fails the write.
   long long write_one_item(const std::function<long long()>& write);
   void update_item_row(long long item_id, std::string_view element_type, const Json& payload);
-  // Counts the item changes of a newly opened held connection.
+  // Counts the item changes of the held connection from now on, once per connection and
+  // outside a transaction only: a rolled-back transaction would take the triggers with it.
   void count_item_changes(SQLite::Database& db) const;
   // The connection the operations share (see Lease).
   mutable std::recursive_mutex shared_mutex_;

@@ -72,6 +72,8 @@ constexpr const char* kItemSelect = "SELECT id, element_type, data, created_at";
 }  // namespace
 
 void Database::count_item_changes(SQLite::Database& db) const {
+  if (item_changes_tried_ || sqlite3_get_autocommit(db.getHandle()) == 0) return;
+  item_changes_tried_ = true;
   item_changes_counted_ = false;
   try {
     if (sqlite3_create_function_v2(db.getHandle(), "kalvoro_item_changed", 0, SQLITE_UTF8, &item_changes_,
@@ -140,6 +142,7 @@ std::vector<ItemRecord> Database::get_items(long long project_id) const {
       if (payload_reader_) payload_reader_->forget_all_but_values_of(items_cache_->items);
       return items_cache_->items;
     }
+    count_item_changes(db);
     const long long version = data_version(db);
     const std::uint64_t changes = item_changes_;
     SQLite::Statement statement(db, std::string(kItemSelect) + " FROM items WHERE project_id = ? ORDER BY created_at ASC, id ASC");

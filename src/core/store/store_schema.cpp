@@ -232,27 +232,31 @@ void check_shape(SQLite::Database& db) {
 
 }  // namespace
 
-void check_store_is_ours(const std::string& path, int busy_timeout_ms) {
+std::optional<SQLite::Database> check_store_is_ours(const std::string& path, int busy_timeout_ms) {
   std::error_code error;
-  if (!fs::exists(path, error)) return;
-  if (fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 && !error) return;
+  if (!fs::exists(path, error)) return std::nullopt;
+  if (fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 && !error) return std::nullopt;
   try {
     // Read-write without creation, so that a store left in write-ahead mode can be read;
     // nothing is written here.
     SQLite::Database db(path, SQLite::OPEN_READWRITE, busy_timeout_ms);
-    SQLite::Statement check(db, "PRAGMA quick_check");
-    std::string first_problem;
-    while (check.executeStep()) {
-      std::string line = check.getColumn(0).getString();
-      if (line != "ok" && first_problem.empty()) first_problem = line;
+    {
+      SQLite::Statement check(db, "PRAGMA quick_check");
+      std::string first_problem;
+      while (check.executeStep()) {
+        std::string line = check.getColumn(0).getString();
+        if (line != "ok" && first_problem.empty()) first_problem = line;
+      }
+      if (!first_problem.empty()) {
+        throw OperationError("berkas database rusak (" + first_problem + "); berkas tidak diubah.");
+      }
     }
-    if (!first_problem.empty()) {
-      throw OperationError("berkas database rusak (" + first_problem + "); berkas tidak diubah.");
+    const int application_id = db.execAndGet("PRAGMA application_id").getInt();
+    if (application_id != kStoreApplicationId) {
+      if (application_id != 0) refuse_foreign("milik aplikasi lain");
+      check_shape(db);
     }
-    int application_id = db.execAndGet("PRAGMA application_id").getInt();
-    if (application_id == kStoreApplicationId) return;
-    if (application_id != 0) refuse_foreign("milik aplikasi lain");
-    check_shape(db);
+    return db;
   } catch (const SQLite::Exception& failure) {
     throw OperationError(failure.what());
   }

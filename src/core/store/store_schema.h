@@ -2,6 +2,7 @@
 // The store's table definitions and the check that a file is one of our stores before
 // anything is created, migrated or seeded in it.
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,6 +26,8 @@ std::set<std::string> column_names(SQLite::Database& db, const std::string& tabl
 // (quick_check fails), one whose application id is another program's, or one without
 // our id whose tables and columns are not those of a store we wrote. A missing or empty
 // file is a new store. Throws OperationError with the user's reason (without the path).
-void check_store_is_ours(const std::string& path, int busy_timeout_ms);
+// Returns the connection the check read through, idle, for the preparation to go on
+// with; nothing for a new store.
+std::optional<SQLite::Database> check_store_is_ours(const std::string& path, int busy_timeout_ms);
 
 }  // namespace kalvoro::store

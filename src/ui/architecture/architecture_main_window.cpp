@@ -189,7 +189,7 @@ void ArchitectureMainWindow::_update_architecture_excel_sidebar_state(bool has_p
   }
   if (excel_link_status_label) {
     excel_link_status_label->setText(status);
-    excel_link_status_label->setStyleSheet(QString("font-size: 11px; font-weight: 700; color: %1;").arg(colour));
+    set_style_sheet_if_changed(excel_link_status_label, status_label_style(colour));
   }
   _architecture_excel_link_full_name = name;
   _refresh_architecture_excel_file_label();

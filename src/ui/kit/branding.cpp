@@ -1,5 +1,6 @@
 #include "ui/kit/branding.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "core/common/runtime_paths.h"
 
@@ -226,7 +229,20 @@ QPixmap create_brand_pixmap(int size) {
   return draw_brand_fallback_pixmap(size);
 }
 
-QIcon create_brand_icon(int size) { return QIcon(create_brand_pixmap(size)); }
+QIcon create_brand_icon(int size) {
+  // Every window and dialog takes the icon: it is read and scaled once per program folder
+  // and size. The pixmaps go with the application object, before Qt's own teardown.
+  static std::map<std::pair<QString, int>, QIcon> made;
+  static const bool cleared_at_exit = [] {
+    qAddPostRoutine([] { made.clear(); });
+    return true;
+  }();
+  (void)cleared_at_exit;
+  const auto key = std::make_pair(get_app_root(), size);
+  const auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  return made.emplace(key, QIcon(create_brand_pixmap(size))).first->second;
+}
 
 QLabel* create_logo_label(int size, QWidget* parent) {
   QLabel* label = picture_label(create_brand_pixmap(size), parent);

@@ -135,6 +135,8 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
 
   // ---- Routing, closing, toast, keyboard ----------------------------------------------
   void show_success_toast(const QString& message, int duration_ms = 2000);
+  // The toast, built on first call: it is never on screen until an action succeeds.
+  SuccessToast* success_toast_widget();
   void _position_success_toast();
   void _show_operation_success(const QString& toast_text, const QString& status_text = {},
                                int duration_ms = 2400);

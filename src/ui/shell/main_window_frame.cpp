@@ -25,7 +25,6 @@
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/success_toast.h"
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
@@ -172,8 +171,6 @@ void MainWindow::setup_ui() {
   setStatusBar(status_bar);
   status_bar->showMessage("Ready | Database: " + (db ? to_qstring(db->db_path()) : QString()));
 
-  success_toast = new SuccessToast(this);
-
   _install_keyboard_navigation();
   _sync_toolbar_add_button();
   _sync_excel_ui_state();
@@ -209,7 +206,9 @@ QWidget* MainWindow::create_sidebar(QWidget* parent) {
   auto* excel_grid = new QGridLayout(excel_link_display);
   excel_link_status_title_label = new QLabel("Status", excel_link_display);
   excel_link_status_label = value_label("Belum ada project aktif", excel_link_display);
-  excel_link_status_label->setStyleSheet("font-weight: bold; color: #9a6f12;");
+  // In the look the sync at the end of setup_ui gives the status lines, so that they are
+  // styled once rather than again after the sidebar has been polished.
+  excel_link_status_label->setStyleSheet(status_label_style("#9a6f12"));
   excel_link_file_title_label = new QLabel("File", excel_link_display);
   excel_link_name_label = value_label("-", excel_link_display);
   excel_link_last_export_title_label = new QLabel("Last Export", excel_link_display);
@@ -242,6 +241,7 @@ QWidget* MainWindow::create_sidebar(QWidget* parent) {
   reference_primary_label = value_label("-", reference_display);
   reference_primary_type_label = value_label("-", reference_display);
   reference_status_label = value_label("Belum ada file referensi", reference_display);
+  reference_status_label->setStyleSheet(status_label_style("#9a6f12"));
   reference_form->addRow("Total File", reference_count_label);
   reference_form->addRow("File Utama", reference_primary_label);
   reference_form->addRow("Tipe", reference_primary_type_label);

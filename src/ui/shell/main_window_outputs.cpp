@@ -184,7 +184,7 @@ void MainWindow::_update_excel_sidebar_state(bool has_project, const ExcelLinkIn
     location = "Gunakan Export Excel atau Ganti Link Workbook.";
   }
   excel_link_status_label->setText(status);
-  excel_link_status_label->setStyleSheet(QString("font-size: 11px; font-weight: 700; color: %1;").arg(colour));
+  set_style_sheet_if_changed(excel_link_status_label, status_label_style(colour));
   if (excel_link_name_label) excel_link_name_label->setText(name);
   if (excel_link_last_export_label) excel_link_last_export_label->setText(last_export);
   if (excel_link_path_label) {

@@ -28,7 +28,7 @@ constexpr const char* kRed = "#b64a4a";
 void set_status(QLabel* label, const QString& text, const char* colour) {
   if (!label) return;
   label->setText(text);
-  label->setStyleSheet(QString("font-size: 11px; font-weight: 700; color: %1;").arg(colour));
+  set_style_sheet_if_changed(label, status_label_style(colour));
 }
 
 }  // namespace

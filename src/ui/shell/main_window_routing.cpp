@@ -45,9 +45,13 @@ bool usable(QAbstractButton* button) { return button && button->isVisible() && b
 
 // ---- Toast and operation feedback -------------------------------------------------------
 
+SuccessToast* MainWindow::success_toast_widget() {
+  if (!success_toast) success_toast = new SuccessToast(this);
+  return success_toast;
+}
+
 void MainWindow::show_success_toast(const QString& message, int duration_ms) {
-  if (!success_toast) return;
-  success_toast->show_message(message, duration_ms);
+  success_toast_widget()->show_message(message, duration_ms);
   _position_success_toast();
 }
 

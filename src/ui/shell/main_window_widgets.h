@@ -107,7 +107,7 @@ struct MainWindowWidgets {
   bool bex_settings_built_ = false;
   QPointer<QDialog> bex_settings_dialog;
   QPointer<QDialog> family_template_manager_dialog;
-  SuccessToast* success_toast = nullptr;
+  SuccessToast* success_toast = nullptr;  // made by success_toast_widget()
 };
 
 }  // namespace kalvoro::ui

@@ -97,6 +97,22 @@ TEST_F(ItemsCacheTest, EveryChangeIsReadAsAFreshStoreReadsIt) {
   }
 }
 
+// The store counts its own connection's item changes from the first read of items on. A
+// first read inside a commit that is undone must not leave it trusting a count whose
+// triggers the undo took away.
+TEST_F(ItemsCacheTest, AFirstReadInsideAnUndoneCommitStillSeesLaterChanges) {
+  EXPECT_THROW(db().in_one_transaction([&] {
+    db().get_items(project_);
+    throw std::runtime_error("form rusak");
+  }, Database::WhenBodyFails::write_nothing), std::runtime_error);
+  db().get_items(project_);
+  db()._lease().connection().exec("UPDATE items SET element_type = 'slab'");
+  EXPECT_EQ(rows_of(db().get_items(project_)), fresh_rows(project_));
+  db().get_items(project_);
+  db()._lease().connection().exec("DELETE FROM items WHERE id = " + std::to_string(ids_[0]));
+  EXPECT_EQ(rows_of(db().get_items(project_)), fresh_rows(project_)) << "once counted";
+}
+
 TEST_F(ItemsCacheTest, RevisionsTellUnchangedRowsFromChangedOnes) {
   const std::vector<ItemRecord> first = db().get_items(project_);
   ASSERT_EQ(first.size(), 3u);

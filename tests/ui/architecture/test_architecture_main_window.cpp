@@ -254,7 +254,7 @@ TEST_F(WorkspaceTest, AFailedCommitLeavesTheStoreAsItWasAndTheWindowShowsIt) {
     exec(c.failure);
     const std::string before = ::kalvoro::test::store_rows(db);
     const std::size_t failures = dialogs.records_of(DialogKind::Critical).size();
-    window->success_toast->hide();
+    window->success_toast_widget()->hide();
     form->btn_add->click();
     ASSERT_EQ(dialogs.records_of(DialogKind::Critical).size(), failures + 1);
     EXPECT_EQ(dialogs.records_of(DialogKind::Critical).back().title, "Error");

@@ -124,7 +124,7 @@ TEST_F(CommitStoreTest, AFailedCommitLeavesTheStoreAsItWas) {
   }
   const std::string before = ::kalvoro::test::store_rows(*db);
   beam->draft = Json{{"typed", 9}};
-  window->success_toast->hide();
+  window->success_toast_widget()->hide();
   beam->submit(beam_payload("B-02-1", 0.4));
   EXPECT_TRUE(window->success_toast->isHidden()) << "told as done: " << window->toast_text().toStdString();
   ASSERT_EQ(dialogs.records().size(), 1u);

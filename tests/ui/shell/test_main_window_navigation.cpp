@@ -122,6 +122,29 @@ TEST_F(WorkspaceTest, ToastIsCentredAndNeverLeavesTheWindow) {
   EXPECT_EQ(toast->x(), 18);
 }
 
+// The toast is no part of the first painted window: the first action that succeeds builds
+// it, over the window's frame, centred and showing that action's message.
+TEST_F(WorkspaceTest, ToastIsBuiltByTheFirstActionThatSucceeds) {
+  get_database().set_setting("last_project_id", make_project("Gedung A"));
+  MainWindow* window = open_window();
+  window->hide();  // a hidden window takes its new size at once
+  window->resize(1400, 900);
+  test::settle();
+  ASSERT_TRUE(window->session().has_project());
+  EXPECT_EQ(window->success_toast, nullptr);
+
+  window->recalculate_existing_action->trigger();
+  SuccessToast* toast = window->success_toast;
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast, window->success_toast_widget());
+  EXPECT_EQ(toast->parentWidget(), window);
+  EXPECT_EQ(window->children().last(), toast);  // raised over the frame
+  EXPECT_FALSE(toast->isHidden());
+  EXPECT_EQ(toast->message_label->text(), "Semua item existing berhasil dihitung ulang");
+  EXPECT_EQ(toast->x(), (window->width() - toast->width()) / 2);
+  EXPECT_EQ(toast->y(), (window->height() - toast->height()) / 2);
+}
+
 TEST_F(WorkspaceTest, OperationSuccessShowsStatusAndToast) {
   MainWindow* window = open_window(WindowStart::for_routing);
   window->_show_operation_success("Project berhasil dipulihkan", "Project dipulihkan dari arsip: A");
