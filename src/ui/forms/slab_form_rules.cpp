@@ -10,6 +10,7 @@
 #include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
 #include "core/geometry/boundary_chain.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/forms/form_values.h"
 
 namespace kalvoro::ui::slab_form {
@@ -17,6 +18,7 @@ namespace kalvoro::ui::slab_form {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 
 // Sizes differing by less than this from the defaults count as unchanged (mm).
 constexpr double kSizeTolerance = 1e-9;
@@ -90,7 +92,7 @@ Json seed_segments(const Json& kept, double length_m, double width_m) {
   if (!rows.empty() || !(length_m > 0.0 && width_m > 0.0)) return rows;
   for (const auto& [direction, length] : {std::pair{"right", length_m}, std::pair{"up", width_m},
                                           std::pair{"left", length_m}, std::pair{"down", width_m}}) {
-    rows.push_back(Json{{"direction", direction}, {"length_m", length}});
+    rows.push_back(Json{{sk::direction.key, direction}, {sk::length_m.key, length}});
   }
   return rows;
 }
