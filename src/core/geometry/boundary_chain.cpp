@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -114,6 +115,15 @@ std::string _segment_direction_from_points(double start_x, double start_y, doubl
   if (std::fabs(dy) <= kAxisTolerance) return dx >= 0.0 ? "right" : "left";
   if (std::fabs(dx) <= kAxisTolerance) return dy >= 0.0 ? "up" : "down";
   return "by_angle";
+}
+
+Json rectangle_edge_rows(double length_m, double width_m) {
+  Json rows = Json::array();
+  for (const auto& [direction, length] : {std::pair{"right", length_m}, std::pair{"up", width_m},
+                                          std::pair{"left", length_m}, std::pair{"down", width_m}}) {
+    rows.push_back(Json{{sk::direction.key, direction}, {sk::length_m.key, length}});
+  }
+  return rows;
 }
 
 double _segment_angle_deg_from_points(double start_x, double start_y, double end_x, double end_y) {

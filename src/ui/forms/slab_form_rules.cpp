@@ -10,7 +10,6 @@
 #include "core/engine/aggregation.h"
 #include "core/engine/calculator.h"
 #include "core/geometry/boundary_chain.h"
-#include "core/geometry/sketch_rows.h"
 #include "ui/forms/form_values.h"
 
 namespace kalvoro::ui::slab_form {
@@ -18,7 +17,6 @@ namespace kalvoro::ui::slab_form {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
-namespace sk = kalvoro::geometry::rows::segment_keys;
 
 // Sizes differing by less than this from the defaults count as unchanged (mm).
 constexpr double kSizeTolerance = 1e-9;
@@ -90,11 +88,7 @@ double summary_number(const Json& summary, const char* key) {
 Json seed_segments(const Json& kept, double length_m, double width_m) {
   Json rows = map_rows(find_key(kept, "segments"));
   if (!rows.empty() || !(length_m > 0.0 && width_m > 0.0)) return rows;
-  for (const auto& [direction, length] : {std::pair{"right", length_m}, std::pair{"up", width_m},
-                                          std::pair{"left", length_m}, std::pair{"down", width_m}}) {
-    rows.push_back(Json{{sk::direction.key, direction}, {sk::length_m.key, length}});
-  }
-  return rows;
+  return geometry::boundary::rectangle_edge_rows(length_m, width_m);
 }
 
 bool has_exportable_sketch(const Json& kept) {
