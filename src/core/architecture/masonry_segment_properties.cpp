@@ -15,6 +15,7 @@
 namespace kalvoro::architecture {
 namespace mk = geometry::rows::marker_keys;
 namespace fk = geometry::rows::finish_assignment_keys;
+namespace sk = geometry::rows::segment_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -36,7 +37,7 @@ bool truth(const Json& row, std::string_view key, bool absent) {
   return value.is_null() ? absent : _truth_value(value);
 }
 
-std::string text_of(const Json& row, const char* key) {
+std::string text_of(const Json& row, std::string_view key) {
   const Json& value = segment::_row_value(row, key);
   return value.is_string() ? trim(value.get<std::string>()) : std::string();
 }
@@ -52,8 +53,8 @@ struct Segment {
 
 Segment segment_of(const SegmentPropertiesInput& input, int index) {
   const Json& row = input.model.segments[static_cast<size_t>(index)];
-  return {std::max(0.0, segment::_row_float(row, "length_m", 0.0)),
-          std::max(kMinimumRun, segment::_row_float(row, "height_m", input.default_wall_height_m))};
+  return {std::max(0.0, segment::_row_float(row, sk::length_m.key, 0.0)),
+          std::max(kMinimumRun, segment::_row_float(row, sk::height_m.key, input.default_wall_height_m))};
 }
 
 // One practical member of the segment as the properties count it.
@@ -171,12 +172,12 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
   PropertyPairs rows;
   if (segment_index < 0 || segment_index >= row_count(input.model.segments)) return rows;
   const Json& plaster = input.plaster_defaults;
-  if (truth(plaster, masonry_keys::plaster_enabled.key.data(), true)) {
+  if (truth(plaster, masonry_keys::plaster_enabled.key, true)) {
     std::vector<std::string> parts;
     const Json& side = segment::_row_value(plaster, masonry_keys::plaster_apply_side.key);
     parts.push_back(side_text(side.is_null() ? Json("both") : side));
-    parts.push_back(ascii_lower(text_of(plaster, masonry_keys::plaster_mode.key.data())) == "instant_plaster" ? "Instant Mortar"
-                                                                                         : "Conventional");
+    parts.push_back(ascii_lower(text_of(plaster, masonry_keys::plaster_mode.key)) == "instant_plaster" ? "Instant Mortar"
+                                                                                    : "Conventional");
     if (const double thickness = segment::_row_float(plaster, masonry_keys::plaster_thickness_mm.key, 0.0); thickness > 0.0)
       parts.push_back("t " + format_fixed(thickness, 0) + " mm");
     rows.emplace_back("Plaster", join(parts, " | "));
@@ -187,28 +188,28 @@ PropertyPairs masonry_segment_finish_properties_rows(const SegmentPropertiesInpu
   const auto assignments = segment::_finish_assignment_map(input.model.finish_assignments);
   const auto found = assignments.find(segment_index);
   const Json assignment = found == assignments.end() ? Json::object() : found->second;
-  if (truth(assignment, fk::acian_enabled.key.data(), false)) {
+  if (truth(assignment, fk::acian_enabled.key, false)) {
     rows.emplace_back(
-        "Acian", side_text(segment::_row_value(assignment, fk::acian_side.key.data())) + " | " +
-                     masonry_finish_height_text(text_of(assignment, fk::acian_height_mode.key.data()),
-                                                segment::_row_float(assignment, fk::acian_custom_height_m.key.data())));
+        "Acian", side_text(segment::_row_value(assignment, fk::acian_side.key)) + " | " +
+                     masonry_finish_height_text(text_of(assignment, fk::acian_height_mode.key),
+                                                segment::_row_float(assignment, fk::acian_custom_height_m.key)));
   } else {
     rows.emplace_back("Acian", "Tidak aktif");
   }
-  if (truth(assignment, fk::wall_finish_enabled.key.data(), false)) {
+  if (truth(assignment, fk::wall_finish_enabled.key, false)) {
     std::vector<std::string> name;
-    for (const char* key : {fk::wall_finish_material.key.data(), fk::wall_finish_size_label.key.data()})
+    for (std::string_view key : {fk::wall_finish_material.key, fk::wall_finish_size_label.key})
       if (const std::string part = text_of(assignment, key); !part.empty()) name.push_back(part);
     std::vector<std::string> parts;
     if (!name.empty()) parts.push_back(join(name, " "));
-    parts.push_back(side_text(segment::_row_value(assignment, fk::wall_finish_side.key.data())));
+    parts.push_back(side_text(segment::_row_value(assignment, fk::wall_finish_side.key)));
     parts.push_back(
-        masonry_finish_height_text(text_of(assignment, fk::wall_finish_height_mode.key.data()),
-                                   segment::_row_float(assignment, fk::wall_finish_custom_height_m.key.data())));
-    if (const double waste = segment::_row_float(assignment, fk::wall_finish_waste.key.data()); waste > 0.0)
+        masonry_finish_height_text(text_of(assignment, fk::wall_finish_height_mode.key),
+                                   segment::_row_float(assignment, fk::wall_finish_custom_height_m.key)));
+    if (const double waste = segment::_row_float(assignment, fk::wall_finish_waste.key); waste > 0.0)
       parts.push_back("Waste " + format_fixed(waste, 1) + "%");
     rows.emplace_back("Wall Finish", join(parts, " | "));
-    if (const std::string mark = text_of(assignment, fk::wall_finish_template_mark.key.data()); !mark.empty())
+    if (const std::string mark = text_of(assignment, fk::wall_finish_template_mark.key); !mark.empty())
       rows.emplace_back("Template Finish", mark);
   } else {
     rows.emplace_back("Wall Finish", "Tidak aktif");
@@ -230,11 +231,11 @@ PropertyPairs masonry_segment_finish_metric_rows(const SegmentPropertiesInput& i
                                        segment_index);
   const FinishMetrics metrics =
       _compute_masonry_finish_metrics(settings, std::max(0.0, gross_area_m2 - opening_area_m2), height_m);
-  if (truth(found->second, fk::acian_enabled.key.data(), false)) {
+  if (truth(found->second, fk::acian_enabled.key, false)) {
     rows.emplace_back("Luas Acian", format_fixed(metrics.acian_area_m2, 2) + " m2");
     rows.emplace_back("Kebutuhan Acian", format_fixed(metrics.acian_bags, 2) + " sak");
   }
-  if (truth(found->second, fk::wall_finish_enabled.key.data(), false)) {
+  if (truth(found->second, fk::wall_finish_enabled.key, false)) {
     rows.emplace_back("Luas Wall Finish", format_fixed(metrics.ceramic_area_m2, 2) + " m2");
     rows.emplace_back("Order Wall Finish", format_fixed(metrics.ceramic_order_area_m2, 2) + " m2");
     rows.emplace_back("Adhesive Finish", format_fixed(metrics.ceramic_adhesive_bags, 2) + " sak");
@@ -250,17 +251,17 @@ PropertyPairs masonry_segment_properties_rows(const SegmentPropertiesInput& inpu
   const Segment s = segment_of(input, segment_index);
   const double gross = s.length * s.height;
 
-  std::string direction = ascii_lower(text_of(row, "direction"));
+  std::string direction = ascii_lower(text_of(row, sk::direction.key));
   if (direction.empty()) direction = "right";
   direction[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(direction[0])));
-  const auto node_text = [&row](const char* x, const char* y) {
+  const auto node_text = [&row](std::string_view x, std::string_view y) {
     return "(" + format_fixed(segment::_row_float(row, x), 2) + ", " + format_fixed(segment::_row_float(row, y), 2) +
            ") m";
   };
   rows.emplace_back("Kode", code);
   rows.emplace_back("Arah", direction);
-  rows.emplace_back("Start Node", node_text("start_x", "start_y"));
-  rows.emplace_back("End Node", node_text("end_x", "end_y"));
+  rows.emplace_back("Start Node", node_text(sk::start_x.key, sk::start_y.key));
+  rows.emplace_back("End Node", node_text(sk::end_x.key, sk::end_y.key));
   rows.emplace_back("Dimensi Dinding",
                     whole(s.length) + " x " + whole(s.height) + " x " + whole(input.wall_thickness_m) + " mm");
 

@@ -26,6 +26,7 @@
 namespace kalvoro::architecture {
 namespace ck = masonry_computed_keys;
 namespace mk = geometry::rows::marker_keys;
+namespace sk = geometry::rows::segment_keys;
 
 namespace {
 
@@ -109,8 +110,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   if (sketched) {
     for (long long index : own) {
       const Json& segment = segments[static_cast<std::size_t>(index)];
-      gross += std::max(0.0, _safe_float(_payload_value(segment, "length_m"), 0.0)) *
-               std::max(0.0, _safe_float(_payload_value(segment, "height_m"), 0.0));
+      gross += std::max(0.0, _safe_float(_payload_value(segment, sk::length_m.key), 0.0)) *
+               std::max(0.0, _safe_float(_payload_value(segment, sk::height_m.key), 0.0));
     }
     gross *= multiplier;
   } else {

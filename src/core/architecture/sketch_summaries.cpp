@@ -65,7 +65,7 @@ Json _normalize_sketch_segments(const Json& payload, double fallback_height_m) {
   for (const rows::PlacedSegment& placed : rows::place_segment_chain(stored, kMasonryChainReading)) {
     Json row = stored[placed.position];
     rows::write_placement(row, placed);
-    row["height_m"] = rows::segment_height(row, fallback_height_m);
+    row[rows::segment_keys::height_m.key] = rows::segment_height(row, fallback_height_m);
     segments.push_back(std::move(row));
   }
   return segments;

@@ -5,6 +5,7 @@
 #include "core/common/convert.h"
 #include "core/common/text.h"
 #include "core/engine/beam_payload.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::engine {
 
@@ -23,7 +24,7 @@ beam_sketch::SupportRowMap support_rows(const Json* nodes) {
 }
 
 double axis_length(const Json& row) {
-  const Json* length = find_key(row, "length_m");
+  const Json* length = find_key(row, geometry::rows::segment_keys::length_m.key);
   return std::max(0.0, _safe_float(length));
 }
 

@@ -19,6 +19,7 @@
 #include "core/engine/slab_payload.h"
 #include "core/engine/stairs_payload.h"
 #include "core/engine/wall_payload.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::engine {
 
@@ -86,7 +87,7 @@ double span_length(const CalculationResult& item, const char* rows_key, const ch
                    double fallback) {
   const Json* span = span_of(item, rows_key, workspace_key);
   if (!span) return fallback;
-  const Json* length = find_key(*span, "length_m");
+  const Json* length = find_key(*span, geometry::rows::segment_keys::length_m.key);
   if (!length || length->is_null() || (length->is_string() && length->get<std::string>().empty())) {
     return fallback;
   }
@@ -199,7 +200,7 @@ bool slab_has_sketched_arc(const Json& payload) {
   const Json* summary = payload_value(payload, slab_keys::sketch_summary.key);
   if (!summary || !summary->is_object() || summary->empty()) return false;
   for (const Json* row : map_entries(payload_value(payload, slab_keys::sketch_segments.key))) {
-    if (ascii_lower(trim(value_text(*row, "shape", ""))) == "arc") return true;
+    if (ascii_lower(trim(value_text(*row, geometry::rows::slab_edge_keys::shape.key, ""))) == "arc") return true;
   }
   return false;
 }

@@ -10,15 +10,18 @@
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/geometry/segment_chain.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
+namespace seg = geometry::rows::segment_keys;
+namespace row_keys = beam_row_keys;
 
 namespace {
 
-const char* x_key(std::string_view endpoint) { return endpoint == "start" ? "start_x" : "end_x"; }
-const char* y_key(std::string_view endpoint) { return endpoint == "start" ? "start_y" : "end_y"; }
-const char* detached_key(std::string_view endpoint) {
-  return endpoint == "start" ? "start_detached" : "end_detached";
+std::string_view x_key(std::string_view endpoint) { return endpoint == "start" ? seg::start_x.key : seg::end_x.key; }
+std::string_view y_key(std::string_view endpoint) { return endpoint == "start" ? seg::start_y.key : seg::end_y.key; }
+std::string_view detached_key(std::string_view endpoint) {
+  return endpoint == "start" ? seg::start_detached.key : seg::end_detached.key;
 }
 std::string other_endpoint(std::string_view endpoint) { return endpoint == "start" ? "end" : "start"; }
 
@@ -72,10 +75,10 @@ Point edit_target(const Point& fixed, std::string_view moving, const SpanEditVal
 }
 
 void write_edit_values(Json& row, const SpanEditValues& values, double length) {
-  row["length_m"] = length;
-  row["height_m"] = std::max(kMinimumEditedSpanHeight, values.height_m);
-  row["direction"] = geometry::segment::_normalize_direction(values.direction);
-  row["angle_deg"] = values.angle_deg;
+  row[seg::length_m.key] = length;
+  row[seg::height_m.key] = std::max(kMinimumEditedSpanHeight, values.height_m);
+  row[seg::direction.key] = geometry::segment::_normalize_direction(values.direction);
+  row[seg::angle_deg.key] = values.angle_deg;
 }
 
 // The edit's moving end put on the target, released from its joint when it leaves the node,
@@ -99,7 +102,7 @@ std::string _endpoint_name(std::string_view endpoint) {
 }
 
 std::string _row_shape(const Json& row) {
-  const Json* value = _member(row, "shape");
+  const Json* value = _member(row, row_keys::shape.key);
   if (!value || !value->is_string()) return "line";
   std::string shape = ascii_lower(trim(value->get_ref<const std::string&>()));
   return shape == "arc" || shape == "circle" ? shape : "line";
@@ -217,7 +220,7 @@ EndpointEdit _apply_curved_segment_edit_rows(const Json& rows, int index, std::s
   const Point fixed = _row_endpoint(row, other_endpoint(moving));
   const Point before = _row_endpoint(row, moving);
   const double old_chord = std::hypot(before.x - fixed.x, before.y - fixed.y);
-  const double old_length = _safe_float(_member(row, "length_m"));
+  const double old_length = _safe_float(_member(row, seg::length_m.key));
   // The chord that gives the asked length: a circle's chord is its diameter; an arc scales
   // its curve with its chord.
   double chord = length;
@@ -230,8 +233,8 @@ EndpointEdit _apply_curved_segment_edit_rows(const Json& rows, int index, std::s
   if (shape == "arc" && old_chord > 0.0) {
     // The similarity about F that takes the old moving end to the new one carries the
     // control point, so the arc keeps its form.
-    const auto control_x = _read_real(_member(row, "control_x"));
-    const auto control_y = _read_real(_member(row, "control_y"));
+    const auto control_x = _read_real(_member(row, row_keys::control_x.key));
+    const auto control_y = _read_real(_member(row, row_keys::control_y.key));
     if (control_x && control_y) {
       const double ax = before.x - fixed.x, ay = before.y - fixed.y;
       const double bx = target.x - fixed.x, by = target.y - fixed.y;
@@ -239,8 +242,8 @@ EndpointEdit _apply_curved_segment_edit_rows(const Json& rows, int index, std::s
       const double re = (bx * ax + by * ay) / norm;
       const double im = (by * ax - bx * ay) / norm;
       const double px = *control_x - fixed.x, py = *control_y - fixed.y;
-      row["control_x"] = fixed.x + px * re - py * im;
-      row["control_y"] = fixed.y + px * im + py * re;
+      row[row_keys::control_x.key] = fixed.x + px * re - py * im;
+      row[row_keys::control_y.key] = fixed.y + px * im + py * re;
     }
   }
   return finish_edit(std::move(result), index, moving, target, values, length, default_height_m);
@@ -278,8 +281,8 @@ CircleRadiusEdit _set_circle_radius_rows(const Json& rows, int index, double rad
 double _radius_for_drag_point(const Json& circle_row, std::optional<double> x, std::optional<double> y) {
   const Point start = _row_endpoint(circle_row, "start");
   const Point end = _row_endpoint(circle_row, "end");
-  const double cx = _safe_float(_member(circle_row, "circle_cx"), (start.x + end.x) / 2.0);
-  const double cy = _safe_float(_member(circle_row, "circle_cy"), (start.y + end.y) / 2.0);
+  const double cx = _safe_float(_member(circle_row, row_keys::circle_cx.key), (start.x + end.x) / 2.0);
+  const double cy = _safe_float(_member(circle_row, row_keys::circle_cy.key), (start.y + end.y) / 2.0);
   return std::max(kMinimumCircleRadiusM, std::hypot(x.value_or(cx) - cx, y.value_or(cy) - cy));
 }
 
@@ -291,16 +294,17 @@ Json _set_arc_control_rows(const Json& rows, int index, std::optional<double> x,
   const Point start = _row_endpoint(row, "start");
   const Point end = _row_endpoint(row, "end");
   const Point fallback = _default_arc_control(start.x, start.y, end.x, end.y);
-  row["control_x"] = x.value_or(_safe_float(_member(row, "control_x"), fallback.x));
-  row["control_y"] = y.value_or(_safe_float(_member(row, "control_y"), fallback.y));
+  row[row_keys::control_x.key] = x.value_or(_safe_float(_member(row, row_keys::control_x.key), fallback.x));
+  row[row_keys::control_y.key] = y.value_or(_safe_float(_member(row, row_keys::control_y.key), fallback.y));
   return _normalize_beam_segments(result, default_height_m);
 }
 
 Json _translate_row_shape_fields(const Json& row, double dx, double dy) {
   Json out = row.is_object() ? row : Json::object();
-  for (const auto& [kx, ky] : {std::pair{"start_x", "start_y"}, std::pair{"end_x", "end_y"},
-                               std::pair{"control_x", "control_y"}, std::pair{"circle_cx", "circle_cy"}}) {
-    if (kx == std::string_view("control_x") || kx == std::string_view("circle_cx")) {
+  for (const auto& [kx, ky] : {std::pair{seg::start_x.key, seg::start_y.key}, std::pair{seg::end_x.key, seg::end_y.key},
+                               std::pair{row_keys::control_x.key, row_keys::control_y.key},
+                               std::pair{row_keys::circle_cx.key, row_keys::circle_cy.key}}) {
+    if (kx == row_keys::control_x.key || kx == row_keys::circle_cx.key) {
       auto px = _read_real(_member(out, kx));
       auto py = _read_real(_member(out, ky));
       if (!px || !py) continue;

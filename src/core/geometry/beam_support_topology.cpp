@@ -9,8 +9,10 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
+namespace seg = geometry::rows::segment_keys;
 namespace nk = support_node_keys;
 namespace {
 
@@ -21,8 +23,8 @@ const Json* row_at(const Json& rows, long long index) {
 }
 
 double coordinate(const Json& row, std::string_view key) { return _safe_float(_member(row, key), 0.0); }
-Point start_of(const Json& row) { return {coordinate(row, "start_x"), coordinate(row, "start_y")}; }
-Point end_of(const Json& row) { return {coordinate(row, "end_x"), coordinate(row, "end_y")}; }
+Point start_of(const Json& row) { return {coordinate(row, seg::start_x.key), coordinate(row, seg::start_y.key)}; }
+Point end_of(const Json& row) { return {coordinate(row, seg::end_x.key), coordinate(row, seg::end_y.key)}; }
 std::string key_of(Point point) { return _node_key(point.x, point.y); }
 
 std::optional<Point> parse_key(std::string_view key) {
@@ -86,19 +88,19 @@ std::optional<AnchorPlace> anchor_place(const Json& rows, const Json& props) {
 }
 
 void set_span_points(Json& row, Point start, Point end) {
-  row["start_x"] = start.x;
-  row["start_y"] = start.y;
-  row["end_x"] = end.x;
-  row["end_y"] = end.y;
-  row["length_m"] = std::hypot(end.x - start.x, end.y - start.y);
-  row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
-  row["angle_deg"] = std::atan2(end.y - start.y, end.x - start.x) * 180.0 / std::numbers::pi;
+  row[seg::start_x.key] = start.x;
+  row[seg::start_y.key] = start.y;
+  row[seg::end_x.key] = end.x;
+  row[seg::end_y.key] = end.y;
+  row[seg::length_m.key] = std::hypot(end.x - start.x, end.y - start.y);
+  row[seg::direction.key] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
+  row[seg::angle_deg.key] = std::atan2(end.y - start.y, end.x - start.x) * 180.0 / std::numbers::pi;
 }
 
 void set_endpoint(Json& row, const std::string& endpoint, Point point) {
   const bool start = endpoint == "start";
-  row[start ? "start_x" : "end_x"] = point.x;
-  row[start ? "start_y" : "end_y"] = point.y;
+  row[start ? seg::start_x.key : seg::end_x.key] = point.x;
+  row[start ? seg::start_y.key : seg::end_y.key] = point.y;
 }
 
 Json without_anchor_fields(const Json& props) {
@@ -309,7 +311,7 @@ std::optional<SpanAnchor> _anchor_from_segment_offset(const Json& rows, long lon
                                                       long long offset_mm) {
   const Json* row = row_at(rows, index);
   if (!row) return std::nullopt;
-  const double length_m = std::max(0.0, coordinate(*row, "length_m"));
+  const double length_m = std::max(0.0, coordinate(*row, seg::length_m.key));
   const long long length_mm = static_cast<long long>(round_half_even(length_m * 1000.0, 0));
   const long long offset = std::clamp(offset_mm, 0LL, length_mm);
   const bool from_start = ascii_lower(trim(reference)) == "start";
@@ -339,10 +341,10 @@ std::pair<int, std::string> _split_segment_at_anchor(Json& rows, SupportPropsTab
   const Json straight = _linearize_segment_row(*row);
   Json first = straight;
   set_span_points(first, start, point);
-  first["end_detached"] = false;
+  first[seg::end_detached.key] = false;
   Json second = straight;
   set_span_points(second, point, end);
-  second["start_detached"] = false;
+  second[seg::start_detached.key] = false;
   rows[static_cast<size_t>(index)] = std::move(first);
   rows.insert(rows.begin() + index + 1, std::move(second));
   rows = _normalize_beam_segments(rows, default_height_m);
@@ -532,7 +534,7 @@ ChildBeamInsertion _insert_child_beam_anchor(Json& rows, SupportPropsTable& tabl
 OtherEndpoint _other_endpoint_data(const Json& row, std::string_view endpoint) {
   const bool other_is_end = endpoint == "start";
   const Point point = other_is_end ? end_of(row) : start_of(row);
-  const Json* flag = _member(row, other_is_end ? "end_detached" : "start_detached");
+  const Json* flag = _member(row, other_is_end ? seg::end_detached.key : seg::start_detached.key);
   return {point.x, point.y, flag ? to_bool(*flag) : false};
 }
 
@@ -565,8 +567,8 @@ bool _merge_segment_pair_at_node(Json& rows, std::string_view node_key, const Sp
   const OtherEndpoint to = _other_endpoint_data(rows[static_cast<size_t>(higher.segment_index)], higher.endpoint);
   Json joined = _linearize_segment_row(lower_row);
   set_span_points(joined, {from.x, from.y}, {to.x, to.y});
-  joined["start_detached"] = from.detached;
-  joined["end_detached"] = to.detached;
+  joined[seg::start_detached.key] = from.detached;
+  joined[seg::end_detached.key] = to.detached;
   rows[static_cast<size_t>(lower.segment_index)] = std::move(joined);
   rows.erase(rows.begin() + higher.segment_index);
   rows = _normalize_beam_segments(rows, default_height_m);

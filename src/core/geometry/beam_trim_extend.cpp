@@ -6,8 +6,11 @@
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/geometry/beam_span_edits.h"
 #include "core/geometry/segment_chain.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
+namespace seg = geometry::rows::segment_keys;
+namespace row_keys = beam_row_keys;
 
 namespace {
 
@@ -112,15 +115,15 @@ std::optional<CircleTrimArc> _circle_trim_arc_geometry(const Json& circle_row,
 
 Json _circle_row_trimmed_to_arc(const Json& circle_row, const CircleTrimArc& arc) {
   Json row = _linearize_segment_row(circle_row);
-  row["shape"] = "arc";
-  row["start_x"] = arc.start_x;
-  row["start_y"] = arc.start_y;
-  row["end_x"] = arc.end_x;
-  row["end_y"] = arc.end_y;
-  row["control_x"] = arc.control_x;
-  row["control_y"] = arc.control_y;
-  row["start_detached"] = false;
-  row["end_detached"] = false;
+  row[row_keys::shape.key] = "arc";
+  row[seg::start_x.key] = arc.start_x;
+  row[seg::start_y.key] = arc.start_y;
+  row[seg::end_x.key] = arc.end_x;
+  row[seg::end_y.key] = arc.end_y;
+  row[row_keys::control_x.key] = arc.control_x;
+  row[row_keys::control_y.key] = arc.control_y;
+  row[seg::start_detached.key] = false;
+  row[seg::end_detached.key] = false;
   return row;
 }
 

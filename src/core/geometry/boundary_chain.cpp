@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -11,11 +12,12 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::boundary {
+namespace sk = rows::segment_keys;
 
 namespace {
 
-const char* detach_key(std::string_view endpoint) {
-  return endpoint == "start" ? "start_detached" : "end_detached";
+std::string_view detach_key(std::string_view endpoint) {
+  return endpoint == "start" ? sk::start_detached.key : sk::end_detached.key;
 }
 
 bool is_detached(const Json& row, std::string_view endpoint) {
@@ -25,11 +27,11 @@ bool is_detached(const Json& row, std::string_view endpoint) {
 
 void set_point(Json& row, std::string_view endpoint, double x, double y) {
   if (endpoint == "start") {
-    row["start_x"] = x;
-    row["start_y"] = y;
+    row[sk::start_x.key] = x;
+    row[sk::start_y.key] = y;
   } else {
-    row["end_x"] = x;
-    row["end_y"] = y;
+    row[sk::end_x.key] = x;
+    row[sk::end_y.key] = y;
   }
 }
 
@@ -115,6 +117,15 @@ std::string _segment_direction_from_points(double start_x, double start_y, doubl
   return "by_angle";
 }
 
+Json rectangle_edge_rows(double length_m, double width_m) {
+  Json rows = Json::array();
+  for (const auto& [direction, length] : {std::pair{"right", length_m}, std::pair{"up", width_m},
+                                          std::pair{"left", length_m}, std::pair{"down", width_m}}) {
+    rows.push_back(Json{{sk::direction.key, direction}, {sk::length_m.key, length}});
+  }
+  return rows;
+}
+
 double _segment_angle_deg_from_points(double start_x, double start_y, double end_x, double end_y) {
   const double dx = end_x - start_x;
   const double dy = end_y - start_y;
@@ -191,8 +202,8 @@ Json normalize_rows(const Json& stored_rows, std::vector<int>* dropped) {
     const PointXY& start = placed.start;
     const PointXY& end = placed.end;
     rows::write_placement(row, placed);
-    row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
-    row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
+    row[sk::direction.key] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
+    row[sk::angle_deg.key] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
     result.push_back(std::move(row));
   }
   if (stored_rows.is_array()) note_dropped_before(stored_rows.size());
@@ -261,10 +272,10 @@ Json _translate_segment_chain(const Json& rows, int start_index, double delta_x,
   for (int i = std::max(0, start_index); i < row_count(result); ++i) {
     Json& row = result[static_cast<size_t>(i)];
     if (!row.is_object()) continue;
-    row["start_x"] = _row_float(row, "start_x") + delta_x;
-    row["end_x"] = _row_float(row, "end_x") + delta_x;
-    row["start_y"] = _row_float(row, "start_y") + delta_y;
-    row["end_y"] = _row_float(row, "end_y") + delta_y;
+    row[sk::start_x.key] = _row_float(row, sk::start_x.key) + delta_x;
+    row[sk::end_x.key] = _row_float(row, sk::end_x.key) + delta_x;
+    row[sk::start_y.key] = _row_float(row, sk::start_y.key) + delta_y;
+    row[sk::end_y.key] = _row_float(row, sk::end_y.key) + delta_y;
   }
   return result;
 }
@@ -316,8 +327,8 @@ void set_node_connection_state_in_place(Json& result, double node_x, double node
     if (!row.is_object()) continue;
     const PointXY start = _segment_endpoint(result, i, "start");
     const PointXY end = _segment_endpoint(result, i, "end");
-    if (_points_match(start.x, start.y, node_x, node_y)) row["start_detached"] = detached;
-    if (_points_match(end.x, end.y, node_x, node_y)) row["end_detached"] = detached;
+    if (_points_match(start.x, start.y, node_x, node_y)) row[sk::start_detached.key] = detached;
+    if (_points_match(end.x, end.y, node_x, node_y)) row[sk::end_detached.key] = detached;
   }
 }
 
@@ -372,11 +383,11 @@ ChainEdit _edit_segment_rows(const Json& rows, int segment_index, double length_
   const PointXY old_end = _segment_endpoint(result, segment_index, "end");
   const PointXY new_end{start.x + unit.x * length, start.y + unit.y * length};
   Json& row = result[static_cast<size_t>(segment_index)];
-  row["end_x"] = new_end.x;
-  row["end_y"] = new_end.y;
-  row["length_m"] = length;
-  row["direction"] = _normalize_direction(direction);
-  row["angle_deg"] = angle_deg;
+  row[sk::end_x.key] = new_end.x;
+  row[sk::end_y.key] = new_end.y;
+  row[sk::length_m.key] = length;
+  row[sk::direction.key] = _normalize_direction(direction);
+  row[sk::angle_deg.key] = angle_deg;
   const double delta_x = new_end.x - old_end.x;
   const double delta_y = new_end.y - old_end.y;
   result = _translate_segment_chain(result, segment_index + 1, delta_x, delta_y);

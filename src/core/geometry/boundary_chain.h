@@ -54,6 +54,10 @@ PointXY _segment_vector(std::string_view direction, double angle_deg);
 bool _points_match(double x1, double y1, double x2, double y2,
                    double epsilon = kPointMatchTolerance);
 
+// The four edges of a length by width rectangle as direction and length rows (right, up,
+// left, down), each run along the chain from the origin: the forms' seed boundary.
+Json rectangle_edge_rows(double length_m, double width_m);
+
 // The middle of the box around the points; the origin for none.
 PointXY _box_middle(const std::vector<PointXY>& points);
 

@@ -10,6 +10,8 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::boundary {
+namespace sk = rows::segment_keys;
+namespace ek = rows::slab_edge_keys;
 
 namespace {
 
@@ -79,26 +81,26 @@ Json _normalize_slab_segments(const Json& rows) {
   for (const Json& source : rows) {
     Json row = source.is_object() ? source : Json::object();
     const auto [start, end] = rows::place_segment_row(rows::read_segment_row(row), cursor, kSlabDirections);
-    row["start_x"] = start.x;
-    row["start_y"] = start.y;
-    row["end_x"] = end.x;
-    row["end_y"] = end.y;
+    row[sk::start_x.key] = start.x;
+    row[sk::start_y.key] = start.y;
+    row[sk::end_x.key] = end.x;
+    row[sk::end_y.key] = end.y;
     const std::string shape = _slab_shape(row);
-    row["shape"] = shape;
+    row[ek::shape.key] = shape;
     if (shape == "arc") {
       const PointXY control = rows::slab_edge_control(row, start, end, rows::ControlAtOrigin::default_arc);
-      row["control_x"] = control.x;
-      row["control_y"] = control.y;
+      row[ek::control_x.key] = control.x;
+      row[ek::control_y.key] = control.y;
     } else {
-      row.erase("control_x");
-      row.erase("control_y");
+      row.erase(ek::control_x.key);
+      row.erase(ek::control_y.key);
     }
     const double length = _polyline_length(_segment_polyline_points(row));
     // A curve past the doubles' range is no edge, as in every chain.
     if (!(length > 0.0) || !std::isfinite(length)) continue;
-    row["length_m"] = length;
-    row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
-    row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
+    row[sk::length_m.key] = length;
+    row[sk::direction.key] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
+    row[sk::angle_deg.key] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
     cursor = end;
     result.push_back(std::move(row));
   }
@@ -250,7 +252,7 @@ std::optional<std::string> _voids_outside_boundary_refusal(const Json& rows, con
 Json _slab_sketch_summary(const Json& rows, const Json& void_rows) {
   const Json edges = _normalize_slab_segments(rows);
   double perimeter = 0.0;
-  for (const Json& edge : edges) perimeter += std::max(0.0, _row_float(edge, "length_m"));
+  for (const Json& edge : edges) perimeter += std::max(0.0, _row_float(edge, sk::length_m.key));
 
   bool continuous = true;
   std::vector<PointXY> points;

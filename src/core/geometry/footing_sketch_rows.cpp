@@ -80,10 +80,10 @@ Json _normalize_footings(const Json& rows, const Json& template_props, const Jso
     Json row = template_props.is_object() ? template_props : Json::object();
     row.update(given);
 
-    std::string code = trimmed_text(find_key(given, "base_mark"));
-    if (code.empty()) code = trimmed_text(find_key(given, "mark"));
-    row["base_mark"] = code.empty() ? _format_footing_base_mark(position)
-                                    : _normalize_footing_base_mark(Json(code), position);
+    std::string code = trimmed_text(find_key(given, footing_row_keys::base_mark.key));
+    if (code.empty()) code = trimmed_text(find_key(given, footing_row_keys::mark.key));
+    row[footing_row_keys::base_mark.key] = code.empty() ? _format_footing_base_mark(position)
+                                                        : _normalize_footing_base_mark(Json(code), position);
 
     const double rotation_deg = rows::read_rotation_deg(row);
     row[std::string(node_keys::rotation_deg.key)] = rotation_deg;
@@ -120,8 +120,8 @@ Json _normalize_footings(const Json& rows, const Json& template_props, const Jso
 }
 
 std::string _row_base_mark(const Json& row, long long fallback_index) {
-  std::string code = trimmed_text(find_key(row, "base_mark"));
-  if (code.empty()) code = trimmed_text(find_key(row, "mark"));
+  std::string code = trimmed_text(find_key(row, footing_row_keys::base_mark.key));
+  if (code.empty()) code = trimmed_text(find_key(row, footing_row_keys::mark.key));
   return _normalize_footing_base_mark(Json(code), fallback_index);
 }
 
@@ -135,8 +135,8 @@ void _renumber_footings(Json& rows) {
       continue;
     }
     const std::string code = _row_base_mark(row, index++);
-    row["base_mark"] = code;
-    row["mark"] = _compose_footing_mark(Json(code), ++counts[code]);
+    row[footing_row_keys::base_mark.key] = code;
+    row[footing_row_keys::mark.key] = _compose_footing_mark(Json(code), ++counts[code]);
   }
 }
 
@@ -161,7 +161,7 @@ Json _family_template_row(const Json& rows, const Json& base_mark) {
   const int index = _family_template_index(rows, base_mark);
   if (index < 0) return Json::object();
   Json row = rows[static_cast<size_t>(index)];
-  row["base_mark"] = _normalize_footing_base_mark(base_mark, index);
+  row[footing_row_keys::base_mark.key] = _normalize_footing_base_mark(base_mark, index);
   return row;
 }
 
@@ -175,7 +175,7 @@ std::string row_xy_direction(const Json& row) {
 Json template_from_row(const Json& row, long long row_count) {
   Json props = row.is_object() ? row : Json::object();
   for (std::string_view key : kPlacementKeys) props.erase(std::string(key));
-  props["base_mark"] = _row_base_mark(row, row_count);
+  props[footing_row_keys::base_mark.key] = _row_base_mark(row, row_count);
   props[std::string(footing_row_keys::direction.key)] = row_xy_direction(row);
   return props;
 }
@@ -184,7 +184,7 @@ Json _reassigned_footing_row(const Json& rows, const Json& source_row, const std
   Json family_row = _family_template_row(rows, Json(target_base_mark));
   if (family_row.empty()) {
     Json moved = source_row;
-    moved["base_mark"] = target_base_mark;
+    moved[footing_row_keys::base_mark.key] = target_base_mark;
     return moved;
   }
   for (std::string_view key : kPlacementKeys) {
@@ -193,7 +193,7 @@ Json _reassigned_footing_row(const Json& rows, const Json& source_row, const std
   if (has_key(source_row, node_keys::node_axes.key)) {
     family_row[std::string(node_keys::node_axes.key)] = node_axes_of(source_row);
   }
-  family_row["base_mark"] = target_base_mark;
+  family_row[footing_row_keys::base_mark.key] = target_base_mark;
   return family_row;
 }
 

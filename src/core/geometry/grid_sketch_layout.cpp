@@ -352,6 +352,7 @@ std::vector<AxisEndpointRef> _axis_endpoint_refs_for_point(const Json& axes, con
 }
 
 Json _move_axis_node_to_world(const Json& axes, const std::vector<AxisEndpointRef>& refs, const PointXY& point) {
+  namespace axis = rows::axis_keys;
   Json moved = rows_of(axes);
   const int count = static_cast<int>(moved.size());
   for (const AxisEndpointRef& ref : refs) {
@@ -361,9 +362,9 @@ Json _move_axis_node_to_world(const Json& axes, const std::vector<AxisEndpointRe
     const PointXY end = ref.endpoint == "start" ? axis_end(row) : point;
     if (!(std::hypot(end.x - start.x, end.y - start.y) >= kMinimumAxisLength)) continue;
     set_axis_end(row, ref.endpoint, point);
-    row["length_m"] = std::hypot(end.x - start.x, end.y - start.y);
-    row["direction"] = _segment_direction_from_points(start, end);
-    row["angle_deg"] = _segment_angle_deg_from_points(start, end);
+    row[axis::length_m.key] = std::hypot(end.x - start.x, end.y - start.y);
+    row[axis::direction.key] = _segment_direction_from_points(start, end);
+    row[axis::angle_deg.key] = _segment_angle_deg_from_points(start, end);
   }
   return _normalize_axis_segments(moved);
 }

@@ -10,6 +10,7 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
+namespace sk = rows::segment_keys;
 namespace {
 
 constexpr double kArcBulgeShareOfLength = 0.18;
@@ -42,7 +43,7 @@ bool qualifies(const EndpointRef& first, const EndpointRef& second, int count) {
 double _suggested_arc_bulge_m(const Json& row) {
   const double bulge = _segment_arc_bulge_m(row);
   if (std::fabs(bulge) > kMinimumBulge) return bulge;
-  const double length = std::max(0.1, _row_float(row, "length_m", 1.0));
+  const double length = std::max(0.1, _row_float(row, sk::length_m.key, 1.0));
   return std::clamp(kArcBulgeShareOfLength * length, kMinimumSuggestedBulge, kMaximumSuggestedBulge);
 }
 
@@ -52,12 +53,12 @@ SketchModel _apply_arc_to_segment(const SketchModel& model, int segment_index, d
   SketchModel out = model;
   Json& row = out.segments[static_cast<size_t>(segment_index)];
   if (std::fabs(bulge_m) <= kMinimumBulge) {
-    row["geometry_type"] = "line";
-    row.erase("arc_bulge_m");
-    row.erase("arcBulgeM");
+    row[sk::geometry_type.key] = "line";
+    row.erase(sk::arc_bulge_m.key);
+    row.erase(sk::arc_bulge_m.older_names[0]);
   } else {
-    row["geometry_type"] = "arc";
-    row["arc_bulge_m"] = bulge_m;
+    row[sk::geometry_type.key] = "arc";
+    row[sk::arc_bulge_m.key] = bulge_m;
   }
   out.segments = _normalize_segments(out.segments, default_height_m);
   return rederived(std::move(out));
@@ -75,9 +76,9 @@ std::vector<EndpointRef> _fillet_connections(const Json& segments, std::string_v
   }
   for (int i = 0; i < row_count(segments); ++i) {
     const Json& row = segments[static_cast<size_t>(i)];
-    if (_points_match(_row_float(row, "start_x"), _row_float(row, "start_y"), node.x, node.y))
+    if (_points_match(_row_float(row, sk::start_x.key), _row_float(row, sk::start_y.key), node.x, node.y))
       connections.push_back({i, "start"});
-    if (_points_match(_row_float(row, "end_x"), _row_float(row, "end_y"), node.x, node.y))
+    if (_points_match(_row_float(row, sk::end_x.key), _row_float(row, sk::end_y.key), node.x, node.y))
       connections.push_back({i, "end"});
   }
   return connections;
@@ -141,25 +142,25 @@ FilletResult _fillet_corner_with_radius(const SketchModel& model, std::string_vi
   const double bulge = distance(plus, node) <= distance(minus, node) ? sagitta : -sagitta;
 
   SketchModel out = model;
-  out.segments[static_cast<size_t>(corner.first)]["end_x"] = t1.x;
-  out.segments[static_cast<size_t>(corner.first)]["end_y"] = t1.y;
-  out.segments[static_cast<size_t>(corner.second)]["start_x"] = t2.x;
-  out.segments[static_cast<size_t>(corner.second)]["start_y"] = t2.y;
+  out.segments[static_cast<size_t>(corner.first)][sk::end_x.key] = t1.x;
+  out.segments[static_cast<size_t>(corner.first)][sk::end_y.key] = t1.y;
+  out.segments[static_cast<size_t>(corner.second)][sk::start_x.key] = t2.x;
+  out.segments[static_cast<size_t>(corner.second)][sk::start_y.key] = t2.y;
 
-  std::string mark = trim(_first_text(first, "base_mark", "base_mark"));
-  if (mark.empty()) mark = trim(_first_text(second, "base_mark", "base_mark"));
+  std::string mark = trim(_first_text(first, sk::base_mark.key, sk::base_mark.key));
+  if (mark.empty()) mark = trim(_first_text(second, sk::base_mark.key, sk::base_mark.key));
   if (mark.empty()) mark = std::string(fallback_mark);
   const auto height_of = [default_height_m](const Json& row) {
-    return std::max(kMinimumHeight, _row_float(row, "height_m", default_height_m));
+    return std::max(kMinimumHeight, _row_float(row, sk::height_m.key, default_height_m));
   };
-  Json arc{{"base_mark", mark},
-           {"start_x", t1.x},
-           {"start_y", t1.y},
-           {"end_x", t2.x},
-           {"end_y", t2.y},
-           {"height_m", std::min(height_of(first), height_of(second))},
-           {"geometry_type", "arc"},
-           {"arc_bulge_m", bulge}};
+  Json arc{{sk::base_mark.key, mark},
+           {sk::start_x.key, t1.x},
+           {sk::start_y.key, t1.y},
+           {sk::end_x.key, t2.x},
+           {sk::end_y.key, t2.y},
+           {sk::height_m.key, std::min(height_of(first), height_of(second))},
+           {sk::geometry_type.key, "arc"},
+           {sk::arc_bulge_m.key, bulge}};
 
   const int insert_at = corner.second > corner.first ? corner.second : count;
   if (insert_at < count) out = _shift_host_segment_indices(out, insert_at, 1);

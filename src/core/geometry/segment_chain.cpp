@@ -12,6 +12,7 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
+namespace sk = rows::segment_keys;
 
 namespace {
 
@@ -26,8 +27,8 @@ constexpr rows::SegmentRowReading kSketchChainReading{.other_directions = rows::
 
 bool is_start(std::string_view endpoint) { return endpoint == "start"; }
 
-const char* detach_key(std::string_view endpoint) {
-  return is_start(endpoint) ? "start_detached" : "end_detached";
+std::string_view detach_key(std::string_view endpoint) {
+  return is_start(endpoint) ? sk::start_detached.key : sk::end_detached.key;
 }
 
 bool is_detached(const Json& row, std::string_view endpoint) {
@@ -35,8 +36,8 @@ bool is_detached(const Json& row, std::string_view endpoint) {
 }
 
 void set_point(Json& row, std::string_view endpoint, double x, double y) {
-  row[is_start(endpoint) ? "start_x" : "end_x"] = x;
-  row[is_start(endpoint) ? "start_y" : "end_y"] = y;
+  row[is_start(endpoint) ? sk::start_x.key : sk::end_x.key] = x;
+  row[is_start(endpoint) ? sk::start_y.key : sk::end_y.key] = y;
 }
 
 int row_count(const Json& rows) { return rows.is_array() ? static_cast<int>(rows.size()) : 0; }
@@ -97,7 +98,7 @@ double _segment_angle_deg_from_points(double start_x, double start_y, double end
 }
 
 double _segment_angle_deg(const Json& row) {
-  if (_has_value(row, "angle_deg")) return _row_float(row, "angle_deg", 0.0);
+  if (_has_value(row, sk::angle_deg.key)) return _row_float(row, sk::angle_deg.key, 0.0);
   const PointXY start = row_start(row);
   const PointXY end = row_end(row);
   return _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
@@ -207,14 +208,14 @@ Json normalize_owned(Json rows, double default_height_m) {
     const PointXY& start = placed.start;
     const PointXY& end = placed.end;
     rows::write_placement(row, placed);
-    row["direction"] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
-    row["angle_deg"] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
-    row["height_m"] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));
-    row["geometry_type"] = placed.row.geometry_type;
+    row[sk::direction.key] = _segment_direction_from_points(start.x, start.y, end.x, end.y);
+    row[sk::angle_deg.key] = _segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
+    row[sk::height_m.key] = std::max(kMinimumHeight, placed.row.height_m.value_or(default_height_m));
+    row[sk::geometry_type.key] = placed.row.geometry_type;
     if (placed.row.geometry_type == "arc") {
-      row["arc_bulge_m"] = placed.row.arc_bulge_m;
+      row[sk::arc_bulge_m.key] = placed.row.arc_bulge_m;
     } else {
-      row.erase("arc_bulge_m");
+      row.erase(sk::arc_bulge_m.key);
     }
     result.push_back(std::move(row));
   }
@@ -261,10 +262,10 @@ ChainEdit _edit_segment_rows(const Json& rows, int segment_index, const SegmentE
   const PointXY old_end = row_end(row);
   const PointXY new_end{start.x + unit.x * length, start.y + unit.y * length};
   set_point(row, "end", new_end.x, new_end.y);
-  row["length_m"] = length;
-  row["height_m"] = std::max(kMinimumHeight, values.height_m);
-  row["direction"] = _normalize_direction(values.direction);
-  row["angle_deg"] = values.angle_deg;
+  row[sk::length_m.key] = length;
+  row[sk::height_m.key] = std::max(kMinimumHeight, values.height_m);
+  row[sk::direction.key] = _normalize_direction(values.direction);
+  row[sk::angle_deg.key] = values.angle_deg;
   const double delta_x = new_end.x - old_end.x;
   const double delta_y = new_end.y - old_end.y;
   translate_owned(result, segment_index + 1, delta_x, delta_y);
@@ -344,8 +345,8 @@ Json _set_node_connection_state(const Json& rows, double x, double y, bool detac
     if (!row.is_object()) continue;
     const PointXY start = row_start(row);
     const PointXY end = row_end(row);
-    if (_points_match(start.x, start.y, x, y)) row["start_detached"] = detached;
-    if (_points_match(end.x, end.y, x, y)) row["end_detached"] = detached;
+    if (_points_match(start.x, start.y, x, y)) row[sk::start_detached.key] = detached;
+    if (_points_match(end.x, end.y, x, y)) row[sk::end_detached.key] = detached;
   }
   return result;
 }

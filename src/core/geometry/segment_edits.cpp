@@ -13,6 +13,7 @@
 
 namespace kalvoro::geometry::segment {
 namespace mk = rows::marker_keys;
+namespace sk = rows::segment_keys;
 namespace {
 
 constexpr double kMinimumBeamLength = 0.1;
@@ -176,7 +177,7 @@ std::vector<int> _dropped_segment_indices(const Json& before, const Json& after)
     const Json& a = before[static_cast<size_t>(i)];
     const Json& b = after[static_cast<size_t>(j)];
     int cost = 0;
-    for (const auto& [x, y] : {std::pair{"start_x", "start_y"}, std::pair{"end_x", "end_y"}})
+    for (const auto& [x, y] : {std::pair{sk::start_x.key, sk::start_y.key}, std::pair{sk::end_x.key, sk::end_y.key}})
       if (!_points_match(_row_float(a, x), _row_float(a, y), _row_float(b, x), _row_float(b, y)))
         ++cost;
     return cost;

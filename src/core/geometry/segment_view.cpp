@@ -7,8 +7,10 @@
 
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::segment {
+namespace sk = rows::segment_keys;
 
 namespace {
 
@@ -50,8 +52,8 @@ std::vector<std::pair<std::string, QPointF>> _chain_world_nodes(const Json& rows
   if (!rows.is_array()) return nodes;
   nodes.reserve(rows.size() + 1);
   for (const Json& row : rows) {
-    add(_row_float(row, "start_x"), _row_float(row, "start_y"));
-    add(_row_float(row, "end_x"), _row_float(row, "end_y"));
+    add(_row_float(row, sk::start_x.key), _row_float(row, sk::start_y.key));
+    add(_row_float(row, sk::end_x.key), _row_float(row, sk::end_y.key));
   }
   return nodes;
 }
@@ -172,8 +174,8 @@ PointAndTangent _segment_world_point_and_tangent(const Json& rows, int segment_i
   if (segment_index < 0 || segment_index >= row_count(rows)) return {};
   const Json& row = rows[static_cast<size_t>(segment_index)];
   const double ratio = _clamp_ratio(ratio_value, 0.5);
-  const double sx = _row_float(row, "start_x"), sy = _row_float(row, "start_y");
-  const double ex = _row_float(row, "end_x"), ey = _row_float(row, "end_y");
+  const double sx = _row_float(row, sk::start_x.key), sy = _row_float(row, sk::start_y.key);
+  const double ex = _row_float(row, sk::end_x.key), ey = _row_float(row, sk::end_y.key);
   if (_segment_geometry_type(row) == "arc") {
     if (const auto arc = _arc_geometry_from_endpoints(sx, sy, ex, ey, _segment_arc_bulge_m(row))) {
       const double angle = arc->start_angle_rad + arc->sweep_angle_rad * ratio;

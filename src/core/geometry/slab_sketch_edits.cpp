@@ -9,6 +9,8 @@
 #include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::geometry::boundary {
+namespace sk = rows::segment_keys;
+namespace ek = rows::slab_edge_keys;
 
 Json _translate_arc_controls(const Json& rows, int start_index, double delta_x, double delta_y) {
   Json result = _copy_rows(rows);
@@ -16,9 +18,9 @@ Json _translate_arc_controls(const Json& rows, int start_index, double delta_x, 
   for (int i = std::max(0, start_index); i < static_cast<int>(result.size()); ++i) {
     Json& row = result[static_cast<size_t>(i)];
     if (!row.is_object() || _slab_shape(row) != "arc") continue;
-    if (!row.contains("control_x") && !row.contains("control_y")) continue;
-    row["control_x"] = _row_float(row, "control_x") + delta_x;
-    row["control_y"] = _row_float(row, "control_y") + delta_y;
+    if (!row.contains(ek::control_x.key) && !row.contains(ek::control_y.key)) continue;
+    row[ek::control_x.key] = _row_float(row, ek::control_x.key) + delta_x;
+    row[ek::control_y.key] = _row_float(row, ek::control_y.key) + delta_y;
   }
   return result;
 }
@@ -119,9 +121,9 @@ Json _slab_arc_edge(const Json& rows, int index) {
   const PointXY start = _segment_endpoint(result, index, "start");
   const PointXY end = _segment_endpoint(result, index, "end");
   const PointXY control = _default_arc_control(start.x, start.y, end.x, end.y);
-  row["shape"] = "arc";
-  row["control_x"] = control.x;
-  row["control_y"] = control.y;
+  row[ek::shape.key] = "arc";
+  row[ek::control_x.key] = control.x;
+  row[ek::control_y.key] = control.y;
   return _normalize_slab_segments(result);
 }
 
@@ -134,8 +136,13 @@ Json _slab_circle_boundary(double radius) {
   for (int i = 0; i < 4; ++i) {
     const PointXY& from = points[i];
     const PointXY& to = points[(i + 1) % 4];
-    rows.push_back(Json{{"start_x", from.x}, {"start_y", from.y}, {"end_x", to.x}, {"end_y", to.y}, {"shape", "arc"},
-                        {"control_x", controls[i].x}, {"control_y", controls[i].y}});
+    rows.push_back(Json{{sk::start_x.key, from.x},
+                        {sk::start_y.key, from.y},
+                        {sk::end_x.key, to.x},
+                        {sk::end_y.key, to.y},
+                        {ek::shape.key, "arc"},
+                        {ek::control_x.key, controls[i].x},
+                        {ek::control_y.key, controls[i].y}});
   }
   return _normalize_slab_segments(rows);
 }
@@ -151,8 +158,11 @@ SlabVoidPolyClose _close_slab_void_poly(const Json& draft) {
   const PointXY first = _segment_endpoint(rows, 0, "start");
   const PointXY last = _segment_endpoint(rows, static_cast<int>(rows.size()) - 1, "end");
   if (point_distance(first, last) > kSlabJoinTolerance)
-    rows.push_back(Json{{"start_x", last.x}, {"start_y", last.y}, {"end_x", first.x}, {"end_y", first.y},
-                        {"shape", "line"}});
+    rows.push_back(Json{{sk::start_x.key, last.x},
+                        {sk::start_y.key, last.y},
+                        {sk::end_x.key, first.x},
+                        {sk::end_y.key, first.y},
+                        {ek::shape.key, "line"}});
   rows = _normalize_slab_segments(rows);
   std::vector<PointXY> points;
   for (const Json& row : rows) {

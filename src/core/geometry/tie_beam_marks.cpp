@@ -11,8 +11,11 @@
 #include "core/common/text.h"
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 
 namespace kalvoro::beam_sketch {
+namespace seg = geometry::rows::segment_keys;
+namespace row_keys = beam_row_keys;
 namespace {
 
 namespace segment = kalvoro::geometry::segment;
@@ -177,7 +180,7 @@ Json _normalize_mark_props(const Json& record, const MarkPropsContext& context) 
 }
 
 std::string _segment_mark_text(const Json& row, std::string_view current_mark) {
-  std::string mark = text_of(row, "beam_mark");
+  std::string mark = text_of(row, row_keys::beam_mark.key);
   return mark.empty() ? std::string(current_mark) : mark;
 }
 
@@ -217,8 +220,8 @@ bool _ensure_segment_marks(Json& rows, std::string_view current_mark) {
   if (!rows.is_array()) return false;
   bool changed = false;
   for (Json& row : rows) {
-    if (!row.is_object() || !text_of(row, "beam_mark").empty()) continue;
-    row["beam_mark"] = std::string(current_mark);
+    if (!row.is_object() || !text_of(row, row_keys::beam_mark.key).empty()) continue;
+    row[row_keys::beam_mark.key] = std::string(current_mark);
     changed = true;
   }
   return changed;
@@ -248,9 +251,10 @@ std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& ro
     const int index = static_cast<int>(i);
     if (!kept.count(index)) continue;
     const Json& row = rows[i];
-    const double length = std::max(0.0, segment::_row_float(row, "length_m"));
-    meet_point(index, segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"), distance);
-    meet_point(index, segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"), distance + length);
+    const double length = std::max(0.0, segment::_row_float(row, seg::length_m.key));
+    meet_point(index, segment::_row_float(row, seg::start_x.key), segment::_row_float(row, seg::start_y.key), distance);
+    meet_point(index, segment::_row_float(row, seg::end_x.key), segment::_row_float(row, seg::end_y.key),
+               distance + length);
     if (inner_nodes) {
       for (const SpanInnerNode& node : inner_nodes(index))
         meet(index, node.node_key, node.x, node.y, node.kind.c_str(), distance + length * node.ratio);
@@ -266,8 +270,9 @@ std::vector<SupportOrderEntry> _support_order_for_segment_indexes(const Json& ro
 int _segment_support_count(const Json& rows, long long index) {
   if (!rows.is_array() || index < 0 || index >= static_cast<long long>(rows.size())) return 0;
   const Json& row = rows[static_cast<size_t>(index)];
-  const std::string start = _node_key(segment::_row_float(row, "start_x"), segment::_row_float(row, "start_y"));
-  const std::string end = _node_key(segment::_row_float(row, "end_x"), segment::_row_float(row, "end_y"));
+  const std::string start =
+      _node_key(segment::_row_float(row, seg::start_x.key), segment::_row_float(row, seg::start_y.key));
+  const std::string end = _node_key(segment::_row_float(row, seg::end_x.key), segment::_row_float(row, seg::end_y.key));
   return start == end ? 1 : 2;
 }
 
@@ -279,7 +284,7 @@ MarkReassignment _reassign_row_to_mark(const Json& rows, int index, std::string_
   out.rows.erase(out.rows.begin() + index);
   const std::string target(target_mark);
   if (!moved.is_object()) moved = Json::object();
-  moved["beam_mark"] = target;
+  moved[row_keys::beam_mark.key] = target;
   int insert_at = static_cast<int>(out.rows.size());
   for (int i = static_cast<int>(out.rows.size()) - 1; i >= 0; --i)
     if (_segment_mark_text(out.rows[static_cast<size_t>(i)], current_mark) == target) {

@@ -7,6 +7,7 @@
 
 #include "core/common/errors.h"
 #include "core/common/text.h"
+#include "core/geometry/boundary_chain.h"
 #include "core/geometry/segment_rows.h"
 
 namespace kalvoro::ui {
@@ -70,11 +71,8 @@ std::optional<QString> floor_finish_validation_problem(const QString& finish_typ
 
 Json floor_finish_rectangle_segments(double length_m, double width_m) {
   if (!(length_m > 0.0) || !(width_m > 0.0)) return Json::array();
-  const Json rows = Json::array({Json{{"direction", "right"}, {"length_m", length_m}},
-                                 Json{{"direction", "up"}, {"length_m", width_m}},
-                                 Json{{"direction", "left"}, {"length_m", length_m}},
-                                 Json{{"direction", "down"}, {"length_m", width_m}}});
-  return architecture::_normalize_floor_finish_sketch_segments(rows);
+  return architecture::_normalize_floor_finish_sketch_segments(
+      geometry::boundary::rectangle_edge_rows(length_m, width_m));
 }
 
 std::optional<QString> wall_finish_type_material_group(const QString& type_name) {

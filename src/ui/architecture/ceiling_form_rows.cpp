@@ -4,6 +4,7 @@
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/boundary_chain.h"
 #include "core/geometry/boundary_slab.h"
 #include "core/geometry/segment_rows.h"
 #include "ui/architecture/architecture_payload_fields.h"
@@ -109,10 +110,7 @@ std::optional<QString> ceiling_validation_error(const CeilingFormValues& values,
 }
 
 Json ceiling_rectangle_rows(double length_m, double width_m) {
-  return Json::array({Json{{"direction", "right"}, {"length_m", length_m}},
-                      Json{{"direction", "up"}, {"length_m", width_m}},
-                      Json{{"direction", "left"}, {"length_m", length_m}},
-                      Json{{"direction", "down"}, {"length_m", width_m}}});
+  return geometry::boundary::rectangle_edge_rows(length_m, width_m);
 }
 
 }  // namespace kalvoro::ui

@@ -311,7 +311,7 @@ void apply_shared_entry(Json& state, const Json& updated, const std::optional<st
              {{"width", 0.4}, {"depth", 0.4}, {"total_height", 3.0}}, true);
 
   Json props = map_or_empty(get(state, gk::template_props.key));
-  props["base_mark"] = target;
+  props[column_sketch::column_row_keys::base_mark.key] = target;
   props[column_keys::floor.key] = text_or(present(updated, column_keys::floor.key), "GF");
   props[column_keys::qty.key] = std::max(1LL, whole_or(get(updated, column_keys::qty.key), 1));
   props[column_keys::concrete.key] = text_or(present(updated, column_keys::concrete.key), "K250");
@@ -342,7 +342,7 @@ void apply_shared_round_entry(Json& state, const Json& updated, const std::optio
 
   const Json first = segments.empty() ? Json::object() : segments.front();
   Json props = map_or_empty(get(state, gk::template_props.key));
-  props["base_mark"] = target;
+  props[column_sketch::column_row_keys::base_mark.key] = target;
   props[round_column_keys::floor.key] = text_or(present(updated, round_column_keys::floor.key), "GF");
   props[round_column_keys::qty.key] = std::max(1LL, whole_or(get(updated, round_column_keys::qty.key), 1));
   props[round_column_keys::concrete.key] = text_or(present(updated, round_column_keys::concrete.key), "K250");

@@ -88,11 +88,7 @@ double summary_number(const Json& summary, const char* key) {
 Json seed_segments(const Json& kept, double length_m, double width_m) {
   Json rows = map_rows(find_key(kept, "segments"));
   if (!rows.empty() || !(length_m > 0.0 && width_m > 0.0)) return rows;
-  for (const auto& [direction, length] : {std::pair{"right", length_m}, std::pair{"up", width_m},
-                                          std::pair{"left", length_m}, std::pair{"down", width_m}}) {
-    rows.push_back(Json{{"direction", direction}, {"length_m", length}});
-  }
-  return rows;
+  return geometry::boundary::rectangle_edge_rows(length_m, width_m);
 }
 
 bool has_exportable_sketch(const Json& kept) {

@@ -15,6 +15,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/retaining_wall_payload.h"
 #include "core/engine/wall_payload.h"
+#include "core/geometry/sketch_rows.h"
 #include "core/geometry/wall_sketch_rows.h"
 #include "ui/forms/form_values.h"
 #include "ui/forms/retwall_form.h"
@@ -32,6 +33,8 @@ namespace {
 namespace ret_keys = engine::retaining_wall_keys;
 namespace wall_keys = engine::wall_keys;
 namespace sketch_keys = geometry::wall_sketch::wall_sketch_keys;
+namespace row_keys = geometry::wall_sketch::wall_row_keys;
+namespace sk = geometry::rows::segment_keys;
 
 QString type_word(bool ret) { return ret ? "RetWall" : "Wall"; }
 
@@ -221,8 +224,8 @@ DrawingNoteRows WallForm::_wall_sketch_info_rows() {
   std::map<std::string, std::vector<Json>> rows_by_mark;
   for (const Json& row : slot[sketch_keys::segments.key]) {
     if (!row.is_object()) continue;
-    std::string base = trim(value_text(row, "base_mark"));
-    if (base.empty()) base = trim(value_text(row, "mark"));
+    std::string base = trim(value_text(row, sk::base_mark.key));
+    if (base.empty()) base = trim(value_text(row, row_keys::mark.key));
     if (!base.empty()) rows_by_mark[base].push_back(row);
   }
   Json items = ret ? _build_retwall_items_from_sketch() : _build_wall_items_from_sketch();
@@ -244,31 +247,36 @@ DrawingNoteRows WallForm::_wall_sketch_info_rows() {
   for (const std::string& mark : marks) {
     const std::vector<Json>& rows = rows_by_mark[mark];
     const Json first = rows.empty() ? Json::object() : rows.front();
-    const auto size_of = [&](const char* row_key, const engine::KeyDescriptor& field_key) {
+    const auto size_of = [&](std::string_view row_key, const engine::KeyDescriptor& field_key) {
       return rows.empty() ? mm(fields.value(std::string(field_key.key), Json(0.0)))
                           : mm(first.value(row_key, Json(0.0)));
     };
     const QString size =
         ret ? QString("Base %1 x Stem %2 x H %3")
-                  .arg(size_of("base_width_m", ret_keys::base_width), size_of("stem_thick_m", ret_keys::stem_thick),
-                       size_of("height_m", ret_keys::height))
-            : QString("%1 x %2").arg(size_of("thick_m", wall_keys::thick), size_of("height_m", wall_keys::height));
+                  .arg(size_of(row_keys::base_width_m.key, ret_keys::base_width),
+                       size_of(row_keys::stem_thick_m.key, ret_keys::stem_thick),
+                       size_of(sk::height_m.key, ret_keys::height))
+            : QString("%1 x %2").arg(size_of(row_keys::thick_m.key, wall_keys::thick),
+                                     size_of(sk::height_m.key, wall_keys::height));
     double length = 0.0;
     QStringList segments;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      length += value_double(rows[i], "length_m");
-      segments << QString("%1-%2 (%3 mm)").arg(to_qstring(mark)).arg(i + 1).arg(mm(rows[i].value("length_m", Json(0.0))));
+      length += value_double(rows[i], sk::length_m.key);
+      segments << QString("%1-%2 (%3 mm)")
+                      .arg(to_qstring(mark))
+                      .arg(i + 1)
+                      .arg(mm(rows[i].value(sk::length_m.key, Json(0.0))));
     }
-    const auto text_or_field = [&](const char* row_key, const engine::KeyDescriptor& field_key) {
+    const auto text_or_field = [&](std::string_view row_key, const engine::KeyDescriptor& field_key) {
       QString text = to_qstring(trim(value_text(first, row_key)));
       if (text.isEmpty()) text = to_qstring(trim(value_text(fields, field_key.key)));
       return text.isEmpty() ? QString("-") : text;
     };
     const DrawingNoteRows details = {
         {"Type", ret ? "Retaining Wall" : "Wall"},
-        {"Floor", text_or_field("floor", ret ? ret_keys::floor : wall_keys::floor)},
+        {"Floor", text_or_field(row_keys::floor.key, ret ? ret_keys::floor : wall_keys::floor)},
         {"Panjang", mm(Json(length)) + " mm"},
-        {"Mutu Beton", text_or_field("concrete", ret ? ret_keys::concrete : wall_keys::concrete)},
+        {"Mutu Beton", text_or_field(row_keys::concrete.key, ret ? ret_keys::concrete : wall_keys::concrete)},
         {"Segment", segments.isEmpty() ? QString("-") : _preview_join(segments, 5)}};
     const QString count = QString("%1 seg").arg(rows.empty() ? 1 : static_cast<int>(rows.size()));
     for (const DrawingNoteRow& note :

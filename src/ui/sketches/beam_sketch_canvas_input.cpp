@@ -13,6 +13,7 @@
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_view.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 
 namespace kalvoro::ui {
@@ -20,6 +21,7 @@ namespace {
 
 namespace seg = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 
 double distance(const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
@@ -117,8 +119,8 @@ QString BeamSketchCanvas::end_node_key(int index, const QString& endpoint) const
   if (!valid_index(index)) return {};
   const Json& row = _segments[static_cast<size_t>(index)];
   const bool start = endpoint == "start";
-  return to_qstring(bs::_node_key(seg::_row_float(row, start ? "start_x" : "end_x"),
-                                  seg::_row_float(row, start ? "start_y" : "end_y")));
+  return to_qstring(bs::_node_key(seg::_row_float(row, start ? sk::start_x.key : sk::end_x.key),
+                                  seg::_row_float(row, start ? sk::start_y.key : sk::end_y.key)));
 }
 
 std::optional<std::pair<int, QString>> BeamSketchCanvas::armed_endpoint() const {
@@ -182,8 +184,8 @@ Json BeamSketchCanvas::_stretch_payload_for_point(const QPointF& point, int segm
     moving = armed->second;
   const Json& row = valid_index(segment_index) ? _segments[static_cast<size_t>(segment_index)] : Json::object();
   const bool moving_start = moving == "start";
-  const QPointF fixed(seg::_row_float(row, moving_start ? "end_x" : "start_x"),
-                      seg::_row_float(row, moving_start ? "end_y" : "start_y"));
+  const QPointF fixed(seg::_row_float(row, moving_start ? sk::end_x.key : sk::start_x.key),
+                      seg::_row_float(row, moving_start ? sk::end_y.key : sk::start_y.key));
   const QPointF world = _world_point(point, _last_bounds, _last_rect);
   const QPointF d = world - fixed;
   const bool horizontal = std::abs(d.x()) >= std::abs(d.y());
@@ -328,8 +330,8 @@ void BeamSketchCanvas::mousePressEvent(QMouseEvent* event) {
       const double ratio = _segment_click_ratio(index, point);
       const Json& row = _segments[static_cast<size_t>(index)];
       if (_line_anchor_capture_enabled && _segment_shape(row) == "line" && ratio > 0.06 && ratio < 0.94) {
-        const double sx = seg::_row_float(row, "start_x"), sy = seg::_row_float(row, "start_y");
-        const double ex = seg::_row_float(row, "end_x"), ey = seg::_row_float(row, "end_y");
+        const double sx = seg::_row_float(row, sk::start_x.key), sy = seg::_row_float(row, sk::start_y.key);
+        const double ex = seg::_row_float(row, sk::end_x.key), ey = seg::_row_float(row, sk::end_y.key);
         const Json anchor{{"segment_index", index},
                           {"x", round_half_even(sx + (ex - sx) * ratio, 2)},
                           {"y", round_half_even(sy + (ey - sy) * ratio, 2)},

@@ -14,6 +14,7 @@
 #include "core/geometry/beam_sketch_texts.h"
 #include "core/geometry/segment_rows.h"
 #include "core/geometry/segment_view.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 namespace seg = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace row_keys = bs::beam_row_keys;
 namespace node_keys = bs::support_node_keys;
 
@@ -114,14 +116,14 @@ QString BeamSketchCanvas::_segment_shape(const Json& row) {
 QPointF BeamSketchCanvas::_arc_control_world(const Json& row) {
   if (row.is_object() && row.contains(row_keys::control_x.key) && row.contains(row_keys::control_y.key))
     return row_point(row, row_keys::control_x.key, row_keys::control_y.key);
-  const auto control = bs::_default_arc_control(row_real(row, "start_x"), row_real(row, "start_y"),
-                                                row_real(row, "end_x"), row_real(row, "end_y"));
+  const auto control = bs::_default_arc_control(row_real(row, sk::start_x.key), row_real(row, sk::start_y.key),
+                                                row_real(row, sk::end_x.key), row_real(row, sk::end_y.key));
   return {control.x, control.y};
 }
 
 std::pair<QPointF, double> BeamSketchCanvas::_circle_world_geometry(const Json& row) {
-  const QPointF start = row_point(row, "start_x", "start_y");
-  const QPointF end = row_point(row, "end_x", "end_y");
+  const QPointF start = row_point(row, sk::start_x.key, sk::start_y.key);
+  const QPointF end = row_point(row, sk::end_x.key, sk::end_y.key);
   return {(start + end) / 2.0, std::max(0.05, std::hypot(end.x() - start.x(), end.y() - start.y()) / 2.0)};
 }
 
@@ -163,7 +165,7 @@ std::vector<std::pair<QString, QPointF>> BeamSketchCanvas::_world_nodes() const 
     const QString key = raw_key.trimmed();
     if (key.isEmpty() || present.count(key)) continue;
     present.insert(key);
-    nodes.emplace_back(key, QPointF(row_real(node, "x"), row_real(node, "y")));
+    nodes.emplace_back(key, QPointF(row_real(node, node_keys::x.key), row_real(node, node_keys::y.key)));
   }
   return nodes;
 }
@@ -172,8 +174,8 @@ BeamSketchCanvas::PreparedSpan BeamSketchCanvas::prepared_span(const Json& row) 
   PreparedSpan span;
   span.read = true;
   span.row = row;
-  span.start = row_point(row, "start_x", "start_y");
-  span.end = row_point(row, "end_x", "end_y");
+  span.start = row_point(row, sk::start_x.key, sk::start_y.key);
+  span.end = row_point(row, sk::end_x.key, sk::end_y.key);
   const QString shape = _segment_shape(row);
   if (shape == "arc") {
     span.shape = PreparedSpan::Shape::Arc;
@@ -183,8 +185,9 @@ BeamSketchCanvas::PreparedSpan BeamSketchCanvas::prepared_span(const Json& row) 
     std::tie(span.centre, span.radius) = _circle_world_geometry(row);
     span.radius_text = "R " + to_qstring(bs::_length_text_mm(span.radius));
   }
-  span.length_text = to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m")));
-  for (auto [key, flag] : {std::pair{"start_detached", &span.start_detached}, {"end_detached", &span.end_detached}}) {
+  span.length_text = to_qstring(bs::_length_text_mm(seg::_row_value(row, sk::length_m.key)));
+  for (auto [key, flag] :
+       {std::pair{sk::start_detached.key, &span.start_detached}, {sk::end_detached.key, &span.end_detached}}) {
     const Json& detached = seg::_row_value(row, key);
     *flag = detached.is_boolean() && detached.get<bool>();
   }
@@ -656,7 +659,7 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
   const double a = _annotation_scale();
 
   // Dimension along the chord.
-  const QString length_text = to_qstring(bs::_length_text_mm(seg::_row_value(row, "length_m")));
+  const QString length_text = to_qstring(bs::_length_text_mm(seg::_row_value(row, sk::length_m.key)));
   const QPointF u = unit(chord.end - chord.start);
   const QPointF p(-u.y(), u.x());
   const int side = _annotation_side(chord.start, chord.end);
@@ -709,13 +712,13 @@ void BeamSketchCanvas::paint_stretch_overlays(QPainter& painter) {
   painter.setFont(font);
   painter.setPen(QColor("#214f97"));
   painter.drawText(angle_box, Qt::AlignCenter,
-                   to_qstring(bs::_stretch_angle_text(seg::_row_float(row, "angle_deg", 0.0))));
+                   to_qstring(bs::_stretch_angle_text(seg::_row_float(row, sk::angle_deg.key, 0.0))));
 
   if (!_ortho_enabled) return;
-  const Json& start_x = seg::_row_value(row, moving_start ? "start_x" : "end_x");
-  const Json& start_y = seg::_row_value(row, moving_start ? "start_y" : "end_y");
-  const double dx = seg::_safe_float(start_x, 0.0) - row_real(row, moving_start ? "end_x" : "start_x");
-  const double dy = seg::_safe_float(start_y, 0.0) - row_real(row, moving_start ? "end_y" : "start_y");
+  const Json& start_x = seg::_row_value(row, moving_start ? sk::start_x.key : sk::end_x.key);
+  const Json& start_y = seg::_row_value(row, moving_start ? sk::start_y.key : sk::end_y.key);
+  const double dx = seg::_safe_float(start_x, 0.0) - row_real(row, moving_start ? sk::end_x.key : sk::start_x.key);
+  const double dy = seg::_safe_float(start_y, 0.0) - row_real(row, moving_start ? sk::end_y.key : sk::start_y.key);
   const QString delta = to_qstring(bs::_delta_text_mm(dx, dy));
   const double delta_width = std::max(164.0, std::min(236.0, 22.0 + 5.8 * delta.size()));
   const QPointF middle = (fixed + moving) / 2.0;

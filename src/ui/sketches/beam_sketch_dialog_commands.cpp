@@ -7,6 +7,7 @@
 #include "core/engine/calculator.h"
 #include "core/engine/records.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
@@ -18,10 +19,11 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace node_keys = bs::support_node_keys;
 namespace payload_keys = bs::beam_payload_keys;
 
-bool row_flag(const Json& row, const char* key) {
+bool row_flag(const Json& row, std::string_view key) {
   const Json& value = segment::_row_value(row, key);
   return value.is_boolean() ? value.get<bool>() : segment::_safe_float(value, 0.0) != 0.0;
 }
@@ -66,10 +68,10 @@ BeamSketchDialog::SegmentMenu BeamSketchDialog::_build_segment_context_menu(int 
   built.stretch_start->setEnabled(!circle);
   built.stretch_end->setEnabled(!circle);
   built.joint_menu = menu->addMenu("Joint Beam");
-  built.joint_start = built.joint_menu->addAction(row_flag(row, "start_detached") ? "Sambungkan Ujung Awal"
-                                                                                 : "Lepas Joint Ujung Awal");
-  built.joint_end = built.joint_menu->addAction(row_flag(row, "end_detached") ? "Sambungkan Ujung Akhir"
-                                                                             : "Lepas Joint Ujung Akhir");
+  built.joint_start = built.joint_menu->addAction(row_flag(row, sk::start_detached.key) ? "Sambungkan Ujung Awal"
+                                                                                        : "Lepas Joint Ujung Awal");
+  built.joint_end = built.joint_menu->addAction(row_flag(row, sk::end_detached.key) ? "Sambungkan Ujung Akhir"
+                                                                                    : "Lepas Joint Ujung Akhir");
   built.remove = menu->addAction("Hapus Beam");
   return built;
 }
@@ -97,9 +99,9 @@ void BeamSketchDialog::_run_segment_menu_choice(const SegmentMenu& built, QActio
   } else if (chosen == built.stretch_end) {
     _begin_stretch_for_endpoint(index, "end");
   } else if (chosen == built.joint_start) {
-    _toggle_endpoint_joint(index, "start", row_flag(row, "start_detached"));
+    _toggle_endpoint_joint(index, "start", row_flag(row, sk::start_detached.key));
   } else if (chosen == built.joint_end) {
-    _toggle_endpoint_joint(index, "end", row_flag(row, "end_detached"));
+    _toggle_endpoint_joint(index, "end", row_flag(row, sk::end_detached.key));
   } else if (chosen == built.remove) {
     _selected_segment_index = index;
     _selected_segment_indices = {index};

@@ -16,6 +16,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace void_keys = kalvoro::geometry::rows::void_keys;
 
 constexpr double kEdgeHitTolerance = 12.0;  // px
@@ -78,7 +79,7 @@ bool FloorFinishSketchCanvas::_point_hits_empty_space(const QPointF& point) cons
 bool FloorFinishSketchCanvas::_endpoint_detached(int index, const QString& endpoint) const {
   if (index < 0 || index >= static_cast<int>(_segments.size())) return false;
   const Json& row = _segments[static_cast<size_t>(index)];
-  const Json flag = row.value(endpoint == "start" ? "start_detached" : "end_detached", Json(false));
+  const Json flag = row.value(endpoint == "start" ? sk::start_detached.key : sk::end_detached.key, Json(false));
   return flag.is_boolean() ? flag.get<bool>() : boundary::_safe_float(flag) != 0.0;
 }
 

@@ -23,6 +23,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace rows = kalvoro::geometry::rows;
 
 constexpr double kBoundsPadding = 0.8;     // m on every side of the content
@@ -272,7 +273,7 @@ const std::vector<FloorFinishSketchCanvas::EdgeRow>& FloorFinishSketchCanvas::ed
   edge_rows_.clear();
   edge_rows_.reserve(_segments.size());
   for (const Json& row : _segments) {
-    const auto found = row.find("length_m");
+    const auto found = row.find(sk::length_m.key);
     edge_rows_.push_back({row_start(row), row_end(row),
                           _length_text(found != row.end() ? *found : kNoLength, 0, [](const Json& value) {
                             return QString::fromStdString(boundary::_format_mm_text(value));

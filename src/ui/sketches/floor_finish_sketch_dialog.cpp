@@ -13,6 +13,7 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/geometry/boundary_chain.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/boundary_sketch_style.h"
 #include "ui/sketches/floor_finish_sketch_canvas.h"
 #include "ui/kit/window_fit.h"
@@ -21,6 +22,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace style = kalvoro::ui::boundary_sketch;
 
 int clamp_to_int(long long value) {
@@ -323,8 +325,10 @@ QString FloorFinishSketchDialog::_selection_text() const {
   if (_texts.metre_inputs)
     return QString("Segmen terpilih: E-%1 | %2 m")
         .arg(_selected_segment_index + 1)
-        .arg(QString::fromStdString(format_fixed(boundary::_row_float(row, "length_m"), 2)));
-  return QString("Segmen terpilih: E-%1 | %2").arg(_selected_segment_index + 1).arg(mm_text(row.value("length_m", Json())));
+        .arg(QString::fromStdString(format_fixed(boundary::_row_float(row, sk::length_m.key), 2)));
+  return QString("Segmen terpilih: E-%1 | %2")
+      .arg(_selected_segment_index + 1)
+      .arg(mm_text(row.value(sk::length_m.key, Json())));
 }
 
 QString FloorFinishSketchDialog::_node_text() const {

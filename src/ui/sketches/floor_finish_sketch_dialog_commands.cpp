@@ -19,6 +19,7 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace void_keys = kalvoro::geometry::rows::void_keys;
 
 constexpr int kSaveFeedbackMs = 1000;
@@ -139,13 +140,13 @@ void FloorFinishSketchDialog::_set_segments(const Json& rows) {
 // ---- edges --------------------------------------------------------------------------
 
 std::optional<BoundaryEdgeAnswer> FloorFinishSketchDialog::_prompt_segment_edit(const Json& row) {
-  const QString current = to_qstring(boundary::_normalize_direction(row.value("direction", std::string())));
+  const QString current = to_qstring(boundary::_normalize_direction(row.value(sk::direction.key, std::string())));
   const auto direction_text = themed_get_item(this, _message_title, "Direction:", kDirectionTexts,
                                               std::max(0, static_cast<int>(kDirectionValues.indexOf(current))), false);
   if (!direction_text) return std::nullopt;
   const int choice = static_cast<int>(kDirectionTexts.indexOf(*direction_text));
   const QString direction = choice >= 0 ? kDirectionValues[choice] : QString("right");
-  const double length_m = boundary::_row_float(row, "length_m", 1.0);
+  const double length_m = boundary::_row_float(row, sk::length_m.key, 1.0);
   double length = 0.0;
   if (_texts.metre_inputs) {
     const auto answer = themed_get_double(this, _message_title, "Length (m):", std::max(0.1, length_m), 0.1, 999.0, 2);
@@ -158,8 +159,8 @@ std::optional<BoundaryEdgeAnswer> FloorFinishSketchDialog::_prompt_segment_edit(
   }
   double angle = boundary::_preset_angle_for_direction(direction.toStdString());
   if (direction == "by_angle") {
-    const auto answer =
-        themed_get_double(this, _message_title, "Angle (deg):", boundary::_row_float(row, "angle_deg"), -180.0, 180.0, 1);
+    const auto answer = themed_get_double(this, _message_title, "Angle (deg):",
+                                          boundary::_row_float(row, sk::angle_deg.key), -180.0, 180.0, 1);
     if (!answer) return std::nullopt;
     angle = *answer;
   }
@@ -200,7 +201,7 @@ void FloorFinishSketchDialog::_edit_selected_segment(std::optional<int> index) {
   Json row = _segments[static_cast<size_t>(target)];
   const auto start = boundary::_segment_endpoint(_segments, target, "start");
   const auto end = boundary::_segment_endpoint(_segments, target, "end");
-  row["length_m"] = std::hypot(end.x - start.x, end.y - start.y);
+  row[sk::length_m.key] = std::hypot(end.x - start.x, end.y - start.y);
   const auto answer = _prompt_segment_edit(row);
   if (!answer) return;
   _apply_segment_edit(target, answer->length_m, answer->direction, answer->angle_deg);
@@ -234,7 +235,10 @@ void FloorFinishSketchDialog::_add_segment() {
   const auto unit = boundary::_segment_vector(direction.toStdString(), segment_angle->value());
   const QPointF end(start.x() + unit.x * length, start.y() + unit.y * length);
   Json rows = boundary::_copy_rows(_segments);
-  rows.push_back(Json{{"start_x", start.x()}, {"start_y", start.y()}, {"end_x", end.x()}, {"end_y", end.y()}});
+  rows.push_back(Json{{sk::start_x.key, start.x()},
+                      {sk::start_y.key, start.y()},
+                      {sk::end_x.key, end.x()},
+                      {sk::end_y.key, end.y()}});
   _segments = boundary::_normalize_segments(rows);
   _selected_segment_index = static_cast<int>(_segments.size()) - 1;
   _selected_node_key = _selected_segment_index >= 0 ? std::optional<QString>(_end_node_key(_selected_segment_index))
@@ -251,7 +255,8 @@ void FloorFinishSketchDialog::_close_boundary() {
   const auto to = boundary::_segment_endpoint(_segments, 0, "start");
   if (std::hypot(to.x - from.x, to.y - from.y) <= 1e-6) return;
   Json rows = boundary::_copy_rows(_segments);
-  rows.push_back(Json{{"start_x", from.x}, {"start_y", from.y}, {"end_x", to.x}, {"end_y", to.y}});
+  rows.push_back(
+      Json{{sk::start_x.key, from.x}, {sk::start_y.key, from.y}, {sk::end_x.key, to.x}, {sk::end_y.key, to.y}});
   if (const std::optional<QString> problem = _closed_boundary_problem(rows)) {
     themed_warning(this, _message_title, *problem);
     return;

@@ -16,6 +16,7 @@
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
 #include "core/geometry/grid_sketch.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/sketches/footing_sketch_canvas.h"
 #include "ui/sketches/sketch_crowding.h"
 
@@ -779,7 +780,8 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
     }
     const QPointF a = last_view_.to_screen(point_of(start));
     const QPointF b = last_view_.to_screen(point_of(end));
-    const QString text = to_qstring(grid::_mm_text_from_m(row.value("length_m", Json()))) + " mm";
+    const QString text =
+        to_qstring(grid::_mm_text_from_m(row.value(geometry::rows::axis_keys::length_m.key, Json()))) + " mm";
     const QSizeF size = label_size(length_font, painter.device(), text);
     // Only what lies along the axis can stand in its label's way.
     const QRectF band = QRectF(a, b).normalized().adjusted(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0,

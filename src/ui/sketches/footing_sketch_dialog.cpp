@@ -20,6 +20,7 @@
 namespace kalvoro::ui {
 
 namespace gk = geometry::rows::grid_sketch_keys;
+namespace ak = geometry::rows::axis_keys;
 
 namespace grid = geometry::grid_sketch;
 namespace fk = geometry::grid_sketch::footing_row_keys;
@@ -219,11 +220,11 @@ void FootingSketchDialog::_add_axis_segment() {
   const double angle = segment_angle ? segment_angle->value() : 0.0;
   const PointXY offset = grid::_segment_vector(to_utf8(direction), length, angle);
   const PointXY end{start.x + offset.x, start.y + offset.y};
-  _axis_segments.push_back(Json{{"start", pair_json(start)},
-                                {"end", pair_json(end)},
-                                {"direction", grid::_normalize_direction(to_utf8(direction))},
-                                {"length_m", std::hypot(offset.x, offset.y)},
-                                {"angle_deg", angle}});
+  _axis_segments.push_back(Json{{ak::start.key, pair_json(start)},
+                                {ak::end.key, pair_json(end)},
+                                {ak::direction.key, grid::_normalize_direction(to_utf8(direction))},
+                                {ak::length_m.key, std::hypot(offset.x, offset.y)},
+                                {ak::angle_deg.key, angle}});
   _axis_segments = grid::_normalize_axis_segments(_axis_segments);
   _selected_axis_index = static_cast<int>(_axis_segments.size()) - 1;
   _selected_node_key = to_qstring(grid::_node_key(end.x, end.y));
@@ -413,21 +414,21 @@ void FootingSketchDialog::_edit_dimension_from_hit(const Json& hit) {
   const auto [kind, index] = DimensionRequest::from_json(hit);
   if (kind == kinds::axis_length && valid_axis(index)) {
     const Json& axis = _axis_segments[static_cast<size_t>(index)];
-    const double current = value_double(axis, "length_m", 0.0) * 1000.0;
+    const double current = value_double(axis, ak::length_m.key, 0.0) * 1000.0;
     const auto value = themed_get_double(this, "Edit Dimensi As", "Panjang As (mm):", current > 0.0 ? current : 100.0,
                                          100.0, 999000.0, 0);
     if (!value) return;
     _push_history();
     const PointXY start = grid::axis_start(axis);
-    std::string direction = value_text(axis, "direction");
+    std::string direction = value_text(axis, ak::direction.key);
     if (trim(direction).empty()) direction = grid::_segment_direction_from_points(start, grid::axis_end(axis));
-    const double angle = value_double(axis, "angle_deg", 0.0);
+    const double angle = value_double(axis, ak::angle_deg.key, 0.0);
     const double length = *value / 1000.0;
     const PointXY offset = grid::_segment_vector(direction, length, angle);
     const PointXY end{start.x + offset.x, start.y + offset.y};
     Json& edited = _axis_segments[static_cast<size_t>(index)];
-    edited["end"] = pair_json(end);
-    edited["length_m"] = length;
+    edited[ak::end.key] = pair_json(end);
+    edited[ak::length_m.key] = length;
     _axis_segments = grid::_normalize_axis_segments(_axis_segments);
     _selected_axis_index = index;
     _selected_node_key = to_qstring(grid::_node_key(end.x, end.y));

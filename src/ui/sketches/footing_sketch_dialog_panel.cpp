@@ -300,8 +300,8 @@ Json FootingSketchDialog::_collect_props_from_widgets() {
   const auto whole = [&](QComboBox* combo) { return grid::_safe_int(combo_value(combo), 0); };
   const std::string typed_floor = trim(to_utf8(floor_edit->text()));
   const std::string floor = typed_floor.empty() ? std::string("-") : typed_floor;
-  return Json{{"base_mark", grid::_normalize_footing_base_mark(Json(trim(to_utf8(mark_edit->text()))),
-                                                              static_cast<long long>(_footings.size()))},
+  return Json{{fk::base_mark.key, grid::_normalize_footing_base_mark(Json(trim(to_utf8(mark_edit->text()))),
+                                                                     static_cast<long long>(_footings.size()))},
               {fk::floor.key, floor},
               {fk::qty.key, 1},
               {fk::direction.key, grid::_normalize_xy_direction(combo_value(direction_combo), "x")},
@@ -390,7 +390,8 @@ std::string FootingSketchDialog::_row_base_mark(const Json& row, long long fallb
 }
 
 std::vector<int> FootingSketchDialog::_group_indices_for_base_mark(const Json& base_mark) {
-  const std::string code = _row_base_mark(Json{{"base_mark", base_mark}}, static_cast<long long>(_footings.size()));
+  const std::string code =
+      _row_base_mark(Json{{fk::base_mark.key, base_mark}}, static_cast<long long>(_footings.size()));
   std::vector<int> indices;
   for (int i = 0; i < static_cast<int>(_footings.size()); ++i) {
     if (_row_base_mark(_footings[static_cast<size_t>(i)], i) == code) indices.push_back(i);
@@ -411,7 +412,7 @@ Json FootingSketchDialog::_family_template_row(const Json& base_mark) {
   const int index = _family_template_index(base_mark);
   if (index < 0) return Json::object();
   Json row = _footings[static_cast<size_t>(index)];
-  row["base_mark"] = _row_base_mark(Json{{"base_mark", base_mark}}, index);
+  row[fk::base_mark.key] = _row_base_mark(Json{{fk::base_mark.key, base_mark}}, index);
   return row;
 }
 
@@ -426,7 +427,7 @@ bool FootingSketchDialog::_load_family_template(const Json& base_mark) {
   _selected_axis_index = -1;
   _selected_node_key.reset();
   _update_template_props_from_row(_footings[static_cast<size_t>(index)]);
-  _template_props["base_mark"] = _row_base_mark(Json{{"base_mark", base_mark}}, index);
+  _template_props[fk::base_mark.key] = _row_base_mark(Json{{fk::base_mark.key, base_mark}}, index);
   _sync_selection_to_widgets();
   _refresh_view();
   return true;
@@ -434,13 +435,13 @@ bool FootingSketchDialog::_load_family_template(const Json& base_mark) {
 
 void FootingSketchDialog::_prepare_template_for_current_mark() {
   const long long count = static_cast<long long>(_footings.size());
-  const std::string code = _row_base_mark(Json{{"base_mark", trim(to_utf8(mark_edit->text()))}}, count);
+  const std::string code = _row_base_mark(Json{{fk::base_mark.key, trim(to_utf8(mark_edit->text()))}}, count);
   const std::string template_code = _row_base_mark(_template_props, count);
   if (code != template_code && start_family(code)) return;
   Json values = _collect_props_from_widgets();
-  values.erase("base_mark");
+  values.erase(fk::base_mark.key);
   _template_props.update(values);
-  _template_props["base_mark"] = code;
+  _template_props[fk::base_mark.key] = code;
 }
 
 bool FootingSketchDialog::start_family(const std::string& code) {
@@ -457,23 +458,24 @@ bool FootingSketchDialog::start_family(const std::string& code) {
 void FootingSketchDialog::_handle_widget_change(bool from_mark_field) {
   if (_updating_widgets) return;
   Json values = _collect_props_from_widgets();
-  const std::string code = grid::_normalize_footing_base_mark(values["base_mark"], static_cast<long long>(_footings.size()));
-  values.erase("base_mark");
+  const std::string code =
+      grid::_normalize_footing_base_mark(values[fk::base_mark.key], static_cast<long long>(_footings.size()));
+  values.erase(fk::base_mark.key);
   const bool selected = valid_footing(_selected_footing_index);
   if (from_mark_field && (_insert_mode || !selected)) {
     if (start_family(code)) return;
     _template_props.update(values);
-    _template_props["base_mark"] = code;
+    _template_props[fk::base_mark.key] = code;
     _sync_selection_to_widgets();
     _refresh_view();
     return;
   }
   _template_props.update(values);
-  _template_props["base_mark"] = code;
+  _template_props[fk::base_mark.key] = code;
   if (selected) {
     Json row = _footings[static_cast<size_t>(_selected_footing_index)];
     row.update(values);
-    row["base_mark"] = code;
+    row[fk::base_mark.key] = code;
     _footings[static_cast<size_t>(_selected_footing_index)] = std::move(row);
     _renumber_footings();
     _sync_selection_to_widgets();
@@ -488,7 +490,7 @@ void FootingSketchDialog::_reassign_footing_base_mark(int index, const Json& tar
   if (!moved->moved) {
     _selected_footing_index = index;
     _selected_axis_index = -1;
-    _template_props["base_mark"] = moved->base_mark;
+    _template_props[fk::base_mark.key] = moved->base_mark;
     _sync_selection_to_widgets();
     _refresh_view();
     return;
@@ -498,7 +500,7 @@ void FootingSketchDialog::_reassign_footing_base_mark(int index, const Json& tar
   _renumber_footings();
   _selected_footing_index = moved->index;
   _selected_axis_index = -1;
-  _template_props["base_mark"] = moved->base_mark;
+  _template_props[fk::base_mark.key] = moved->base_mark;
   _sync_selection_to_widgets();
   _refresh_view();
 }

@@ -19,6 +19,8 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
+namespace ek = kalvoro::geometry::rows::slab_edge_keys;
 namespace void_keys = kalvoro::geometry::rows::void_keys;
 using geometry::PointXY;
 
@@ -86,10 +88,10 @@ const std::vector<SlabSketchCanvas::SlabEdge>& SlabSketchCanvas::slab_edges() {
     SlabEdge edge;
     for (const PointXY& point : boundary::_segment_polyline_points(row)) edge.polyline.push_back(qpoint(point));
     edge.arc = boundary::_slab_shape(row) == "arc";
-    edge.control = {boundary::_row_float(row, "control_x"), boundary::_row_float(row, "control_y")};
-    edge.chord_middle = {(boundary::_row_float(row, "start_x") + boundary::_row_float(row, "end_x")) / 2.0,
-                         (boundary::_row_float(row, "start_y") + boundary::_row_float(row, "end_y")) / 2.0};
-    edge.length_text = _length_text(row.value("length_m", Json(0.0)), 1, [](const Json& value) {
+    edge.control = {boundary::_row_float(row, ek::control_x.key), boundary::_row_float(row, ek::control_y.key)};
+    edge.chord_middle = {(boundary::_row_float(row, sk::start_x.key) + boundary::_row_float(row, sk::end_x.key)) / 2.0,
+                         (boundary::_row_float(row, sk::start_y.key) + boundary::_row_float(row, sk::end_y.key)) / 2.0};
+    edge.length_text = _length_text(row.value(sk::length_m.key, Json(0.0)), 1, [](const Json& value) {
       return QString::fromStdString(boundary::_mm_text_from_m(value)) + " mm";
     });
     slab_edges_.push_back(std::move(edge));
@@ -445,9 +447,9 @@ bool SlabSketchCanvas::move_arc_control(const QPointF& point) {
   }
   Json rows = boundary::_copy_rows(_drag_arc_snapshot);
   Json& row = rows[static_cast<size_t>(_drag_arc_index)];
-  row["shape"] = "arc";
-  row["control_x"] = control.x();
-  row["control_y"] = control.y();
+  row[ek::shape.key] = "arc";
+  row[ek::control_x.key] = control.x();
+  row[ek::control_y.key] = control.y();
   _segments = boundary::_normalize_slab_segments(rows);
   _rows_changed();
   _selected_segment_index = _drag_arc_index < static_cast<int>(_segments.size()) ? _drag_arc_index : -1;

@@ -20,11 +20,13 @@ namespace kalvoro::ui {
 namespace {
 
 namespace boundary = kalvoro::geometry::boundary;
+namespace sk = kalvoro::geometry::rows::segment_keys;
+namespace ek = kalvoro::geometry::rows::slab_edge_keys;
 namespace void_keys = kalvoro::geometry::rows::void_keys;
 
 QString key_of(double x, double y) { return to_qstring(boundary::_node_key(x, y)); }
 
-std::string value_text_of(const Json& row, const char* key) {
+std::string value_text_of(const Json& row, std::string_view key) {
   const Json value = row.value(key, Json());
   return value.is_string() ? value.get<std::string>() : std::string();
 }
@@ -101,16 +103,16 @@ void SlabSketchDialog::_add_segment() {
   const double angle = segment_angle->value();
   const auto unit = boundary::_segment_vector(direction.toStdString(), angle);
   const QPointF end(start.x() + unit.x * length, start.y() + unit.y * length);
-  const Json row{{"start_x", start.x()},
-                 {"start_y", start.y()},
-                 {"end_x", end.x()},
-                 {"end_y", end.y()},
-                 {"length_m", length},
-                 {"direction", direction.toStdString()},
-                 {"angle_deg", direction == "by_angle" ? angle
-                                                       : boundary::_segment_angle_deg_from_points(
-                                                             start.x(), start.y(), end.x(), end.y())},
-                 {"shape", "line"}};
+  const Json row{{sk::start_x.key, start.x()},
+                 {sk::start_y.key, start.y()},
+                 {sk::end_x.key, end.x()},
+                 {sk::end_y.key, end.y()},
+                 {sk::length_m.key, length},
+                 {sk::direction.key, direction.toStdString()},
+                 {sk::angle_deg.key, direction == "by_angle" ? angle
+                                                              : boundary::_segment_angle_deg_from_points(
+                                                                    start.x(), start.y(), end.x(), end.y())},
+                 {ek::shape.key, "line"}};
   if (_void_poly_mode) {
     _draft_void_segments.push_back(row);
     _draft_void_segments = boundary::_normalize_slab_segments(_draft_void_segments);
@@ -155,16 +157,16 @@ void SlabSketchDialog::_handle_segment_dimension_request(int index) {
                        "Edit angka dimensi langsung untuk Arc belum diaktifkan. Gunakan drag midpoint Arc.");
     return;
   }
-  const double preset = std::max(100.0, boundary::_row_float(row, "length_m", 1.0) * 1000.0);
+  const double preset = std::max(100.0, boundary::_row_float(row, sk::length_m.key, 1.0) * 1000.0);
   const auto typed = themed_get_double(this, _message_title, "Panjang Edge (mm):", preset, 100.0, 999000.0, 0);
   if (!typed) return;
   const auto start = boundary::_segment_endpoint(_segments, index, "start");
   const auto end = boundary::_segment_endpoint(_segments, index, "end");
-  const std::string direction = row.contains("direction")
-                                    ? boundary::_normalize_direction(value_text_of(row, "direction"))
+  const std::string direction = row.contains(sk::direction.key)
+                                    ? boundary::_normalize_direction(value_text_of(row, sk::direction.key))
                                     : boundary::_segment_direction_from_points(start.x, start.y, end.x, end.y);
-  const double angle = row.contains("angle_deg")
-                           ? boundary::_row_float(row, "angle_deg")
+  const double angle = row.contains(sk::angle_deg.key)
+                           ? boundary::_row_float(row, sk::angle_deg.key)
                            : boundary::_segment_angle_deg_from_points(start.x, start.y, end.x, end.y);
   _apply_segment_edit(index, *typed / 1000.0, to_qstring(direction), angle);
 }

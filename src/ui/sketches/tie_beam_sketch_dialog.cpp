@@ -27,6 +27,7 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 namespace rows = kalvoro::geometry::rows;
 namespace header_keys = bs::beam_header_keys;
 namespace payload_keys = bs::beam_payload_keys;
@@ -521,11 +522,11 @@ void LegacyTieBeamSketchDialog::_refresh_view() {
   const int selected = _selected_segment_host();
   if (selected >= 0) {
     const Json& row = _segments[static_cast<size_t>(selected)];
-    QString direction = _trimmed_text_arg(segment::_row_value(row, "direction"));
+    QString direction = _trimmed_text_arg(segment::_row_value(row, sk::direction.key));
     if (!direction.isEmpty()) direction[0] = direction[0].toUpper();
     selection_label->setText(QStringLiteral("Segmen terpilih: %1 | %2 mm | %3 | Support %4")
                                  .arg(_segment_code(selected))
-                                 .arg(mm_of(segment::_row_float(row, "length_m")))
+                                 .arg(mm_of(segment::_row_float(row, sk::length_m.key)))
                                  .arg(direction)
                                  .arg(_segment_support_count(selected)));
   } else {
@@ -535,15 +536,17 @@ void LegacyTieBeamSketchDialog::_refresh_view() {
     start_node_label->setText("Titik awal TB berikutnya: " + _mm_point_text(node->x(), node->y()));
   } else if (!_segments.empty()) {
     const Json& last = _segments.back();
-    start_node_label->setText("Titik awal TB berikutnya: node terakhir " +
-                              _mm_point_text(segment::_row_float(last, "end_x"), segment::_row_float(last, "end_y")));
+    start_node_label->setText(
+        "Titik awal TB berikutnya: node terakhir " +
+        _mm_point_text(segment::_row_float(last, sk::end_x.key), segment::_row_float(last, sk::end_y.key)));
   } else {
     start_node_label->setText("Titik awal TB berikutnya: origin (0, 0) mm");
   }
   const QString mark = _beam_mark_text();
   const std::vector<int> indexes = _segment_indexes_for_mark(mark);
   double length = 0.0;
-  for (const int index : indexes) length += segment::_row_float(_segments[static_cast<size_t>(index)], "length_m");
+  for (const int index : indexes)
+    length += segment::_row_float(_segments[static_cast<size_t>(index)], sk::length_m.key);
   const auto order = _support_order_for_segment_indexes(indexes);
   QStringList chain;
   for (size_t i = 0; i < order.size() && i < 4; ++i) chain << QStringLiteral("S-%1").arg(i + 1);

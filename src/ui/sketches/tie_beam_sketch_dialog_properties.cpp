@@ -8,6 +8,7 @@
 #include "core/engine/constants.h"
 #include "core/engine/records.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/masonry_properties_dialog.h"
 #include "ui/sketches/sketch_launcher.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 
 // The first of the keys holding a readable number, as a whole number; 0 when none does.
 long long prop_int(const Json& record, std::initializer_list<std::string_view> keys) {
@@ -57,7 +59,7 @@ Json LegacyTieBeamSketchDialog::_segment_properties_mark_props(int index) const 
 }
 
 double LegacyTieBeamSketchDialog::_segment_properties_clear_length_m(const Json& row) const {
-  return std::max(0.0, segment::_row_float(row, "length_m"));
+  return std::max(0.0, segment::_row_float(row, sk::length_m.key));
 }
 
 std::unique_ptr<engine::Calculator> LegacyTieBeamSketchDialog::_segment_properties_calculator() const {
@@ -98,7 +100,7 @@ Json LegacyTieBeamSketchDialog::_segment_properties_calc_data(int index, const J
               {keys::grid.key, text_or("beam_grid", "-")},
               {keys::qty.key, std::max(1LL, prop_int(props, {"beam_qty"}))},
               {keys::concrete.key, text_or("beam_concrete", "K250")},
-              {keys::length.key, std::max(0.0, segment::_row_float(row, "length_m"))},
+              {keys::length.key, std::max(0.0, segment::_row_float(row, sk::length_m.key))},
               {keys::width.key, positive("beam_width_m", 0.25)},
               {keys::height.key, positive("beam_height_m", 0.4)},
               {keys::b0_thick.key, std::max(0.0, prop_real(props, "tie_b0_thick_m", 0.0))},
@@ -137,7 +139,7 @@ MasonrySketchDialog::PropertyRows LegacyTieBeamSketchDialog::_segment_properties
   if (index < 0 || index >= static_cast<int>(_segments.size())) return {};
   const Json& row = _segments[static_cast<size_t>(index)];
   const Json props = _segment_properties_mark_props(index);
-  const double length = std::max(0.0, segment::_row_float(row, "length_m"));
+  const double length = std::max(0.0, segment::_row_float(row, sk::length_m.key));
   const double clear = _segment_properties_clear_length_m(row);
   const Json data = _segment_properties_calc_data(index, row, props, clear);
   const engine::CalculationResult result = _segment_properties_calculate_result(data);

@@ -9,6 +9,7 @@
 #include "core/geometry/node_keys.h"
 #include "core/geometry/segment_chain.h"
 #include "core/geometry/segment_rows.h"
+#include "core/geometry/sketch_rows.h"
 #include "ui/kit/dialog_service.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/sketches/tie_beam_sketch_dialog.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace segment = kalvoro::geometry::segment;
 namespace bs = kalvoro::beam_sketch;
+namespace sk = kalvoro::geometry::rows::segment_keys;
 
 }  // namespace
 
@@ -31,15 +33,16 @@ void LegacyTieBeamSketchDialog::_add_segment() {
   const double end_x = start.x() + length * std::cos(radians);
   const double end_y = start.y() + length * std::sin(radians);
   const QString mark = _beam_mark_text();
-  _segments.push_back(Json{{"start_x", start.x()},
-                           {"start_y", start.y()},
-                           {"end_x", end_x},
-                           {"end_y", end_y},
-                           {"length_m", length},
-                           {"height_m", _default_wall_height_m},
-                           {"direction", segment::_segment_direction_from_points(start.x(), start.y(), end_x, end_y)},
-                           {"angle_deg", angle},
-                           {bs::beam_row_keys::beam_mark.key, mark.toStdString()}});
+  _segments.push_back(
+      Json{{sk::start_x.key, start.x()},
+           {sk::start_y.key, start.y()},
+           {sk::end_x.key, end_x},
+           {sk::end_y.key, end_y},
+           {sk::length_m.key, length},
+           {sk::height_m.key, _default_wall_height_m},
+           {sk::direction.key, segment::_segment_direction_from_points(start.x(), start.y(), end_x, end_y)},
+           {sk::angle_deg.key, angle},
+           {bs::beam_row_keys::beam_mark.key, mark.toStdString()}});
   _committed_marks.erase(mark);
   _selected_segment_index = static_cast<int>(_segments.size()) - 1;
   _selected_segment_indices = {_selected_segment_index};
@@ -52,7 +55,7 @@ void LegacyTieBeamSketchDialog::_handle_height_changed(double value_mm) {
   _default_wall_height_m = std::max(0.1, value_mm / 1000.0);
   if (!_segments.empty()) {
     for (Json& row : _segments)
-      if (row.is_object()) row["height_m"] = _default_wall_height_m;
+      if (row.is_object()) row[sk::height_m.key] = _default_wall_height_m;
     _segments = _normalize_beam_segments(_segments);
     _committed_marks.erase(_beam_mark_text());
   }
@@ -68,7 +71,7 @@ void LegacyTieBeamSketchDialog::_handle_width_changed(double value_mm) {
 std::optional<SegmentEditAnswer> LegacyTieBeamSketchDialog::_prompt_segment_edit(const Json& row) {
   static const QStringList labels{"Right", "Left", "Up", "Down", "By Angle"};
   static const QStringList values{"right", "left", "up", "down", "by_angle"};
-  const Json& own_value = segment::_row_value(row, "direction");
+  const Json& own_value = segment::_row_value(row, sk::direction.key);
   const QString own = own_value.is_string() ? QString::fromStdString(own_value.get<std::string>()).trimmed().toLower()
                                             : QString();
   DialogResponder& responder = dialog_responder();
@@ -79,7 +82,7 @@ std::optional<SegmentEditAnswer> LegacyTieBeamSketchDialog::_prompt_segment_edit
   if (!direction_answer) return std::nullopt;
   const QString direction = values.value(std::max(0, static_cast<int>(labels.indexOf(direction_answer->toString()))));
 
-  const double length_m = std::max(0.1, segment::_row_float(row, "length_m", 1.0));
+  const double length_m = std::max(0.1, segment::_row_float(row, sk::length_m.key, 1.0));
   const InputAnswer length_answer =
       responder.input({.parent = this, .kind = DialogKind::RealInput, .title = "Sketch TB", .label = "Length (mm):",
                        .value = 1000.0 * length_m, .minimum = 100, .maximum = 999000, .step = 10, .decimals = 0});
@@ -89,12 +92,12 @@ std::optional<SegmentEditAnswer> LegacyTieBeamSketchDialog::_prompt_segment_edit
   if (direction == "by_angle") {
     const InputAnswer angle_answer =
         responder.input({.parent = this, .kind = DialogKind::RealInput, .title = "Sketch TB", .label = "Angle (deg):",
-                         .value = segment::_row_float(row, "angle_deg", 0.0), .minimum = -180.0, .maximum = 180.0,
-                         .step = 1.0, .decimals = 1});
+                         .value = segment::_row_float(row, sk::angle_deg.key, 0.0), .minimum = -180.0,
+                         .maximum = 180.0, .step = 1.0, .decimals = 1});
     if (!angle_answer) return std::nullopt;
     angle = angle_answer->toDouble();
   }
-  const double height = std::max(0.1, segment::_row_float(row, "height_m", _default_wall_height_m));
+  const double height = std::max(0.1, segment::_row_float(row, sk::height_m.key, _default_wall_height_m));
   return SegmentEditAnswer{direction, std::max(0.1, length_answer->toDouble() / 1000.0), height, angle};
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
+#include "core/geometry/sketch_rows.h"
 #include "core/geometry/wall_sketch_rows.h"
 #include "ui/kit/action_guard.h"
 #include "ui/sketches/grid_sketch_fields.h"
@@ -23,6 +24,8 @@ namespace kalvoro::ui {
 
 namespace wall = geometry::wall_sketch;
 namespace fields = ui::grid_sketch;
+namespace row_keys = geometry::wall_sketch::wall_row_keys;
+namespace sk = geometry::rows::segment_keys;
 
 namespace {
 
@@ -438,23 +441,23 @@ void WallSketchDialog::connect_signals() {
 // ---- reading and filling the panel -----------------------------------------------------------
 
 Json WallSketchDialog::_collect_props_from_widgets() const {
-  Json raw{{"base_mark", to_utf8(mark_edit->text())},
-           {"floor", to_utf8(floor_edit->text())},
-           {"grid", to_utf8(grid_edit->text())},
-           {"qty", qty_spin->value()},
-           {"concrete", to_utf8(concrete_combo->currentData().toString())},
-           {"height_m", height_input->value() / 1000.0}};
+  Json raw{{sk::base_mark.key, to_utf8(mark_edit->text())},
+           {row_keys::floor.key, to_utf8(floor_edit->text())},
+           {row_keys::grid.key, to_utf8(grid_edit->text())},
+           {row_keys::qty.key, qty_spin->value()},
+           {row_keys::concrete.key, to_utf8(concrete_combo->currentData().toString())},
+           {sk::height_m.key, height_input->value() / 1000.0}};
   if (_is_retwall()) {
-    raw["base_width_m"] = base_width_input->value() / 1000.0;
-    raw["stem_thick_m"] = stem_input->value() / 1000.0;
-    raw["b0_thick_m"] = b0_input->value() / 1000.0;
-    raw["retFormType"] = to_utf8(ret_form_type_combo->currentData().toString());
-    raw["retB0Type"] = to_utf8(ret_b0_type_combo->currentData().toString());
-    raw["retLayer2Enabled"] = retLayer2Enabled->isChecked();
+    raw[row_keys::base_width_m.key] = base_width_input->value() / 1000.0;
+    raw[row_keys::stem_thick_m.key] = stem_input->value() / 1000.0;
+    raw[row_keys::b0_thick_m.key] = b0_input->value() / 1000.0;
+    raw[row_keys::ret_form_type.key] = to_utf8(ret_form_type_combo->currentData().toString());
+    raw[row_keys::ret_b0_type.key] = to_utf8(ret_b0_type_combo->currentData().toString());
+    raw[row_keys::ret_layer2_enabled.key] = retLayer2Enabled->isChecked();
   } else {
-    raw["thick_m"] = thick_input->value() / 1000.0;
-    raw["wallEmbedDepth"] = wall_embed_input->value() / 1000.0;
-    raw["wallLayer2Enabled"] = wallLayer2Enabled->isChecked();
+    raw[row_keys::thick_m.key] = thick_input->value() / 1000.0;
+    raw[row_keys::embed_depth.key] = wall_embed_input->value() / 1000.0;
+    raw[row_keys::wall_layer2_enabled.key] = wallLayer2Enabled->isChecked();
   }
   for (const auto& [key, combo] : bar_combos) raw[key] = combo->currentData().toLongLong();
   for (const auto& [key, spin] : bar_spins) raw[key] = spin->value();

@@ -113,6 +113,19 @@ TEST(BoundaryNormalize, ChainsDropsAndDerives) {
   EXPECT_DOUBLE_EQ(left[1]["angle_deg"].get<double>(), 45.0);
 }
 
+// The forms' seed rectangle: stored as the forms always wrote it, and it chains into a
+// closed loop back at the origin.
+TEST(BoundaryRectangle, SeedRowsAsStoredAndClosed) {
+  const Json rows = rectangle_edge_rows(4.0, 3.0);
+  EXPECT_EQ(rows.dump(), R"([{"direction":"right","length_m":4.0},{"direction":"up","length_m":3.0},)"
+                         R"({"direction":"left","length_m":4.0},{"direction":"down","length_m":3.0}])");
+  const Json chained = _normalize_segments(rows);
+  ASSERT_EQ(chained.size(), 4u);
+  expect_edge(chained[0], 0, 0, 4, 0);
+  expect_edge(chained[2], 4, 3, 0, 3);
+  expect_edge(chained[3], 0, 3, 0, 0);
+}
+
 TEST(BoundaryPairing, NeighboursOnTheSamePointOnly) {
   Json rect = closed_rectangle();
   auto partner = _paired_endpoint(rect, 0, "start");
