@@ -53,6 +53,7 @@ constexpr bool bars_in_table_order() {
 static_assert(bars_in_table_order());
 
 namespace header_keys = beam_header_keys;
+namespace summary_keys = beam_summary_keys;
 
 constexpr long long kMinimumSpacingMm = 50;
 
@@ -135,16 +136,18 @@ TieDetailDefaults _normalize_tie_detail_defaults(const Json& arguments) {
 Json _normalize_mark_props(const Json& record, const MarkPropsContext& context) {
   const TieDetailDefaults& defaults = context.detail_defaults;
   Json out = Json::object();
-  out["beam_floor"] = text_or(record, "beam_floor", trim(context.floor));
-  out["beam_grid"] = text_or(record, "beam_grid", trim(context.grid));
-  std::string concrete = text_of(record, "beam_concrete");
+  out[header_keys::beam_floor.key] = text_or(record, header_keys::beam_floor.key, trim(context.floor));
+  out[header_keys::beam_grid.key] = text_or(record, header_keys::beam_grid.key, trim(context.grid));
+  std::string concrete = text_of(record, header_keys::beam_concrete.key);
   if (concrete.empty()) concrete = text_of(record, "tie_concrete");
   if (concrete.empty()) concrete = trim(context.concrete);
-  out["beam_concrete"] = concrete.empty() ? std::string("K250") : concrete;
-  out["beam_width_m"] = std::max(0.1, nonzero_real(record, "beam_width_m").value_or(context.width_m));
-  out["beam_height_m"] = std::max(0.1, nonzero_real(record, "beam_height_m").value_or(context.height_m));
-  const std::optional<double> qty = nonzero_real(record, "beam_qty");
-  out["beam_qty"] = std::max(1LL, qty ? whole(*qty) : context.qty);
+  out[header_keys::beam_concrete.key] = concrete.empty() ? std::string("K250") : concrete;
+  out[header_keys::beam_width_m.key] =
+      std::max(0.1, nonzero_real(record, header_keys::beam_width_m.key).value_or(context.width_m));
+  out[header_keys::beam_height_m.key] =
+      std::max(0.1, nonzero_real(record, header_keys::beam_height_m.key).value_or(context.height_m));
+  const std::optional<double> qty = nonzero_real(record, header_keys::beam_qty.key);
+  out[header_keys::beam_qty.key] = std::max(1LL, qty ? whole(*qty) : context.qty);
   const std::optional<double> b0 = nonzero_real(record, header_keys::tie_b0_thick_m.key);
   out[header_keys::tie_b0_thick_m.key] = std::max(0.01, b0 ? *b0 : defaults.tie_b0_thick_m);
   const std::pair<const KeyDescriptor*, const std::string*> types[] = {
@@ -343,7 +346,7 @@ std::string _properties_mm_text(double value_m) {
 }
 
 std::string _workspace_input_summary_text(const Json& payload, std::string_view current_mark) {
-  const Json& summary = value_of(payload, "summary");
+  const Json& summary = value_of(payload, beam_payload_keys::summary.key);
   auto value = [&](std::string_view key, std::string_view alternate) -> const Json& {
     const Json& own = value_of(summary, key);
     return own.is_null() ? value_of(payload, alternate) : own;
@@ -355,18 +358,22 @@ std::string _workspace_input_summary_text(const Json& payload, std::string_view 
     const Json& found = value(key, alternate);
     return found.is_string() ? trim(found.get<std::string>()) : std::string();
   };
-  std::string mark = text("beamMark", "beam_mark");
+  std::string mark = text(summary_keys::beam_mark.key, header_keys::beam_mark.key);
   if (mark.empty()) mark = trim(current_mark);
   std::vector<std::string> parts{"Input terakhir: " + mark};
-  const double width = real("beamWidthM", "beam_width_m");
-  const double height = real("beamHeightM", "beam_height_m");
+  const double width = real(summary_keys::beam_width_m.key, header_keys::beam_width_m.key);
+  const double height = real(summary_keys::beam_height_m.key, header_keys::beam_height_m.key);
   if (width > 0 && height > 0) parts.push_back(mm_text(width) + "x" + mm_text(height));
-  parts.push_back("L " + mm_text(real("totalLength", "totalLength")) + " mm");
-  if (std::string grade = text("beamConcrete", "beam_concrete"); !grade.empty()) parts.push_back(grade);
-  if (const double supports = real("supportCount", "supportCount"); supports > 0)
+  parts.push_back("L " + mm_text(real(summary_keys::total_length.key, summary_keys::total_length.key)) + " mm");
+  if (std::string grade = text(summary_keys::beam_concrete.key, header_keys::beam_concrete.key); !grade.empty()) {
+    parts.push_back(grade);
+  }
+  if (const double supports = real(summary_keys::support_count.key, summary_keys::support_count.key); supports > 0)
     parts.push_back("Support " + std::to_string(static_cast<long long>(supports)));
-  if (const double b0 = real("tieB0ThickM", "tie_b0_thick_m"); b0 > 0) parts.push_back("B0 " + mm_text(b0) + " mm");
-  if (std::string form = text("tieFormType", "tie_form_type"); !form.empty()) {
+  if (const double b0 = real(summary_keys::tie_b0_thick_m.key, header_keys::tie_b0_thick_m.key); b0 > 0) {
+    parts.push_back("B0 " + mm_text(b0) + " mm");
+  }
+  if (std::string form = text(summary_keys::tie_form_type.key, header_keys::tie_form_type.key); !form.empty()) {
     form = replace_all(form, "_", " ");
     bool start = true;
     for (char& c : form) {

@@ -95,16 +95,17 @@ Json LegacyTieBeamSketchDialog::_segment_properties_calc_data(int index, const J
     return value.is_null() ? fallback : prop_int(props, {key});
   };
   namespace keys = engine::tie_beam_keys;
+  namespace header = bs::beam_header_keys;
   return Json{{keys::mark.key, _segment_code(index, row).toStdString()},
-              {keys::floor.key, text_or("beam_floor", "-")},
-              {keys::grid.key, text_or("beam_grid", "-")},
-              {keys::qty.key, std::max(1LL, prop_int(props, {"beam_qty"}))},
-              {keys::concrete.key, text_or("beam_concrete", "K250")},
+              {keys::floor.key, text_or(header::beam_floor.key, "-")},
+              {keys::grid.key, text_or(header::beam_grid.key, "-")},
+              {keys::qty.key, std::max(1LL, prop_int(props, {header::beam_qty.key}))},
+              {keys::concrete.key, text_or(header::beam_concrete.key, "K250")},
               {keys::length.key, std::max(0.0, segment::_row_float(row, sk::length_m.key))},
-              {keys::width.key, positive("beam_width_m", 0.25)},
-              {keys::height.key, positive("beam_height_m", 0.4)},
-              {keys::b0_thick.key, std::max(0.0, prop_real(props, "tie_b0_thick_m", 0.0))},
-              {keys::form_type.key, text_or("tie_form_type", "batako")},
+              {keys::width.key, positive(header::beam_width_m.key, 0.25)},
+              {keys::height.key, positive(header::beam_height_m.key, 0.4)},
+              {keys::b0_thick.key, std::max(0.0, prop_real(props, header::tie_b0_thick_m.key, 0.0))},
+              {keys::form_type.key, text_or(header::tie_form_type.key, "batako")},
               {keys::bar_length.key, 12.0},
               {keys::hook_type.key, 12},
               {keys::support_count.key, 2},
