@@ -228,7 +228,7 @@ class Database {
   std::optional<std::string> get_setting_text(std::string_view key) const;
   // Whether the store holds exactly `text` under `key` (compared inside the store, whoever
   // wrote it: this connection, another one, or a transaction undone since).
-  bool setting_text_is(std::string_view key, std::string_view text) const;
+  bool setting_text_is(std::string_view key, const std::string& text) const;
   // Stores JSON texts as set_settings stores values, in one transaction: each text must be
   // what set_setting writes for its value (compact, non-ASCII escaped). For a large setting
   // whose text the caller keeps in parts, where writing it whole again would cost more.

@@ -202,11 +202,11 @@ std::optional<std::string> Database::get_setting_text(std::string_view key) cons
   });
 }
 
-bool Database::setting_text_is(std::string_view key, std::string_view text) const {
+bool Database::setting_text_is(std::string_view key, const std::string& text) const {
   return read_op(*this, [&](SQLite::Database& db) {
     SQLite::Statement same(db, "SELECT 1 FROM app_settings WHERE key = ? AND value = ?");
     same.bind(1, std::string(key));
-    same.bindNoCopy(2, text.data(), static_cast<int>(text.size()));
+    same.bindNoCopy(2, text);  // as text: a blob never equals the stored text
     return same.executeStep();
   });
 }
