@@ -157,6 +157,10 @@ class Database {
   // other connection committed, no write of this one touched the items table), so reading
   // them again after a commit reads only what the commit wrote.
   std::vector<ItemRecord> get_items(long long project_id) const;
+  // The same items without a copy: the store's own list, shared and never changed (a later
+  // write of an item makes the store a new list and leaves this one as it was). For a
+  // reader of the whole project, where copying every payload would cost more than reading.
+  std::shared_ptr<const std::vector<ItemRecord>> get_items_view(long long project_id) const;
   // One item as get_items reads it; nothing when there is no such item.
   std::optional<ItemRecord> get_item(long long item_id) const;
   long long get_item_count(long long project_id) const;
@@ -220,6 +224,15 @@ class Database {
   // read, where copying it would cost more than reading it.
   std::shared_ptr<const Json> get_setting_shared(std::string_view key) const;
   Json get_all_settings() const;
+  // The text a setting is stored as; nothing when the key is absent or its value NULL.
+  std::optional<std::string> get_setting_text(std::string_view key) const;
+  // Whether the store holds exactly `text` under `key` (compared inside the store, whoever
+  // wrote it: this connection, another one, or a transaction undone since).
+  bool setting_text_is(std::string_view key, const std::string& text) const;
+  // Stores JSON texts as set_settings stores values, in one transaction: each text must be
+  // what set_setting writes for its value (compact, non-ASCII escaped). For a large setting
+  // whose text the caller keeps in parts, where writing it whole again would cost more.
+  void set_setting_texts(const std::vector<std::pair<std::string, std::string>>& texts);
 
   // --- project file payload ---------------------------------------------------------
   // The "dvk_project_backup" document of a project (archived ones too), or nothing.
@@ -235,6 +248,8 @@ class Database {
   // and our application id, all in one transaction; on the connection given, else on one
   // of its own.
   void prepare_store(std::optional<SQLite::Database> checked);
+  // Writes setting texts in one transaction; an unchanged text costs no write.
+  void write_setting_texts(const std::vector<std::pair<std::string, std::string>>& texts);
 
   std::string db_path_;
   std::filesystem::path seed_dir_;
@@ -257,7 +272,8 @@ class Database {
   // the cache did not take in. Guarded by shared_mutex_.
   struct ItemsCache {
     long long project_id = 0;
-    std::vector<ItemRecord> items;
+    // Shared with the views handed out; a write changes it in place only when no view holds it.
+    std::shared_ptr<std::vector<ItemRecord>> items;
     long long data_version = 0;
     std::uint64_t item_changes = 0;
     std::uint64_t connection = 0;

@@ -115,7 +115,10 @@ long long Database::write_one_item(const std::function<long long()>& write) {
     // before the write, so that a commit of another connection in between still shows.
     SQLite::Statement statement(*shared_, std::string(kItemSelect) + ", project_id FROM items WHERE id = ?");
     statement.bind(1, static_cast<int64_t>(item_id));
-    std::vector<ItemRecord>& items = items_cache_->items;
+    if (items_cache_->items.use_count() > 1) {
+      items_cache_->items = std::make_shared<std::vector<ItemRecord>>(*items_cache_->items);
+    }
+    std::vector<ItemRecord>& items = *items_cache_->items;
     std::erase_if(items, [&](const ItemRecord& item) { return item.id == item_id; });
     if (statement.executeStep() && !statement.getColumn(4).isNull() &&
         statement.getColumn(4).getInt64() == items_cache_->project_id) {
@@ -135,11 +138,15 @@ long long Database::write_one_item(const std::function<long long()>& write) {
 }
 
 std::vector<ItemRecord> Database::get_items(long long project_id) const {
-  return read_op(*this, [&](SQLite::Database& db) {
+  return *get_items_view(project_id);
+}
+
+std::shared_ptr<const std::vector<ItemRecord>> Database::get_items_view(long long project_id) const {
+  return read_op(*this, [&](SQLite::Database& db) -> std::shared_ptr<const std::vector<ItemRecord>> {
     if (items_cache_current() && items_cache_->project_id == project_id) {
       // The reader keeps what the rows read last hold, as after reading them again.
       const std::lock_guard lock(payload_reader_mutex_);
-      if (payload_reader_) payload_reader_->forget_all_but_values_of(items_cache_->items);
+      if (payload_reader_) payload_reader_->forget_all_but_values_of(*items_cache_->items);
       return items_cache_->items;
     }
     count_item_changes(db);
@@ -147,12 +154,12 @@ std::vector<ItemRecord> Database::get_items(long long project_id) const {
     const std::uint64_t changes = item_changes_;
     SQLite::Statement statement(db, std::string(kItemSelect) + " FROM items WHERE project_id = ? ORDER BY created_at ASC, id ASC");
     statement.bind(1, static_cast<int64_t>(project_id));
-    std::vector<ItemRecord> items;
+    auto items = std::make_shared<std::vector<ItemRecord>>();
     {
       const std::lock_guard lock(payload_reader_mutex_);
       if (!payload_reader_) payload_reader_ = std::make_unique<store::PayloadReader>();
       payload_reader_->forget_unused();
-      while (statement.executeStep()) items.push_back(item_of_row(statement, *payload_reader_));
+      while (statement.executeStep()) items->push_back(item_of_row(statement, *payload_reader_));
     }
     if (item_changes_counted_) items_cache_ = ItemsCache{project_id, items, version, changes, connection_number_};
     return items;

@@ -142,18 +142,32 @@ void Database::set_setting(std::string_view key, Json value) {
 }
 
 void Database::set_settings(std::vector<std::pair<std::string, Json>> values) {
-  std::vector<std::string> texts;
-  texts.reserve(values.size());
+  std::vector<std::pair<std::string, std::string>> written;
+  written.reserve(values.size());
   for (const auto& [key, value] : values) {
     try {
-      texts.push_back(value.dump(-1, ' ', true));
+      written.emplace_back(key, value.dump(-1, ' ', true));
     } catch (const Json::exception&) {
       throw InvalidInputError("Setting " + key + " tidak bisa disimpan: nilainya bukan JSON yang valid.");
     }
   }
+  write_setting_texts(written);
+  // The next read of a text just stored needs no parse.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto& [key, value] = values[i];
+    const bool exact = make_read_back(value);
+    std::lock_guard lock(parsed_settings_mutex_);
+    if (exact) {
+      parsed_settings_.insert_or_assign(key, std::pair{std::move(written[i].second), std::make_shared<const Json>(std::move(value))});
+    } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
+      parsed_settings_.erase(known);
+    }
+  }
+}
+
+void Database::write_setting_texts(const std::vector<std::pair<std::string, std::string>>& texts) {
   write_op(*this, [&](SQLite::Database& db) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string& key = values[i].first;
+    for (const auto& [key, text] : texts) {
       // Settings are saved again on every reload; an unchanged value costs no write (and no
       // synchronised commit). Compared by SQLite inside the write, so nobody slips between
       // and a large stored text is not copied out to be compared.
@@ -162,21 +176,39 @@ void Database::set_settings(std::vector<std::pair<std::string, Json>> values) {
                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP "
                                   "WHERE value IS NOT excluded.value");
       statement.bind(1, key);
-      statement.bindNoCopy(2, texts[i]);
+      statement.bindNoCopy(2, text);
       statement.exec();
     }
   });
-  // The next read of a text just stored needs no parse.
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    auto& [key, value] = values[i];
-    const bool exact = make_read_back(value);
-    std::lock_guard lock(parsed_settings_mutex_);
-    if (exact) {
-      parsed_settings_.insert_or_assign(key, std::pair{std::move(texts[i]), std::make_shared<const Json>(std::move(value))});
-    } else if (auto known = parsed_settings_.find(key); known != parsed_settings_.end()) {
+}
+
+void Database::set_setting_texts(const std::vector<std::pair<std::string, std::string>>& texts) {
+  write_setting_texts(texts);
+  // The values parsed before no longer answer for these keys; the caller keeps its own.
+  std::lock_guard lock(parsed_settings_mutex_);
+  for (const auto& [key, text] : texts) {
+    if (auto known = parsed_settings_.find(key); known != parsed_settings_.end() && known->second.first != text) {
       parsed_settings_.erase(known);
     }
   }
+}
+
+std::optional<std::string> Database::get_setting_text(std::string_view key) const {
+  return read_op(*this, [&](SQLite::Database& db) -> std::optional<std::string> {
+    SQLite::Statement statement(db, "SELECT value FROM app_settings WHERE key = ?");
+    statement.bind(1, std::string(key));
+    if (!statement.executeStep()) return std::nullopt;
+    return store::optional_text(statement.getColumn(0));
+  });
+}
+
+bool Database::setting_text_is(std::string_view key, const std::string& text) const {
+  return read_op(*this, [&](SQLite::Database& db) {
+    SQLite::Statement same(db, "SELECT 1 FROM app_settings WHERE key = ? AND value = ?");
+    same.bind(1, std::string(key));
+    same.bindNoCopy(2, text);  // as text: a blob never equals the stored text
+    return same.executeStep();
+  });
 }
 
 Json Database::get_setting(std::string_view key, const Json& fallback) const {

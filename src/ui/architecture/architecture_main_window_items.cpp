@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "core/architecture/calculation_road.h"
@@ -128,7 +129,9 @@ QStringList ArchitectureMainWindow::load_items() {
     return {};
   }
   try {
-    const std::vector<ItemRecord> items = db->get_items(*current_project_id());
+    // The store's own list, read only: a copy of every payload would cost more than the read.
+    const std::shared_ptr<const std::vector<ItemRecord>> view = db->get_items_view(*current_project_id());
+    const std::vector<ItemRecord>& items = *view;
     _sync_family_templates_from_items(items);
     // A commit changes one row: the results of every item whose row and inputs are as the
     // last load computed them are reused.
@@ -242,8 +245,10 @@ void ArchitectureMainWindow::on_item_added(const Json& payload) {
 
 std::optional<ArchitectureMainWindow::CommittedItem> ArchitectureMainWindow::_commit_item(
     const QString& element_type, const Json& data, std::optional<long long> edit_item_id) {
-  const std::vector<ItemRecord> stored = db->get_items(*current_project_id());
-  const CommitPlan plan = resolve_smart_commit_action(stored, to_utf8(element_type), data, edit_item_id);
+  // The plan reads the store's own list, let go before the write, which may then change that
+  // list in place instead of copying it.
+  const CommitPlan plan = resolve_smart_commit_action(*db->get_items_view(*current_project_id()),
+                                                      to_utf8(element_type), data, edit_item_id);
   const Json clean = sanitize_payload(data);
   QString action = to_qstring(plan.action).trimmed().toLower();
   if (action.isEmpty()) action = "insert";

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,6 +19,8 @@
 #include "core/architecture/paint_payload.h"
 #include "core/architecture/wall_finish_payload.h"
 #include "core/common/convert.h"
+#include "core/common/errors.h"
+#include "core/common/json_depth.h"
 #include "core/common/json_identity.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
@@ -243,23 +246,125 @@ Json extract_family_template_payload(const QString& element_type, const Json& pa
 
 Json get_all_family_templates(Database* store) { return FamilyTemplateTable::read(store).take(); }
 
+namespace {
+
+// The store's template store keeps the same marks from one read to the next, so each is
+// normalised once.
+const std::string& normalized_mark(const std::string& mark) {
+  thread_local std::unordered_map<std::string, std::string> normalized_marks;
+  auto known = normalized_marks.find(mark);
+  if (known == normalized_marks.end()) {
+    known = normalized_marks.emplace(mark, to_utf8(normalize_family_mark(to_qstring(mark)))).first;
+  }
+  return known->second;
+}
+
+std::string json_text(const Json& value) { return value.dump(-1, ' ', true); }
+
+// The templates kept between operations (see KeptFamilyTemplates), for whichever store holds
+// their text.
+std::mutex kept_mutex;
+std::optional<KeptFamilyTemplates> kept_templates;
+
+// Whether the kept templates are the store's; they are dropped when not. Called holding
+// kept_mutex.
+bool kept_templates_current(Database* store) {
+  if (!kept_templates) return false;
+  if (store->setting_text_is(FAMILY_TEMPLATES_KEY, kept_templates->text)) return true;
+  kept_templates.reset();
+  return false;
+}
+
+// The store's templates read from their text as the store reads it (an unreadable or too
+// deep text reads as no map), when every type and mark there is in its normal form, so that
+// normalising them would give them back as they stand.
+std::optional<KeptFamilyTemplates> read_normal_family_templates(Database* store) {
+  std::optional<std::string> text = store->get_setting_text(FAMILY_TEMPLATES_KEY);
+  if (!text || json_nesting_exceeds(*text)) return std::nullopt;
+  Json parsed = Json::parse(text->begin(), text->end(), nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  KeptFamilyTemplates kept;
+  for (auto& [type, families] : parsed.get_ref<Json::object_t&>()) {
+    if (type.empty() || !families.is_object() || families.empty() || to_utf8(clean_type(to_qstring(type))) != type) {
+      return std::nullopt;
+    }
+    for (auto& [family, value] : families.get_ref<Json::object_t&>()) {
+      if (family.empty() || !value.is_object() || normalized_mark(family) != family) return std::nullopt;
+      kept.table.set(type, family, std::move(value)).read_back = true;
+    }
+  }
+  kept.text = std::move(*text);
+  return kept;
+}
+
+}  // namespace
+
+std::optional<KeptFamilyTemplates> take_kept_family_templates(Database* store) {
+  if (!store) return std::nullopt;
+  {
+    std::lock_guard lock(kept_mutex);
+    if (kept_templates_current(store)) return std::exchange(kept_templates, std::nullopt);
+  }
+  return read_normal_family_templates(store);
+}
+
+void keep_family_templates(KeptFamilyTemplates kept) {
+  std::lock_guard lock(kept_mutex);
+  kept_templates = std::move(kept);
+}
+
+void write_kept_family_templates(Database* store, KeptFamilyTemplates kept, bool changed,
+                                 std::vector<std::pair<std::string, Json>> other_values) {
+  if (!store) return;
+  std::vector<std::pair<std::string, std::string>> texts;
+  // Every text made before anything is written, failing as set_settings fails.
+  const auto refused = [](const std::string& key) {
+    return InvalidInputError("Setting " + key + " tidak bisa disimpan: nilainya bukan JSON yang valid.");
+  };
+  if (changed) {
+    try {
+      texts.emplace_back(FAMILY_TEMPLATES_KEY, kept.table.text());
+    } catch (const Json::exception&) {
+      throw refused(FAMILY_TEMPLATES_KEY);
+    }
+  }
+  for (const auto& [key, value] : other_values) {
+    try {
+      texts.emplace_back(key, json_text(value));
+    } catch (const Json::exception&) {
+      throw refused(key);
+    }
+  }
+  if (!texts.empty()) store->set_setting_texts(texts);
+  if (changed) kept.text = std::move(texts.front().second);
+  if (kept.table.reads_back_from_text()) keep_family_templates(std::move(kept));
+}
+
 FamilyTemplateTable FamilyTemplateTable::read(Database* store, const Replaced& replaced) {
+  if (store) {
+    // Kept templates are in their normal form: the read below would give them as they are.
+    std::lock_guard lock(kept_mutex);
+    if (kept_templates_current(store)) {
+      FamilyTemplateTable table = kept_templates->table;
+      if (replaced) {
+        for (Families& families : table.types_) {
+          for (Entry& entry : families.entries) {
+            if (replaced(families.type, entry.family)) entry = Entry{entry.family, Json(), {}, 0, false};
+          }
+        }
+      }
+      return table;
+    }
+  }
   FamilyTemplateTable table;
   // Read without a copy of the store's value: each template is copied once, into the table.
   const std::shared_ptr<const Json> stored = store ? store->get_setting_shared(FAMILY_TEMPLATES_KEY) : nullptr;
   if (!stored || !stored->is_object()) return table;
-  // The store is read several times per commit and holds the same marks each time, so
-  // each mark is normalised once.
-  thread_local std::unordered_map<std::string, std::string> normalized_marks;
   for (const auto& [type_key, families] : stored->items()) {
     const std::string type = to_utf8(clean_type(to_qstring(type_key)));
     if (type.empty() || !families.is_object()) continue;
     for (const auto& [mark_key, template_payload] : families.items()) {
-      auto known = normalized_marks.find(mark_key);
-      if (known == normalized_marks.end()) {
-        known = normalized_marks.emplace(mark_key, to_utf8(normalize_family_mark(to_qstring(mark_key)))).first;
-      }
-      const std::string& family = known->second;
+      const std::string& family = normalized_mark(mark_key);
       if (family.empty() || !template_payload.is_object()) continue;
       // A template about to be replaced only keeps its place.
       table.set(type, family, replaced && replaced(type, family) ? Json() : template_payload);
@@ -278,16 +383,42 @@ FamilyTemplateTable::FamilyTemplateTable(Json all) {
   }
 }
 
-void FamilyTemplateTable::set(const std::string& type, const std::string& family, Json value) {
+FamilyTemplateTable::Entry& FamilyTemplateTable::set(const std::string& type, const std::string& family, Json value,
+                                                     std::uint64_t origin) {
   auto [type_at, new_type] = type_index_.try_emplace(type, types_.size());
   if (new_type) types_.push_back(Families{type, {}, {}});
   Families& families = types_[type_at->second];
   auto [family_at, new_family] = families.index.try_emplace(family, families.entries.size());
-  if (new_family) {
-    families.entries.emplace_back(family, std::move(value));
-  } else {
-    families.entries[family_at->second].second = std::move(value);
+  if (new_family) return families.entries.emplace_back(Entry{family, std::move(value), {}, origin, false});
+  Entry& entry = families.entries[family_at->second];
+  entry = Entry{family, std::move(value), {}, origin, false};
+  return entry;
+}
+
+const FamilyTemplateTable::Entry* FamilyTemplateTable::find(const std::string& type, const std::string& family) const {
+  const auto type_at = type_index_.find(type);
+  if (type_at == type_index_.end()) return nullptr;
+  const Families& families = types_[type_at->second];
+  const auto family_at = families.index.find(family);
+  return family_at == families.index.end() ? nullptr : &families.entries[family_at->second];
+}
+
+bool FamilyTemplateTable::erase(const std::string& type, const std::string& family) {
+  const auto type_at = type_index_.find(type);
+  if (type_at == type_index_.end()) return false;
+  const std::size_t type_place = type_at->second;
+  Families& families = types_[type_place];
+  const auto family_at = families.index.find(family);
+  if (family_at == families.index.end()) return false;
+  families.entries.erase(families.entries.begin() + static_cast<std::ptrdiff_t>(family_at->second));
+  families.index.clear();
+  for (std::size_t i = 0; i < families.entries.size(); ++i) families.index.emplace(families.entries[i].family, i);
+  if (families.entries.empty()) {
+    types_.erase(types_.begin() + static_cast<std::ptrdiff_t>(type_place));
+    type_index_.clear();
+    for (std::size_t i = 0; i < types_.size(); ++i) type_index_.emplace(types_[i].type, i);
   }
+  return true;
 }
 
 Json FamilyTemplateTable::take() {
@@ -299,12 +430,62 @@ Json FamilyTemplateTable::take() {
     Json map = Json::object();
     auto& entries = static_cast<Json::object_t::Container&>(map.get_ref<Json::object_t&>());
     entries.reserve(families.entries.size());
-    for (auto& [family, value] : families.entries) entries.emplace_back(family, std::move(value));
+    for (Entry& entry : families.entries) entries.emplace_back(entry.family, std::move(entry.value));
     types.emplace_back(families.type, std::move(map));
   }
   types_.clear();
   type_index_.clear();
   return all;
+}
+
+std::string FamilyTemplateTable::text() {
+  // A compact dump writes a map as {"key":value,...}: the same text from its parts.
+  std::size_t size = 2;
+  for (Families& families : types_) {
+    size += families.type.size() + 6;
+    for (Entry& entry : families.entries) {
+      if (!entry.text) entry.text = json_text(Json(entry.family)) + ':' + json_text(entry.value);
+      size += entry.text->size() + 1;
+    }
+  }
+  std::string text;
+  text.reserve(size);
+  text += '{';
+  for (std::size_t t = 0; t < types_.size(); ++t) {
+    if (t != 0) text += ',';
+    text += json_text(Json(types_[t].type));
+    text += ":{";
+    const std::vector<Entry>& entries = types_[t].entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i != 0) text += ',';
+      text += *entries[i].text;
+    }
+    text += '}';
+  }
+  text += '}';
+  return text;
+}
+
+bool FamilyTemplateTable::reads_back_from_text() {
+  for (Families& families : types_) {
+    if (families.type.empty() || families.entries.empty() || to_utf8(clean_type(to_qstring(families.type))) != families.type) {
+      return false;
+    }
+    for (Entry& entry : families.entries) {
+      if (entry.read_back) continue;
+      if (entry.family.empty() || !entry.value.is_object() || normalized_mark(entry.family) != entry.family) return false;
+      if (!entry.text) entry.text = json_text(Json(entry.family)) + ':' + json_text(entry.value);
+      // The template's text stands two levels down in the store's text.
+      const std::string_view value_text = std::string_view(*entry.text).substr(json_text(Json(entry.family)).size() + 1);
+      if (json_nesting_exceeds(value_text, kMaxJsonDepth - 2)) return false;
+      Json read = Json::parse(value_text.begin(), value_text.end(), nullptr, false);
+      if (!read.is_object()) return false;
+      if (!identical_json(read, entry.value)) entry.origin = 0;
+      entry.value = std::move(read);
+      entry.read_back = true;
+    }
+  }
+  return true;
 }
 
 QString save_family_template(Database* store, const QString& element_type, const Json& payload) {
@@ -323,6 +504,14 @@ Json get_family_template(Database* store, const QString& element_type, const QSt
   const std::string type = to_utf8(clean_type(element_type));
   const std::string family = to_utf8(normalize_family_mark(family_mark));
   if (!store || type.empty() || family.empty()) return Json::object();
+  {
+    // One template of the kept ones, without a copy of them all.
+    std::lock_guard lock(kept_mutex);
+    if (kept_templates_current(store)) {
+      const FamilyTemplateTable::Entry* found = kept_templates->table.find(type, family);
+      return found && found->value.is_object() ? found->value : Json::object();
+    }
+  }
   const Json all = get_all_family_templates(store);
   const Json* families = find_key(all, type);
   const Json* found = families ? find_key(*families, family) : nullptr;

@@ -3,7 +3,9 @@
 // member number, "B-01" for "B-01-2"), without its place in the building, kept in the
 // app settings so the next element of that family starts pre-filled in any project.
 //
-// Two stores, each read whole and written whole by every operation (nothing is cached):
+// Two stores, each read whole and written whole by every operation (the template store
+// kept between operations only while the store holds its very text, see
+// KeptFamilyTemplates):
 //   "family_templates_v1":  element type -> family mark -> template object
 //   "last_used_family_v1":  element type -> the family mark last committed
 // Every operation takes the store as a pointer; without one, reads are empty and writes
@@ -14,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <functional>
 #include <optional>
@@ -95,6 +98,16 @@ Json get_all_family_templates(Database* store);
 // filling the templates of a large project quadratic.
 class FamilyTemplateTable {
  public:
+  struct Entry {
+    std::string family;
+    Json value;
+    // The value's JSON text as the store holds it, once made; changed values drop it.
+    std::optional<std::string> text;
+    // The learning whose template the value is (times aside); 0 when not known.
+    std::uint64_t origin = 0;
+    bool read_back = false;  // the value is exactly what a read of its text gives
+  };
+
   FamilyTemplateTable() = default;
   // Starts from a normalised template store (get_all_family_templates).
   explicit FamilyTemplateTable(Json all);
@@ -103,19 +116,49 @@ class FamilyTemplateTable {
   // The store's templates normalised as get_all_family_templates gives them; those the
   // caller replaces keep their place with a null template, which it must then set.
   static FamilyTemplateTable read(Database* store, const Replaced& replaced = {});
-  void set(const std::string& type, const std::string& family, Json value);
+  Entry& set(const std::string& type, const std::string& family, Json value, std::uint64_t origin = 0);
+  const Entry* find(const std::string& type, const std::string& family) const;
+  // Removes a template, and its type once it holds none; false when there was none.
+  bool erase(const std::string& type, const std::string& family);
   // The templates as one map, in first-seen order.
   Json take();
+  // The JSON text of that map, byte for byte its dump as the store writes it, made of each
+  // template's kept text: after a change only the changed templates are written out again.
+  std::string text();
+  // Whether reading text() back, as the template store is read, gives this very table:
+  // every type and mark is in its normal form and every template is as its text reads
+  // (made so here, where it can be). A table that does not cannot be kept for its text.
+  bool reads_back_from_text();
 
  private:
   struct Families {
     std::string type;
-    std::vector<std::pair<std::string, Json>> entries;
+    std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t> index;
   };
   std::vector<Families> types_;
   std::unordered_map<std::string, std::size_t> type_index_;
 };
+
+// The template store of the store as a table kept with the text it is stored as, from one
+// operation to the next: reading and writing 2,000 templates whole on every commit cost
+// more than the rest of it. It is used only while the store holds exactly that text
+// (compared inside the store), so a write by any other path, a transaction undone or
+// another store file simply makes it read afresh.
+struct KeptFamilyTemplates {
+  std::string text;
+  FamilyTemplateTable table;
+};
+// The store's templates, taken out of the keeper (or read from the store's text); nothing
+// when the store holds none, or holds them otherwise than in their normal form (a read
+// then normalises them, which only the whole uncached road does as it always has).
+std::optional<KeptFamilyTemplates> take_kept_family_templates(Database* store);
+// Gives back templates taken and not changed.
+void keep_family_templates(KeptFamilyTemplates kept);
+// Writes the table (when `changed`) with the other settings in one transaction and
+// keeps it for the next operation. Throws as set_settings does; nothing is kept then.
+void write_kept_family_templates(Database* store, KeptFamilyTemplates kept, bool changed,
+                                 std::vector<std::pair<std::string, Json>> other_values);
 void save_last_used_family(Database* store, const QString& element_type, const QString& family_mark);
 // The same for several (element type, family mark) pairs in turn, in one read and one write.
 void save_last_used_families(Database* store, const std::vector<std::pair<QString, QString>>& families);

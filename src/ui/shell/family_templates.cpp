@@ -79,10 +79,11 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
       family = element_family_mark(type, item.data);
       if (item.id != 0) {
         Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
+        static std::uint64_t next_serial = 0;
         learned_of[i] = &learned
                              .insert_or_assign(item.id, Learned{item.element_type, item.data, family,
                                                                 std::move(template_payload), item.shared_values,
-                                                                item.revision})
+                                                                item.revision, ++next_serial})
                              .first->second;
       }
     }
@@ -104,14 +105,24 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   // that learning gave it (times aside), keeps its stored template: a learning changes only
   // the others, and one without a commit that changes none leaves the store as it is (its
   // times included) and does not write it. After a commit that is one family or two.
-  const std::shared_ptr<const Json> stored = store_->get_setting_shared(FAMILY_TEMPLATES_KEY);
+  // The templates kept since the last operation, when the store still holds them; else the
+  // store's own value, read as it always was.
+  std::optional<KeptFamilyTemplates> kept = take_kept_family_templates(store_);
+  const std::shared_ptr<const Json> stored = kept ? nullptr : store_->get_setting_shared(FAMILY_TEMPLATES_KEY);
   const auto stored_as_learned = [&](const Family& family) {
     const Learned* known = learned_of[family.last];
-    if (!known || !stored || !stored->is_object()) return false;
+    if (!known) return false;
+    if (kept) {
+      // Kept templates stand under their normal marks, once each, as the store holds them.
+      const FamilyTemplateTable::Entry* entry = kept->table.find(to_utf8(family.type), to_utf8(family.family));
+      return entry && ((entry->origin != 0 && entry->origin == known->serial) ||
+                        identical_json(entry->value, known->template_payload, FAMILY_UPDATED_AT_FIELD));
+    }
+    if (!stored || !stored->is_object()) return false;
     const auto type = stored->find(to_utf8(family.type));
     if (type == stored->end() || !type->is_object()) return false;
-    const auto kept = type->find(to_utf8(family.family));
-    return kept != type->end() && identical_json(*kept, known->template_payload, FAMILY_UPDATED_AT_FIELD);
+    const auto found = type->find(to_utf8(family.family));
+    return found != type->end() && identical_json(*found, known->template_payload, FAMILY_UPDATED_AT_FIELD);
   };
   std::vector<char> stale(families.size(), 0);
   bool any_stale = false;
@@ -119,8 +130,9 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     stale[i] = !stored_as_learned(families[i]);
     any_stale = any_stale || stale[i];
   }
-  if (!commit && !any_stale && ((stored && stored->is_object()) || families.empty())) {
+  if (!commit && !any_stale && (kept || (stored && stored->is_object()) || families.empty())) {
     learned_ = std::move(learned);
+    if (kept) keep_family_templates(std::move(*kept));
     if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
       store_->set_setting(LAST_USED_FAMILY_KEY, std::move(*last));
     }
@@ -128,20 +140,23 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   }
   // The stale families and the commit's get a new template: theirs are not copied, only
   // their places kept. A family stored under two marks that normalise alike is stale too,
-  // so that its learned template replaces whichever of them the read keeps.
+  // so that its learned template replaces whichever of them the read keeps (kept templates
+  // hold none such).
   const std::string commit_key =
       commit_template.is_null() ? std::string()
                                 : to_utf8(commit_type) + '\x1f' + to_text(commit_template[FAMILY_BASE_MARK_FIELD]);
   std::string probe;
   std::vector<int> met(families.size(), 0);
-  FamilyTemplateTable templates = FamilyTemplateTable::read(store_, [&](const std::string& type, const std::string& family) {
-    probe.assign(type).append(1, '\x1f').append(family);
-    if (const auto at = family_at.find(probe); at != family_at.end()) {
-      if (++met[at->second] > 1) stale[at->second] = 1;
-      if (stale[at->second]) return true;
-    }
-    return probe == commit_key;
-  });
+  FamilyTemplateTable templates =
+      kept ? std::move(kept->table)
+           : FamilyTemplateTable::read(store_, [&](const std::string& type, const std::string& family) {
+               probe.assign(type).append(1, '\x1f').append(family);
+               if (const auto at = family_at.find(probe); at != family_at.end()) {
+                 if (++met[at->second] > 1) stale[at->second] = 1;
+                 if (stale[at->second]) return true;
+               }
+               return probe == commit_key;
+             });
   // A template kept from the last learning is stamped with this learning's time, as taking
   // it again would.
   const std::string now = to_utf8(family_template_time());
@@ -153,7 +168,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     Json template_payload =
         known ? known->template_payload : extract_family_template_payload(family.type, items[family.last].data);
     if (known) template_payload[FAMILY_UPDATED_AT_FIELD] = now;
-    templates.set(to_utf8(family.type), to_utf8(family.family), std::move(template_payload));
+    templates.set(to_utf8(family.type), to_utf8(family.family), std::move(template_payload), known ? known->serial : 0);
     changed = true;
   }
   learned_ = std::move(learned);
@@ -170,13 +185,20 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
       last_used.emplace_back(commit_type, saved.family);
     }
   }
-  // Both stores in one synchronised commit.
-  std::vector<std::pair<std::string, Json>> writes;
-  if (changed) writes.emplace_back(FAMILY_TEMPLATES_KEY, templates.take());
+  // Both stores in one synchronised commit; the templates are kept for the next operation,
+  // written from the texts of those that did not change.
+  std::vector<std::pair<std::string, Json>> others;
   if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
-    writes.emplace_back(LAST_USED_FAMILY_KEY, std::move(*last));
+    others.emplace_back(LAST_USED_FAMILY_KEY, std::move(*last));
   }
-  if (!writes.empty()) store_->set_settings(std::move(writes));
+  if (kept) {
+    kept->table = std::move(templates);
+    write_kept_family_templates(store_, std::move(*kept), changed, std::move(others));
+  } else if (changed) {
+    write_kept_family_templates(store_, KeptFamilyTemplates{{}, std::move(templates)}, true, std::move(others));
+  } else if (!others.empty()) {
+    store_->set_settings(std::move(others));
+  }
   // Told as saved only once written: after a refused write the commit saves it itself, and
   // meets the refusal too.
   saved_commit_ = std::move(saved_commit);

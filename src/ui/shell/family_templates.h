@@ -5,6 +5,7 @@
 // names the element type a form's templates belong to.
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,8 @@ class FamilyTemplates {
     Json template_payload;
     std::vector<SharedPayloadValue> shared_values;  // as the store read `data`
     std::size_t revision = 0;                        // of the row `data` was read from
+    // Names this learning of the template among all (see FamilyTemplateTable::Entry::origin).
+    std::uint64_t serial = 0;
   };
   std::unordered_map<long long, Learned> learned_;
 };

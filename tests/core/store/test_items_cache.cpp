@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -83,16 +84,25 @@ TEST_F(ItemsCacheTest, EveryChangeIsReadAsAFreshStoreReadsIt) {
       {"items moved to another project under the store",
        [&] { exec("UPDATE items SET project_id = " + std::to_string(other_project_)); }},
   };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    SetUp();
-    // Both projects read once, so that whatever the store keeps is in use.
-    db().get_items(other_project_);
-    db().get_items(project_);
-    test.change();
-    for (const long long project : {project_, other_project_}) {
-      EXPECT_EQ(rows_of(db().get_items(project)), fresh_rows(project));
-      EXPECT_EQ(rows_of(db().get_items(project)), fresh_rows(project)) << "read again";
+  // Each change once with nobody holding the store's list, and once with a view of it held
+  // across the change: the view stays as it was read, and every read after shows the change.
+  for (const bool holding_view : {false, true}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + (holding_view ? ", a view held" : ""));
+      SetUp();
+      // Both projects read once, so that whatever the store keeps is in use.
+      db().get_items(other_project_);
+      std::shared_ptr<const std::vector<ItemRecord>> held = db().get_items_view(project_);
+      const std::string before = rows_of(*held);
+      if (!holding_view) held.reset();
+      test.change();
+      if (held) {
+        EXPECT_EQ(rows_of(*held), before) << "the view held";
+      }
+      for (const long long project : {project_, other_project_}) {
+        EXPECT_EQ(rows_of(db().get_items(project)), fresh_rows(project));
+        EXPECT_EQ(rows_of(*db().get_items_view(project)), fresh_rows(project)) << "read again as a view";
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 // Finish master data, the custom column profile library, the calculation settings row
 // and the app settings.
 #include <cmath>
+#include <stdexcept>
 
 #include "core/common/errors.h"
 #include "store_fixture.h"
@@ -214,6 +215,37 @@ TEST_F(SettingsTest, ReadsStayExactWhoeverWroteAndUnchangedValuesAreNotWrittenAg
   EXPECT_EQ(db().get_setting("k"), (Json{{"n", 7}}));
   exec("UPDATE app_settings SET value = 'teks' WHERE key = 'k'");
   EXPECT_EQ(db().get_setting("k"), "teks");
+}
+
+// Texts written as they are read and compared as stored, whoever changed them since.
+TEST_F(SettingsTest, SettingTextsAreWrittenReadAndComparedAsStored) {
+  EXPECT_FALSE(db().get_setting_text("t").has_value());
+  EXPECT_FALSE(db().setting_text_is("t", ""));
+  const std::string text = Json{{"a", "\xC3\xBC"}, {"n", 1}}.dump(-1, ' ', true);
+  db().set_setting_texts({{"t", text}, {"u", "[1,2]"}});
+  EXPECT_EQ(db().get_setting_text("t"), text);
+  EXPECT_TRUE(db().setting_text_is("t", text));
+  EXPECT_FALSE(db().setting_text_is("t", text + " "));
+  EXPECT_EQ(db().get_setting("t"), (Json{{"a", "\xC3\xBC"}, {"n", 1}}));
+  EXPECT_EQ(db().get_setting("u"), Json::array({1, 2}));
+
+  // A text written over a value read before is what the next read gives.
+  db().set_setting("t", Json{{"n", 2}});
+  EXPECT_EQ(db().get_setting("t"), (Json{{"n", 2}}));
+  db().set_setting_texts({{"t", text}});
+  EXPECT_EQ(db().get_setting("t"), (Json{{"a", "\xC3\xBC"}, {"n", 1}}));
+
+  exec(R"(UPDATE app_settings SET value = '{"n":7}' WHERE key = 't')");
+  EXPECT_FALSE(db().setting_text_is("t", text)) << "another writer's text";
+  EXPECT_TRUE(db().setting_text_is("t", R"({"n":7})"));
+  EXPECT_THROW(db().in_one_transaction([&] {
+    db().set_setting_texts({{"t", text}});
+    EXPECT_TRUE(db().setting_text_is("t", text));
+    throw std::runtime_error("batal");
+  }, Database::WhenBodyFails::write_nothing), std::runtime_error);
+  EXPECT_TRUE(db().setting_text_is("t", R"({"n":7})")) << "the undone write is gone";
+  exec("UPDATE app_settings SET value = NULL WHERE key = 't'");
+  EXPECT_FALSE(db().get_setting_text("t").has_value());
 }
 
 TEST_F(SettingsTest, ValueWithoutJsonFormFailsAndStoresNothing) {

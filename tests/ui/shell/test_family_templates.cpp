@@ -247,6 +247,52 @@ TEST(FamilyTemplateTableFill, FillsAsTheMapsOwnAssignmentDoes) {
   EXPECT_EQ(FamilyTemplateTable().take(), Json::object());
 }
 
+// The table's text, made of each template's kept text, is the store's dump of the same
+// templates byte for byte: from the start and after a template changed, was added or removed
+// (the kept texts of the others then stand in for theirs).
+TEST(FamilyTemplateTableText, IsTheDumpOfTheSameTemplatesAfterEveryChange) {
+  Json many = Json::object();
+  for (int i = 0; i < 300; ++i) many["beam"]["B-" + std::to_string(i)] = {{"beamWidth", 0.25 + i}, {"n", i}};
+  struct Case {
+    const char* name;
+    Json start;
+  };
+  const std::vector<Case> stores = {
+      {"empty", Json::object()},
+      {"unicode and escapes",
+       {{"masonry_wall", {{"Dinding \xC2\xB1 \xE2\x80\x94 \"A\"", {{"mwType", "Bata \xE2\x84\xA2 \\ / \t\n"}, {"x", nullptr}}}}},
+        {"ceiling", {{"CL-\xF0\x9F\x98\x80", {{"ceilType", "Gypsum"}, {"list", {1, -2, 3.5, "\x01"}}}}}}}},
+      {"an empty type and an empty template", {{"", {{"X-01", Json::object()}}}, {"slab", {{"S-01", Json::object()}}}}},
+      {"many families", many},
+  };
+  const auto dump = [](FamilyTemplateTable table) { return table.take().dump(-1, ' ', true); };
+  for (const Case& store : stores) {
+    SCOPED_TRACE(store.name);
+    FamilyTemplateTable table(store.start);
+    EXPECT_EQ(table.text(), dump(table));
+    EXPECT_EQ(table.text(), dump(table)) << "from the kept texts";
+    if (const FamilyTemplateTable::Entry* entry = table.find("beam", "B-7")) {
+      const Json original = entry->value;
+      table.set("beam", "B-7", {{"beamWidth", 0.3}, {"beamNote", "\xC3\xA9"}});  // changed
+      EXPECT_EQ(table.text(), dump(table));
+      table.set("beam", "B-7", original);
+    }
+    table.set("beam", "B-new", {{"beamWidth", 0.3}});  // added
+    EXPECT_EQ(table.text(), dump(table));
+    table.set("opening", "P-\"1\"", {{"opType", "Pintu"}});  // added, with a new type
+    EXPECT_EQ(table.text(), dump(table));
+    EXPECT_TRUE(table.erase("beam", "B-new"));  // removed
+    EXPECT_FALSE(table.erase("beam", "B-new"));
+    EXPECT_EQ(table.text(), dump(table));
+    EXPECT_TRUE(table.erase("opening", "P-\"1\""));  // the last of its type: the type goes too
+    EXPECT_EQ(table.text(), dump(table));
+    EXPECT_EQ(table.text(), store.start.dump(-1, ' ', true)) << "back to the start";
+  }
+  FamilyTemplateTable invalid;
+  invalid.set("beam", "B-\xFF", Json::object());
+  EXPECT_THROW(invalid.text(), Json::exception) << "as the dump refuses it";
+}
+
 TEST_F(FamilyTemplateStore, SavesReplacesReadsAndRecordsLastUsed) {
   EXPECT_EQ(save_family_template(store.get(), " Beam ", {{"beamMark", "B-01-2"}, {"beamWidth", 0.3}}), "B-01");
   EXPECT_EQ(save_family_template(store.get(), "beam", {{"beamMark", "B-01-5"}, {"beamWidth", 0.35}}), "B-01");

@@ -2,12 +2,19 @@
 // each family's last template and each type's last family, written once for the list.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/store/database.h"
 #include "support/element_payloads.h"
+#include "support/test_env.h"
 #include "ui/shell/family_template_manager.h"
 #include "ui/shell/family_templates.h"
 
@@ -121,6 +128,103 @@ TEST(FamilyTemplatesController, ACommitsTemplateWhoseWriteIsRefusedIsNotToldAsSa
   // The commit then saves its template itself, and meets the refusal too.
   EXPECT_FALSE(templates.take_commit().has_value());
   EXPECT_TRUE(get_all_family_templates(&store).empty());
+}
+
+// The templates a learning keeps for the next one answer only while the store holds the
+// very text they were written as: whatever else changed the store since (another path of
+// this program, another connection, a transaction undone, another store file) is read, and
+// the next learning compares the items with that.
+TEST(FamilyTemplatesController, KeptTemplatesGiveWayToEveryOtherChangeOfTheStore) {
+  Database& store = get_database();
+  std::vector<ItemRecord> items = {stored("beam", test::beam_b01({{"beamMark", "B-01"}, {"beamWidth", 0.25}})),
+                                   stored("beam", test::beam_b01({{"beamMark", "B-02"}, {"beamWidth", 0.25}}))};
+  for (std::size_t i = 0; i < items.size(); ++i) items[i].id = static_cast<long long>(i) + 1;
+  const auto width = [](Database& from, const char* family) {
+    return get_family_template(&from, "beam", family).value("beamWidth", 0.0);
+  };
+  // Another writer's store: B-02 made wider, a slab template added.
+  const auto others = [&](Database& from) {
+    Json all = from.get_setting(FAMILY_TEMPLATES_KEY);
+    all["beam"]["B-02"]["beamWidth"] = 0.9;
+    all["slab"]["S-09"] = {{"slabThick", 0.15}};
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(FamilyTemplates&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"written by another path", [&](FamilyTemplates&) { store.set_setting(FAMILY_TEMPLATES_KEY, others(store)); }},
+      {"written by another connection",
+       [&](FamilyTemplates&) {
+         SQLite::Database other = store._connection();
+         SQLite::Statement update(other, "UPDATE app_settings SET value = ? WHERE key = ?");
+         update.bind(1, others(store).dump(-1, ' ', true));
+         update.bind(2, FAMILY_TEMPLATES_KEY);
+         update.exec();
+       }},
+      {"saved by the template store's own save",
+       [&](FamilyTemplates&) {
+         save_family_template(&store, "beam", test::beam_b01({{"beamMark", "B-02"}, {"beamWidth", 0.9}}));
+         save_family_template(&store, "slab", test::element_payload("slab", {{"slabMark", "S-09"}}));
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+    store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+    FamilyTemplates templates(&store);
+    templates.learn_from_items(items);
+    items[0].data["beamWidth"] = 0.3;
+    templates.learn_from_items(items);  // written from the kept templates, and kept again
+    test.change(templates);
+    const Json now = store.get_setting(FAMILY_TEMPLATES_KEY);
+    EXPECT_EQ(get_all_family_templates(&store), now) << "read as the store holds it";
+    EXPECT_EQ(width(store, "B-02"), 0.9);
+    // The learning meets B-02 changed in the store and takes it again; the rest stays.
+    templates.learn_from_items(items);
+    EXPECT_EQ(width(store, "B-01"), 0.3);
+    EXPECT_EQ(width(store, "B-02"), 0.25);
+    EXPECT_TRUE(get_all_family_templates(&store).contains("slab"));
+    items[0].data["beamWidth"] = 0.25;
+  }
+}
+
+TEST(FamilyTemplatesController, KeptTemplatesOfAnUndoneTransactionOrAnotherStoreAreNotUsed) {
+  Database& store = get_database();
+  store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+  store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  std::vector<ItemRecord> items = {stored("beam", test::beam_b01({{"beamMark", "B-01"}, {"beamWidth", 0.25}}))};
+  items[0].id = 1;
+  FamilyTemplates templates(&store);
+  templates.learn_from_items(items);
+  const std::optional<std::string> before = store.get_setting_text(FAMILY_TEMPLATES_KEY);
+
+  // A learning inside a transaction undone afterwards: its templates were kept as written.
+  items[0].data["beamWidth"] = 0.5;
+  EXPECT_THROW(store.in_one_transaction([&] {
+    templates.learn_from_items(items);
+    throw std::runtime_error("form rusak");
+  }, Database::WhenBodyFails::write_nothing), std::runtime_error);
+  EXPECT_EQ(store.get_setting_text(FAMILY_TEMPLATES_KEY), before);
+  EXPECT_EQ(get_family_template(&store, "beam", "B-01").value("beamWidth", 0.0), 0.25);
+  EXPECT_EQ(get_all_family_templates(&store)["beam"]["B-01"].value("beamWidth", 0.0), 0.25);
+  // The same learning again finds the store without it and writes it.
+  templates.learn_from_items(items);
+  EXPECT_EQ(get_family_template(&store, "beam", "B-01").value("beamWidth", 0.0), 0.5);
+
+  // Another store file, with templates of its own.
+  const auto folder = test::make_temp_dir("kept_templates");
+  Database other((folder / "dvk.db").string());
+  other.set_setting(FAMILY_TEMPLATES_KEY, Json{{"beam", {{"B-01", {{"beamWidth", 0.7}}}}}});
+  EXPECT_EQ(get_family_template(&other, "beam", "B-01").value("beamWidth", 0.0), 0.7);
+  FamilyTemplates in_other(&other);
+  in_other.learn_from_items(items);
+  EXPECT_EQ(get_family_template(&other, "beam", "B-01").value("beamWidth", 0.0), 0.5);
+  EXPECT_EQ(get_family_template(&store, "beam", "B-01").value("beamWidth", 0.0), 0.5);
+  store.set_setting(FAMILY_TEMPLATES_KEY, Json{{"beam", {{"B-01", {{"beamWidth", 0.8}}}}}});
+  EXPECT_EQ(get_family_template(&store, "beam", "B-01").value("beamWidth", 0.0), 0.8);
+  EXPECT_EQ(get_family_template(&other, "beam", "B-01").value("beamWidth", 0.0), 0.5);
 }
 
 }  // namespace
