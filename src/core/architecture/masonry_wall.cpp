@@ -15,6 +15,7 @@
 #include "core/architecture/masonry_computed_keys.h"
 #include "core/architecture/masonry_segment_rows.h"
 #include "core/architecture/masonry_wall_payload.h"
+#include "core/architecture/opening_payload.h"
 #include "core/architecture/practical_members.h"
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
@@ -117,7 +118,7 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   } else {
     gross = manual_length * height * multiplier;
   }
-  const double linked_openings = _sum_opening_area(openings, "masonry_wall", mark, "opDeductWall");
+  const double linked_openings = _sum_opening_area(openings, "masonry_wall", mark, opening_keys::deduct_wall.key);
   const double sketch_openings = summary.opening_area_m2 * multiplier;
 
   const PracticalMemberMetrics columns = _practical_column_metrics_for_rows(

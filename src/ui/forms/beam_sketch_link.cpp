@@ -539,10 +539,12 @@ Json merge_sketch_entries(const SketchLinkNames& names, const std::vector<Sketch
     payload[header_keys::beam_slab_thick_m.key.data()] =
         first_positive(base_data, names.slab_thick, summary, summary_keys::beam_slab_thick_m.key.data());
   } else {
-    payload[header_keys::tie_b0_thick_m.key.data()] = first_positive(base_data, names.b0_thick, summary, "tieB0ThickM");
+    payload[header_keys::tie_b0_thick_m.key.data()] =
+        first_positive(base_data, names.b0_thick, summary, summary_keys::tie_b0_thick_m.key.data());
     payload[header_keys::tie_form_type.key.data()] =
         first_text(base_data, names.form_type, summary, summary_keys::tie_form_type.key.data());
-    payload[header_keys::tie_b0_type.key.data()] = first_text(base_data, names.b0_type, summary, "tieB0Type");
+    payload[header_keys::tie_b0_type.key.data()] =
+        first_text(base_data, names.b0_type, summary, summary_keys::tie_b0_type.key.data());
   }
   // A value the base lacks stays absent, so the field keeps its own.
   for (size_t index = 0; index < BAR_KINDS.size(); ++index) {
