@@ -37,6 +37,13 @@ class QTextBrowser;
 
 namespace kalvoro::ui {
 
+// The column form's draft: the shown shape and each shape's own draft.
+namespace column_draft_keys {
+inline constexpr const char* column_shape = "columnShape";
+inline constexpr const char* rectangular_draft = "rectangularDraft";
+inline constexpr const char* round_draft = "roundDraft";
+}  // namespace column_draft_keys
+
 class ColumnStackEditorDialog;
 class RoundColumnForm;
 class RoundColumnStackEditorDialog;

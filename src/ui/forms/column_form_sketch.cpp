@@ -33,6 +33,7 @@
 #include "ui/sketches/structure_sketch_pdf.h"
 
 namespace kalvoro::ui {
+namespace draft_keys = column_draft_keys;
 namespace stack_keys = column_stack_keys;
 
 namespace gk = geometry::rows::grid_sketch_keys;
@@ -420,20 +421,20 @@ Json ColumnForm::_round_draft() const {
 Json ColumnForm::export_draft_data() {
   const Json rectangular = _get_rectangular_data();
   Json draft = rectangular;
-  draft["columnShape"] = _is_round_column_shape() ? "round" : "rectangular";
-  draft["rectangularDraft"] = rectangular;
-  draft["roundDraft"] = _round_draft();
+  draft[draft_keys::column_shape] = _is_round_column_shape() ? "round" : "rectangular";
+  draft[draft_keys::rectangular_draft] = rectangular;
+  draft[draft_keys::round_draft] = _round_draft();
   return draft;
 }
 
 void ColumnForm::restore_draft_data(const Json& data) {
   if (!data.is_object()) return;
-  if (has_key(data, "rectangularDraft") || has_key(data, "roundDraft") || has_key(data, "columnShape")) {
-    const Json* rectangular = find_key(data, "rectangularDraft");
-    const Json* round = find_key(data, "roundDraft");
+  if (has_key(data, draft_keys::rectangular_draft) || has_key(data, draft_keys::round_draft) || has_key(data, draft_keys::column_shape)) {
+    const Json* rectangular = find_key(data, draft_keys::rectangular_draft);
+    const Json* round = find_key(data, draft_keys::round_draft);
     _restore_rectangular_draft(rectangular && rectangular->is_object() ? *rectangular : Json::object());
     _restore_round_draft(round && round->is_object() ? *round : Json::object());
-    const std::string shape = value_text(data, "columnShape");
+    const std::string shape = value_text(data, draft_keys::column_shape);
     set_column_shape(to_qstring(shape.empty() ? std::string("rectangular") : shape));
     return;
   }

@@ -21,6 +21,14 @@ class QPushButton;
 
 namespace kalvoro::ui {
 
+// The wall form's draft: the shown type and each type's own draft, beside the payload of the
+// type shown and each type's sketch (under the payloads' own sketch keys).
+namespace wall_draft_keys {
+inline constexpr const char* wall_type = "wallType";
+inline constexpr const char* wall_draft = "wallDraft";
+inline constexpr const char* retwall_draft = "retwallDraft";
+}  // namespace wall_draft_keys
+
 class RetWallForm;
 class WallFormLegacy;
 class WallSketchDialog;

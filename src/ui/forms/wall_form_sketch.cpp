@@ -27,6 +27,7 @@
 #include "ui/sketches/wall_sketch_dialog.h"
 
 namespace kalvoro::ui {
+namespace draft_keys = wall_draft_keys;
 
 namespace {
 
@@ -113,31 +114,31 @@ void WallForm::_update_wall_sketch_summary() {
 Json WallForm::export_draft_data() {
   const bool ret = _is_retwall_mode();
   Json draft = ret ? _retwall_form->get_data() : _wall_form->get_data();
-  draft["wallType"] = ret ? "retwall" : "wall";
-  draft["wallDraft"] = _wall_form->export_draft_data();
-  draft["retwallDraft"] = _retwall_form->export_draft_data();
-  draft["wallSketchPayload"] = _wall_sketch_storage_payload("wall");
-  draft["retwallSketchPayload"] = _wall_sketch_storage_payload("retwall");
+  draft[draft_keys::wall_type] = ret ? "retwall" : "wall";
+  draft[draft_keys::wall_draft] = _wall_form->export_draft_data();
+  draft[draft_keys::retwall_draft] = _retwall_form->export_draft_data();
+  draft[engine::wall_keys::sketch_payload.key.data()] = _wall_sketch_storage_payload("wall");
+  draft[engine::retaining_wall_keys::sketch_payload.key.data()] = _wall_sketch_storage_payload("retwall");
   if (ret) draft["__element_type__"] = "retwall";
   return draft;
 }
 
 void WallForm::restore_draft_data(const Json& data) {
   if (!data.is_object()) return;
-  if (data.contains("wallDraft") || data.contains("retwallDraft") || data.contains("wallType")) {
+  if (data.contains(draft_keys::wall_draft) || data.contains(draft_keys::retwall_draft) || data.contains(draft_keys::wall_type)) {
     const auto nested = [&](const char* key) {
       const Json* draft = find_key(data, key);
       return draft && draft->is_object() ? *draft : Json::object();
     };
-    _wall_form->restore_draft_data(nested("wallDraft"));
-    _retwall_form->restore_draft_data(nested("retwallDraft"));
+    _wall_form->restore_draft_data(nested(draft_keys::wall_draft));
+    _retwall_form->restore_draft_data(nested(draft_keys::retwall_draft));
     const auto sketch = [&](const char* key, const char* type) {
       const Json* payload = find_key(data, key);
       return payload && payload->is_object() ? *payload : wall_form::_empty_wall_sketch_payload(type);
     };
-    _apply_wall_sketch_payload(sketch("wallSketchPayload", "wall"));
-    _apply_wall_sketch_payload(sketch("retwallSketchPayload", "retwall"));
-    std::string mode = ascii_lower(trim(value_text(data, "wallType")));
+    _apply_wall_sketch_payload(sketch(engine::wall_keys::sketch_payload.key.data(), "wall"));
+    _apply_wall_sketch_payload(sketch(engine::retaining_wall_keys::sketch_payload.key.data(), "retwall"));
+    std::string mode = ascii_lower(trim(value_text(data, draft_keys::wall_type)));
     if (mode.empty() && ascii_lower(trim(value_text(data, "__element_type__"))) == "retwall") mode = "retwall";
     set_wall_type(to_qstring(mode.empty() ? "wall" : mode));
     return;
@@ -164,7 +165,7 @@ void WallForm::sync_with_project_items(const std::vector<engine::CalculationResu
   std::optional<Candidate> retwall;
   for (const engine::CalculationResult& result : results) {
     const std::string key = ascii_lower(trim(result.element_key));
-    const char* sketch_key = key == "wall" ? "wallSketchPayload" : key == "retwall" ? "retwallSketchPayload" : nullptr;
+    const char* sketch_key = key == "wall" ? engine::wall_keys::sketch_payload.key.data() : key == "retwall" ? engine::retaining_wall_keys::sketch_payload.key.data() : nullptr;
     if (!sketch_key) continue;
     const Json* payload = find_key(result.source_data, sketch_key);
     if (!payload || !payload->is_object() || payload->empty()) continue;

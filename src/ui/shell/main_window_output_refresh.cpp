@@ -151,7 +151,7 @@ std::vector<Json> MainWindow::_build_live_round_column_draft_items_for_output() 
     items = form->_build_round_column_items_from_sketch();
   } else {
     const Json source = live_column_draft();
-    const Json* round = find_key(source, "roundDraft");
+    const Json* round = find_key(source, column_draft_keys::round_draft);
     if (!round || !round->is_object()) return {};
     const Json state = column_form::state_from_saved_data(*round, column_form::Shape::round);
     if (column_form::entries(state).empty()) return {};

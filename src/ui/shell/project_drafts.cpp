@@ -7,6 +7,8 @@
 #include "core/common/text.h"
 #include "core/store/database.h"
 #include "ui/forms/base_form.h"
+#include "ui/forms/column_form.h"
+#include "ui/forms/wall_form.h"
 
 namespace kalvoro::ui {
 
@@ -16,8 +18,8 @@ namespace {
 // forms' drafts today.
 constexpr const char* kLegacyRoundColumnKey = "roundcolumn";
 constexpr const char* kLegacyRetainingWallKey = "retwall";
-constexpr const char* kRoundDraftKey = "roundDraft";
-constexpr const char* kRetwallDraftKey = "retwallDraft";
+constexpr const char* kRoundDraftKey = column_draft_keys::round_draft;
+constexpr const char* kRetwallDraftKey = wall_draft_keys::retwall_draft;
 
 const Json* non_empty_draft(const Json& drafts, const char* key) {
   if (!drafts.is_object()) return nullptr;
@@ -103,7 +105,7 @@ Json ProjectDrafts::draft_for(const QString& form_key) const {
   } else if (key == "wall") {
     if (const Json* retwall = non_empty_draft(drafts_, kLegacyRetainingWallKey)) {
       if (draft.empty()) {
-        draft = Json{{"wallType", "retwall"}, {kRetwallDraftKey, *retwall}};
+        draft = Json{{wall_draft_keys::wall_type, "retwall"}, {kRetwallDraftKey, *retwall}};
       } else if (!draft.contains(kRetwallDraftKey)) {
         draft[kRetwallDraftKey] = *retwall;
       }
