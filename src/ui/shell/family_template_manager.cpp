@@ -261,6 +261,12 @@ const std::string& normalized_mark(const std::string& mark) {
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', true); }
 
+// An entry's `"family":value` as a compact dump of the store writes it, made once.
+const std::string& entry_text(FamilyTemplateTable::Entry& entry) {
+  if (!entry.text) entry.text = json_text(Json(entry.family)) + ':' + json_text(entry.value);
+  return *entry.text;
+}
+
 // The templates kept between operations (see KeptFamilyTemplates), for whichever store holds
 // their text.
 std::mutex kept_mutex;
@@ -443,10 +449,7 @@ std::string FamilyTemplateTable::text() {
   std::size_t size = 2;
   for (Families& families : types_) {
     size += families.type.size() + 6;
-    for (Entry& entry : families.entries) {
-      if (!entry.text) entry.text = json_text(Json(entry.family)) + ':' + json_text(entry.value);
-      size += entry.text->size() + 1;
-    }
+    for (Entry& entry : families.entries) size += entry_text(entry).size() + 1;
   }
   std::string text;
   text.reserve(size);
@@ -468,15 +471,18 @@ std::string FamilyTemplateTable::text() {
 
 bool FamilyTemplateTable::reads_back_from_text() {
   for (Families& families : types_) {
-    if (families.type.empty() || families.entries.empty() || to_utf8(clean_type(to_qstring(families.type))) != families.type) {
+    if (families.type.empty() || families.entries.empty() ||
+        to_utf8(clean_type(to_qstring(families.type))) != families.type) {
       return false;
     }
     for (Entry& entry : families.entries) {
       if (entry.read_back) continue;
-      if (entry.family.empty() || !entry.value.is_object() || normalized_mark(entry.family) != entry.family) return false;
-      if (!entry.text) entry.text = json_text(Json(entry.family)) + ':' + json_text(entry.value);
-      // The template's text stands two levels down in the store's text.
-      const std::string_view value_text = std::string_view(*entry.text).substr(json_text(Json(entry.family)).size() + 1);
+      if (entry.family.empty() || !entry.value.is_object() || normalized_mark(entry.family) != entry.family) {
+        return false;
+      }
+      // The template's text, after `"family":`, stands two levels down in the store's text.
+      const std::string_view value_text =
+          std::string_view(entry_text(entry)).substr(json_text(Json(entry.family)).size() + 1);
       if (json_nesting_exceeds(value_text, kMaxJsonDepth - 2)) return false;
       Json read = Json::parse(value_text.begin(), value_text.end(), nullptr, false);
       if (!read.is_object()) return false;
