@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "core/common/runtime_paths.h"
@@ -48,6 +49,15 @@ void set_quality_hints(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+// The header SVG's bytes; nothing when it cannot be read.
+std::optional<QByteArray> read_header_logo_svg() {
+  QFile file(find_brand_header_logo_path());
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray svg = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return svg;
 }
 
 QLabel* picture_label(const QPixmap& picture, QWidget* parent) {
@@ -128,10 +138,23 @@ QPixmap load_brand_full_logo_pixmap(int maximum_width, int maximum_height, Brand
   return {};
 }
 
-QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height) {
-  const QString path = find_brand_header_logo_path();
-  if (!QFileInfo(path).isFile()) return {};
-  QSvgRenderer renderer(path);
+QByteArray _without_svg_text(QByteArray svg) {
+  const QByteArray opening = "<text";
+  const QByteArray closing = "</text>";
+  for (qsizetype at = svg.indexOf(opening); at >= 0; at = svg.indexOf(opening, at)) {
+    const qsizetype end = svg.indexOf(closing, at);
+    if (end < 0) break;
+    svg.remove(at, end + closing.size() - at);
+  }
+  return svg;
+}
+
+QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height, BrandTagline tagline) {
+  if (!QFileInfo(find_brand_header_logo_path()).isFile()) return {};
+  std::optional<QByteArray> svg = read_header_logo_svg();
+  if (!svg) return {};
+  if (tagline == BrandTagline::left_out) svg = _without_svg_text(std::move(*svg));
+  QSvgRenderer renderer(*svg);
   if (!renderer.isValid()) return {};
   const QSize natural = renderer.defaultSize();
   if (natural.width() <= 0 || natural.height() <= 0) return {};
@@ -154,10 +177,9 @@ QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height) {
 
 bool draw_brand_header_logo(QPainter& painter, const QRectF& target, bool crop_tagline,
                             const std::optional<QColor>& text_fill) {
-  QFile file(find_brand_header_logo_path());
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  QString svg = QString::fromUtf8(file.readAll());
-  if (file.error() != QFileDevice::NoError) return false;
+  const std::optional<QByteArray> bytes = read_header_logo_svg();
+  if (!bytes) return false;
+  QString svg = QString::fromUtf8(*bytes);
   if (text_fill && text_fill->isValid()) {
     const QString word_mark_fill = QStringLiteral("fill=\"#F3F5F7\"");
     const qsizetype at = svg.indexOf(word_mark_fill);
@@ -258,8 +280,8 @@ QLabel* create_full_logo_label(int maximum_width, int maximum_height, QWidget* p
   return label;
 }
 
-QLabel* create_header_logo_label(int maximum_width, int maximum_height, QWidget* parent) {
-  QPixmap picture = load_brand_header_logo_pixmap(maximum_width, maximum_height);
+QLabel* create_header_logo_label(int maximum_width, int maximum_height, QWidget* parent, BrandTagline tagline) {
+  QPixmap picture = load_brand_header_logo_pixmap(maximum_width, maximum_height, tagline);
   if (picture.isNull()) picture = create_brand_pixmap(std::min(maximum_height, 40));
   auto* label = new QLabel(parent);
   label->setPixmap(picture);

@@ -1,6 +1,7 @@
 #pragma once
 // Brand colours, the brand images shipped beside the program, and the marks built from
 // them. Every loader falls back quietly; the drawn crane icon always succeeds.
+#include <QByteArray>
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -58,7 +59,15 @@ enum class BrandBackground { light, dark };
 // standard logo when that variant is missing.
 QPixmap load_brand_full_logo_pixmap(int maximum_width, int maximum_height,
                                     BrandBackground background = BrandBackground::light);
-QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height);
+// Whether the header logo's tagline, its one text in the bottom fifth, is drawn. A place
+// that shows only the logo's top leaves it out: laying out its text is most of the cost of
+// rendering the logo, and what is shown does not change.
+enum class BrandTagline { drawn, left_out };
+// The header logo scaled to fit, its size whatever the tagline.
+QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height,
+                                      BrandTagline tagline = BrandTagline::drawn);
+// The SVG without its text elements.
+QByteArray _without_svg_text(QByteArray svg);
 // Paints the header logo stretched into the target; false when no header SVG is usable.
 bool draw_brand_header_logo(QPainter& painter, const QRectF& target, bool crop_tagline = false,
                             const std::optional<QColor>& text_fill = std::nullopt);
@@ -81,6 +90,7 @@ QIcon create_brand_icon(int size = 128);
 QLabel* create_logo_label(int size = 32, QWidget* parent = nullptr);
 QLabel* create_full_logo_label(int maximum_width = 220, int maximum_height = 140, QWidget* parent = nullptr,
                                BrandBackground background = BrandBackground::light);
-QLabel* create_header_logo_label(int maximum_width = 260, int maximum_height = 44, QWidget* parent = nullptr);
+QLabel* create_header_logo_label(int maximum_width = 260, int maximum_height = 44, QWidget* parent = nullptr,
+                                 BrandTagline tagline = BrandTagline::drawn);
 
 }  // namespace kalvoro::ui

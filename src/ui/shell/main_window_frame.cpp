@@ -116,7 +116,10 @@ void MainWindow::setup_ui() {
   toolbar_layout = new QHBoxLayout(toolbar);
   toolbar_layout->setContentsMargins(12, 7, 16, 7);
   toolbar_layout->setSpacing(8);
-  toolbar_layout->addWidget(create_header_logo_label(192, 62, toolbar), 0, Qt::AlignVCenter);
+  // The logo is taller than the toolbar's inside: the toolbar shows its top 53 rows, above
+  // the tagline, so the tagline is left out, and its text is not laid out at start-up.
+  toolbar_layout->addWidget(create_header_logo_label(192, 62, toolbar, BrandTagline::left_out), 0,
+                            Qt::AlignVCenter);
   toolbar_layout->addStretch();
 
   _toolbar_nav_buttons.clear();

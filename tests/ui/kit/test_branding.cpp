@@ -156,6 +156,33 @@ TEST(BrandFallbacks, BrokenFilesAreTreatedAsMissing) {
   EXPECT_EQ(create_brand_pixmap(32).toImage(), draw_brand_fallback_pixmap(32).toImage());
 }
 
+TEST(BrandHeaderLogo, TextElementsAreLeftOutAndTheRestKept) {
+  const struct {
+    const char* svg;
+    const char* kept;
+  } cases[] = {
+      {"<svg><rect/><text x=\"1\">A</text></svg>", "<svg><rect/></svg>"},
+      {"<svg><text>A</text><path/><text y=\"2\">B</text></svg>", "<svg><path/></svg>"},
+      {"<svg><path/></svg>", "<svg><path/></svg>"},
+      {"<svg><text>open", "<svg><text>open"},  // unclosed: left as it is, for the parser to judge
+  };
+  for (const auto& c : cases) EXPECT_EQ(_without_svg_text(c.svg), QByteArray(c.kept)) << c.svg;
+}
+
+TEST(BrandHeaderLogo, WithoutItsTaglineOnlyTheBottomRowsDiffer) {
+  const QImage whole = load_brand_header_logo_pixmap(192, 62).toImage();
+  const QImage top = load_brand_header_logo_pixmap(192, 62, BrandTagline::left_out).toImage();
+  ASSERT_FALSE(whole.isNull());
+  ASSERT_EQ(top.size(), whole.size());
+  int first_differing_row = whole.height();
+  for (int y = whole.height() - 1; y >= 0; --y) {
+    if (whole.copy(0, y, whole.width(), 1) != top.copy(0, y, top.width(), 1)) first_differing_row = y;
+  }
+  // The tagline sits in the bottom fifth, below the gold rule; above it nothing changes.
+  EXPECT_LT(first_differing_row, whole.height());
+  EXPECT_GE(first_differing_row, whole.height() * 4 / 5);
+}
+
 // The files that ship beside the program.
 TEST(ShippedBrandFiles, LoadAndKeepTheirContract) {
   ASSERT_TRUE(QFile::exists(get_brand_app_icon_path())) << get_brand_app_icon_path().toStdString();

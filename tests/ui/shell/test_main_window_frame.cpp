@@ -12,8 +12,10 @@
 #include <QStatusBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <functional>
 
+#include "ui/kit/branding.h"
 #include "ui/kit/qt_printers.h"
 #include "ui/shell/main_window_test_support.h"
 #include "ui/shell/success_toast.h"
@@ -46,6 +48,22 @@ TEST_F(WorkspaceTest, ToolbarButtonsAndTheirArrowKeyOrder) {
             MainWindow::clear_button_width(window->clear_top_btn->sizeHint().width(),
                                            window->clear_top_btn->minimumSizeHint().width()));
   EXPECT_GE(window->clear_top_btn->height(), 34);
+}
+
+// The toolbar leaves the logo's tagline out because it shows only the logo's top: what it
+// shows of the logo is what the whole logo shows there.
+TEST_F(WorkspaceTest, ToolbarShowsTheHeaderLogoAsDrawnWithItsTagline) {
+  MainWindow* window = open_window();
+  window->toolbar->layout()->activate();
+  auto* logo = qobject_cast<QLabel*>(window->toolbar_layout->itemAt(0)->widget());
+  ASSERT_NE(logo, nullptr);
+  const QImage shown = logo->pixmap().toImage();
+  const QImage whole = load_brand_header_logo_pixmap(192, 62).toImage();
+  ASSERT_EQ(shown.size(), whole.size());
+  const int visible_rows = std::min(shown.height(), window->toolbar->height() - logo->y());
+  ASSERT_GT(visible_rows, 0);
+  EXPECT_EQ(shown.copy(0, 0, shown.width(), visible_rows), whole.copy(0, 0, whole.width(), visible_rows));
+  EXPECT_NE(shown, whole);  // the tagline, below the toolbar's edge, is left out
 }
 
 TEST(WorkspaceFrame, NarrowClearButtonWidth) {
