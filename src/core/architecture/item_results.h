@@ -9,11 +9,20 @@
 #include <vector>
 
 #include "core/common/json.h"
+#include "core/common/json_release.h"
 
 namespace kalvoro::architecture {
 
 // One computed item: "opening", "masonry_wall", "ceiling" or "paint".
 struct ArchitectureItemResult {
+  ArchitectureItemResult() = default;
+  ArchitectureItemResult(const ArchitectureItemResult&) = default;
+  ArchitectureItemResult(ArchitectureItemResult&&) noexcept = default;
+  ArchitectureItemResult& operator=(const ArchitectureItemResult&) = default;
+  ArchitectureItemResult& operator=(ArchitectureItemResult&&) noexcept = default;
+  // A wall's data holds hundreds of keys in its segment rows: freed bottom-up.
+  ~ArchitectureItemResult() { release_json(data); }
+
   std::string element_type;
   std::string title;         // family name, " / " and the kind; the summary's key
   std::string mark;          // trimmed; a per-type default when blank

@@ -20,6 +20,7 @@
 #include "core/architecture/sketch_row_walk.h"
 #include "core/architecture/sketch_summaries.h"
 #include "core/common/json_new_keys.h"
+#include "core/common/json_release.h"
 #include "core/common/numbers.h"
 #include "core/engine/payload_values.h"
 #include "core/geometry/sketch_rows.h"
@@ -95,7 +96,7 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   const std::string& mark = result.mark;
 
   // The engine segments and their node index, made once for the summary, the wall and its rows.
-  const Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
+  Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
   const SegmentNodeIndex nodes(segments);
   const MasonrySketchSummary summary = _masonry_sketch_summary(payload, mark, segments, nodes);
   const double manual_length = _safe_float(wall.length.stored(), 0.0);
@@ -264,6 +265,7 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   result.area_net = net;
   result.area_gross = gross;
   result.volume = volume;
+  release_json(segments);
   return result;
 }
 

@@ -127,5 +127,32 @@ TEST(ItemResults, SummaryTotalsByTitleInFirstSeenOrder) {
   EXPECT_DOUBLE_EQ(summary.masonry_volume, 2.0);
 }
 
+
+// A result frees its data when it ends; copies and the results it was moved into keep
+// theirs, and so does a list of results that grows past its room.
+TEST(ItemResults, CopiesAndMovesKeepTheirDataWhenTheOriginalEnds) {
+  const Json data = {{"mwComputedSegmentRows", Json::array({{{"mwSegmentIndex", 0}, {"mwSegmentMark", "MW-1.1"}}})},
+                     {"mwMark", "MW-1"}};
+  ArchitectureItemResult copied;
+  ArchitectureItemResult moved;
+  {
+    ArchitectureItemResult original = result_of("masonry_wall", "Masonry Wall & Wall Finish / AAC 100", "m2", 8.0,
+                                                8.0, 0.8, data);
+    copied = original;
+    ArchitectureItemResult source = original;
+    moved = std::move(source);
+  }
+  EXPECT_EQ(copied.data, data);
+  EXPECT_EQ(moved.data, data);
+  EXPECT_EQ(moved.title, "Masonry Wall & Wall Finish / AAC 100");
+
+  std::vector<ArchitectureItemResult> grown;
+  for (int i = 0; i < 40; ++i) grown.push_back(result_of("masonry_wall", "t", "m2", i, i, 0.0, data));
+  for (const ArchitectureItemResult& result : grown) EXPECT_EQ(result.data, data);
+  const std::vector<ArchitectureItemResult> copies = grown;
+  grown.clear();
+  for (const ArchitectureItemResult& result : copies) EXPECT_EQ(result.data, data);
+}
+
 }  // namespace
 }  // namespace kalvoro::architecture
