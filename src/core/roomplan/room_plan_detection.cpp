@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
+#include <numeric>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -30,7 +32,7 @@ constexpr double kBoxOverlapWeight = 120.0;
 // A room being detected, with what matching and the point tests need beside the record.
 struct DetectedRoom {
   RoomPlanRoom room;
-  Polygon face;                // the centre-line face before the inset
+  const Polygon* face = nullptr;  // the centre-line face before the inset, held by the network
   BoundingBox box;
   int provisional_number = 0;
   bool inherited_code = false;
@@ -64,7 +66,7 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
   double score = -_distance(old_centre, new_centre);
   if (previous.polygon_points.empty()) return score;
-  if (_point_in_polygon_inclusive(old_centre, found.face, tolerance)) score += kOldCentreKeptScore;
+  if (_point_in_polygon_inclusive(old_centre, *found.face, tolerance)) score += kOldCentreKeptScore;
   if (_point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) score += kNewCentreInsideScore;
   const double previous_area = std::abs(_polygon_signed_area(previous.polygon_points));
   if (previous_area > tolerance) {
@@ -167,11 +169,11 @@ class PreviousRooms {
   }
   // Ascending, so that of equal scores the earlier previous room still wins.
   std::vector<int> candidates_for(const DetectedRoom& found) const {
-    BoundingBox box = _polygon_bbox(found.face);
+    BoundingBox box = _polygon_bbox(*found.face);
     const BoundingBox outline = _polygon_bbox(found.room.polygon_points);
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
     box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
-    return index_.items_meeting(grown_by(box, _inclusive_reach(found.face, tolerance_) + tolerance_));
+    return index_.items_meeting(grown_by(box, _inclusive_reach(*found.face, tolerance_) + tolerance_));
   }
 
  private:
@@ -190,19 +192,23 @@ void add_code(RoomPlanRoom& room, const std::string& code) {
 // tolerance of a row's first room belong to that row, so rounding noise cannot reorder
 // rooms that stand side by side.
 void sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
-  std::stable_sort(rooms.begin(), rooms.end(), [](const DetectedRoom& a, const DetectedRoom& b) {
-    return a.room.centroid_y < b.room.centroid_y;
-  });
-  for (auto row_start = rooms.begin(); row_start != rooms.end();) {
-    const double row_y = row_start->room.centroid_y;
-    auto row_end = std::find_if(row_start, rooms.end(), [&](const DetectedRoom& room) {
-      return room.room.centroid_y - row_y > tolerance;
-    });
-    std::stable_sort(row_start, row_end, [](const DetectedRoom& a, const DetectedRoom& b) {
-      return a.room.centroid_x < b.room.centroid_x;
+  // The positions are sorted, not the rooms, so that each room moves once.
+  std::vector<std::size_t> order(rooms.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto y_of = [&](std::size_t i) { return rooms[i].room.centroid_y; };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return y_of(a) < y_of(b); });
+  for (auto row_start = order.begin(); row_start != order.end();) {
+    const double row_y = y_of(*row_start);
+    auto row_end = std::find_if(row_start, order.end(), [&](std::size_t i) { return y_of(i) - row_y > tolerance; });
+    std::stable_sort(row_start, row_end, [&](std::size_t a, std::size_t b) {
+      return rooms[a].room.centroid_x < rooms[b].room.centroid_x;
     });
     row_start = row_end;
   }
+  std::vector<DetectedRoom> sorted;
+  sorted.reserve(rooms.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(rooms[i]));
+  rooms = std::move(sorted);
 }
 
 // Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
@@ -288,13 +294,16 @@ void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outline
 // it links.
 void deduct_doors_from_skirting(std::vector<DetectedRoom>& rooms, const RoomPlanDraft& draft) {
   // The door widths by the codes each door lists (each code once a door), in door order.
-  std::map<std::string, double> door_widths;
+  std::unordered_map<std::string, double> door_widths;
+  std::vector<std::string> listed;
   for (int position : _door_record_positions(draft)) {
     const Json* codes = find_key(draft.openings[position], "connected_room_codes");
     if (!codes || !codes->is_array()) continue;
-    std::set<std::string> listed;
+    listed.clear();
     for (const Json& code : *codes) {
-      if (code.is_string()) listed.insert(code.get<std::string>());
+      if (code.is_string() && std::find(listed.begin(), listed.end(), code.get_ref<const std::string&>()) == listed.end()) {
+        listed.push_back(code.get<std::string>());
+      }
     }
     const double width = std::max(0.0, _map_real(draft.openings[position], "width_m"));
     for (const std::string& code : listed) door_widths[code] += width;
@@ -347,6 +356,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
 
   std::vector<DetectedRoom> rooms;
   std::vector<const WallFace*> room_faces;
+  rooms.reserve(faces.size());
   for (const WallFace& face : faces) {
     if (face.signed_area <= tolerance) continue;
     Polygon outline =
@@ -354,7 +364,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (std::abs(_polygon_signed_area(outline)) <= tolerance) continue;
     DetectedRoom found;
     found.room.polygon_points = std::move(outline);
-    found.face = face.points;
+    found.face = &face.points;
     rooms.push_back(std::move(found));
     room_faces.push_back(&face);
   }
@@ -391,7 +401,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       found.room.layer_stack_code = match.layer_stack_code;
     }
   }
-  std::set<std::string> held;
+  std::unordered_set<std::string> held;
   for (const DetectedRoom& found : rooms) {
     if (found.inherited_code) held.insert(found.room.room_code);
   }
@@ -454,11 +464,11 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
                     " pada segment yang sama.");
   }
   for (DetectedRoom& found : rooms) {
-    std::set<std::string> codes;
-    for (const std::string& code : found.room.connected_room_codes) {
-      if (!trim_view(code).empty()) codes.insert(code);
-    }
-    found.room.connected_room_codes.assign(codes.begin(), codes.end());
+    // The linked codes sorted, each once, blanks left out.
+    std::vector<std::string>& codes = found.room.connected_room_codes;
+    std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     if (_is_sliver_room(found.room)) texts.push_back(_sliver_message(found.room));
   }
 

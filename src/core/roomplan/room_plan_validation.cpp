@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -112,8 +112,14 @@ std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
 
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
   const std::vector<int> positions = _door_record_positions(draft);
-  // Only doors on one host can overlap: numbers among the door records by host.
-  std::map<std::pair<std::string, int>, std::vector<int>> by_host;
+  // Only doors on one host can overlap: numbers among the door records by host. The pairs
+  // are sorted at the end, so the hosts may come in any order.
+  struct HostHash {
+    std::size_t operator()(const std::pair<std::string, int>& host) const {
+      return std::hash<std::string>()(host.first) * 31 ^ std::hash<int>()(host.second);
+    }
+  };
+  std::unordered_map<std::pair<std::string, int>, std::vector<int>, HostHash> by_host;
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const Json& door = draft.openings[positions[i]];
     by_host[{entry_host_type(door), _map_int(door, "host_segment_index", -1)}].push_back(static_cast<int>(i));
