@@ -35,14 +35,13 @@ int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
     graph.node_keys.push_back(key);
     graph.node_points.push_back(point);
     graph.neighbours.emplace_back();
+    graph.leaving_edges.emplace_back();
   }
   return found->second;
 }
 
 void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::string justify) {
-  if (graph.edge_index.contains({from, to})) return;
   const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
-  graph.edge_index.emplace(std::make_pair(from, to), static_cast<int>(graph.edges.size()));
   graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, std::move(justify)});
 }
 
@@ -148,7 +147,11 @@ std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance)
 }
 
 std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
-  const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
+  // The outer walls, then the partitions, by reference.
+  std::vector<const RoomPlanSegment*> rows;
+  rows.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  for (const RoomPlanSegment& row : draft.outer_segments) rows.push_back(&row);
+  for (const RoomPlanSegment& row : draft.partition_segments) rows.push_back(&row);
   const double tolerance = _tolerance_m(draft);
   const double step = _snap_step_m(draft);
   const std::size_t count = rows.size();
@@ -156,7 +159,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
   std::vector<double> lengths(count);
   std::vector<SplitFractions> fractions(count);
   for (std::size_t i = 0; i < count; ++i) {
-    ends[i] = _segment_endpoints(rows[i]);
+    ends[i] = _segment_endpoints(*rows[i]);
     lengths[i] = _segment_length(ends[i].first, ends[i].second);
   }
   // The tolerance's value doubles as a fraction along each wall here.
@@ -215,7 +218,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       const NodeKey to = _point_key(piece_end, step);
       if (kept.contains({from, to}) || kept.contains({to, from})) continue;
       kept.insert({from, to});
-      pieces.push_back(_reshaped_segment_row(rows[i], piece_start, piece_end));
+      pieces.push_back(_reshaped_segment_row(*rows[i], piece_start, piece_end));
     }
   }
   return pieces;
@@ -227,6 +230,7 @@ NodeKey _point_key(const PlanPoint& point, double snap_step) {
 
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step) {
   WallGraph graph;
+  graph.edges.reserve(2 * split_rows.size());
   for (const RoomPlanSegment& row : split_rows) {
     const auto [start, end] = _segment_endpoints(row);
     const NodeKey from_key = _point_key(start, snap_step);
@@ -234,33 +238,32 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     if (from_key == to_key) continue;
     const int from = node_for(graph, from_key, start);
     const int to = node_for(graph, to_key, end);
-    // Joined already (either way) when the edge is known: each neighbour is listed once.
-    if (!graph.edge_index.contains({from, to})) {
-      graph.neighbours[from].push_back(to);
-      graph.neighbours[to].push_back(from);
-    }
+    // Edges enter in pairs, so two nodes are joined (either way) when the one with fewer
+    // edges has one to the other: each neighbour is listed once, the first piece kept.
+    const bool from_fewer = graph.leaving_edges[from].size() <= graph.leaving_edges[to].size();
+    const int fewer = from_fewer ? from : to;
+    const int other = from_fewer ? to : from;
+    const std::vector<int>& leaving = graph.leaving_edges[fewer];
+    if (std::any_of(leaving.begin(), leaving.end(), [&](int edge) { return graph.edges[edge].to == other; })) continue;
     const double thickness = face_thickness(row.wall_thickness_mm);
     const std::string justify = _normalize_wall_justify(row.wall_justify);
+    graph.leaving_edges[from].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, from, to, thickness, justify);
+    graph.leaving_edges[to].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, to, from, thickness, reversed_justify(justify));
   }
-  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
-    const PlanPoint origin = graph.node_points[node];
-    const auto angle = [&](int other) {
-      const PlanPoint delta = minus(graph.node_points[other], origin);
-      return std::atan2(delta.y, delta.x);
-    };
-    std::stable_sort(graph.neighbours[node].begin(), graph.neighbours[node].end(),
-                     [&](int a, int b) { return angle(a) < angle(b); });
-  }
-  graph.leaving_edges.resize(graph.neighbours.size());
   graph.around_position.assign(graph.edges.size(), 0);
   for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
-    const std::vector<int>& around = graph.neighbours[node];
-    for (std::size_t k = 0; k < around.size(); ++k) {
-      const int edge = graph.edge_index.at({static_cast<int>(node), around[k]});
-      graph.leaving_edges[node].push_back(edge);
-      graph.around_position[edge] = static_cast<int>(k);
+    // Around each node by direction (stable); an edge's angle is that of its end seen from
+    // its start.
+    std::vector<int>& leaving = graph.leaving_edges[node];
+    std::stable_sort(leaving.begin(), leaving.end(),
+                     [&](int a, int b) { return graph.edges[a].angle < graph.edges[b].angle; });
+    std::vector<int>& around = graph.neighbours[node];
+    around.reserve(leaving.size());
+    for (std::size_t k = 0; k < leaving.size(); ++k) {
+      around.push_back(graph.edges[leaving[k]].to);
+      graph.around_position[leaving[k]] = static_cast<int>(k);
     }
   }
   return graph;

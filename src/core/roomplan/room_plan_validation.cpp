@@ -79,24 +79,25 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
 }
 
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
-    : rows_(_all_wall_segments(draft)),
-      tolerance_(std::max(tolerance, kDoorOnWallToleranceM)),
-      index_(0, 1.0) {
-  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+    : tolerance_(std::max(tolerance, kDoorOnWallToleranceM)), index_(0, 1.0) {
   std::vector<double> margins;
-  for (const RoomPlanSegment& row : rows_) {
-    ends.push_back(_segment_endpoints(row));
-    // The distance test accepts an ellipse about the wall; this is its half width.
-    const double length = _segment_length(ends.back().first, ends.back().second);
-    margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+  ends_.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  margins.reserve(ends_.capacity());
+  for (const std::vector<RoomPlanSegment>* rows : {&draft.outer_segments, &draft.partition_segments}) {
+    for (const RoomPlanSegment& row : *rows) {
+      ends_.push_back(_segment_endpoints(row));
+      // The distance test accepts an ellipse about the wall; this is its half width.
+      const double length = _segment_length(ends_.back().first, ends_.back().second);
+      margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+    }
   }
-  index_ = _segment_grid_index(ends, margins, std::vector<char>(rows_.size(), 1));
+  index_ = _segment_grid_index(ends_, margins, std::vector<char>(ends_.size(), 1));
 }
 
 bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const {
   const PlanPoint centre = _door_center(door);
   for (const int row : index_.items_near(centre)) {
-    const auto [start, end] = _segment_endpoints(rows_[static_cast<std::size_t>(row)]);
+    const auto& [start, end] = ends_[static_cast<std::size_t>(row)];
     if (_point_on_segment(centre, start, end, tolerance_)) return true;
   }
   return false;
@@ -239,19 +240,23 @@ std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vecto
 }
 
 std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft) {
-  if (_all_wall_segments(draft).size() < 3) return {kTooFewWalls};
+  if (draft.outer_segments.size() + draft.partition_segments.size() < 3) return {kTooFewWalls};
   return validate_room_plan_draft(draft, _build_wall_network(draft));
 }
 
 std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, const WallNetwork& network) {
   const double tolerance = _tolerance_m(draft);
-  const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
-  if (rows.size() < 3) return {kTooFewWalls};
+  if (draft.outer_segments.size() + draft.partition_segments.size() < 3) return {kTooFewWalls};
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto [start, end] = _segment_endpoints(rows[i]);
-    if (_segment_length(start, end) <= tolerance) {
-      texts.push_back("SW segment #" + std::to_string(i + 1) + " memiliki panjang nol.");
+  // Numbered over the outer walls, then the partitions.
+  std::size_t number = 0;
+  for (const std::vector<RoomPlanSegment>* rows : {&draft.outer_segments, &draft.partition_segments}) {
+    for (const RoomPlanSegment& row : *rows) {
+      ++number;
+      const auto [start, end] = _segment_endpoints(row);
+      if (_segment_length(start, end) <= tolerance) {
+        texts.push_back("SW segment #" + std::to_string(number) + " memiliki panjang nol.");
+      }
     }
   }
   if (network.split_rows.empty()) {

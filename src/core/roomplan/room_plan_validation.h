@@ -46,7 +46,7 @@ class DoorWallLookup {
   bool on_any_wall(const RoomPlanDoorRow& door) const;
 
  private:
-  std::vector<RoomPlanSegment> rows_;
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends_;
   double tolerance_;
   PlanGridIndex index_;
 };
