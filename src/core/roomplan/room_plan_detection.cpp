@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <numeric>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +37,9 @@ struct DetectedRoom {
   bool inherited_code = false;
   bool inherited_name = false;
 };
+
+// The rooms in row order, each held where detection made it.
+using RowOrder = std::vector<DetectedRoom*>;
 
 bool strictly_inside(const PlanPoint& point, const Polygon& polygon, double tolerance) {
   return _point_in_polygon(point, polygon) && !_point_on_polygon_boundary(point, polygon, tolerance);
@@ -81,10 +83,11 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
 
 // The rooms on a grid, each by the box of its outline and loops grown by the reach of the
 // outline's boundary test, so that a point asks only the rooms near it.
-PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double tolerance) {
+PlanGridIndex outline_index(const RowOrder& rooms, double tolerance) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
-  for (const DetectedRoom& room : rooms) {
+  for (const DetectedRoom* found : rooms) {
+    const DetectedRoom& room = *found;
     Polygon corners = room.room.polygon_points;
     for (const Polygon& hole : room.room.hole_polygons) corners.insert(corners.end(), hole.begin(), hole.end());
     const BoundingBox box = _polygon_bbox(corners);
@@ -96,7 +99,7 @@ PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double toler
 }
 
 // Indexes into rooms of at most two rooms beside the door, in probe order.
-std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const std::vector<DetectedRoom>& rooms,
+std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& rooms,
                                            const PlanGridIndex& outlines, const RoomPlanDraft& draft,
                                            double tolerance) {
   const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
@@ -129,7 +132,7 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   for (const PlanPoint& probe : probes) {
     for (const int near : outlines.items_near(probe)) {
       const std::size_t i = static_cast<std::size_t>(near);
-      const DetectedRoom& room = rooms[i];
+      const DetectedRoom& room = *rooms[i];
       if (!_point_in_room(probe, room.room)) continue;
       std::string code = trim(room.room.room_code);
       if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
@@ -191,24 +194,23 @@ void add_code(RoomPlanRoom& room, const std::string& code) {
 // Rows of rooms bottom to top, left to right within a row; centroid heights within the
 // tolerance of a row's first room belong to that row, so rounding noise cannot reorder
 // rooms that stand side by side.
-void sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
-  // The positions are sorted, not the rooms, so that each room moves once.
-  std::vector<std::size_t> order(rooms.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto y_of = [&](std::size_t i) { return rooms[i].room.centroid_y; };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return y_of(a) < y_of(b); });
+RowOrder sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
+  RowOrder order;
+  order.reserve(rooms.size());
+  for (DetectedRoom& found : rooms) order.push_back(&found);
+  const auto y_of = [](const DetectedRoom* room) { return room->room.centroid_y; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const DetectedRoom* a, const DetectedRoom* b) { return y_of(a) < y_of(b); });
   for (auto row_start = order.begin(); row_start != order.end();) {
     const double row_y = y_of(*row_start);
-    auto row_end = std::find_if(row_start, order.end(), [&](std::size_t i) { return y_of(i) - row_y > tolerance; });
-    std::stable_sort(row_start, row_end, [&](std::size_t a, std::size_t b) {
-      return rooms[a].room.centroid_x < rooms[b].room.centroid_x;
+    auto row_end =
+        std::find_if(row_start, order.end(), [&](const DetectedRoom* room) { return y_of(room) - row_y > tolerance; });
+    std::stable_sort(row_start, row_end, [](const DetectedRoom* a, const DetectedRoom* b) {
+      return a->room.centroid_x < b->room.centroid_x;
     });
     row_start = row_end;
   }
-  std::vector<DetectedRoom> sorted;
-  sorted.reserve(rooms.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(rooms[i]));
-  rooms = std::move(sorted);
+  return order;
 }
 
 // Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
@@ -268,14 +270,14 @@ void measure_room(DetectedRoom& found, double tolerance) {
 // Each void goes to one room: the room whose inside holds its centre, else, for a centre
 // on a boundary, the first room in row order whose boundary takes it, so that a void on a
 // partition is not taken off both rooms.
-void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outlines,
-                  const std::vector<RoomPlanVoid>& voids, double tolerance) {
-  for (DetectedRoom& found : rooms) found.room.void_area_m2 = 0.0;
+void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const std::vector<RoomPlanVoid>& voids,
+                  double tolerance) {
+  for (DetectedRoom* found : rooms) found->room.void_area_m2 = 0.0;
   for (const RoomPlanVoid& item : voids) {
     const PlanPoint centre{item.center_x, item.center_y};
     // The rooms near the centre, in row order as the list holds them.
     const std::vector<int> near = outlines.items_near(centre);
-    const auto room_at = [&](int index) -> DetectedRoom& { return rooms[static_cast<std::size_t>(index)]; };
+    const auto room_at = [&](int index) -> DetectedRoom& { return *rooms[static_cast<std::size_t>(index)]; };
     auto owner = std::find_if(near.begin(), near.end(), [&](int index) { return _point_in_room(centre, room_at(index).room); });
     if (owner == near.end()) {
       owner = std::find_if(near.begin(), near.end(),
@@ -285,32 +287,17 @@ void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outline
       room_at(*owner).room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
     }
   }
-  for (DetectedRoom& found : rooms) {
-    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - found.room.void_area_m2);
+  for (DetectedRoom* found : rooms) {
+    found->room.net_area_m2 = std::max(0.0, found->room.gross_area_m2 - found->room.void_area_m2);
   }
 }
 
 // Skirting stops at every door the room opens into: each door's width comes off each room
-// it links.
-void deduct_doors_from_skirting(std::vector<DetectedRoom>& rooms, const RoomPlanDraft& draft) {
-  // The door widths by the codes each door lists (each code once a door), in door order.
-  std::unordered_map<std::string, double> door_widths;
-  std::vector<std::string> listed;
-  for (int position : _door_record_positions(draft)) {
-    const Json* codes = find_key(draft.openings[position], "connected_room_codes");
-    if (!codes || !codes->is_array()) continue;
-    listed.clear();
-    for (const Json& code : *codes) {
-      if (code.is_string() && std::find(listed.begin(), listed.end(), code.get_ref<const std::string&>()) == listed.end()) {
-        listed.push_back(code.get<std::string>());
-      }
-    }
-    const double width = std::max(0.0, _map_real(draft.openings[position], "width_m"));
-    for (const std::string& code : listed) door_widths[code] += width;
-  }
-  for (DetectedRoom& found : rooms) {
-    const auto doors = door_widths.find(trim(found.room.room_code));
-    found.room.skirting_m = std::max(0.0, found.room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
+// it links. The widths are summed by code, each code once a door, in door order.
+void deduct_doors_from_skirting(const RowOrder& rooms, const std::unordered_map<std::string, double>& door_widths) {
+  for (DetectedRoom* found : rooms) {
+    const auto doors = door_widths.find(trim(found->room.room_code));
+    found->room.skirting_m = std::max(0.0, found->room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
   }
 }
 
@@ -328,9 +315,10 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   std::vector<DetectedRoom> candidates;
   candidates.reserve(rooms.size());
   for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
+  RowOrder order;
+  for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
-  for (std::size_t index :
-       rooms_beside_door(opening, candidates, outline_index(candidates, tolerance), draft, tolerance)) {
+  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order, tolerance), draft, tolerance)) {
     codes.push_back(trim(rooms[index].room_code));
   }
   return codes;
@@ -414,9 +402,9 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     }
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
-  sort_rooms(rooms, tolerance);
-  const PlanGridIndex outlines = outline_index(rooms, tolerance);
-  deduct_voids(rooms, outlines, draft.voids, tolerance);
+  const RowOrder ordered = sort_rooms(rooms, tolerance);
+  const PlanGridIndex outlines = outline_index(ordered, tolerance);
+  deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
   for (const bool partition : {false, true}) {
@@ -429,7 +417,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
     const std::vector<int> near = outlines.items_near(centre);
     if (std::none_of(near.begin(), near.end(),
-                     [&](int room) { return room_holds(rooms[static_cast<std::size_t>(room)], centre, tolerance); })) {
+                     [&](int room) { return room_holds(*ordered[static_cast<std::size_t>(room)], centre, tolerance); })) {
       texts.push_back("Void #" + std::to_string(i + 1) + " berada di luar room valid.");
     }
   }
@@ -437,6 +425,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
   }
   const DoorWallLookup walls(draft, tolerance);
+  std::unordered_map<std::string, double> door_widths;
   for (int position : _door_record_positions(draft)) {
     Json& door = draft.openings[position];
     const std::string number = std::to_string(position + 1);
@@ -445,36 +434,42 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, outlines, draft, tolerance);
+    const std::vector<std::size_t> beside = rooms_beside_door(door, ordered, outlines, draft, tolerance);
     Json codes = Json::array();
-    for (std::size_t index : beside) codes.push_back(trim(rooms[index].room.room_code));
+    const double width = std::max(0.0, _map_real(door, "width_m"));
+    // The codes beside a door differ from each other.
+    for (std::size_t index : beside) {
+      std::string code = trim(ordered[index]->room.room_code);
+      door_widths[code] += width;
+      codes.push_back(std::move(code));
+    }
     door["connected_room_codes"] = codes;
     if (beside.size() >= 2) {
-      RoomPlanRoom& left = rooms[beside[0]].room;
-      RoomPlanRoom& right = rooms[beside[1]].room;
+      RoomPlanRoom& left = ordered[beside[0]]->room;
+      RoomPlanRoom& right = ordered[beside[1]]->room;
       add_code(left, trim(right.room_code));
       add_code(right, trim(left.room_code));
     } else if (beside.empty()) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
-  deduct_doors_from_skirting(rooms, draft);
+  deduct_doors_from_skirting(ordered, door_widths);
   for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");
   }
-  for (DetectedRoom& found : rooms) {
+  for (DetectedRoom* found : ordered) {
     // The linked codes sorted, each once, blanks left out.
-    std::vector<std::string>& codes = found.room.connected_room_codes;
+    std::vector<std::string>& codes = found->room.connected_room_codes;
     std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    if (_is_sliver_room(found.room)) texts.push_back(_sliver_message(found.room));
+    if (_is_sliver_room(found->room)) texts.push_back(_sliver_message(found->room));
   }
 
   draft.rooms.clear();
-  draft.rooms.reserve(rooms.size());
-  for (DetectedRoom& found : rooms) draft.rooms.push_back(std::move(found.room));
+  draft.rooms.reserve(ordered.size());
+  for (DetectedRoom* found : ordered) draft.rooms.push_back(std::move(found->room));
   draft.room_memory.clear();
   draft.room_memory.reserve(draft.rooms.size());
   for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));

@@ -68,25 +68,29 @@ void PlanGridIndex::add_segment(int item, const PlanPoint& start, const PlanPoin
     return;
   }
   const int count = static_cast<int>(pieces);
+  // The pieces are walked twice, to count their cells and then to add them, rather than
+  // kept.
+  const auto for_each_piece = [&](auto&& visit) {
+    PlanPoint from = start;
+    for (int k = 1; k <= count; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      const PlanPoint to = k == count ? end : PlanPoint{start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t};
+      visit(grown(from, to, margin));
+      from = to;
+    }
+  };
   double cells = 0.0;
-  std::vector<BoundingBox> boxes;
-  boxes.reserve(static_cast<std::size_t>(count));
-  PlanPoint from = start;
-  for (int k = 1; k <= count; ++k) {
-    const double t = static_cast<double>(k) / pieces;
-    const PlanPoint to = k == count ? end : PlanPoint{start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t};
-    boxes.push_back(grown(from, to, margin));
+  for_each_piece([&](const BoundingBox& box) {
     CellRange range;
-    if (!cell_range(boxes.back(), range)) cells = static_cast<double>(cell_cap()) + 1.0;
+    if (!cell_range(box, range)) cells = static_cast<double>(cell_cap()) + 1.0;
     cells += range.count;
-    from = to;
-  }
+  });
   if (cells > static_cast<double>(cell_cap())) {
     added_[item] = 1;
     add_everywhere(item);
     return;
   }
-  for (const BoundingBox& box : boxes) add(item, box);
+  for_each_piece([&](const BoundingBox& box) { add(item, box); });
 }
 
 void PlanGridIndex::add_everywhere(int item) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_set>
 
 #include "core/roomplan/room_plan_grid_index.h"
@@ -65,9 +66,12 @@ struct KeyPairHash {
 // few dozen, the list is kept sorted and a value within floating noise of one it holds is
 // not added again.
 struct SplitFractions {
-  std::vector<double> values{0.0, 1.0};
+  // Empty for a row that nothing splits, which stands for {0, 1}: most rows, so they take
+  // no room of their own.
+  std::vector<double> values;
   bool compact = false;
   void add(double value) {
+    if (values.empty()) values = {0.0, 1.0};
     if (!compact) {
       values.push_back(value);
       if (values.size() < kCompactAt) return;
@@ -202,11 +206,21 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
     }
   });
   std::vector<RoomPlanSegment> pieces;
+  pieces.reserve(count);
   std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
+  kept.reserve(count);
+  static constexpr double kWholeRow[] = {0.0, 1.0};
+  std::vector<double> cut;
   for (std::size_t i = 0; i < count; ++i) {
     if (lengths[i] <= tolerance) continue;
     const auto& [start, end] = ends[i];
-    const std::vector<double> along = _dedupe_sorted(std::move(fractions[i].values), tolerance / std::max(lengths[i], 1.0));
+    // The tolerance as a fraction is below 1 for a row longer than it, so an unsplit row
+    // keeps both its ends.
+    std::span<const double> along(kWholeRow);
+    if (!fractions[i].values.empty()) {
+      cut = _dedupe_sorted(std::move(fractions[i].values), tolerance / std::max(lengths[i], 1.0));
+      along = cut;
+    }
     const auto at = [&](double f) {
       return _round_point_to_step({start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f}, step);
     };
@@ -285,9 +299,10 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
   std::vector<bool> visited(graph.edges.size(), false);
   std::vector<WallFace> faces;
+  std::vector<int> walk;
   for (std::size_t first = 0; first < graph.edges.size(); ++first) {
     if (visited[first]) continue;
-    std::vector<int> walk;
+    walk.clear();
     bool closed = false;
     int current = static_cast<int>(first);
     for (int steps = 0; steps < kMaximumFaceWalkEdges; ++steps) {
@@ -303,16 +318,21 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     }
     if (!closed || walk.size() < 3) continue;
     WallFace face;
+    face.points.reserve(walk.size());
+    for (int edge : walk) face.points.push_back(graph.node_points[graph.edges[edge].from]);
+    face.signed_area = _polygon_signed_area(face.points);
+    // The tolerance's value doubles as an area here.
+    if (!(std::abs(face.signed_area) > tolerance)) continue;
+    face.keys.reserve(walk.size());
+    face.edge_thicknesses_mm.reserve(walk.size());
+    face.edge_justifies.reserve(walk.size());
     for (int edge : walk) {
       const WallGraph::DirectedEdge& directed = graph.edges[edge];
       face.keys.push_back(graph.node_keys[directed.from]);
-      face.points.push_back(graph.node_points[directed.from]);
       face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
       face.edge_justifies.push_back(_normalize_wall_justify(directed.wall_justify));
     }
-    face.signed_area = _polygon_signed_area(face.points);
-    // The tolerance's value doubles as an area here.
-    if (std::abs(face.signed_area) > tolerance) faces.push_back(std::move(face));
+    faces.push_back(std::move(face));
   }
   return faces;
 }
