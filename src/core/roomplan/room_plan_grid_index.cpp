@@ -23,12 +23,11 @@ BoundingBox grown(const PlanPoint& a, const PlanPoint& b, double margin) {
 
 PlanGridIndex::PlanGridIndex(std::size_t item_count, double cell_size)
     : cell_size_(cell_size > 0.0 && std::isfinite(cell_size) ? cell_size : 1.0),
+      cell_cap_(64 + static_cast<std::size_t>(16.0 * std::sqrt(static_cast<double>(item_count)))),
       added_(item_count, 0),
       is_aside_(item_count, 0) {}
 
-std::size_t PlanGridIndex::cell_cap() const {
-  return 64 + static_cast<std::size_t>(16.0 * std::sqrt(static_cast<double>(added_.size())));
-}
+std::size_t PlanGridIndex::cell_cap() const { return cell_cap_; }
 
 bool PlanGridIndex::cell_range(const BoundingBox& box, CellRange& range) const {
   if (!finite_box(box)) return false;

@@ -243,6 +243,8 @@ NodeKey _point_key(const PlanPoint& point, double snap_step) {
 }
 
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step) {
+  // Most nodes join a handful of walls.
+  constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
   graph.edges.reserve(2 * split_rows.size());
   for (const RoomPlanSegment& row : split_rows) {
@@ -271,8 +273,18 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     // Around each node by direction (stable); an edge's angle is that of its end seen from
     // its start.
     std::vector<int>& leaving = graph.leaving_edges[node];
-    std::stable_sort(leaving.begin(), leaving.end(),
-                     [&](int a, int b) { return graph.edges[a].angle < graph.edges[b].angle; });
+    const auto before = [&](int a, int b) { return graph.edges[a].angle < graph.edges[b].angle; };
+    if (leaving.size() <= kFewEdges) {
+      // A plain insertion sort, stable as well, without the merge sort's buffer.
+      for (std::size_t k = 1; k < leaving.size(); ++k) {
+        const int edge = leaving[k];
+        std::size_t at = k;
+        for (; at > 0 && before(edge, leaving[at - 1]); --at) leaving[at] = leaving[at - 1];
+        leaving[at] = edge;
+      }
+    } else {
+      std::stable_sort(leaving.begin(), leaving.end(), before);
+    }
     std::vector<int>& around = graph.neighbours[node];
     around.reserve(leaving.size());
     for (std::size_t k = 0; k < leaving.size(); ++k) {

@@ -79,11 +79,13 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
 }
 
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
-    : tolerance_(std::max(tolerance, kDoorOnWallToleranceM)), index_(0, 1.0) {
+    : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)) {}
+
+void DoorWallLookup::index_walls() const {
   std::vector<double> margins;
-  ends_.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  ends_.reserve(draft_.outer_segments.size() + draft_.partition_segments.size());
   margins.reserve(ends_.capacity());
-  for (const std::vector<RoomPlanSegment>* rows : {&draft.outer_segments, &draft.partition_segments}) {
+  for (const std::vector<RoomPlanSegment>* rows : {&draft_.outer_segments, &draft_.partition_segments}) {
     for (const RoomPlanSegment& row : *rows) {
       ends_.push_back(_segment_endpoints(row));
       // The distance test accepts an ellipse about the wall; this is its half width.
@@ -96,7 +98,15 @@ DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
 
 bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const {
   const PlanPoint centre = _door_center(door);
-  for (const int row : index_.items_near(centre)) {
+  // The host is one of the walls: on it, the door is on a wall whatever the others say.
+  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft_, entry_host_type(door));
+  const int host = _map_int(door, "host_segment_index", -1);
+  if (host >= 0 && host < static_cast<int>(hosts.size())) {
+    const auto [start, end] = _segment_endpoints(hosts[static_cast<std::size_t>(host)]);
+    if (_point_on_segment(centre, start, end, tolerance_)) return true;
+  }
+  if (!index_) index_walls();
+  for (const int row : index_->items_near(centre)) {
     const auto& [start, end] = ends_[static_cast<std::size_t>(row)];
     if (_point_on_segment(centre, start, end, tolerance_)) return true;
   }
