@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -81,16 +83,28 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   return score;
 }
 
+BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
+  if (empty) return {point.x, point.y, point.x, point.y};
+  return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
+          std::max(box.max_y, point.y)};
+}
+
 // The rooms on a grid, each by the box of its outline and loops grown by the reach of the
 // outline's boundary test, so that a point asks only the rooms near it.
 PlanGridIndex outline_index(const RowOrder& rooms, double tolerance) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
+  boxes.reserve(rooms.size());
+  included.reserve(rooms.size());
   for (const DetectedRoom* found : rooms) {
     const DetectedRoom& room = *found;
-    Polygon corners = room.room.polygon_points;
-    for (const Polygon& hole : room.room.hole_polygons) corners.insert(corners.end(), hole.begin(), hole.end());
-    const BoundingBox box = _polygon_bbox(corners);
+    // The box of the outline's corners and the loops' together.
+    BoundingBox box;
+    bool empty = true;
+    for (const PlanPoint& corner : room.room.polygon_points) box = with_point(box, corner, std::exchange(empty, false));
+    for (const Polygon& hole : room.room.hole_polygons) {
+      for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
+    }
     const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
     boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
     included.push_back(!room.room.polygon_points.empty());
@@ -147,12 +161,6 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
 
 BoundingBox grown_by(BoundingBox box, double reach) {
   return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
-}
-
-BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
-  if (empty) return {point.x, point.y, point.x, point.y};
-  return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
-          std::max(box.max_y, point.y)};
 }
 
 // The previous rooms that can score above the match threshold for a new room: one whose
@@ -217,14 +225,28 @@ RowOrder sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
 // smallest room whose face encloses it.
 void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const WallFace*>& room_faces,
                   const std::vector<WallFace>& faces, double tolerance) {
-  std::vector<const Polygon*> face_outlines;
-  for (const WallFace* face : room_faces) face_outlines.push_back(&face->points);
-  const PlanGridIndex near_faces = _polygon_grid_index(face_outlines, tolerance);
-  for (const WallFace& loop : faces) {
-    if (loop.signed_area >= -tolerance) continue;
+  // The plan's own outside is one such loop. A few loops ask every room face in turn, more
+  // ask a grid of the faces: either way each face that can hold a loop is asked, in order.
+  constexpr std::size_t kLoopsAskingEveryFace = 4;
+  std::vector<const WallFace*> loops;
+  for (const WallFace& face : faces) {
+    if (!(face.signed_area >= -tolerance)) loops.push_back(&face);
+  }
+  std::optional<PlanGridIndex> near_faces;
+  std::vector<int> every_face;
+  if (loops.size() > kLoopsAskingEveryFace) {
+    std::vector<const Polygon*> face_outlines;
+    for (const WallFace* face : room_faces) face_outlines.push_back(&face->points);
+    near_faces = _polygon_grid_index(face_outlines, tolerance);
+  } else {
+    for (std::size_t i = 0; i < room_faces.size(); ++i) every_face.push_back(static_cast<int>(i));
+  }
+  for (const WallFace* loop_face : loops) {
+    const WallFace& loop = *loop_face;
     DetectedRoom* enclosing = nullptr;
     double enclosing_area = 0.0;
-    for (const int near : near_faces.items_near(loop.points.front())) {
+    const std::vector<int> candidates = near_faces ? near_faces->items_near(loop.points.front()) : every_face;
+    for (const int near : candidates) {
       const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
       if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop)) continue;

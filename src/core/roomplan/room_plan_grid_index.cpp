@@ -99,7 +99,7 @@ void PlanGridIndex::add_everywhere(int item) {
 }
 
 void PlanGridIndex::finish() {
-  std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
+  if (!aside_.empty()) std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
   sort_entries();
   entries_.erase(std::unique(entries_.begin(), entries_.end(),
                              [](const Entry& a, const Entry& b) {
