@@ -265,6 +265,13 @@ TEST(RoomPlanDetection, EnclosedRoomIsNotCountedTwice) {
 
 // Seeded grids of rooms: full-span partitions of random thickness over a random outer
 // rectangle; every room is its bay less half of each bounding wall.
+// The lines of a row of bays from 0, each bay a random number of grid steps of 50 mm.
+std::vector<double> bay_lines(std::mt19937& random, int bays, std::uniform_int_distribution<int>& size_steps) {
+  std::vector<double> lines{0.0};
+  for (int i = 0; i < bays; ++i) lines.push_back(lines.back() + size_steps(random) * 0.05);
+  return lines;
+}
+
 TEST(RoomPlanDetection, SeededRandomGridsOfRooms) {
   std::mt19937 random(31107);
   std::uniform_int_distribution<int> bays(1, 4);
@@ -273,10 +280,8 @@ TEST(RoomPlanDetection, SeededRandomGridsOfRooms) {
   for (int round = 0; round < 40; ++round) {
     const int columns = bays(random);
     const int rows = bays(random);
-    std::vector<double> xs{0.0};
-    std::vector<double> ys{0.0};
-    for (int i = 0; i < columns; ++i) xs.push_back(xs.back() + size_steps(random) * 0.05);
-    for (int j = 0; j < rows; ++j) ys.push_back(ys.back() + size_steps(random) * 0.05);
+    const std::vector<double> xs = bay_lines(random, columns, size_steps);
+    const std::vector<double> ys = bay_lines(random, rows, size_steps);
     const double outer_thickness = thicknesses[random() % 3];
     std::vector<double> x_walls(columns + 1, outer_thickness);
     std::vector<double> y_walls(rows + 1, outer_thickness);
@@ -324,10 +329,8 @@ RoomPlanDraft random_plan_with_doors(std::mt19937& random) {
   const double thicknesses[] = {100.0, 150.0, 200.0};
   const int columns = bays(random);
   const int rows = bays(random);
-  std::vector<double> xs{0.0};
-  std::vector<double> ys{0.0};
-  for (int i = 0; i < columns; ++i) xs.push_back(xs.back() + size_steps(random) * 0.05);
-  for (int j = 0; j < rows; ++j) ys.push_back(ys.back() + size_steps(random) * 0.05);
+  const std::vector<double> xs = bay_lines(random, columns, size_steps);
+  const std::vector<double> ys = bay_lines(random, rows, size_steps);
   RoomPlanDraft draft;
   const auto add = [&](const char* type, PlanPoint from, PlanPoint to) {
     std::vector<RoomPlanSegment>& walls = std::string(type) == "outer" ? draft.outer_segments : draft.partition_segments;

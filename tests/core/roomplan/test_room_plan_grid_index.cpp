@@ -130,14 +130,21 @@ TEST(RoomPlanGridIndex, EveryPairThatCanSplitIsOffered) {
   }
 }
 
+// Random outer walls and partitions of one draft, each from its own seed.
+RoomPlanDraft random_wall_draft(unsigned outer_seed, int outer_count, unsigned partition_seed, int partition_count,
+                                double scale) {
+  RoomPlanDraft draft;
+  draft.tolerance_mm = 10;
+  draft.outer_segments = random_walls(outer_seed, scale, outer_count);
+  draft.partition_segments = random_walls(partition_seed, scale, partition_count);
+  for (RoomPlanSegment& row : draft.partition_segments) row.segment_type = "partition";
+  return draft;
+}
+
 TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
   for (const double scale : kScales) {
     SCOPED_TRACE(scale);
-    RoomPlanDraft draft;
-    draft.tolerance_mm = 10;
-    draft.outer_segments = random_walls(7, scale, 300);
-    draft.partition_segments = random_walls(8, scale, 100);
-    for (RoomPlanSegment& row : draft.partition_segments) row.segment_type = "partition";
+    RoomPlanDraft draft = random_wall_draft(7, 300, 8, 100, scale);
     const double tolerance = _tolerance_m(draft);
     const DoorWallLookup lookup(draft, tolerance);
     Random random(9);
@@ -211,11 +218,7 @@ TEST(RoomPlanGridIndex, DoorsWithHostsAnswerAsTheFullScan) {
   int off_hosts_on_walls = 0;
   for (const double scale : kScales) {
     SCOPED_TRACE(scale);
-    RoomPlanDraft draft;
-    draft.tolerance_mm = 10;
-    draft.outer_segments = random_walls(11, scale, 200);
-    draft.partition_segments = random_walls(12, scale, 80);
-    for (RoomPlanSegment& row : draft.partition_segments) row.segment_type = "partition";
+    const RoomPlanDraft draft = random_wall_draft(11, 200, 12, 80, scale);
     const double tolerance = _tolerance_m(draft);
     const DoorWallLookup lookup(draft, tolerance);
     Random random(13);
