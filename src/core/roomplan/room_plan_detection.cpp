@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -30,12 +33,15 @@ constexpr double kBoxOverlapWeight = 120.0;
 // A room being detected, with what matching and the point tests need beside the record.
 struct DetectedRoom {
   RoomPlanRoom room;
-  Polygon face;                // the centre-line face before the inset
+  const Polygon* face = nullptr;  // the centre-line face before the inset, held by the network
   BoundingBox box;
   int provisional_number = 0;
   bool inherited_code = false;
   bool inherited_name = false;
 };
+
+// The rooms in row order, each held where detection made it.
+using RowOrder = std::vector<DetectedRoom*>;
 
 bool strictly_inside(const PlanPoint& point, const Polygon& polygon, double tolerance) {
   return _point_in_polygon(point, polygon) && !_point_on_polygon_boundary(point, polygon, tolerance);
@@ -64,7 +70,7 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
   double score = -_distance(old_centre, new_centre);
   if (previous.polygon_points.empty()) return score;
-  if (_point_in_polygon_inclusive(old_centre, found.face, tolerance)) score += kOldCentreKeptScore;
+  if (_point_in_polygon_inclusive(old_centre, *found.face, tolerance)) score += kOldCentreKeptScore;
   if (_point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) score += kNewCentreInsideScore;
   const double previous_area = std::abs(_polygon_signed_area(previous.polygon_points));
   if (previous_area > tolerance) {
@@ -77,15 +83,28 @@ double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, d
   return score;
 }
 
+BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
+  if (empty) return {point.x, point.y, point.x, point.y};
+  return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
+          std::max(box.max_y, point.y)};
+}
+
 // The rooms on a grid, each by the box of its outline and loops grown by the reach of the
 // outline's boundary test, so that a point asks only the rooms near it.
-PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double tolerance) {
+PlanGridIndex outline_index(const RowOrder& rooms, double tolerance) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
-  for (const DetectedRoom& room : rooms) {
-    Polygon corners = room.room.polygon_points;
-    for (const Polygon& hole : room.room.hole_polygons) corners.insert(corners.end(), hole.begin(), hole.end());
-    const BoundingBox box = _polygon_bbox(corners);
+  boxes.reserve(rooms.size());
+  included.reserve(rooms.size());
+  for (const DetectedRoom* found : rooms) {
+    const DetectedRoom& room = *found;
+    // The box of the outline's corners and the loops' together.
+    BoundingBox box;
+    bool empty = true;
+    for (const PlanPoint& corner : room.room.polygon_points) box = with_point(box, corner, std::exchange(empty, false));
+    for (const Polygon& hole : room.room.hole_polygons) {
+      for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
+    }
     const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
     boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
     included.push_back(!room.room.polygon_points.empty());
@@ -94,7 +113,7 @@ PlanGridIndex outline_index(const std::vector<DetectedRoom>& rooms, double toler
 }
 
 // Indexes into rooms of at most two rooms beside the door, in probe order.
-std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const std::vector<DetectedRoom>& rooms,
+std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& rooms,
                                            const PlanGridIndex& outlines, const RoomPlanDraft& draft,
                                            double tolerance) {
   const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
@@ -127,7 +146,7 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   for (const PlanPoint& probe : probes) {
     for (const int near : outlines.items_near(probe)) {
       const std::size_t i = static_cast<std::size_t>(near);
-      const DetectedRoom& room = rooms[i];
+      const DetectedRoom& room = *rooms[i];
       if (!_point_in_room(probe, room.room)) continue;
       std::string code = trim(room.room.room_code);
       if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
@@ -142,12 +161,6 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
 
 BoundingBox grown_by(BoundingBox box, double reach) {
   return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
-}
-
-BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
-  if (empty) return {point.x, point.y, point.x, point.y};
-  return {std::min(box.min_x, point.x), std::min(box.min_y, point.y), std::max(box.max_x, point.x),
-          std::max(box.max_y, point.y)};
 }
 
 // The previous rooms that can score above the match threshold for a new room: one whose
@@ -167,11 +180,11 @@ class PreviousRooms {
   }
   // Ascending, so that of equal scores the earlier previous room still wins.
   std::vector<int> candidates_for(const DetectedRoom& found) const {
-    BoundingBox box = _polygon_bbox(found.face);
+    BoundingBox box = _polygon_bbox(*found.face);
     const BoundingBox outline = _polygon_bbox(found.room.polygon_points);
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
     box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
-    return index_.items_meeting(grown_by(box, _inclusive_reach(found.face, tolerance_) + tolerance_));
+    return index_.items_meeting(grown_by(box, _inclusive_reach(*found.face, tolerance_) + tolerance_));
   }
 
  private:
@@ -189,34 +202,51 @@ void add_code(RoomPlanRoom& room, const std::string& code) {
 // Rows of rooms bottom to top, left to right within a row; centroid heights within the
 // tolerance of a row's first room belong to that row, so rounding noise cannot reorder
 // rooms that stand side by side.
-void sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
-  std::stable_sort(rooms.begin(), rooms.end(), [](const DetectedRoom& a, const DetectedRoom& b) {
-    return a.room.centroid_y < b.room.centroid_y;
-  });
-  for (auto row_start = rooms.begin(); row_start != rooms.end();) {
-    const double row_y = row_start->room.centroid_y;
-    auto row_end = std::find_if(row_start, rooms.end(), [&](const DetectedRoom& room) {
-      return room.room.centroid_y - row_y > tolerance;
-    });
-    std::stable_sort(row_start, row_end, [](const DetectedRoom& a, const DetectedRoom& b) {
-      return a.room.centroid_x < b.room.centroid_x;
+RowOrder sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
+  RowOrder order;
+  order.reserve(rooms.size());
+  for (DetectedRoom& found : rooms) order.push_back(&found);
+  const auto y_of = [](const DetectedRoom* room) { return room->room.centroid_y; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const DetectedRoom* a, const DetectedRoom* b) { return y_of(a) < y_of(b); });
+  for (auto row_start = order.begin(); row_start != order.end();) {
+    const double row_y = y_of(*row_start);
+    auto row_end =
+        std::find_if(row_start, order.end(), [&](const DetectedRoom* room) { return y_of(room) - row_y > tolerance; });
+    std::stable_sort(row_start, row_end, [](const DetectedRoom* a, const DetectedRoom* b) {
+      return a->room.centroid_x < b->room.centroid_x;
     });
     row_start = row_end;
   }
+  return order;
 }
 
 // Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
 // smallest room whose face encloses it.
 void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const WallFace*>& room_faces,
                   const std::vector<WallFace>& faces, double tolerance) {
-  std::vector<const Polygon*> face_outlines;
-  for (const WallFace* face : room_faces) face_outlines.push_back(&face->points);
-  const PlanGridIndex near_faces = _polygon_grid_index(face_outlines, tolerance);
-  for (const WallFace& loop : faces) {
-    if (loop.signed_area >= -tolerance) continue;
+  // The plan's own outside is one such loop. A few loops ask every room face in turn, more
+  // ask a grid of the faces: either way each face that can hold a loop is asked, in order.
+  constexpr std::size_t kLoopsAskingEveryFace = 4;
+  std::vector<const WallFace*> loops;
+  for (const WallFace& face : faces) {
+    if (!(face.signed_area >= -tolerance)) loops.push_back(&face);
+  }
+  std::optional<PlanGridIndex> near_faces;
+  std::vector<int> every_face;
+  if (loops.size() > kLoopsAskingEveryFace) {
+    std::vector<const Polygon*> face_outlines;
+    for (const WallFace* face : room_faces) face_outlines.push_back(&face->points);
+    near_faces = _polygon_grid_index(face_outlines, tolerance);
+  } else {
+    for (std::size_t i = 0; i < room_faces.size(); ++i) every_face.push_back(static_cast<int>(i));
+  }
+  for (const WallFace* loop_face : loops) {
+    const WallFace& loop = *loop_face;
     DetectedRoom* enclosing = nullptr;
     double enclosing_area = 0.0;
-    for (const int near : near_faces.items_near(loop.points.front())) {
+    const std::vector<int> candidates = near_faces ? near_faces->items_near(loop.points.front()) : every_face;
+    for (const int near : candidates) {
       const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
       if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop)) continue;
@@ -262,14 +292,14 @@ void measure_room(DetectedRoom& found, double tolerance) {
 // Each void goes to one room: the room whose inside holds its centre, else, for a centre
 // on a boundary, the first room in row order whose boundary takes it, so that a void on a
 // partition is not taken off both rooms.
-void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outlines,
-                  const std::vector<RoomPlanVoid>& voids, double tolerance) {
-  for (DetectedRoom& found : rooms) found.room.void_area_m2 = 0.0;
+void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const std::vector<RoomPlanVoid>& voids,
+                  double tolerance) {
+  for (DetectedRoom* found : rooms) found->room.void_area_m2 = 0.0;
   for (const RoomPlanVoid& item : voids) {
     const PlanPoint centre{item.center_x, item.center_y};
     // The rooms near the centre, in row order as the list holds them.
     const std::vector<int> near = outlines.items_near(centre);
-    const auto room_at = [&](int index) -> DetectedRoom& { return rooms[static_cast<std::size_t>(index)]; };
+    const auto room_at = [&](int index) -> DetectedRoom& { return *rooms[static_cast<std::size_t>(index)]; };
     auto owner = std::find_if(near.begin(), near.end(), [&](int index) { return _point_in_room(centre, room_at(index).room); });
     if (owner == near.end()) {
       owner = std::find_if(near.begin(), near.end(),
@@ -279,29 +309,17 @@ void deduct_voids(std::vector<DetectedRoom>& rooms, const PlanGridIndex& outline
       room_at(*owner).room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
     }
   }
-  for (DetectedRoom& found : rooms) {
-    found.room.net_area_m2 = std::max(0.0, found.room.gross_area_m2 - found.room.void_area_m2);
+  for (DetectedRoom* found : rooms) {
+    found->room.net_area_m2 = std::max(0.0, found->room.gross_area_m2 - found->room.void_area_m2);
   }
 }
 
 // Skirting stops at every door the room opens into: each door's width comes off each room
-// it links.
-void deduct_doors_from_skirting(std::vector<DetectedRoom>& rooms, const RoomPlanDraft& draft) {
-  // The door widths by the codes each door lists (each code once a door), in door order.
-  std::map<std::string, double> door_widths;
-  for (int position : _door_record_positions(draft)) {
-    const Json* codes = find_key(draft.openings[position], "connected_room_codes");
-    if (!codes || !codes->is_array()) continue;
-    std::set<std::string> listed;
-    for (const Json& code : *codes) {
-      if (code.is_string()) listed.insert(code.get<std::string>());
-    }
-    const double width = std::max(0.0, _map_real(draft.openings[position], "width_m"));
-    for (const std::string& code : listed) door_widths[code] += width;
-  }
-  for (DetectedRoom& found : rooms) {
-    const auto doors = door_widths.find(trim(found.room.room_code));
-    found.room.skirting_m = std::max(0.0, found.room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
+// it links. The widths are summed by code, each code once a door, in door order.
+void deduct_doors_from_skirting(const RowOrder& rooms, const std::unordered_map<std::string, double>& door_widths) {
+  for (DetectedRoom* found : rooms) {
+    const auto doors = door_widths.find(trim(found->room.room_code));
+    found->room.skirting_m = std::max(0.0, found->room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
   }
 }
 
@@ -319,9 +337,10 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   std::vector<DetectedRoom> candidates;
   candidates.reserve(rooms.size());
   for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
+  RowOrder order;
+  for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
-  for (std::size_t index :
-       rooms_beside_door(opening, candidates, outline_index(candidates, tolerance), draft, tolerance)) {
+  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order, tolerance), draft, tolerance)) {
     codes.push_back(trim(rooms[index].room_code));
   }
   return codes;
@@ -347,6 +366,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
 
   std::vector<DetectedRoom> rooms;
   std::vector<const WallFace*> room_faces;
+  rooms.reserve(faces.size());
   for (const WallFace& face : faces) {
     if (face.signed_area <= tolerance) continue;
     Polygon outline =
@@ -354,7 +374,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (std::abs(_polygon_signed_area(outline)) <= tolerance) continue;
     DetectedRoom found;
     found.room.polygon_points = std::move(outline);
-    found.face = face.points;
+    found.face = &face.points;
     rooms.push_back(std::move(found));
     room_faces.push_back(&face);
   }
@@ -391,7 +411,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       found.room.layer_stack_code = match.layer_stack_code;
     }
   }
-  std::set<std::string> held;
+  std::unordered_set<std::string> held;
   for (const DetectedRoom& found : rooms) {
     if (found.inherited_code) held.insert(found.room.room_code);
   }
@@ -404,9 +424,9 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     }
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
-  sort_rooms(rooms, tolerance);
-  const PlanGridIndex outlines = outline_index(rooms, tolerance);
-  deduct_voids(rooms, outlines, draft.voids, tolerance);
+  const RowOrder ordered = sort_rooms(rooms, tolerance);
+  const PlanGridIndex outlines = outline_index(ordered, tolerance);
+  deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
   for (const bool partition : {false, true}) {
@@ -419,7 +439,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     const PlanPoint centre{draft.voids[i].center_x, draft.voids[i].center_y};
     const std::vector<int> near = outlines.items_near(centre);
     if (std::none_of(near.begin(), near.end(),
-                     [&](int room) { return room_holds(rooms[static_cast<std::size_t>(room)], centre, tolerance); })) {
+                     [&](int room) { return room_holds(*ordered[static_cast<std::size_t>(room)], centre, tolerance); })) {
       texts.push_back("Void #" + std::to_string(i + 1) + " berada di luar room valid.");
     }
   }
@@ -427,6 +447,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
   }
   const DoorWallLookup walls(draft, tolerance);
+  std::unordered_map<std::string, double> door_widths;
   for (int position : _door_record_positions(draft)) {
     Json& door = draft.openings[position];
     const std::string number = std::to_string(position + 1);
@@ -435,36 +456,42 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const std::vector<std::size_t> beside = rooms_beside_door(door, rooms, outlines, draft, tolerance);
+    const std::vector<std::size_t> beside = rooms_beside_door(door, ordered, outlines, draft, tolerance);
     Json codes = Json::array();
-    for (std::size_t index : beside) codes.push_back(trim(rooms[index].room.room_code));
+    const double width = std::max(0.0, _map_real(door, "width_m"));
+    // The codes beside a door differ from each other.
+    for (std::size_t index : beside) {
+      std::string code = trim(ordered[index]->room.room_code);
+      door_widths[code] += width;
+      codes.push_back(std::move(code));
+    }
     door["connected_room_codes"] = codes;
     if (beside.size() >= 2) {
-      RoomPlanRoom& left = rooms[beside[0]].room;
-      RoomPlanRoom& right = rooms[beside[1]].room;
+      RoomPlanRoom& left = ordered[beside[0]]->room;
+      RoomPlanRoom& right = ordered[beside[1]]->room;
       add_code(left, trim(right.room_code));
       add_code(right, trim(left.room_code));
     } else if (beside.empty()) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
-  deduct_doors_from_skirting(rooms, draft);
+  deduct_doors_from_skirting(ordered, door_widths);
   for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");
   }
-  for (DetectedRoom& found : rooms) {
-    std::set<std::string> codes;
-    for (const std::string& code : found.room.connected_room_codes) {
-      if (!trim_view(code).empty()) codes.insert(code);
-    }
-    found.room.connected_room_codes.assign(codes.begin(), codes.end());
-    if (_is_sliver_room(found.room)) texts.push_back(_sliver_message(found.room));
+  for (DetectedRoom* found : ordered) {
+    // The linked codes sorted, each once, blanks left out.
+    std::vector<std::string>& codes = found->room.connected_room_codes;
+    std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    if (_is_sliver_room(found->room)) texts.push_back(_sliver_message(found->room));
   }
 
   draft.rooms.clear();
-  draft.rooms.reserve(rooms.size());
-  for (DetectedRoom& found : rooms) draft.rooms.push_back(std::move(found.room));
+  draft.rooms.reserve(ordered.size());
+  for (DetectedRoom* found : ordered) draft.rooms.push_back(std::move(found->room));
   draft.room_memory.clear();
   draft.room_memory.reserve(draft.rooms.size());
   for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));

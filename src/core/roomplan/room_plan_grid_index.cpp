@@ -23,12 +23,11 @@ BoundingBox grown(const PlanPoint& a, const PlanPoint& b, double margin) {
 
 PlanGridIndex::PlanGridIndex(std::size_t item_count, double cell_size)
     : cell_size_(cell_size > 0.0 && std::isfinite(cell_size) ? cell_size : 1.0),
+      cell_cap_(64 + static_cast<std::size_t>(16.0 * std::sqrt(static_cast<double>(item_count)))),
       added_(item_count, 0),
       is_aside_(item_count, 0) {}
 
-std::size_t PlanGridIndex::cell_cap() const {
-  return 64 + static_cast<std::size_t>(16.0 * std::sqrt(static_cast<double>(added_.size())));
-}
+std::size_t PlanGridIndex::cell_cap() const { return cell_cap_; }
 
 bool PlanGridIndex::cell_range(const BoundingBox& box, CellRange& range) const {
   if (!finite_box(box)) return false;
@@ -68,25 +67,29 @@ void PlanGridIndex::add_segment(int item, const PlanPoint& start, const PlanPoin
     return;
   }
   const int count = static_cast<int>(pieces);
+  // The pieces are walked twice, to count their cells and then to add them, rather than
+  // kept.
+  const auto for_each_piece = [&](auto&& visit) {
+    PlanPoint from = start;
+    for (int k = 1; k <= count; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      const PlanPoint to = k == count ? end : PlanPoint{start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t};
+      visit(grown(from, to, margin));
+      from = to;
+    }
+  };
   double cells = 0.0;
-  std::vector<BoundingBox> boxes;
-  boxes.reserve(static_cast<std::size_t>(count));
-  PlanPoint from = start;
-  for (int k = 1; k <= count; ++k) {
-    const double t = static_cast<double>(k) / pieces;
-    const PlanPoint to = k == count ? end : PlanPoint{start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t};
-    boxes.push_back(grown(from, to, margin));
+  for_each_piece([&](const BoundingBox& box) {
     CellRange range;
-    if (!cell_range(boxes.back(), range)) cells = static_cast<double>(cell_cap()) + 1.0;
+    if (!cell_range(box, range)) cells = static_cast<double>(cell_cap()) + 1.0;
     cells += range.count;
-    from = to;
-  }
+  });
   if (cells > static_cast<double>(cell_cap())) {
     added_[item] = 1;
     add_everywhere(item);
     return;
   }
-  for (const BoundingBox& box : boxes) add(item, box);
+  for_each_piece([&](const BoundingBox& box) { add(item, box); });
 }
 
 void PlanGridIndex::add_everywhere(int item) {
@@ -96,7 +99,7 @@ void PlanGridIndex::add_everywhere(int item) {
 }
 
 void PlanGridIndex::finish() {
-  std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
+  if (!aside_.empty()) std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
   sort_entries();
   entries_.erase(std::unique(entries_.begin(), entries_.end(),
                              [](const Entry& a, const Entry& b) {

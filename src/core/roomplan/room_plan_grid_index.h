@@ -67,6 +67,9 @@ class PlanGridIndex {
   void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
 
   double cell_size_ = 1.0;
+  // The most cells an item may take before it is kept aside: it grows with the root of
+  // the item count, fixed when the grid is made.
+  std::size_t cell_cap_ = 64;
   // Items added in ascending order let the cells be counted into place.
   bool added_in_order_ = true;
   int last_item_ = 0;

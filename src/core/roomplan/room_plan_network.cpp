@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_set>
 
 #include "core/roomplan/room_plan_grid_index.h"
@@ -35,14 +36,13 @@ int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
     graph.node_keys.push_back(key);
     graph.node_points.push_back(point);
     graph.neighbours.emplace_back();
+    graph.leaving_edges.emplace_back();
   }
   return found->second;
 }
 
 void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::string justify) {
-  if (graph.edge_index.contains({from, to})) return;
   const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
-  graph.edge_index.emplace(std::make_pair(from, to), static_cast<int>(graph.edges.size()));
   graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, std::move(justify)});
 }
 
@@ -66,9 +66,12 @@ struct KeyPairHash {
 // few dozen, the list is kept sorted and a value within floating noise of one it holds is
 // not added again.
 struct SplitFractions {
-  std::vector<double> values{0.0, 1.0};
+  // Empty for a row that nothing splits, which stands for {0, 1}: most rows, so they take
+  // no room of their own.
+  std::vector<double> values;
   bool compact = false;
   void add(double value) {
+    if (values.empty()) values = {0.0, 1.0};
     if (!compact) {
       values.push_back(value);
       if (values.size() < kCompactAt) return;
@@ -148,7 +151,11 @@ std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance)
 }
 
 std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
-  const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
+  // The outer walls, then the partitions, by reference.
+  std::vector<const RoomPlanSegment*> rows;
+  rows.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  for (const RoomPlanSegment& row : draft.outer_segments) rows.push_back(&row);
+  for (const RoomPlanSegment& row : draft.partition_segments) rows.push_back(&row);
   const double tolerance = _tolerance_m(draft);
   const double step = _snap_step_m(draft);
   const std::size_t count = rows.size();
@@ -156,7 +163,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
   std::vector<double> lengths(count);
   std::vector<SplitFractions> fractions(count);
   for (std::size_t i = 0; i < count; ++i) {
-    ends[i] = _segment_endpoints(rows[i]);
+    ends[i] = _segment_endpoints(*rows[i]);
     lengths[i] = _segment_length(ends[i].first, ends[i].second);
   }
   // The tolerance's value doubles as a fraction along each wall here.
@@ -199,11 +206,21 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
     }
   });
   std::vector<RoomPlanSegment> pieces;
+  pieces.reserve(count);
   std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
+  kept.reserve(count);
+  static constexpr double kWholeRow[] = {0.0, 1.0};
+  std::vector<double> cut;
   for (std::size_t i = 0; i < count; ++i) {
     if (lengths[i] <= tolerance) continue;
     const auto& [start, end] = ends[i];
-    const std::vector<double> along = _dedupe_sorted(std::move(fractions[i].values), tolerance / std::max(lengths[i], 1.0));
+    // The tolerance as a fraction is below 1 for a row longer than it, so an unsplit row
+    // keeps both its ends.
+    std::span<const double> along(kWholeRow);
+    if (!fractions[i].values.empty()) {
+      cut = _dedupe_sorted(std::move(fractions[i].values), tolerance / std::max(lengths[i], 1.0));
+      along = cut;
+    }
     const auto at = [&](double f) {
       return _round_point_to_step({start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f}, step);
     };
@@ -215,7 +232,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       const NodeKey to = _point_key(piece_end, step);
       if (kept.contains({from, to}) || kept.contains({to, from})) continue;
       kept.insert({from, to});
-      pieces.push_back(_reshaped_segment_row(rows[i], piece_start, piece_end));
+      pieces.push_back(_reshaped_segment_row(*rows[i], piece_start, piece_end));
     }
   }
   return pieces;
@@ -226,7 +243,10 @@ NodeKey _point_key(const PlanPoint& point, double snap_step) {
 }
 
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step) {
+  // Most nodes join a handful of walls.
+  constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
+  graph.edges.reserve(2 * split_rows.size());
   for (const RoomPlanSegment& row : split_rows) {
     const auto [start, end] = _segment_endpoints(row);
     const NodeKey from_key = _point_key(start, snap_step);
@@ -234,33 +254,42 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     if (from_key == to_key) continue;
     const int from = node_for(graph, from_key, start);
     const int to = node_for(graph, to_key, end);
-    // Joined already (either way) when the edge is known: each neighbour is listed once.
-    if (!graph.edge_index.contains({from, to})) {
-      graph.neighbours[from].push_back(to);
-      graph.neighbours[to].push_back(from);
-    }
+    // Edges enter in pairs, so two nodes are joined (either way) when the one with fewer
+    // edges has one to the other: each neighbour is listed once, the first piece kept.
+    const bool from_fewer = graph.leaving_edges[from].size() <= graph.leaving_edges[to].size();
+    const int fewer = from_fewer ? from : to;
+    const int other = from_fewer ? to : from;
+    const std::vector<int>& leaving = graph.leaving_edges[fewer];
+    if (std::any_of(leaving.begin(), leaving.end(), [&](int edge) { return graph.edges[edge].to == other; })) continue;
     const double thickness = face_thickness(row.wall_thickness_mm);
     const std::string justify = _normalize_wall_justify(row.wall_justify);
+    graph.leaving_edges[from].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, from, to, thickness, justify);
+    graph.leaving_edges[to].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, to, from, thickness, reversed_justify(justify));
   }
-  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
-    const PlanPoint origin = graph.node_points[node];
-    const auto angle = [&](int other) {
-      const PlanPoint delta = minus(graph.node_points[other], origin);
-      return std::atan2(delta.y, delta.x);
-    };
-    std::stable_sort(graph.neighbours[node].begin(), graph.neighbours[node].end(),
-                     [&](int a, int b) { return angle(a) < angle(b); });
-  }
-  graph.leaving_edges.resize(graph.neighbours.size());
   graph.around_position.assign(graph.edges.size(), 0);
   for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
-    const std::vector<int>& around = graph.neighbours[node];
-    for (std::size_t k = 0; k < around.size(); ++k) {
-      const int edge = graph.edge_index.at({static_cast<int>(node), around[k]});
-      graph.leaving_edges[node].push_back(edge);
-      graph.around_position[edge] = static_cast<int>(k);
+    // Around each node by direction (stable); an edge's angle is that of its end seen from
+    // its start.
+    std::vector<int>& leaving = graph.leaving_edges[node];
+    const auto before = [&](int a, int b) { return graph.edges[a].angle < graph.edges[b].angle; };
+    if (leaving.size() <= kFewEdges) {
+      // A plain insertion sort, stable as well, without the merge sort's buffer.
+      for (std::size_t k = 1; k < leaving.size(); ++k) {
+        const int edge = leaving[k];
+        std::size_t at = k;
+        for (; at > 0 && before(edge, leaving[at - 1]); --at) leaving[at] = leaving[at - 1];
+        leaving[at] = edge;
+      }
+    } else {
+      std::stable_sort(leaving.begin(), leaving.end(), before);
+    }
+    std::vector<int>& around = graph.neighbours[node];
+    around.reserve(leaving.size());
+    for (std::size_t k = 0; k < leaving.size(); ++k) {
+      around.push_back(graph.edges[leaving[k]].to);
+      graph.around_position[leaving[k]] = static_cast<int>(k);
     }
   }
   return graph;
@@ -282,9 +311,10 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
   std::vector<bool> visited(graph.edges.size(), false);
   std::vector<WallFace> faces;
+  std::vector<int> walk;
   for (std::size_t first = 0; first < graph.edges.size(); ++first) {
     if (visited[first]) continue;
-    std::vector<int> walk;
+    walk.clear();
     bool closed = false;
     int current = static_cast<int>(first);
     for (int steps = 0; steps < kMaximumFaceWalkEdges; ++steps) {
@@ -300,16 +330,21 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     }
     if (!closed || walk.size() < 3) continue;
     WallFace face;
+    face.points.reserve(walk.size());
+    for (int edge : walk) face.points.push_back(graph.node_points[graph.edges[edge].from]);
+    face.signed_area = _polygon_signed_area(face.points);
+    // The tolerance's value doubles as an area here.
+    if (!(std::abs(face.signed_area) > tolerance)) continue;
+    face.keys.reserve(walk.size());
+    face.edge_thicknesses_mm.reserve(walk.size());
+    face.edge_justifies.reserve(walk.size());
     for (int edge : walk) {
       const WallGraph::DirectedEdge& directed = graph.edges[edge];
       face.keys.push_back(graph.node_keys[directed.from]);
-      face.points.push_back(graph.node_points[directed.from]);
       face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
       face.edge_justifies.push_back(_normalize_wall_justify(directed.wall_justify));
     }
-    face.signed_area = _polygon_signed_area(face.points);
-    // The tolerance's value doubles as an area here.
-    if (std::abs(face.signed_area) > tolerance) faces.push_back(std::move(face));
+    faces.push_back(std::move(face));
   }
   return faces;
 }

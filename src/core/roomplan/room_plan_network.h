@@ -24,12 +24,6 @@ struct NodeKeyHash {
                                       static_cast<std::uint64_t>(key.second));
   }
 };
-struct NodePairHash {
-  std::size_t operator()(const std::pair<int, int>& pair) const {
-    return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pair.first)) << 32) |
-                                      static_cast<std::uint32_t>(pair.second));
-  }
-};
 using Polygon = std::vector<PlanPoint>;
 
 // A face walk ends without a face after this many directed edges.
@@ -58,7 +52,6 @@ struct WallGraph {
   std::vector<std::vector<int>> neighbours;
   // For each piece: its drawn direction, then its reverse.
   std::vector<DirectedEdge> edges;
-  std::unordered_map<std::pair<int, int>, int, NodePairHash> edge_index;
   // For each node, the edges leaving it in the order of its neighbours; for each edge,
   // the position of its end among its start's neighbours.
   std::vector<std::vector<int>> leaving_edges;

@@ -86,6 +86,8 @@ std::string _segment_type_label(std::string_view segment_type) {
 }
 
 std::string _normalize_wall_justify(std::string_view value) {
+  // Stored and split walls already hold one of the plain names.
+  if (value == "as" || value == "left" || value == "right" || value == "centre") return std::string(value);
   const std::string key = ascii_lower(trim_view(value));
   if (key == "center") return "centre";
   if (key == "as" || key == "left" || key == "right" || key == "centre") return key;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -79,24 +79,35 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
 }
 
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
-    : rows_(_all_wall_segments(draft)),
-      tolerance_(std::max(tolerance, kDoorOnWallToleranceM)),
-      index_(0, 1.0) {
-  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+    : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)) {}
+
+void DoorWallLookup::index_walls() const {
   std::vector<double> margins;
-  for (const RoomPlanSegment& row : rows_) {
-    ends.push_back(_segment_endpoints(row));
-    // The distance test accepts an ellipse about the wall; this is its half width.
-    const double length = _segment_length(ends.back().first, ends.back().second);
-    margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+  ends_.reserve(draft_.outer_segments.size() + draft_.partition_segments.size());
+  margins.reserve(ends_.capacity());
+  for (const std::vector<RoomPlanSegment>* rows : {&draft_.outer_segments, &draft_.partition_segments}) {
+    for (const RoomPlanSegment& row : *rows) {
+      ends_.push_back(_segment_endpoints(row));
+      // The distance test accepts an ellipse about the wall; this is its half width.
+      const double length = _segment_length(ends_.back().first, ends_.back().second);
+      margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+    }
   }
-  index_ = _segment_grid_index(ends, margins, std::vector<char>(rows_.size(), 1));
+  index_ = _segment_grid_index(ends_, margins, std::vector<char>(ends_.size(), 1));
 }
 
 bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const {
   const PlanPoint centre = _door_center(door);
-  for (const int row : index_.items_near(centre)) {
-    const auto [start, end] = _segment_endpoints(rows_[static_cast<std::size_t>(row)]);
+  // The host is one of the walls: on it, the door is on a wall whatever the others say.
+  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft_, entry_host_type(door));
+  const int host = _map_int(door, "host_segment_index", -1);
+  if (host >= 0 && host < static_cast<int>(hosts.size())) {
+    const auto [start, end] = _segment_endpoints(hosts[static_cast<std::size_t>(host)]);
+    if (_point_on_segment(centre, start, end, tolerance_)) return true;
+  }
+  if (!index_) index_walls();
+  for (const int row : index_->items_near(centre)) {
+    const auto& [start, end] = ends_[static_cast<std::size_t>(row)];
     if (_point_on_segment(centre, start, end, tolerance_)) return true;
   }
   return false;
@@ -112,8 +123,14 @@ std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
 
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
   const std::vector<int> positions = _door_record_positions(draft);
-  // Only doors on one host can overlap: numbers among the door records by host.
-  std::map<std::pair<std::string, int>, std::vector<int>> by_host;
+  // Only doors on one host can overlap: numbers among the door records by host. The pairs
+  // are sorted at the end, so the hosts may come in any order.
+  struct HostHash {
+    std::size_t operator()(const std::pair<std::string, int>& host) const {
+      return std::hash<std::string>()(host.first) * 31 ^ std::hash<int>()(host.second);
+    }
+  };
+  std::unordered_map<std::pair<std::string, int>, std::vector<int>, HostHash> by_host;
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const Json& door = draft.openings[positions[i]];
     by_host[{entry_host_type(door), _map_int(door, "host_segment_index", -1)}].push_back(static_cast<int>(i));
@@ -233,19 +250,23 @@ std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vecto
 }
 
 std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft) {
-  if (_all_wall_segments(draft).size() < 3) return {kTooFewWalls};
+  if (draft.outer_segments.size() + draft.partition_segments.size() < 3) return {kTooFewWalls};
   return validate_room_plan_draft(draft, _build_wall_network(draft));
 }
 
 std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, const WallNetwork& network) {
   const double tolerance = _tolerance_m(draft);
-  const std::vector<RoomPlanSegment> rows = _all_wall_segments(draft);
-  if (rows.size() < 3) return {kTooFewWalls};
+  if (draft.outer_segments.size() + draft.partition_segments.size() < 3) return {kTooFewWalls};
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto [start, end] = _segment_endpoints(rows[i]);
-    if (_segment_length(start, end) <= tolerance) {
-      texts.push_back("SW segment #" + std::to_string(i + 1) + " memiliki panjang nol.");
+  // Numbered over the outer walls, then the partitions.
+  std::size_t number = 0;
+  for (const std::vector<RoomPlanSegment>* rows : {&draft.outer_segments, &draft.partition_segments}) {
+    for (const RoomPlanSegment& row : *rows) {
+      ++number;
+      const auto [start, end] = _segment_endpoints(row);
+      if (_segment_length(start, end) <= tolerance) {
+        texts.push_back("SW segment #" + std::to_string(number) + " memiliki panjang nol.");
+      }
     }
   }
   if (network.split_rows.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The checks of a room plan: the wall geometry texts, the unassigned rooms, and every
 // problem as a structured record the planner can jump to. Nothing here changes the draft.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,17 +39,21 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
 // Shared with room detection.
 PlanPoint _door_center(const RoomPlanDoorRow& door);
 // Whether a door's centre lies on one of the plan's walls (outer, then partition, unsplit)
-// within max(tolerance, kDoorOnWallToleranceM): the walls are indexed once, and each door
-// tests only those near it.
+// within max(tolerance, kDoorOnWallToleranceM). A door is tried on its own host wall
+// first; only a door off its host asks the others, on a grid of the walls made at the
+// first such door, so that each door tests only the walls near it. The draft's walls must
+// stay as they are while the lookup is in use.
 class DoorWallLookup {
  public:
   DoorWallLookup(const RoomPlanDraft& draft, double tolerance);
   bool on_any_wall(const RoomPlanDoorRow& door) const;
 
  private:
-  std::vector<RoomPlanSegment> rows_;
+  void index_walls() const;
+  const RoomPlanDraft& draft_;
   double tolerance_;
-  PlanGridIndex index_;
+  mutable std::vector<std::pair<PlanPoint, PlanPoint>> ends_;
+  mutable std::optional<PlanGridIndex> index_;
 };
 // Positions in openings of the door records, in list order.
 std::vector<int> _door_record_positions(const RoomPlanDraft& draft);

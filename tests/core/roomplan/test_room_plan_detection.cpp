@@ -2,6 +2,8 @@
 // identity across edits, codes, order, doors, voids, slivers and enclosed rooms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 
@@ -263,6 +265,13 @@ TEST(RoomPlanDetection, EnclosedRoomIsNotCountedTwice) {
 
 // Seeded grids of rooms: full-span partitions of random thickness over a random outer
 // rectangle; every room is its bay less half of each bounding wall.
+// The lines of a row of bays from 0, each bay a random number of grid steps of 50 mm.
+std::vector<double> bay_lines(std::mt19937& random, int bays, std::uniform_int_distribution<int>& size_steps) {
+  std::vector<double> lines{0.0};
+  for (int i = 0; i < bays; ++i) lines.push_back(lines.back() + size_steps(random) * 0.05);
+  return lines;
+}
+
 TEST(RoomPlanDetection, SeededRandomGridsOfRooms) {
   std::mt19937 random(31107);
   std::uniform_int_distribution<int> bays(1, 4);
@@ -271,10 +280,8 @@ TEST(RoomPlanDetection, SeededRandomGridsOfRooms) {
   for (int round = 0; round < 40; ++round) {
     const int columns = bays(random);
     const int rows = bays(random);
-    std::vector<double> xs{0.0};
-    std::vector<double> ys{0.0};
-    for (int i = 0; i < columns; ++i) xs.push_back(xs.back() + size_steps(random) * 0.05);
-    for (int j = 0; j < rows; ++j) ys.push_back(ys.back() + size_steps(random) * 0.05);
+    const std::vector<double> xs = bay_lines(random, columns, size_steps);
+    const std::vector<double> ys = bay_lines(random, rows, size_steps);
     const double outer_thickness = thicknesses[random() % 3];
     std::vector<double> x_walls(columns + 1, outer_thickness);
     std::vector<double> y_walls(rows + 1, outer_thickness);
@@ -311,6 +318,123 @@ TEST(RoomPlanDetection, SeededRandomGridsOfRooms) {
     EXPECT_EQ(codes, expected_codes) << "round " << round;
     EXPECT_EQ(draft.validation_issues, std::vector<std::string>{}) << "round " << round;
   }
+}
+
+// A seeded random plan: a grid of bays with some partitions left out, a loop standing in
+// a room, doors on the partitions and outer walls, voids; walls drawn in shuffled order.
+RoomPlanDraft random_plan_with_doors(std::mt19937& random) {
+  std::uniform_int_distribution<int> bays(1, 5);
+  std::uniform_int_distribution<int> size_steps(20, 90);
+  const char* justifies[] = {"as", "left", "right", "centre"};
+  const double thicknesses[] = {100.0, 150.0, 200.0};
+  const int columns = bays(random);
+  const int rows = bays(random);
+  const std::vector<double> xs = bay_lines(random, columns, size_steps);
+  const std::vector<double> ys = bay_lines(random, rows, size_steps);
+  RoomPlanDraft draft;
+  const auto add = [&](const char* type, PlanPoint from, PlanPoint to) {
+    std::vector<RoomPlanSegment>& walls = std::string(type) == "outer" ? draft.outer_segments : draft.partition_segments;
+    walls.push_back(test::wall(from.x, from.y, to.x, to.y, type, thicknesses[random() % 3], justifies[random() % 4]));
+  };
+  for (int j = 0; j <= rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      const bool boundary = j == 0 || j == rows;
+      if (!boundary && random() % 5 == 0) continue;
+      add(boundary ? "outer" : "partition", {xs[i], ys[j]}, {xs[i + 1], ys[j]});
+    }
+  }
+  for (int i = 0; i <= columns; ++i) {
+    for (int j = 0; j < rows; ++j) {
+      const bool boundary = i == 0 || i == columns;
+      if (!boundary && random() % 5 == 0) continue;
+      add(boundary ? "outer" : "partition", {xs[i], ys[j + 1]}, {xs[i], ys[j]});
+    }
+  }
+  if (random() % 2) {
+    const double cx = (xs[0] + xs[1]) / 2;
+    const double cy = (ys[0] + ys[1]) / 2;
+    const double w = (xs[1] - xs[0]) / 5;
+    const double h = (ys[1] - ys[0]) / 5;
+    const PlanPoint corners[] = {{cx - w, cy - h}, {cx + w, cy - h}, {cx + w, cy + h}, {cx - w, cy + h}};
+    for (int k = 0; k < 4; ++k) add("partition", corners[k], corners[(k + 1) % 4]);
+  }
+  std::shuffle(draft.outer_segments.begin(), draft.outer_segments.end(), random);
+  std::shuffle(draft.partition_segments.begin(), draft.partition_segments.end(), random);
+  for (int k = static_cast<int>(random() % 9); k > 0; --k) {
+    const bool partition = !draft.partition_segments.empty() && random() % 4 != 0;
+    const auto& walls = partition ? draft.partition_segments : draft.outer_segments;
+    const int index = static_cast<int>(random() % walls.size());
+    if (walls[static_cast<std::size_t>(index)].length_m < 1.0) continue;
+    add_door_to_draft(draft, partition ? "partition" : "outer", index, 0.6 + 0.1 * static_cast<double>(random() % 4));
+  }
+  std::uniform_real_distribution<double> along(0.0, 1.0);
+  for (int k = static_cast<int>(random() % 4); k > 0; --k) {
+    add_void_to_draft(draft, {xs.back() * along(random), ys.back() * along(random)}, 0.3, 0.4);
+  }
+  return draft;
+}
+
+// Detection on seeded random plans, detected again after an edit so that rooms take
+// codes from their earlier selves, against the plain rules: rooms in rows from the
+// bottom (heights within the tolerance of a row's first room), left to right; skirting
+// the perimeter less the width of each door listing the room; each room linked to the
+// rooms its doors join, sorted, once each.
+TEST(RoomPlanDetection, SeededRandomPlansFollowTheOrderSkirtingAndLinkRules) {
+  std::mt19937 random(4417);
+  int rooms_seen = 0;
+  int doors_linked = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    RoomPlanDraft draft = random_plan_with_doors(random);
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        if (draft.partition_segments.empty()) break;
+        delete_segment_from_draft(draft, "partition", static_cast<int>(random() % draft.partition_segments.size()));
+      }
+      detect_rooms_in_draft(draft);
+      const double tolerance = _tolerance_m(draft);
+      // Order: the plain sort of the rooms themselves.
+      std::vector<RoomPlanRoom> expected = draft.rooms;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const RoomPlanRoom& a, const RoomPlanRoom& b) { return a.centroid_y < b.centroid_y; });
+      std::vector<std::string> expected_order;
+      for (std::size_t start = 0; start < expected.size();) {
+        std::size_t end = start;
+        while (end < expected.size() && expected[end].centroid_y - expected[start].centroid_y <= tolerance) ++end;
+        std::vector<const RoomPlanRoom*> row;
+        for (std::size_t k = start; k < end; ++k) row.push_back(&expected[k]);
+        std::stable_sort(row.begin(), row.end(),
+                         [](const RoomPlanRoom* a, const RoomPlanRoom* b) { return a->centroid_x < b->centroid_x; });
+        for (const RoomPlanRoom* room : row) expected_order.push_back(room->room_code);
+        start = end;
+      }
+      EXPECT_EQ(codes_of(draft), expected_order);
+      std::set<std::string> unique_codes(expected_order.begin(), expected_order.end());
+      EXPECT_EQ(unique_codes.size(), expected_order.size());
+      // Skirting and links from the doors as stored.
+      std::map<std::string, double> door_widths;
+      std::map<std::string, std::set<std::string>> links;
+      for (const Json& opening : draft.openings) {
+        const Json& listed = opening["connected_room_codes"];
+        ASSERT_LE(listed.size(), 2u);
+        for (const Json& code : listed) door_widths[code.get<std::string>()] += opening["width_m"].get<double>();
+        if (listed.size() == 2) {
+          links[listed[0].get<std::string>()].insert(listed[1].get<std::string>());
+          links[listed[1].get<std::string>()].insert(listed[0].get<std::string>());
+          ++doors_linked;
+        }
+      }
+      for (const RoomPlanRoom& room : draft.rooms) {
+        ++rooms_seen;
+        EXPECT_NEAR(room.skirting_m, std::max(0.0, room.perimeter_m - door_widths[room.room_code]), 1e-9)
+            << room.room_code;
+        const std::set<std::string>& linked = links[room.room_code];
+        EXPECT_EQ(room.connected_room_codes, std::vector<std::string>(linked.begin(), linked.end())) << room.room_code;
+      }
+    }
+  }
+  EXPECT_GT(rooms_seen, 300);
+  EXPECT_GT(doors_linked, 100);
 }
 
 }  // namespace

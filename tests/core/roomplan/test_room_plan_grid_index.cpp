@@ -130,14 +130,21 @@ TEST(RoomPlanGridIndex, EveryPairThatCanSplitIsOffered) {
   }
 }
 
+// Random outer walls and partitions of one draft, each from its own seed.
+RoomPlanDraft random_wall_draft(unsigned outer_seed, int outer_count, unsigned partition_seed, int partition_count,
+                                double scale) {
+  RoomPlanDraft draft;
+  draft.tolerance_mm = 10;
+  draft.outer_segments = random_walls(outer_seed, scale, outer_count);
+  draft.partition_segments = random_walls(partition_seed, scale, partition_count);
+  for (RoomPlanSegment& row : draft.partition_segments) row.segment_type = "partition";
+  return draft;
+}
+
 TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
   for (const double scale : kScales) {
     SCOPED_TRACE(scale);
-    RoomPlanDraft draft;
-    draft.tolerance_mm = 10;
-    draft.outer_segments = random_walls(7, scale, 300);
-    draft.partition_segments = random_walls(8, scale, 100);
-    for (RoomPlanSegment& row : draft.partition_segments) row.segment_type = "partition";
+    RoomPlanDraft draft = random_wall_draft(7, 300, 8, 100, scale);
     const double tolerance = _tolerance_m(draft);
     const DoorWallLookup lookup(draft, tolerance);
     Random random(9);
@@ -201,6 +208,47 @@ TEST(RoomPlanGridIndex, ItemsBeyondTheGridOrNotFiniteAreOfferedEverywhere) {
   std::set<std::pair<int, int>> pairs;
   index.for_each_pair([&](int i, int j) { EXPECT_TRUE(pairs.emplace(i, j).second); });
   EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}));
+}
+
+// Doors that name a host wall, on it, beside it, on another wall or far from any, and
+// hosts that do not exist: the lookup tries the host first and must still answer as the
+// scan of every wall.
+TEST(RoomPlanGridIndex, DoorsWithHostsAnswerAsTheFullScan) {
+  // At the smallest scale every wall lies within the door tolerance of every point.
+  int off_hosts_on_walls = 0;
+  for (const double scale : kScales) {
+    SCOPED_TRACE(scale);
+    const RoomPlanDraft draft = random_wall_draft(11, 200, 12, 80, scale);
+    const double tolerance = _tolerance_m(draft);
+    const DoorWallLookup lookup(draft, tolerance);
+    Random random(13);
+    const std::vector<RoomPlanSegment> all = _all_wall_segments(draft);
+    int on_walls = 0;
+    for (int k = 0; k < 1500; ++k) {
+      const bool partition = k % 3 == 0;
+      const auto& hosts = partition ? draft.partition_segments : draft.outer_segments;
+      const int host = static_cast<int>(random.next() * (hosts.size() + 3)) - 1;  // -1 and past the end too
+      const RoomPlanSegment& near = all[static_cast<std::size_t>(random.next() * all.size())];
+      const double t = random.next();
+      const double spread = (k % 4 == 0 ? 2.0 : 0.3) * scale;
+      const PlanPoint point{near.start_x + (near.end_x - near.start_x) * t + (random.next() - 0.5) * spread,
+                            near.start_y + (near.end_y - near.start_y) * t + (random.next() - 0.5) * spread};
+      const Json door{{"opening_type", "door"},
+                      {"host_segment_type", partition ? "partition" : "outer"},
+                      {"host_segment_index", host},
+                      {"center_x", point.x},
+                      {"center_y", point.y}};
+      const bool expected = _point_on_any_segment(point, all, std::max(tolerance, kDoorOnWallToleranceM));
+      on_walls += expected;
+      if (expected && host >= 0 && host < static_cast<int>(hosts.size())) {
+        const auto [start, end] = _segment_endpoints(hosts[static_cast<std::size_t>(host)]);
+        off_hosts_on_walls += !_point_on_segment(point, start, end, std::max(tolerance, kDoorOnWallToleranceM));
+      }
+      EXPECT_EQ(lookup.on_any_wall(door), expected) << point.x << ", " << point.y;
+    }
+    EXPECT_GT(on_walls, 100);
+  }
+  EXPECT_GT(off_hosts_on_walls, 50);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // bodies and the point tests, with exact oracles repeated at three scales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "core/roomplan/room_plan_network.h"
 #include "room_plan_test_support.h"
@@ -239,6 +241,71 @@ TEST(RoomPlanPolygonMeasures, CentroidBoxAndOverlap) {
   EXPECT_NEAR(_bbox_intersection_area({0, 0, 2, 2}, {1, 1, 3, 3}), 1.0, 1e-12);
   EXPECT_EQ(_bbox_intersection_area({0, 0, 1, 1}, {1, 0, 2, 1}), 0.0);
   EXPECT_NEAR(_rect_overlap_area({0, 0}, 1, 1, {0.9, 0}, 1, 1), 0.1, 1e-12);
+}
+
+// The graph against the plain construction on seeded random pieces, some repeated either
+// way and some meeting at a shared node: each node's neighbours are the distinct nodes
+// its pieces join it to, in the order first met, then sorted by the angle of each seen
+// from the node (stable); each node's leaving edges run to those neighbours in that
+// order, and each edge's reverse is its pair.
+TEST(RoomPlanNetworkGraph, SeededRandomPiecesJoinAsThePlainConstruction) {
+  std::mt19937 random(2027);
+  std::uniform_int_distribution<int> coordinate(0, 6);
+  const double step = 0.05;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<RoomPlanSegment> pieces;
+    const int count = 5 + static_cast<int>(random() % 60);
+    for (int k = 0; k < count; ++k) {
+      const PlanPoint a{coordinate(random) * 0.5, coordinate(random) * 0.5};
+      const PlanPoint b = random() % 8 == 0 ? a : PlanPoint{coordinate(random) * 0.5, coordinate(random) * 0.5};
+      pieces.push_back(wall(a.x, a.y, b.x, b.y, "outer", 100.0 + 50.0 * (random() % 3), random() % 2 ? "left" : "as"));
+      if (random() % 5 == 0) pieces.push_back(wall(b.x, b.y, a.x, a.y));
+    }
+    const WallGraph graph = _build_wall_graph(pieces, step);
+    // The plain construction.
+    std::vector<NodeKey> keys;
+    std::vector<PlanPoint> points;
+    const auto node_of = [&](const PlanPoint& point) {
+      const NodeKey key = _point_key(point, step);
+      const auto at = std::find(keys.begin(), keys.end(), key);
+      if (at != keys.end()) return static_cast<int>(at - keys.begin());
+      keys.push_back(key);
+      points.push_back(point);
+      return static_cast<int>(keys.size()) - 1;
+    };
+    std::vector<std::vector<int>> around;
+    for (const RoomPlanSegment& piece : pieces) {
+      const auto [start, end] = _segment_endpoints(piece);
+      if (_point_key(start, step) == _point_key(end, step)) continue;
+      const int from = node_of(start);
+      const int to = node_of(end);
+      around.resize(keys.size());
+      if (std::find(around[from].begin(), around[from].end(), to) != around[from].end()) continue;
+      around[from].push_back(to);
+      around[to].push_back(from);
+    }
+    around.resize(keys.size());
+    for (std::size_t node = 0; node < around.size(); ++node) {
+      std::stable_sort(around[node].begin(), around[node].end(), [&](int a, int b) {
+        return std::atan2(points[a].y - points[node].y, points[a].x - points[node].x) <
+               std::atan2(points[b].y - points[node].y, points[b].x - points[node].x);
+      });
+    }
+    ASSERT_EQ(graph.node_keys, keys);
+    ASSERT_EQ(graph.neighbours, around);
+    for (std::size_t node = 0; node < around.size(); ++node) {
+      ASSERT_EQ(graph.leaving_edges[node].size(), around[node].size());
+      for (std::size_t k = 0; k < around[node].size(); ++k) {
+        const int edge = graph.leaving_edges[node][k];
+        EXPECT_EQ(graph.edges[edge].from, static_cast<int>(node));
+        EXPECT_EQ(graph.edges[edge].to, around[node][k]);
+        EXPECT_EQ(graph.edges[edge ^ 1].from, around[node][k]);
+        EXPECT_EQ(graph.edges[edge ^ 1].to, static_cast<int>(node));
+        EXPECT_EQ(graph.around_position[edge], static_cast<int>(k));
+      }
+    }
+  }
 }
 
 }  // namespace
