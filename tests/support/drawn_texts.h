@@ -4,12 +4,14 @@
 #include <QPaintDevice>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-#include <memory>
+#include <vector>
 
 namespace kalvoro::test {
 
@@ -23,9 +25,14 @@ class TextRecordingEngine : public QPaintEngine {
   void drawPath(const QPainterPath&) override {}
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-  void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+  void drawTextItem(const QPointF& at, const QTextItem& item) override {
+    texts << item.text();
+    const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+    boxes.push_back(painter() ? painter()->combinedTransform().mapRect(box) : box);
+  }
   Type type() const override { return QPaintEngine::User; }
   QStringList texts;
+  std::vector<QRectF> boxes;  // where each text lies on the device
 };
 
 class TextRecordingDevice : public QPaintDevice {
@@ -34,6 +41,7 @@ class TextRecordingDevice : public QPaintDevice {
   ~TextRecordingDevice() override = default;
   QPaintEngine* paintEngine() const override { return &engine_; }
   const QStringList& texts() const { return engine_.texts; }
+  const std::vector<QRectF>& boxes() const { return engine_.boxes; }
 
  protected:
   int metric(PaintDeviceMetric metric) const override {
@@ -62,6 +70,18 @@ inline QStringList drawn_texts(QWidget& widget) {
   TextRecordingDevice device(widget.width(), widget.height());
   widget.render(&device);
   return device.texts();
+}
+
+// The pairs of texts drawn on `device` whose boxes overlap, as "A / B".
+inline QStringList overlapping_texts(const TextRecordingDevice& device) {
+  QStringList pairs;
+  const std::vector<QRectF>& boxes = device.boxes();
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      if (boxes[i].intersects(boxes[j])) pairs << device.texts()[static_cast<qsizetype>(i)] + " / " + device.texts()[static_cast<qsizetype>(j)];
+    }
+  }
+  return pairs;
 }
 
 }  // namespace kalvoro::test
