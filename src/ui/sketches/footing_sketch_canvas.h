@@ -377,6 +377,8 @@ class FootingSketchCanvas : public QWidget {
   QRectF item_reach(const QPainter& painter, int index) const;
   // Per axis in the paint, its length label: where it stands and whether it shows.
   void place_axis_lengths(const QPainter& painter);
+  // The grid's nodes, worked out again only when the axes changed.
+  const std::vector<GridNode>& grid_nodes();
   std::vector<AxisLength> axis_lengths_;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
