@@ -938,9 +938,10 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
 }
 
 const std::vector<FootingSketchCanvas::GridNode>& FootingSketchCanvas::grid_nodes() {
-  if (!paint_rows_.nodes_valid || paint_rows_.node_axes != _axis_segments) {
+  // The paint counted each change of the axes before: no rows need comparing.
+  if (!paint_rows_.nodes_valid || paint_rows_.node_axes_serial != axes_serial_) {
     paint_rows_.nodes = _collect_nodes();
-    paint_rows_.node_axes = _axis_segments;
+    paint_rows_.node_axes_serial = axes_serial_;
     paint_rows_.nodes_valid = true;
   }
   return paint_rows_.nodes;
