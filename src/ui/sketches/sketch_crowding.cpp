@@ -45,8 +45,9 @@ std::vector<char> LabelCrowding::shown() const {
     if (std::isfinite(box.width()) && std::isfinite(box.height())) cell = std::max({cell, box.width(), box.height()});
   }
   // The kept boxes by the cells they reach, since a sketch may keep one per symbol drawn over
-  // its labels (thousands), not only the selection's few.
-  std::unordered_map<long long, std::vector<size_t>> kept_in_cell;
+  // its labels (thousands), not only the selection's few: (cell, box) pairs sorted by cell.
+  std::vector<std::pair<long long, size_t>> kept_in_cell;
+  kept_in_cell.reserve(kept_.size() * 2);
   for (size_t k = 0; k < kept_.size(); ++k) {
     const QRectF box = kept_[k].translated(-anchor_);
     if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
@@ -56,20 +57,24 @@ std::vector<char> LabelCrowding::shown() const {
     const long long top = cell_index(box.top(), cell), bottom = cell_index(box.bottom(), cell);
     if ((right - left + 1) * (bottom - top + 1) > 64) {
       // Wider than a few labels: met by every box, as any box that reaches it would be.
-      kept_in_cell[kEveryCell].push_back(k);
+      kept_in_cell.emplace_back(kEveryCell, k);
       continue;
     }
     for (long long y = top; y <= bottom; ++y) {
-      for (long long x = left; x <= right; ++x) kept_in_cell[cell_key(x, y)].push_back(k);
+      for (long long x = left; x <= right; ++x) kept_in_cell.emplace_back(cell_key(x, y), k);
     }
   }
+  std::sort(kept_in_cell.begin(), kept_in_cell.end());
+  const bool any_everywhere = !kept_in_cell.empty() && kept_in_cell.front().first == kEveryCell;
   const auto overlaps_kept = [&](const QRectF& box) {
     const auto meets = [&](long long key) {
-      const auto found = kept_in_cell.find(key);
-      return found != kept_in_cell.end() &&
-             std::any_of(found->second.begin(), found->second.end(), [&](size_t k) { return overlap(kept_[k], box); });
+      auto found = std::lower_bound(kept_in_cell.begin(), kept_in_cell.end(), std::pair<long long, size_t>(key, 0));
+      for (; found != kept_in_cell.end() && found->first == key; ++found) {
+        if (overlap(kept_[found->second], box)) return true;
+      }
+      return false;
     };
-    if (meets(kEveryCell)) return true;
+    if (any_everywhere && meets(kEveryCell)) return true;
     const QRectF at = box.translated(-anchor_);
     const long long left = cell_index(at.left(), cell), right = cell_index(at.right(), cell);
     const long long top = cell_index(at.top(), cell), bottom = cell_index(at.bottom(), cell);
