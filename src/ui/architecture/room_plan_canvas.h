@@ -12,7 +12,9 @@
 //
 // Signal values are Json: points are [x, y] in metres, global_pos is [x, y] in global
 // screen pixels; "absent" is null.
+#include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -23,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 #include <vector>
 
 #include "core/common/json.h"
@@ -147,6 +150,42 @@ class RoomPlanCanvas : public QWidget {
   void paint_band_outline(QPainter& painter, const roomplan::RoomPlanSegment& row, const QPen& pen);
   void paint_warning_focus(QPainter& painter);
   void paint_room_labels(QPainter& painter, double base_point_size);
+  // A room's label lines as drawn inside `area` (its outline's box less a margin) from
+  // `base_font`, and the top of the first; no lines when the room shows none.
+  struct RoomLabelLine {
+    QString text;
+    QFont font;
+    QColor color;
+    double height = 0.0;
+  };
+  std::vector<RoomLabelLine> room_label_lines(const roomplan::RoomPlanRoom& room, const QRectF& area,
+                                              const QFont& base_font, double base_point_size, double& top);
+  // On screen, labels of different kinds that would lie over one another leave out the less
+  // important: a room's label always shows, a door's code gives way to the rooms' labels and
+  // to other door codes, a void's caption to both and to other captions. Worked out over
+  // every row before the plan is drawn, so that a pan or a strip drawn again changes
+  // nothing; print draws every label.
+  void place_labels(double base_point_size);
+  // The voids' captions again, under the view of the last place_labels.
+  void place_void_labels();
+  // The screen boxes of a door's code and of a void's caption, as drawn in `metrics`.
+  QRectF door_label_box(const roomplan::RoomPlanDoorRow& row, size_t index, const QFontMetricsF& metrics) const;
+  QRectF void_label_box(const roomplan::RoomPlanVoid& row, const QFontMetricsF& metrics) const;
+  bool door_label_shown(size_t index) const;
+  bool void_label_shown(size_t index) const;
+  std::vector<char> door_labels_shown_;
+  std::vector<char> void_labels_shown_;
+  // The rooms' labels and the door codes that show, as placed where the drawing's origin lay
+  // at taken_anchor_ on screen; and by room its label's lines, the area they are centred in
+  // and the top of the first, drawn from there until the next placing (a pan moves them).
+  std::vector<QRectF> taken_label_boxes_;
+  QPointF taken_anchor_;
+  struct PlacedRoomLabel {
+    std::vector<RoomLabelLine> lines;
+    QRectF area;
+    double top = 0.0;
+  };
+  std::vector<PlacedRoomLabel> placed_room_labels_;
 
   roomplan::RoomPlanDraft _own_draft;
   roomplan::RoomPlanDraft* _draft = &_own_draft;

@@ -14,6 +14,7 @@
 #include "core/common/text.h"
 #include "core/roomplan/room_plan_primitives.h"
 #include "ui/architecture/room_plan_canvas.h"
+#include "ui/sketches/sketch_crowding.h"
 #include "ui/sketches/sketch_sprites.h"
 
 namespace kalvoro::ui {
@@ -114,6 +115,7 @@ void RoomPlanCanvas::paint_plan(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const double base_point_size = painter.font().pointSizeF() > 0.0 ? painter.font().pointSizeF() : 9.0;
   prepare_view();
+  if (!_pdf_export_mode) place_labels(base_point_size);
   paint_area_ = QRectF(rect());
   paint_plan_content(painter, base_point_size);
   if (!_pdf_export_mode) paint_caption(painter);
@@ -178,10 +180,13 @@ void RoomPlanCanvas::paint_through_kept_plan(QPainter& painter) {
     if (dy < 0) paint_kept_area(QRectF(all.left(), all.bottom() + dy, all.width(), -dy), base_point_size);
   } else if (same_plan && !same_marks && pan.isNull() && same_grid(kept.grid, _last_grid) &&
              kept.void_reaches.size() == draft.voids.size()) {
-    // A void dragged or the anchor moved: drawn again where they were and where they are.
+    // A void dragged or the anchor moved: drawn again where they were and where they are,
+    // and where a void's caption now shows or not as it did.
+    const std::vector<char> shown = void_labels_shown_;
+    place_void_labels();
     QRectF damage;
     for (size_t i = 0; i < draft.voids.size(); ++i) {
-      if (draft.voids[i] == kept.voids[i]) continue;
+      if (draft.voids[i] == kept.voids[i] && i < shown.size() && shown[i] == void_labels_shown_[i]) continue;
       damage |= kept.void_reaches[i];
       damage |= void_reach(draft.voids[i]);
     }
@@ -194,6 +199,7 @@ void RoomPlanCanvas::paint_through_kept_plan(QPainter& painter) {
     if (kept.image.size() != size()) kept.image = QImage(size(), QImage::Format_RGB32);
     kept.image.setDotsPerMeterX(qRound(logicalDpiX() * 100.0 / 2.54));
     kept.image.setDotsPerMeterY(qRound(logicalDpiY() * 100.0 / 2.54));
+    place_labels(base_point_size);
     paint_kept_area(QRectF(rect()), base_point_size);
   }
   // What the kept image now shows.
@@ -289,6 +295,7 @@ void RoomPlanCanvas::paint_plan_content(QPainter& painter, double base_point_siz
     painter.setPen(pen);
     painter.setBrush(with_alpha(QColor("#efe0ff"), 170));
     painter.drawRect(box);
+    if (!void_label_shown(static_cast<size_t>(&row - draft.voids.data()))) continue;
     const QPointF centre = screen({row.center_x, row.center_y});
     painter.setPen(QColor("#6a2f9e"));
     painter.drawText(QRectF(centre.x() - 32.0, centre.y() - 10.0, 64.0, 20.0), Qt::AlignCenter, QStringLiteral("VOID"));
@@ -322,6 +329,7 @@ void RoomPlanCanvas::paint_plan_content(QPainter& painter, double base_point_siz
       continue;
     painter.setPen(QPen(kDoor, 6));
     painter.drawLine(a, b);
+    if (!door_label_shown(i)) continue;
     painter.setPen(kDoorText);
     painter.drawText(QRectF(mid.x() - 20.0, mid.y() - 18.0, 40.0, 14.0), Qt::AlignCenter,
                      QStringLiteral("D-%1").arg(i + 1));
@@ -490,49 +498,66 @@ void RoomPlanCanvas::paint_warning_focus(QPainter& painter) {
   }
 }
 
-void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
+std::vector<RoomPlanCanvas::RoomLabelLine> RoomPlanCanvas::room_label_lines(const roomplan::RoomPlanRoom& room,
+                                                                           const QRectF& r, const QFont& base_font,
+                                                                           double base, double& top) {
   const bool pdf = _pdf_export_mode;
   const FontLimits code_limits = pdf ? FontLimits{6.4, std::min(8.8, 0.9 * base)} : FontLimits{7.6, std::min(8.8, 1.04 * base)};
   const FontLimits name_limits = pdf ? FontLimits{5.8, std::min(7.4, 0.76 * base)} : FontLimits{7.0, std::min(7.4, 0.92 * base)};
   const FontLimits finish_limits =
       pdf ? FontLimits{5.2, std::min(6.4, 0.66 * base)} : FontLimits{6.4, std::min(6.4, 0.8 * base)};
   const double gap = pdf ? 1.0 : 2.0;
+  std::vector<RoomLabelLine> lines;
+  const auto texts = roomplan::_room_label_texts(room, _finish_templates, r.width(), r.height(), pdf);
+  if (!texts) return lines;
+  const double max_width = std::max(42.0, r.width() - 6.0);
+  auto add = [&](const std::string& text, bool bold, const FontLimits& limits, const char* color) {
+    if (text.empty()) return;
+    const QString value = text_of(text);
+    const QFont font = fit_font(base_font, bold, limits, value, max_width, _label_looks);
+    // Only a text wider than the room is cut: the rest stand as they are.
+    const QString shown = _label_looks.advance(value, font) <= max_width
+                              ? value
+                              : QFontMetricsF(font).elidedText(value, Qt::ElideRight, max_width);
+    lines.push_back({shown, font, QColor(color), _label_looks.height(font)});
+  };
+  add(texts->code, true, code_limits, "#203a63");
+  add(texts->name, false, name_limits, "#4d6788");
+  add(texts->finish, false, finish_limits, "#6d7f97");
+  double block = 0.0;
+  for (const RoomLabelLine& line : lines) block += line.height;
+  block += gap * static_cast<double>(lines.size() > 0 ? lines.size() - 1 : 0);
+  top = screen({room.centroid_x, room.centroid_y}).y() - block / 2.0;
+  return lines;
+}
+
+void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
+  const bool pdf = _pdf_export_mode;
+  const double gap = pdf ? 1.0 : 2.0;
   const QFont base_font = painter.font();
-  for (const roomplan::RoomPlanRoom& room : _draft->rooms) {
+  // On screen the lines placed before the plan was drawn, moved with a pan since.
+  const bool placed = !pdf && placed_room_labels_.size() == _draft->rooms.size();
+  const QPointF moved = placed ? screen({0.0, 0.0}) - taken_anchor_ : QPointF();
+  for (size_t i = 0; i < _draft->rooms.size(); ++i) {
+    const roomplan::RoomPlanRoom& room = _draft->rooms[i];
     if (room.polygon_points.size() < 3) continue;
     QPolygonF outline;
     for (const PlanPoint& point : room.polygon_points) outline << screen(point);
     // A label of a narrow room may reach past its sides.
     if (!in_view(outline.boundingRect().adjusted(-24.0, -4.0, 24.0, 4.0))) continue;
-    const QRectF r = outline.boundingRect().adjusted(8.0, 10.0, -8.0, -10.0);
-    const auto texts = roomplan::_room_label_texts(room, _finish_templates, r.width(), r.height(), pdf);
-    if (!texts) continue;
-    const double max_width = std::max(42.0, r.width() - 6.0);
-    struct Line {
-      QString text;
-      QFont font;
-      QColor color;
-      double height;
-    };
-    std::vector<Line> lines;
-    auto add = [&](const std::string& text, bool bold, const FontLimits& limits, const char* color) {
-      if (text.empty()) return;
-      const QString value = text_of(text);
-      const QFont font = fit_font(base_font, bold, limits, value, max_width, _label_looks);
-      // Only a text wider than the room is cut: the rest stand as they are.
-      const QString shown = _label_looks.advance(value, font) <= max_width
-                                ? value
-                                : QFontMetricsF(font).elidedText(value, Qt::ElideRight, max_width);
-      lines.push_back({shown, font, QColor(color), _label_looks.height(font)});
-    };
-    add(texts->code, true, code_limits, "#203a63");
-    add(texts->name, false, name_limits, "#4d6788");
-    add(texts->finish, false, finish_limits, "#6d7f97");
-    double block = 0.0;
-    for (const Line& line : lines) block += line.height;
-    block += gap * static_cast<double>(lines.size() > 0 ? lines.size() - 1 : 0);
-    double top = screen({room.centroid_x, room.centroid_y}).y() - block / 2.0;
-    for (const Line& line : lines) {
+    QRectF r = outline.boundingRect().adjusted(8.0, 10.0, -8.0, -10.0);
+    double top = 0.0;
+    std::vector<RoomLabelLine> laid_out;
+    const std::vector<RoomLabelLine>* lines = &laid_out;
+    if (placed) {
+      const PlacedRoomLabel& label = placed_room_labels_[i];
+      lines = &label.lines;
+      r = label.area.translated(moved);
+      top = label.top + moved.y();
+    } else {
+      laid_out = room_label_lines(room, r, base_font, base, top);
+    }
+    for (const RoomLabelLine& line : *lines) {
       painter.setFont(line.font);
       painter.setPen(line.color);
       if (pdf) {
@@ -548,6 +573,80 @@ void RoomPlanCanvas::paint_room_labels(QPainter& painter, double base) {
     }
     painter.setFont(base_font);
   }
+}
+
+QRectF RoomPlanCanvas::door_label_box(const roomplan::RoomPlanDoorRow& row, size_t index,
+                                      const QFontMetricsF& metrics) const {
+  const auto [start, end] = roomplan::_door_line_world(row);
+  const QPointF mid = (screen(start) + screen(end)) / 2.0;
+  const double width = metrics.horizontalAdvance(QStringLiteral("D-%1").arg(index + 1));
+  return QRectF(mid.x() - width / 2.0, mid.y() - 11.0 - metrics.height() / 2.0, width, metrics.height());
+}
+
+QRectF RoomPlanCanvas::void_label_box(const roomplan::RoomPlanVoid& row, const QFontMetricsF& metrics) const {
+  const QPointF centre = screen({row.center_x, row.center_y});
+  const double width = metrics.horizontalAdvance(QStringLiteral("VOID"));
+  return QRectF(centre.x() - width / 2.0, centre.y() - metrics.height() / 2.0, width, metrics.height());
+}
+
+bool RoomPlanCanvas::door_label_shown(size_t index) const {
+  return _pdf_export_mode || index >= door_labels_shown_.size() || door_labels_shown_[index] != 0;
+}
+
+bool RoomPlanCanvas::void_label_shown(size_t index) const {
+  return _pdf_export_mode || index >= void_labels_shown_.size() || void_labels_shown_[index] != 0;
+}
+
+void RoomPlanCanvas::place_labels(double base) {
+  const roomplan::RoomPlanDraft& draft = *_draft;
+  const double gap = 2.0;
+  const QFont base_font = font();
+  taken_anchor_ = screen({0.0, 0.0});
+  taken_label_boxes_.clear();
+  placed_room_labels_.assign(draft.rooms.size(), PlacedRoomLabel());
+  for (size_t i = 0; i < draft.rooms.size(); ++i) {
+    const roomplan::RoomPlanRoom& room = draft.rooms[i];
+    if (room.polygon_points.size() < 3) continue;
+    QPolygonF outline;
+    for (const PlanPoint& point : room.polygon_points) outline << screen(point);
+    PlacedRoomLabel& label = placed_room_labels_[i];
+    label.area = outline.boundingRect().adjusted(8.0, 10.0, -8.0, -10.0);
+    label.lines = room_label_lines(room, label.area, base_font, base, label.top);
+    double top = label.top;
+    for (const RoomLabelLine& line : label.lines) {
+      const double width = _label_looks.advance(line.text, line.font);
+      taken_label_boxes_.emplace_back(label.area.center().x() - width / 2.0, top, width, line.height);
+      top += line.height + gap;
+    }
+  }
+  const QFontMetricsF metrics(base_font);
+  LabelCrowding doors(taken_anchor_);
+  for (const QRectF& box : taken_label_boxes_) doors.keep(box);
+  std::vector<size_t> offered;
+  std::vector<QRectF> boxes;
+  for (size_t i = 0; i < draft.openings.size(); ++i) {
+    if (!roomplan::_is_door_entry(draft.openings[i])) continue;
+    boxes.push_back(door_label_box(draft.openings[i], i, metrics));
+    doors.offer(boxes.back());
+    offered.push_back(i);
+  }
+  const std::vector<char> shown = doors.shown();
+  door_labels_shown_.assign(draft.openings.size(), 1);
+  for (size_t n = 0; n < offered.size(); ++n) {
+    door_labels_shown_[offered[n]] = shown[n];
+    if (shown[n]) taken_label_boxes_.push_back(boxes[n]);
+  }
+  place_void_labels();
+}
+
+void RoomPlanCanvas::place_void_labels() {
+  const QPointF anchor = screen({0.0, 0.0});
+  const QPointF moved = anchor - taken_anchor_;
+  const QFontMetricsF metrics(font());
+  LabelCrowding voids(anchor);
+  for (const QRectF& box : taken_label_boxes_) voids.keep(box.translated(moved));
+  for (const roomplan::RoomPlanVoid& row : _draft->voids) voids.offer(void_label_box(row, metrics));
+  void_labels_shown_ = voids.shown();
 }
 
 }  // namespace kalvoro::ui

@@ -377,6 +377,9 @@ class FootingSketchCanvas : public QWidget {
   QRectF item_reach(const QPainter& painter, int index) const;
   // Per axis in the paint, its length label: where it stands and whether it shows.
   void place_axis_lengths(const QPainter& painter);
+  // The grid's nodes, worked out again only when the axes changed (in a paint, after the
+  // rows were read).
+  const std::vector<GridNode>& grid_nodes();
   std::vector<AxisLength> axis_lengths_;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
@@ -385,7 +388,7 @@ class FootingSketchCanvas : public QWidget {
     Json footings;
     double min_item_dimension = -1.0;
     bool items_valid = false;
-    Json node_axes;
+    quint64 node_axes_serial = 0;
     std::vector<GridNode> nodes;
     bool nodes_valid = false;
   };

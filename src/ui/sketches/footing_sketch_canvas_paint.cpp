@@ -45,6 +45,8 @@ const QColor kIndicatorText("#7186a4");
 const QColor kAxis("#9aa7bb");
 const QColor kSelectedAxis("#3e6ca8");
 const QColor kNodeBorder("#8a97ad");
+// How far a node's circle reaches from its centre on screen, selected and in insert mode.
+constexpr double kNodeReach = 6.0 + 1.3 / 2.0;
 const QColor kNodeFill("#ffffff");
 const QColor kItemOutline("#264e80");
 const QColor kSelectedOutline("#d99111");
@@ -750,8 +752,15 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
   axis_lengths_.clear();
   axis_written_.clear();
   const QRectF grown = _last_bounds.adjusted(-kPrintAxisMargin, -kPrintAxisMargin, kPrintAxisMargin, kPrintAxisMargin);
-  // A length stands in its axis's middle unless an item, its mark or sizes are there.
-  const std::vector<QRectF> taken = axis_length_obstacles(painter);
+  // A length stands in its axis's middle unless an item, its mark or sizes are there, or on
+  // screen a node drawn over it (as large as a selected one, so that a selection moves none).
+  std::vector<QRectF> taken = axis_length_obstacles(painter);
+  if (!_pdf_export_mode) {
+    for (const GridNode& node : grid_nodes()) {
+      const QPointF center = last_view_.to_screen(point_of(node.point));
+      taken.emplace_back(center.x() - kNodeReach, center.y() - kNodeReach, 2.0 * kNodeReach, 2.0 * kNodeReach);
+    }
+  }
   const QFont length_font = label_font(painter.font(), false);
   // The obstacles sorted by their top and by their left, so that each axis looks only at
   // those across its band: thousands of obstacles, a hundred axes.
@@ -765,6 +774,7 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
     widest = std::max(widest, obstacle.width());
   }
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
+  std::vector<size_t> offered;
   std::vector<QRectF> near_axis;
   int index = 0;
   for (const Json& row : _axis_segments) {
@@ -805,13 +815,22 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
     }
     const QPointF at = near_axis.empty() ? (a + b) / 2.0 : axis_label_center(a, b, size, near_axis);
     const QRectF box(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
-    axis_lengths_.push_back({axis_index, text, at, box, true});
-    crowding.offer(box);
+    // On screen a length with no free place along its axis gives way to what lies there: the
+    // items, marks and nodes drawn over it and the selected item's sizes.
+    const bool covered = !_pdf_export_mode && std::any_of(near_axis.begin(), near_axis.end(), [&](const QRectF& rect) {
+      return rect.left() < box.right() && box.left() < rect.right() && rect.top() < box.bottom() &&
+             box.top() < rect.bottom();
+    });
+    axis_lengths_.push_back({axis_index, text, at, box, !covered});
+    if (!covered) {
+      crowding.offer(box);
+      offered.push_back(axis_lengths_.size() - 1);
+    }
   }
   // On screen a length crowded out by others is left out, with its hit.
   if (_pdf_export_mode) return;
   const std::vector<char> shown = crowding.shown();
-  for (size_t i = 0; i < axis_lengths_.size(); ++i) axis_lengths_[i].shown = shown[i] != 0;
+  for (size_t n = 0; n < offered.size(); ++n) axis_lengths_[offered[n]].shown = shown[n] != 0;
 }
 
 void FootingSketchCanvas::write_axis_lines(QImage& image, const QRect& area) {
@@ -892,15 +911,10 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
                            node_image(painter, 6.0, border, border_width, fill)};
   painter.setPen(pen(border, border_width));
   painter.setBrush(fill);
-  if (!paint_rows_.nodes_valid || paint_rows_.node_axes != _axis_segments) {
-    paint_rows_.nodes = _collect_nodes();
-    paint_rows_.node_axes = _axis_segments;
-    paint_rows_.nodes_valid = true;
-  }
   BlendPlan plans[2];
   if (nodes_into_) plans[0] = blend_plan(looks[0]), plans[1] = blend_plan(looks[1]);
   const QRect clip = paint_area_.toAlignedRect();
-  std::vector<GridNode> nodes = paint_rows_.nodes;
+  std::vector<GridNode> nodes = grid_nodes();
   _node_hits.reserve(nodes.size());
   const std::string selected_key = _selected_node_key ? to_utf8(*_selected_node_key) : std::string();
   for (GridNode& node : nodes) {
@@ -921,6 +935,16 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
     }
     _node_hits.push_back({std::move(node), center, radius + 3.0});
   }
+}
+
+const std::vector<FootingSketchCanvas::GridNode>& FootingSketchCanvas::grid_nodes() {
+  // The paint counted each change of the axes before: no rows need comparing.
+  if (!paint_rows_.nodes_valid || paint_rows_.node_axes_serial != axes_serial_) {
+    paint_rows_.nodes = _collect_nodes();
+    paint_rows_.node_axes_serial = axes_serial_;
+    paint_rows_.nodes_valid = true;
+  }
+  return paint_rows_.nodes;
 }
 
 QColor FootingSketchCanvas::node_fill() const {

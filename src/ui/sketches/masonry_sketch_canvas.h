@@ -16,6 +16,7 @@
 // recording of looks in masonry_sketch_canvas_layer.cpp, the markers in
 // masonry_sketch_canvas_markers.cpp, the rows read in masonry_sketch_canvas_rows.cpp, the
 // pointer and keyboard handling in masonry_sketch_canvas_input.cpp.
+#include "ui/sketches/sketch_crowding.h"
 #include "ui/sketches/sketch_sprites.h"
 #include "ui/sketches/sketch_texts.h"
 #include <QFont>
@@ -509,6 +510,10 @@ class MasonrySketchCanvas : public QWidget {
   // Whether the last paint showed the label of marker `index` of its kind (openings,
   // practical columns, practical beams, main columns).
   bool _marker_label_shown(size_t kind, size_t index) const { return marker_label_shown(kind, index); }
+  // The screen boxes the last screen paint crowded: a segment's dimension and label, and the
+  // label of an OP, KP or BP marker on its wall.
+  std::pair<QRectF, QRectF> _segment_text_boxes(int index) const;
+  QRectF _marker_label_box(size_t kind, size_t index) const;
   // Where a segment's label lies on screen, as the bounds of its turned box.
   QRectF _segment_label_box(const QPointF& start, const QPointF& end, const std::optional<QPointF>& mid = std::nullopt,
                             const std::optional<QPointF>& tangent = std::nullopt) const;
@@ -660,8 +665,11 @@ class MasonrySketchCanvas : public QWidget {
   };
   std::vector<PreparedSegment> segments_;
   // Level of detail on screen: sets each segment's dimension_shown and label_shown, leaving
-  // out what crowds texts shown already (the selected segments' always show).
+  // out what crowds texts shown already (the selected segments' always show): the codes give
+  // way to the markers' labels, the lengths to both.
   void place_segment_texts();
+  // A segment's dimension text box and its code's box on screen.
+  std::pair<QRectF, QRectF> segment_text_boxes(const PreparedSegment& segment) const;
   // Reads the rows that differ from the last paint's; true when any did.
   bool take_rows();
   quint64 bounds_generation_ = 0;
@@ -708,10 +716,16 @@ class MasonrySketchCanvas : public QWidget {
   };
   // Level of detail on screen: per marker (by kind, then index) whether its label shows;
   // labels piled on one another are left out as the segments' are, the OP, KP and BP labels
-  // among themselves and the main columns' among theirs. Print shows every label.
+  // the main columns' first, then the OP, KP and BP labels giving way to them, all giving way
+  // to the selected segments' texts. Print shows every label.
   std::array<std::vector<char>, 4> marker_labels_shown_;
   void place_marker_labels(bool raster);
-  void place_main_column_labels();
+  // Crowds the main columns' labels, giving way to what `kept` keeps; gives what it keeps
+  // and the labels that show.
+  LabelCrowding place_main_column_labels(const LabelCrowding& kept);
+  // The marker labels that show on screen and the selected segments' texts, to which the
+  // segments' codes and lengths give way.
+  LabelCrowding taken_labels_;
   // Where a main column stands on screen (none when it has no host), the wall it counts on,
   // and the node it stands on ("" on a wall).
   struct ColumnPlace {

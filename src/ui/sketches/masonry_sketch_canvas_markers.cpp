@@ -192,6 +192,12 @@ QRectF MasonrySketchCanvas::marker_label_box(size_t kind, const QPointF& center,
   return {label_center.x() - half_width, label_center.y() - 9.0 * t, 2.0 * half_width, 18.0 * t};
 }
 
+QRectF MasonrySketchCanvas::_marker_label_box(size_t kind, size_t index) const {
+  if (kind >= 3 || index >= marker_places_[kind].size() || !marker_places_[kind][index].hosted) return {};
+  const MarkerPlace& place = marker_places_[kind][index];
+  return marker_label_box(kind, place.center, seg::_screen_normal(place.tangent));
+}
+
 bool MasonrySketchCanvas::marker_label_shown(size_t kind, size_t i) const {
   return kind >= marker_labels_shown_.size() || i >= marker_labels_shown_[kind].size() ||
          marker_labels_shown_[kind][i] != 0;
@@ -230,11 +236,22 @@ QRectF MasonrySketchCanvas::main_column_label_box(const QRectF& outline) const {
 
 void MasonrySketchCanvas::place_marker_labels(bool raster) {
   for (size_t k = 0; k < marker_labels_shown_.size(); ++k) marker_labels_shown_[k].assign(marker_list(k).size(), 1);
+  const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
+  taken_labels_ = LabelCrowding(anchor);
   if (!raster) return;
-  place_main_column_labels();
+  // The selected segments' texts always show; every label gives way to them.
+  LabelCrowding selected(anchor);
+  for (const int index : _selected_segment_indices) {
+    if (index < 0 || static_cast<size_t>(index) >= segments_.size()) continue;
+    const auto [dimension, label] = segment_text_boxes(segments_[static_cast<size_t>(index)]);
+    selected.keep(dimension);
+    selected.keep(label);
+  }
+  const LabelCrowding columns = place_main_column_labels(selected);
   // Every marker is offered, on the widget or not, so that what shows does not hang on where
-  // the view stands.
-  LabelCrowding labels(_screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect));
+  // the view stands. The OP, KP and BP labels give way to the main columns'.
+  LabelCrowding labels(anchor);
+  labels.keep_shown(columns, {});
   std::vector<std::pair<size_t, size_t>> offered;
   for (size_t k = 0; k < 3; ++k) {
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
@@ -246,6 +263,7 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
   }
   const std::vector<char> shown = labels.shown();
   for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[offered[n].first][offered[n].second] = shown[n];
+  taken_labels_.keep_shown(labels, shown);
 }
 
 const MasonrySketchCanvas::MarkerReading& MasonrySketchCanvas::marker_reading(size_t kind, size_t i) {
@@ -325,12 +343,14 @@ void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   }
 }
 
-void MasonrySketchCanvas::place_main_column_labels() {
+LabelCrowding MasonrySketchCanvas::place_main_column_labels(const LabelCrowding& kept) {
   // A column's label is left aligned in a box far wider than its text: the texts crowd by
   // what they cover.
   if (!shaped_texts_) take_shaped_texts();
   const double pixels = _scaled_font_size(8.2, 7.4, 12.8) * pixels_per_point_;
-  LabelCrowding labels(_screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect));
+  const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
+  LabelCrowding labels(anchor);
+  labels.keep_shown(kept, {});
   std::vector<size_t> offered;
   const Json& columns = marker_list(3);
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -345,6 +365,9 @@ void MasonrySketchCanvas::place_main_column_labels() {
   }
   const std::vector<char> shown = labels.shown();
   for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[3][offered[n]] = shown[n];
+  LabelCrowding taken(anchor);
+  taken.keep_shown(labels, shown);
+  return taken;
 }
 
 QString MasonrySketchCanvas::main_column_label(size_t i) { return QString("K-%1").arg(i + 1); }

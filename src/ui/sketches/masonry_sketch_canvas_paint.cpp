@@ -442,38 +442,39 @@ QRectF MasonrySketchCanvas::_segment_label_box(const QPointF& start, const QPoin
   return QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(_scaled_text_rect(28.0, 9.0));
 }
 
+std::pair<QRectF, QRectF> MasonrySketchCanvas::segment_text_boxes(const PreparedSegment& segment) const {
+  if (segment.path.empty()) return {};
+  const QPointF start = segment.path.front();
+  const QPointF end = segment.path.back();
+  const bool arc = segment.arc && segment.path.size() > 2;
+  const QPointF u = arc ? seg::_unit(segment.tangent, 0.0001) : seg::_unit(end - start, 0.0001);
+  const QPointF p = seg::_screen_normal(u);
+  const int side = _annotation_side(start, end);
+  const QPointF at = segment.mid + p * (_dimension_line_offset() * side) + p * _dimension_text_offset();
+  return {QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(_scaled_text_rect(36.0, 9.0)),
+          _segment_label_box(start, end, segment.mid, arc ? std::optional<QPointF>(segment.tangent) : std::nullopt)};
+}
+
+std::pair<QRectF, QRectF> MasonrySketchCanvas::_segment_text_boxes(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= segments_.size()) return {};
+  return segment_text_boxes(segments_[static_cast<size_t>(index)]);
+}
+
 void MasonrySketchCanvas::place_segment_texts() {
-  const QRectF dimension_text = _scaled_text_rect(36.0, 9.0);
   const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
   // Every segment is offered, on the widget or not, so that what shows does not hang on
-  // where the view stands.
-  LabelCrowding dimensions(anchor);
+  // where the view stands. A wall's code gives way to the markers' labels taken before it,
+  // its length to both (the selected segments' texts are kept by all of them).
   LabelCrowding labels(anchor);
+  labels.keep_shown(taken_labels_, {});
   std::vector<std::pair<QRectF, QRectF>> boxes(segments_.size());
-  for (size_t i = 0; i < segments_.size(); ++i) {
-    const PreparedSegment& segment = segments_[i];
-    if (segment.path.empty()) continue;
-    const QPointF start = segment.path.front();
-    const QPointF end = segment.path.back();
-    const bool arc = segment.arc && segment.path.size() > 2;
-    const QPointF u = arc ? seg::_unit(segment.tangent, 0.0001) : seg::_unit(end - start, 0.0001);
-    const QPointF p = seg::_screen_normal(u);
-    const int side = _annotation_side(start, end);
-    const QPointF at = segment.mid + p * (_dimension_line_offset() * side) + p * _dimension_text_offset();
-    boxes[i] = {QTransform().translate(at.x(), at.y()).rotate(reading_angle(u)).mapRect(dimension_text),
-                _segment_label_box(start, end, segment.mid, arc ? std::optional<QPointF>(segment.tangent) : std::nullopt)};
-  }
-  for (size_t i = 0; i < segments_.size(); ++i) {
-    if (_selected_segment_indices.count(static_cast<int>(i)) == 0) continue;
-    dimensions.keep(boxes[i].first);
-    labels.keep(boxes[i].second);
-  }
-  for (const auto& [dimension, label] : boxes) {
-    dimensions.offer(dimension);
-    labels.offer(label);
-  }
-  const std::vector<char> shown_dimensions = dimensions.shown();
+  for (size_t i = 0; i < segments_.size(); ++i) boxes[i] = segment_text_boxes(segments_[i]);
+  for (const auto& [dimension, label] : boxes) labels.offer(label);
   const std::vector<char> shown_labels = labels.shown();
+  LabelCrowding dimensions(anchor);
+  dimensions.keep_shown(labels, shown_labels);
+  for (const auto& [dimension, label] : boxes) dimensions.offer(dimension);
+  const std::vector<char> shown_dimensions = dimensions.shown();
   for (size_t i = 0; i < segments_.size(); ++i) {
     const bool selected = _selected_segment_indices.count(static_cast<int>(i)) > 0;
     segments_[i].dimension_shown = selected || shown_dimensions[i];

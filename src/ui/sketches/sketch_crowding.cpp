@@ -30,6 +30,13 @@ bool overlap(const QRectF& a, const QRectF& b) {
 
 }  // namespace
 
+void LabelCrowding::keep_shown(const LabelCrowding& earlier, const std::vector<char>& shown) {
+  kept_.insert(kept_.end(), earlier.kept_.begin(), earlier.kept_.end());
+  for (size_t i = 0; i < earlier.offered_.size() && i < shown.size(); ++i) {
+    if (shown[i]) kept_.push_back(earlier.offered_[i]);
+  }
+}
+
 std::vector<char> LabelCrowding::shown() const {
   const size_t count = offered_.size();
   std::vector<char> shows(count, 0);
@@ -37,24 +44,10 @@ std::vector<char> LabelCrowding::shown() const {
   for (const QRectF& box : offered_) {
     if (std::isfinite(box.width()) && std::isfinite(box.height())) cell = std::max({cell, box.width(), box.height()});
   }
-  // The box of each cell whose centre lies nearest the cell's (the first of equals), and the
-  // cell of every box: the chosen boxes of neighbouring cells lie about a cell apart.
-  std::unordered_map<long long, size_t> first_of_cell;
-  std::vector<std::pair<long long, long long>> cells(count);
-  std::vector<double> off_centre(count, 0.0);
-  first_of_cell.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const QPointF centre = offered_[i].center() - anchor_;
-    cells[i] = {cell_index(centre.x(), cell), cell_index(centre.y(), cell)};
-    const double dx = centre.x() - (static_cast<double>(cells[i].first) + 0.5) * cell;
-    const double dy = centre.y() - (static_cast<double>(cells[i].second) + 0.5) * cell;
-    off_centre[i] = std::isfinite(dx) && std::isfinite(dy) ? dx * dx + dy * dy : 0.0;
-    const auto [found, added] = first_of_cell.try_emplace(cell_key(cells[i].first, cells[i].second), i);
-    if (!added && off_centre[i] < off_centre[found->second]) found->second = i;
-  }
   // The kept boxes by the cells they reach, since a sketch may keep one per symbol drawn over
-  // its labels (thousands), not only the selection's few.
-  std::unordered_map<long long, std::vector<size_t>> kept_in_cell;
+  // its labels (thousands), not only the selection's few: (cell, box) pairs sorted by cell.
+  std::vector<std::pair<long long, size_t>> kept_in_cell;
+  kept_in_cell.reserve(kept_.size() * 2);
   for (size_t k = 0; k < kept_.size(); ++k) {
     const QRectF box = kept_[k].translated(-anchor_);
     if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
@@ -64,20 +57,24 @@ std::vector<char> LabelCrowding::shown() const {
     const long long top = cell_index(box.top(), cell), bottom = cell_index(box.bottom(), cell);
     if ((right - left + 1) * (bottom - top + 1) > 64) {
       // Wider than a few labels: met by every box, as any box that reaches it would be.
-      kept_in_cell[kEveryCell].push_back(k);
+      kept_in_cell.emplace_back(kEveryCell, k);
       continue;
     }
     for (long long y = top; y <= bottom; ++y) {
-      for (long long x = left; x <= right; ++x) kept_in_cell[cell_key(x, y)].push_back(k);
+      for (long long x = left; x <= right; ++x) kept_in_cell.emplace_back(cell_key(x, y), k);
     }
   }
+  std::sort(kept_in_cell.begin(), kept_in_cell.end());
+  const bool any_everywhere = !kept_in_cell.empty() && kept_in_cell.front().first == kEveryCell;
   const auto overlaps_kept = [&](const QRectF& box) {
     const auto meets = [&](long long key) {
-      const auto found = kept_in_cell.find(key);
-      return found != kept_in_cell.end() &&
-             std::any_of(found->second.begin(), found->second.end(), [&](size_t k) { return overlap(kept_[k], box); });
+      auto found = std::lower_bound(kept_in_cell.begin(), kept_in_cell.end(), std::pair<long long, size_t>(key, 0));
+      for (; found != kept_in_cell.end() && found->first == key; ++found) {
+        if (overlap(kept_[found->second], box)) return true;
+      }
+      return false;
     };
-    if (meets(kEveryCell)) return true;
+    if (any_everywhere && meets(kEveryCell)) return true;
     const QRectF at = box.translated(-anchor_);
     const long long left = cell_index(at.left(), cell), right = cell_index(at.right(), cell);
     const long long top = cell_index(at.top(), cell), bottom = cell_index(at.bottom(), cell);
@@ -88,8 +85,31 @@ std::vector<char> LabelCrowding::shown() const {
     }
     return false;
   };
-  // The chosen boxes in their order, each shown unless it overlaps a kept box or a chosen box
-  // of a neighbouring cell shown before it. What shows after a box changes is mostly as
+  // Each box's cell, and the box of each cell whose centre lies nearest the cell's (the first
+  // of equals) among those no kept box covers: a box that gives way to a kept one leaves its
+  // cell to the next, so a kind that gives way to another is not lost wholesale. The chosen
+  // boxes of neighbouring cells lie about a cell apart.
+  std::unordered_map<long long, size_t> first_of_cell;
+  std::vector<std::pair<long long, long long>> cells(count);
+  std::vector<double> off_centre(count, 0.0);
+  first_of_cell.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const QRectF& box = offered_[i];
+    const bool clear = kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) ||
+                               !std::isfinite(box.left()) || !std::isfinite(box.top())
+                           ? std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return overlap(kept, box); })
+                           : !overlaps_kept(box);
+    const QPointF centre = box.center() - anchor_;
+    cells[i] = {cell_index(centre.x(), cell), cell_index(centre.y(), cell)};
+    if (!clear) continue;
+    const double dx = centre.x() - (static_cast<double>(cells[i].first) + 0.5) * cell;
+    const double dy = centre.y() - (static_cast<double>(cells[i].second) + 0.5) * cell;
+    off_centre[i] = std::isfinite(dx) && std::isfinite(dy) ? dx * dx + dy * dy : 0.0;
+    const auto [found, added] = first_of_cell.try_emplace(cell_key(cells[i].first, cells[i].second), i);
+    if (!added && off_centre[i] < off_centre[found->second]) found->second = i;
+  }
+  // The chosen boxes in their order, each shown unless it overlaps a chosen box of a
+  // neighbouring cell shown before it. What shows after a box changes is mostly as
   // before a few cells on, as neighbours overlap about half the time.
   std::vector<size_t> chosen;
   chosen.reserve(first_of_cell.size());
@@ -98,10 +118,7 @@ std::vector<char> LabelCrowding::shown() const {
   for (const size_t i : chosen) {
     const auto [x, y] = cells[i];
     const QRectF& box = offered_[i];
-    bool clear = kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) ||
-                 !std::isfinite(box.left()) || !std::isfinite(box.top())
-                     ? std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return overlap(kept, box); })
-                     : !overlaps_kept(box);
+    bool clear = true;
     for (long long dy = -1; clear && dy <= 1; ++dy) {
       for (long long dx = -1; clear && dx <= 1; ++dx) {
         if (dx == 0 && dy == 0) continue;

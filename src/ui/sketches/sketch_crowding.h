@@ -4,8 +4,9 @@
 //
 // The boxes are offered in order and sorted into square cells as large as the largest box,
 // laid from an anchor that moves with the drawing. In each cell only the box nearest its
-// middle may show; taken in the order offered, each shows unless it overlaps a kept box or
-// one shown in a neighbouring cell. So no two boxes that show overlap, a pan changes
+// middle may show, of those no kept box overlaps (a box under a kept one leaves its cell to
+// the next); taken in the order offered, each shows unless it overlaps one shown in a
+// neighbouring cell. So no two boxes that show overlap, a pan changes
 // nothing, a drag changes what shows near the dragged labels (neighbours overlap about half
 // the time, so a change seldom reaches far), and a repaint of one state shows what a first
 // paint of it shows. Print draws every label and never asks.
@@ -24,6 +25,9 @@ class LabelCrowding {
   // A box that shows whatever else lies there (the selection's, or a symbol drawn over the
   // labels); offered boxes that overlap it do not.
   void keep(const QRectF& box) { kept_.push_back(box); }
+  // Keeps what `earlier` keeps and its boxes that show (`shown` is its shown()): a kind of
+  // label that gives way to a more important kind crowds after it this way.
+  void keep_shown(const LabelCrowding& earlier, const std::vector<char>& shown);
   // Offers the next box.
   void offer(const QRectF& box) { offered_.push_back(box); }
   // Per box offered, in order, whether it shows.

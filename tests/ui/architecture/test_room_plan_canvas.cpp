@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/roomplan/room_plan_primitives.h"
+#include "support/drawn_texts.h"
 #include "support/sketch_canvas_driver.h"
 #include "ui/sketches/structure_sketch_pdf.h"
 
@@ -433,6 +434,7 @@ TEST(RoomPlanCanvasPaint, RepaintAfterAChangeShowsWhatAFreshPaintShows) {
       {"pan by part of a pixel", with([](ShownPlan& plan) { plan.offset = QPointF(2.5, 0.0); })},
       {"void dragged", with(void_at(3.25, 1.6))},
       {"void dragged to the plan's edge", with(void_at(3.6, 2.7))},
+      {"void dragged onto the room's label", with(void_at(2.0, 1.5))},
       {"anchor moved alone", with([](ShownPlan& plan) { plan.anchor = PlanPoint{1.0, 0.0}; })},
       {"anchor cleared", with([](ShownPlan& plan) { plan.anchor.reset(); })},
       {"wall moved", with([](ShownPlan& plan) { plan.draft.outer_segments[1] = wall(4.2, 0, 4.2, 3); })},
@@ -457,6 +459,33 @@ TEST(RoomPlanCanvasPaint, RepaintAfterAChangeShowsWhatAFreshPaintShows) {
           EXPECT_EQ(repainted.last_grid().xs, fresh.last_grid().xs) << c.name;
         });
     EXPECT_TRUE(same) << c.name;
+  }
+}
+
+// On screen a void's caption gives way to the room's label under it and shows where it has
+// room, no two texts drawn overlap; print draws every text.
+TEST(RoomPlanCanvasPaint, AVoidCaptionGivesWayToARoomLabelOnScreenPrintDrawsBoth) {
+  const struct {
+    const char* name;
+    PlanPoint void_at;
+    bool caption_on_screen;
+  } cases[] = {{"on the room's label", {2.0, 1.5}, false}, {"clear of it", {3.0, 2.2}, true}};
+  for (const auto& c : cases) {
+    RoomPlanDraft draft = small_plan();
+    draft.voids[0].center_x = c.void_at.x;
+    draft.voids[0].center_y = c.void_at.y;
+    RoomPlanCanvas canvas;
+    canvas.resize(800, 500);
+    canvas.set_draft(draft);
+    test::TextRecordingDevice screen(canvas.width(), canvas.height());
+    canvas.render(&screen);
+    EXPECT_TRUE(screen.texts().contains("R-01")) << c.name;
+    EXPECT_TRUE(screen.texts().contains("D-1")) << c.name;
+    EXPECT_EQ(screen.texts().contains("VOID"), c.caption_on_screen) << c.name;
+    EXPECT_TRUE(test::overlapping_texts(screen).isEmpty()) << c.name << ": " << test::overlapping_texts(screen).join(", ").toStdString();
+    canvas._pdf_export_mode = true;
+    const QStringList print = test::drawn_texts(canvas);
+    for (const char* text : {"R-01", "Dapur", "D-1", "VOID"}) EXPECT_TRUE(print.contains(text)) << c.name << " " << text;
   }
 }
 

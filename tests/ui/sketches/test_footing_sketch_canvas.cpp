@@ -234,6 +234,45 @@ TEST(FootingSketchCanvasPaint, AxisLengthsStepAsideFromItemsOnTheirMiddles) {
   }
 }
 
+TEST(FootingSketchCanvasPaint, OnScreenAnAxisLengthGivesWayToTheNodesPrintShowsIt) {
+  // The bottom axis's middle lies on a node: with room beside it the length steps aside, with
+  // nodes all along it (axes every 0.25 m) it is left out on screen; no length shown lies
+  // under a node, and print, which draws no nodes, shows it.
+  Json close = Json::array();
+  for (int i = 0; i <= 24; ++i) close.push_back(0.25 * i);
+  const struct {
+    const char* name;
+    Json xs;
+    bool on_screen;
+  } cases[] = {{"room beside the middle node", Json::array({0, 3, 6}), true}, {"nodes all along", close, false}};
+  const Json items = Json::array({footing(0, 4, {{"footLength", 0.4}, {"footWidth", 0.4}}),
+                                  footing(6, 0, {{"mark", "F-01-2"}, {"footLength", 0.4}, {"footWidth", 0.4}})});
+  for (const auto& c : cases) {
+    for (const bool print : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (print ? ", print" : ", screen"));
+      FootingSketchCanvas canvas;
+      canvas.resize(1300, 680);
+      canvas._pdf_export_mode = print;
+      SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas._screen_point(w); });
+      canvas.set_state(grid::_segments_from_axes(c.xs, Json::array({0, 4})), items, {});
+      driver.paint();
+      const int bottom = static_cast<int>(c.xs.size());  // the y axes follow the x axes
+      bool bottom_shown = false;
+      for (const auto& hit : canvas._dimension_hits) {
+        if (hit.kind != "axis_length") continue;
+        bottom_shown = bottom_shown || hit.index == bottom;
+        for (const auto& node : canvas._node_hits) {
+          const double reach = node.radius - 3.0 + 0.6;  // the circle and half its border
+          EXPECT_FALSE(hit.rect.intersects(QRectF(node.center.x() - reach, node.center.y() - reach, 2 * reach, 2 * reach)))
+              << hit.index;
+        }
+      }
+      EXPECT_EQ(bottom_shown, print || c.on_screen);
+      if (!print) EXPECT_FALSE(canvas._node_hits.empty());
+    }
+  }
+}
+
 TEST(FootingSketchCanvasPaint, ItemsFollowTheirAxes) {
   Fixture f(Json::array({footing(9, 9, {{"node_axes", {1, 3}}, {"node_key", "6|4"}})}));
   Json moved = grid_axes();

@@ -7,6 +7,7 @@
 #include <QPicture>
 
 #include "core/geometry/segment_chain.h"
+#include "support/drawn_texts.h"
 #include "ui/sketches/masonry_sketch_canvas.h"
 
 namespace kalvoro::ui {
@@ -16,8 +17,11 @@ class ProbeCanvas : public MasonrySketchCanvas {
  public:
   using MasonrySketchCanvas::_last_bounds;
   using MasonrySketchCanvas::_last_rect;
+  using MasonrySketchCanvas::_marker_label_box;
   using MasonrySketchCanvas::_marker_label_shown;
   using MasonrySketchCanvas::_screen_point;
+  using MasonrySketchCanvas::_segment_label_text;
+  using MasonrySketchCanvas::_segment_text_boxes;
   using MasonrySketchCanvas::_segment_texts_shown;
 };
 
@@ -141,6 +145,40 @@ TEST(MasonrySketchCanvasTexts, CrowdedColumnLabelsAreLeftOutOnScreenPrintShowsTh
   QPicture page;
   print.canvas.render(&page);
   EXPECT_EQ(shown_column_labels(print.canvas), static_cast<size_t>(kColumns));
+}
+
+// One wall with an opening at its middle, whose label lies where one of the wall's texts
+// lies: on screen the wall's text gives way to the opening's, the other wall text, with room,
+// shows, and no two texts shown overlap; print draws all three.
+TEST(MasonrySketchCanvasTexts, AWallTextGivesWayToAMarkerLabelOnScreenPrintShowsBoth) {
+  const Json none = Json::array();
+  const Json wall = geometry::segment::_normalize_segments(
+      Json::array({Json{{"start_x", 0.0}, {"start_y", 0.0}, {"end_x", 6.0}, {"end_y", 0.0}}}));
+  const Json opening = Json::array({Json{{"segment_index", 0}, {"position_ratio", 0.5}}});
+  ProbeCanvas canvas;
+  canvas.resize(1000, 700);
+  canvas.set_sketch_data(wall, opening, none, none, none, none, -1);
+  QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.render(&image);
+  const auto [dimension, label] = canvas._segment_text_boxes(0);
+  const QRectF marker = canvas._marker_label_box(0, 0);
+  ASSERT_FALSE(marker.isEmpty());
+  // The scene holds what the test needs: exactly one of the wall's texts lies under the label.
+  ASSERT_NE(dimension.intersects(marker), label.intersects(marker));
+  EXPECT_TRUE(canvas._marker_label_shown(0, 0));
+  const auto [dimension_shown, label_shown] = canvas._segment_texts_shown(0);
+  EXPECT_EQ(dimension_shown, !dimension.intersects(marker));
+  EXPECT_EQ(label_shown, !label.intersects(marker));
+  EXPECT_FALSE(dimension.intersects(label));
+  // Print, drawn as vectors, draws every text.
+  ProbeCanvas print;
+  print.resize(1000, 700);
+  print.set_sketch_data(wall, opening, none, none, none, none, -1);
+  print._pdf_export_mode = true;
+  const QStringList texts = test::drawn_texts(print);
+  EXPECT_TRUE(texts.contains("OP-1")) << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains(print._segment_label_text(0))) << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains("6000 mm")) << texts.join("|").toStdString();
 }
 
 }  // namespace

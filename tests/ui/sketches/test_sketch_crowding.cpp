@@ -29,9 +29,29 @@ TEST(LabelCrowding, OverlappingBoxesShowTheFirstAndLoneBoxesAllShow) {
       {"over one another", {QRectF(10, 10, 50, 14), QRectF(20, 12, 50, 14)}, {}, {1, 0}},
       {"touching", {QRectF(10, 10, 50, 14), QRectF(60, 10, 50, 14)}, {}, {1, 1}},
       {"under a kept box", {QRectF(10, 10, 50, 14), QRectF(200, 10, 50, 14)}, {QRectF(30, 5, 20, 20)}, {0, 1}},
+      {"the next of its cell when the nearest is under a kept box",
+       {QRectF(0, 0, 50, 14), QRectF(0, 30, 20, 14)}, {QRectF(5, 0, 10, 10)}, {0, 1}},
       {"not finite", {QRectF(std::nan(""), 0, 10, 10), QRectF(0, 0, 10, 10)}, {}, {1, 1}},
   };
   for (const auto& c : cases) EXPECT_EQ(shown_of(c.boxes, QPointF(), c.kept), c.shown) << c.name;
+}
+
+// A kind that gives way to an earlier one keeps what that one keeps and what of it shows,
+// never what it left out.
+TEST(LabelCrowding, ALaterKindGivesWayToWhatAnEarlierKindShows) {
+  LabelCrowding marks;
+  marks.keep(QRectF(300, 0, 40, 14));
+  for (const QRectF& box : {QRectF(0, 0, 50, 14), QRectF(10, 2, 50, 14), QRectF(100, 0, 50, 14)}) marks.offer(box);
+  const std::vector<char> shown_marks = marks.shown();
+  ASSERT_EQ(shown_marks, (std::vector<char>{1, 0, 1}));
+  LabelCrowding lengths;
+  lengths.keep_shown(marks, shown_marks);
+  // Under a shown mark, under the left-out one only, apart, and under the kept box.
+  for (const QRectF& box : {QRectF(5, 5, 50, 14), QRectF(55, 10, 20, 14), QRectF(200, 0, 50, 14),
+                            QRectF(310, 5, 40, 14)}) {
+    lengths.offer(box);
+  }
+  EXPECT_EQ(lengths.shown(), (std::vector<char>{0, 1, 1, 0}));
 }
 
 // Seeded piles of boxes: no two that show overlap, a pan with the anchor shows the same
