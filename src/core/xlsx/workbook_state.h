@@ -11,6 +11,10 @@
 
 namespace kalvoro::xlsx {
 
+namespace detail {
+class ZipPackage;
+}  // namespace detail
+
 // What one workbook may hold once read. Counted on the raw parts before they are parsed,
 // so an oversized file is refused before it costs memory.
 struct ReadLimits {
@@ -50,6 +54,9 @@ struct WorkbookState {
   detail::StyleTable styles;
   std::vector<SharedString> strings;
   std::vector<std::unique_ptr<Worksheet>> sheets;
+  // The package the sheets were read from, where each sheet finds its part when it is
+  // first used.
+  detail::ZipPackage* package = nullptr;
   bool read_only = false;
   // Set when cells with formulas moved or went away: the stored calculation order no
   // longer matches the sheets and is dropped on save.

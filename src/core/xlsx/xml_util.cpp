@@ -13,13 +13,26 @@
 
 namespace kalvoro::xlsx::detail {
 
-void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
-  unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
+namespace {
+
+constexpr unsigned kPartFlags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+
+void check_parsed(const pugi::xml_parse_result& result, std::string_view part_name) {
   if (!result) {
     throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: XML rusak di " + std::string(part_name) +
                               " (" + result.description() + ")");
   }
+}
+
+}  // namespace
+
+void parse_part_slice(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags | pugi::parse_fragment, pugi::encoding_utf8),
+               part_name);
+}
+
+void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags, pugi::encoding_auto), part_name);
   for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
     if (node.type() == pugi::node_doctype) {
       throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: deklarasi DOCTYPE tidak diizinkan di " +

@@ -11,6 +11,9 @@ namespace kalvoro::xlsx::detail {
 // Parses a package part. A document type declaration is refused (no entities of the
 // file's own are ever expanded); broken XML throws WorkbookFormatError naming the part.
 void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name);
+// Parses a run of whole elements cut from a UTF-8 part (no declaration, no document type),
+// as parse_part would read them inside the part.
+void parse_part_slice(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name);
 
 // "x:sheetData" -> "sheetData".
 std::string_view local_name(const pugi::xml_node& node);

@@ -153,6 +153,12 @@ void ZipPackage::put(const std::string& name, std::string bytes) {
   it->second.from_source = false;
 }
 
+void ZipPackage::release(std::string_view name) {
+  auto it = parts_.find(name);
+  if (it == parts_.end() || !it->second.from_source) return;
+  it->second.bytes.reset();
+}
+
 void ZipPackage::remove(std::string_view name) {
   auto it = parts_.find(name);
   if (it == parts_.end()) return;

@@ -42,6 +42,9 @@ class ZipPackage {
   // Adds or replaces a part; a new part goes after the others.
   void put(const std::string& name, std::string bytes);
   void remove(std::string_view name);
+  // Lets go of the inflated bytes of a part read from the archive and never put: it is
+  // copied compressed on write, or inflated again when asked for.
+  void release(std::string_view name);
   const std::vector<std::string>& names() const { return order_; }
   // Whether a part read from the archive has been inflated (parts put are always held).
   bool is_inflated(std::string_view name) const;
