@@ -236,6 +236,9 @@ void _render_project_excel_workbook(Workbook& workbook, const Json& project,
   }
   if (!missing.empty()) throw InvalidInputError("Template tidak valid. Sheet hilang: " + join(missing, ", "));
 
+  // The rows are made before any sheet is read, so that the copies of the project they are
+  // made from are gone before the cells of a large workbook take their place.
+  StructureWorkbookData data = _build_structure_workbook_data(items, loss, reuse);
   bool rebuilt = false;
   if (auto reference = _resolve_summary_style_template_path()) {
     _rebuild_summary_sheet_from_reference(workbook, *reference);
@@ -243,7 +246,6 @@ void _render_project_excel_workbook(Workbook& workbook, const Json& project,
   }
   workbook.sheet("BESI BETON").set_column_width(7, 40.0);
 
-  StructureWorkbookData data = _build_structure_workbook_data(items, loss, reuse);
   Worksheet& summary = workbook.sheet("SUMMARY");
   _fill_summary_sheet(summary, project, data, _resolve_architecture_summary_style_template_path(),
                       rebuilt || source == RenderSource::template_copy);

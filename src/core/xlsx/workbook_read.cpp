@@ -108,6 +108,8 @@ void Workbook::Impl::load(std::string bytes, OpenMode mode) {
     const ReadLimits& limits = read_limits();
     rows += detail::count_start_tags(xml, "row", limits.max_rows);
     cells += detail::count_start_tags(xml, "c", limits.max_cells);
+    // Inflated again when the sheet is first used: until then its text would only cost.
+    package.release(part);
     if (rows > limits.max_rows) too_large("lebih dari " + std::to_string(limits.max_rows) + " baris");
     if (cells > limits.max_cells) too_large("lebih dari " + std::to_string(limits.max_cells) + " sel");
     state.sheets.push_back(std::move(sheet));

@@ -98,8 +98,9 @@ std::string ZipPackage::inflate(const std::string& name, const Part& part) const
   const auto ratio_cap = [&](uint64_t compressed) {
     return std::max<uint64_t>(limits_.ratio_free_bytes, compressed * limits_.max_ratio);
   };
+  const size_t others = inflated_total_ - part.inflated_bytes;
   if (part.size > limits_.max_entry_bytes) bad_package("bagian terlalu besar: " + name);
-  if (inflated_total_ + part.size > limits_.max_total_bytes) bad_package("isi arsip terlalu besar");
+  if (others + part.size > limits_.max_total_bytes) bad_package("isi arsip terlalu besar");
   if (part.size > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(source_->archive.get(), part.index, 0));
   if (!file) bad_package("bagian tidak terbaca: " + name);
@@ -112,13 +113,14 @@ std::string ZipPackage::inflate(const std::string& name, const Part& part) const
     if (n == 0) break;
     // ...and since declared sizes can lie, the limits hold on what really comes out.
     const size_t grown = content.size() + static_cast<size_t>(n);
-    if (grown > limits_.max_entry_bytes || inflated_total_ + grown > limits_.max_total_bytes) {
+    if (grown > limits_.max_entry_bytes || others + grown > limits_.max_total_bytes) {
       bad_package("isi arsip terlalu besar");
     }
     if (grown > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
     content.append(buffer, static_cast<size_t>(n));
   }
-  inflated_total_ += content.size();
+  inflated_total_ = others + content.size();
+  part.inflated_bytes = content.size();
   return content;
 }
 

@@ -61,6 +61,8 @@ class ZipPackage {
     uint64_t index = 0;
     uint64_t size = 0;             // declared, uncompressed
     uint64_t compressed_size = 0;
+    // What its last inflation added to the total: a part let go and inflated again counts once.
+    mutable size_t inflated_bytes = 0;
   };
   std::string inflate(const std::string& name, const Part& part) const;
 
