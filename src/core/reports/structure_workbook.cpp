@@ -249,10 +249,15 @@ void _render_project_excel_workbook(Workbook& workbook, const Json& project,
   Worksheet& summary = workbook.sheet("SUMMARY");
   _fill_summary_sheet(summary, project, data, _resolve_architecture_summary_style_template_path(),
                       rebuilt || source == RenderSource::template_copy);
+  // Each sheet's rows go once they are in their cells, so that they never all meet the
+  // cells of every sheet.
   _fill_beton_sheet(workbook.sheet("BETON"), data);
+  std::vector<ReportRow>().swap(data.concrete.rows);
   Worksheet& schedule = workbook.sheet("BESI BETON");
   int first_schedule_row = _fill_besi_beton_sheet(schedule, data);
+  std::vector<ReportRow>().swap(data.schedule);
   _fill_formwork_sheet(workbook.sheet("FORMWORK"), data);
+  std::vector<ReportRow>().swap(data.formwork);
   int last = schedule.last_row();
   for (int row = first_schedule_row; row <= last; ++row) {
     for (int column : {9, 10, 11, 13}) _set_cell_alignment(schedule, row, column);
