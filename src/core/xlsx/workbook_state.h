@@ -27,7 +27,9 @@ struct ReadLimits {
 };
 
 // What reading a row and a cell costs at most while its sheet is parsed and then held
-// (the parsed XML, the cell and its row in the sheet), measured on the structural workbook.
+// (the parsed XML, the cell and its row in the sheet), measured on the structural workbook
+// when a sheet was parsed as one tree. Read a slice of rows at a time it costs less; the
+// limits stay where they were.
 inline constexpr size_t kBytesPerReadRow = 256;
 inline constexpr size_t kBytesPerReadCell = 320;
 
