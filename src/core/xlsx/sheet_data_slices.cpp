@@ -42,14 +42,17 @@ std::optional<SheetDataSlices> find_sheet_data_slices(std::string_view xml, size
   int depth = 0;
   size_t slice_start = 0;
   while ((at = xml.find('<', at)) != npos) {
+    if (at + 1 >= xml.size()) return std::nullopt;
+    const char kind = xml[at + 1];
     std::string_view rest = xml.substr(at);
-    if (starts_with(rest, "<!--") || starts_with(rest, "<![CDATA[")) {
-      const bool comment = rest[2] == '-';
+    if (kind == '!') {
+      const bool comment = starts_with(rest, "<!--");
+      if (!comment && !starts_with(rest, "<![CDATA[")) return std::nullopt;
       size_t end = xml.find(comment ? "-->" : "]]>", at + (comment ? 4 : 9));
       if (end == npos) return std::nullopt;
       at = end + 3;
-    } else if (starts_with(rest, "<!") || starts_with(rest, "<?")) {
-      if (inside || rest[1] == '!') return std::nullopt;
+    } else if (kind == '?') {
+      if (inside) return std::nullopt;
       size_t end = xml.find("?>", at + 2);
       if (end == npos) return std::nullopt;
       at = end + 2;
@@ -69,7 +72,7 @@ std::optional<SheetDataSlices> find_sheet_data_slices(std::string_view xml, size
       }
       if (end >= xml.size()) return std::nullopt;
       const size_t tag_end = end + 1;
-      if (rest[1] == '/') {
+      if (kind == '/') {
         if (depth == 0) return std::nullopt;
         --depth;
         if (inside && depth == 1) {
