@@ -4,7 +4,11 @@
 // 20,000-element runs are timed once, they take seconds.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -115,6 +119,26 @@ fs::path linked_workbook(const std::vector<CalculationResult>& items, const char
   return path;
 }
 
+// The same, made by a child process, so that the peak memory of this process is that of
+// what it does after: as for a user who opens the project and updates its workbook.
+fs::path linked_workbook_made_apart(const std::vector<CalculationResult>& items, const char* name) {
+  const pid_t child = ::fork();
+  if (child < 0) return linked_workbook(items, name);
+  if (child == 0) {
+    int code = 0;
+    try {
+      linked_workbook(items, name);
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the linked workbook was not made");
+  return bench_file(name);
+}
+
 void BM_UpdateProjectExcel(benchmark::State& state) {
   auto items = project(static_cast<int>(state.range(0)));
   auto path = linked_workbook(items, "kalvoro_bench_update.xlsx");
@@ -148,7 +172,7 @@ BENCHMARK(BM_ExportProjectPdf)->Apply(large);
 // filled again and saved over itself, timed from the press to the saved file.
 void BM_UpdateInPlaceOfTheWorkbookOfManyElements(benchmark::State& state) {
   auto items = project(static_cast<int>(state.range(0)));
-  auto path = linked_workbook(items, "kalvoro_bench_update_many.xlsx");
+  auto path = linked_workbook_made_apart(items, "kalvoro_bench_update_many.xlsx");
   for (auto _ : state) kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
   state.counters["file_mib"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
   state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();

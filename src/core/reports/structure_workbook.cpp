@@ -236,6 +236,9 @@ void _render_project_excel_workbook(Workbook& workbook, const Json& project,
   }
   if (!missing.empty()) throw InvalidInputError("Template tidak valid. Sheet hilang: " + join(missing, ", "));
 
+  // The rows are made before any sheet is read, so that the copies of the project they are
+  // made from are gone before the cells of a large workbook take their place.
+  StructureWorkbookData data = _build_structure_workbook_data(items, loss, reuse);
   bool rebuilt = false;
   if (auto reference = _resolve_summary_style_template_path()) {
     _rebuild_summary_sheet_from_reference(workbook, *reference);
@@ -243,14 +246,18 @@ void _render_project_excel_workbook(Workbook& workbook, const Json& project,
   }
   workbook.sheet("BESI BETON").set_column_width(7, 40.0);
 
-  StructureWorkbookData data = _build_structure_workbook_data(items, loss, reuse);
   Worksheet& summary = workbook.sheet("SUMMARY");
   _fill_summary_sheet(summary, project, data, _resolve_architecture_summary_style_template_path(),
                       rebuilt || source == RenderSource::template_copy);
+  // Each sheet's rows go once they are in their cells, so that they never all meet the
+  // cells of every sheet.
   _fill_beton_sheet(workbook.sheet("BETON"), data);
+  std::vector<ReportRow>().swap(data.concrete.rows);
   Worksheet& schedule = workbook.sheet("BESI BETON");
   int first_schedule_row = _fill_besi_beton_sheet(schedule, data);
+  std::vector<ReportRow>().swap(data.schedule);
   _fill_formwork_sheet(workbook.sheet("FORMWORK"), data);
+  std::vector<ReportRow>().swap(data.formwork);
   int last = schedule.last_row();
   for (int row = first_schedule_row; row <= last; ++row) {
     for (int column : {9, 10, 11, 13}) _set_cell_alignment(schedule, row, column);

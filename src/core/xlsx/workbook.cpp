@@ -108,7 +108,7 @@ std::string Workbook::Impl::save_bytes() {
   }
 
   for (const auto& sheet : state.sheets) {
-    if (sheet->modified_) package.put(sheet->part_, sheet->write(string_index));
+    if (sheet->modified_) package.put_deflated(sheet->part_, sheet->write(string_index));
   }
 
   if (!items.empty() || !strings_part.empty()) {

@@ -45,6 +45,10 @@ inline size_t utf16_length(std::string_view name) { return static_cast<size_t>(t
 }  // namespace workbook_parts
 
 struct Workbook::Impl {
+  Impl() { state.package = &package; }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
   WorkbookState state;
   detail::ZipPackage package;
   std::string workbook_part = "xl/workbook.xml";

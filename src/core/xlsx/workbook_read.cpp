@@ -103,10 +103,14 @@ void Workbook::Impl::load(std::string bytes, OpenMode mode) {
     sheet->sheet_id_ = detail::attribute_int(node, "sheetId", 0);
     std::string visibility = node.attribute("state").value();
     if (visibility == "hidden" || visibility == "veryHidden") sheet->state_ = visibility;
-    sheet->original_ = package.get(part);
+    sheet->in_package_ = true;
+    const std::string& xml = package.get(part);
     const ReadLimits& limits = read_limits();
-    rows += detail::count_start_tags(sheet->original_, "row", limits.max_rows);
-    cells += detail::count_start_tags(sheet->original_, "c", limits.max_cells);
+    const auto [sheet_rows, sheet_cells] = detail::count_start_tags(xml, "row", limits.max_rows, "c", limits.max_cells);
+    rows += sheet_rows;
+    cells += sheet_cells;
+    // Inflated again when the sheet is first used: until then its text would only cost.
+    package.release(part);
     if (rows > limits.max_rows) too_large("lebih dari " + std::to_string(limits.max_rows) + " baris");
     if (cells > limits.max_cells) too_large("lebih dari " + std::to_string(limits.max_cells) + " sel");
     state.sheets.push_back(std::move(sheet));

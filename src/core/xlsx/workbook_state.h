@@ -11,6 +11,10 @@
 
 namespace kalvoro::xlsx {
 
+namespace detail {
+class ZipPackage;
+}  // namespace detail
+
 // What one workbook may hold once read. Counted on the raw parts before they are parsed,
 // so an oversized file is refused before it costs memory.
 struct ReadLimits {
@@ -23,7 +27,9 @@ struct ReadLimits {
 };
 
 // What reading a row and a cell costs at most while its sheet is parsed and then held
-// (the parsed XML, the cell and its row in the sheet), measured on the structural workbook.
+// (the parsed XML, the cell and its row in the sheet), measured on the structural workbook
+// when a sheet was parsed as one tree. Read a slice of rows at a time it costs less; the
+// limits stay where they were.
 inline constexpr size_t kBytesPerReadRow = 256;
 inline constexpr size_t kBytesPerReadCell = 320;
 
@@ -50,6 +56,9 @@ struct WorkbookState {
   detail::StyleTable styles;
   std::vector<SharedString> strings;
   std::vector<std::unique_ptr<Worksheet>> sheets;
+  // The package the sheets were read from, where each sheet finds its part when it is
+  // first used.
+  detail::ZipPackage* package = nullptr;
   bool read_only = false;
   // Set when cells with formulas moved or went away: the stored calculation order no
   // longer matches the sheets and is dropped on save.

@@ -9,8 +9,10 @@
 #include "core/common/numbers.h"
 #include "core/common/text.h"
 #include "core/xlsx/file_access.h"
+#include "core/xlsx/sheet_data_slices.h"
 #include "core/xlsx/workbook_state.h"
 #include "core/xlsx/xml_util.h"
+#include "core/xlsx/zip_package.h"
 
 namespace kalvoro::xlsx {
 
@@ -69,7 +71,8 @@ void Worksheet::load() const {
   if (loaded_) return;
   auto* self = const_cast<Worksheet*>(this);
   self->loaded_ = true;
-  if (original_.empty()) {
+  const std::string* original = in_package_ ? &book_->package->get(part_) : nullptr;
+  if (!original || original->empty()) {
     std::string xml = std::string("<worksheet xmlns=\"") + kMainNamespace + "\" xmlns:r=\"" + kRelNamespace +
                       "\"><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
                       "<sheetFormatPr defaultRowHeight=\"15\"/>"
@@ -79,13 +82,14 @@ void Worksheet::load() const {
     return;
   }
   try {
-    self->parse(original_);
+    self->parse(*original);
   } catch (...) {
     self->loaded_ = false;
     throw;
   }
-  // The package keeps the part for an unchanged sheet; once parsed, this copy only costs.
-  std::string().swap(self->original_);
+  // The cells hold the part now: its text only costs. Unchanged, the sheet is copied from
+  // the file as it came; changed, it is written afresh.
+  book_->package->release(part_);
 }
 
 void Worksheet::touch() {
@@ -101,8 +105,104 @@ bool Worksheet::is_worksheet() const {
   return local_name(doc_.document_element()) == "worksheet";
 }
 
+void Worksheet::parse_row(const pugi::xml_node& row, int& next_row) {
+  if (local_name(row) != "row") return;
+  int r = attribute_int(row, "r", next_row);
+  if (r < 1 || r > kMaxRow) bad_sheet(part_, "nomor baris tidak valid");
+  next_row = r + 1;
+  RowInfo info;
+  for (pugi::xml_attribute attr = row.first_attribute(); attr; attr = attr.next_attribute()) {
+    std::string_view key = attr.name();
+    if (key == "r" || key == "spans") continue;
+    if (key == "ht") info.height = attribute_double(row, "ht", 15.0);
+    else if (key == "customHeight") info.custom_height = attribute_bool(row, "customHeight", false);
+    else if (key == "hidden") info.hidden = attribute_bool(row, "hidden", false);
+    else if (key == "customFormat" || key == "s") continue;
+    else if (key == "outlineLevel") info.outline_level = attribute_int(row, "outlineLevel", 0);
+    else if (key == "collapsed") info.collapsed = attribute_bool(row, "collapsed", false);
+    else append_attr(info.extra_attributes, attr.name(), attr.value());
+  }
+  if (attribute_bool(row, "customFormat", false)) {
+    info.style = static_cast<StyleId>(std::max(0, attribute_int(row, "s", 0)));
+  }
+  if (!info.empty()) rows_[r] = info;
+
+  int next_column = 1;
+  detail::CellStore::Row* cell_row = nullptr;
+  for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+    if (local_name(c) != "c") continue;
+    int column = next_column;
+    if (pugi::xml_attribute ref = c.attribute("r")) {
+      auto parsed = parse_cell_ref(ref.value());
+      if (!parsed) bad_sheet(part_, std::string("alamat sel tidak valid ") + ref.value());
+      column = parsed->column;
+    }
+    if (column < 1 || column > kMaxColumn) bad_sheet(part_, "kolom di luar batas");
+    next_column = column + 1;
+    CellValue value;
+    int32_t rich = -1;
+    detail::Formula formula;
+    std::string_view type = c.attribute("t").value();
+    pugi::xml_node v = child_named(c, "v");
+    if (pugi::xml_node f = child_named(c, "f")) {
+      formula.text = f.child_value();
+      for (pugi::xml_attribute attr = f.first_attribute(); attr; attr = attr.next_attribute()) {
+        append_attr(formula.attributes, attr.name(), attr.value());
+      }
+    }
+    if (type == "s") {
+      long long index = v ? parse_whole(v.child_value()).value_or(-1) : -1;
+      if (index < 0 || static_cast<size_t>(index) >= book_->strings.size()) {
+        bad_sheet(part_, "teks bersama tidak ditemukan");
+      }
+      const auto& item = book_->strings[static_cast<size_t>(index)];
+      value = item.text;
+      if (!item.rich_xml.empty()) rich = static_cast<int32_t>(index);
+    } else if (type == "inlineStr") {
+      if (pugi::xml_node is = child_named(c, "is")) value = detail::rich_plain_text(is);
+      else value = std::string();
+    } else if (type == "str") {
+      value = detail::decode_cell_text(v ? v.child_value() : "");
+    } else if (type == "d") {
+      value = std::string(v ? v.child_value() : "");
+    } else if (type == "b") {
+      if (v) value = std::string_view(v.child_value()) == "1" || std::string_view(v.child_value()) == "true";
+    } else if (type == "e") {
+      if (v) value = CellError{v.child_value()};
+    } else if (v) {
+      value = parse_number_value(trim_view(v.child_value()));
+    }
+    if (!cell_row) {
+      cell_row = &cells_.row_for_reading(r);
+      size_t count = 0;
+      for (pugi::xml_node n = c; n; n = n.next_sibling()) count += local_name(n) == "c" ? 1 : 0;
+      cell_row->reserve(cell_row->size() + count);
+    }
+    detail::CellRecord& cell = cells_.append_read(*cell_row, column);
+    cell.style = static_cast<StyleId>(std::max(0, attribute_int(c, "s", 0)));
+    // An empty <f/> is no formula: the cell writes back as its value alone.
+    if (!formula.text.empty() || !formula.attributes.empty()) {
+      cells_.set_formula(cell, std::move(formula), std::move(value), rich);
+    } else {
+      cells_.set_value(cell, std::move(value), rich);
+    }
+  }
+  if (cell_row) cells_.finish_read(r);
+}
+
 void Worksheet::parse(std::string_view xml) {
-  detail::parse_part(doc_, xml, part_);
+  // The rows are read a slice at a time, and the tree keeps the rest of the part.
+  constexpr size_t kSliceBytes = size_t{1} << 20;
+  std::optional<detail::SheetDataSlices> slices = detail::find_sheet_data_slices(xml, kSliceBytes);
+  if (slices) {
+    std::string rest;
+    rest.reserve(xml.size() - (slices->content_end - slices->content_begin));
+    rest.append(xml.substr(0, slices->content_begin));
+    rest.append(xml.substr(slices->content_end));
+    detail::parse_part(doc_, rest, part_);
+  } else {
+    detail::parse_part(doc_, xml, part_);
+  }
   pugi::xml_node root = doc_.document_element();
   if (local_name(root) != "worksheet") return;  // chart and dialog sheets hold no cells
 
@@ -138,89 +238,18 @@ void Worksheet::parse(std::string_view xml) {
     } else if (name == "sheetData") {
       handled.push_back(section);
       int next_row = 1;
-      for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling()) {
-        if (local_name(row) != "row") continue;
-        int r = attribute_int(row, "r", next_row);
-        if (r < 1 || r > kMaxRow) bad_sheet(part_, "nomor baris tidak valid");
-        next_row = r + 1;
-        RowInfo info;
-        for (pugi::xml_attribute attr = row.first_attribute(); attr; attr = attr.next_attribute()) {
-          std::string_view key = attr.name();
-          if (key == "r" || key == "spans") continue;
-          if (key == "ht") info.height = attribute_double(row, "ht", 15.0);
-          else if (key == "customHeight") info.custom_height = attribute_bool(row, "customHeight", false);
-          else if (key == "hidden") info.hidden = attribute_bool(row, "hidden", false);
-          else if (key == "customFormat" || key == "s") continue;
-          else if (key == "outlineLevel") info.outline_level = attribute_int(row, "outlineLevel", 0);
-          else if (key == "collapsed") info.collapsed = attribute_bool(row, "collapsed", false);
-          else append_attr(info.extra_attributes, attr.name(), attr.value());
+      if (slices) {
+        // The first sheetData stands empty in the tree; its rows lie in the slices.
+        pugi::xml_document piece;
+        size_t from = slices->content_begin;
+        for (size_t cut : slices->cuts) {
+          detail::parse_part_slice(piece, xml.substr(from, cut - from), part_);
+          for (pugi::xml_node row = piece.first_child(); row; row = row.next_sibling()) parse_row(row, next_row);
+          from = cut;
         }
-        if (attribute_bool(row, "customFormat", false)) {
-          info.style = static_cast<StyleId>(std::max(0, attribute_int(row, "s", 0)));
-        }
-        if (!info.empty()) rows_[r] = info;
-
-        int next_column = 1;
-        detail::CellStore::Row* cell_row = nullptr;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-          if (local_name(c) != "c") continue;
-          int column = next_column;
-          if (pugi::xml_attribute ref = c.attribute("r")) {
-            auto parsed = parse_cell_ref(ref.value());
-            if (!parsed) bad_sheet(part_, std::string("alamat sel tidak valid ") + ref.value());
-            column = parsed->column;
-          }
-          if (column < 1 || column > kMaxColumn) bad_sheet(part_, "kolom di luar batas");
-          next_column = column + 1;
-          CellValue value;
-          int32_t rich = -1;
-          detail::Formula formula;
-          std::string_view type = c.attribute("t").value();
-          pugi::xml_node v = child_named(c, "v");
-          if (pugi::xml_node f = child_named(c, "f")) {
-            formula.text = f.child_value();
-            for (pugi::xml_attribute attr = f.first_attribute(); attr; attr = attr.next_attribute()) {
-              append_attr(formula.attributes, attr.name(), attr.value());
-            }
-          }
-          if (type == "s") {
-            long long index = v ? parse_whole(v.child_value()).value_or(-1) : -1;
-            if (index < 0 || static_cast<size_t>(index) >= book_->strings.size()) {
-              bad_sheet(part_, "teks bersama tidak ditemukan");
-            }
-            const auto& item = book_->strings[static_cast<size_t>(index)];
-            value = item.text;
-            if (!item.rich_xml.empty()) rich = static_cast<int32_t>(index);
-          } else if (type == "inlineStr") {
-            if (pugi::xml_node is = child_named(c, "is")) value = detail::rich_plain_text(is);
-            else value = std::string();
-          } else if (type == "str") {
-            value = detail::decode_cell_text(v ? v.child_value() : "");
-          } else if (type == "d") {
-            value = std::string(v ? v.child_value() : "");
-          } else if (type == "b") {
-            if (v) value = std::string_view(v.child_value()) == "1" || std::string_view(v.child_value()) == "true";
-          } else if (type == "e") {
-            if (v) value = CellError{v.child_value()};
-          } else if (v) {
-            value = parse_number_value(trim_view(v.child_value()));
-          }
-          if (!cell_row) {
-            cell_row = &cells_.row_for_reading(r);
-            size_t count = 0;
-            for (pugi::xml_node n = c; n; n = n.next_sibling()) count += local_name(n) == "c" ? 1 : 0;
-            cell_row->reserve(cell_row->size() + count);
-          }
-          detail::CellRecord& cell = cells_.append_read(*cell_row, column);
-          cell.style = static_cast<StyleId>(std::max(0, attribute_int(c, "s", 0)));
-          // An empty <f/> is no formula: the cell writes back as its value alone.
-          if (!formula.text.empty() || !formula.attributes.empty()) {
-            cells_.set_formula(cell, std::move(formula), std::move(value), rich);
-          } else {
-            cells_.set_value(cell, std::move(value), rich);
-          }
-        }
-        if (cell_row) cells_.finish_read(r);
+        slices.reset();
+      } else {
+        for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling()) parse_row(row, next_row);
       }
     }
   }

@@ -184,6 +184,8 @@ class Worksheet {
   detail::CellRecord& cell_at(int row, int column);
   void check_cell(int row, int column) const;
   void parse(std::string_view xml);
+  // Reads one child of sheetData; next_row numbers a row that gives no number of its own.
+  void parse_row(const pugi::xml_node& row, int& next_row);
   // string_index numbers a text in the shared strings, given the file's item it came from.
   std::string write(const std::function<uint32_t(const std::string& text, int32_t rich)>& string_index) const;
   // The bytes to reserve for the part that write() makes.
@@ -201,7 +203,7 @@ class Worksheet {
 
   mutable bool loaded_ = false;
   bool modified_ = false;
-  std::string original_;  // the part as read, until it is parsed
+  bool in_package_ = false;  // the sheet was read from its workbook's package
 
   mutable pugi::xml_document doc_;  // everything of the part but the cells, columns and merges
   mutable detail::CellStore cells_;

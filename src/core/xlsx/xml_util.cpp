@@ -13,13 +13,26 @@
 
 namespace kalvoro::xlsx::detail {
 
-void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
-  unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
+namespace {
+
+constexpr unsigned kPartFlags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+
+void check_parsed(const pugi::xml_parse_result& result, std::string_view part_name) {
   if (!result) {
     throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: XML rusak di " + std::string(part_name) +
                               " (" + result.description() + ")");
   }
+}
+
+}  // namespace
+
+void parse_part_slice(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags | pugi::parse_fragment, pugi::encoding_utf8),
+               part_name);
+}
+
+void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags, pugi::encoding_auto), part_name);
   for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
     if (node.type() == pugi::node_doctype) {
       throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: deklarasi DOCTYPE tidak diizinkan di " +
@@ -195,9 +208,12 @@ std::string decode_cell_text(std::string_view text) {
   return out;
 }
 
-size_t count_start_tags(std::string_view xml, std::string_view local, size_t limit) {
-  size_t count = 0;
-  for (size_t at = xml.find('<'); at != std::string_view::npos && count <= limit; at = xml.find('<', at + 1)) {
+std::pair<size_t, size_t> count_start_tags(std::string_view xml, std::string_view first, size_t first_limit,
+                                           std::string_view second, size_t second_limit) {
+  size_t firsts = 0;
+  size_t seconds = 0;
+  for (size_t at = xml.find('<'); at != std::string_view::npos && firsts <= first_limit && seconds <= second_limit;
+       at = xml.find('<', at + 1)) {
     size_t end = at + 1;
     while (end < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[end])) || xml[end] == ':' ||
                                 xml[end] == '_' || xml[end] == '-' || xml[end] == '.')) {
@@ -206,9 +222,15 @@ size_t count_start_tags(std::string_view xml, std::string_view local, size_t lim
     std::string_view name = xml.substr(at + 1, end - at - 1);
     size_t colon = name.rfind(':');
     if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-    if (name == local) ++count;
+    if (name.empty()) continue;
+    if (name == first) ++firsts;
+    else if (name == second) ++seconds;
   }
-  return count;
+  return {firsts, seconds};
+}
+
+size_t count_start_tags(std::string_view xml, std::string_view local, size_t limit) {
+  return count_start_tags(xml, local, limit, {}, limit).first;
 }
 
 std::string rich_plain_text(const pugi::xml_node& node) {

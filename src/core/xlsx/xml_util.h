@@ -5,12 +5,16 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kalvoro::xlsx::detail {
 
 // Parses a package part. A document type declaration is refused (no entities of the
 // file's own are ever expanded); broken XML throws WorkbookFormatError naming the part.
 void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name);
+// Parses a run of whole elements cut from a UTF-8 part (no declaration, no document type),
+// as parse_part would read them inside the part.
+void parse_part_slice(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name);
 
 // "x:sheetData" -> "sheetData".
 std::string_view local_name(const pugi::xml_node& node);
@@ -43,6 +47,10 @@ std::string decode_cell_text(std::string_view text);
 // How many start tags with this local name (any prefix) the raw text holds, counted up to
 // limit + 1 only: a cheap look at a part's size before it is parsed.
 size_t count_start_tags(std::string_view xml, std::string_view local, size_t limit);
+// The same for two names in one pass, each counted up to its limit + 1 (the look stops once
+// either passes it).
+std::pair<size_t, size_t> count_start_tags(std::string_view xml, std::string_view first, size_t first_limit,
+                                           std::string_view second, size_t second_limit);
 
 // The text of a <t> element or the joined runs of a rich text (<r><t>..</t></r>).
 std::string rich_plain_text(const pugi::xml_node& node);

@@ -45,12 +45,81 @@ struct ZipPackage::Source {
   std::unique_ptr<zip_t, ArchiveCloser> archive;
 };
 
+namespace {
+
+// Deflating is half the cost of writing a workbook. Level 3 takes some two thirds of the
+// time of the usual level 6 for a file about a tenth larger, which no one notices at the
+// size of a report; saving is what the user waits for.
+constexpr zip_uint32_t kDeflateLevel = 3;
+
+[[noreturn]] void cannot_write(const std::string& detail) { throw FileAccessError("Gagal menyusun workbook" + detail); }
+
+// An empty archive in memory to write parts into; buffer keeps its bytes after it closes.
+zip_t* open_archive_in_memory(std::unique_ptr<zip_source_t, SourceFree>& buffer) {
+  zip_error_t error;
+  zip_error_init(&error);
+  buffer.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
+  if (!buffer) {
+    std::string text = zip_error_text(&error);
+    zip_error_fini(&error);
+    cannot_write(": " + text);
+  }
+  zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
+  if (!archive) {
+    // A failed open leaves the buffer with us alone, and the holder frees it.
+    std::string text = zip_error_text(&error);
+    zip_error_fini(&error);
+    cannot_write(": " + text);
+  }
+  zip_error_fini(&error);
+  // The archive now holds the buffer too; keep our own reference, since the bytes are read
+  // back after the archive closes.
+  zip_source_keep(buffer.get());
+  return archive;
+}
+
+// Closes an archive opened by open_archive_in_memory and hands back its bytes.
+std::string close_archive_in_memory(zip_t* archive, zip_source_t* buffer) {
+  if (zip_close(archive) != 0) {
+    std::string text = zip_strerror(archive);
+    zip_discard(archive);
+    cannot_write(": " + text);
+  }
+  std::string out;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_source_stat(buffer, &stat) != 0 || zip_source_open(buffer) != 0) cannot_write("");
+  out.resize(static_cast<size_t>(stat.size));
+  zip_int64_t got = zip_source_read(buffer, out.data(), out.size());
+  zip_source_close(buffer);
+  if (got < 0 || static_cast<size_t>(got) != out.size()) cannot_write("");
+  return out;
+}
+
+// Adds a part held in memory to an archive being written, to be deflated on close.
+void add_deflated(zip_t* archive, const std::string& name, const std::string& bytes) {
+  zip_source_t* part = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+  if (!part) {
+    zip_discard(archive);
+    cannot_write(": " + name);
+  }
+  zip_int64_t index = zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+  if (index < 0) {
+    zip_source_free(part);
+    zip_discard(archive);
+    cannot_write(": " + name);
+  }
+  zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel);
+}
+
+}  // namespace
+
 ZipPackage::ZipPackage() = default;
 ZipPackage::~ZipPackage() = default;
 ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
 ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
 
-ZipPackage ZipPackage::read(std::string bytes, const PackageLimits& limits) {
+std::shared_ptr<ZipPackage::Source> ZipPackage::open_source(std::string bytes) {
   auto source = std::make_shared<Source>();
   source->bytes = std::move(bytes);
   zip_error_t error;
@@ -67,7 +136,11 @@ ZipPackage ZipPackage::read(std::string bytes, const PackageLimits& limits) {
   // A failed open leaves the buffer with us, and the holder frees it.
   if (!source->archive) bad_package("bukan arsip zip");
   buffer.release();  // now owned by the archive
+  return source;
+}
 
+ZipPackage ZipPackage::read(std::string bytes, const PackageLimits& limits) {
+  std::shared_ptr<Source> source = open_source(std::move(bytes));
   zip_int64_t count = zip_get_num_entries(source->archive.get(), 0);
   if (count < 0 || static_cast<size_t>(count) > limits.max_entries) bad_package("jumlah isi arsip tidak wajar");
 
@@ -98,10 +171,14 @@ std::string ZipPackage::inflate(const std::string& name, const Part& part) const
   const auto ratio_cap = [&](uint64_t compressed) {
     return std::max<uint64_t>(limits_.ratio_free_bytes, compressed * limits_.max_ratio);
   };
+  const size_t others = inflated_total_ - part.inflated_bytes;
   if (part.size > limits_.max_entry_bytes) bad_package("bagian terlalu besar: " + name);
-  if (inflated_total_ + part.size > limits_.max_total_bytes) bad_package("isi arsip terlalu besar");
-  if (part.size > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(source_->archive.get(), part.index, 0));
+  if (others + part.size > limits_.max_total_bytes) bad_package("isi arsip terlalu besar");
+  // A part deflated here is no bomb, however well it compressed.
+  const bool ours = part.own != nullptr;
+  if (!ours && part.size > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
+  const Source& source = part.own ? *part.own : *source_;
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(source.archive.get(), part.index, 0));
   if (!file) bad_package("bagian tidak terbaca: " + name);
   std::string content;
   content.reserve(static_cast<size_t>(part.size));
@@ -112,13 +189,14 @@ std::string ZipPackage::inflate(const std::string& name, const Part& part) const
     if (n == 0) break;
     // ...and since declared sizes can lie, the limits hold on what really comes out.
     const size_t grown = content.size() + static_cast<size_t>(n);
-    if (grown > limits_.max_entry_bytes || inflated_total_ + grown > limits_.max_total_bytes) {
+    if (grown > limits_.max_entry_bytes || others + grown > limits_.max_total_bytes) {
       bad_package("isi arsip terlalu besar");
     }
-    if (grown > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
+    if (!ours && grown > ratio_cap(part.compressed_size)) bad_package("bagian memuai tidak wajar: " + name);
     content.append(buffer, static_cast<size_t>(n));
   }
-  inflated_total_ += content.size();
+  inflated_total_ = others + content.size();
+  part.inflated_bytes = content.size();
   return content;
 }
 
@@ -143,14 +221,50 @@ bool ZipPackage::is_inflated(std::string_view name) const {
   return it != parts_.end() && it->second.bytes.has_value();
 }
 
-void ZipPackage::put(const std::string& name, std::string bytes) {
+ZipPackage::Part& ZipPackage::entry(const std::string& name) {
   auto it = parts_.find(name);
   if (it == parts_.end()) {
     order_.push_back(name);
     it = parts_.emplace(name, Part{}).first;
   }
-  it->second.bytes = std::move(bytes);
-  it->second.from_source = false;
+  return it->second;
+}
+
+void ZipPackage::put(const std::string& name, std::string bytes) {
+  Part& part = entry(name);
+  part = Part{};
+  part.bytes = std::move(bytes);
+}
+
+void ZipPackage::put_deflated(const std::string& name, std::string bytes) {
+  std::unique_ptr<zip_source_t, SourceFree> buffer;
+  zip_t* archive = open_archive_in_memory(buffer);
+  add_deflated(archive, name, bytes);
+  std::string deflated = close_archive_in_memory(archive, buffer.get());
+  const size_t size = bytes.size();
+  std::string().swap(bytes);
+  std::shared_ptr<Source> own;
+  try {
+    own = open_source(std::move(deflated));
+  } catch (const WorkbookFormatError&) {
+    cannot_write(": " + name);
+  }
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(own->archive.get(), 0, 0, &stat) != 0) cannot_write(": " + name);
+  Part& part = entry(name);
+  part = Part{};
+  part.from_source = true;
+  part.index = 0;
+  part.size = size;
+  part.compressed_size = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+  part.own = std::move(own);
+}
+
+void ZipPackage::release(std::string_view name) {
+  auto it = parts_.find(name);
+  if (it == parts_.end() || !it->second.from_source) return;
+  it->second.bytes.reset();
 }
 
 void ZipPackage::remove(std::string_view name) {
@@ -160,36 +274,9 @@ void ZipPackage::remove(std::string_view name) {
   order_.erase(std::remove(order_.begin(), order_.end(), name), order_.end());
 }
 
-namespace {
-
-// Deflating is half the cost of writing a workbook. Level 3 takes some two thirds of the
-// time of the usual level 6 for a file about a tenth larger, which no one notices at the
-// size of a report; saving is what the user waits for.
-constexpr zip_uint32_t kDeflateLevel = 3;
-
-}  // namespace
-
 std::string ZipPackage::write() const {
-  zip_error_t error;
-  zip_error_init(&error);
-  std::unique_ptr<zip_source_t, SourceFree> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-  if (!buffer) {
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    throw FileAccessError("Gagal menyusun workbook: " + text);
-  }
-  zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
-  if (!archive) {
-    // A failed open leaves the buffer with us alone, and the holder frees it.
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    throw FileAccessError("Gagal menyusun workbook: " + text);
-  }
-  zip_error_fini(&error);
-  // The archive now holds the buffer too; keep our own reference, since the bytes are read
-  // back after the archive closes.
-  zip_source_keep(buffer.get());
-
+  std::unique_ptr<zip_source_t, SourceFree> buffer;
+  zip_t* archive = open_archive_in_memory(buffer);
   std::vector<std::string> order;
   if (has("[Content_Types].xml")) order.push_back("[Content_Types].xml");
   for (const auto& name : order_) {
@@ -197,42 +284,23 @@ std::string ZipPackage::write() const {
   }
   for (const auto& name : order) {
     const Part& entry = parts_.find(name)->second;
-    const bool copy_compressed = !entry.bytes && entry.from_source;
-    zip_source_t* part =
-        copy_compressed
-            ? zip_source_zip(archive, source_->archive.get(), entry.index, 0, 0, -1)
-            : zip_source_buffer(archive, entry.bytes->data(), entry.bytes->size(), 0);
+    if (entry.bytes || !entry.from_source) {
+      add_deflated(archive, name, *entry.bytes);
+      continue;
+    }
+    const Source& source = entry.own ? *entry.own : *source_;
+    zip_source_t* part = zip_source_zip(archive, source.archive.get(), entry.index, 0, 0, -1);
     if (!part) {
       zip_discard(archive);
-      throw FileAccessError("Gagal menyusun workbook: " + name);
+      cannot_write(": " + name);
     }
-    zip_int64_t index = zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
+    if (zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
       zip_source_free(part);
       zip_discard(archive);
-      throw FileAccessError("Gagal menyusun workbook: " + name);
-    }
-    if (!copy_compressed) {
-      zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel);
+      cannot_write(": " + name);
     }
   }
-  if (zip_close(archive) != 0) {
-    std::string text = zip_strerror(archive);
-    zip_discard(archive);
-    throw FileAccessError("Gagal menyusun workbook: " + text);
-  }
-
-  std::string out;
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_source_stat(buffer.get(), &stat) != 0 || zip_source_open(buffer.get()) != 0) {
-    throw FileAccessError("Gagal menyusun workbook");
-  }
-  out.resize(static_cast<size_t>(stat.size));
-  zip_int64_t got = zip_source_read(buffer.get(), out.data(), out.size());
-  zip_source_close(buffer.get());
-  if (got < 0 || static_cast<size_t>(got) != out.size()) throw FileAccessError("Gagal menyusun workbook");
-  return out;
+  return close_archive_in_memory(archive, buffer.get());
 }
 
 }  // namespace kalvoro::xlsx::detail

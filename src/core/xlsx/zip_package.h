@@ -41,7 +41,13 @@ class ZipPackage {
   const std::string* find(std::string_view name) const;
   // Adds or replaces a part; a new part goes after the others.
   void put(const std::string& name, std::string bytes);
+  // The same, deflated at once: the text goes now and write() copies the compressed bytes,
+  // so that the large parts of a save do not all wait in memory together.
+  void put_deflated(const std::string& name, std::string bytes);
   void remove(std::string_view name);
+  // Lets go of the inflated bytes of a part read from the archive and never put: it is
+  // copied compressed on write, or inflated again when asked for.
+  void release(std::string_view name);
   const std::vector<std::string>& names() const { return order_; }
   // Whether a part read from the archive has been inflated (parts put are always held).
   bool is_inflated(std::string_view name) const;
@@ -58,8 +64,13 @@ class ZipPackage {
     uint64_t index = 0;
     uint64_t size = 0;             // declared, uncompressed
     uint64_t compressed_size = 0;
+    std::shared_ptr<Source> own;  // the archive a part put deflated lies in, else that read
+    // What its last inflation added to the total: a part let go and inflated again counts once.
+    mutable size_t inflated_bytes = 0;
   };
+  static std::shared_ptr<Source> open_source(std::string bytes);
   std::string inflate(const std::string& name, const Part& part) const;
+  Part& entry(const std::string& name);
 
   std::shared_ptr<Source> source_;
   PackageLimits limits_;

@@ -247,6 +247,44 @@ TEST(HostileWorkbooks, RandomColumnRecordsAndEditsAgreeWithAPlainMap) {
   }
 }
 
+// A sheet of some megabytes is read a slice of rows at a time: no row at the edge of a
+// slice may be lost, doubled or cut, whatever the file puts between the rows.
+TEST(HostileWorkbooks, ALargeSheetReadsCellForCellAcrossTheSlicesOfItsRows) {
+  constexpr int kRows = 40000;
+  for (const std::string prefix : {"", "x:"}) {
+    std::string xml = "<" + prefix + "worksheet xmlns" + (prefix.empty() ? "" : ":x") + "=\"" + kMain + "\"><" +
+                      prefix + "sheetData>";
+    for (int r = 1; r <= kRows; ++r) {
+      const std::string n = std::to_string(r);
+      const std::string row = prefix + "row";
+      const std::string c = prefix + "c";
+      const std::string v = prefix + "v";
+      xml += "<" + row + " r=\"" + n + "\" note=\"a>b\">";
+      xml += "<" + c + " r=\"A" + n + "\"><" + v + ">" + n + "</" + v + "></" + c + ">";
+      xml += "<" + c + " r=\"B" + n + "\" t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>row &lt;" + n + "&gt;</" +
+             prefix + "t></" + prefix + "is></" + c + ">";
+      xml += "<" + c + " r=\"C" + n + "\"><" + prefix + "f>A" + n + "*2</" + prefix + "f><" + v + "><![CDATA[" +
+             std::to_string(2 * r) + "]]></" + v + "></" + c + ">";
+      xml += "</" + row + ">";
+      if (r % 1000 == 0) xml += "<!-- </" + prefix + "sheetData> -->\n";
+    }
+    xml += "</" + prefix + "sheetData></" + prefix + "worksheet>";
+    ASSERT_GT(xml.size(), size_t{4} << 20);
+    Workbook book = Workbook::from_bytes(workbook_of({{"Data", "worksheets/sheet1.xml"}}, {{"worksheets/sheet1.xml", xml}}));
+    const Worksheet& sheet = book.sheet("Data");
+    ASSERT_EQ(sheet.last_row(), kRows) << prefix;
+    size_t cells = 0;
+    sheet.for_each_cell([&](int, int, const CellValue&) { ++cells; });
+    EXPECT_EQ(cells, size_t{3} * kRows) << prefix;
+    for (int r = 1; r <= kRows; ++r) {
+      ASSERT_EQ(sheet.value(r, 1), CellValue(static_cast<long long>(r))) << prefix << r;
+      ASSERT_EQ(sheet.value(r, 2), CellValue("row <" + std::to_string(r) + ">")) << prefix << r;
+      ASSERT_EQ(sheet.value(r, 3), CellValue(static_cast<long long>(2 * r))) << prefix << r;
+      ASSERT_EQ(sheet.formula(r, 3), "A" + std::to_string(r) + "*2") << prefix << r;
+    }
+  }
+}
+
 TEST(HostileWorkbooks, CellsOutOfOrderOrTwiceReadAsASpreadsheetProgramShowsThem) {
   struct Case {
     const char* name;

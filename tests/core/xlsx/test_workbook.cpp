@@ -320,6 +320,45 @@ TEST(WorkbookFiles, OversizedPartsAreRefused) {
   EXPECT_THROW(detail::ZipPackage::read(bytes, limits).get("big.bin"), WorkbookFormatError);
 }
 
+TEST(WorkbookFiles, APartLetGoAndInflatedAgainCountsOnceAgainstTheLimits) {
+  const std::string text(100000, 'x');
+  const std::string bytes = zip_of({{"a.xml", text}, {"b.xml", text}});
+  detail::PackageLimits limits;
+  limits.max_total_bytes = 2 * text.size() + 10;
+  detail::ZipPackage package = detail::ZipPackage::read(bytes, limits);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(package.get("a.xml"), text) << round;
+    package.release("a.xml");
+    EXPECT_FALSE(package.is_inflated("a.xml"));
+  }
+  EXPECT_EQ(package.get("b.xml"), text);
+  // Let go, the part is copied as it came.
+  detail::ZipPackage back = detail::ZipPackage::read(package.write());
+  EXPECT_EQ(back.get("a.xml"), text);
+  EXPECT_EQ(back.get("b.xml"), text);
+  // The limit still holds on all parts together.
+  limits.max_total_bytes = 2 * text.size() - 10;
+  detail::ZipPackage small = detail::ZipPackage::read(bytes, limits);
+  small.get("a.xml");
+  small.release("a.xml");
+  EXPECT_THROW(small.get("b.xml"), WorkbookFormatError);
+}
+
+TEST(WorkbookFiles, APartPutDeflatedReadsBackAndLandsInTheArchiveWhole) {
+  std::string sheet;
+  for (int i = 0; i < 200000; ++i) sheet += "<row r=\"" + std::to_string(i) + "\"/>";
+  detail::ZipPackage package = detail::ZipPackage::read(zip_of({{"[Content_Types].xml", "<Types/>"}, {"keep.xml", "<k/>"}}));
+  package.put_deflated("sheet.xml", sheet);
+  package.put_deflated("keep.xml", "<k2/>");
+  EXPECT_FALSE(package.is_inflated("sheet.xml"));
+  EXPECT_EQ(package.get("sheet.xml"), sheet);
+  EXPECT_EQ(package.names(), (std::vector<std::string>{"[Content_Types].xml", "keep.xml", "sheet.xml"}));
+  detail::ZipPackage back = detail::ZipPackage::read(package.write());
+  EXPECT_EQ(back.names(), package.names());
+  EXPECT_EQ(back.get("sheet.xml"), sheet);
+  EXPECT_EQ(back.get("keep.xml"), "<k2/>");
+}
+
 // The smallest workbook around one sheet part, with an optional shared strings part and
 // further parts the workbook layer does not model.
 std::string workbook_around(const std::string& sheet_xml, const std::string& strings_xml = "",
