@@ -268,7 +268,9 @@ TEST(FootingSketchCanvasPaint, OnScreenAnAxisLengthGivesWayToTheNodesPrintShowsI
         }
       }
       EXPECT_EQ(bottom_shown, print || c.on_screen);
-      if (!print) EXPECT_FALSE(canvas._node_hits.empty());
+      if (!print) {
+        EXPECT_FALSE(canvas._node_hits.empty());
+      }
     }
   }
 }
