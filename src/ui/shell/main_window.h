@@ -295,6 +295,10 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   bool defer_project_reload_ = false;
   std::function<void()> pending_project_reload_;
   void _run_pending_project_reload();
+  // The kept family templates' texts are made once the loaded project has been painted
+  // (see make_kept_family_template_texts); one such step waits at a time.
+  bool template_texts_waiting_ = false;
+  void _make_template_texts_after_paint();
   // load_project of the start-up project, with its recomputation put off until the window
   // has been painted.
   void load_startup_project(long long project_id);
