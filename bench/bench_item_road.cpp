@@ -1,11 +1,16 @@
 // The item road of the structure window on a project of 2,000 items of every structural
 // type: the commit plan against the stored items, one commit (plan, write, reload of the
-// whole project, templates and drafts) and the reload alone, reported per item; and one
-// commit of the architecture window into a project of 2,000 architecture items.
+// whole project, templates and drafts) and the reload alone, reported per item; one
+// commit of the architecture window into a project of 2,000 architecture items; and, in
+// both windows, the user's first commit after opening the project.
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
 
@@ -14,6 +19,7 @@
 #include "bench_workspace.h"
 #include "core/store/database.h"
 #include "ui/architecture/architecture_main_window.h"
+#include "ui/shell/family_template_manager.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/smart_commit_helpers.h"
 
@@ -147,5 +153,86 @@ void BM_ArchitectureCommitOneItemInto2000UntilRepainted(benchmark::State& state)
   per_item_counters(state, road.window->architecture_items().size());
 }
 BENCHMARK(BM_ArchitectureCommitOneItemInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
+
+// The user's first commit after opening the project, until the window is repainted. Each
+// round starts as a new program does: another writer has changed the family template store
+// since (one template's time), so that neither the templates nor the items this process
+// read before are kept; then it opens the project anew in a new window, shown and painted
+// with the committing form made, as the user's open leaves it (the open is its own action,
+// outside the timing), and times the one commit (an update of the stored item: alternating
+// values), its events and the repaint.
+void change_templates_from_another_connection(kalvoro::Database& store, int round) {
+  std::string text = store.get_setting_text(kalvoro::ui::FAMILY_TEMPLATES_KEY).value_or("");
+  const std::string field = std::string("\"") + kalvoro::ui::FAMILY_UPDATED_AT_FIELD + "\":\"";
+  const std::size_t at = text.rfind(field);
+  if (at == std::string::npos) throw std::runtime_error("the template store holds no template");
+  text.replace(at + field.size(), 19, round % 2 ? "2000-01-01T00:00:01" : "2000-01-01T00:00:02");
+  SQLite::Database other = store._connection();
+  SQLite::Statement write(other, "UPDATE app_settings SET value = ? WHERE key = ?");
+  write.bind(1, text);
+  write.bind(2, kalvoro::ui::FAMILY_TEMPLATES_KEY);
+  write.exec();
+}
+
+// The timed part, on its own so that a profile can be taken of it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*commit_until_repainted*').
+[[gnu::noinline]] void commit_until_repainted(MainWindow* window, const Json& payload) {
+  window->on_item_added(payload);
+  QCoreApplication::processEvents();
+  window->repaint();
+}
+
+template <class Window>
+void time_first_commit_after_opening(benchmark::State& state, long long project_id, const char* form_key,
+                                     Json (*payload_of_round)(int)) {
+  int round = 0;
+  std::size_t results = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    change_templates_from_another_connection(*Road::get().db, round);
+    auto* window = MainWindow::create<Window>(kalvoro::ui::WindowStart::for_routing);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1400, 900);
+    window->show();
+    window->load_project(project_id);
+    window->get_form(form_key);
+    QCoreApplication::processEvents();
+    window->repaint();
+    QCoreApplication::processEvents();  // what the open leaves for after its paint
+    const Json payload = payload_of_round(++round);
+    state.ResumeTiming();
+    commit_until_repainted(window, payload);
+    state.PauseTiming();
+    results = window->item_result_count();
+    delete window;
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  per_item_counters(state, results);
+  kalvoro::bench::set_goal(state, "≤ 30 ms");
+}
+
+Json structure_round_payload(int round) {
+  Json payload = payload_of("beam", 0);
+  payload["beamWidth"] = (round % 2) ? 0.3 : 0.25;
+  return payload;
+}
+
+void BM_FirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
+  time_first_commit_after_opening<MainWindow>(state, Road::get().project_id, "beam", structure_round_payload);
+}
+BENCHMARK(BM_FirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
+
+Json architecture_round_payload(int round) {
+  Json payload = kalvoro::bench::architecture_wall_payload(0);
+  payload["mwWaste"] = (round % 2) ? 6 : 5;
+  return payload;
+}
+
+void BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
+  time_first_commit_after_opening<kalvoro::ui::ArchitectureMainWindow>(state, ArchitectureRoad::get().project_id,
+                                                                       "masonry_wall", architecture_round_payload);
+}
+BENCHMARK(BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

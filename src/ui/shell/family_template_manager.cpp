@@ -319,6 +319,16 @@ void keep_family_templates(KeptFamilyTemplates kept) {
   kept_templates = std::move(kept);
 }
 
+void make_kept_family_template_texts() {
+  std::lock_guard lock(kept_mutex);
+  if (!kept_templates) return;
+  try {
+    kept_templates->table.make_texts();
+  } catch (const Json::exception&) {
+    // A template without a JSON text: its write refuses it, as it always has.
+  }
+}
+
 void write_kept_family_templates(Database* store, KeptFamilyTemplates kept, bool changed,
                                  std::vector<std::pair<std::string, Json>> other_values) {
   if (!store) return;
@@ -467,6 +477,12 @@ std::string FamilyTemplateTable::text() {
   }
   text += '}';
   return text;
+}
+
+void FamilyTemplateTable::make_texts() {
+  for (Families& families : types_) {
+    for (Entry& entry : families.entries) entry_text(entry);
+  }
 }
 
 bool FamilyTemplateTable::reads_back_from_text() {

@@ -125,6 +125,9 @@ class FamilyTemplateTable {
   // The JSON text of that map, byte for byte its dump as the store writes it, made of each
   // template's kept text: after a change only the changed templates are written out again.
   std::string text();
+  // Makes the kept text of every template that has none yet, so that the next text() makes
+  // only those of the templates changed since.
+  void make_texts();
   // Whether reading text() back, as the template store is read, gives this very table:
   // every type and mark is in its normal form and every template is as its text reads
   // (made so here, where it can be). A table that does not cannot be kept for its text.
@@ -155,6 +158,10 @@ struct KeptFamilyTemplates {
 std::optional<KeptFamilyTemplates> take_kept_family_templates(Database* store);
 // Gives back templates taken and not changed.
 void keep_family_templates(KeptFamilyTemplates kept);
+// Makes the texts of the kept templates ahead of their next write: templates read from the
+// store have none, and making those of 2,000 templates cost a first commit more than the
+// rest of it. For idle time after an open.
+void make_kept_family_template_texts();
 // Writes the table (when `changed`) with the other settings in one transaction and
 // keeps it for the next operation. Throws as set_settings does; nothing is kept then.
 void write_kept_family_templates(Database* store, KeptFamilyTemplates kept, bool changed,

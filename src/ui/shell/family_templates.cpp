@@ -49,6 +49,8 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     QString type;
     QString family;
     std::size_t last = 0;  // the family's last item
+    std::string type_utf8;
+    std::string family_utf8;
   };
   std::vector<Family> families;  // first-seen order
   std::unordered_map<std::string, std::size_t> family_at;
@@ -60,36 +62,45 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   };
   std::unordered_map<long long, Learned> learned;
   std::vector<const Learned*> learned_of(items.size(), nullptr);
+  std::string key;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ItemRecord& item = items[i];
-    const QString type = to_qstring(item.element_type).trimmed().toLower();
-    if (type.isEmpty()) continue;
+    QString type;
     QString family;
+    std::string type_utf8;
+    std::string family_utf8;
     // The very row learned last (same revision) needs no comparison.
     if (auto known = learned_.find(item.id);
-        item.id != 0 && known != learned_.end() &&
+        item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
         ((item.revision != 0 && known->second.revision == item.revision) ||
-         (known->second.element_type == item.element_type &&
-          identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values)))) {
-      family = known->second.family;
+         identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values))) {
       Learned& kept = learned.insert_or_assign(item.id, std::move(known->second)).first->second;
       kept.revision = item.revision;
       learned_of[i] = &kept;
+      type = kept.type;
+      family = kept.family;
+      type_utf8 = kept.type_utf8;
+      family_utf8 = kept.family_utf8;
     } else {
+      type = to_qstring(item.element_type).trimmed().toLower();
+      if (type.isEmpty()) continue;
       family = element_family_mark(type, item.data);
+      type_utf8 = to_utf8(type);
+      family_utf8 = to_utf8(family);
       if (item.id != 0) {
         Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
         static std::uint64_t next_serial = 0;
         learned_of[i] = &learned
-                             .insert_or_assign(item.id, Learned{item.element_type, item.data, family,
-                                                                std::move(template_payload), item.shared_values,
-                                                                item.revision, ++next_serial})
+                             .insert_or_assign(item.id, Learned{item.element_type, item.data, family, type, type_utf8,
+                                                                family_utf8, std::move(template_payload),
+                                                                item.shared_values, item.revision, ++next_serial})
                              .first->second;
       }
     }
     if (family.isEmpty()) continue;
-    const auto [at, added] = family_at.try_emplace(to_utf8(type) + '\x1f' + to_utf8(family), families.size());
-    if (added) families.push_back({type, family, i});
+    key.assign(type_utf8).append(1, '\x1f').append(family_utf8);
+    const auto [at, added] = family_at.try_emplace(key, families.size());
+    if (added) families.push_back({type, family, i, std::move(type_utf8), std::move(family_utf8)});
     else families[at->second].last = i;
     use(type, family);
   }
@@ -114,14 +125,14 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     if (!known) return false;
     if (kept) {
       // Kept templates stand under their normal marks, once each, as the store holds them.
-      const FamilyTemplateTable::Entry* entry = kept->table.find(to_utf8(family.type), to_utf8(family.family));
+      const FamilyTemplateTable::Entry* entry = kept->table.find(family.type_utf8, family.family_utf8);
       return entry && ((entry->origin != 0 && entry->origin == known->serial) ||
                         identical_json(entry->value, known->template_payload, FAMILY_UPDATED_AT_FIELD));
     }
     if (!stored || !stored->is_object()) return false;
-    const auto type = stored->find(to_utf8(family.type));
+    const auto type = stored->find(family.type_utf8);
     if (type == stored->end() || !type->is_object()) return false;
-    const auto found = type->find(to_utf8(family.family));
+    const auto found = type->find(family.family_utf8);
     return found != type->end() && identical_json(*found, known->template_payload, FAMILY_UPDATED_AT_FIELD);
   };
   std::vector<char> stale(families.size(), 0);
@@ -168,7 +179,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     Json template_payload =
         known ? known->template_payload : extract_family_template_payload(family.type, items[family.last].data);
     if (known) template_payload[FAMILY_UPDATED_AT_FIELD] = now;
-    templates.set(to_utf8(family.type), to_utf8(family.family), std::move(template_payload), known ? known->serial : 0);
+    templates.set(family.type_utf8, family.family_utf8, std::move(template_payload), known ? known->serial : 0);
     changed = true;
   }
   learned_ = std::move(learned);

@@ -59,6 +59,11 @@ class FamilyTemplates {
     std::string element_type;
     Json data;
     QString family;
+    // The item's type and family as the learning names them (trimmed, lower case type), and
+    // in UTF-8, so that the next learning meeting the row again need not make them anew.
+    QString type;
+    std::string type_utf8;
+    std::string family_utf8;
     Json template_payload;
     std::vector<SharedPayloadValue> shared_values;  // as the store read `data`
     std::size_t revision = 0;                        // of the row `data` was read from

@@ -285,16 +285,20 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   // Set when a project of another scope went to its own workspace window and this one
   // closed: the session is that window's now.
   bool session_handed_over_ = false;
-  // The project's stored items as a commit has just read and written them, so that the
-  // reload after it starts from them instead of reading every item again; taken by the
-  // next load_items.
-  std::optional<std::vector<ItemRecord>> stored_items_of_commit_;
+  // The project's stored items as the store holds them once a commit has written them (the
+  // store's own list, read only), so that the reload after it starts from them; taken by
+  // the next load_items.
+  std::shared_ptr<const std::vector<ItemRecord>> stored_items_of_commit_;
   // At start-up the remembered project is shown before its items are recomputed: the
   // window is painted first, and the rest of the load runs right after that paint (or
   // before anything that needs it: a tab's form, another load).
   bool defer_project_reload_ = false;
   std::function<void()> pending_project_reload_;
   void _run_pending_project_reload();
+  // The kept family templates' texts are made once the loaded project has been painted
+  // (see make_kept_family_template_texts); one such step waits at a time.
+  bool template_texts_waiting_ = false;
+  void _make_template_texts_after_paint();
   // load_project of the start-up project, with its recomputation put off until the window
   // has been painted.
   void load_startup_project(long long project_id);

@@ -11,7 +11,6 @@
 #include <exception>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "core/common/convert.h"
@@ -122,7 +121,7 @@ void MainWindow::_warn_item_load_failures(const QStringList& issues) {
 }
 
 QStringList MainWindow::load_items() {
-  std::optional<std::vector<ItemRecord>> stored = std::exchange(stored_items_of_commit_, std::nullopt);
+  const std::shared_ptr<const std::vector<ItemRecord>> stored = std::exchange(stored_items_of_commit_, nullptr);
   try {
     session_.set_aside_items();
     _apply_bex_settings_to_calculator();
@@ -133,7 +132,7 @@ QStringList MainWindow::load_items() {
     }
     if (!calculator) throw OperationError("Kalkulator belum siap.");
     const auto learn = [this](const std::vector<ItemRecord>& items) { _sync_family_templates_from_items(items); };
-    const QStringList issues = stored ? session_.recompute_items(*calculator, std::move(*stored), learn)
+    const QStringList issues = stored ? session_.recompute_items(*calculator, *stored, learn)
                                       : session_.recompute_items(*calculator, learn);
 
     if (session_.issues_are_new(issues)) {
@@ -236,8 +235,9 @@ std::optional<MainWindow::CommitReport> MainWindow::commit_item(const QPointer<B
                                                                 const std::string& type, const QString& element_type,
                                                                 const Json& data) {
   {
-    std::vector<ItemRecord> stored_items = db->get_items(*current_project_id());
-    const CommitPlan plan = resolve_smart_commit_action(stored_items, type, data);
+    // The plan reads the store's own list, let go before the write, which may then change that
+    // list in place instead of copying it.
+    const CommitPlan plan = resolve_smart_commit_action(*db->get_items_view(*current_project_id()), type, data);
     const Json clean = sanitize_payload(data);
     BaseForm* target = sender_form && !sender_form->element_type.trimmed().isEmpty() ? sender_form.data()
                                                                                      : get_form(element_type);
@@ -247,23 +247,14 @@ std::optional<MainWindow::CommitReport> MainWindow::commit_item(const QPointer<B
 
     if (action == "noop") return std::nullopt;
     const bool updated = action == "update" && plan.item_id.has_value();
-    long long written_id = 0;
     if (updated) {
       db->update_item(*plan.item_id, type, clean);
-      written_id = *plan.item_id;
     } else {
-      written_id = db->add_item(*current_project_id(), type, clean);
+      db->add_item(*current_project_id(), type, clean);
     }
-    // The reload starts from the items just read with the written one read back, in the
-    // store's order, rather than reading all of them again.
-    if (std::optional<ItemRecord> written = db->get_item(written_id)) {
-      std::erase_if(stored_items, [&](const ItemRecord& item) { return item.id == written->id; });
-      const auto later = std::find_if(stored_items.begin(), stored_items.end(), [&](const ItemRecord& item) {
-        return std::tie(item.created_at, item.id) > std::tie(written->created_at, written->id);
-      });
-      stored_items.insert(later, std::move(*written));
-      stored_items_of_commit_ = std::move(stored_items);
-    }
+    // The reload starts from the store's list, which took in the written row, rather than
+    // reading every item again.
+    stored_items_of_commit_ = db->get_items_view(*current_project_id());
 
     family_templates_.save_with_next_learning(element_type, clean);
     const QStringList issues = load_items();

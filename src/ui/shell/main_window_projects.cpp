@@ -12,6 +12,7 @@
 #include "core/common/text.h"
 #include "ui/kit/action_guard.h"
 #include "ui/kit/themed_dialogs.h"
+#include "ui/shell/family_template_manager.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/open_project_dialog.h"
 #include "ui/shell/project_setup_dialog.h"
@@ -63,6 +64,7 @@ void MainWindow::load_project(long long project_id) {
       QString status = QString("Project: %1 | Scope: %2 | Items: %3").arg(name, scope_name).arg(item_result_count());
       if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
       if (status_bar) status_bar->showMessage(status);
+      _make_template_texts_after_paint();
     };
     if (defer_project_reload_) {
       pending_project_reload_ = std::move(finish);
@@ -70,6 +72,15 @@ void MainWindow::load_project(long long project_id) {
     }
     finish();
   }, "Error", "Failed to load project: ");
+}
+
+void MainWindow::_make_template_texts_after_paint() {
+  if (template_texts_waiting_) return;
+  template_texts_waiting_ = true;
+  _after_first_paint([this] {
+    template_texts_waiting_ = false;
+    make_kept_family_template_texts();
+  });
 }
 
 void MainWindow::_run_pending_project_reload() {

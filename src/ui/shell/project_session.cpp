@@ -66,11 +66,13 @@ QStringList ProjectSession::recompute_items(
     forget_computed_results();
     return {};
   }
-  return recompute_items(calculator, store_->get_items(*project_id_), before_calculation);
+  // The store's own list, read only: the results copy the payloads of the items computed.
+  const std::shared_ptr<const std::vector<ItemRecord>> view = store_->get_items_view(*project_id_);
+  return recompute_items(calculator, *view, before_calculation);
 }
 
 QStringList ProjectSession::recompute_items(
-    const engine::Calculator& calculator, std::vector<ItemRecord> items,
+    const engine::Calculator& calculator, const std::vector<ItemRecord>& items,
     const std::function<void(const std::vector<ItemRecord>&)>& before_calculation) {
   // The last recompute's results, by item, when they were computed under these settings.
   std::vector<engine::CalculationResult> previous;
@@ -95,9 +97,8 @@ QStringList ProjectSession::recompute_items(
   if (before_calculation) before_calculation(items);
 
   // A column family is computed from one template member, so all columns are
-  // normalised together before any of them is computed. The items are this reload's own
-  // (the store is untouched) and each gets its normalised payload back, so they are moved
-  // in: a sketched column carries the whole sketch.
+  // normalised together before any of them is computed; each column is then computed from
+  // its normalised payload, the other items from their stored ones.
   // Sketch rows that the store read from one text are identical, which spares proving it.
   std::vector<std::pair<long long, std::size_t>> columns_now;
   for (const ItemRecord& item : items) {
@@ -123,43 +124,55 @@ QStringList ProjectSession::recompute_items(
   for (std::size_t i = 0; i < items.size() && !columns_as_before; ++i) {
     if (items[i].element_type == "column" && items[i].data.is_object()) {
       column_positions.push_back(i);
-      column_payloads.push_back(std::move(items[i].data));
+      column_payloads.push_back(items[i].data);
       proven_sketches.push_back(
           items[i].shared_value_number(engine::column_keys::sketch_columns.key).value_or(engine::kUnprovenSketch));
-      items[i].shared_values.clear();
     }
   }
   std::unordered_map<long long, std::size_t> held_now;
   // By item: the sketch row that computing a normalised column resolves it against, as
   // its normalisation found it, so that no column searches its sketch's rows again.
   std::vector<std::optional<std::size_t>> sketch_row_of(items.size());
+  std::vector<std::optional<Json>> normalized_of(column_payloads.empty() ? 0 : items.size());
   if (!column_payloads.empty()) {
     std::vector<std::size_t> held;
     std::vector<std::size_t> rows;
     std::vector<Json> normalized = engine::normalize_column_group_sources(calculator, std::move(column_payloads),
                                                                           proven_sketches, &held, &rows);
     for (std::size_t k = 0; k < column_positions.size() && k < normalized.size(); ++k) {
-      ItemRecord& item = items[column_positions[k]];
-      item.data = std::move(normalized[k]);
+      const ItemRecord& item = items[column_positions[k]];
+      normalized_of[column_positions[k]] = std::move(normalized[k]);
       if (k < held.size() && held[k] != engine::kUnprovenSketch && item.id != 0) held_now[item.id] = held[k];
       if (k < rows.size()) sketch_row_of[column_positions[k]] = rows[k];
     }
   }
+  // The payload an item is computed from: its normalised one, else the stored one.
+  const auto data_of = [&](std::size_t i) -> const Json& {
+    return !normalized_of.empty() && normalized_of[i] ? *normalized_of[i] : items[i].data;
+  };
   // A result holding the rows its item now holds, read from one stored text, need not
   // have them compared.
-  const auto same_source = [&](const engine::CalculationResult& result, const ItemRecord& item) {
+  const auto same_source = [&](const engine::CalculationResult& result, const ItemRecord& item, const Json& data) {
     const auto now = held_now.find(item.id);
     const auto before = held_before.find(item.id);
     if (now == held_now.end() || before == held_before.end() || now->second != before->second) {
-      return identical_json(result.source_data, item.data);
+      return identical_json(result.source_data, data);
     }
-    return identical_json(result.source_data, item.data,
+    return identical_json(result.source_data, data,
                           [](std::string_view key) { return key == engine::column_keys::sketch_columns.key; });
+  };
+  // An item described as it was computed: a column with its normalised payload.
+  const auto describe_issue = [&](std::size_t i, const QString& error) {
+    if (normalized_of.empty() || !normalized_of[i]) return describe_item_load_issue(items[i], error);
+    ItemRecord shown = items[i];
+    shown.data = *normalized_of[i];
+    return describe_item_load_issue(shown, error);
   };
 
   items_.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    ItemRecord& item = items[i];
+    const ItemRecord& item = items[i];
+    const Json& data = data_of(i);
     // A result is a function of its element type, its (normalised) payload and the
     // calculator's settings alone.
     if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
@@ -167,14 +180,14 @@ QStringList ProjectSession::recompute_items(
       previous_of.erase(kept);
       // Without a normalisation a column holds its stored payload, not the normalised one
       // its result was computed from, so only its revision can tell.
-      const bool column = item.element_type == "column" && item.data.is_object();
+      const bool column = item.element_type == "column" && data.is_object();
       bool unchanged = false;
       if (column && columns_as_before) {
         unchanged = same_revision(item);
       } else if (!column && same_revision(item)) {
         unchanged = true;
       } else {
-        unchanged = item.data.is_object() && result.element_key == item.element_type && same_source(result, item);
+        unchanged = data.is_object() && result.element_key == item.element_type && same_source(result, item, data);
       }
       if (unchanged) {
         if (item.revision != 0) revision_of_[item.id] = item.revision;
@@ -184,20 +197,24 @@ QStringList ProjectSession::recompute_items(
     }
     const engine::ElementType* type = engine::find_element_type(item.element_type);
     if (type == nullptr || type->calculate == nullptr) {
-      issues << describe_item_load_issue(item, to_qstring(engine::unknown_element_type_message(item.element_type)));
+      issues << describe_issue(i, to_qstring(engine::unknown_element_type_message(item.element_type)));
       continue;
     }
     try {
-      engine::CalculationResult result = sketch_row_of[i] ? calculator.calculate_column(item.data, *sketch_row_of[i])
-                                                          : (calculator.*(type->calculate))(item.data);
+      engine::CalculationResult result = sketch_row_of[i] ? calculator.calculate_column(data, *sketch_row_of[i])
+                                                          : (calculator.*(type->calculate))(data);
       result.element_key = item.element_type;
-      result.source_data = item.data.is_object() ? std::move(item.data) : Json::object();
+      if (data.is_object()) {
+        result.source_data = normalized_of.empty() || !normalized_of[i] ? data : std::move(*normalized_of[i]);
+      } else {
+        result.source_data = Json::object();
+      }
       result.source_item_id = item.id;
       if (item.revision != 0) revision_of_[item.id] = item.revision;
       items_.push_back(std::move(result));
     } catch (const std::exception& error) {
       debug_log(std::string("[UI ERROR] Error calculating item: ") + error.what());
-      issues << describe_item_load_issue(item, to_qstring(error.what()));
+      issues << describe_issue(i, to_qstring(error.what()));
     }
   }
   items_computed_ = true;

@@ -78,8 +78,9 @@ class ProjectSession {
   // them). Items that cannot be computed are left out and described in the answer.
   QStringList recompute_items(const engine::Calculator& calculator,
                               const std::function<void(const std::vector<ItemRecord>&)>& before_calculation = {});
-  // The same from the project's stored items as the caller has just read them.
-  QStringList recompute_items(const engine::Calculator& calculator, std::vector<ItemRecord> items,
+  // The same from the project's stored items as the caller has just read them (the store's
+  // own list may be given: it is only read).
+  QStringList recompute_items(const engine::Calculator& calculator, const std::vector<ItemRecord>& items,
                               const std::function<void(const std::vector<ItemRecord>&)>& before_calculation = {});
   // "{label}: {error}", the label naming the element and, where it has one, its identity.
   static QString describe_item_load_issue(const ItemRecord& item, const QString& error);

@@ -17,8 +17,17 @@ namespace {
 
 constexpr int kSignatureDecimals = 10;
 
-// Trimmed and lower-cased with Unicode rules, as marks may carry any letter.
-std::string folded(std::string_view text) { return to_utf8(to_qstring(text).trimmed().toLower()); }
+// Trimmed and lower-cased with Unicode rules, as marks may carry any letter: as QString's
+// trimmed().toLower() does it. ASCII text (nearly every type and mark) is folded byte by
+// byte: QString's spaces below 0x80 are exactly the ones trim_view takes off, and its lower
+// case of A to Z is ascii_lower's; the round trip through QString for every stored item
+// cost a commit more than its plan.
+std::string folded(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return ascii_lower(trim_view(text));
+  }
+  return to_utf8(to_qstring(text).trimmed().toLower());
+}
 
 // A stored item as the decision reads it, whatever form the caller holds it in.
 struct StoredView {

@@ -227,5 +227,47 @@ TEST(FamilyTemplatesController, KeptTemplatesOfAnUndoneTransactionOrAnotherStore
   EXPECT_EQ(get_family_template(&other, "beam", "B-01").value("beamWidth", 0.0), 0.5);
 }
 
+// Templates read from a store text that another writer wrote otherwise than a compact dump
+// (indented, non-ASCII as itself) are kept as read; their texts, made ahead of the next write
+// (after an open) or by the write itself, are their dumps, so the commit after writes the
+// store as a compact dump of all of them, byte for byte.
+TEST(FamilyTemplatesController, TemplatesReadFromTheStoreAreWrittenAsTheirDumpWhetherTheirTextsAreMadeAheadOrNot) {
+  Database& store = get_database();
+  const auto write_from_another_connection = [&](const std::string& text) {
+    SQLite::Database other = store._connection();
+    SQLite::Statement update(other, "UPDATE app_settings SET value = ? WHERE key = ?");
+    update.bind(1, text);
+    update.bind(2, FAMILY_TEMPLATES_KEY);
+    update.exec();
+  };
+  for (const bool made_ahead : {true, false}) {
+    SCOPED_TRACE(made_ahead ? "texts made ahead" : "texts made by the write");
+    store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+    store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+    std::vector<ItemRecord> items = {stored("beam", test::beam_b01({{"beamMark", "B-01"}, {"beamWidth", 0.25}})),
+                                     stored("beam", test::beam_b01({{"beamMark", "B-02"}, {"beamWidth", 0.25}}))};
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].id = static_cast<long long>(i) + 1;
+    FamilyTemplates(&store).learn_from_items(items);
+    Json others = store.get_setting(FAMILY_TEMPLATES_KEY);
+    others["slab"]["S-09"] = {{"slabNote", "Lantai dasar \u00e9"}, {"slabThick", 0.15}, {"slabCount", 3}};
+    const std::string written_otherwise = others.dump(1);
+    write_from_another_connection(written_otherwise);
+
+    FamilyTemplates opened(&store);  // a new window's, opening the project
+    opened.learn_from_items(items);
+    ASSERT_EQ(store.get_setting_text(FAMILY_TEMPLATES_KEY), written_otherwise) << "the open writes nothing";
+    if (made_ahead) make_kept_family_template_texts();
+
+    items[0].data["beamWidth"] = 0.3;
+    opened.learn_from_items(items);  // the first commit
+    const Json now = store.get_setting(FAMILY_TEMPLATES_KEY);
+    EXPECT_EQ(store.get_setting_text(FAMILY_TEMPLATES_KEY), now.dump(-1, ' ', true));
+    EXPECT_EQ(now["beam"]["B-01"].value("beamWidth", 0.0), 0.3);
+    EXPECT_EQ(now["beam"]["B-02"], others["beam"]["B-02"]);
+    EXPECT_EQ(now["slab"]["S-09"], others["slab"]["S-09"]);
+    EXPECT_EQ(get_all_family_templates(&store), now) << "read as the store holds it";
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro::ui

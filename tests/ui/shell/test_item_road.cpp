@@ -328,6 +328,50 @@ TEST_F(ItemRoadTest, ColumnGroupsAreNormalisedTogether) {
   EXPECT_EQ(db->get_items(project_id)[2].data, second) << "the store is not touched";
 }
 
+// The window recomputes from the store's own list, shared and only read: a commit (with its
+// column normalisation or without) leaves a list held across it as it was, the store's rows
+// as they were written, and the results those of a full recompute of the rows.
+TEST_F(ItemRoadTest, ACommitRecomputesFromTheStoresListAndLeavesItAsItWas) {
+  const Json first = Json{{"colMark", "C-01-1"}, {"colBaseMark", "C-01"}, {"colWidth", 0.4}, {"colDepth", 0.4},
+                          {"colHeight", 3.5}, {"colFloor", "Lt 1"}};
+  Json second = Json{{"colMark", "C-01-2"}, {"colBaseMark", "C-01"}, {"colWidth", 0.3}, {"colDepth", 0.3},
+                     {"colHeight", 3.0}, {"colFloor", "Lt 2"}};
+  db->add_item(project_id, "column", first);
+  db->add_item(project_id, "beam", beam_payload("B-1"));
+  db->add_item(project_id, "column", second);
+  window->load_items();
+  const auto rows = [](const std::vector<ItemRecord>& items) {
+    Json all = Json::array();
+    for (const ItemRecord& item : items) all.push_back({item.id, item.element_type, item.data});
+    return all;
+  };
+  struct Case {
+    const char* name;
+    Json payload;
+  };
+  second["colHeight"] = 3.2;
+  second["__element_type__"] = "column";
+  const std::vector<Case> cases = {{"a beam", beam_payload("B-1", 0.3)}, {"a column of a family", second}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::shared_ptr<const std::vector<ItemRecord>> held = db->get_items_view(project_id);
+    const Json held_rows = rows(*held);
+    window->on_item_added(test.payload);
+    EXPECT_EQ(rows(*held), held_rows) << "the list held across the commit";
+    EXPECT_NE(rows(items()), held_rows) << "the commit was written";
+    EXPECT_EQ(items()[2].data.value("colMark", ""), "C-01-2") << "the store keeps the rows as written";
+    std::unique_ptr<RecordingWindow> fresh(test::make_window());
+    fresh->load_project(project_id);
+    ASSERT_EQ(window->current_items().size(), fresh->current_items().size());
+    for (std::size_t i = 0; i < fresh->current_items().size(); ++i) {
+      EXPECT_EQ(window->current_items()[i].source_data, fresh->current_items()[i].source_data) << i;
+      EXPECT_EQ(total_bar_length(window->current_items()[i]), total_bar_length(fresh->current_items()[i])) << i;
+    }
+    fresh->setAttribute(Qt::WA_DeleteOnClose, false);
+    fresh->close();
+  }
+}
+
 TEST_F(ItemRoadTest, FormsReceiveTheResultsOfEveryReload) {
   db->add_item(project_id, "beam", beam_payload("B-1"));
   db->add_item(project_id, "beam", beam_payload("B-2"));

@@ -122,6 +122,10 @@ TEST(SmartCommitBusinessKey, Table) {
       {"type without a row", "gutter", R"({"mark":"G-1"})", std::nullopt},
       {"architecture", "masonry_wall", R"({"mwMark":"DK-1","mwFloor":"LT 2"})", std::vector<std::string>{"dk-1", "lt 2"}},
       {"letters beyond ASCII", "ceiling", R"({"ceilMark":"ÉTAGE","ceilFloor":"Ä"})", std::vector<std::string>{"étage", "ä"}},
+      {"spaces of every kind, control bytes kept", "\tBEAM\n",
+       R"({"beamMark":"\u00a0B-1\u3000","beamFloor":"\tLt 1\r\n","beamGrid":"\u001fA/1 "})",
+       std::vector<std::string>{"b-1", "lt 1", "\x1f" "a/1"}},
+      {"a type beyond ASCII is not a known one", "B\xC3\x89" "AM", R"({"beamMark":"B-1"})", std::nullopt},
       {"not a map", "beam", R"([1,2])", std::nullopt},
   };
   for (const auto& c : cases) {
