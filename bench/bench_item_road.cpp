@@ -221,7 +221,7 @@ Json structure_round_payload(int round) {
 void BM_FirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
   time_first_commit_after_opening<MainWindow>(state, Road::get().project_id, "beam", structure_round_payload);
 }
-BENCHMARK(BM_FirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 Json architecture_round_payload(int round) {
   Json payload = kalvoro::bench::architecture_wall_payload(0);
@@ -233,6 +233,6 @@ void BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted(benchmark::Sta
   time_first_commit_after_opening<kalvoro::ui::ArchitectureMainWindow>(state, ArchitectureRoad::get().project_id,
                                                                        "masonry_wall", architecture_round_payload);
 }
-BENCHMARK(BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
