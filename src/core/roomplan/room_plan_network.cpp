@@ -1,9 +1,9 @@
 #include "core/roomplan/room_plan_network.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
-#include <unordered_set>
 
 #include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_primitives.h"
@@ -55,10 +55,46 @@ int next_left_edge(const WallGraph& graph, int edge) {
   return position == 0 ? leaving.back() : leaving[position - 1];
 }
 
-struct KeyPairHash {
-  std::size_t operator()(const std::pair<NodeKey, NodeKey>& pair) const {
-    return NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second);
+// The node pairs of the pieces kept so far, either way round, in one open-addressed
+// table: a plan of thousands of walls keeps as many pieces, and a node of its own for each
+// would scatter them over the heap.
+class KeptPieces {
+ public:
+  explicit KeptPieces(std::size_t expected) { grow_to(std::bit_ceil(std::max<std::size_t>(16, 2 * expected))); }
+  // False when the two nodes are joined already.
+  bool insert(const NodeKey& from, const NodeKey& to) {
+    const Slot slot = from < to ? Slot{from, to, true} : Slot{to, from, true};
+    std::size_t at = find(slot);
+    if (slots_[at].used) return false;
+    if (2 * (count_ + 1) > slots_.size()) {
+      grow_to(2 * slots_.size());
+      at = find(slot);
+    }
+    slots_[at] = slot;
+    ++count_;
+    return true;
   }
+
+ private:
+  struct Slot {
+    NodeKey low;
+    NodeKey high;
+    bool used = false;
+  };
+  std::size_t find(const Slot& slot) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = (NodeKeyHash()(slot.low) * 31 ^ NodeKeyHash()(slot.high)) & mask;
+    while (slots_[at].used && (slots_[at].low != slot.low || slots_[at].high != slot.high)) at = (at + 1) & mask;
+    return at;
+  }
+  void grow_to(std::size_t size) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    for (const Slot& slot : old) {
+      if (slot.used) slots_[find(slot)] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 // The split fractions of one row. A row that many others cross at one point (walls
@@ -207,8 +243,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
   });
   std::vector<RoomPlanSegment> pieces;
   pieces.reserve(count);
-  std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
-  kept.reserve(count);
+  KeptPieces kept(count);
   static constexpr double kWholeRow[] = {0.0, 1.0};
   std::vector<double> cut;
   for (std::size_t i = 0; i < count; ++i) {
@@ -230,8 +265,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       if (_segment_length(piece_start, piece_end) <= tolerance) continue;
       const NodeKey from = _point_key(piece_start, step);
       const NodeKey to = _point_key(piece_end, step);
-      if (kept.contains({from, to}) || kept.contains({to, from})) continue;
-      kept.insert({from, to});
+      if (!kept.insert(from, to)) continue;
       pieces.push_back(_reshaped_segment_row(*rows[i], piece_start, piece_end));
     }
   }
