@@ -20,9 +20,29 @@ bool lies_on(const PlanPoint& point, const PlanPoint& p, const PlanPoint& q, dou
   return _distance(point, p) + _distance(point, q) <= _distance(p, q) + tolerance;
 }
 
-std::string reversed_justify(const std::string& justify) {
-  if (justify == "left") return "right";
-  if (justify == "right") return "left";
+using Justify = WallGraph::Justify;
+
+// The justification of a plain name; every other name is "as", as the normal form has it.
+Justify justify_of(const std::string& plain) {
+  if (plain == "centre") return Justify::centre;
+  if (plain == "left") return Justify::left;
+  if (plain == "right") return Justify::right;
+  return Justify::as;
+}
+
+std::string justify_name(Justify justify) {
+  switch (justify) {
+    case Justify::centre: return "centre";
+    case Justify::left: return "left";
+    case Justify::right: return "right";
+    case Justify::as: break;
+  }
+  return "as";
+}
+
+Justify reversed_justify(Justify justify) {
+  if (justify == Justify::left) return Justify::right;
+  if (justify == Justify::right) return Justify::left;
   return justify;
 }
 
@@ -41,9 +61,9 @@ int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
   return found->second;
 }
 
-void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::string justify) {
+void add_edge(WallGraph& graph, int from, int to, double thickness_mm, Justify justify) {
   const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
-  graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, std::move(justify)});
+  graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, justify});
 }
 
 // At the walk's head v, coming from u: the neighbour just before u in v's sorted list.
@@ -296,7 +316,7 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     const std::vector<int>& leaving = graph.leaving_edges[fewer];
     if (std::any_of(leaving.begin(), leaving.end(), [&](int edge) { return graph.edges[edge].to == other; })) continue;
     const double thickness = face_thickness(row.wall_thickness_mm);
-    const std::string justify = _normalize_wall_justify(row.wall_justify);
+    const Justify justify = justify_of(_normalize_wall_justify(row.wall_justify));
     graph.leaving_edges[from].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, from, to, thickness, justify);
     graph.leaving_edges[to].push_back(static_cast<int>(graph.edges.size()));
@@ -376,7 +396,7 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
       const WallGraph::DirectedEdge& directed = graph.edges[edge];
       face.keys.push_back(graph.node_keys[directed.from]);
       face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
-      face.edge_justifies.push_back(_normalize_wall_justify(directed.wall_justify));
+      face.edge_justifies.push_back(justify_name(directed.wall_justify));
     }
     faces.push_back(std::move(face));
   }

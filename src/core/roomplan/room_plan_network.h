@@ -37,12 +37,14 @@ struct BoundingBox {
 };
 
 struct WallGraph {
+  // A wall's plain justification names, held as one byte on each of the many edges.
+  enum class Justify : std::uint8_t { as, centre, left, right };
   struct DirectedEdge {
     int from = 0;
     int to = 0;
     double angle = 0.0;  // radians, atan2 of the node points
     double wall_thickness_mm = kDefaultWallThicknessMm;
-    std::string wall_justify = "as";
+    Justify wall_justify = Justify::as;
   };
   // Nodes in the order first met; the point is the first piece end met with the key.
   std::vector<NodeKey> node_keys;
