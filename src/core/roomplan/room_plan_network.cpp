@@ -389,12 +389,10 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     face.signed_area = _polygon_signed_area(face.points);
     // The tolerance's value doubles as an area here.
     if (!(std::abs(face.signed_area) > tolerance)) continue;
-    face.keys.reserve(walk.size());
     face.edge_thicknesses_mm.reserve(walk.size());
     face.edge_justifies.reserve(walk.size());
     for (int edge : walk) {
       const WallGraph::DirectedEdge& directed = graph.edges[edge];
-      face.keys.push_back(graph.node_keys[directed.from]);
       face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
       face.edge_justifies.push_back(justify_name(directed.wall_justify));
     }

@@ -61,7 +61,7 @@ struct WallGraph {
 };
 
 struct WallFace {
-  std::vector<NodeKey> keys;
+  // Node points, each the one its node holds: their keys are the nodes' keys.
   Polygon points;
   double signed_area = 0.0;
   std::vector<double> edge_thicknesses_mm;
