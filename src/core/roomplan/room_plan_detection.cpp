@@ -352,7 +352,7 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
 RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   const double tolerance = _tolerance_m(draft);
   const WallNetwork network = _build_wall_network(draft);
-  if (network.split_rows.empty()) {
+  if (network.pieces.empty()) {
     finish_without_rooms(draft, kNoWallGeometry);
     return draft;
   }

@@ -206,7 +206,12 @@ std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance)
   return kept;
 }
 
-std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
+namespace {
+
+// The walls split at every crossing and overlap, each piece given to keep(source, start,
+// end) once, in order.
+template <typename Keep>
+void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
   // The outer walls, then the partitions, by reference.
   std::vector<const RoomPlanSegment*> rows;
   rows.reserve(draft.outer_segments.size() + draft.partition_segments.size());
@@ -261,8 +266,6 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       add_inner(fractions[j], _distance(b1, *crossing) / lengths[j]);
     }
   });
-  std::vector<RoomPlanSegment> pieces;
-  pieces.reserve(count);
   KeptPieces kept(count);
   static constexpr double kWholeRow[] = {0.0, 1.0};
   std::vector<double> cut;
@@ -286,9 +289,24 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       const NodeKey from = _point_key(piece_start, step);
       const NodeKey to = _point_key(piece_end, step);
       if (!kept.insert(from, to)) continue;
-      pieces.push_back(_reshaped_segment_row(*rows[i], piece_start, piece_end));
+      keep(*rows[i], piece_start, piece_end);
     }
   }
+}
+
+WallPiece piece_of(const RoomPlanSegment& row) {
+  const auto [start, end] = _segment_endpoints(row);
+  return {start, end, row.wall_thickness_mm, justify_of(_normalize_wall_justify(row.wall_justify))};
+}
+
+}  // namespace
+
+std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
+  std::vector<RoomPlanSegment> pieces;
+  pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
+    pieces.push_back(_reshaped_segment_row(source, start, end));
+  });
   return pieces;
 }
 
@@ -297,12 +315,20 @@ NodeKey _point_key(const PlanPoint& point, double snap_step) {
 }
 
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step) {
+  std::vector<WallPiece> pieces;
+  pieces.reserve(split_rows.size());
+  for (const RoomPlanSegment& row : split_rows) pieces.push_back(piece_of(row));
+  return _build_wall_graph(pieces, snap_step);
+}
+
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step) {
   // Most nodes join a handful of walls.
   constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
-  graph.edges.reserve(2 * split_rows.size());
-  for (const RoomPlanSegment& row : split_rows) {
-    const auto [start, end] = _segment_endpoints(row);
+  graph.edges.reserve(2 * pieces.size());
+  for (const WallPiece& row : pieces) {
+    const PlanPoint& start = row.start;
+    const PlanPoint& end = row.end;
     const NodeKey from_key = _point_key(start, snap_step);
     const NodeKey to_key = _point_key(end, snap_step);
     if (from_key == to_key) continue;
@@ -316,7 +342,7 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     const std::vector<int>& leaving = graph.leaving_edges[fewer];
     if (std::any_of(leaving.begin(), leaving.end(), [&](int edge) { return graph.edges[edge].to == other; })) continue;
     const double thickness = face_thickness(row.wall_thickness_mm);
-    const Justify justify = justify_of(_normalize_wall_justify(row.wall_justify));
+    const Justify justify = row.wall_justify;
     graph.leaving_edges[from].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, from, to, thickness, justify);
     graph.leaving_edges[to].push_back(static_cast<int>(graph.edges.size()));
@@ -356,8 +382,13 @@ std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& spli
 
 WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
   WallNetwork network;
-  network.split_rows = _build_split_segments(draft);
-  network.graph = _build_wall_graph(network.split_rows, _snap_step_m(draft));
+  // The pieces as the graph reads them, without a full wall record each.
+  network.pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
+    network.pieces.push_back({start, end, _stored_wall_thickness(source.wall_thickness_mm),
+                              justify_of(_normalize_wall_justify(source.wall_justify))});
+  });
+  network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft));
   network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
   return network;
 }

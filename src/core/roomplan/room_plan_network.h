@@ -60,6 +60,15 @@ struct WallGraph {
   std::vector<int> around_position;
 };
 
+// A split piece as the graph reads it: the ends, the wall's thickness and its plain
+// justification.
+struct WallPiece {
+  PlanPoint start;
+  PlanPoint end;
+  double wall_thickness_mm = kDefaultWallThicknessMm;
+  WallGraph::Justify wall_justify = WallGraph::Justify::as;
+};
+
 struct WallFace {
   // Node points, each the one its node holds: their keys are the nodes' keys.
   Polygon points;
@@ -84,6 +93,7 @@ double _split_search_margin(double length, double tolerance);
 inline constexpr double kSplitFractionNoise = 1e-12;
 NodeKey _point_key(const PlanPoint& point, double snap_step);
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step);
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance);
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance);
@@ -91,7 +101,7 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
 // The split rows of a plan, their graph and its faces, built once for detection and the
 // checks that follow it.
 struct WallNetwork {
-  std::vector<RoomPlanSegment> split_rows;
+  std::vector<WallPiece> pieces;
   WallGraph graph;
   std::vector<WallFace> faces;
 };
