@@ -30,16 +30,6 @@ Justify justify_of(const std::string& plain) {
   return Justify::as;
 }
 
-std::string justify_name(Justify justify) {
-  switch (justify) {
-    case Justify::centre: return "centre";
-    case Justify::left: return "left";
-    case Justify::right: return "right";
-    case Justify::as: break;
-  }
-  return "as";
-}
-
 Justify reversed_justify(Justify justify) {
   if (justify == Justify::left) return Justify::right;
   if (justify == Justify::right) return Justify::left;
@@ -425,7 +415,7 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     for (int edge : walk) {
       const WallGraph::DirectedEdge& directed = graph.edges[edge];
       face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
-      face.edge_justifies.push_back(justify_name(directed.wall_justify));
+      face.edge_justifies.push_back(directed.wall_justify);
     }
     faces.push_back(std::move(face));
   }
@@ -496,14 +486,21 @@ double _rect_overlap_area(const PlanPoint& centre_a, double width_a, double leng
 
 double _void_overlap_threshold_m2(double tolerance) { return std::max(kVoidOverlapAreaM2, tolerance * tolerance); }
 
-double _edge_inward_offset_m(double wall_thickness_mm, const std::string& wall_justify, int orientation_sign) {
+namespace {
+
+double inward_offset_m(double wall_thickness_mm, Justify justify, int orientation_sign) {
   const double thickness = std::max(0.0, wall_thickness_mm / 1000.0);
-  const std::string justify = _normalize_wall_justify(wall_justify);
   const bool inward_is_left = orientation_sign >= 0;
   // "left": the line is the wall's left face, its body lies to the right; "right" mirrors.
-  if (justify == "left") return inward_is_left ? 0.0 : thickness;
-  if (justify == "right") return inward_is_left ? thickness : 0.0;
+  if (justify == Justify::left) return inward_is_left ? 0.0 : thickness;
+  if (justify == Justify::right) return inward_is_left ? thickness : 0.0;
   return thickness / 2.0;
+}
+
+}  // namespace
+
+double _edge_inward_offset_m(double wall_thickness_mm, const std::string& wall_justify, int orientation_sign) {
+  return inward_offset_m(wall_thickness_mm, justify_of(_normalize_wall_justify(wall_justify)), orientation_sign);
 }
 
 OffsetEdge _offset_edge_inward(const PlanPoint& start, const PlanPoint& end, double offset_m, int orientation_sign) {
@@ -528,7 +525,7 @@ std::optional<PlanPoint> _line_intersection_infinite(const PlanPoint& a1, const 
 }
 
 Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
-                                      const std::vector<std::string>& edge_justifies, double tolerance,
+                                      const std::vector<Justify>& edge_justifies, double tolerance,
                                       int orientation_sign) {
   const std::size_t count = points.size();
   const int sign = orientation_sign >= 0 ? 1 : -1;
@@ -537,8 +534,8 @@ Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<d
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t previous = (i + count - 1) % count;
     const std::size_t next = (i + 1) % count;
-    const double previous_offset = _edge_inward_offset_m(edge_thicknesses_mm[previous], edge_justifies[previous], sign);
-    const double current_offset = _edge_inward_offset_m(edge_thicknesses_mm[i], edge_justifies[i], sign);
+    const double previous_offset = inward_offset_m(edge_thicknesses_mm[previous], edge_justifies[previous], sign);
+    const double current_offset = inward_offset_m(edge_thicknesses_mm[i], edge_justifies[i], sign);
     const OffsetEdge before = _offset_edge_inward(points[previous], points[i], previous_offset, sign);
     const OffsetEdge after = _offset_edge_inward(points[i], points[next], current_offset, sign);
     if (const auto corner = _line_intersection_infinite(before.start, before.end, after.start, after.end, tolerance)) {
@@ -565,6 +562,14 @@ Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<d
 
 Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
                                        const std::vector<std::string>& edge_justifies, double tolerance) {
+  std::vector<Justify> plain;
+  plain.reserve(edge_justifies.size());
+  for (const std::string& justify : edge_justifies) plain.push_back(justify_of(_normalize_wall_justify(justify)));
+  return _inset_polygon_from_wall_edges(points, edge_thicknesses_mm, plain, tolerance);
+}
+
+Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                       const std::vector<Justify>& edge_justifies, double tolerance) {
   const std::size_t count = points.size();
   if (count < 3 || edge_thicknesses_mm.size() != count || edge_justifies.size() != count) return points;
   const double face_area = std::abs(_polygon_signed_area(points));

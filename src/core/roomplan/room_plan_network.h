@@ -74,7 +74,7 @@ struct WallFace {
   Polygon points;
   double signed_area = 0.0;
   std::vector<double> edge_thicknesses_mm;
-  std::vector<std::string> edge_justifies;
+  std::vector<WallGraph::Justify> edge_justifies;
 };
 
 double _cross(double ax, double ay, double bx, double by);
@@ -134,9 +134,12 @@ std::optional<PlanPoint> _line_intersection_infinite(const PlanPoint& a1, const 
 // (the free end of a wall) the corner splits in two, each moved along its own edge's
 // normal, so the room loses only the wall's footprint. No area check.
 Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
-                                      const std::vector<std::string>& edge_justifies, double tolerance,
+                                      const std::vector<WallGraph::Justify>& edge_justifies, double tolerance,
                                       int orientation_sign);
 // The room outline of a face; the face's own points where the inset degenerates.
+Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                       const std::vector<WallGraph::Justify>& edge_justifies, double tolerance);
+// The same for justifications given by name.
 Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
                                        const std::vector<std::string>& edge_justifies, double tolerance);
 
