@@ -60,9 +60,12 @@ bool room_holds(const DetectedRoom& room, const PlanPoint& point, double toleran
 }
 
 
-bool shares_a_node(const WallFace& a, const WallFace& b) {
-  const std::set<NodeKey> keys(a.keys.begin(), a.keys.end());
-  return std::any_of(b.keys.begin(), b.keys.end(), [&](const NodeKey& key) { return keys.contains(key); });
+// A face's node keys are those of its points, taken only for a face around a loop.
+bool shares_a_node(const WallFace& a, const WallFace& b, double snap_step) {
+  std::set<NodeKey> keys;
+  for (const PlanPoint& point : a.points) keys.insert(_point_key(point, snap_step));
+  return std::any_of(b.points.begin(), b.points.end(),
+                     [&](const PlanPoint& point) { return keys.contains(_point_key(point, snap_step)); });
 }
 
 double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, double tolerance) {
@@ -224,7 +227,7 @@ RowOrder sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
 // Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
 // smallest room whose face encloses it.
 void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const WallFace*>& room_faces,
-                  const std::vector<WallFace>& faces, double tolerance) {
+                  const std::vector<WallFace>& faces, double tolerance, double snap_step) {
   // The plan's own outside is one such loop. A few loops ask every room face in turn, more
   // ask a grid of the faces: either way each face that can hold a loop is asked, in order.
   constexpr std::size_t kLoopsAskingEveryFace = 4;
@@ -249,7 +252,7 @@ void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const Wall
     for (const int near : candidates) {
       const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
-      if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop)) continue;
+      if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop, snap_step)) continue;
       if (!enclosing || face.signed_area < enclosing_area) {
         enclosing = &rooms[i];
         enclosing_area = face.signed_area;
@@ -349,7 +352,7 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
 RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   const double tolerance = _tolerance_m(draft);
   const WallNetwork network = _build_wall_network(draft);
-  if (network.split_rows.empty()) {
+  if (network.pieces.empty()) {
     finish_without_rooms(draft, kNoWallGeometry);
     return draft;
   }
@@ -378,7 +381,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     rooms.push_back(std::move(found));
     room_faces.push_back(&face);
   }
-  assign_holes(rooms, room_faces, faces, tolerance);
+  assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
   const PreviousRooms previous_rooms(previous, tolerance);
   int counter = 1;

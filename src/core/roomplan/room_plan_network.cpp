@@ -1,9 +1,9 @@
 #include "core/roomplan/room_plan_network.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
-#include <unordered_set>
 
 #include "core/roomplan/room_plan_grid_index.h"
 #include "core/roomplan/room_plan_primitives.h"
@@ -20,9 +20,19 @@ bool lies_on(const PlanPoint& point, const PlanPoint& p, const PlanPoint& q, dou
   return _distance(point, p) + _distance(point, q) <= _distance(p, q) + tolerance;
 }
 
-std::string reversed_justify(const std::string& justify) {
-  if (justify == "left") return "right";
-  if (justify == "right") return "left";
+using Justify = WallGraph::Justify;
+
+// The justification of a plain name; every other name is "as", as the normal form has it.
+Justify justify_of(const std::string& plain) {
+  if (plain == "centre") return Justify::centre;
+  if (plain == "left") return Justify::left;
+  if (plain == "right") return Justify::right;
+  return Justify::as;
+}
+
+Justify reversed_justify(Justify justify) {
+  if (justify == Justify::left) return Justify::right;
+  if (justify == Justify::right) return Justify::left;
   return justify;
 }
 
@@ -41,9 +51,9 @@ int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
   return found->second;
 }
 
-void add_edge(WallGraph& graph, int from, int to, double thickness_mm, std::string justify) {
+void add_edge(WallGraph& graph, int from, int to, double thickness_mm, Justify justify) {
   const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
-  graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, std::move(justify)});
+  graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, justify});
 }
 
 // At the walk's head v, coming from u: the neighbour just before u in v's sorted list.
@@ -55,10 +65,46 @@ int next_left_edge(const WallGraph& graph, int edge) {
   return position == 0 ? leaving.back() : leaving[position - 1];
 }
 
-struct KeyPairHash {
-  std::size_t operator()(const std::pair<NodeKey, NodeKey>& pair) const {
-    return NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second);
+// The node pairs of the pieces kept so far, either way round, in one open-addressed
+// table: a plan of thousands of walls keeps as many pieces, and a node of its own for each
+// would scatter them over the heap.
+class KeptPieces {
+ public:
+  explicit KeptPieces(std::size_t expected) { grow_to(std::bit_ceil(std::max<std::size_t>(16, 2 * expected))); }
+  // False when the two nodes are joined already.
+  bool insert(const NodeKey& from, const NodeKey& to) {
+    const Slot slot = from < to ? Slot{from, to, true} : Slot{to, from, true};
+    std::size_t at = find(slot);
+    if (slots_[at].used) return false;
+    if (2 * (count_ + 1) > slots_.size()) {
+      grow_to(2 * slots_.size());
+      at = find(slot);
+    }
+    slots_[at] = slot;
+    ++count_;
+    return true;
   }
+
+ private:
+  struct Slot {
+    NodeKey low;
+    NodeKey high;
+    bool used = false;
+  };
+  std::size_t find(const Slot& slot) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = (NodeKeyHash()(slot.low) * 31 ^ NodeKeyHash()(slot.high)) & mask;
+    while (slots_[at].used && (slots_[at].low != slot.low || slots_[at].high != slot.high)) at = (at + 1) & mask;
+    return at;
+  }
+  void grow_to(std::size_t size) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    for (const Slot& slot : old) {
+      if (slot.used) slots_[find(slot)] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 // The split fractions of one row. A row that many others cross at one point (walls
@@ -150,7 +196,12 @@ std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance)
   return kept;
 }
 
-std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
+namespace {
+
+// The walls split at every crossing and overlap, each piece given to keep(source, start,
+// end) once, in order.
+template <typename Keep>
+void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
   // The outer walls, then the partitions, by reference.
   std::vector<const RoomPlanSegment*> rows;
   rows.reserve(draft.outer_segments.size() + draft.partition_segments.size());
@@ -205,10 +256,7 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       add_inner(fractions[j], _distance(b1, *crossing) / lengths[j]);
     }
   });
-  std::vector<RoomPlanSegment> pieces;
-  pieces.reserve(count);
-  std::unordered_set<std::pair<NodeKey, NodeKey>, KeyPairHash> kept;
-  kept.reserve(count);
+  KeptPieces kept(count);
   static constexpr double kWholeRow[] = {0.0, 1.0};
   std::vector<double> cut;
   for (std::size_t i = 0; i < count; ++i) {
@@ -230,11 +278,25 @@ std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
       if (_segment_length(piece_start, piece_end) <= tolerance) continue;
       const NodeKey from = _point_key(piece_start, step);
       const NodeKey to = _point_key(piece_end, step);
-      if (kept.contains({from, to}) || kept.contains({to, from})) continue;
-      kept.insert({from, to});
-      pieces.push_back(_reshaped_segment_row(*rows[i], piece_start, piece_end));
+      if (!kept.insert(from, to)) continue;
+      keep(*rows[i], piece_start, piece_end);
     }
   }
+}
+
+WallPiece piece_of(const RoomPlanSegment& row) {
+  const auto [start, end] = _segment_endpoints(row);
+  return {start, end, row.wall_thickness_mm, justify_of(_normalize_wall_justify(row.wall_justify))};
+}
+
+}  // namespace
+
+std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
+  std::vector<RoomPlanSegment> pieces;
+  pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
+    pieces.push_back(_reshaped_segment_row(source, start, end));
+  });
   return pieces;
 }
 
@@ -243,12 +305,20 @@ NodeKey _point_key(const PlanPoint& point, double snap_step) {
 }
 
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step) {
+  std::vector<WallPiece> pieces;
+  pieces.reserve(split_rows.size());
+  for (const RoomPlanSegment& row : split_rows) pieces.push_back(piece_of(row));
+  return _build_wall_graph(pieces, snap_step);
+}
+
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step) {
   // Most nodes join a handful of walls.
   constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
-  graph.edges.reserve(2 * split_rows.size());
-  for (const RoomPlanSegment& row : split_rows) {
-    const auto [start, end] = _segment_endpoints(row);
+  graph.edges.reserve(2 * pieces.size());
+  for (const WallPiece& row : pieces) {
+    const PlanPoint& start = row.start;
+    const PlanPoint& end = row.end;
     const NodeKey from_key = _point_key(start, snap_step);
     const NodeKey to_key = _point_key(end, snap_step);
     if (from_key == to_key) continue;
@@ -262,7 +332,7 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
     const std::vector<int>& leaving = graph.leaving_edges[fewer];
     if (std::any_of(leaving.begin(), leaving.end(), [&](int edge) { return graph.edges[edge].to == other; })) continue;
     const double thickness = face_thickness(row.wall_thickness_mm);
-    const std::string justify = _normalize_wall_justify(row.wall_justify);
+    const Justify justify = row.wall_justify;
     graph.leaving_edges[from].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, from, to, thickness, justify);
     graph.leaving_edges[to].push_back(static_cast<int>(graph.edges.size()));
@@ -302,8 +372,13 @@ std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& spli
 
 WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
   WallNetwork network;
-  network.split_rows = _build_split_segments(draft);
-  network.graph = _build_wall_graph(network.split_rows, _snap_step_m(draft));
+  // The pieces as the graph reads them, without a full wall record each.
+  network.pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
+  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
+    network.pieces.push_back({start, end, _stored_wall_thickness(source.wall_thickness_mm),
+                              justify_of(_normalize_wall_justify(source.wall_justify))});
+  });
+  network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft));
   network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
   return network;
 }
@@ -335,14 +410,12 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     face.signed_area = _polygon_signed_area(face.points);
     // The tolerance's value doubles as an area here.
     if (!(std::abs(face.signed_area) > tolerance)) continue;
-    face.keys.reserve(walk.size());
     face.edge_thicknesses_mm.reserve(walk.size());
     face.edge_justifies.reserve(walk.size());
     for (int edge : walk) {
       const WallGraph::DirectedEdge& directed = graph.edges[edge];
-      face.keys.push_back(graph.node_keys[directed.from]);
       face.edge_thicknesses_mm.push_back(face_thickness(directed.wall_thickness_mm));
-      face.edge_justifies.push_back(_normalize_wall_justify(directed.wall_justify));
+      face.edge_justifies.push_back(directed.wall_justify);
     }
     faces.push_back(std::move(face));
   }
@@ -413,14 +486,21 @@ double _rect_overlap_area(const PlanPoint& centre_a, double width_a, double leng
 
 double _void_overlap_threshold_m2(double tolerance) { return std::max(kVoidOverlapAreaM2, tolerance * tolerance); }
 
-double _edge_inward_offset_m(double wall_thickness_mm, const std::string& wall_justify, int orientation_sign) {
+namespace {
+
+double inward_offset_m(double wall_thickness_mm, Justify justify, int orientation_sign) {
   const double thickness = std::max(0.0, wall_thickness_mm / 1000.0);
-  const std::string justify = _normalize_wall_justify(wall_justify);
   const bool inward_is_left = orientation_sign >= 0;
   // "left": the line is the wall's left face, its body lies to the right; "right" mirrors.
-  if (justify == "left") return inward_is_left ? 0.0 : thickness;
-  if (justify == "right") return inward_is_left ? thickness : 0.0;
+  if (justify == Justify::left) return inward_is_left ? 0.0 : thickness;
+  if (justify == Justify::right) return inward_is_left ? thickness : 0.0;
   return thickness / 2.0;
+}
+
+}  // namespace
+
+double _edge_inward_offset_m(double wall_thickness_mm, const std::string& wall_justify, int orientation_sign) {
+  return inward_offset_m(wall_thickness_mm, justify_of(_normalize_wall_justify(wall_justify)), orientation_sign);
 }
 
 OffsetEdge _offset_edge_inward(const PlanPoint& start, const PlanPoint& end, double offset_m, int orientation_sign) {
@@ -445,7 +525,7 @@ std::optional<PlanPoint> _line_intersection_infinite(const PlanPoint& a1, const 
 }
 
 Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
-                                      const std::vector<std::string>& edge_justifies, double tolerance,
+                                      const std::vector<Justify>& edge_justifies, double tolerance,
                                       int orientation_sign) {
   const std::size_t count = points.size();
   const int sign = orientation_sign >= 0 ? 1 : -1;
@@ -454,8 +534,8 @@ Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<d
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t previous = (i + count - 1) % count;
     const std::size_t next = (i + 1) % count;
-    const double previous_offset = _edge_inward_offset_m(edge_thicknesses_mm[previous], edge_justifies[previous], sign);
-    const double current_offset = _edge_inward_offset_m(edge_thicknesses_mm[i], edge_justifies[i], sign);
+    const double previous_offset = inward_offset_m(edge_thicknesses_mm[previous], edge_justifies[previous], sign);
+    const double current_offset = inward_offset_m(edge_thicknesses_mm[i], edge_justifies[i], sign);
     const OffsetEdge before = _offset_edge_inward(points[previous], points[i], previous_offset, sign);
     const OffsetEdge after = _offset_edge_inward(points[i], points[next], current_offset, sign);
     if (const auto corner = _line_intersection_infinite(before.start, before.end, after.start, after.end, tolerance)) {
@@ -482,6 +562,14 @@ Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<d
 
 Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
                                        const std::vector<std::string>& edge_justifies, double tolerance) {
+  std::vector<Justify> plain;
+  plain.reserve(edge_justifies.size());
+  for (const std::string& justify : edge_justifies) plain.push_back(justify_of(_normalize_wall_justify(justify)));
+  return _inset_polygon_from_wall_edges(points, edge_thicknesses_mm, plain, tolerance);
+}
+
+Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                       const std::vector<Justify>& edge_justifies, double tolerance) {
   const std::size_t count = points.size();
   if (count < 3 || edge_thicknesses_mm.size() != count || edge_justifies.size() != count) return points;
   const double face_area = std::abs(_polygon_signed_area(points));

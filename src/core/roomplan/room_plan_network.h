@@ -37,12 +37,14 @@ struct BoundingBox {
 };
 
 struct WallGraph {
+  // A wall's plain justification names, held as one byte on each of the many edges.
+  enum class Justify : std::uint8_t { as, centre, left, right };
   struct DirectedEdge {
     int from = 0;
     int to = 0;
     double angle = 0.0;  // radians, atan2 of the node points
     double wall_thickness_mm = kDefaultWallThicknessMm;
-    std::string wall_justify = "as";
+    Justify wall_justify = Justify::as;
   };
   // Nodes in the order first met; the point is the first piece end met with the key.
   std::vector<NodeKey> node_keys;
@@ -58,12 +60,21 @@ struct WallGraph {
   std::vector<int> around_position;
 };
 
+// A split piece as the graph reads it: the ends, the wall's thickness and its plain
+// justification.
+struct WallPiece {
+  PlanPoint start;
+  PlanPoint end;
+  double wall_thickness_mm = kDefaultWallThicknessMm;
+  WallGraph::Justify wall_justify = WallGraph::Justify::as;
+};
+
 struct WallFace {
-  std::vector<NodeKey> keys;
+  // Node points, each the one its node holds: their keys are the nodes' keys.
   Polygon points;
   double signed_area = 0.0;
   std::vector<double> edge_thicknesses_mm;
-  std::vector<std::string> edge_justifies;
+  std::vector<WallGraph::Justify> edge_justifies;
 };
 
 double _cross(double ax, double ay, double bx, double by);
@@ -82,6 +93,7 @@ double _split_search_margin(double length, double tolerance);
 inline constexpr double kSplitFractionNoise = 1e-12;
 NodeKey _point_key(const PlanPoint& point, double snap_step);
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step);
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance);
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance);
@@ -89,7 +101,7 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
 // The split rows of a plan, their graph and its faces, built once for detection and the
 // checks that follow it.
 struct WallNetwork {
-  std::vector<RoomPlanSegment> split_rows;
+  std::vector<WallPiece> pieces;
   WallGraph graph;
   std::vector<WallFace> faces;
 };
@@ -122,9 +134,12 @@ std::optional<PlanPoint> _line_intersection_infinite(const PlanPoint& a1, const 
 // (the free end of a wall) the corner splits in two, each moved along its own edge's
 // normal, so the room loses only the wall's footprint. No area check.
 Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
-                                      const std::vector<std::string>& edge_justifies, double tolerance,
+                                      const std::vector<WallGraph::Justify>& edge_justifies, double tolerance,
                                       int orientation_sign);
 // The room outline of a face; the face's own points where the inset degenerates.
+Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
+                                       const std::vector<WallGraph::Justify>& edge_justifies, double tolerance);
+// The same for justifications given by name.
 Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<double>& edge_thicknesses_mm,
                                        const std::vector<std::string>& edge_justifies, double tolerance);
 

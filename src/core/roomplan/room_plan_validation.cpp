@@ -269,7 +269,7 @@ std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, co
       }
     }
   }
-  if (network.split_rows.empty()) {
+  if (network.pieces.empty()) {
     texts.push_back(kNoWallGeometry);
     return texts;
   }
@@ -311,7 +311,7 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
     }
   }
   const WallNetwork network = _build_wall_network(draft);
-  if (network.split_rows.empty()) {
+  if (network.pieces.empty()) {
     details.push_back(issue("error", "Geometry", kNoWallGeometry, "plan"));
     return details;
   }
