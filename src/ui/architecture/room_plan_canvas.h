@@ -26,7 +26,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <vector>
 
 #include "core/common/json.h"
 #include "core/roomplan/room_plan_draft.h"

@@ -817,10 +817,8 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
     const QRectF box(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
     // On screen a length with no free place along its axis gives way to what lies there: the
     // items, marks and nodes drawn over it and the selected item's sizes.
-    const bool covered = !_pdf_export_mode && std::any_of(near_axis.begin(), near_axis.end(), [&](const QRectF& rect) {
-      return rect.left() < box.right() && box.left() < rect.right() && rect.top() < box.bottom() &&
-             box.top() < rect.bottom();
-    });
+    const bool covered = !_pdf_export_mode && std::any_of(near_axis.begin(), near_axis.end(),
+                                                          [&](const QRectF& rect) { return labels_overlap(rect, box); });
     axis_lengths_.push_back({axis_index, text, at, box, !covered});
     if (!covered) {
       crowding.offer(box);

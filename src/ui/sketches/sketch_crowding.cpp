@@ -23,12 +23,11 @@ long long cell_key(long long x, long long y) { return (y << 22) ^ (x & ((1LL << 
 // The key no cell has, for kept boxes that every box is tested against.
 constexpr long long kEveryCell = std::numeric_limits<long long>::min();
 
-// Boxes that only touch do not overlap.
-bool overlap(const QRectF& a, const QRectF& b) {
+}  // namespace
+
+bool labels_overlap(const QRectF& a, const QRectF& b) {
   return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
-
-}  // namespace
 
 void LabelCrowding::keep_shown(const LabelCrowding& earlier, const std::vector<char>& shown) {
   kept_.insert(kept_.end(), earlier.kept_.begin(), earlier.kept_.end());
@@ -70,7 +69,7 @@ std::vector<char> LabelCrowding::shown() const {
     const auto meets = [&](long long key) {
       auto found = std::lower_bound(kept_in_cell.begin(), kept_in_cell.end(), std::pair<long long, size_t>(key, 0));
       for (; found != kept_in_cell.end() && found->first == key; ++found) {
-        if (overlap(kept_[found->second], box)) return true;
+        if (labels_overlap(kept_[found->second], box)) return true;
       }
       return false;
     };
@@ -97,7 +96,7 @@ std::vector<char> LabelCrowding::shown() const {
     const QRectF& box = offered_[i];
     const bool clear = kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) ||
                                !std::isfinite(box.left()) || !std::isfinite(box.top())
-                           ? std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return overlap(kept, box); })
+                           ? std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return labels_overlap(kept, box); })
                            : !overlaps_kept(box);
     const QPointF centre = box.center() - anchor_;
     cells[i] = {cell_index(centre.x(), cell), cell_index(centre.y(), cell)};
@@ -123,7 +122,7 @@ std::vector<char> LabelCrowding::shown() const {
       for (long long dx = -1; clear && dx <= 1; ++dx) {
         if (dx == 0 && dy == 0) continue;
         const auto neighbour = first_of_cell.find(cell_key(x + dx, y + dy));
-        if (neighbour != first_of_cell.end() && shows[neighbour->second] && overlap(offered_[neighbour->second], box)) {
+        if (neighbour != first_of_cell.end() && shows[neighbour->second] && labels_overlap(offered_[neighbour->second], box)) {
           clear = false;
         }
       }

@@ -17,6 +17,9 @@
 
 namespace kalvoro::ui {
 
+// Whether two label boxes overlap; boxes that only touch do not.
+bool labels_overlap(const QRectF& a, const QRectF& b);
+
 class LabelCrowding {
  public:
   // `anchor`: where a fixed point of the drawing lies on screen.
