@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "core/common/numbers.h"
@@ -116,14 +115,11 @@ void _set_cell_alignment(Worksheet& sheet, int row, int column, const std::strin
 
 void _clear_values(Worksheet& sheet, int first_row, int last_row, int first_column, int last_column) {
   if (last_row < first_row) return;
-  // Only a merged range's top-left cell is reached more than once; clearing it again would
-  // change nothing, and remembering every cell of a large sheet costs more than the cells.
-  std::set<std::pair<int, int>> done;
+  // A merged range's top-left cell is reached once per cell of the range; clearing it again
+  // changes nothing, so nothing is remembered.
   for (int row = first_row; row <= last_row; ++row) {
     for (int column = first_column; column <= last_column; ++column) {
       CellRef cell = _resolve_write_cell(sheet, row, column);
-      const bool redirected = cell.row != row || cell.column != column;
-      if (redirected && !done.insert({cell.row, cell.column}).second) continue;
       if (sheet.has_cell(cell.row, cell.column)) sheet.clear_value(cell.row, cell.column);
     }
   }

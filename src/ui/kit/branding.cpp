@@ -150,7 +150,6 @@ QByteArray _without_svg_text(QByteArray svg) {
 }
 
 QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height, BrandTagline tagline) {
-  if (!QFileInfo(find_brand_header_logo_path()).isFile()) return {};
   std::optional<QByteArray> svg = read_header_logo_svg();
   if (!svg) return {};
   if (tagline == BrandTagline::left_out) svg = _without_svg_text(std::move(*svg));
