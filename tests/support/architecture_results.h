@@ -14,7 +14,7 @@ inline std::string serialised_results(const std::vector<architecture::Architectu
     all.push_back({{"element_type", r.element_type}, {"title", r.title}, {"mark", r.mark}, {"floor", r.floor},
                    {"zone", r.zone}, {"qty", r.qty}, {"unit", r.unit}, {"primary_qty", r.primary_qty},
                    {"area_gross", r.area_gross}, {"area_net", r.area_net}, {"volume", r.volume},
-                   {"notes", r.notes}, {"data", r.data}});
+                   {"notes", r.notes}, {"data", r.data()}});
   }
   return all.dump();
 }

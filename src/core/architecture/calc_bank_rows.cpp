@@ -74,7 +74,7 @@ CalcBankRow masonry_row(std::string mark, std::string floor, std::string area, c
 
 CalcBankRow ceiling_row(const ArchitectureItemResult& item) {
   namespace computed = ceiling_computed_keys;
-  const Json& data = item.data;
+  const Json& data = item.data();
   return {_safe_text(item.mark),
           _safe_text(item.floor),
           _fmt(item.area_net, 2),
@@ -85,7 +85,7 @@ CalcBankRow ceiling_row(const ArchitectureItemResult& item) {
 }
 
 CalcBankRow paint_row(const ArchitectureItemResult& item) {
-  const Json& data = item.data;
+  const Json& data = item.data();
   return {_safe_text(item.mark),
           _safe_text(item.floor),
           _safe_text(_payload_value(data, paint_keys::host_mark.key)),
@@ -96,7 +96,7 @@ CalcBankRow paint_row(const ArchitectureItemResult& item) {
 }
 
 CalcBankRow opening_row(const ArchitectureItemResult& item) {
-  const Json& data = item.data;
+  const Json& data = item.data();
   return {_safe_text(item.mark),
           _safe_text(item.floor),
           _safe_text(_payload_value(data, opening_keys::host_mark.key)),
@@ -116,7 +116,7 @@ std::string _fmt(const Json& value, int decimals) {
 
 std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& item) {
   std::vector<Json> rows;
-  const Json& stored = _payload_value(item.data, ck::segment_rows);
+  const Json& stored = _payload_value(item.data(), ck::segment_rows);
   if (!stored.is_array()) return rows;
   for (const Json& entry : stored) {
     if (!entry.is_object()) continue;
@@ -124,7 +124,7 @@ std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& i
     if (!row.contains(rk::segment_mark)) row[rk::segment_mark] = _safe_text(item.mark);
     if (!row.contains(rk::floor)) row[rk::floor] = _safe_text(item.floor);
     if (!row.contains(rk::type_name)) {
-      row[rk::type_name] = _safe_text(_payload_value(item.data, masonry_keys::type_name.key));
+      row[rk::type_name] = _safe_text(_payload_value(item.data(), masonry_keys::type_name.key));
     }
     rows.push_back(std::move(row));
   }
@@ -133,11 +133,11 @@ std::vector<Json> _computed_masonry_segment_rows(const ArchitectureItemResult& i
 
 void _visit_masonry_sources(const ArchitectureItemResult& wall,
                             const std::function<void(const Json& source, bool is_segment_row)>& visit) {
-  const Json& stored = _payload_value(wall.data, ck::segment_rows);
+  const Json& stored = _payload_value(wall.data(), ck::segment_rows);
   const bool has_rows =
       stored.is_array() && std::any_of(stored.begin(), stored.end(), [](const Json& row) { return row.is_object(); });
   if (!has_rows) {
-    visit(wall.data, false);
+    visit(wall.data(), false);
     return;
   }
   for (const Json& row : stored) {

@@ -64,7 +64,7 @@ double _sum_opening_area(const OpeningLookup& openings, std::string_view host_ca
   if (found == openings.end()) return 0.0;
   double area = 0.0;
   for (const ArchitectureItemResult* opening : found->second) {
-    if (_truth_value(_payload_value(opening->data, flag_key))) area += opening->area_net;
+    if (_truth_value(opening->data_value(flag_key))) area += opening->area_net;
   }
   return area;
 }
@@ -179,8 +179,9 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
   namespace computed = ceiling_computed_keys;
   // The payload may hold these keys from an earlier calculation: those are written over in
   // their places, the others appended in this order.
-  if (!result.data.is_object()) result.data = Json::object();
-  MergedKeys data(result.data, kCeilingWrittenKeys);
+  Json& result_data = result.data();
+  if (!result_data.is_object()) result_data = Json::object();
+  MergedKeys data(result_data, kCeilingWrittenKeys);
   const auto put = [&data](const KeyDescriptor& key, Json value) { data.set(key.key, std::move(value)); };
   put(keys::system_type, system_key);
   put(keys::system_label, key_text(ceiling.system_label, system.label));
@@ -230,7 +231,7 @@ ArchitectureItemResult _calculate_ceiling(const Json& payload) {
 double _host_area(const ArchitectureItemResult& host) {
   // Paint on a ceiling covers the ceiling's area with waste, as it always has.
   if (host.element_type == "ceiling")
-    return _safe_float(_payload_value(host.data, ceiling_computed_keys::order_area.key), host.area_net);
+    return _safe_float(host.data_value(ceiling_computed_keys::order_area.key), host.area_net);
   return host.area_net;
 }
 

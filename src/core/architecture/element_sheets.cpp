@@ -82,7 +82,7 @@ std::vector<SheetRow> _ceiling_rows(const std::vector<const ArchitectureItemResu
   namespace computed = ceiling_computed_keys;
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : items) {
-    const Json& d = item->data;
+    const Json& d = item->data();
     rows.push_back({_safe_text(item->mark),
                     _safe_text(item->floor),
                     _safe_text(value(d, keys::type.key)),
@@ -119,7 +119,7 @@ std::vector<SheetRow> _ceiling_rows(const std::vector<const ArchitectureItemResu
 std::vector<SheetRow> _paint_rows(const std::vector<const ArchitectureItemResult*>& items) {
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : items) {
-    const Json& d = item->data;
+    const Json& d = item->data();
     // The stored inputs as entered: 1 coat and 10 m2/L where none (or 0) is stored.
     CellValue coats = 1LL;
     const Json& stored_coats = value(d, paint_keys::coats.key);
@@ -146,7 +146,7 @@ std::vector<SheetRow> _paint_rows(const std::vector<const ArchitectureItemResult
 std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& items) {
   std::vector<SheetRow> rows;
   for (const ArchitectureItemResult* item : _sheet_rows_for_items(items, "opening")) {
-    const Json& d = item->data;
+    const Json& d = item->data();
     namespace keys = opening_keys;
     rows.push_back({_safe_text(item->mark),
                     _safe_text(item->floor),
@@ -161,10 +161,10 @@ std::vector<SheetRow> _opening_rows(const std::vector<ArchitectureItemResult>& i
                     yes_no(value(d, keys::deduct_paint.key))});
   }
   for (const ArchitectureItemResult* wall : _sheet_rows_for_items(items, "masonry_wall")) {
-    const Json& openings = value(wall->data, masonry_keys::sketch_openings.key.data());
+    const Json& openings = value(wall->data(), masonry_keys::sketch_openings.key.data());
     if (!openings.is_array()) continue;
     std::map<long long, const Json*> segments;
-    const Json& stored_rows = value(wall->data, ck::segment_rows);
+    const Json& stored_rows = value(wall->data(), ck::segment_rows);
     if (stored_rows.is_array()) {
       for (const Json& segment : stored_rows) {
         if (segment.is_object()) segments.emplace(_summary_int(value(segment, rk::segment_index)), &segment);

@@ -1,6 +1,8 @@
 #include "core/architecture/item_results.h"
 
 #include <algorithm>
+#include <mutex>
+#include <stdexcept>
 
 #include "core/architecture/architecture_libraries.h"
 #include "core/architecture/architecture_values.h"
@@ -67,7 +69,65 @@ std::string host_text(const Json& payload, std::string_view key) {
   return trim(to_text(_payload_value(payload, key)));
 }
 
+// Deferred values are made one at a time: each result makes its own once.
+std::mutex& settle_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
+
+namespace result_detail {
+
+ResultData& ResultData::operator=(const ResultData& other) {
+  if (this != &other) {
+    Json copy = other.get();
+    release_json(value_);
+    value_ = std::move(copy);
+    deferred_.reset();
+    deferred_key_.clear();
+    pending_.store(false, std::memory_order_release);
+  }
+  return *this;
+}
+
+ResultData& ResultData::operator=(ResultData&& other) noexcept {
+  if (this != &other) {
+    release_json(value_);
+    take(other);
+  }
+  return *this;
+}
+
+void ResultData::take(ResultData& other) noexcept {
+  value_ = std::move(other.value_);
+  deferred_ = std::move(other.deferred_);
+  deferred_key_ = std::move(other.deferred_key_);
+  pending_.store(other.pending_.exchange(false, std::memory_order_acq_rel), std::memory_order_release);
+}
+
+const Json& ResultData::value_of(std::string_view key) const {
+  if (pending_.load(std::memory_order_acquire) && key == deferred_key_) settle();
+  return _payload_value(value_, key);
+}
+
+void ResultData::defer(std::string_view key, std::shared_ptr<const DeferredDataValue> value) {
+  if (pending_.load(std::memory_order_acquire)) settle();
+  if (!value_.is_object() || !value_.contains(key)) throw std::logic_error("a deferred key must be in the data");
+  deferred_key_ = std::string(key);
+  deferred_ = std::move(value);
+  pending_.store(true, std::memory_order_release);
+}
+
+void ResultData::settle() const {
+  const std::lock_guard<std::mutex> lock(settle_mutex());
+  if (!pending_.load(std::memory_order_relaxed)) return;
+  value_.find(deferred_key_).value() = deferred_->make();
+  deferred_.reset();
+  pending_.store(false, std::memory_order_release);
+}
+
+}  // namespace result_detail
 
 ArchitectureItemResult architecture_result_header(std::string_view element_type,
                                                   const Json& payload, std::size_t computed_keys) {
@@ -84,15 +144,15 @@ ArchitectureItemResult architecture_result_header(std::string_view element_type,
   result.zone = _safe_text(_payload_value(payload, keys->zone_key), "-");
   result.qty = std::max(1LL, _safe_int(_payload_value(payload, keys->qty_key), 1));
   result.unit = std::string(keys->unit);
-  result.data = payload.is_object() ? copy_with_room(payload, computed_keys) : Json::object();
+  result.data() = payload.is_object() ? copy_with_room(payload, computed_keys) : Json::object();
   return result;
 }
 
 OpeningLookup _build_opening_lookup(const std::vector<const ArchitectureItemResult*>& opening_results) {
   OpeningLookup lookup;
   for (const ArchitectureItemResult* opening : opening_results) {
-    std::string category = host_text(opening->data, opening_keys::host_category.key);
-    std::string mark = host_text(opening->data, opening_keys::host_mark.key);
+    std::string category = host_text(opening->data(), opening_keys::host_category.key);
+    std::string mark = host_text(opening->data(), opening_keys::host_mark.key);
     if (category == "-" || mark == "-") continue;
     lookup[{std::move(category), std::move(mark)}].push_back(opening);
   }
@@ -109,7 +169,7 @@ ArchitectureSummary summarize_architecture_items(const std::vector<ArchitectureI
       summary.total_opening_area += result.area_net;
     } else if (result.element_type == "masonry_wall") {
       summary.total_opening_area +=
-          _safe_float(_payload_value(result.data, ck::sketch_opening_area_m2), 0.0);
+          _safe_float(result.data_value(ck::sketch_opening_area_m2), 0.0);
       summary.masonry_area_net += result.area_net;
       summary.masonry_volume += result.volume;
     }

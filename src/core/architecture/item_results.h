@@ -1,8 +1,10 @@
 #pragma once
 // The computed record of one architecture item, the links between items that the
 // calculations read (openings by host, walls and ceilings by mark) and the project totals.
+#include <atomic>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,16 +15,57 @@
 
 namespace kalvoro::architecture {
 
+// A value of a result's data made only when the data is first read: a wall's segment rows
+// are read by the outputs alone, while every reload of the window and every other item's
+// calculation reads the results without them.
+class DeferredDataValue {
+ public:
+  virtual ~DeferredDataValue() = default;
+  virtual Json make() const = 0;
+};
+
+namespace result_detail {
+
+// A result's data with at most one deferred value, made in its place on the first read;
+// one result may be read from several threads at once. A copy is made from the full data.
+class ResultData {
+ public:
+  ResultData() = default;
+  ResultData(const ResultData& other) : value_(other.get()) {}
+  ResultData(ResultData&& other) noexcept { take(other); }
+  ResultData& operator=(const ResultData& other);
+  ResultData& operator=(ResultData&& other) noexcept;
+  // Data holds hundreds of keys in a wall's segment rows: freed bottom-up.
+  ~ResultData() { release_json(value_); }
+
+  const Json& get() const {
+    if (pending_.load(std::memory_order_acquire)) settle();
+    return value_;
+  }
+  Json& get() {
+    if (pending_.load(std::memory_order_acquire)) settle();
+    return value_;
+  }
+  // The value under `key` as _payload_value reads it, making the deferred value only when
+  // it is the one asked for.
+  const Json& value_of(std::string_view key) const;
+  // Data must hold `key` already: its value stands until the first read.
+  void defer(std::string_view key, std::shared_ptr<const DeferredDataValue> value);
+
+ private:
+  void settle() const;
+  void take(ResultData& other) noexcept;
+
+  mutable Json value_ = Json::object();
+  mutable std::shared_ptr<const DeferredDataValue> deferred_;
+  std::string deferred_key_;
+  mutable std::atomic<bool> pending_{false};
+};
+
+}  // namespace result_detail
+
 // One computed item: "opening", "masonry_wall", "ceiling" or "paint".
 struct ArchitectureItemResult {
-  ArchitectureItemResult() = default;
-  ArchitectureItemResult(const ArchitectureItemResult&) = default;
-  ArchitectureItemResult(ArchitectureItemResult&&) noexcept = default;
-  ArchitectureItemResult& operator=(const ArchitectureItemResult&) = default;
-  ArchitectureItemResult& operator=(ArchitectureItemResult&&) noexcept = default;
-  // A wall's data holds hundreds of keys in its segment rows: freed bottom-up.
-  ~ArchitectureItemResult() { release_json(data); }
-
   std::string element_type;
   std::string title;         // family name, " / " and the kind; the summary's key
   std::string mark;          // trimmed; a per-type default when blank
@@ -36,8 +79,20 @@ struct ArchitectureItemResult {
   double volume = 0.0;       // m3
   // Remarks of the calculation that the outputs may show ("Drop: 0.1 m", ...).
   std::vector<std::string> notes;
+
   // A copy of the item's payload with the computed keys of its type added.
-  Json data = Json::object();
+  const Json& data() const { return data_.get(); }
+  Json& data() { return data_.get(); }
+  // One key of data (as _payload_value reads it), without making a deferred value of
+  // another key.
+  const Json& data_value(std::string_view key) const { return data_.value_of(key); }
+  // The value of data's `key` (which data holds) is made by `value` on the first read.
+  void defer_data_value(std::string_view key, std::shared_ptr<const DeferredDataValue> value) {
+    data_.defer(key, std::move(value));
+  }
+
+ private:
+  result_detail::ResultData data_;
 };
 
 // The record of an item before its calculation: type, title, mark, floor, zone, quantity

@@ -163,7 +163,7 @@ std::vector<SheetRow> _masonry_rows(const std::vector<const ArchitectureItemResu
   for (const ArchitectureItemResult* wall : items) {
     // The segment rows as the other outputs read them: mark, floor and type filled in.
     const std::vector<Json> segments = _computed_masonry_segment_rows(*wall);
-    if (segments.empty()) rows.push_back(masonry_row(*wall, wall->data, false));
+    if (segments.empty()) rows.push_back(masonry_row(*wall, wall->data(), false));
     for (const Json& segment : segments) rows.push_back(masonry_row(*wall, segment, true));
   }
   return rows;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -80,6 +81,24 @@ constexpr SteelKeys kBeamSteelKeys{ck::practical_beam_main_bar_count, ck::practi
 void write_practical_keys(MergedKeys& data, const SteelKeys& k, const PracticalMemberMetrics& m) {
   for_each_steel_key(k, m, [&](std::string_view key, auto value) { data.set(key, value); });
 }
+
+// A wall's segment rows, made from their figures when the result's data is first read.
+class SegmentRowsValue final : public DeferredDataValue {
+ public:
+  SegmentRowsValue(std::vector<MasonrySegmentRow> rows, const MasonrySegmentRowInputs& inputs)
+      : rows_(std::move(rows)), inputs_(inputs) {
+    // The rows' keys read the wall's figures alone; what the pointers show is gone by then.
+    inputs_.segments = nullptr;
+    inputs_.wall = nullptr;
+    inputs_.nodes = nullptr;
+    inputs_.own_segments = nullptr;
+  }
+  Json make() const override { return masonry_segment_rows_json(rows_, inputs_); }
+
+ private:
+  std::vector<MasonrySegmentRow> rows_;
+  MasonrySegmentRowInputs inputs_;
+};
 
 // The computed keys a wall writes over its payload, with the three payload keys it settles.
 constexpr std::size_t kComputedKeys = ck::all.size() + 3;
@@ -195,10 +214,11 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
                        : "Varies " + format_fixed(summary.height_min_m, 2) + "-" + format_fixed(summary.height_max_m, 2);
   }
 
-  if (!result.data.is_object()) result.data = Json::object();
+  Json& result_data = result.data();
+  if (!result_data.is_object()) result_data = Json::object();
   // The payload may hold computed keys of an earlier calculation: those are written over in
   // their places, the others appended in this order.
-  MergedKeys data(result.data, kComputedKeys);
+  MergedKeys data(result_data, kComputedKeys);
   data.set(masonry_keys::type_name.key, type.type_name);
   data.set(masonry_keys::geometry_source.key, source);
   data.set(ck::sketch_segment_count, summary.segment_count);
@@ -257,7 +277,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   data.set(ck::practical_beam_sand_m3, beams.sand_m3);
   data.set(ck::practical_beam_split_m3, beams.split_m3);
   write_practical_keys(data, kBeamSteelKeys, beams);
-  data.set(ck::segment_rows, sketched ? masonry_segment_rows_json(segment_rows, row_inputs) : Json::array());
+  // Its place now, its rows when the data is first read.
+  data.set(ck::segment_rows, Json::array());
 
   result.title = "Masonry Wall & Wall Finish / " + type.type_name;
   result.unit = "m2";
@@ -265,6 +286,10 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   result.area_net = net;
   result.area_gross = gross;
   result.volume = volume;
+  if (sketched) {
+    result.defer_data_value(ck::segment_rows,
+                            std::make_shared<const SegmentRowsValue>(std::move(segment_rows), row_inputs));
+  }
   release_json(segments);
   return result;
 }

@@ -76,11 +76,11 @@ struct ProjectTotals {
 };
 
 double item_value(const ArchitectureItemResult& item, std::string_view key) {
-  return _safe_float(_payload_value(item.data, key), 0.0);
+  return _safe_float(_payload_value(item.data(), key), 0.0);
 }
 
 void add_wall(ProjectTotals& totals, const ArchitectureItemResult& wall) {
-  const std::string payload_type = _safe_text(_payload_value(wall.data, masonry_keys::type_name.key), "AAC Block");
+  const std::string payload_type = _safe_text(_payload_value(wall.data(), masonry_keys::type_name.key), "AAC Block");
   _visit_masonry_sources(wall, [&](const Json& source, bool segment) {
     const std::string type = segment ? _safe_text(_payload_value(source, rk::type_name), payload_type) : payload_type;
     totals.blocks_by_type[type] += _masonry_quantity(source, segment, {rk::block_count, ck::block_count});
@@ -104,7 +104,7 @@ ProjectTotals project_totals(const std::vector<ArchitectureItemResult>& items) {
   ProjectTotals totals;
   for (const ArchitectureItemResult& item : items) {
     const std::string type = _lower_text(trim(item.element_type));
-    const Json& data = item.data;
+    const Json& data = item.data();
     if (type == "masonry_wall") {
       add_wall(totals, item);
     } else if (type == "ceiling") {

@@ -32,7 +32,7 @@ long long whole(double value) {
 }
 
 double item_value(const ArchitectureItemResult& item, std::string_view key) {
-  return _safe_float(_payload_value(item.data, key), 0.0);
+  return _safe_float(_payload_value(item.data(), key), 0.0);
 }
 
 // The masonry quantities summed in the block, in the order of their rows.
@@ -175,7 +175,7 @@ std::vector<SummaryBlockRow> _ceiling_summary_rows(const std::vector<Architectur
   double net = 0.0, gross = 0.0, voids = 0.0, perimeter = 0.0, tape = 0.0, compound = 0.0, ordered = 0.0;
   long long boards = 0, main = 0, secondary = 0, perimeter_bars = 0, hangers = 0;
   for (const ArchitectureItemResult* ceiling : _sheet_rows_for_items(items, "ceiling")) {
-    const Json& data = ceiling->data;
+    const Json& data = ceiling->data();
     net += ceiling->primary_qty;
     gross += data.contains(computed::gross_area.key) ? item_value(*ceiling, computed::gross_area.key)
                                                       : ceiling->area_gross;

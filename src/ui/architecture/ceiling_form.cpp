@@ -316,8 +316,8 @@ Json CeilingForm::_preview_result() const {
     const Json items =
         Json::array({Json{{"id", 0}, {"element_type", "ceiling"}, {"data", _build_payload(false)}}});
     const architecture::ArchitectureCalculation calculation = architecture::calculate_architecture_items(items);
-    if (calculation.results.empty() || !calculation.results.front().data.is_object()) return Json::object();
-    return calculation.results.front().data;
+    if (calculation.results.empty() || !calculation.results.front().data().is_object()) return Json::object();
+    return calculation.results.front().data();
   } catch (const std::exception&) {
     return Json::object();
   }

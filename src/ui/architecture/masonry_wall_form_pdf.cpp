@@ -38,7 +38,7 @@ QString fixed(double value, int decimals) { return to_qstring(format_fixed(value
 DrawingNoteRows MasonryWallForm::_masonry_sketch_info_rows() {
   const MasonrySketchSummary summary = _compute_sketch_summary();
   const std::optional<architecture::ArchitectureItemResult> preview = _preview_masonry_result();
-  const Json data = preview && preview->data.is_object() ? preview->data : Json::object();
+  const Json data = preview && preview->data().is_object() ? preview->data() : Json::object();
   const auto number = [&data](std::string_view key) { return segment::_row_float(data, key, 0.0); };
   const auto count = [&number](std::string_view key) { return static_cast<long long>(std::trunc(number(key))); };
   const auto text = [&data](std::string_view key) { return trimmed(segment::_row_value(data, key)); };

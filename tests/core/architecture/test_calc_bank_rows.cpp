@@ -141,13 +141,13 @@ TEST(CalcBankRows, SegmentRowsTakeTheItemsMarkFloorAndTypeWhereTheyLackThem) {
   std::vector<ArchitectureItemResult> items =
       computed(Json::array({road_item(1, "masonry_wall", sketched_block_wall("MW-07", " L2 ", {1.0, 2.0}))}));
   ArchitectureItemResult& wall = items.front();
-  Json& stored = wall.data["mwComputedSegmentRows"];
+  Json& stored = wall.data()["mwComputedSegmentRows"];
   stored[0].erase("segment_mark");
   stored[0].erase("floor");
   stored[0].erase("type_name");
   stored[1]["segment_mark"] = "";
   stored.push_back("not a row");
-  const Json before = wall.data;
+  const Json before = wall.data();
 
   const std::vector<Json> rows = _computed_masonry_segment_rows(wall);
   ASSERT_EQ(rows.size(), 2u);
@@ -155,11 +155,11 @@ TEST(CalcBankRows, SegmentRowsTakeTheItemsMarkFloorAndTypeWhereTheyLackThem) {
   EXPECT_EQ(rows[0]["floor"], "L2");
   EXPECT_EQ(rows[0]["type_name"], "AAC 100");
   EXPECT_EQ(rows[1]["segment_mark"], "");  // present, so kept
-  EXPECT_EQ(wall.data, before);
+  EXPECT_EQ(wall.data(), before);
   // The bank falls back to the item's mark for the empty one.
   EXPECT_EQ(build_architecture_calc_bank_rows("masonry_wall", items)[1][0], "MW-07");
 
-  wall.data.erase("mwComputedSegmentRows");
+  wall.data().erase("mwComputedSegmentRows");
   EXPECT_TRUE(_computed_masonry_segment_rows(wall).empty());
   EXPECT_EQ(build_architecture_calc_bank_rows("masonry_wall", items).size(), 1u);
 }

@@ -129,15 +129,15 @@ TEST(CalculationRoad, KnownTypesGiveTheirRecordsInInputOrderWithPayloadCopies) {
   }
   EXPECT_EQ(calculation.results[1].qty, 2);
   // The payload's keys travel into the result; the wall stores its resolved type name.
-  EXPECT_EQ(calculation.results[1].data["mwQty"], 2);
-  EXPECT_EQ(calculation.results[1].data["mwTypeName"], "Clay Brick 120");
-  EXPECT_EQ(calculation.results[0].data, items[0]["data"]);
-  EXPECT_EQ(calculation.results[2].data, items[2]["data"]);
+  EXPECT_EQ(calculation.results[1].data()["mwQty"], 2);
+  EXPECT_EQ(calculation.results[1].data()["mwTypeName"], "Clay Brick 120");
+  EXPECT_EQ(calculation.results[0].data(), items[0]["data"]);
+  EXPECT_EQ(calculation.results[2].data(), items[2]["data"]);
   EXPECT_EQ(calculation.results[3].mark, "CL-01");
   // A payload that is not a map counts as empty.
   EXPECT_EQ(calculation.results[4].mark, "MW");
   EXPECT_EQ(calculation.results[4].area_net, 0.0);
-  EXPECT_EQ(calculation.results[4].data["mwTypeName"], "AAC 100");
+  EXPECT_EQ(calculation.results[4].data()["mwTypeName"], "AAC 100");
 }
 
 TEST(CalculationRoad, PassesFollowDependenceNotListOrder) {

@@ -46,8 +46,8 @@ TEST(CeilingOutputs, NettIsGrossLessVoidsAndTheWasteIsOrdered) {
   EXPECT_NEAR(ceiling.area_gross, 12.0, 1e-9);
   EXPECT_NEAR(ceiling.area_net, 11.64, 1e-9);
   EXPECT_NEAR(ceiling.primary_qty, 11.64, 1e-9);
-  EXPECT_NEAR(ceiling.data["ceilComputedOrderAreaM2"].get<double>(), 12.222, 1e-9);
-  EXPECT_EQ(ceiling.data["ceilComputedBoardSheets"], 5);  // 12.222 / 2.88, up
+  EXPECT_NEAR(ceiling.data()["ceilComputedOrderAreaM2"].get<double>(), 12.222, 1e-9);
+  EXPECT_EQ(ceiling.data()["ceilComputedBoardSheets"], 5);  // 12.222 / 2.88, up
 
   EXPECT_EQ(build_architecture_calc_bank_rows("ceiling", items)[0][2], "11.64");
 

@@ -34,7 +34,7 @@ Json manual_ceiling() {
 
 TEST(CeilingPaintOpening, ManualCeilingOfTheWorkedExample) {
   const ArchitectureItemResult ceiling = _calculate_ceiling(manual_ceiling());
-  const Json& d = ceiling.data;
+  const Json& d = ceiling.data();
   EXPECT_EQ(ceiling.title, "Ceiling / Gypsum Board Ceiling");
   EXPECT_NEAR(ceiling.area_gross, 20.0, 1e-12);
   // The area is gross less voids; the 5 % waste is in what is ordered.
@@ -74,13 +74,13 @@ TEST(CeilingPaintOpening, CeilingBoardsSpacingsAndFloors) {
   for (const SpacingCase& c : spacings) {
     Json payload = manual_ceiling();
     payload.update(c.changes);
-    EXPECT_EQ(_calculate_ceiling(payload).data["ceilSecondarySpacingMm"], c.secondary_mm) << c.changes.dump();
+    EXPECT_EQ(_calculate_ceiling(payload).data()["ceilSecondarySpacingMm"], c.secondary_mm) << c.changes.dump();
   }
   // Zero sizes, spacings and profile length are floored, never divided by.
   Json zeros = manual_ceiling();
   zeros.update({{"ceilBoardLengthM", 0}, {"ceilBoardWidthM", 0}, {"ceilMainSpacingMm", 0}, {"ceilHangerSpacingMm", 0},
                 {"ceilProfileLengthM", 0}});
-  const Json d = _calculate_ceiling(zeros).data;
+  const Json d = _calculate_ceiling(zeros).data();
   EXPECT_EQ(d["ceilBoardLengthM"], 0.1);
   EXPECT_NEAR(d["ceilComputedBoardAreaM2"].get<double>(), 0.01, 1e-15);
   EXPECT_EQ(d["ceilComputedBoardSheets"], 2100);
@@ -90,15 +90,15 @@ TEST(CeilingPaintOpening, CeilingBoardsSpacingsAndFloors) {
 
   Json short_ceiling = manual_ceiling();
   short_ceiling["ceilLength"] = 0.5;
-  const Json s = _calculate_ceiling(short_ceiling).data;
+  const Json s = _calculate_ceiling(short_ceiling).data();
   EXPECT_EQ(s["ceilComputedHangerSets"], s["ceilComputedMainRuns"].get<long long>() * 2);
 
   Json wasteful = manual_ceiling();
   wasteful["ceilWaste"] = 10;
   const ArchitectureItemResult w = _calculate_ceiling(wasteful);
-  EXPECT_EQ(w.data["ceilComputedNetAreaM2"], 20.0);
+  EXPECT_EQ(w.data()["ceilComputedNetAreaM2"], 20.0);
   EXPECT_NEAR(w.area_net, 20.0, 1e-12);
-  EXPECT_NEAR(w.data["ceilComputedOrderAreaM2"].get<double>(), 22.0, 1e-12);
+  EXPECT_NEAR(w.data()["ceilComputedOrderAreaM2"].get<double>(), 22.0, 1e-12);
 }
 
 TEST(CeilingPaintOpening, SketchedCeilingsFollowTheirBoundary) {
@@ -107,12 +107,12 @@ TEST(CeilingPaintOpening, SketchedCeilingsFollowTheirBoundary) {
   Json payload{{"ceilSketchSegments", rows}, {"ceilSketchVoids", Json::array({{{"width_m", 1}, {"length_m", 2}}})},
                {"ceilQty", 2}, {"ceilLength", 1.0}};
   const ArchitectureItemResult sketched = _calculate_ceiling(payload);
-  EXPECT_EQ(sketched.data["ceilGeometrySource"], "interactive_sketch");
-  EXPECT_EQ(sketched.data["ceilComputedGrossAreaM2"], 40.0);
-  EXPECT_EQ(sketched.data["ceilComputedVoidAreaM2"], 4.0);
-  EXPECT_EQ(sketched.data["ceilComputedNetAreaM2"], 36.0);
-  EXPECT_EQ(sketched.data["ceilComputedPerimeterM"], 36.0);
-  EXPECT_EQ(sketched.data["ceilComputedMainRuns"], 6);  // the bounding width 5, larger than the given 0
+  EXPECT_EQ(sketched.data()["ceilGeometrySource"], "interactive_sketch");
+  EXPECT_EQ(sketched.data()["ceilComputedGrossAreaM2"], 40.0);
+  EXPECT_EQ(sketched.data()["ceilComputedVoidAreaM2"], 4.0);
+  EXPECT_EQ(sketched.data()["ceilComputedNetAreaM2"], 36.0);
+  EXPECT_EQ(sketched.data()["ceilComputedPerimeterM"], 36.0);
+  EXPECT_EQ(sketched.data()["ceilComputedMainRuns"], 6);  // the bounding width 5, larger than the given 0
 
   // An open boundary: no areas and no boards, while the frames follow the given size.
   Json open = payload;
@@ -120,9 +120,9 @@ TEST(CeilingPaintOpening, SketchedCeilingsFollowTheirBoundary) {
   open["ceilWidth"] = 5.0;
   const ArchitectureItemResult o = _calculate_ceiling(open);
   EXPECT_EQ(o.area_gross, 0.0);
-  EXPECT_EQ(o.data["ceilComputedBoardSheets"], 0);
-  EXPECT_EQ(o.data["ceilComputedMainRuns"], 6);
-  EXPECT_EQ(o.data["ceilComputedSecondaryRuns"], 4);  // length 1 at 406 mm
+  EXPECT_EQ(o.data()["ceilComputedBoardSheets"], 0);
+  EXPECT_EQ(o.data()["ceilComputedMainRuns"], 6);
+  EXPECT_EQ(o.data()["ceilComputedSecondaryRuns"], 4);  // length 1 at 406 mm
 }
 
 TEST(CeilingPaintOpening, PaintTakesItsAreaFromItsHostOrSaysWhyNot) {

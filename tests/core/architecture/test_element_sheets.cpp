@@ -42,7 +42,7 @@ TEST(ElementSheets, CeilingAndPaintRows) {
   EXPECT_EQ(ceilings[0][7], CellValue(5.0));
   EXPECT_EQ(ceilings[0][8], CellValue(0.0));     // no drop stored
   EXPECT_EQ(ceilings[0][13], CellValue(1200.0));  // main spacing, 0 dp held as a real
-  EXPECT_EQ(ceilings[0][11], CellValue(items[0].data["ceilComputedBoardSheets"].get<long long>()));
+  EXPECT_EQ(ceilings[0][11], CellValue(items[0].data()["ceilComputedBoardSheets"].get<long long>()));
 
   const std::vector<SheetRow> paints = _paint_rows(_sheet_rows_for_items(items, "paint"));
   ASSERT_EQ(paints.size(), 2u);

@@ -241,7 +241,7 @@ TEST(FinishMetrics, TextInAnOverrideNumberFieldFailsTheItemOnTheRoad) {
   ArchitectureCalculators calculators;
   calculators.masonry_wall = [](const Json& payload, const OpeningLookup&) {
     ArchitectureItemResult result = architecture_result_header("masonry_wall", payload);
-    result.data.update(_masonry_segment_finish_override(payload, 0));
+    result.data().update(_masonry_segment_finish_override(payload, 0));
     return result;
   };
   const Json items = Json::array({{{"id", 4}, {"element_type", "masonry_wall"}, {"data", wall}},

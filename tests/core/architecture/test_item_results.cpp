@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/architecture/item_results.h"
@@ -51,7 +57,7 @@ TEST(ItemResults, HeaderReadsEachTypesKeysAndDefaults) {
     EXPECT_EQ(result.unit, c.unit);
     EXPECT_EQ(result.primary_qty, 0.0);
     EXPECT_TRUE(result.notes.empty());
-    EXPECT_EQ(result.data, c.payload);  // a plain copy, no computed keys
+    EXPECT_EQ(result.data(), c.payload);  // a plain copy, no computed keys
   }
   EXPECT_THROW(architecture_result_header("beam", Json::object()), InvalidInputError);
 }
@@ -92,7 +98,7 @@ ArchitectureItemResult result_of(const std::string& type, const std::string& tit
   result.primary_qty = primary;
   result.area_net = area_net;
   result.volume = volume;
-  result.data = std::move(data);
+  result.data() = std::move(data);
   return result;
 }
 
@@ -142,16 +148,116 @@ TEST(ItemResults, CopiesAndMovesKeepTheirDataWhenTheOriginalEnds) {
     ArchitectureItemResult source = original;
     moved = std::move(source);
   }
-  EXPECT_EQ(copied.data, data);
-  EXPECT_EQ(moved.data, data);
+  EXPECT_EQ(copied.data(), data);
+  EXPECT_EQ(moved.data(), data);
   EXPECT_EQ(moved.title, "Masonry Wall & Wall Finish / AAC 100");
 
   std::vector<ArchitectureItemResult> grown;
   for (int i = 0; i < 40; ++i) grown.push_back(result_of("masonry_wall", "t", "m2", i, i, 0.0, data));
-  for (const ArchitectureItemResult& result : grown) EXPECT_EQ(result.data, data);
+  for (const ArchitectureItemResult& result : grown) EXPECT_EQ(result.data(), data);
   const std::vector<ArchitectureItemResult> copies = grown;
   grown.clear();
-  for (const ArchitectureItemResult& result : copies) EXPECT_EQ(result.data, data);
+  for (const ArchitectureItemResult& result : copies) EXPECT_EQ(result.data(), data);
+}
+
+
+// A deferred value that counts how often it is made.
+class CountedValue final : public DeferredDataValue {
+ public:
+  explicit CountedValue(std::atomic<int>& made) : made_(&made) {}
+  Json make() const override {
+    ++*made_;
+    return Json::array({1, 2.5, "tiga"});
+  }
+
+ private:
+  std::atomic<int>* made_;
+};
+
+// The rows' place holds a placeholder until the first read, which makes the value there.
+ArchitectureItemResult deferred_result(std::atomic<int>& made) {
+  ArchitectureItemResult result =
+      result_of("masonry_wall", "t", "m2", 1.0, 1.0, 0.0,
+                Json{{"mwMark", "MW-1"}, {"mwComputedSegmentRows", Json::array()}, {"mwComputedBlockCount", 2.0}});
+  result.defer_data_value("mwComputedSegmentRows", std::make_shared<const CountedValue>(made));
+  return result;
+}
+
+constexpr const char* kSettledText = R"({"mwMark":"MW-1","mwComputedSegmentRows":[1,2.5,"tiga"],"mwComputedBlockCount":2.0})";
+
+// Every way of reaching the data of a result whose value is deferred sees the value made in
+// its place, made once for the result and its copies.
+TEST(ItemResults, DeferredValueIsMadeOnceInItsPlaceOnEveryRoadToTheData) {
+  struct Road {
+    const char* name;
+    std::function<std::string(ArchitectureItemResult&)> read;
+  };
+  const Road roads[] = {
+      {"const read", [](ArchitectureItemResult& r) { return std::as_const(r).data().dump(); }},
+      {"read to change", [](ArchitectureItemResult& r) { return r.data().dump(); }},
+      {"the deferred key alone",
+       [](ArchitectureItemResult& r) {
+         const std::string rows = r.data_value("mwComputedSegmentRows").dump();
+         return rows == R"([1,2.5,"tiga"])" ? r.data().dump() : rows;
+       }},
+      {"copy before the read",
+       [](ArchitectureItemResult& r) {
+         const ArchitectureItemResult copy = r;
+         return copy.data().dump() == r.data().dump() ? copy.data().dump() : std::string("copies differ");
+       }},
+      {"copy assigned before the read",
+       [](ArchitectureItemResult& r) {
+         ArchitectureItemResult copy;
+         copy = r;
+         return copy.data().dump();
+       }},
+      {"moved before the read",
+       [](ArchitectureItemResult& r) {
+         ArchitectureItemResult moved = std::move(r);
+         return moved.data().dump();
+       }},
+      {"move assigned before the read",
+       [](ArchitectureItemResult& r) {
+         ArchitectureItemResult moved;
+         moved = std::move(r);
+         return moved.data().dump();
+       }},
+      {"in a list that grows",
+       [](ArchitectureItemResult& r) {
+         std::vector<ArchitectureItemResult> list;
+         for (int i = 0; i < 20; ++i) list.push_back(i == 0 ? std::move(r) : ArchitectureItemResult());
+         return list.front().data().dump();
+       }},
+  };
+  for (const Road& road : roads) {
+    std::atomic<int> made = 0;
+    ArchitectureItemResult result = deferred_result(made);
+    EXPECT_EQ(result.data_value("mwComputedBlockCount"), 2.0) << road.name;
+    EXPECT_EQ(result.data_value("mwAbsent"), Json()) << road.name;
+    EXPECT_EQ(made, 0) << road.name << ": another key makes nothing";
+    EXPECT_EQ(road.read(result), kSettledText) << road.name;
+    EXPECT_EQ(made, 1) << road.name;
+  }
+}
+
+TEST(ItemResults, DeferredValueIsMadeOnceForReadersOnSeveralThreads) {
+  std::atomic<int> made = 0;
+  const ArchitectureItemResult result = deferred_result(made);
+  std::vector<std::string> seen(8);
+  std::vector<std::thread> readers;
+  for (std::string& text : seen) readers.emplace_back([&result, &text] { text = result.data().dump(); });
+  for (std::thread& reader : readers) reader.join();
+  for (const std::string& text : seen) EXPECT_EQ(text, kSettledText);
+  EXPECT_EQ(made, 1);
+}
+
+TEST(ItemResults, DeferredValueNeedsItsKeyInTheData) {
+  std::atomic<int> made = 0;
+  ArchitectureItemResult result = result_of("masonry_wall", "t", "m2", 1.0, 1.0, 0.0, Json{{"mwMark", "MW-1"}});
+  EXPECT_THROW(result.defer_data_value("mwComputedSegmentRows", std::make_shared<const CountedValue>(made)),
+               std::logic_error);
+  EXPECT_EQ(result.data().dump(), R"({"mwMark":"MW-1"})");
+  EXPECT_EQ(made, 0);
 }
 
 }  // namespace

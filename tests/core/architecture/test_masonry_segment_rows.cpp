@@ -171,20 +171,20 @@ TEST(MasonrySegmentRows, RandomWallsAddUpToTheWall) {
                        {"mwSketchMainColumns", main_columns}};
     const ArchitectureItemResult wall = _calculate_masonry_wall(payload, lookup);
     double net = 0, blocks = 0, adhesive = 0, mortar = 0, gross = 0;
-    for (const Json& row : wall.data["mwComputedSegmentRows"]) {
+    for (const Json& row : wall.data()["mwComputedSegmentRows"]) {
       net += row["net_area_m2"].get<double>();
       blocks += row["block_count"].get<double>();
       adhesive += row["adhesive_bags"].get<double>();
       mortar += row["mortar_need"].get<double>();
       gross += row["gross_area_m2"].get<double>();
     }
-    if (wall.data["mwComputedSegmentRows"].empty()) continue;
+    if (wall.data()["mwComputedSegmentRows"].empty()) continue;
     const double scale = std::max(1.0, wall.area_gross);
     EXPECT_NEAR(gross, wall.area_gross, 1e-9 * scale) << trial;
     EXPECT_NEAR(net, wall.area_net, 1e-9 * scale) << trial;
-    EXPECT_NEAR(blocks, wall.data["mwComputedBlockCount"].get<double>(), 1e-8 * scale) << trial;
-    EXPECT_NEAR(adhesive, wall.data["mwComputedAdhesiveBags"].get<double>(), 1e-9 * scale) << trial;
-    EXPECT_NEAR(mortar, wall.data["mwComputedMortarNeed"].get<double>(), 1e-8 * scale) << trial;
+    EXPECT_NEAR(blocks, wall.data()["mwComputedBlockCount"].get<double>(), 1e-8 * scale) << trial;
+    EXPECT_NEAR(adhesive, wall.data()["mwComputedAdhesiveBags"].get<double>(), 1e-9 * scale) << trial;
+    EXPECT_NEAR(mortar, wall.data()["mwComputedMortarNeed"].get<double>(), 1e-8 * scale) << trial;
   }
 }
 

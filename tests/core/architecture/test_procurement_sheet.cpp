@@ -72,24 +72,24 @@ TEST(ProcurementSheet, TotalsAreSummedFirstAndRoundedLast) {
   auto items = computed(Json::array({road_item(1, "masonry_wall", block_wall("A", "1", 1.0)),
                                      road_item(2, "masonry_wall", block_wall("B", "1", 1.0)),
                                      road_item(3, "ceiling", {{"ceilLength", 2}, {"ceilWidth", 2}})}));
-  Json& a = items[0].data;
+  Json& a = items[0].data();
   a["mwTypeName"] = "";
   a["mwComputedPracticalSandM3"] = 1.23456;
   a["mwComputedAdhesiveBags"] = 3.14159;
   a["mwComputedCeramicFinishLabel"] = " - ";
   a["mwComputedCeramicOrderAreaM2"] = 5.0;
   a["mwComputedCeramicAdhesiveBags"] = 2.0;
-  Json& b = items[1].data;
+  Json& b = items[1].data();
   b["mwTypeName"] = "Clay Brick 120";
   b["mwComputedAdhesiveBags"] = 0.0;
   b["mwComputedCeramicFinishLabel"] = "Keramik 30x30";
   b["mwComputedCeramicOrderAreaM2"] = 4.5;
   b["mwComputedPracticalMainDiaMm"] = 10;
   b["mwComputedPracticalMainBarLengthM"] = 30.0;
-  items[2].data["ceilComputedJointCompoundKg"] = 1e-10;
+  items[2].data()["ceilComputedJointCompoundKg"] = 1e-10;
   for (const char* key : {"ceilComputedBoardSheets", "ceilComputedMainBars", "ceilComputedSecondaryBars",
                           "ceilComputedPerimeterBars", "ceilComputedHangerSets", "ceilComputedJointTapeM"}) {
-    items[2].data[key] = 0;
+    items[2].data()[key] = 0;
   }
   EXPECT_EQ(lines_of(_build_architecture_procurement_rows(items)),
             (std::vector<std::string>{

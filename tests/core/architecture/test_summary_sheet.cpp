@@ -73,7 +73,7 @@ TEST(SummarySheet, MasonryBlockFromTheRoad) {
   // 24 m of P-1 and 12 m of P-2: 36 m, three stock bars; P-2's stirrups are not 6 mm.
   EXPECT_EQ(value_of(rows, "Rebar D8 (btg)"), CellValue(3LL));
   EXPECT_EQ(value_of(rows, "Rebar D6 (btg)"), CellValue(_steel_bar_count_from_length(
-                                                  items[2].data["mwComputedSegmentRows"][0]["practical_stirrup_length_m"])));
+                                                  items[2].data()["mwComputedSegmentRows"][0]["practical_stirrup_length_m"])));
   EXPECT_EQ(value_of(rows, "Column Practice (m)"), CellValue(9.0));
 
   const auto exact = [](double height) {
@@ -112,9 +112,9 @@ TEST(SummarySheet, CeilingAndPaintBlocks) {
       road_item(3, "paint", {{"paintManualArea", 10}, {"paintCoats", 2}, {"paintType", "Emulsion"}}),
       road_item(4, "paint", {{"paintManualArea", 10}, {"paintCoats", 3}, {"paintCoverage", 8}}),
   }));
-  items[0].data["ceilComputedBoardSheets"] = 2.5;
-  items[1].data["ceilComputedBoardSheets"] = 3.5;
-  items[1].data.erase("ceilComputedGrossAreaM2");
+  items[0].data()["ceilComputedBoardSheets"] = 2.5;
+  items[1].data()["ceilComputedBoardSheets"] = 3.5;
+  items[1].data().erase("ceilComputedGrossAreaM2");
   items[1].area_gross = 7.0;
   const auto ceilings = _ceiling_summary_rows(items);
   EXPECT_EQ(labels_of(ceilings),

@@ -263,7 +263,7 @@ TEST_F(WorkspaceTest, AFailedCommitLeavesTheStoreAsItWasAndTheWindowShowsIt) {
     // The window shows what the store holds, not the revision that was undone, and tells
     // of no success; the form still edits the item with the revision in it.
     ASSERT_EQ(window->architecture_items().size(), 1u);
-    EXPECT_EQ(window->architecture_items()[0].data["mwMark"], stored_mark);
+    EXPECT_EQ(window->architecture_items()[0].data()["mwMark"], stored_mark);
     EXPECT_TRUE(window->success_toast->isHidden()) << toast_text(window).toStdString();
     EXPECT_TRUE(form->editing());
     EXPECT_EQ(form->mwMark->text(), c.mark);

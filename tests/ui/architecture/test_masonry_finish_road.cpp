@@ -87,7 +87,7 @@ TEST_F(WorkspaceTest, CeramicOnOneSegmentIsChargedThereAlone) {
   auto* reopened = open_window<ArchitectureMainWindow>(WindowStart::for_routing);
   reopened->load_project(project);
   ASSERT_EQ(reopened->architecture_items().size(), 1u);
-  const Json& data = reopened->architecture_items()[0].data;
+  const Json& data = reopened->architecture_items()[0].data();
   EXPECT_NEAR(data["mwComputedCeramicAreaM2"].get<double>(), 4.044, 1e-9);
   EXPECT_NEAR(data["mwComputedCeramicOrderAreaM2"].get<double>(), 4.044, 1e-9);
   EXPECT_EQ(data["mwComputedAcianAreaM2"], 0.0);
@@ -158,7 +158,7 @@ TEST_F(WorkspaceTest, BlockAdhesiveFollowsTheSeededProductsCoverage) {
   // By hand: 66 m2 x 1.05 / 3.5 m2 per sak = 19.8 sak.
   const architecture::ArchitectureItemResult& wall = reopened->architecture_items()[0];
   EXPECT_NEAR(wall.area_net, 66.0, 1e-9);
-  EXPECT_NEAR(wall.data["mwComputedAdhesiveBags"].get<double>(), 19.8, 1e-9);
+  EXPECT_NEAR(wall.data()["mwComputedAdhesiveBags"].get<double>(), 19.8, 1e-9);
   const std::vector<architecture::CalcBankRow> bank = architecture::build_architecture_calc_bank_rows(
       "masonry_wall", reopened->architecture_items());
   ASSERT_EQ(bank.size(), 2u);
