@@ -108,7 +108,9 @@ std::vector<MasonrySegmentRow> _masonry_segment_row_figures(const Json& data, co
   const std::optional<MasonryWallPayload> own_wall =
       in.wall ? std::nullopt : std::optional<MasonryWallPayload>(MasonryWallPayload::from_json(data));
   const MasonryWallPayload& wall = in.wall ? *in.wall : *own_wall;
-  const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
+  const std::optional<MasonryFinishSettings> own_finish_settings =
+      in.finish_settings ? std::nullopt : std::optional<MasonryFinishSettings>(_masonry_finish_settings_of(wall));
+  const MasonryFinishSettings& finish_settings = in.finish_settings ? *in.finish_settings : *own_finish_settings;
 
   // The figures of a segment without members of a kind (the wall's defaults alone) are
   // the same for every such segment: worked out once.

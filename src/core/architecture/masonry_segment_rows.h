@@ -36,6 +36,8 @@ struct MasonrySegmentRowInputs {
   const SegmentNodeIndex* nodes = nullptr;
   // The indexes of the mark's segments (_masonry_segment_indexes_for_mark), the same way.
   const std::vector<long long>* own_segments = nullptr;
+  // The wall's finish settings (_masonry_finish_settings_of the wall), the same way.
+  const MasonryFinishSettings* finish_settings = nullptr;
 };
 
 // The figures of one segment's row, before they become its keys.

@@ -92,6 +92,7 @@ class SegmentRowsValue final : public DeferredDataValue {
     inputs_.wall = nullptr;
     inputs_.nodes = nullptr;
     inputs_.own_segments = nullptr;
+    inputs_.finish_settings = nullptr;
   }
   Json make() const override { return masonry_segment_rows_json(rows_, inputs_); }
 
@@ -156,7 +157,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   const double net = std::max(0.0, gross - opening_area - columns.deduct_area_m2 - beams.deduct_area_m2 -
                                        main_columns.deduct_area_m2);
   const double volume = net * thickness;
-  FinishMetrics finish = _compute_masonry_finish_metrics(_masonry_finish_settings_of(wall), face, height);
+  const MasonryFinishSettings finish_settings = _masonry_finish_settings_of(wall);
+  FinishMetrics finish = _compute_masonry_finish_metrics(finish_settings, face, height);
 
   const double module_area =
       std::max(kMinimumModuleSideM, _safe_float(wall.module_width.stored(), type.module_width)) *
@@ -187,7 +189,8 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
       .resolved_type_name = type.type_name,
       .wall = &wall,
       .nodes = &nodes,
-      .own_segments = &own};
+      .own_segments = &own,
+      .finish_settings = &finish_settings};
   if (sketched) segment_rows = _masonry_segment_row_figures(payload, row_inputs);
 
   const std::string requested_scope = _normalize_masonry_finish_scope(wall.finish_scope.stored());
