@@ -32,7 +32,11 @@ class ResultData {
  public:
   ResultData() = default;
   ResultData(const ResultData& other) : value_(other.get()) {}
-  ResultData(ResultData&& other) noexcept { take(other); }
+  ResultData(ResultData&& other) noexcept
+      : value_(std::move(other.value_)),
+        deferred_(std::move(other.deferred_)),
+        deferred_key_(std::move(other.deferred_key_)),
+        pending_(other.pending_.exchange(false, std::memory_order_acq_rel)) {}
   ResultData& operator=(const ResultData& other);
   ResultData& operator=(ResultData&& other) noexcept;
   // Data holds hundreds of keys in a wall's segment rows: freed bottom-up.
