@@ -118,13 +118,13 @@ ArchitectureItemResult _calculate_masonry_wall(const Json& payload, const Openin
   // The engine segments and their node index, made once for the summary, the wall and its rows.
   Json segments = _normalize_sketch_segments(payload, _masonry_fallback_height(payload));
   const SegmentNodeIndex nodes(segments);
-  const MasonrySketchSummary summary = _masonry_sketch_summary(payload, mark, segments, nodes);
+  const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, mark);
+  const MasonrySketchSummary summary = _masonry_sketch_summary(payload, mark, segments, nodes, &own);
   const double manual_length = _safe_float(wall.length.stored(), 0.0);
   const double height = _safe_float(wall.height.stored(), 0.0);
   const double thickness = _safe_float(wall.thickness.stored(), 0.0);
   const double waste = _percent_factor(wall.waste.stored(), 0.0);
 
-  const std::vector<long long> own = _masonry_segment_indexes_for_mark(segments, mark);
   const std::set<long long> own_set(own.begin(), own.end());
   const bool sketched = source == "interactive_sketch" && !own.empty();
 

@@ -138,12 +138,16 @@ MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_vi
 }
 
 MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark, const Json& segments,
-                                             const SegmentNodeIndex& nodes) {
+                                             const SegmentNodeIndex& nodes, const std::vector<long long>* target_indexes) {
   const double fallback_height = _masonry_fallback_height(payload);
   const std::string target = trim(target_mark);
   std::set<long long> active;
   if (!target.empty()) {
-    for (long long index : _masonry_segment_indexes_for_mark(segments, target)) active.insert(index);
+    if (target_indexes) {
+      active.insert(target_indexes->begin(), target_indexes->end());
+    } else {
+      for (long long index : _masonry_segment_indexes_for_mark(segments, target)) active.insert(index);
+    }
   } else {
     for (long long index = 0; index < static_cast<long long>(segments.size()); ++index) active.insert(index);
   }

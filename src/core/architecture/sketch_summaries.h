@@ -66,8 +66,10 @@ Json masonry_sketch_summary_json(const MasonrySketchSummary& summary);
 
 MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark = {});
 // The same over the engine segments the wall's calculation has made from the payload
-// (_normalize_sketch_segments at _masonry_fallback_height) and their node index.
+// (_normalize_sketch_segments at _masonry_fallback_height) and their node index, and the
+// indexes of the target mark's segments (_masonry_segment_indexes_for_mark) when it has them.
 MasonrySketchSummary _masonry_sketch_summary(const Json& payload, std::string_view target_mark, const Json& segments,
-                                             const SegmentNodeIndex& nodes);
+                                             const SegmentNodeIndex& nodes,
+                                             const std::vector<long long>* target_indexes = nullptr);
 
 }  // namespace kalvoro::architecture
