@@ -30,8 +30,8 @@ std::string entry_host_type(const Json& entry) {
 }
 
 bool any_dangling_node(const WallGraph& graph, PlanPoint* first) {
-  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
-    if (graph.neighbours[node].size() <= 1) {
+  for (std::size_t node = 0; node < graph.node_count(); ++node) {
+    if (graph.neighbours(node).size() <= 1) {
       if (first) *first = graph.node_points[node];
       return true;
     }
