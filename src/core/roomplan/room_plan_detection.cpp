@@ -432,9 +432,11 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
+  const std::span<const std::pair<PlanPoint, PlanPoint>> row_ends(network.row_ends);
   for (const bool partition : {false, true}) {
-    for (const Json& detail : _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
-                                                             partition ? "partition" : "outer", tolerance)) {
+    const std::size_t outer_count = draft.outer_segments.size();
+    const auto ends = partition ? row_ends.subspan(outer_count) : row_ends.first(outer_count);
+    for (const Json& detail : _build_segment_overlap_details(ends, partition ? "partition" : "outer", tolerance)) {
       texts.push_back(detail["message"].get<std::string>());
     }
   }

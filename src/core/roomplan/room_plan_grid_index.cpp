@@ -186,7 +186,7 @@ double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
   return std::isfinite(*middle) ? std::max(floor, *middle) : floor;
 }
 
-PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoint>>& ends,
+PlanGridIndex _segment_grid_index(std::span<const std::pair<PlanPoint, PlanPoint>> ends,
                                   const std::vector<double>& margins, const std::vector<char>& included) {
   std::vector<BoundingBox> boxes;
   for (std::size_t i = 0; i < ends.size(); ++i) {

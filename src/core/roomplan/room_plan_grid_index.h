@@ -9,6 +9,7 @@
 // reach, or would take more than a bounded number of cells is kept aside and offered as a
 // candidate to every question.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/roomplan/room_plan_network.h"
@@ -87,7 +88,7 @@ double _median_box_size(const std::vector<BoundingBox>& boxes, double floor);
 
 // Walls by their ends, each grown by its margin (add_segment); a row not included takes
 // part in nothing.
-PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoint>>& ends,
+PlanGridIndex _segment_grid_index(std::span<const std::pair<PlanPoint, PlanPoint>> ends,
                                   const std::vector<double>& margins, const std::vector<char>& included);
 
 // One box per item.

@@ -228,10 +228,12 @@ std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance)
 
 namespace {
 
-// The walls split at every crossing and overlap, each piece given to keep(source, start,
-// end) once, in order.
-template <typename Keep>
-void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
+// The walls split at every crossing and overlap, each piece given to keep(what, start,
+// end) once, in order, where what is describe(source) of its wall, taken in the one read
+// of the rows that also fills ends (the outer walls, then the partitions).
+template <typename Describe, typename Keep>
+void split_walls(const RoomPlanDraft& draft, std::vector<std::pair<PlanPoint, PlanPoint>>& ends, Describe&& describe,
+                 Keep&& keep) {
   // The outer walls, then the partitions, by reference.
   std::vector<const RoomPlanSegment*> rows;
   rows.reserve(draft.outer_segments.size() + draft.partition_segments.size());
@@ -240,12 +242,15 @@ void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
   const double tolerance = _tolerance_m(draft);
   const double step = _snap_step_m(draft);
   const std::size_t count = rows.size();
-  std::vector<std::pair<PlanPoint, PlanPoint>> ends(count);
+  ends.assign(count, {});
   std::vector<double> lengths(count);
   std::vector<SplitFractions> fractions(count);
+  std::vector<decltype(describe(*rows[0]))> described;
+  described.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     ends[i] = _segment_endpoints(*rows[i]);
     lengths[i] = _segment_length(ends[i].first, ends[i].second);
+    described.push_back(describe(*rows[i]));
   }
   // The tolerance's value doubles as a fraction along each wall here.
   const auto add_inner = [tolerance](SplitFractions& list, double fraction) {
@@ -309,7 +314,7 @@ void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
       const NodeKey from = _point_key(piece_start, step);
       const NodeKey to = _point_key(piece_end, step);
       if (!kept.insert(from, to)) continue;
-      keep(*rows[i], piece_start, piece_end);
+      keep(described[i], piece_start, piece_end);
     }
   }
 }
@@ -324,9 +329,12 @@ WallPiece piece_of(const RoomPlanSegment& row) {
 std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
   std::vector<RoomPlanSegment> pieces;
   pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
-  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
-    pieces.push_back(_reshaped_segment_row(source, start, end));
-  });
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  split_walls(
+      draft, ends, [](const RoomPlanSegment& row) { return &row; },
+      [&](const RoomPlanSegment* source, const PlanPoint& start, const PlanPoint& end) {
+        pieces.push_back(_reshaped_segment_row(*source, start, end));
+      });
   return pieces;
 }
 
@@ -437,10 +445,18 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
   WallNetwork network;
   // The pieces as the graph reads them, without a full wall record each.
   network.pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
-  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
-    network.pieces.push_back({start, end, _stored_wall_thickness(source.wall_thickness_mm),
-                              justify_of(_normalize_wall_justify(source.wall_justify))});
-  });
+  struct WallBody {
+    double thickness_mm;
+    Justify justify;
+  };
+  split_walls(
+      draft, network.row_ends,
+      [](const RoomPlanSegment& row) {
+        return WallBody{_stored_wall_thickness(row.wall_thickness_mm), justify_of(_normalize_wall_justify(row.wall_justify))};
+      },
+      [&](const WallBody& body, const PlanPoint& start, const PlanPoint& end) {
+        network.pieces.push_back({start, end, body.thickness_mm, body.justify});
+      });
   network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft));
   network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
   return network;

@@ -115,6 +115,9 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
 // The split rows of a plan, their graph and its faces, built once for detection and the
 // checks that follow it.
 struct WallNetwork {
+  // Each wall's ends as the split read them, the outer walls then the partitions, so
+  // that the checks that follow need not read the wall records again.
+  std::vector<std::pair<PlanPoint, PlanPoint>> row_ends;
   std::vector<WallPiece> pieces;
   WallGraph graph;
   std::vector<WallFace> faces;

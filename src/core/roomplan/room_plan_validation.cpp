@@ -213,15 +213,24 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
 
 std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vector<RoomPlanSegment>& rows,
                                                                 std::string_view segment_type, double tolerance) {
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  ends.reserve(rows.size());
+  for (const RoomPlanSegment& row : rows) ends.push_back(_segment_endpoints(row));
+  return _build_segment_overlap_details(ends, segment_type, tolerance);
+}
+
+std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(std::span<const std::pair<PlanPoint, PlanPoint>> row_ends,
+                                                                std::string_view segment_type, double tolerance) {
   const bool partition = _is_partition_type(segment_type);
   const std::string label = partition ? "Partition" : "SW";
   const double minimum = std::max(kSegmentOverlapMinimumM, 2.0 * tolerance);
-  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  const std::span<const std::pair<PlanPoint, PlanPoint>> ends = row_ends;
   std::vector<double> margins;
   std::vector<char> long_enough;
-  for (const RoomPlanSegment& row : rows) {
-    ends.push_back(_segment_endpoints(row));
-    const double length = _segment_length(ends.back().first, ends.back().second);
+  margins.reserve(ends.size());
+  long_enough.reserve(ends.size());
+  for (const auto& [start, end] : ends) {
+    const double length = _segment_length(start, end);
     // Two walls overlapping by more than the minimum are both longer than it, and the
     // second runs within 2 x tolerance / length of the first's line where they overlap.
     long_enough.push_back(!(length <= minimum));
@@ -259,14 +268,12 @@ std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, co
   if (draft.outer_segments.size() + draft.partition_segments.size() < 3) return {kTooFewWalls};
   std::vector<std::string> texts;
   // Numbered over the outer walls, then the partitions.
+  // The network holds each wall's ends in that order.
   std::size_t number = 0;
-  for (const std::vector<RoomPlanSegment>* rows : {&draft.outer_segments, &draft.partition_segments}) {
-    for (const RoomPlanSegment& row : *rows) {
-      ++number;
-      const auto [start, end] = _segment_endpoints(row);
-      if (_segment_length(start, end) <= tolerance) {
-        texts.push_back("SW segment #" + std::to_string(number) + " memiliki panjang nol.");
-      }
+  for (const auto& [start, end] : network.row_ends) {
+    ++number;
+    if (_segment_length(start, end) <= tolerance) {
+      texts.push_back("SW segment #" + std::to_string(number) + " memiliki panjang nol.");
     }
   }
   if (network.pieces.empty()) {
