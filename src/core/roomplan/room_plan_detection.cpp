@@ -294,10 +294,10 @@ void measure_room(DetectedRoom& found, double tolerance) {
 
 // Each void goes to one room: the room whose inside holds its centre, else, for a centre
 // on a boundary, the first room in row order whose boundary takes it, so that a void on a
-// partition is not taken off both rooms.
+// partition is not taken off both rooms. The rooms come new from their faces, with no void
+// area yet; their net areas follow in the last pass over them.
 void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const std::vector<RoomPlanVoid>& voids,
                   double tolerance) {
-  for (DetectedRoom* found : rooms) found->room.void_area_m2 = 0.0;
   for (const RoomPlanVoid& item : voids) {
     const PlanPoint centre{item.center_x, item.center_y};
     // The rooms near the centre, in row order as the list holds them.
@@ -312,18 +312,13 @@ void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const st
       room_at(*owner).room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
     }
   }
-  for (DetectedRoom* found : rooms) {
-    found->room.net_area_m2 = std::max(0.0, found->room.gross_area_m2 - found->room.void_area_m2);
-  }
 }
 
 // Skirting stops at every door the room opens into: each door's width comes off each room
 // it links. The widths are summed by code, each code once a door, in door order.
-void deduct_doors_from_skirting(const RowOrder& rooms, const std::unordered_map<std::string, double>& door_widths) {
-  for (DetectedRoom* found : rooms) {
-    const auto doors = door_widths.find(trim(found->room.room_code));
-    found->room.skirting_m = std::max(0.0, found->room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
-  }
+void deduct_doors_from_skirting(RoomPlanRoom& room, const std::unordered_map<std::string, double>& door_widths) {
+  const auto doors = door_widths.find(trim(room.room_code));
+  room.skirting_m = std::max(0.0, room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
 }
 
 void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
@@ -384,6 +379,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
   const PreviousRooms previous_rooms(previous, tolerance);
+  // The codes taken over, which new codes skip.
+  std::unordered_set<std::string> held;
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
@@ -405,6 +402,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       if (!trim_view(match.room_code).empty()) {
         found.room.room_code = match.room_code;
         found.inherited_code = true;
+        held.insert(found.room.room_code);
       }
       if (!trim_view(match.room_name).empty()) {
         found.room.room_name = match.room_name;
@@ -413,10 +411,6 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       found.room.finish_template_code = match.finish_template_code;
       found.room.layer_stack_code = match.layer_stack_code;
     }
-  }
-  std::unordered_set<std::string> held;
-  for (const DetectedRoom& found : rooms) {
-    if (found.inherited_code) held.insert(found.room.room_code);
   }
   for (DetectedRoom& found : rooms) {
     if (!found.inherited_code) {
@@ -480,26 +474,29 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
-  deduct_doors_from_skirting(ordered, door_widths);
   for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");
   }
+  // One last pass over the rooms, in row order: net area, skirting, linked codes, the
+  // sliver check, then each room into the draft and its copy into the room memory.
+  draft.rooms.clear();
+  draft.rooms.reserve(ordered.size());
+  draft.room_memory.clear();
+  draft.room_memory.reserve(ordered.size());
   for (DetectedRoom* found : ordered) {
+    RoomPlanRoom& room = found->room;
+    room.net_area_m2 = std::max(0.0, room.gross_area_m2 - room.void_area_m2);
+    deduct_doors_from_skirting(room, door_widths);
     // The linked codes sorted, each once, blanks left out.
-    std::vector<std::string>& codes = found->room.connected_room_codes;
+    std::vector<std::string>& codes = room.connected_room_codes;
     std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    if (_is_sliver_room(found->room)) texts.push_back(_sliver_message(found->room));
+    if (_is_sliver_room(room)) texts.push_back(_sliver_message(room));
+    draft.rooms.push_back(std::move(room));
+    draft.room_memory.push_back(_clone_room_row(draft.rooms.back()));
   }
-
-  draft.rooms.clear();
-  draft.rooms.reserve(ordered.size());
-  for (DetectedRoom* found : ordered) draft.rooms.push_back(std::move(found->room));
-  draft.room_memory.clear();
-  draft.room_memory.reserve(draft.rooms.size());
-  for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));
   draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
   return draft;
 }

@@ -107,17 +107,29 @@ void PlanGridIndex::finish() {
                              }),
                  entries_.end());
   std::sort(aside_.begin(), aside_.end());
-  // Each item's cells, as the position of each cell's first entry.
-  item_offsets_.assign(added_.size() + 1, 0);
-  for (const Entry& entry : entries_) ++item_offsets_[static_cast<std::size_t>(entry.item) + 1];
-  for (std::size_t i = 1; i < item_offsets_.size(); ++i) item_offsets_[i] += item_offsets_[i - 1];
-  item_cells_.assign(entries_.size(), 0);
-  std::vector<std::size_t> filled(item_offsets_.begin(), item_offsets_.end() - 1);
-  std::size_t cell_start = 0;
+  // The cells and their items, then each item's cells, in the entries' order.
+  cells_.clear();
+  cell_starts_.clear();
+  cell_items_.resize(entries_.size());
   for (std::size_t e = 0; e < entries_.size(); ++e) {
-    if (e == 0 || entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy) cell_start = e;
-    item_cells_[filled[static_cast<std::size_t>(entries_[e].item)]++] = cell_start;
+    if (e == 0 || entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy) {
+      cells_.push_back({entries_[e].cx, entries_[e].cy});
+      cell_starts_.push_back(e);
+    }
+    cell_items_[e] = entries_[e].item;
   }
+  cell_starts_.push_back(entries_.size());
+  item_offsets_.assign(added_.size() + 1, 0);
+  for (const int item : cell_items_) ++item_offsets_[static_cast<std::size_t>(item) + 1];
+  for (std::size_t i = 1; i < item_offsets_.size(); ++i) item_offsets_[i] += item_offsets_[i - 1];
+  item_cells_.assign(cell_items_.size(), 0);
+  std::vector<std::size_t> filled(item_offsets_.begin(), item_offsets_.end() - 1);
+  for (std::size_t cell = 0; cell < cells_.size(); ++cell) {
+    for (std::size_t e = cell_starts_[cell]; e < cell_starts_[cell + 1]; ++e) {
+      item_cells_[filled[static_cast<std::size_t>(cell_items_[e])]++] = cell;
+    }
+  }
+  entries_ = std::vector<Entry>();
 }
 
 void PlanGridIndex::sort_entries() {
@@ -151,9 +163,12 @@ void PlanGridIndex::sort_entries() {
 }
 
 void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const {
-  auto position = std::lower_bound(entries_.begin(), entries_.end(), Entry{cx, cy, -1},
-                                   [](const Entry& a, const Entry& b) { return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item); });
-  for (; position != entries_.end() && position->cx == cx && position->cy == cy; ++position) out.push_back(position->item);
+  const auto cell = std::lower_bound(cells_.begin(), cells_.end(), Cell{cx, cy},
+                                     [](const Cell& a, const Cell& b) { return std::tie(a.cx, a.cy) < std::tie(b.cx, b.cy); });
+  if (cell == cells_.end() || cell->cx != cx || cell->cy != cy) return;
+  const std::size_t at = static_cast<std::size_t>(cell - cells_.begin());
+  out.insert(out.end(), cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at]),
+             cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at + 1]));
 }
 
 std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {

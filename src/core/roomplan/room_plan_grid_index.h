@@ -74,12 +74,23 @@ class PlanGridIndex {
   // Items added in ascending order let the cells be counted into place.
   bool added_in_order_ = true;
   int last_item_ = 0;
-  std::vector<Entry> entries_;    // sorted by cell, then item, after finish
+  std::vector<Entry> entries_;    // until finish; emptied there
   std::vector<int> aside_;        // ascending after finish
   std::vector<char> added_;       // per item
   std::vector<char> is_aside_;    // per item
-  std::vector<std::size_t> item_offsets_;  // after finish: each item's cells in item_cells_
-  std::vector<std::size_t> item_cells_;    // positions in entries_ of each cell's first entry
+  // After finish, flat lists with offsets, so that a question reads small numbers: the
+  // occupied cells ascending (x, then y), each cell's items ascending in cell_items_ from
+  // cell_starts_[cell] to cell_starts_[cell + 1], and each item's cells ascending in
+  // item_cells_ from item_offsets_[item] to item_offsets_[item + 1].
+  struct Cell {
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+  };
+  std::vector<Cell> cells_;
+  std::vector<std::size_t> cell_starts_;
+  std::vector<int> cell_items_;
+  std::vector<std::size_t> item_offsets_;
+  std::vector<std::size_t> item_cells_;
 };
 
 // The median of the larger sides of the finite boxes, at least the floor given; the
@@ -111,11 +122,9 @@ void PlanGridIndex::for_each_pair(Visit&& visit) const {
     if (!added_[i] || is_aside_[i]) continue;
     const int first = static_cast<int>(i);
     for (std::size_t k = item_offsets_[i]; k < item_offsets_[i + 1]; ++k) {
-      for (std::size_t e = item_cells_[k];
-           e < entries_.size() && entries_[e].cx == entries_[item_cells_[k]].cx &&
-           entries_[e].cy == entries_[item_cells_[k]].cy;
-           ++e) {
-        const int second = entries_[e].item;
+      const std::size_t cell = item_cells_[k];
+      for (std::size_t e = cell_starts_[cell]; e < cell_starts_[cell + 1]; ++e) {
+        const int second = cell_items_[e];
         if (second <= first || met[second] == first) continue;
         met[second] = first;
         visit(first, second);

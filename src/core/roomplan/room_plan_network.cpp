@@ -465,6 +465,8 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
   std::vector<bool> visited(graph.edges.size(), false);
   std::vector<WallFace> faces;
+  // Each edge walks into one face at most, and a face takes three edges at least.
+  faces.reserve(graph.edges.size() / 3);
   std::vector<int> walk;
   for (std::size_t first = 0; first < graph.edges.size(); ++first) {
     if (visited[first]) continue;
