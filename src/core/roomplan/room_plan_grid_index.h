@@ -62,8 +62,9 @@ class PlanGridIndex {
     double count = 0.0;
   };
   bool cell_range(const BoundingBox& box, CellRange& range) const;
-  // By cell, then item.
-  void sort_entries();
+  // Fills the cells and their items straight from the entries when the cells form a
+  // dense block and the items came in order; false, with nothing filled, otherwise.
+  bool count_cells_into_place();
   std::size_t cell_cap() const;
   void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
 

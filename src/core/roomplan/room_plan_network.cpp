@@ -54,9 +54,9 @@ int next_left_edge(const WallGraph& graph, int edge) {
   return graph.around_edges[position == 0 ? graph.around_offsets[v + 1] - 1 : first + position - 1];
 }
 
-// Open-addressed tables of small whole numbers (a node, or the first edge of a pair)
-// whose keys the graph itself holds: the slots keep only the number, so the table stays
-// small beside the nodes and edges.
+// Open-addressed tables of positions in a list that holds the keys (the nodes, the edges,
+// the kept pairs): the slots keep only the position, so the table stays small beside the
+// list.
 class GraphSlots {
  public:
   explicit GraphSlots(std::size_t expected) : slots_(std::bit_ceil(std::max<std::size_t>(16, 2 * expected)), -1) {}
@@ -95,46 +95,30 @@ std::size_t node_pair_hash(int low, int high) {
   return spread((static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) << 32) | static_cast<std::uint32_t>(high));
 }
 
-// The node pairs of the pieces kept so far, either way round, in one open-addressed
-// table: a plan of thousands of walls keeps as many pieces, and a node of its own for each
-// would scatter them over the heap.
+// The node pairs of the pieces kept so far, either way round: the pairs in the order kept,
+// found through an open-addressed table of their positions. A plan of thousands of walls
+// keeps as many pieces, and a node of its own for each would scatter them over the heap.
 class KeptPieces {
  public:
-  explicit KeptPieces(std::size_t expected) { grow_to(std::bit_ceil(std::max<std::size_t>(16, 2 * expected))); }
+  explicit KeptPieces(std::size_t expected) : slots_(expected) { pairs_.reserve(expected); }
   // False when the two nodes are joined already.
   bool insert(const NodeKey& from, const NodeKey& to) {
-    const Slot slot = from < to ? Slot{from, to, true} : Slot{to, from, true};
-    std::size_t at = find(slot);
-    if (slots_[at].used) return false;
-    if (2 * (count_ + 1) > slots_.size()) {
-      grow_to(2 * slots_.size());
-      at = find(slot);
-    }
-    slots_[at] = slot;
-    ++count_;
+    const Pair pair = from < to ? Pair{from, to} : Pair{to, from};
+    int& slot = slots_.slot(hash(pair), [&](int kept) { return pairs_[static_cast<std::size_t>(kept)] == pair; });
+    if (slot >= 0) return false;
+    slot = static_cast<int>(pairs_.size());
+    pairs_.push_back(pair);
+    slots_.stored([&](int kept) { return hash(pairs_[static_cast<std::size_t>(kept)]); });
     return true;
   }
 
  private:
-  struct Slot {
-    NodeKey low;
-    NodeKey high;
-    bool used = false;
-  };
-  std::size_t find(const Slot& slot) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = (NodeKeyHash()(slot.low) * 31 ^ NodeKeyHash()(slot.high)) & mask;
-    while (slots_[at].used && (slots_[at].low != slot.low || slots_[at].high != slot.high)) at = (at + 1) & mask;
-    return at;
+  using Pair = std::pair<NodeKey, NodeKey>;
+  static std::size_t hash(const Pair& pair) {
+    return spread(NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second));
   }
-  void grow_to(std::size_t size) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-    for (const Slot& slot : old) {
-      if (slot.used) slots_[find(slot)] = slot;
-    }
-  }
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  GraphSlots slots_;
+  std::vector<Pair> pairs_;
 };
 
 // The split fractions of one row. A row that many others cross at one point (walls
