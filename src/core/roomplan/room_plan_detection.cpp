@@ -35,6 +35,7 @@ struct DetectedRoom {
   RoomPlanRoom room;
   const Polygon* face = nullptr;  // the centre-line face before the inset, held by the network
   BoundingBox box;
+  BoundingBox near_box;  // see reach_box, taken once the room is measured
   int provisional_number = 0;
   bool inherited_code = false;
   bool inherited_name = false;
@@ -92,25 +93,29 @@ BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
           std::max(box.max_y, point.y)};
 }
 
-// The rooms on a grid, each by the box of its outline and loops grown by the reach of the
-// outline's boundary test, so that a point asks only the rooms near it.
-PlanGridIndex outline_index(const RowOrder& rooms, double tolerance) {
+// The box of the room's outline and loops grown by the reach of the outline's boundary
+// test: no point outside it can be in the room or on its outline.
+BoundingBox reach_box(const RoomPlanRoom& room, double tolerance) {
+  // The box of the outline's corners and the loops' together.
+  BoundingBox box;
+  bool empty = true;
+  for (const PlanPoint& corner : room.polygon_points) box = with_point(box, corner, std::exchange(empty, false));
+  for (const Polygon& hole : room.hole_polygons) {
+    for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
+  }
+  const double reach = _inclusive_reach(room.polygon_points, tolerance);
+  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+}
+
+// The rooms on a grid, each by its near_box, so that a point asks only the rooms near it.
+PlanGridIndex outline_index(const RowOrder& rooms) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
   boxes.reserve(rooms.size());
   included.reserve(rooms.size());
   for (const DetectedRoom* found : rooms) {
-    const DetectedRoom& room = *found;
-    // The box of the outline's corners and the loops' together.
-    BoundingBox box;
-    bool empty = true;
-    for (const PlanPoint& corner : room.room.polygon_points) box = with_point(box, corner, std::exchange(empty, false));
-    for (const Polygon& hole : room.room.hole_polygons) {
-      for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
-    }
-    const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
-    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
-    included.push_back(!room.room.polygon_points.empty());
+    boxes.push_back(found->near_box);
+    included.push_back(!found->room.polygon_points.empty());
   }
   return _box_grid_index(boxes, included);
 }
@@ -286,6 +291,7 @@ void measure_room(DetectedRoom& found, double tolerance) {
   found.room.centroid_x = holed ? moment_x / area : centre.x;
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
+  found.near_box = reach_box(found.room, tolerance);
   // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
   for (const Polygon& hole : found.room.hole_polygons) found.room.perimeter_m += _polygon_perimeter(hole);
@@ -334,11 +340,14 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
                                               const RoomPlanDraft& draft, double tolerance) {
   std::vector<DetectedRoom> candidates;
   candidates.reserve(rooms.size());
-  for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
+  for (const RoomPlanRoom& room : rooms) {
+    candidates.push_back({room});
+    candidates.back().near_box = reach_box(room, tolerance);
+  }
   RowOrder order;
   for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
-  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order, tolerance), draft, tolerance)) {
+  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order), draft, tolerance)) {
     codes.push_back(trim(rooms[index].room_code));
   }
   return codes;
@@ -422,7 +431,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
   const RowOrder ordered = sort_rooms(rooms, tolerance);
-  const PlanGridIndex outlines = outline_index(ordered, tolerance);
+  const PlanGridIndex outlines = outline_index(ordered);
   deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);

@@ -9,6 +9,8 @@ namespace {
 
 // Cell numbers stay well inside the exact whole numbers of a double.
 constexpr double kMaxCellNumber = 4.0e15;
+// A box no larger than a cell meets at most four cells: the room reserved for each item.
+constexpr std::size_t kCellsOfMostItems = 4;
 
 bool finite_box(const BoundingBox& box) {
   return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
@@ -230,6 +232,8 @@ PlanGridIndex _segment_grid_index(std::span<const std::pair<PlanPoint, PlanPoint
     if (included[i]) boxes.push_back(grown(ends[i].first, ends[i].second, margins[i]));
   }
   PlanGridIndex index(ends.size(), _median_box_size(boxes, kMinimumCellM));
+  // With cells of the median box, most walls meet a few cells.
+  index.reserve(kCellsOfMostItems * boxes.size());
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (included[i]) index.add_segment(static_cast<int>(i), ends[i].first, ends[i].second, margins[i]);
   }
@@ -239,10 +243,12 @@ PlanGridIndex _segment_grid_index(std::span<const std::pair<PlanPoint, PlanPoint
 
 PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::vector<char>& included) {
   std::vector<BoundingBox> kept;
+  kept.reserve(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (included[i]) kept.push_back(boxes[i]);
   }
   PlanGridIndex index(boxes.size(), _median_box_size(kept, kMinimumCellM));
+  index.reserve(kCellsOfMostItems * kept.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (included[i]) index.add(static_cast<int>(i), boxes[i]);
   }

@@ -32,6 +32,8 @@ class PlanGridIndex {
   // length, each grown by the margin: a long wall takes the cells along its line and not
   // those of its bounding box.
   void add_segment(int item, const PlanPoint& start, const PlanPoint& end, double margin);
+  // Room for this many cell entries, so that the adds do not move the ones before them.
+  void reserve(std::size_t entries) { entries_.reserve(entries); }
   // Puts the item aside: a candidate of every question.
   void add_everywhere(int item);
   // Sorts the cells; call once after the last add and before any question.
