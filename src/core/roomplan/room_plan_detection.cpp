@@ -209,24 +209,28 @@ void add_code(RoomPlanRoom& room, const std::string& code) {
 
 // Rows of rooms bottom to top, left to right within a row; centroid heights within the
 // tolerance of a row's first room belong to that row, so rounding noise cannot reorder
-// rooms that stand side by side.
+// rooms that stand side by side. The sort moves the centroids copied beside each room, so
+// that it does not reach into the room records again and again.
 RowOrder sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
-  RowOrder order;
+  struct Placed {
+    double y;
+    double x;
+    DetectedRoom* room;
+  };
+  std::vector<Placed> order;
   order.reserve(rooms.size());
-  for (DetectedRoom& found : rooms) order.push_back(&found);
-  const auto y_of = [](const DetectedRoom* room) { return room->room.centroid_y; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](const DetectedRoom* a, const DetectedRoom* b) { return y_of(a) < y_of(b); });
+  for (DetectedRoom& found : rooms) order.push_back({found.room.centroid_y, found.room.centroid_x, &found});
+  std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.y < b.y; });
   for (auto row_start = order.begin(); row_start != order.end();) {
-    const double row_y = y_of(*row_start);
-    auto row_end =
-        std::find_if(row_start, order.end(), [&](const DetectedRoom* room) { return y_of(room) - row_y > tolerance; });
-    std::stable_sort(row_start, row_end, [](const DetectedRoom* a, const DetectedRoom* b) {
-      return a->room.centroid_x < b->room.centroid_x;
-    });
+    const double row_y = row_start->y;
+    auto row_end = std::find_if(row_start, order.end(), [&](const Placed& room) { return room.y - row_y > tolerance; });
+    std::stable_sort(row_start, row_end, [](const Placed& a, const Placed& b) { return a.x < b.x; });
     row_start = row_end;
   }
-  return order;
+  RowOrder rows;
+  rows.reserve(order.size());
+  for (const Placed& placed : order) rows.push_back(placed.room);
+  return rows;
 }
 
 // Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
