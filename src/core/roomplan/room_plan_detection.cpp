@@ -393,7 +393,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
 
   const PreviousRooms previous_rooms(previous, tolerance);
   // The codes taken over, which new codes skip.
-  std::unordered_set<std::string> held;
+  std::unordered_set<std::string> inherited_codes;
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
@@ -415,7 +415,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       if (!trim_view(match.room_code).empty()) {
         found.room.room_code = match.room_code;
         found.inherited_code = true;
-        held.insert(found.room.room_code);
+        inherited_codes.insert(found.room.room_code);
       }
       if (!trim_view(match.room_name).empty()) {
         found.room.room_name = match.room_name;
@@ -425,12 +425,22 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       found.room.layer_stack_code = match.layer_stack_code;
     }
   }
+  // A new code is held when it was taken over or another new code has its number: the
+  // numbers spell their codes one to one, so those are marked by number, not kept as text.
+  std::vector<char> numbered(rooms.size() + 2, 0);
+  const auto held = [&](int number) {
+    const std::size_t at = static_cast<std::size_t>(number);
+    if (at < numbered.size() && numbered[at]) return true;
+    return !inherited_codes.empty() && inherited_codes.contains(_room_code(number));
+  };
   for (DetectedRoom& found : rooms) {
     if (!found.inherited_code) {
       int number = found.provisional_number;
-      while (held.contains(_room_code(number))) ++number;
+      while (held(number)) ++number;
       found.room.room_code = _room_code(number);
-      held.insert(found.room.room_code);
+      const std::size_t at = static_cast<std::size_t>(number);
+      if (at >= numbered.size()) numbered.resize(at + 1, 0);
+      numbered[at] = 1;
     }
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
