@@ -35,6 +35,7 @@ struct DetectedRoom {
   RoomPlanRoom room;
   const Polygon* face = nullptr;  // the centre-line face before the inset, held by the network
   BoundingBox box;
+  BoundingBox near_box;  // see reach_box, taken once the room is measured
   int provisional_number = 0;
   bool inherited_code = false;
   bool inherited_name = false;
@@ -92,25 +93,29 @@ BoundingBox with_point(BoundingBox box, const PlanPoint& point, bool empty) {
           std::max(box.max_y, point.y)};
 }
 
-// The rooms on a grid, each by the box of its outline and loops grown by the reach of the
-// outline's boundary test, so that a point asks only the rooms near it.
-PlanGridIndex outline_index(const RowOrder& rooms, double tolerance) {
+// The box of the room's outline and loops grown by the reach of the outline's boundary
+// test: no point outside it can be in the room or on its outline.
+BoundingBox reach_box(const RoomPlanRoom& room, double tolerance) {
+  // The box of the outline's corners and the loops' together.
+  BoundingBox box;
+  bool empty = true;
+  for (const PlanPoint& corner : room.polygon_points) box = with_point(box, corner, std::exchange(empty, false));
+  for (const Polygon& hole : room.hole_polygons) {
+    for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
+  }
+  const double reach = _inclusive_reach(room.polygon_points, tolerance);
+  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+}
+
+// The rooms on a grid, each by its near_box, so that a point asks only the rooms near it.
+PlanGridIndex outline_index(const RowOrder& rooms) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
   boxes.reserve(rooms.size());
   included.reserve(rooms.size());
   for (const DetectedRoom* found : rooms) {
-    const DetectedRoom& room = *found;
-    // The box of the outline's corners and the loops' together.
-    BoundingBox box;
-    bool empty = true;
-    for (const PlanPoint& corner : room.room.polygon_points) box = with_point(box, corner, std::exchange(empty, false));
-    for (const Polygon& hole : room.room.hole_polygons) {
-      for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
-    }
-    const double reach = _inclusive_reach(room.room.polygon_points, tolerance);
-    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
-    included.push_back(!room.room.polygon_points.empty());
+    boxes.push_back(found->near_box);
+    included.push_back(!found->room.polygon_points.empty());
   }
   return _box_grid_index(boxes, included);
 }
@@ -204,24 +209,28 @@ void add_code(RoomPlanRoom& room, const std::string& code) {
 
 // Rows of rooms bottom to top, left to right within a row; centroid heights within the
 // tolerance of a row's first room belong to that row, so rounding noise cannot reorder
-// rooms that stand side by side.
+// rooms that stand side by side. The sort moves the centroids copied beside each room, so
+// that it does not reach into the room records again and again.
 RowOrder sort_rooms(std::vector<DetectedRoom>& rooms, double tolerance) {
-  RowOrder order;
+  struct Placed {
+    double y;
+    double x;
+    DetectedRoom* room;
+  };
+  std::vector<Placed> order;
   order.reserve(rooms.size());
-  for (DetectedRoom& found : rooms) order.push_back(&found);
-  const auto y_of = [](const DetectedRoom* room) { return room->room.centroid_y; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](const DetectedRoom* a, const DetectedRoom* b) { return y_of(a) < y_of(b); });
+  for (DetectedRoom& found : rooms) order.push_back({found.room.centroid_y, found.room.centroid_x, &found});
+  std::stable_sort(order.begin(), order.end(), [](const Placed& a, const Placed& b) { return a.y < b.y; });
   for (auto row_start = order.begin(); row_start != order.end();) {
-    const double row_y = y_of(*row_start);
-    auto row_end =
-        std::find_if(row_start, order.end(), [&](const DetectedRoom* room) { return y_of(room) - row_y > tolerance; });
-    std::stable_sort(row_start, row_end, [](const DetectedRoom* a, const DetectedRoom* b) {
-      return a->room.centroid_x < b->room.centroid_x;
-    });
+    const double row_y = row_start->y;
+    auto row_end = std::find_if(row_start, order.end(), [&](const Placed& room) { return room.y - row_y > tolerance; });
+    std::stable_sort(row_start, row_end, [](const Placed& a, const Placed& b) { return a.x < b.x; });
     row_start = row_end;
   }
-  return order;
+  RowOrder rows;
+  rows.reserve(order.size());
+  for (const Placed& placed : order) rows.push_back(placed.room);
+  return rows;
 }
 
 // Each free-standing closed loop, as the outline of its walls' outer faces, goes to the
@@ -286,6 +295,7 @@ void measure_room(DetectedRoom& found, double tolerance) {
   found.room.centroid_x = holed ? moment_x / area : centre.x;
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
+  found.near_box = reach_box(found.room, tolerance);
   // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
   for (const Polygon& hole : found.room.hole_polygons) found.room.perimeter_m += _polygon_perimeter(hole);
@@ -294,10 +304,10 @@ void measure_room(DetectedRoom& found, double tolerance) {
 
 // Each void goes to one room: the room whose inside holds its centre, else, for a centre
 // on a boundary, the first room in row order whose boundary takes it, so that a void on a
-// partition is not taken off both rooms.
+// partition is not taken off both rooms. The rooms come new from their faces, with no void
+// area yet; their net areas follow in the last pass over them.
 void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const std::vector<RoomPlanVoid>& voids,
                   double tolerance) {
-  for (DetectedRoom* found : rooms) found->room.void_area_m2 = 0.0;
   for (const RoomPlanVoid& item : voids) {
     const PlanPoint centre{item.center_x, item.center_y};
     // The rooms near the centre, in row order as the list holds them.
@@ -312,18 +322,13 @@ void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const st
       room_at(*owner).room.void_area_m2 += std::max(0.0, item.width_m) * std::max(0.0, item.length_m);
     }
   }
-  for (DetectedRoom* found : rooms) {
-    found->room.net_area_m2 = std::max(0.0, found->room.gross_area_m2 - found->room.void_area_m2);
-  }
 }
 
 // Skirting stops at every door the room opens into: each door's width comes off each room
 // it links. The widths are summed by code, each code once a door, in door order.
-void deduct_doors_from_skirting(const RowOrder& rooms, const std::unordered_map<std::string, double>& door_widths) {
-  for (DetectedRoom* found : rooms) {
-    const auto doors = door_widths.find(trim(found->room.room_code));
-    found->room.skirting_m = std::max(0.0, found->room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
-  }
+void deduct_doors_from_skirting(RoomPlanRoom& room, const std::unordered_map<std::string, double>& door_widths) {
+  const auto doors = door_widths.find(trim(room.room_code));
+  room.skirting_m = std::max(0.0, room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
 }
 
 void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
@@ -339,11 +344,14 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
                                               const RoomPlanDraft& draft, double tolerance) {
   std::vector<DetectedRoom> candidates;
   candidates.reserve(rooms.size());
-  for (const RoomPlanRoom& room : rooms) candidates.push_back({room});
+  for (const RoomPlanRoom& room : rooms) {
+    candidates.push_back({room});
+    candidates.back().near_box = reach_box(room, tolerance);
+  }
   RowOrder order;
   for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
-  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order, tolerance), draft, tolerance)) {
+  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order), draft, tolerance)) {
     codes.push_back(trim(rooms[index].room_code));
   }
   return codes;
@@ -384,6 +392,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
   const PreviousRooms previous_rooms(previous, tolerance);
+  // The codes taken over, which new codes skip.
+  std::unordered_set<std::string> inherited_codes;
   int counter = 1;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
@@ -405,6 +415,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       if (!trim_view(match.room_code).empty()) {
         found.room.room_code = match.room_code;
         found.inherited_code = true;
+        inherited_codes.insert(found.room.room_code);
       }
       if (!trim_view(match.room_name).empty()) {
         found.room.room_name = match.room_name;
@@ -414,27 +425,35 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       found.room.layer_stack_code = match.layer_stack_code;
     }
   }
-  std::unordered_set<std::string> held;
-  for (const DetectedRoom& found : rooms) {
-    if (found.inherited_code) held.insert(found.room.room_code);
-  }
+  // A new code is held when it was taken over or another new code has its number: the
+  // numbers spell their codes one to one, so those are marked by number, not kept as text.
+  std::vector<char> numbered(rooms.size() + 2, 0);
+  const auto held = [&](int number) {
+    const std::size_t at = static_cast<std::size_t>(number);
+    if (at < numbered.size() && numbered[at]) return true;
+    return !inherited_codes.empty() && inherited_codes.contains(_room_code(number));
+  };
   for (DetectedRoom& found : rooms) {
     if (!found.inherited_code) {
       int number = found.provisional_number;
-      while (held.contains(_room_code(number))) ++number;
+      while (held(number)) ++number;
       found.room.room_code = _room_code(number);
-      held.insert(found.room.room_code);
+      const std::size_t at = static_cast<std::size_t>(number);
+      if (at >= numbered.size()) numbered.resize(at + 1, 0);
+      numbered[at] = 1;
     }
     if (!found.inherited_name) found.room.room_name = found.room.room_code;
   }
   const RowOrder ordered = sort_rooms(rooms, tolerance);
-  const PlanGridIndex outlines = outline_index(ordered, tolerance);
+  const PlanGridIndex outlines = outline_index(ordered);
   deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
+  const std::span<const std::pair<PlanPoint, PlanPoint>> row_ends(network.row_ends);
   for (const bool partition : {false, true}) {
-    for (const Json& detail : _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
-                                                             partition ? "partition" : "outer", tolerance)) {
+    const std::size_t outer_count = draft.outer_segments.size();
+    const auto ends = partition ? row_ends.subspan(outer_count) : row_ends.first(outer_count);
+    for (const Json& detail : _build_segment_overlap_details(ends, partition ? "partition" : "outer", tolerance)) {
       texts.push_back(detail["message"].get<std::string>());
     }
   }
@@ -478,26 +497,29 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
-  deduct_doors_from_skirting(ordered, door_widths);
   for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");
   }
+  // One last pass over the rooms, in row order: net area, skirting, linked codes, the
+  // sliver check, then each room into the draft and its copy into the room memory.
+  draft.rooms.clear();
+  draft.rooms.reserve(ordered.size());
+  draft.room_memory.clear();
+  draft.room_memory.reserve(ordered.size());
   for (DetectedRoom* found : ordered) {
+    RoomPlanRoom& room = found->room;
+    room.net_area_m2 = std::max(0.0, room.gross_area_m2 - room.void_area_m2);
+    deduct_doors_from_skirting(room, door_widths);
     // The linked codes sorted, each once, blanks left out.
-    std::vector<std::string>& codes = found->room.connected_room_codes;
+    std::vector<std::string>& codes = room.connected_room_codes;
     std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    if (_is_sliver_room(found->room)) texts.push_back(_sliver_message(found->room));
+    if (_is_sliver_room(room)) texts.push_back(_sliver_message(room));
+    draft.rooms.push_back(std::move(room));
+    draft.room_memory.push_back(_clone_room_row(draft.rooms.back()));
   }
-
-  draft.rooms.clear();
-  draft.rooms.reserve(ordered.size());
-  for (DetectedRoom* found : ordered) draft.rooms.push_back(std::move(found->room));
-  draft.room_memory.clear();
-  draft.room_memory.reserve(draft.rooms.size());
-  for (const RoomPlanRoom& room : draft.rooms) draft.room_memory.push_back(_clone_room_row(room));
   draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
   return draft;
 }

@@ -9,6 +9,8 @@ namespace {
 
 // Cell numbers stay well inside the exact whole numbers of a double.
 constexpr double kMaxCellNumber = 4.0e15;
+// A box no larger than a cell meets at most four cells: the room reserved for each item.
+constexpr std::size_t kCellsOfMostItems = 4;
 
 bool finite_box(const BoundingBox& box) {
   return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
@@ -100,28 +102,49 @@ void PlanGridIndex::add_everywhere(int item) {
 
 void PlanGridIndex::finish() {
   if (!aside_.empty()) std::erase_if(entries_, [&](const Entry& entry) { return is_aside_[entry.item] != 0; });
-  sort_entries();
-  entries_.erase(std::unique(entries_.begin(), entries_.end(),
-                             [](const Entry& a, const Entry& b) {
-                               return a.cx == b.cx && a.cy == b.cy && a.item == b.item;
-                             }),
-                 entries_.end());
   std::sort(aside_.begin(), aside_.end());
-  // Each item's cells, as the position of each cell's first entry.
+  cells_.clear();
+  cell_starts_.clear();
+  cell_items_.clear();
+  if (!count_cells_into_place()) {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
+    });
+    entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                               [](const Entry& a, const Entry& b) {
+                                 return a.cx == b.cx && a.cy == b.cy && a.item == b.item;
+                               }),
+                   entries_.end());
+    // The cells and their items in the entries' order.
+    cell_items_.resize(entries_.size());
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      if (e == 0 || entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy) {
+        cells_.push_back({entries_[e].cx, entries_[e].cy});
+        cell_starts_.push_back(e);
+      }
+      cell_items_[e] = entries_[e].item;
+    }
+    cell_starts_.push_back(entries_.size());
+  }
+  entries_ = std::vector<Entry>();
+  // Each item's cells, in the cells' order.
   item_offsets_.assign(added_.size() + 1, 0);
-  for (const Entry& entry : entries_) ++item_offsets_[static_cast<std::size_t>(entry.item) + 1];
+  for (const int item : cell_items_) ++item_offsets_[static_cast<std::size_t>(item) + 1];
   for (std::size_t i = 1; i < item_offsets_.size(); ++i) item_offsets_[i] += item_offsets_[i - 1];
-  item_cells_.assign(entries_.size(), 0);
+  item_cells_.assign(cell_items_.size(), 0);
   std::vector<std::size_t> filled(item_offsets_.begin(), item_offsets_.end() - 1);
-  std::size_t cell_start = 0;
-  for (std::size_t e = 0; e < entries_.size(); ++e) {
-    if (e == 0 || entries_[e].cx != entries_[e - 1].cx || entries_[e].cy != entries_[e - 1].cy) cell_start = e;
-    item_cells_[filled[static_cast<std::size_t>(entries_[e].item)]++] = cell_start;
+  for (std::size_t cell = 0; cell < cells_.size(); ++cell) {
+    for (std::size_t e = cell_starts_[cell]; e < cell_starts_[cell + 1]; ++e) {
+      item_cells_[filled[static_cast<std::size_t>(cell_items_[e])]++] = cell;
+    }
   }
 }
 
-void PlanGridIndex::sort_entries() {
-  if (entries_.empty()) return;
+bool PlanGridIndex::count_cells_into_place() {
+  if (entries_.empty()) {
+    cell_starts_.push_back(0);
+    return true;
+  }
   std::int64_t min_x = entries_.front().cx, max_x = min_x, min_y = entries_.front().cy, max_y = min_y;
   for (const Entry& entry : entries_) {
     min_x = std::min(min_x, entry.cx);
@@ -130,30 +153,45 @@ void PlanGridIndex::sort_entries() {
     max_y = std::max(max_y, entry.cy);
   }
   const double span = (static_cast<double>(max_x - min_x) + 1.0) * (static_cast<double>(max_y - min_y) + 1.0);
-  if (!added_in_order_ || span > 4.0 * static_cast<double>(entries_.size()) + 1024.0) {
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
-    });
-    return;
-  }
-  // Cells in a dense block: counted into place, each cell's items in the order they were
-  // added, which is ascending.
+  if (!added_in_order_ || span > 4.0 * static_cast<double>(entries_.size()) + 1024.0) return false;
+  // Cells in a dense block, x then y: each cell's items in the order they were added,
+  // which is ascending, so an item met again in a cell is met right after itself.
   const std::int64_t rows = max_y - min_y + 1;
   const auto cell_of = [&](const Entry& entry) {
     return static_cast<std::size_t>((entry.cx - min_x) * rows + (entry.cy - min_y));
   };
-  std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 1, 0);
+  const std::size_t cell_count = static_cast<std::size_t>(span);
+  std::vector<std::size_t> starts(cell_count + 1, 0);
   for (const Entry& entry : entries_) ++starts[cell_of(entry) + 1];
   for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-  std::vector<Entry> sorted(entries_.size());
-  for (const Entry& entry : entries_) sorted[starts[cell_of(entry)]++] = entry;
-  entries_ = std::move(sorted);
+  std::vector<std::size_t> ends(starts.begin(), starts.end() - 1);
+  cell_items_.resize(entries_.size());
+  for (const Entry& entry : entries_) {
+    const std::size_t cell = cell_of(entry);
+    if (ends[cell] > starts[cell] && cell_items_[ends[cell] - 1] == entry.item) continue;
+    cell_items_[ends[cell]++] = entry.item;
+  }
+  // The occupied cells, their items moved up over the places the repeats left.
+  std::size_t kept = 0;
+  for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    if (ends[cell] == starts[cell]) continue;
+    const std::int64_t offset = static_cast<std::int64_t>(cell);
+    cells_.push_back({min_x + offset / rows, min_y + offset % rows});
+    cell_starts_.push_back(kept);
+    for (std::size_t e = starts[cell]; e < ends[cell]; ++e) cell_items_[kept++] = cell_items_[e];
+  }
+  cell_starts_.push_back(kept);
+  cell_items_.resize(kept);
+  return true;
 }
 
 void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const {
-  auto position = std::lower_bound(entries_.begin(), entries_.end(), Entry{cx, cy, -1},
-                                   [](const Entry& a, const Entry& b) { return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item); });
-  for (; position != entries_.end() && position->cx == cx && position->cy == cy; ++position) out.push_back(position->item);
+  const auto cell = std::lower_bound(cells_.begin(), cells_.end(), Cell{cx, cy},
+                                     [](const Cell& a, const Cell& b) { return std::tie(a.cx, a.cy) < std::tie(b.cx, b.cy); });
+  if (cell == cells_.end() || cell->cx != cx || cell->cy != cy) return;
+  const std::size_t at = static_cast<std::size_t>(cell - cells_.begin());
+  out.insert(out.end(), cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at]),
+             cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at + 1]));
 }
 
 std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
@@ -186,13 +224,16 @@ double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
   return std::isfinite(*middle) ? std::max(floor, *middle) : floor;
 }
 
-PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoint>>& ends,
+PlanGridIndex _segment_grid_index(std::span<const std::pair<PlanPoint, PlanPoint>> ends,
                                   const std::vector<double>& margins, const std::vector<char>& included) {
   std::vector<BoundingBox> boxes;
+  boxes.reserve(ends.size());
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (included[i]) boxes.push_back(grown(ends[i].first, ends[i].second, margins[i]));
   }
   PlanGridIndex index(ends.size(), _median_box_size(boxes, kMinimumCellM));
+  // With cells of the median box, most walls meet a few cells.
+  index.reserve(kCellsOfMostItems * boxes.size());
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (included[i]) index.add_segment(static_cast<int>(i), ends[i].first, ends[i].second, margins[i]);
   }
@@ -202,10 +243,12 @@ PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoi
 
 PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::vector<char>& included) {
   std::vector<BoundingBox> kept;
+  kept.reserve(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (included[i]) kept.push_back(boxes[i]);
   }
   PlanGridIndex index(boxes.size(), _median_box_size(kept, kMinimumCellM));
+  index.reserve(kCellsOfMostItems * kept.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (included[i]) index.add(static_cast<int>(i), boxes[i]);
   }

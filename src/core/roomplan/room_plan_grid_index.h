@@ -9,6 +9,7 @@
 // reach, or would take more than a bounded number of cells is kept aside and offered as a
 // candidate to every question.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/roomplan/room_plan_network.h"
@@ -31,6 +32,8 @@ class PlanGridIndex {
   // length, each grown by the margin: a long wall takes the cells along its line and not
   // those of its bounding box.
   void add_segment(int item, const PlanPoint& start, const PlanPoint& end, double margin);
+  // Room for this many cell entries, so that the adds do not move the ones before them.
+  void reserve(std::size_t entries) { entries_.reserve(entries); }
   // Puts the item aside: a candidate of every question.
   void add_everywhere(int item);
   // Sorts the cells; call once after the last add and before any question.
@@ -61,8 +64,9 @@ class PlanGridIndex {
     double count = 0.0;
   };
   bool cell_range(const BoundingBox& box, CellRange& range) const;
-  // By cell, then item.
-  void sort_entries();
+  // Fills the cells and their items straight from the entries when the cells form a
+  // dense block and the items came in order; false, with nothing filled, otherwise.
+  bool count_cells_into_place();
   std::size_t cell_cap() const;
   void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
 
@@ -73,12 +77,23 @@ class PlanGridIndex {
   // Items added in ascending order let the cells be counted into place.
   bool added_in_order_ = true;
   int last_item_ = 0;
-  std::vector<Entry> entries_;    // sorted by cell, then item, after finish
+  std::vector<Entry> entries_;    // until finish; emptied there
   std::vector<int> aside_;        // ascending after finish
   std::vector<char> added_;       // per item
   std::vector<char> is_aside_;    // per item
-  std::vector<std::size_t> item_offsets_;  // after finish: each item's cells in item_cells_
-  std::vector<std::size_t> item_cells_;    // positions in entries_ of each cell's first entry
+  // After finish, flat lists with offsets, so that a question reads small numbers: the
+  // occupied cells ascending (x, then y), each cell's items ascending in cell_items_ from
+  // cell_starts_[cell] to cell_starts_[cell + 1], and each item's cells ascending in
+  // item_cells_ from item_offsets_[item] to item_offsets_[item + 1].
+  struct Cell {
+    std::int64_t cx = 0;
+    std::int64_t cy = 0;
+  };
+  std::vector<Cell> cells_;
+  std::vector<std::size_t> cell_starts_;
+  std::vector<int> cell_items_;
+  std::vector<std::size_t> item_offsets_;
+  std::vector<std::size_t> item_cells_;
 };
 
 // The median of the larger sides of the finite boxes, at least the floor given; the
@@ -87,7 +102,7 @@ double _median_box_size(const std::vector<BoundingBox>& boxes, double floor);
 
 // Walls by their ends, each grown by its margin (add_segment); a row not included takes
 // part in nothing.
-PlanGridIndex _segment_grid_index(const std::vector<std::pair<PlanPoint, PlanPoint>>& ends,
+PlanGridIndex _segment_grid_index(std::span<const std::pair<PlanPoint, PlanPoint>> ends,
                                   const std::vector<double>& margins, const std::vector<char>& included);
 
 // One box per item.
@@ -110,11 +125,9 @@ void PlanGridIndex::for_each_pair(Visit&& visit) const {
     if (!added_[i] || is_aside_[i]) continue;
     const int first = static_cast<int>(i);
     for (std::size_t k = item_offsets_[i]; k < item_offsets_[i + 1]; ++k) {
-      for (std::size_t e = item_cells_[k];
-           e < entries_.size() && entries_[e].cx == entries_[item_cells_[k]].cx &&
-           entries_[e].cy == entries_[item_cells_[k]].cy;
-           ++e) {
-        const int second = entries_[e].item;
+      const std::size_t cell = item_cells_[k];
+      for (std::size_t e = cell_starts_[cell]; e < cell_starts_[cell + 1]; ++e) {
+        const int second = cell_items_[e];
         if (second <= first || met[second] == first) continue;
         met[second] = first;
         visit(first, second);

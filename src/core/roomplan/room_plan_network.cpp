@@ -40,17 +40,6 @@ double face_thickness(double wall_thickness_mm) {
   return wall_thickness_mm == 0.0 || std::isnan(wall_thickness_mm) ? kDefaultWallThicknessMm : wall_thickness_mm;
 }
 
-int node_for(WallGraph& graph, const NodeKey& key, const PlanPoint& point) {
-  auto [found, inserted] = graph.node_index.emplace(key, static_cast<int>(graph.node_keys.size()));
-  if (inserted) {
-    graph.node_keys.push_back(key);
-    graph.node_points.push_back(point);
-    graph.neighbours.emplace_back();
-    graph.leaving_edges.emplace_back();
-  }
-  return found->second;
-}
-
 void add_edge(WallGraph& graph, int from, int to, double thickness_mm, Justify justify) {
   const PlanPoint delta = minus(graph.node_points[to], graph.node_points[from]);
   graph.edges.push_back({from, to, std::atan2(delta.y, delta.x), thickness_mm, justify});
@@ -60,51 +49,76 @@ void add_edge(WallGraph& graph, int from, int to, double thickness_mm, Justify j
 // Edges enter in pairs, so the reverse of an edge is its neighbour in the list.
 int next_left_edge(const WallGraph& graph, int edge) {
   const int v = graph.edges[edge].to;
-  const std::vector<int>& leaving = graph.leaving_edges[v];
+  const int first = graph.around_offsets[v];
   const int position = graph.around_position[edge ^ 1];
-  return position == 0 ? leaving.back() : leaving[position - 1];
+  return graph.around_edges[position == 0 ? graph.around_offsets[v + 1] - 1 : first + position - 1];
 }
 
-// The node pairs of the pieces kept so far, either way round, in one open-addressed
-// table: a plan of thousands of walls keeps as many pieces, and a node of its own for each
-// would scatter them over the heap.
+// Open-addressed tables of positions in a list that holds the keys (the nodes, the edges,
+// the kept pairs): the slots keep only the position, so the table stays small beside the
+// list.
+class GraphSlots {
+ public:
+  explicit GraphSlots(std::size_t expected) : slots_(std::bit_ceil(std::max<std::size_t>(16, 2 * expected)), -1) {}
+  // The slot of the key: the one holding a value that matches, or the empty one where it
+  // would go.
+  template <typename Matches>
+  int& slot(std::size_t hash, Matches&& matches) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at] >= 0 && !matches(slots_[at])) at = (at + 1) & mask;
+    return slots_[at];
+  }
+  // Call after each value is stored; keeps at least half the slots empty.
+  template <typename HashOf>
+  void stored(HashOf&& hash_of) {
+    if (2 * ++count_ <= slots_.size()) return;
+    std::vector<int> old = std::exchange(slots_, std::vector<int>(2 * slots_.size(), -1));
+    const std::size_t mask = slots_.size() - 1;
+    for (const int value : old) {
+      if (value < 0) continue;
+      std::size_t at = hash_of(value) & mask;
+      while (slots_[at] >= 0) at = (at + 1) & mask;
+      slots_[at] = value;
+    }
+  }
+
+ private:
+  std::vector<int> slots_;
+  std::size_t count_ = 0;
+};
+
+// The slots are found by the low bits: spread the keys' bits over them first.
+std::size_t spread(std::uint64_t value) { return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> 7); }
+std::size_t node_key_hash(const NodeKey& key) { return spread(NodeKeyHash()(key)); }
+std::size_t node_pair_hash(int low, int high) {
+  return spread((static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) << 32) | static_cast<std::uint32_t>(high));
+}
+
+// The node pairs of the pieces kept so far, either way round: the pairs in the order kept,
+// found through an open-addressed table of their positions. A plan of thousands of walls
+// keeps as many pieces, and a node of its own for each would scatter them over the heap.
 class KeptPieces {
  public:
-  explicit KeptPieces(std::size_t expected) { grow_to(std::bit_ceil(std::max<std::size_t>(16, 2 * expected))); }
+  explicit KeptPieces(std::size_t expected) : slots_(expected) { pairs_.reserve(expected); }
   // False when the two nodes are joined already.
   bool insert(const NodeKey& from, const NodeKey& to) {
-    const Slot slot = from < to ? Slot{from, to, true} : Slot{to, from, true};
-    std::size_t at = find(slot);
-    if (slots_[at].used) return false;
-    if (2 * (count_ + 1) > slots_.size()) {
-      grow_to(2 * slots_.size());
-      at = find(slot);
-    }
-    slots_[at] = slot;
-    ++count_;
+    const Pair pair = from < to ? Pair{from, to} : Pair{to, from};
+    int& slot = slots_.slot(hash(pair), [&](int kept) { return pairs_[static_cast<std::size_t>(kept)] == pair; });
+    if (slot >= 0) return false;
+    slot = static_cast<int>(pairs_.size());
+    pairs_.push_back(pair);
+    slots_.stored([&](int kept) { return hash(pairs_[static_cast<std::size_t>(kept)]); });
     return true;
   }
 
  private:
-  struct Slot {
-    NodeKey low;
-    NodeKey high;
-    bool used = false;
-  };
-  std::size_t find(const Slot& slot) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = (NodeKeyHash()(slot.low) * 31 ^ NodeKeyHash()(slot.high)) & mask;
-    while (slots_[at].used && (slots_[at].low != slot.low || slots_[at].high != slot.high)) at = (at + 1) & mask;
-    return at;
+  using Pair = std::pair<NodeKey, NodeKey>;
+  static std::size_t hash(const Pair& pair) {
+    return spread(NodeKeyHash()(pair.first) * 31 ^ NodeKeyHash()(pair.second));
   }
-  void grow_to(std::size_t size) {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-    for (const Slot& slot : old) {
-      if (slot.used) slots_[find(slot)] = slot;
-    }
-  }
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  GraphSlots slots_;
+  std::vector<Pair> pairs_;
 };
 
 // The split fractions of one row. A row that many others cross at one point (walls
@@ -198,10 +212,12 @@ std::vector<double> _dedupe_sorted(std::vector<double> values, double tolerance)
 
 namespace {
 
-// The walls split at every crossing and overlap, each piece given to keep(source, start,
-// end) once, in order.
-template <typename Keep>
-void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
+// The walls split at every crossing and overlap, each piece given to keep(what, start,
+// end) once, in order, where what is describe(source) of its wall, taken in the one read
+// of the rows that also fills ends (the outer walls, then the partitions).
+template <typename Describe, typename Keep>
+void split_walls(const RoomPlanDraft& draft, std::vector<std::pair<PlanPoint, PlanPoint>>& ends, Describe&& describe,
+                 Keep&& keep) {
   // The outer walls, then the partitions, by reference.
   std::vector<const RoomPlanSegment*> rows;
   rows.reserve(draft.outer_segments.size() + draft.partition_segments.size());
@@ -210,12 +226,15 @@ void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
   const double tolerance = _tolerance_m(draft);
   const double step = _snap_step_m(draft);
   const std::size_t count = rows.size();
-  std::vector<std::pair<PlanPoint, PlanPoint>> ends(count);
+  ends.assign(count, {});
   std::vector<double> lengths(count);
   std::vector<SplitFractions> fractions(count);
+  std::vector<decltype(describe(*rows[0]))> described;
+  described.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     ends[i] = _segment_endpoints(*rows[i]);
     lengths[i] = _segment_length(ends[i].first, ends[i].second);
+    described.push_back(describe(*rows[i]));
   }
   // The tolerance's value doubles as a fraction along each wall here.
   const auto add_inner = [tolerance](SplitFractions& list, double fraction) {
@@ -279,7 +298,7 @@ void split_walls(const RoomPlanDraft& draft, Keep&& keep) {
       const NodeKey from = _point_key(piece_start, step);
       const NodeKey to = _point_key(piece_end, step);
       if (!kept.insert(from, to)) continue;
-      keep(*rows[i], piece_start, piece_end);
+      keep(described[i], piece_start, piece_end);
     }
   }
 }
@@ -294,9 +313,12 @@ WallPiece piece_of(const RoomPlanSegment& row) {
 std::vector<RoomPlanSegment> _build_split_segments(const RoomPlanDraft& draft) {
   std::vector<RoomPlanSegment> pieces;
   pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
-  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
-    pieces.push_back(_reshaped_segment_row(source, start, end));
-  });
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  split_walls(
+      draft, ends, [](const RoomPlanSegment& row) { return &row; },
+      [&](const RoomPlanSegment* source, const PlanPoint& start, const PlanPoint& end) {
+        pieces.push_back(_reshaped_segment_row(*source, start, end));
+      });
   return pieces;
 }
 
@@ -316,50 +338,83 @@ WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_st
   constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
   graph.edges.reserve(2 * pieces.size());
+  GraphSlots nodes(pieces.size());
+  GraphSlots pairs(pieces.size());
+  const auto node_hash = [&](int node) { return node_key_hash(graph.node_keys[static_cast<std::size_t>(node)]); };
+  const auto pair_hash = [&](int edge) {
+    const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
+    return node_pair_hash(std::min(directed.from, directed.to), std::max(directed.from, directed.to));
+  };
+  const auto node_for = [&](const NodeKey& key, const PlanPoint& point) {
+    int& slot = nodes.slot(node_key_hash(key),
+                           [&](int node) { return graph.node_keys[static_cast<std::size_t>(node)] == key; });
+    if (slot >= 0) return slot;
+    slot = static_cast<int>(graph.node_keys.size());
+    graph.node_keys.push_back(key);
+    graph.node_points.push_back(point);
+    nodes.stored(node_hash);
+    return static_cast<int>(graph.node_keys.size()) - 1;
+  };
   for (const WallPiece& row : pieces) {
     const PlanPoint& start = row.start;
     const PlanPoint& end = row.end;
     const NodeKey from_key = _point_key(start, snap_step);
     const NodeKey to_key = _point_key(end, snap_step);
     if (from_key == to_key) continue;
-    const int from = node_for(graph, from_key, start);
-    const int to = node_for(graph, to_key, end);
-    // Edges enter in pairs, so two nodes are joined (either way) when the one with fewer
-    // edges has one to the other: each neighbour is listed once, the first piece kept.
-    const bool from_fewer = graph.leaving_edges[from].size() <= graph.leaving_edges[to].size();
-    const int fewer = from_fewer ? from : to;
-    const int other = from_fewer ? to : from;
-    const std::vector<int>& leaving = graph.leaving_edges[fewer];
-    if (std::any_of(leaving.begin(), leaving.end(), [&](int edge) { return graph.edges[edge].to == other; })) continue;
+    const int from = node_for(from_key, start);
+    const int to = node_for(to_key, end);
+    // Two nodes are joined (either way) once: each neighbour is listed once, the first
+    // piece kept.
+    const int low = std::min(from, to);
+    const int high = std::max(from, to);
+    int& pair = pairs.slot(node_pair_hash(low, high), [&](int edge) {
+      const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
+      return std::min(directed.from, directed.to) == low && std::max(directed.from, directed.to) == high;
+    });
+    if (pair >= 0) continue;
+    pair = static_cast<int>(graph.edges.size());
     const double thickness = face_thickness(row.wall_thickness_mm);
     const Justify justify = row.wall_justify;
-    graph.leaving_edges[from].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, from, to, thickness, justify);
-    graph.leaving_edges[to].push_back(static_cast<int>(graph.edges.size()));
     add_edge(graph, to, from, thickness, reversed_justify(justify));
+    pairs.stored(pair_hash);
   }
+  // Each node's leaving edges counted into place, in the order they were made.
+  const std::size_t node_count = graph.node_keys.size();
+  graph.around_offsets.assign(node_count + 1, 0);
+  for (const WallGraph::DirectedEdge& edge : graph.edges) ++graph.around_offsets[static_cast<std::size_t>(edge.from) + 1];
+  for (std::size_t node = 0; node < node_count; ++node) graph.around_offsets[node + 1] += graph.around_offsets[node];
+  graph.around_edges.resize(graph.edges.size());
+  {
+    std::vector<int> filled(graph.around_offsets.begin(), graph.around_offsets.end() - 1);
+    for (std::size_t edge = 0; edge < graph.edges.size(); ++edge) {
+      graph.around_edges[static_cast<std::size_t>(filled[static_cast<std::size_t>(graph.edges[edge].from)]++)] =
+          static_cast<int>(edge);
+    }
+  }
+  graph.around_nodes.resize(graph.edges.size());
   graph.around_position.assign(graph.edges.size(), 0);
-  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
+  for (std::size_t node = 0; node < node_count; ++node) {
     // Around each node by direction (stable); an edge's angle is that of its end seen from
     // its start.
-    std::vector<int>& leaving = graph.leaving_edges[node];
+    const auto first = graph.around_edges.begin() + graph.around_offsets[node];
+    const auto last = graph.around_edges.begin() + graph.around_offsets[node + 1];
     const auto before = [&](int a, int b) { return graph.edges[a].angle < graph.edges[b].angle; };
-    if (leaving.size() <= kFewEdges) {
+    if (static_cast<std::size_t>(last - first) <= kFewEdges) {
       // A plain insertion sort, stable as well, without the merge sort's buffer.
-      for (std::size_t k = 1; k < leaving.size(); ++k) {
-        const int edge = leaving[k];
-        std::size_t at = k;
-        for (; at > 0 && before(edge, leaving[at - 1]); --at) leaving[at] = leaving[at - 1];
-        leaving[at] = edge;
+      for (auto k = first + (first == last ? 0 : 1); k < last; ++k) {
+        const int edge = *k;
+        auto at = k;
+        for (; at > first && before(edge, *(at - 1)); --at) *at = *(at - 1);
+        *at = edge;
       }
     } else {
-      std::stable_sort(leaving.begin(), leaving.end(), before);
+      std::stable_sort(first, last, before);
     }
-    std::vector<int>& around = graph.neighbours[node];
-    around.reserve(leaving.size());
-    for (std::size_t k = 0; k < leaving.size(); ++k) {
-      around.push_back(graph.edges[leaving[k]].to);
-      graph.around_position[leaving[k]] = static_cast<int>(k);
+    for (int k = graph.around_offsets[node]; k < graph.around_offsets[node + 1]; ++k) {
+      const int edge = graph.around_edges[static_cast<std::size_t>(k)];
+      graph.around_nodes[static_cast<std::size_t>(k)] = graph.edges[edge].to;
+      graph.around_position[edge] = k - graph.around_offsets[node];
     }
   }
   return graph;
@@ -374,10 +429,18 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
   WallNetwork network;
   // The pieces as the graph reads them, without a full wall record each.
   network.pieces.reserve(draft.outer_segments.size() + draft.partition_segments.size());
-  split_walls(draft, [&](const RoomPlanSegment& source, const PlanPoint& start, const PlanPoint& end) {
-    network.pieces.push_back({start, end, _stored_wall_thickness(source.wall_thickness_mm),
-                              justify_of(_normalize_wall_justify(source.wall_justify))});
-  });
+  struct WallBody {
+    double thickness_mm;
+    Justify justify;
+  };
+  split_walls(
+      draft, network.row_ends,
+      [](const RoomPlanSegment& row) {
+        return WallBody{_stored_wall_thickness(row.wall_thickness_mm), justify_of(_normalize_wall_justify(row.wall_justify))};
+      },
+      [&](const WallBody& body, const PlanPoint& start, const PlanPoint& end) {
+        network.pieces.push_back({start, end, body.thickness_mm, body.justify});
+      });
   network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft));
   network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
   return network;
@@ -386,6 +449,8 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
   std::vector<bool> visited(graph.edges.size(), false);
   std::vector<WallFace> faces;
+  // Each edge walks into one face at most, and a face takes three edges at least.
+  faces.reserve(graph.edges.size() / 3);
   std::vector<int> walk;
   for (std::size_t first = 0; first < graph.edges.size(); ++first) {
     if (visited[first]) continue;

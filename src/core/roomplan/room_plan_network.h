@@ -9,6 +9,7 @@
 #include <functional>
 #include <unordered_map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,15 +50,28 @@ struct WallGraph {
   // Nodes in the order first met; the point is the first piece end met with the key.
   std::vector<NodeKey> node_keys;
   std::vector<PlanPoint> node_points;
-  std::unordered_map<NodeKey, int, NodeKeyHash> node_index;
-  // Neighbour node indexes of each node, sorted by direction angle (stable).
-  std::vector<std::vector<int>> neighbours;
   // For each piece: its drawn direction, then its reverse.
   std::vector<DirectedEdge> edges;
-  // For each node, the edges leaving it in the order of its neighbours; for each edge,
-  // the position of its end among its start's neighbours.
-  std::vector<std::vector<int>> leaving_edges;
+  // Each node's leaving edges and their end nodes in one flat list each, node after node
+  // from around_offsets[node] to around_offsets[node + 1], sorted by direction angle
+  // (stable): a list per node would be a heap block each, scattered over a large plan.
+  std::vector<int> around_offsets;
+  std::vector<int> around_edges;
+  std::vector<int> around_nodes;
+  // For each edge, the position of its end among its start's neighbours.
   std::vector<int> around_position;
+
+  std::size_t node_count() const { return node_points.size(); }
+  // Neighbour node indexes of the node, sorted by direction angle (stable).
+  std::span<const int> neighbours(std::size_t node) const { return around(around_nodes, node); }
+  // The edges leaving the node in the order of its neighbours.
+  std::span<const int> leaving_edges(std::size_t node) const { return around(around_edges, node); }
+
+ private:
+  std::span<const int> around(const std::vector<int>& list, std::size_t node) const {
+    return std::span<const int>(list).subspan(static_cast<std::size_t>(around_offsets[node]),
+                                              static_cast<std::size_t>(around_offsets[node + 1] - around_offsets[node]));
+  }
 };
 
 // A split piece as the graph reads it: the ends, the wall's thickness and its plain
@@ -101,6 +115,9 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
 // The split rows of a plan, their graph and its faces, built once for detection and the
 // checks that follow it.
 struct WallNetwork {
+  // Each wall's ends as the split read them, the outer walls then the partitions, so
+  // that the checks that follow need not read the wall records again.
+  std::vector<std::pair<PlanPoint, PlanPoint>> row_ends;
   std::vector<WallPiece> pieces;
   WallGraph graph;
   std::vector<WallFace> faces;

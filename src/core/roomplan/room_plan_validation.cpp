@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <tuple>
 
 #include "core/common/convert.h"
 #include "core/common/text.h"
@@ -30,8 +30,8 @@ std::string entry_host_type(const Json& entry) {
 }
 
 bool any_dangling_node(const WallGraph& graph, PlanPoint* first) {
-  for (std::size_t node = 0; node < graph.neighbours.size(); ++node) {
-    if (graph.neighbours[node].size() <= 1) {
+  for (std::size_t node = 0; node < graph.node_count(); ++node) {
+    if (graph.neighbours(node).size() <= 1) {
       if (first) *first = graph.node_points[node];
       return true;
     }
@@ -123,34 +123,44 @@ std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
 
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
   const std::vector<int> positions = _door_record_positions(draft);
-  // Only doors on one host can overlap: numbers among the door records by host. The pairs
-  // are sorted at the end, so the hosts may come in any order.
-  struct HostHash {
-    std::size_t operator()(const std::pair<std::string, int>& host) const {
-      return std::hash<std::string>()(host.first) * 31 ^ std::hash<int>()(host.second);
-    }
+  // Only doors on one host can overlap: numbers among the door records by host, sorted by
+  // host (stable, so each host's numbers stay ascending) rather than gathered in a map of
+  // lists. The pairs are sorted at the end, so the hosts may come in any order.
+  struct OnHost {
+    std::string host_type;
+    int host_index;
+    int number;
   };
-  std::unordered_map<std::pair<std::string, int>, std::vector<int>, HostHash> by_host;
+  std::vector<OnHost> on_hosts;
+  on_hosts.reserve(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const Json& door = draft.openings[positions[i]];
-    by_host[{entry_host_type(door), _map_int(door, "host_segment_index", -1)}].push_back(static_cast<int>(i));
+    on_hosts.push_back({entry_host_type(door), _map_int(door, "host_segment_index", -1), static_cast<int>(i)});
   }
+  std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {
+    return std::tie(a.host_type, a.host_index) < std::tie(b.host_type, b.host_index);
+  });
   std::vector<std::pair<int, int>> pairs;
-  for (const auto& [host, numbers] : by_host) {
-    const auto& [host_type, host_index] = host;
+  for (auto group = on_hosts.begin(); group != on_hosts.end();) {
+    const auto group_end = std::find_if(group, on_hosts.end(), [&](const OnHost& door) {
+      return door.host_index != group->host_index || door.host_type != group->host_type;
+    });
+    const std::string& host_type = group->host_type;
+    const int host_index = group->host_index;
     const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
     const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
                                    ? std::max(kZeroLength, hosts[host_index].length_m)
                                    : 1.0;
-    for (std::size_t a = 0; a < numbers.size(); ++a) {
-      const Json& first = draft.openings[positions[numbers[a]]];
-      for (std::size_t b = a + 1; b < numbers.size(); ++b) {
-        const Json& second = draft.openings[positions[numbers[b]]];
+    for (auto a = group; a != group_end; ++a) {
+      const Json& first = draft.openings[positions[a->number]];
+      for (auto b = a + 1; b != group_end; ++b) {
+        const Json& second = draft.openings[positions[b->number]];
         const double gap = std::abs(_map_real(first, "position_t") - _map_real(second, "position_t"));
         const double reach = (_map_real(first, "width_m") + _map_real(second, "width_m")) / 2.0 / host_length;
-        if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(numbers[a], numbers[b]);
+        if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(a->number, b->number);
       }
     }
+    group = group_end;
   }
   std::sort(pairs.begin(), pairs.end());
   return pairs;
@@ -213,15 +223,24 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
 
 std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vector<RoomPlanSegment>& rows,
                                                                 std::string_view segment_type, double tolerance) {
+  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  ends.reserve(rows.size());
+  for (const RoomPlanSegment& row : rows) ends.push_back(_segment_endpoints(row));
+  return _build_segment_overlap_details(ends, segment_type, tolerance);
+}
+
+std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(std::span<const std::pair<PlanPoint, PlanPoint>> row_ends,
+                                                                std::string_view segment_type, double tolerance) {
   const bool partition = _is_partition_type(segment_type);
   const std::string label = partition ? "Partition" : "SW";
   const double minimum = std::max(kSegmentOverlapMinimumM, 2.0 * tolerance);
-  std::vector<std::pair<PlanPoint, PlanPoint>> ends;
+  const std::span<const std::pair<PlanPoint, PlanPoint>> ends = row_ends;
   std::vector<double> margins;
   std::vector<char> long_enough;
-  for (const RoomPlanSegment& row : rows) {
-    ends.push_back(_segment_endpoints(row));
-    const double length = _segment_length(ends.back().first, ends.back().second);
+  margins.reserve(ends.size());
+  long_enough.reserve(ends.size());
+  for (const auto& [start, end] : ends) {
+    const double length = _segment_length(start, end);
     // Two walls overlapping by more than the minimum are both longer than it, and the
     // second runs within 2 x tolerance / length of the first's line where they overlap.
     long_enough.push_back(!(length <= minimum));
@@ -259,14 +278,12 @@ std::vector<std::string> validate_room_plan_draft(const RoomPlanDraft& draft, co
   if (draft.outer_segments.size() + draft.partition_segments.size() < 3) return {kTooFewWalls};
   std::vector<std::string> texts;
   // Numbered over the outer walls, then the partitions.
+  // The network holds each wall's ends in that order.
   std::size_t number = 0;
-  for (const std::vector<RoomPlanSegment>* rows : {&draft.outer_segments, &draft.partition_segments}) {
-    for (const RoomPlanSegment& row : *rows) {
-      ++number;
-      const auto [start, end] = _segment_endpoints(row);
-      if (_segment_length(start, end) <= tolerance) {
-        texts.push_back("SW segment #" + std::to_string(number) + " memiliki panjang nol.");
-      }
+  for (const auto& [start, end] : network.row_ends) {
+    ++number;
+    if (_segment_length(start, end) <= tolerance) {
+      texts.push_back("SW segment #" + std::to_string(number) + " memiliki panjang nol.");
     }
   }
   if (network.pieces.empty()) {

@@ -2,6 +2,7 @@
 // The checks of a room plan: the wall geometry texts, the unassigned rooms, and every
 // problem as a structured record the planner can jump to. Nothing here changes the draft.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,9 @@ std::vector<std::string> validate_room_assignment_issues(const RoomPlanDraft& dr
 std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDraft& draft);
 
 std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vector<RoomPlanSegment>& rows,
+                                                                std::string_view segment_type, double tolerance);
+// The same on the rows' ends, as a wall network holds them.
+std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(std::span<const std::pair<PlanPoint, PlanPoint>> row_ends,
                                                                 std::string_view segment_type, double tolerance);
 double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a2, const PlanPoint& b1,
                                          const PlanPoint& b2, double tolerance);

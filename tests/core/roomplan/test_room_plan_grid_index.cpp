@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -208,6 +209,81 @@ TEST(RoomPlanGridIndex, ItemsBeyondTheGridOrNotFiniteAreOfferedEverywhere) {
   std::set<std::pair<int, int>> pairs;
   index.for_each_pair([&](int i, int j) { EXPECT_TRUE(pairs.emplace(i, j).second); });
   EXPECT_EQ(pairs, (std::set<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}));
+}
+
+// Boxes added in item order fill the cells straight into place; the same boxes added in
+// another order are sorted. Both must hold the items of the boxes that meet each cell,
+// once each, and offer each pair of items sharing a cell once: checked against the boxes
+// themselves, with items that take several overlapping boxes and cells far apart.
+TEST(RoomPlanGridIndex, CellsCountedIntoPlaceHoldWhatTheSortedCellsHold) {
+  Random random(9127);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int count = 1 + static_cast<int>(random.next() * 60);
+    // A few boxes per item, some overlapping their item's others; a sparse round spreads
+    // the boxes so far that the cells form no dense block.
+    const double spread = round % 4 == 3 ? 1e4 : 20.0;
+    std::vector<std::vector<BoundingBox>> boxes(static_cast<std::size_t>(count));
+    for (auto& item_boxes : boxes) {
+      const int pieces = 1 + static_cast<int>(random.next() * 3);
+      const double x = random.next() * spread;
+      const double y = random.next() * spread;
+      for (int k = 0; k < pieces; ++k) {
+        const double from_x = x + random.next() * 2.0;
+        const double from_y = y + random.next() * 2.0;
+        item_boxes.push_back({from_x, from_y, from_x + random.next() * 3.0, from_y + random.next() * 3.0});
+      }
+    }
+    PlanGridIndex in_order(boxes.size(), 1.5);
+    PlanGridIndex reversed(boxes.size(), 1.5);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (const BoundingBox& box : boxes[i]) in_order.add(static_cast<int>(i), box);
+    }
+    for (std::size_t i = boxes.size(); i-- > 0;) {
+      for (const BoundingBox& box : boxes[i]) reversed.add(static_cast<int>(i), box);
+    }
+    in_order.finish();
+    reversed.finish();
+    // The cell of a point, by the grid's own rule, and the boxes that meet it.
+    const auto cell_of = [](double value) { return std::floor(value / 1.5); };
+    const auto meets_cell = [&](const BoundingBox& box, double cx, double cy) {
+      return cell_of(box.min_x) <= cx && cx <= cell_of(box.max_x) && cell_of(box.min_y) <= cy && cy <= cell_of(box.max_y);
+    };
+    std::set<std::pair<int, int>> expected_pairs;
+    for (int probe = 0; probe < 200; ++probe) {
+      const std::size_t item = static_cast<std::size_t>(random.next() * static_cast<double>(boxes.size()));
+      const BoundingBox& box = boxes[item][0];
+      const PlanPoint point = probe % 2 ? PlanPoint{box.min_x, box.min_y}
+                                        : PlanPoint{random.next() * spread, random.next() * spread};
+      std::vector<int> expected;
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (std::any_of(boxes[i].begin(), boxes[i].end(),
+                        [&](const BoundingBox& b) { return meets_cell(b, cell_of(point.x), cell_of(point.y)); })) {
+          expected.push_back(static_cast<int>(i));
+        }
+      }
+      EXPECT_EQ(in_order.items_near(point), expected);
+      EXPECT_EQ(reversed.items_near(point), expected);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        for (const BoundingBox& a : boxes[i]) {
+          for (const BoundingBox& b : boxes[j]) {
+            const double low_x = std::max(cell_of(a.min_x), cell_of(b.min_x));
+            const double low_y = std::max(cell_of(a.min_y), cell_of(b.min_y));
+            if (meets_cell(a, low_x, low_y) && meets_cell(b, low_x, low_y)) {
+              expected_pairs.emplace(static_cast<int>(i), static_cast<int>(j));
+            }
+          }
+        }
+      }
+    }
+    for (const PlanGridIndex* index : {&in_order, &reversed}) {
+      std::set<std::pair<int, int>> pairs;
+      index->for_each_pair([&](int i, int j) { EXPECT_TRUE(pairs.emplace(i, j).second) << i << " " << j; });
+      EXPECT_EQ(pairs, expected_pairs);
+    }
+  }
 }
 
 // Doors that name a host wall, on it, beside it, on another wall or far from any, and

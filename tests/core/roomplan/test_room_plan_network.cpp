@@ -293,11 +293,14 @@ TEST(RoomPlanNetworkGraph, SeededRandomPiecesJoinAsThePlainConstruction) {
       });
     }
     ASSERT_EQ(graph.node_keys, keys);
-    ASSERT_EQ(graph.neighbours, around);
+    ASSERT_EQ(graph.node_count(), around.size());
+    ASSERT_EQ(graph.around_offsets.size(), around.size() + 1);
     for (std::size_t node = 0; node < around.size(); ++node) {
-      ASSERT_EQ(graph.leaving_edges[node].size(), around[node].size());
+      const std::span<const int> neighbours = graph.neighbours(node);
+      ASSERT_EQ(std::vector<int>(neighbours.begin(), neighbours.end()), around[node]);
+      ASSERT_EQ(graph.leaving_edges(node).size(), around[node].size());
       for (std::size_t k = 0; k < around[node].size(); ++k) {
-        const int edge = graph.leaving_edges[node][k];
+        const int edge = graph.leaving_edges(node)[k];
         EXPECT_EQ(graph.edges[edge].from, static_cast<int>(node));
         EXPECT_EQ(graph.edges[edge].to, around[node][k]);
         EXPECT_EQ(graph.edges[edge ^ 1].from, around[node][k]);
@@ -331,8 +334,9 @@ TEST(RoomPlanNetworkSplitting, WallsThroughOnePointSplitOnceThere) {
     test::expect_point({pieces[k + 1].start_x, pieces[k + 1].start_y}, 0, 0);
   }
   const WallGraph graph = _build_wall_graph(pieces, _snap_step_m(draft));
-  const int centre = graph.node_index.at(_point_key({0, 0}, _snap_step_m(draft)));
-  EXPECT_EQ(graph.neighbours[static_cast<std::size_t>(centre)].size(), 2u * kWalls);
+  const auto centre = std::find(graph.node_keys.begin(), graph.node_keys.end(), _point_key({0, 0}, _snap_step_m(draft)));
+  ASSERT_NE(centre, graph.node_keys.end());
+  EXPECT_EQ(graph.neighbours(static_cast<std::size_t>(centre - graph.node_keys.begin())).size(), 2u * kWalls);
 }
 
 }  // namespace
