@@ -12,7 +12,28 @@ namespace kalvoro {
 
 namespace {
 
+// Far fewer decimals than the general conversion's buffer holds, so that both give one text.
+constexpr int kWholeTextDecimals = 100;
+
+// A whole number below 1e15 is exact in a double, and its fixed text is its digits then the
+// decimals' zeros (its sign too, for -0): written from the integer, it skips the general
+// conversion that nearly every label and rounding here would otherwise pay.
+bool whole_fixed_text(double value, int decimals, std::string& text) {
+  if (decimals > kWholeTextDecimals || !(std::fabs(value) < 1e15) || value != std::trunc(value)) return false;
+  char buffer[64];
+  char* end = buffer;
+  if (std::signbit(value)) *end++ = '-';
+  end = std::to_chars(end, buffer + 20, static_cast<long long>(std::fabs(value))).ptr;
+  text.assign(buffer, end);
+  if (decimals > 0) {
+    text.push_back('.');
+    text.append(static_cast<std::size_t>(decimals), '0');
+  }
+  return true;
+}
+
 std::string fixed_text(double value, int decimals) {
+  if (std::string text; whole_fixed_text(value, decimals, text)) return text;
   char buffer[512];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed,
                               decimals < 0 ? 0 : decimals);
@@ -31,6 +52,10 @@ bool is_all_zero_digits(std::string_view text) {
 
 double round_half_even(double value, int decimals) {
   if (!std::isfinite(value)) return value;
+  // A whole number reads back from its fixed text as itself.
+  if (decimals <= kWholeTextDecimals && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    return value == 0.0 ? 0.0 : value;
+  }
   std::string text = fixed_text(value, decimals);
   double rounded = 0.0;
   std::from_chars(text.data(), text.data() + text.size(), rounded);
