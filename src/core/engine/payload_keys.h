@@ -40,9 +40,9 @@ class KeyValue {
   std::string_view key() const { return descriptor_->key; }
   bool present() const { return present_; }
   // The stored value; null when absent.
-  const Json& stored() const { return stored_; }
+  const Json& stored() const { return borrowed_ != nullptr ? *borrowed_ : stored_; }
   // The stored value, nullptr when absent: the form the payload readers take.
-  const Json* stored_or_null() const { return present_ ? &stored_ : nullptr; }
+  const Json* stored_or_null() const { return present_ ? &stored() : nullptr; }
   // The name it is written under: the key, or the older name it was read under while it
   // keeps the value read.
   std::string_view stored_name() const;
@@ -59,6 +59,10 @@ class KeyValue {
   // of a whole table looks the payload's keys up once for all its values.
   template <class Find>
   bool read_with(Find&& find);
+  // The same, but the value found stays where it is and the KeyValue refers to it: for a
+  // calculation's reading, which ends before the payload does.
+  template <class Find>
+  bool borrow_with(Find&& find);
 
   // The calculations' readings (the rules of the payload readers in calculator.h): the
   // default for an absent value (and, for KeyReading::blank_is_unset, a blank one);
@@ -80,23 +84,41 @@ class KeyValue {
   std::size_t read_name_ = 0;
   bool was_read_ = false;
   Json stored_;
+  // The payload's own value when borrowed, else nullptr.
+  const Json* borrowed_ = nullptr;
+
+  template <class Find, class Take>
+  bool take_with(Find&& find, Take&& take);
 };
 
-template <class Find>
-bool KeyValue::read_with(Find&& find) {
+template <class Find, class Take>
+bool KeyValue::take_with(Find&& find, Take&& take) {
   clear();
   was_read_ = false;
   for (std::size_t i = 0; i <= descriptor_->older_names.size(); ++i) {
     const std::string_view name = i == 0 ? descriptor_->key : descriptor_->older_names[i - 1];
     if (name.empty()) continue;
     if (const Json* found = find(name)) {
-      set(*found);
+      take(*found);
       stored_name_ = read_name_ = i;
       was_read_ = true;
       return true;
     }
   }
   return false;
+}
+
+template <class Find>
+bool KeyValue::read_with(Find&& find) {
+  return take_with(find, [this](const Json& found) { set(found); });
+}
+
+template <class Find>
+bool KeyValue::borrow_with(Find&& find) {
+  return take_with(find, [this](const Json& found) {
+    borrowed_ = &found;
+    present_ = true;
+  });
 }
 
 // Reading and writing a payload struct through the list of its KeyValues in table order.

@@ -21,4 +21,16 @@ P read_for_calculation(const Json& data) {
   return payload;
 }
 
+// The same, each KeyValue referring to the payload's own value instead of a copy of it.
+void borrow_values(const Json& data, std::span<KeyValue* const> values);
+
+// A payload struct P read as read_for_calculation reads it, whose KeyValues refer to the
+// payload's values instead of copying them: it must not outlive `data`, nor be changed.
+template <class P>
+P borrow_for_calculation(const Json& data) {
+  P payload;
+  borrow_values(data, payload.key_values());
+  return payload;
+}
+
 }  // namespace kalvoro::engine::payload_map
