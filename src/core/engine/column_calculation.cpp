@@ -324,8 +324,10 @@ namespace {
 
 // A column payload resolved for computing it, computed; its struct refers to the resolved
 // payload's values, the stack of many levels too, rather than copying them.
-CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& resolved) {
-  const ColumnPayload payload = payload_map::borrow_for_calculation<ColumnPayload>(resolved);
+// The keys in `left_out` are passed over, as the resolved copy would not hold them.
+CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& resolved,
+                                            std::span<const std::string_view> left_out = {}) {
+  const ColumnPayload payload = payload_map::borrow_for_calculation<ColumnPayload>(resolved, left_out);
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
   const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(payload);
   // Computed from the rows as read: written back into a copy of the payload, they would
@@ -336,11 +338,16 @@ CalculationResult calculate_resolved_column(const Calculator& calculator, const 
 
 }  // namespace
 
+// A payload that resolves against no row is computed from its own keys less the sketch
+// keys, as its resolved copy would hold them, without making that copy.
 CalculationResult Calculator::calculate_column(const Json& data) const {
-  return calculate_resolved_column(*this, resolve_column_calculation_source(data));
+  const std::size_t row = column_calculation_row(data);
+  if (row == kNoSketchRow) return calculate_resolved_column(*this, data, column_sketch_keys());
+  return calculate_resolved_column(*this, resolve_column_calculation_source(data, row));
 }
 
 CalculationResult Calculator::calculate_column(const Json& data, std::size_t sketch_row) const {
+  if (sketch_row == kNoSketchRow) return calculate_resolved_column(*this, data, column_sketch_keys());
   return calculate_resolved_column(*this, resolve_column_calculation_source(data, sketch_row));
 }
 

@@ -165,7 +165,8 @@ const NameTable& name_table(std::span<KeyValue* const> values) {
 // Reads every KeyValue from an object payload; `taken`, when given, marks the places of
 // the keys read. A KeyValue takes the first of its names (the key, then its older names)
 // that the payload holds.
-void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken, bool borrow = false) {
+void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken, bool borrow = false,
+                 std::span<const std::string_view> left_out = {}) {
   struct Found {
     const Json* value = nullptr;
     std::size_t name = 0;
@@ -179,6 +180,7 @@ void read_values(const Json& data, std::span<KeyValue* const> values, std::vecto
   // The object's entries walked as the vector they are, in their stored order.
   for (const auto& [key, stored] : data.get_ref<const Json::object_t&>()) {
     table.find(key, [&](std::size_t value, std::size_t name) {
+      if (!left_out.empty() && std::find(left_out.begin(), left_out.end(), key) != left_out.end()) return;
       Found& first = found[value];
       if (first.value == nullptr || name < first.name) first = {&stored, name, place};
     });
@@ -186,17 +188,7 @@ void read_values(const Json& data, std::span<KeyValue* const> values, std::vecto
   }
   for (std::size_t v = 0; v < values.size(); ++v) {
     const Found& first = found[v];
-    const KeyDescriptor& descriptor = values[v]->descriptor();
-    const std::string_view chosen =
-        first.value == nullptr ? std::string_view() : first.name == 0 ? descriptor.key : descriptor.older_names[first.name - 1];
-    const auto find = [&](std::string_view name) -> const Json* {
-      return first.value != nullptr && name == chosen ? first.value : nullptr;
-    };
-    if (borrow) {
-      values[v]->borrow_with(find);
-    } else {
-      values[v]->read_with(find);
-    }
+    values[v]->take_found(first.value, first.name, borrow);
     if (taken && first.value) (*taken)[first.place] = true;
   }
 }
@@ -228,12 +220,12 @@ void read_values(const Json& data, std::span<KeyValue* const> values) {
   read_values(data, values, nullptr);
 }
 
-void borrow_values(const Json& data, std::span<KeyValue* const> values) {
+void borrow_values(const Json& data, std::span<KeyValue* const> values, std::span<const std::string_view> left_out) {
   if (!data.is_object()) {
     for (KeyValue* value : values) value->read(data);
     return;
   }
-  read_values(data, values, nullptr, true);
+  read_values(data, values, nullptr, true, left_out);
 }
 
 Json write(std::span<const KeyValue* const> values, const Json& rest) {

@@ -59,10 +59,10 @@ class KeyValue {
   // of a whole table looks the payload's keys up once for all its values.
   template <class Find>
   bool read_with(Find&& find);
-  // The same, but the value found stays where it is and the KeyValue refers to it: for a
-  // calculation's reading, which ends before the payload does.
-  template <class Find>
-  bool borrow_with(Find&& find);
+  // Takes what a reader of a whole table found for it: the value under its name number
+  // `name` (0: the key; n: the n-th older name), nullptr when the payload holds none of its
+  // names; a copy, or with `borrow` the payload's own value.
+  void take_found(const Json* found, std::size_t name, bool borrow);
 
   // The calculations' readings (the rules of the payload readers in calculator.h): the
   // default for an absent value (and, for KeyReading::blank_is_unset, a blank one);
@@ -86,39 +86,40 @@ class KeyValue {
   Json stored_;
   // The payload's own value when borrowed, else nullptr.
   const Json* borrowed_ = nullptr;
-
-  template <class Find, class Take>
-  bool take_with(Find&& find, Take&& take);
 };
 
-template <class Find, class Take>
-bool KeyValue::take_with(Find&& find, Take&& take) {
+inline void KeyValue::take_found(const Json* found, std::size_t name, bool borrow) {
+  if (found == nullptr) {
+    clear();
+    was_read_ = false;
+    return;
+  }
+  if (borrow) {
+    clear();
+    borrowed_ = found;
+    present_ = true;
+  } else {
+    set(*found);
+  }
+  stored_name_ = read_name_ = name;
+  was_read_ = true;
+}
+
+template <class Find>
+bool KeyValue::read_with(Find&& find) {
   clear();
   was_read_ = false;
   for (std::size_t i = 0; i <= descriptor_->older_names.size(); ++i) {
     const std::string_view name = i == 0 ? descriptor_->key : descriptor_->older_names[i - 1];
     if (name.empty()) continue;
     if (const Json* found = find(name)) {
-      take(*found);
+      set(*found);
       stored_name_ = read_name_ = i;
       was_read_ = true;
       return true;
     }
   }
   return false;
-}
-
-template <class Find>
-bool KeyValue::read_with(Find&& find) {
-  return take_with(find, [this](const Json& found) { set(found); });
-}
-
-template <class Find>
-bool KeyValue::borrow_with(Find&& find) {
-  return take_with(find, [this](const Json& found) {
-    borrowed_ = &found;
-    present_ = true;
-  });
 }
 
 // Reading and writing a payload struct through the list of its KeyValues in table order.
