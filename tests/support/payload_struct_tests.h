@@ -68,13 +68,26 @@ TYPED_TEST_P(PayloadStructs, AReadingForACalculationFindsTheValuesOfAFullReading
     for (const Json& variant : payload_variants(payload, this->table_keys())) {
       const TypeParam full = TypeParam::from_json(variant);
       const TypeParam values = engine::payload_map::read_for_calculation<TypeParam>(variant);
+      // A borrowed reading refers to the payload's own values: the same values, names and
+      // readings, and each present value the payload's own object.
+      const TypeParam borrowed = engine::payload_map::borrow_for_calculation<TypeParam>(variant);
       EXPECT_TRUE(values.rest.empty());
+      EXPECT_TRUE(borrowed.rest.empty());
       const auto expected = full.key_values();
-      const auto found = values.key_values();
+      for (const auto& found : {values.key_values(), borrowed.key_values()}) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          ASSERT_EQ(found[i]->present(), expected[i]->present()) << expected[i]->key() << " in " << variant.dump();
+          EXPECT_EQ(found[i]->stored().dump(), expected[i]->stored().dump()) << expected[i]->key();
+          EXPECT_EQ(found[i]->stored_name(), expected[i]->stored_name()) << expected[i]->key();
+          EXPECT_EQ(found[i]->text("?"), expected[i]->text("?")) << expected[i]->key();
+        }
+      }
+      const auto borrowed_values = borrowed.key_values();
       for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(found[i]->present(), expected[i]->present()) << expected[i]->key() << " in " << variant.dump();
-        EXPECT_EQ(found[i]->stored().dump(), expected[i]->stored().dump()) << expected[i]->key();
-        EXPECT_EQ(found[i]->stored_name(), expected[i]->stored_name()) << expected[i]->key();
+        if (!borrowed_values[i]->present()) continue;
+        const auto stored = variant.find(borrowed_values[i]->stored_name());
+        ASSERT_NE(stored, variant.end()) << expected[i]->key();
+        EXPECT_EQ(&borrowed_values[i]->stored(), &*stored) << expected[i]->key();
       }
     }
   }

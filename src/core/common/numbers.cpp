@@ -12,7 +12,64 @@ namespace kalvoro {
 
 namespace {
 
+// Far fewer decimals than the general conversion's buffer holds, so that both give one text.
+constexpr int kWholeTextDecimals = 100;
+// Decimals whose power of ten is exact in a double.
+constexpr int kGridDecimals = 15;
+constexpr double kPowersOfTen[kGridDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The k of a value that stands on the grid of its decimals: the double nearest to k / 10^d
+// (with |k| < 1e15, so that the grid is far coarser than the doubles there). Its fixed text
+// at d decimals is then k's digits with the point before the last d, since no other point
+// of the grid is as near, and it reads back as the value itself.
+bool grid_units(double value, int decimals, double& units) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > kGridDecimals) return false;
+  const double scale = kPowersOfTen[decimals];
+  const double scaled = value * scale;
+  if (!(std::fabs(scaled) < 1e15)) return false;
+  units = std::nearbyint(scaled);
+  return units / scale == value;
+}
+
+// The fixed text of a whole value, or of one on the grid of its decimals, written from its
+// integer (its sign too, for -0): it skips the general conversion that nearly every label
+// and rounding here would otherwise pay.
+bool grid_fixed_text(double value, int decimals, std::string& text) {
+  if (decimals < 0) decimals = 0;
+  double units = 0.0;
+  int point = decimals;  // digits after the point taken from the integer
+  if (decimals <= kWholeTextDecimals && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    units = value;
+    point = 0;
+  } else if (!grid_units(value, decimals, units)) {
+    return false;
+  }
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof(digits), static_cast<long long>(std::fabs(units))).ptr;
+  std::size_t count = static_cast<std::size_t>(end - digits);
+  text.clear();
+  if (std::signbit(value)) text.push_back('-');
+  const std::size_t whole = count > static_cast<std::size_t>(point) ? count - point : 0;
+  if (whole == 0) {
+    text.push_back('0');
+  } else {
+    text.append(digits, whole);
+  }
+  if (decimals > 0) {
+    text.push_back('.');
+    // The integer's last `point` digits, led by zeros where it has fewer; then the zeros of
+    // the decimals a whole value has.
+    if (count < static_cast<std::size_t>(point)) text.append(point - count, '0');
+    text.append(digits + whole, count - whole);
+    text.append(static_cast<std::size_t>(decimals - point), '0');
+  }
+  return true;
+}
+
 std::string fixed_text(double value, int decimals) {
+  if (std::string text; grid_fixed_text(value, decimals, text)) return text;
   char buffer[512];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed,
                               decimals < 0 ? 0 : decimals);
@@ -31,6 +88,13 @@ bool is_all_zero_digits(std::string_view text) {
 
 double round_half_even(double value, int decimals) {
   if (!std::isfinite(value)) return value;
+  // A whole number, or one on the grid of its decimals, reads back from its fixed text as
+  // itself.
+  double units = 0.0;
+  if ((decimals <= kWholeTextDecimals && std::fabs(value) < 1e15 && value == std::trunc(value)) ||
+      grid_units(value, decimals, units)) {
+    return value == 0.0 ? 0.0 : value;
+  }
   std::string text = fixed_text(value, decimals);
   double rounded = 0.0;
   std::from_chars(text.data(), text.data() + text.size(), rounded);

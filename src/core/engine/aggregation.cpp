@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "core/common/convert.h"
 #include "core/common/numbers.h"
@@ -78,20 +79,51 @@ void add_formwork(const CalculationResult& item, double kf, AggregatedTotals& to
   }
 }
 
-void add_steel(const CalculationResult& item, double ks, AggregatedTotals& totals) {
+// The bar records of one result already counted, kept across results so that nothing is
+// allocated per result: a short list is searched, a long one hashed.
+class TakenBars {
+ public:
+  void clear() {
+    few_.clear();
+    many_.clear();
+  }
+  // Whether the record is new (and now taken).
+  bool take(const SteelItem* bar) {
+    if (!many_.empty()) return many_.insert(bar).second;
+    if (std::find(few_.begin(), few_.end(), bar) != few_.end()) return false;
+    few_.push_back(bar);
+    if (few_.size() > kFew) many_.insert(few_.begin(), few_.end());
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 64;
+  std::vector<const SteelItem*> few_;
+  std::unordered_set<const SteelItem*> many_;
+};
+
+void add_steel(const CalculationResult& item, double ks, AggregatedTotals& totals, TakenBars& taken) {
   // Layer lines also stand in `steel`: each record counts once.
-  std::unordered_set<const SteelItem*> taken;
+  taken.clear();
   for (const SteelList* list : {&item.steel, &item.heel_steel, &item.steel_layer2, &item.heel_layer2}) {
     for (const SteelItemPtr& bar : *list) {
-      if (!bar || !taken.insert(bar.get()).second) continue;
+      if (!bar || !taken.take(bar.get())) continue;
       const long long stock_bars = bar->num_bars > 0 ? bar->num_bars : 1;
       add_to_dia(totals, bar->dia, static_cast<long long>(bar->qty) * stock_bars,
                  bar->qty * bar->len, ks);
     }
   }
-  for (const StirrupEntry& entry : _iter_stirrup_segment_entries(item)) {
-    if (entry.dia <= 0 || entry.count <= 0 || entry.length <= 0.0) continue;
-    add_to_dia(totals, entry.dia, entry.count, entry.count * entry.length, ks);
+  // The stirrup lines of _iter_stirrup_segment_entries, read where they stand.
+  const auto add_stirrup = [&](int dia, int count, double length) {
+    if (dia <= 0 || count <= 0 || length <= 0.0) return;
+    add_to_dia(totals, dia, count, count * length, ks);
+  };
+  if (!item.stirrup_segments.empty()) {
+    for (const StirrupEntry& entry : item.stirrup_segments) add_stirrup(entry.dia, entry.count, entry.length);
+  } else if (item.stirrup) {
+    for (const std::optional<StirrupZone>* zone : {&item.stirrup->support, &item.stirrup->midspan}) {
+      if (zone->has_value()) add_stirrup((*zone)->dia, (*zone)->count, (*zone)->length);
+    }
   }
   if (item.spiral) {
     const int columns = item.qty == 0 ? 1 : item.qty;
@@ -128,6 +160,7 @@ AggregatedTotals aggregate_project_data(const std::vector<CalculationResult>& it
   const double ks = 1.0 + totals.loss.steel / 100.0;
   const double kf = 1.0 + totals.loss.formwork / 100.0;
 
+  TakenBars taken;
   for (const CalculationResult& item : items) {
     ++totals.item_count;
     totals.volume_nett += item.volume;
@@ -136,7 +169,7 @@ AggregatedTotals aggregate_project_data(const std::vector<CalculationResult>& it
     totals.b0_nett += item.b0_volume;
     totals.b0_with_loss += item.b0_volume * kc;
     add_formwork(item, kf, totals);
-    add_steel(item, ks, totals);
+    add_steel(item, ks, totals, taken);
   }
 
   // Stock bars always at the standard length, whatever the results used.

@@ -88,7 +88,7 @@ BeamPayload BeamPayload::read_for_calculation(const Json& data) {
                               &p.bar_length,    &p.hook_type,     &p.on_ground,      &p.b0_thick,
                               &p.sketch_segments, &p.sketch_support_nodes};
   for (KeyValue* value : p.bars.values()) read.push_back(value);
-  payload_map::read_values(data, read);
+  payload_map::borrow_values(data, read);
   return p;
 }
 
@@ -107,7 +107,7 @@ TieBeamPayload TieBeamPayload::read_for_calculation(const Json& data) {
                               &p.support_count, &p.bar_length, &p.hook_type, &p.form_type,
                               &p.b0_thick,  &p.sketch_segments, &p.sketch_support_nodes};
   for (KeyValue* value : p.bars.values()) read.push_back(value);
-  payload_map::read_values(data, read);
+  payload_map::borrow_values(data, read);
   return p;
 }
 

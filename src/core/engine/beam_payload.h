@@ -202,8 +202,9 @@ struct BeamPayload : PayloadStruct<BeamPayload, 39> {
   KeyValue sketch_committed_marks{beam_keys::sketch_committed_marks};
   KeyValue sketch_mark_props{beam_keys::sketch_mark_props};
   // Only the keys the beam calculation reads, by the same reader; `rest` stays empty, so
-  // the struct is for reading, never written back. It leaves the workspace's rows of
-  // every mark where they are stored.
+  // the struct is for reading, never written back. Its values are the payload's own (as
+  // payload_map::borrow_for_calculation gives them), so it must not outlive `data`; the
+  // workspace's rows of every mark stay where they are stored.
   static BeamPayload read_for_calculation(const Json& data);
   // The key values in table order, the order a new payload is written in.
   static std::array<KeyValue*, KEY_COUNT> members(BeamPayload& p);

@@ -322,20 +322,12 @@ CalculationResult calculate_column_stack_of(const Calculator& calculator, const 
 
 namespace {
 
-// The struct of a resolved payload, which is ours: its stack, which may hold many levels,
-// is moved in rather than copied.
-ColumnPayload resolved_payload(Json resolved) {
-  const auto stack = resolved.find(column_keys::segments.key);
-  if (stack == resolved.end()) return payload_map::read_for_calculation<ColumnPayload>(resolved);
-  Json levels = std::move(*stack);
-  ColumnPayload payload = payload_map::read_for_calculation<ColumnPayload>(resolved);
-  payload.segments.set(std::move(levels));
-  return payload;
-}
-
-// A column payload resolved for computing it, computed.
-CalculationResult calculate_resolved_column(const Calculator& calculator, Json resolved) {
-  const ColumnPayload payload = resolved_payload(std::move(resolved));
+// A column payload resolved for computing it, computed; its struct refers to the resolved
+// payload's values, the stack of many levels too, rather than copying them.
+// The keys in `left_out` are passed over, as the resolved copy would not hold them.
+CalculationResult calculate_resolved_column(const Calculator& calculator, const Json& resolved,
+                                            std::span<const std::string_view> left_out = {}) {
+  const ColumnPayload payload = payload_map::borrow_for_calculation<ColumnPayload>(resolved, left_out);
   const ColumnShapeMetadata shape = _column_shape_metadata(payload);
   const std::vector<ColumnStackSegmentRow> segments = _coerce_column_stack_segments(payload);
   // Computed from the rows as read: written back into a copy of the payload, they would
@@ -346,11 +338,16 @@ CalculationResult calculate_resolved_column(const Calculator& calculator, Json r
 
 }  // namespace
 
+// A payload that resolves against no row is computed from its own keys less the sketch
+// keys, as its resolved copy would hold them, without making that copy.
 CalculationResult Calculator::calculate_column(const Json& data) const {
-  return calculate_resolved_column(*this, resolve_column_calculation_source(data));
+  const std::size_t row = column_calculation_row(data);
+  if (row == kNoSketchRow) return calculate_resolved_column(*this, data, column_sketch_keys());
+  return calculate_resolved_column(*this, resolve_column_calculation_source(data, row));
 }
 
 CalculationResult Calculator::calculate_column(const Json& data, std::size_t sketch_row) const {
+  if (sketch_row == kNoSketchRow) return calculate_resolved_column(*this, data, column_sketch_keys());
   return calculate_resolved_column(*this, resolve_column_calculation_source(data, sketch_row));
 }
 

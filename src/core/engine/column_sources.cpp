@@ -202,10 +202,21 @@ Json value_or_text(const Json* value, const std::string& fallback) {
   return is_empty_value(value) ? Json(fallback) : *value;
 }
 
-// The total height of a payload for ranking and for the family sizes.
-double payload_total_height(const Json& payload, const Json& segments) {
+// positive_height_sum of the maps of a list, read where they stand (the other entries
+// would add nothing).
+double map_height_sum(const Json& list) {
+  double sum = 0.0;
+  for (const Json& level : list) {
+    if (level.is_object()) sum += std::max(0.0, _safe_float(find_key(level, "height")));
+  }
+  return sum;
+}
+
+// The total height of a payload for ranking and for the family sizes; `segments` is its
+// stack as stored, of which the maps count.
+double payload_total_height(const Json& payload, const Json* segments, std::size_t segment_maps) {
   double height = _safe_float(present(payload, {column_keys::height.key, column_keys::total_height.key}), 0.0);
-  if (height <= 0.0 && !segments.empty()) height = positive_height_sum(segments);
+  if (height <= 0.0 && segment_maps > 0) height = map_height_sum(*segments);
   return height;
 }
 
@@ -389,6 +400,17 @@ Json resolve_column_calculation_source(const Json& payload, std::size_t sketch_r
   return out;
 }
 
+std::size_t column_calculation_row(const Json& payload) {
+  const Json* rows = find_key(payload, column_keys::sketch_columns.key);
+  if (count_maps(rows) == 0) return kNoSketchRow;
+  // Its identity is the same without the sketch keys, which hold none of it.
+  const MemberIdentity identity = identity_of(payload);
+  const Json* row = find_target_row(*rows, identity.id, identity.mark, identity.family, identity.grid);
+  return row == nullptr ? kNoSketchRow : static_cast<std::size_t>(row - &(*rows)[0]);
+}
+
+std::span<const std::string_view> column_sketch_keys() { return kSketchKeys; }
+
 std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*/, std::vector<Json> payloads,
                                                  const std::vector<std::size_t>& proven_sketches,
                                                  std::vector<std::size_t>* held_sketches,
@@ -456,10 +478,11 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     const std::string mark = value_as_text(find_key(payload, column_keys::mark.key));
     member.family =
         trim(family_of(find_key(payload, column_keys::base_mark.key), find_key(payload, column_keys::mark.key), mark));
-    const Json segments = map_entries(find_key(payload, column_keys::segments.key));
+    const Json* segments = find_key(payload, column_keys::segments.key);
+    const std::size_t segment_maps = count_maps(segments);
     // Rows that hold no map have no number.
     const int number = sketch_number[i];
-    member.rank = {segments.size(), payload_total_height(payload, segments),
+    member.rank = {segment_maps, payload_total_height(payload, segments, segment_maps),
                    number < 0 ? 0 : indexes[static_cast<std::size_t>(number)].map_count()};
   }
   // The template member of each family: the greatest rank, the earliest on a tie.
@@ -538,15 +561,17 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
         if (key == column_keys::sketch_columns.key) hold_template_rows(i, t);
       }
     }
-    const Json source_segments = map_entries(find_key(source, column_keys::segments.key));
-    if (!source_segments.empty()) out[column_keys::segments.key] = source_segments;
-
+    // The template's stack (its maps) replaces the member's; the sizes below read the
+    // template and the member's own width and depth, which that does not touch, so they are
+    // read first and the stack is moved in.
+    Json source_segments = map_entries(find_key(source, column_keys::segments.key));
     const double own_width = _safe_float(present(out, {column_keys::width.key, column_keys::row_width.key}), 0.0);
     const double own_depth = _safe_float(present(out, {column_keys::depth.key, column_keys::row_depth.key}), 0.0);
     const double width = _safe_float(present(source, {column_keys::width.key, column_keys::row_width.key}), own_width);
     const double depth = _safe_float(present(source, {column_keys::depth.key, column_keys::row_depth.key}), own_depth);
     double height = _safe_float(present(source, {column_keys::height.key, column_keys::total_height.key}), 0.0);
     if (height <= 0.0) height = positive_height_sum(source_segments);
+    if (!source_segments.empty()) out[column_keys::segments.key] = std::move(source_segments);
     out[column_keys::width.key] = width;
     out[column_keys::depth.key] = depth;
     out[column_keys::height.key] = height;

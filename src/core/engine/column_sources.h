@@ -8,7 +8,9 @@
 //
 // These are calculator operations that read no setting; they take the calculator so
 // that callers keep one seam, and none of them changes its input.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/convert.h"
@@ -42,6 +44,13 @@ Json resolve_column_calculation_source(const Json& payload);
 // where it resolves against none. A position that is no map of those rows is searched.
 inline constexpr std::size_t kNoSketchRow = static_cast<std::size_t>(-1);
 Json resolve_column_calculation_source(const Json& payload, std::size_t sketch_row);
+// The position in the payload's `colSketchColumns` of the row it resolves against for
+// computing it, or kNoSketchRow where it resolves against none: then computing it needs
+// no resolved copy, only its own keys less the sketch keys.
+std::size_t column_calculation_row(const Json& payload);
+// The seven keys of the grid sketch that a sketched column carries whole; no calculation
+// reads them.
+std::span<const std::string_view> column_sketch_keys();
 // Every payload resolved, then every family member given its template member's
 // settings, stack, sizes and sketch; same length and order as the input. Callers
 // that own their payloads move them in and spare a copy of every sketch.

@@ -20,9 +20,9 @@ std::string prefixed(std::string_view prefix, std::string_view field) {
 }  // namespace
 
 int ElementHeader::qty() const {
-  if (qty_entry_.is_null()) return count_;
+  if (qty_value_.is_null()) return count_;
   // The amount was read as a number already; only its range is left to check.
-  return payload_count(qty_entry_, qty_entry_.begin().key(), 1);
+  return stored_count(&qty_value_, qty_key_, 1);
 }
 
 void ElementHeader::apply_to(CalculationResult& result) const {
@@ -53,7 +53,10 @@ struct HeaderReader {
         break;
       case QtyReading::amount:
         header.qty_amount = stored_number(qty, qty_key, 1.0);
-        if (qty) header.qty_entry_ = Json{{std::string(qty_key), *qty}};
+        if (qty) {
+          header.qty_value_ = *qty;
+          header.qty_key_ = qty_key;
+        }
         break;
       case QtyReading::tolerant:
         header.count_ = static_cast<int>(std::clamp<long long>(qty ? to_int(*qty, 1) : 1, 1, 1000000000));

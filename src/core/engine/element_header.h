@@ -50,7 +50,10 @@ struct ElementHeader {
  private:
   friend struct HeaderReader;
   int count_ = 1;
-  Json qty_entry_;  // {key: stored amount} for the deferred check of QtyReading::amount
+  // The stored amount and its key for the deferred check of QtyReading::amount (null when
+  // the count is count_): a number, or it would not have been read.
+  Json qty_value_;
+  std::string qty_key_;
 };
 
 // Reads the header. A quantity that is not a number throws InvalidInputError (the

@@ -60,7 +60,7 @@ FootingPreviewTotals _fast_aggregate_footing_preview(const Calculator& calculato
   const double fy = calculator.get_steel_grade();
   const double stock = calculator.get_standard_bar_length();
   for (const Json& stored : payloads) {
-    const FootingPayload data = payload_map::read_for_calculation<FootingPayload>(stored);
+    const FootingPayload data = payload_map::borrow_for_calculation<FootingPayload>(stored);
     const double qty = std::trunc(data.qty.number());
     if (!(qty > 0.0)) continue;
     const FootingPad pad = read_pad(data, qty, cover);
@@ -81,7 +81,7 @@ FootingPreviewTotals _fast_aggregate_footing_preview(const Calculator& calculato
 }
 
 CalculationResult Calculator::calculate_footing(const Json& data) const {
-  return calculate_footing(payload_map::read_for_calculation<FootingPayload>(data));
+  return calculate_footing(payload_map::borrow_for_calculation<FootingPayload>(data));
 }
 
 CalculationResult Calculator::calculate_footing(const FootingPayload& data) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -30,12 +31,14 @@ bool KeyValue::was_read_under(std::string_view name) const {
 
 void KeyValue::set(Json value) {
   stored_ = std::move(value);
+  borrowed_ = nullptr;
   present_ = true;
   stored_name_ = 0;
 }
 
 void KeyValue::clear() {
-  stored_ = nullptr;
+  if (!stored_.is_null()) stored_ = nullptr;
+  borrowed_ = nullptr;
   present_ = false;
   stored_name_ = 0;
 }
@@ -69,77 +72,124 @@ namespace payload_map {
 
 namespace {
 
-// One key of a payload: its name, its value and its place among the payload's keys.
-struct StoredKey {
-  std::string_view name;
-  const Json* value = nullptr;
-  std::size_t place = 0;
-};
+// The keys share their type's prefix and differ after it: the length, eight bytes past the
+// shortest prefix and the last eight bytes tell them apart well enough, at a fraction of
+// hashing every byte. A collision costs only a step further along a table.
+std::size_t name_hash(std::string_view name) {
+  std::uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+  if (name.size() < 8) {
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  } else {
+    std::uint64_t middle = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&middle, name.data() + std::min<std::size_t>(3, name.size() - 8), 8);
+    std::memcpy(&last, name.data() + name.size() - 8, 8);
+    h = (h ^ middle) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ last) * 0xC4CEB9FE1A85EC53ull;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
 
-// The payload's keys in an open-addressed table, so that each name of the key table and
-// its older names is found at once rather than searched one by one among the payload's
-// keys; the table is filled once per payload and nothing is allocated per key.
-class StoredKeys {
+// Every name a list of KeyValues is read under (each key and its older names) in an
+// open-addressed table. It depends on the list's descriptors alone, so it is built once per
+// list and kept: reading a payload then looks each of the payload's keys up once, and
+// nothing is hashed or allocated per payload but that.
+class NameTable {
  public:
-  explicit StoredKeys(const Json& data) {
+  explicit NameTable(std::span<KeyValue* const> values) {
+    descriptors_.reserve(values.size());
+    std::size_t names = 0;
+    for (const KeyValue* value : values) {
+      descriptors_.push_back(&value->descriptor());
+      names += 1 + value->descriptor().older_names.size();
+    }
     std::size_t slots = 16;
-    while (slots < 2 * data.size()) slots *= 2;
+    while (slots < 2 * names) slots *= 2;
     mask_ = slots - 1;
-    slots_.assign(slots, kEmpty);
-    keys_.reserve(data.size());
-    for (auto entry = data.begin(); entry != data.end(); ++entry) {
-      std::size_t slot = hash(entry.key()) & mask_;
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
-      slots_[slot] = keys_.size();
-      keys_.push_back({entry.key(), &entry.value(), keys_.size()});
+    slots_.assign(slots, Slot{});
+    for (std::size_t v = 0; v < descriptors_.size(); ++v) {
+      const KeyDescriptor& descriptor = *descriptors_[v];
+      for (std::size_t n = 0; n <= descriptor.older_names.size(); ++n) {
+        const std::string_view name = n == 0 ? descriptor.key : descriptor.older_names[n - 1];
+        if (name.empty()) continue;
+        std::size_t slot = name_hash(name) & mask_;
+        while (slots_[slot].used) slot = (slot + 1) & mask_;
+        slots_[slot] = {name, v, n, true};
+      }
     }
   }
 
-  const StoredKey* find(std::string_view name) const {
-    for (std::size_t slot = hash(name) & mask_; slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
-      const StoredKey& key = keys_[slots_[slot]];
-      if (key.name == name) return &key;
+  // Whether it is the table of this list: the same descriptors in the same order.
+  bool is_table_of(std::span<KeyValue* const> values) const {
+    if (values.size() != descriptors_.size()) return false;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+      if (&values[v]->descriptor() != descriptors_[v]) return false;
     }
-    return nullptr;
+    return true;
+  }
+
+  // Calls found(value index, name index) for every name of the list equal to `name` (two
+  // KeyValues may share a name).
+  template <class Found>
+  void find(std::string_view name, Found&& found) const {
+    for (std::size_t slot = name_hash(name) & mask_; slots_[slot].used; slot = (slot + 1) & mask_) {
+      if (slots_[slot].name == name) found(slots_[slot].value, slots_[slot].name_index);
+    }
   }
 
  private:
-  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
-
-  // The keys share their type's prefix and differ after it: the length, eight bytes past
-  // the shortest prefix and the last eight bytes tell them apart well enough, at a fraction
-  // of hashing every byte. A collision costs only a step further along the table.
-  static std::size_t hash(std::string_view name) {
-    std::uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
-    if (name.size() < 8) {
-      for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    } else {
-      std::uint64_t middle = 0;
-      std::uint64_t last = 0;
-      std::memcpy(&middle, name.data() + std::min<std::size_t>(3, name.size() - 8), 8);
-      std::memcpy(&last, name.data() + name.size() - 8, 8);
-      h = (h ^ middle) * 0xFF51AFD7ED558CCDull;
-      h = (h ^ last) * 0xC4CEB9FE1A85EC53ull;
-    }
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-
-  std::vector<StoredKey> keys_;
-  std::vector<std::size_t> slots_;
+  struct Slot {
+    std::string_view name;
+    std::size_t value = 0;
+    std::size_t name_index = 0;
+    bool used = false;
+  };
+  std::vector<const KeyDescriptor*> descriptors_;
+  std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
 
+// The table of a list, kept per thread. The lists are the payload structs' tables and a few
+// subsets of them, so few are ever kept; past a bound the oldest goes.
+const NameTable& name_table(std::span<KeyValue* const> values) {
+  constexpr std::size_t kKeptTables = 64;
+  thread_local std::vector<std::unique_ptr<NameTable>> tables;
+  for (const auto& table : tables) {
+    if (table->is_table_of(values)) return *table;
+  }
+  if (tables.size() >= kKeptTables) tables.erase(tables.begin());
+  tables.push_back(std::make_unique<NameTable>(values));
+  return *tables.back();
+}
+
 // Reads every KeyValue from an object payload; `taken`, when given, marks the places of
-// the keys read.
-void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken) {
-  const StoredKeys stored_keys(data);
-  for (KeyValue* value : values) {
-    value->read_with([&](std::string_view name) -> const Json* {
-      const StoredKey* found = stored_keys.find(name);
-      if (!found) return nullptr;
-      if (taken) (*taken)[found->place] = true;
-      return found->value;
+// the keys read. A KeyValue takes the first of its names (the key, then its older names)
+// that the payload holds.
+void read_values(const Json& data, std::span<KeyValue* const> values, std::vector<bool>* taken, bool borrow = false,
+                 std::span<const std::string_view> left_out = {}) {
+  struct Found {
+    const Json* value = nullptr;
+    std::size_t name = 0;
+    std::size_t place = 0;
+  };
+  const NameTable& table = name_table(values);
+  // Kept per thread, as nothing read here reads another payload meanwhile.
+  thread_local std::vector<Found> found;
+  found.assign(values.size(), Found{});
+  std::size_t place = 0;
+  // The object's entries walked as the vector they are, in their stored order.
+  for (const auto& [key, stored] : data.get_ref<const Json::object_t&>()) {
+    table.find(key, [&](std::size_t value, std::size_t name) {
+      if (!left_out.empty() && std::find(left_out.begin(), left_out.end(), key) != left_out.end()) return;
+      Found& first = found[value];
+      if (first.value == nullptr || name < first.name) first = {&stored, name, place};
     });
+    ++place;
+  }
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    const Found& first = found[v];
+    values[v]->take_found(first.value, first.name, borrow);
+    if (taken && first.value) (*taken)[first.place] = true;
   }
 }
 
@@ -168,6 +218,14 @@ void read_values(const Json& data, std::span<KeyValue* const> values) {
     return;
   }
   read_values(data, values, nullptr);
+}
+
+void borrow_values(const Json& data, std::span<KeyValue* const> values, std::span<const std::string_view> left_out) {
+  if (!data.is_object()) {
+    for (KeyValue* value : values) value->read(data);
+    return;
+  }
+  read_values(data, values, nullptr, true, left_out);
 }
 
 Json write(std::span<const KeyValue* const> values, const Json& rest) {

@@ -40,9 +40,9 @@ class KeyValue {
   std::string_view key() const { return descriptor_->key; }
   bool present() const { return present_; }
   // The stored value; null when absent.
-  const Json& stored() const { return stored_; }
+  const Json& stored() const { return borrowed_ != nullptr ? *borrowed_ : stored_; }
   // The stored value, nullptr when absent: the form the payload readers take.
-  const Json* stored_or_null() const { return present_ ? &stored_ : nullptr; }
+  const Json* stored_or_null() const { return present_ ? &stored() : nullptr; }
   // The name it is written under: the key, or the older name it was read under while it
   // keeps the value read.
   std::string_view stored_name() const;
@@ -59,6 +59,10 @@ class KeyValue {
   // of a whole table looks the payload's keys up once for all its values.
   template <class Find>
   bool read_with(Find&& find);
+  // Takes what a reader of a whole table found for it: the value under its name number
+  // `name` (0: the key; n: the n-th older name), nullptr when the payload holds none of its
+  // names; a copy, or with `borrow` the payload's own value.
+  void take_found(const Json* found, std::size_t name, bool borrow);
 
   // The calculations' readings (the rules of the payload readers in calculator.h): the
   // default for an absent value (and, for KeyReading::blank_is_unset, a blank one);
@@ -80,7 +84,26 @@ class KeyValue {
   std::size_t read_name_ = 0;
   bool was_read_ = false;
   Json stored_;
+  // The payload's own value when borrowed, else nullptr.
+  const Json* borrowed_ = nullptr;
 };
+
+inline void KeyValue::take_found(const Json* found, std::size_t name, bool borrow) {
+  if (found == nullptr) {
+    clear();
+    was_read_ = false;
+    return;
+  }
+  if (borrow) {
+    clear();
+    borrowed_ = found;
+    present_ = true;
+  } else {
+    set(*found);
+  }
+  stored_name_ = read_name_ = name;
+  was_read_ = true;
+}
 
 template <class Find>
 bool KeyValue::read_with(Find&& find) {

@@ -3,6 +3,7 @@
 // it back, so it needs the KeyValues alone and not `rest`, whose copy of every stored key
 // would cost more than the reading itself.
 #include <span>
+#include <string_view>
 
 #include "core/common/json.h"
 #include "core/engine/payload_keys.h"
@@ -18,6 +19,21 @@ template <class P>
 P read_for_calculation(const Json& data) {
   P payload;
   read_values(data, payload.key_values());
+  return payload;
+}
+
+// The same, each KeyValue referring to the payload's own value instead of a copy of it.
+// The payload's keys named in `left_out` are passed over, as if the payload did not hold
+// them.
+void borrow_values(const Json& data, std::span<KeyValue* const> values,
+                   std::span<const std::string_view> left_out = {});
+
+// A payload struct P read as read_for_calculation reads it, whose KeyValues refer to the
+// payload's values instead of copying them: it must not outlive `data`, nor be changed.
+template <class P>
+P borrow_for_calculation(const Json& data, std::span<const std::string_view> left_out = {}) {
+  P payload;
+  borrow_values(data, payload.key_values(), left_out);
   return payload;
 }
 

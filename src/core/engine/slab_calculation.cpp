@@ -75,7 +75,7 @@ SteelList build_slab_rebar_items(const Calculator& calculator, const SlabBarSet&
 }
 
 CalculationResult Calculator::calculate_slab(const Json& data) const {
-  return calculate_slab_payload(*this, payload_map::read_for_calculation<SlabPayload>(data));
+  return calculate_slab_payload(*this, payload_map::borrow_for_calculation<SlabPayload>(data));
 }
 
 CalculationResult calculate_slab_payload(const Calculator& calculator, const SlabPayload& data) {

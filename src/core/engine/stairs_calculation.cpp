@@ -137,7 +137,7 @@ SteelList Calculator::_calculate_slab_steel(double length, double width, double 
 }
 
 CalculationResult Calculator::calculate_stairs(const Json& data) const {
-  return calculate_stairs_payload(*this, payload_map::read_for_calculation<StairsPayload>(data));
+  return calculate_stairs_payload(*this, payload_map::borrow_for_calculation<StairsPayload>(data));
 }
 
 CalculationResult calculate_stairs_payload(const Calculator& calculator, const StairsPayload& data) {
@@ -167,7 +167,7 @@ CalculationResult calculate_stairs_payload(const Calculator& calculator, const S
   FlightSteps steps_on1;
   FlightSteps steps_on2;
   if (profile_mode) {
-    const StairsProfileRecord profile = payload_map::read_for_calculation<StairsProfileRecord>(profile_value);
+    const StairsProfileRecord profile = payload_map::borrow_for_calculation<StairsProfileRecord>(profile_value);
     width = profile.stair_width.number(width);
     thick = profile.waist_thickness.number(thick);
     const std::string profile_type = trim(profile.stair_type.text());

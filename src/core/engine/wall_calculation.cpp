@@ -52,7 +52,7 @@ std::string spacing_only_type(const char* name, const BarKeys& bar) {
 }  // namespace
 
 CalculationResult Calculator::calculate_wall(const Json& data) const {
-  return calculate_wall(payload_map::read_for_calculation<WallPayload>(data));
+  return calculate_wall(payload_map::borrow_for_calculation<WallPayload>(data));
 }
 
 CalculationResult Calculator::calculate_wall(const WallPayload& data) const {
@@ -113,7 +113,7 @@ CalculationResult Calculator::calculate_wall(const WallPayload& data) const {
 }
 
 CalculationResult Calculator::calculate_retwall(const Json& data) const {
-  return calculate_retwall(payload_map::read_for_calculation<RetainingWallPayload>(data));
+  return calculate_retwall(payload_map::borrow_for_calculation<RetainingWallPayload>(data));
 }
 
 CalculationResult Calculator::calculate_retwall(const RetainingWallPayload& data) const {

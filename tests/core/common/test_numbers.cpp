@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <limits>
 #include <string>
 
@@ -38,6 +40,47 @@ TEST(Numbers, RoundHalfEvenGivesTheRoundedDouble) {
   EXPECT_DOUBLE_EQ(round_half_even(0.135, 2), 0.14);  // binary value above the tie
   EXPECT_DOUBLE_EQ(round_half_even(2.5, 0), 2.0);
   EXPECT_FALSE(std::signbit(round_half_even(-0.0001, 2)));
+}
+
+// Whole numbers, and numbers on the grid of the decimals asked for, are written from their
+// integer: the texts and the rounded values must be the ones the general conversion gives,
+// signed zero, values near the grid but off it, ties, the largest values written that way,
+// those just past them, and more decimals than that way takes included.
+TEST(Numbers, WholeAndGridNumbersFormatAndRoundAsTheGeneralConversionDoes) {
+  const auto general_text = [](double value, int decimals) {
+    char buffer[512];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+    EXPECT_EQ(result.ec, std::errc());
+    std::string text(buffer, result.ptr);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+  };
+  const double values[] = {0.0,    -0.0,    1.0,    -1.0,   7.0,     10.0,    150.0,  -2500.0, 123456789.0,
+                           4096.0, 1e14,    -1e14,  1e15 - 1.0, -(1e15 - 1.0), 1e15, 1e16, 9007199254740992.0,
+                           2.5,    -0.5,    999.999, 0.025 * 100.0, 0.1, 0.2, 0.3, 0.1 + 0.2, 1.005, 2.675,
+                           0.125,  0.375,   -0.125, 1e-7, 0.05, 0.075, 12.345, 123456.789, 4503599627370.5,
+                           99999999999999.9, 0.000123, -7.25, 1.0 / 3.0, 5e-324, 1e20, 0.15, 0.45};
+  for (const double value : values) {
+    for (const int decimals : {-1, 0, 1, 2, 3, 4, 6, 9, 14, 15, 16, 100, 101, 300}) {
+      EXPECT_EQ(format_fixed(value, decimals), general_text(value, decimals)) << value << " @" << decimals;
+      double rounded = 0.0;
+      const std::string text = general_text(value, decimals);
+      std::from_chars(text.data(), text.data() + text.size(), rounded);
+      const double expected = rounded == 0.0 ? 0.0 : rounded;
+      const double got = round_half_even(value, decimals);
+      EXPECT_EQ(got, expected) << value << " @" << decimals;
+      EXPECT_EQ(std::signbit(got), std::signbit(expected)) << value << " @" << decimals;
+    }
+  }
+  EXPECT_EQ(format_fixed(0.05, 3), "0.050");
+  EXPECT_EQ(format_fixed(2.5, 1), "2.5");
+  EXPECT_EQ(format_fixed(-7.25, 2), "-7.25");
+  EXPECT_EQ(format_fixed(-0.0, 2), "0.00");
+  EXPECT_EQ(format_fixed(-3.0, 2), "-3.00");
+  EXPECT_EQ(format_fixed(1e15, 0), "1000000000000000");
+  EXPECT_EQ(format_fixed(12.0, -1), "12");
+  EXPECT_EQ(number_text(-4.0), "-4");
 }
 
 TEST(Numbers, ShortestRealKeepsPointZeroAndReadsBack) {

@@ -141,6 +141,28 @@ TEST(Aggregation, SharedBarLinesCountOnce) {
   EXPECT_EQ(totals.steel_by_dia.at(16).total_qty, 10);  // qty × stock bars per run
 }
 
+// Past a few dozen lines the records taken are hashed rather than searched: a long list
+// shared with the layer lists still counts each record once, and the next result starts
+// afresh.
+TEST(Aggregation, ManySharedBarLinesCountOnceAndTheNextResultAfresh) {
+  CalculationResult slab;
+  slab.type = "Slab";
+  for (int i = 0; i < 150; ++i) {
+    SteelItemPtr line = bar(10, 2, 1.0);
+    slab.steel.push_back(line);
+    (i % 2 == 0 ? slab.steel_layer1 : slab.steel_layer2).push_back(line);
+  }
+  slab.heel_layer2 = slab.steel;
+  CalculationResult next = slab;
+  next.steel.resize(10);
+  next.steel_layer1.clear();
+  AggregatedTotals totals = aggregate_project_data({slab, next}, LossFactors{0, 0, 0});
+  // The first counts its 150 lines once; the second its 150 shared lines (the same
+  // records, counted again as its own) once too.
+  EXPECT_EQ(totals.steel_by_dia.at(10).total_qty, 600);
+  EXPECT_NEAR(totals.steel_by_dia.at(10).total_length, 600.0, kTol);
+}
+
 TEST(Aggregation, StirrupEntriesReplaceZoneMapsAndEmptyEntriesAddNothing) {
   CalculationResult column;
   column.type = "Column";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,70 @@ TEST(ColumnStack, ResolvesAgainstItsOwnSketchRow) {
   const CalculationResult result = Calculator().calculate_column(payload);
   EXPECT_EQ(result.floor, "GF-LT2");
   EXPECT_EQ(result.steel.size(), 2u);
+}
+
+// What a result holds that its outputs show, as one text.
+std::string result_text(const CalculationResult& result) {
+  Json text = {{"code", result.code},     {"mark", result.mark},         {"floor", result.floor},
+               {"grid", result.grid},     {"qty", result.qty},           {"concrete", result.concrete},
+               {"volume", result.volume}, {"formwork", result.formwork}, {"shape", result.item_shape},
+               {"profile", result.custom_profile_name},                  {"transitions", result.column_transitions}};
+  for (const SteelItemPtr& bar : result.steel) {
+    text["steel"].push_back({bar->type, bar->dia, bar->qty, bar->len, bar->lap, bar->detail_note});
+  }
+  for (const StirrupEntry& tie : result.stirrup_segments) {
+    text["ties"].push_back({tie.type, tie.dia, tie.count, tie.space, tie.length, tie.segment});
+  }
+  if (result.stirrup) text["stirrup"] = {result.stirrup->total_count, result.stirrup->nett_weight};
+  return text.dump();
+}
+
+// The result, or the message it fails with.
+std::string computed_text(const std::function<CalculationResult()>& compute) {
+  try {
+    return result_text(compute());
+  } catch (const std::exception& error) {
+    return std::string("fails: ") + error.what();
+  }
+}
+
+// A column that resolves against no row of its sketch is computed from its own keys less the
+// sketch keys, without its resolved copy: it must give what computing that copy gives, with
+// sketch keys holding values, rows that match nothing, a row that matches, and no map at all.
+TEST(ColumnStack, AColumnComputesAsItsResolvedCopy) {
+  const Json sketch_keys = {{"colSketchAxisSegments", Json::array({1, 2})},
+                            {"colSketchXAxes", Json::array({Json{{"name", "A"}}})},
+                            {"colSketchYAxes", "1"},
+                            {"colSketchSelectedColumnId", "c-9"},
+                            {"colSketchTemplateProps", Json{{"colWidth", 0.9}}},
+                            {"colSketchSummary", Json{{"count", 3}}}};
+  const Json other_row = Json{{"column_id", "other"}, {"colMark", "X-1"}, {"grid", "Z9"}, {"width", 0.6},
+                              {"segments", Json::array({level("GF", "LT1", 4.0, 12, 19)})}};
+  const Json own_row = Json{{"column_id", "c-1"}, {"colMark", "C-01-1"}, {"width", 0.5}, {"depth", 0.5},
+                            {"segments", Json::array({level("GF", "LT1", 3.5, 8, 16)})}};
+  Json with_sketch_keys = single_level(sketch_keys);
+  Json unmatched = stack({level("GF", "LT1", 3.0, 8, 16)}, sketch_keys);
+  unmatched["colSketchColumns"] = Json::array({other_row, 7});
+  Json matched = stack({level("GF", "LT1", 3.0, 8, 16)}, {{"column_id", "c-1"}});
+  matched["colSketchColumns"] = Json::array({other_row, own_row});
+  Json no_maps = single_level({{"colSketchColumns", Json::array({1, "a"})}});
+  const std::vector<Json> payloads = {single_level(), with_sketch_keys, unmatched, matched, no_maps,
+                                      Json::object(), Json::array({1}), single_level({{"colHeight", "tiga"}})};
+  const Calculator calculator;
+  for (const Json& payload : payloads) {
+    const std::string copy =
+        computed_text([&] { return calculator.calculate_column(resolve_column_calculation_source(payload)); });
+    EXPECT_EQ(computed_text([&] { return calculator.calculate_column(payload); }), copy) << payload.dump();
+    const std::string copy_of_no_row = computed_text(
+        [&] { return calculator.calculate_column(resolve_column_calculation_source(payload, kNoSketchRow)); });
+    EXPECT_EQ(computed_text([&] { return calculator.calculate_column(payload, kNoSketchRow); }), copy_of_no_row)
+        << payload.dump();
+  }
+  EXPECT_EQ(column_calculation_row(matched), 1u);
+  EXPECT_EQ(column_calculation_row(unmatched), kNoSketchRow);
+  EXPECT_EQ(column_calculation_row(no_maps), kNoSketchRow);
+  EXPECT_EQ(calculator.calculate_column(matched).steel.front()->len,
+            calculator.calculate_column(matched, 1).steel.front()->len);
 }
 
 TEST(ColumnStack, CustomProfileLevels) {

@@ -5,6 +5,7 @@
 
 #include "core/common/errors.h"
 #include "core/engine/payload_keys.h"
+#include "core/engine/payload_values.h"
 
 namespace kalvoro::engine {
 namespace {
@@ -97,6 +98,80 @@ TEST(PayloadKeys, AnOlderNameIsReadAsItsKeyAndKeptUntilTheValueChanges) {
   const SamplePayload both = read(R"({"xLength":1.0,"xSpan":2.0})");
   EXPECT_DOUBLE_EQ(both.span.number(), 2.0);
   EXPECT_EQ(payload_map::write_payload(both).dump(), R"({"xLength":1.0,"xSpan":2.0})");
+}
+
+// Two values sharing a name, and a value of two older names: every reading (a full one, one
+// for a calculation, a borrowed one, and lists of the same values in other orders, whose
+// name tables are kept apart) takes for each value the first of its names that the payload
+// holds, whatever the payload's order.
+constexpr KeyDescriptor kWidth{.key = "yWidth", .type = KeyType::real, .number_default = 1.0,
+                               .older_names = {"yBreadth", "yWide"}};
+constexpr KeyDescriptor kBreadth{.key = "yBreadth", .type = KeyType::real, .number_default = 2.0};
+
+struct SharedNamePayload {
+  KeyValue width{kWidth};
+  KeyValue breadth{kBreadth};
+  KeyValue span{kSpan};
+  Json rest = Json::object();
+
+  std::array<KeyValue*, 3> key_values() { return {&width, &breadth, &span}; }
+  std::array<const KeyValue*, 3> key_values() const { return {&width, &breadth, &span}; }
+};
+
+TEST(PayloadKeys, EveryReadingTakesTheFirstNameThePayloadHolds) {
+  struct Case {
+    const char* payload;
+    const char* width_name;  // "" for absent
+    const char* breadth_name;
+    const char* span_name;
+  };
+  const Case cases[] = {
+      {R"({"yWide":3,"yBreadth":4,"yWidth":5,"xLength":6,"xSpan":7})", "yWidth", "yBreadth", "xSpan"},
+      {R"({"yWide":3,"yBreadth":4,"xLength":6})", "yBreadth", "yBreadth", "xLength"},
+      {R"({"xLength":6,"yWide":3})", "yWide", "", "xLength"},
+      {R"({"other":1,"yBreadth":"4"})", "yBreadth", "yBreadth", ""},
+      {R"({})", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const Json payload = Json::parse(c.payload);
+    const SharedNamePayload full = payload_map::read_payload<SharedNamePayload>(payload);
+    SharedNamePayload values;
+    payload_map::read_values(payload, values.key_values());
+    SharedNamePayload borrowed;
+    payload_map::borrow_values(payload, borrowed.key_values());
+    SharedNamePayload reversed;
+    payload_map::borrow_values(payload, std::array<KeyValue*, 3>{&reversed.span, &reversed.breadth, &reversed.width});
+    SharedNamePayload alone;
+    payload_map::read_values(payload, std::array<KeyValue*, 1>{&alone.breadth});
+    for (const SharedNamePayload* read : std::array<const SharedNamePayload*, 4>{&full, &values, &borrowed, &reversed}) {
+      const std::pair<const KeyValue*, const char*> expected[] = {
+          {&read->width, c.width_name}, {&read->breadth, c.breadth_name}, {&read->span, c.span_name}};
+      for (const auto& [value, name] : expected) {
+        EXPECT_EQ(value->present(), *name != '\0') << value->key() << " in " << c.payload;
+        if (!value->present()) continue;
+        EXPECT_EQ(value->stored_name(), name) << c.payload;
+        EXPECT_EQ(value->stored(), payload.at(name)) << c.payload;
+      }
+    }
+    EXPECT_EQ(alone.breadth.present(), *c.breadth_name != '\0') << c.payload;
+    EXPECT_EQ(payload_map::write_payload(full).dump(), payload.dump());
+  }
+}
+
+TEST(PayloadKeys, ABorrowedValueIsThePayloadsOwnUntilItIsSet) {
+  const Json payload = Json::parse(R"({"xName":"B1","xSpan":4.0})");
+  SamplePayload borrowed;
+  payload_map::borrow_values(payload, borrowed.key_values());
+  EXPECT_EQ(&borrowed.name.stored(), &payload.at("xName"));
+  EXPECT_EQ(borrowed.name.text(), "B1");
+  EXPECT_DOUBLE_EQ(borrowed.span.number(), 4.0);
+  borrowed.name.set("B2");
+  EXPECT_EQ(borrowed.name.text(), "B2");
+  EXPECT_EQ(payload.at("xName"), "B1");
+  borrowed.span.clear();
+  EXPECT_FALSE(borrowed.span.present());
+  EXPECT_TRUE(borrowed.span.stored().is_null());
+  EXPECT_DOUBLE_EQ(borrowed.span.number(), 2.5);
 }
 
 TEST(PayloadKeys, ANewPayloadIsWrittenInTableOrderAndAnEditKeepsThePlaces) {
