@@ -61,6 +61,8 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     else used->second = family;
   };
   std::unordered_map<long long, Learned> learned;
+  learned.reserve(items.size());
+  family_at.reserve(items.size());
   std::vector<const Learned*> learned_of(items.size(), nullptr);
   std::string key;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -125,9 +127,14 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     if (!known) return false;
     if (kept) {
       // Kept templates stand under their normal marks, once each, as the store holds them.
-      const FamilyTemplateTable::Entry* entry = kept->table.find(family.type_utf8, family.family_utf8);
-      return entry && ((entry->origin != 0 && entry->origin == known->serial) ||
-                        identical_json(entry->value, known->template_payload, FAMILY_UPDATED_AT_FIELD));
+      // One proven to be this learning's template is marked so, which spares the next
+      // learning of the same row the comparison.
+      FamilyTemplateTable::Entry* entry = kept->table.find(family.type_utf8, family.family_utf8);
+      if (!entry) return false;
+      if (entry->origin != 0 && entry->origin == known->serial) return true;
+      if (!identical_json(entry->value, known->template_payload, FAMILY_UPDATED_AT_FIELD)) return false;
+      entry->origin = known->serial;
+      return true;
     }
     if (!stored || !stored->is_object()) return false;
     const auto type = stored->find(family.type_utf8);
