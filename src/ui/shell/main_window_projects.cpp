@@ -82,13 +82,13 @@ void MainWindow::_make_template_texts_after_paint() {
     template_texts_waiting_ = false;
     make_kept_family_template_texts();
     // The next read of the project's list lets the store's reader forget the payloads the
-    // open's read kept; read now, the first commit finds that done. The commit reads the
-    // list again in any case, so a store changed in between is read as it is then.
+    // open's read kept; done now, the first commit finds it done. Nothing is read here: a
+    // list another window's read replaced is left to the commit to read, as before.
     if (db && current_project_id()) {
       try {
-        db->get_items_view(*current_project_id());
+        db->forget_read_payloads_of(*current_project_id());
       } catch (const std::exception& error) {
-        debug_log(std::string("[UI ERROR] Reading the project's items after its paint: ") + error.what());
+        debug_log(std::string("[UI ERROR] Letting go of the open's read payloads: ") + error.what());
       }
     }
     // The toast the commit shows, made and styled while nothing waits for it.
