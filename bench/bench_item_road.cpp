@@ -198,7 +198,11 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
     window->get_form(form_key);
     QCoreApplication::processEvents();
     window->repaint();
-    QCoreApplication::processEvents();  // what the open leaves for after its paint
+    // What the open leaves for after its paint, until no event is left: a user's commit
+    // comes long after. Events posted while one pass delivers wait for the next pass, so a
+    // single pass would leave some of the open (another window's repaint too) in the
+    // timing.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
     const Json payload = payload_of_round(++round);
     state.ResumeTiming();
     commit_until_repainted(window, payload);

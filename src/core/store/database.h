@@ -161,6 +161,10 @@ class Database {
   // write of an item makes the store a new list and leaves this one as it was). For a
   // reader of the whole project, where copying every payload would cost more than reading.
   std::shared_ptr<const std::vector<ItemRecord>> get_items_view(long long project_id) const;
+  // What the next get_items_view of the project lets go of in its reader when the store's list
+  // is still current, let go of now; nothing is read. For idle time, so that the next reader
+  // of the list finds it done.
+  void forget_read_payloads_of(long long project_id) const;
   // One item as get_items reads it; nothing when there is no such item.
   std::optional<ItemRecord> get_item(long long item_id) const;
   long long get_item_count(long long project_id) const;

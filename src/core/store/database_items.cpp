@@ -166,6 +166,14 @@ std::shared_ptr<const std::vector<ItemRecord>> Database::get_items_view(long lon
   });
 }
 
+void Database::forget_read_payloads_of(long long project_id) const {
+  read_op(*this, [&](SQLite::Database&) {
+    if (!items_cache_current() || items_cache_->project_id != project_id) return;
+    const std::lock_guard lock(payload_reader_mutex_);
+    if (payload_reader_) payload_reader_->forget_all_but_values_of(*items_cache_->items);
+  });
+}
+
 std::optional<ItemRecord> Database::get_item(long long item_id) const {
   return read_op(*this, [&](SQLite::Database& db) -> std::optional<ItemRecord> {
     SQLite::Statement statement(db, std::string(kItemSelect) + " FROM items WHERE id = ?");

@@ -98,7 +98,7 @@ std::optional<PayloadReader::Value> PayloadReader::shared_value(std::string_view
   std::optional<Json> value = parsed_value(text);
   if (!value) return std::nullopt;
   by_hash_.emplace(hash, known_.size());
-  known_.push_back({std::string(text), std::nullopt, next_shared_number()});
+  known_.push_back({std::string(text), std::nullopt, next_shared_number(), hash});
   return Value{known_.back().number, std::move(*value)};
 }
 
@@ -112,23 +112,28 @@ const std::optional<Json>& PayloadReader::small_payload(std::string_view text) {
     return known.value;
   }
   payloads_by_hash_.emplace(hash, payloads_.size());
-  payloads_.push_back({std::string(text), parse_stored_json(text)});
+  payloads_.push_back({std::string(text), parse_stored_json(text), hash});
   return payloads_.back().value;
 }
 
+namespace {
+
+// Drops the entries no read met and indexes the others by their kept hashes; when every
+// entry was met the index stands as it is. Every entry is then unmet until read again.
+template <class Entry>
+void keep_used(std::vector<Entry>& entries, std::unordered_multimap<std::size_t, std::size_t>& by_hash) {
+  if (std::erase_if(entries, [](const Entry& entry) { return !entry.used; }) > 0) {
+    by_hash.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) by_hash.emplace(entries[i].hash, i);
+  }
+  for (Entry& entry : entries) entry.used = false;
+}
+
+}  // namespace
+
 void PayloadReader::forget_unused() {
-  std::erase_if(known_, [](const Known& known) { return !known.used; });
-  by_hash_.clear();
-  for (std::size_t i = 0; i < known_.size(); ++i) {
-    by_hash_.emplace(std::hash<std::string_view>{}(known_[i].text), i);
-    known_[i].used = false;
-  }
-  std::erase_if(payloads_, [](const KnownPayload& known) { return !known.used; });
-  payloads_by_hash_.clear();
-  for (std::size_t i = 0; i < payloads_.size(); ++i) {
-    payloads_by_hash_.emplace(std::hash<std::string_view>{}(payloads_[i].text), i);
-    payloads_[i].used = false;
-  }
+  keep_used(known_, by_hash_);
+  keep_used(payloads_, payloads_by_hash_);
 }
 
 void PayloadReader::forget_all_but_values_of(const std::vector<ItemRecord>& rows) {

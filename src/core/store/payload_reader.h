@@ -43,6 +43,7 @@ class PayloadReader {
     std::string text;
     std::optional<Json> value;
     std::size_t number = 0;
+    std::size_t hash = 0;  // of text, so that forgetting others need not hash it again
     bool used = true;
   };
   struct Value {
@@ -55,6 +56,7 @@ class PayloadReader {
   struct KnownPayload {
     std::string text;
     std::optional<Json> value;
+    std::size_t hash = 0;  // of text
     bool used = true;
   };
   const std::optional<Json>& small_payload(std::string_view text);

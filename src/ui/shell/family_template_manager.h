@@ -118,6 +118,9 @@ class FamilyTemplateTable {
   static FamilyTemplateTable read(Database* store, const Replaced& replaced = {});
   Entry& set(const std::string& type, const std::string& family, Json value, std::uint64_t origin = 0);
   const Entry* find(const std::string& type, const std::string& family) const;
+  Entry* find(const std::string& type, const std::string& family) {
+    return const_cast<Entry*>(std::as_const(*this).find(type, family));
+  }
   // Removes a template, and its type once it holds none; false when there was none.
   bool erase(const std::string& type, const std::string& family);
   // The templates as one map, in first-seen order.

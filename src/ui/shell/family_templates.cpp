@@ -36,6 +36,10 @@ bool is_round_column_form(BaseForm* form) {
 
 }  // namespace
 
+void FamilyTemplates::forget_rows_not_met(std::uint64_t learning) {
+  std::erase_if(learned_, [&](const auto& entry) { return entry.second.learning != learning; });
+}
+
 void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   std::optional<std::pair<QString, Json>> commit = std::exchange(pending_commit_, std::nullopt);
   saved_commit_.reset();
@@ -60,7 +64,12 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     if (used == last_used.end()) last_used.emplace_back(type, family);
     else used->second = family;
   };
-  std::unordered_map<long long, Learned> learned;
+  // A row met again is learned where it stands; the rows no item holds any more are let go
+  // at the end.
+  static std::uint64_t learnings = 0;
+  const std::uint64_t learning = ++learnings;
+  families.reserve(items.size());
+  family_at.reserve(items.size());
   std::vector<const Learned*> learned_of(items.size(), nullptr);
   std::string key;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -74,8 +83,9 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
         item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
         ((item.revision != 0 && known->second.revision == item.revision) ||
          identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values))) {
-      Learned& kept = learned.insert_or_assign(item.id, std::move(known->second)).first->second;
+      Learned& kept = known->second;
       kept.revision = item.revision;
+      kept.learning = learning;
       learned_of[i] = &kept;
       type = kept.type;
       family = kept.family;
@@ -90,10 +100,11 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
       if (item.id != 0) {
         Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
         static std::uint64_t next_serial = 0;
-        learned_of[i] = &learned
+        learned_of[i] = &learned_
                              .insert_or_assign(item.id, Learned{item.element_type, item.data, family, type, type_utf8,
                                                                 family_utf8, std::move(template_payload),
-                                                                item.shared_values, item.revision, ++next_serial})
+                                                                item.shared_values, item.revision, ++next_serial,
+                                                                learning})
                              .first->second;
       }
     }
@@ -125,9 +136,14 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     if (!known) return false;
     if (kept) {
       // Kept templates stand under their normal marks, once each, as the store holds them.
-      const FamilyTemplateTable::Entry* entry = kept->table.find(family.type_utf8, family.family_utf8);
-      return entry && ((entry->origin != 0 && entry->origin == known->serial) ||
-                        identical_json(entry->value, known->template_payload, FAMILY_UPDATED_AT_FIELD));
+      // One proven to be this learning's template is marked so, which spares the next
+      // learning of the same row the comparison.
+      FamilyTemplateTable::Entry* entry = kept->table.find(family.type_utf8, family.family_utf8);
+      if (!entry) return false;
+      if (entry->origin != 0 && entry->origin == known->serial) return true;
+      if (!identical_json(entry->value, known->template_payload, FAMILY_UPDATED_AT_FIELD)) return false;
+      entry->origin = known->serial;
+      return true;
     }
     if (!stored || !stored->is_object()) return false;
     const auto type = stored->find(family.type_utf8);
@@ -142,7 +158,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     any_stale = any_stale || stale[i];
   }
   if (!commit && !any_stale && (kept || (stored && stored->is_object()) || families.empty())) {
-    learned_ = std::move(learned);
+    forget_rows_not_met(learning);
     if (kept) keep_family_templates(std::move(*kept));
     if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
       store_->set_setting(LAST_USED_FAMILY_KEY, std::move(*last));
@@ -182,7 +198,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     templates.set(family.type_utf8, family.family_utf8, std::move(template_payload), known ? known->serial : 0);
     changed = true;
   }
-  learned_ = std::move(learned);
+  forget_rows_not_met(learning);
   std::optional<SavedTemplate> saved_commit;
   if (commit) {
     // As the commit's own save after the reload: the payload's template under its family,

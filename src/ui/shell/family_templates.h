@@ -69,8 +69,11 @@ class FamilyTemplates {
     std::size_t revision = 0;                        // of the row `data` was read from
     // Names this learning of the template among all (see FamilyTemplateTable::Entry::origin).
     std::uint64_t serial = 0;
+    std::uint64_t learning = 0;  // the last learning that met the row
   };
   std::unordered_map<long long, Learned> learned_;
+  // Lets go of the rows that the given learning did not meet.
+  void forget_rows_not_met(std::uint64_t learning);
 };
 
 }  // namespace kalvoro::ui

@@ -16,6 +16,7 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/open_project_dialog.h"
 #include "ui/shell/project_setup_dialog.h"
+#include "ui/shell/success_toast.h"
 #include "ui/shell/workspace_helpers.h"
 
 namespace kalvoro::ui {
@@ -80,6 +81,18 @@ void MainWindow::_make_template_texts_after_paint() {
   _after_first_paint([this] {
     template_texts_waiting_ = false;
     make_kept_family_template_texts();
+    // The next read of the project's list lets the store's reader forget the payloads the
+    // open's read kept; done now, the first commit finds it done. Nothing is read here: a
+    // list another window's read replaced is left to the commit to read, as before.
+    if (db && current_project_id()) {
+      try {
+        db->forget_read_payloads_of(*current_project_id());
+      } catch (const std::exception& error) {
+        debug_log(std::string("[UI ERROR] Letting go of the open's read payloads: ") + error.what());
+      }
+    }
+    // The toast the commit shows, made and styled while nothing waits for it.
+    success_toast_widget()->ensurePolished();
   });
 }
 

@@ -141,6 +141,48 @@ TEST_F(ItemsCacheTest, RevisionsTellUnchangedRowsFromChangedOnes) {
   EXPECT_EQ(third[0].data["beamWidth"], 0.5);
 }
 
+// Letting go ahead of what the next read of a list lets go of reads nothing: the kept list,
+// whoever's it is, stays with its revisions (another window reusing results by revision
+// keeps them), and every read after gives what a fresh store reads.
+TEST_F(ItemsCacheTest, LettingGoOfReadPayloadsAheadReadsNothing) {
+  const auto revisions = [](const std::vector<ItemRecord>& items) {
+    std::vector<std::size_t> all;
+    for (const ItemRecord& item : items) all.push_back(item.revision);
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> between;
+    bool list_kept;  // the project's list read before is still the store's
+  };
+  const std::vector<Case> cases = {
+      {"nothing in between", [] {}, true},
+      {"another project read in between", [&] { db().get_items_view(other_project_); }, false},
+      {"written by another connection", [&] { exec("UPDATE items SET data = '{\"beamMark\":\"X\"}'"); }, false},
+      {"written by this store", [&] { db().update_item(ids_[1], "beam", Json{{"beamMark", "B-2"}, {"beamWidth", 0.3}}); },
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SetUp();
+    db().get_items_view(project_);
+    test.between();
+    if (test.list_kept) {
+      const std::vector<std::size_t> before = revisions(*db().get_items_view(project_));
+      db().forget_read_payloads_of(project_);
+      EXPECT_EQ(revisions(*db().get_items_view(project_)), before) << "the list kept, not read again";
+    } else {
+      // The other project's list is the store's now.
+      const std::vector<std::size_t> other_before = revisions(*db().get_items_view(other_project_));
+      db().forget_read_payloads_of(project_);
+      EXPECT_EQ(revisions(*db().get_items_view(other_project_)), other_before) << "the other list kept";
+    }
+    for (const long long project : {project_, other_project_}) {
+      EXPECT_EQ(rows_of(*db().get_items_view(project)), fresh_rows(project));
+    }
+  }
+}
+
 TEST_F(ItemsCacheTest, AStoreFileReplacedIsReadAfresh) {
   db().get_items(project_);
   // Another store with other items takes the file's place.

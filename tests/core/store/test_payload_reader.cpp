@@ -92,5 +92,39 @@ TEST(PayloadReader, NumbersValuesReadFromTheSameText) {
   EXPECT_NE(shared[0].number, first[1].number);
 }
 
+// Forgetting keeps every value some read met since the last time, found by its text as
+// before, whether others went (the index made again) or none did (the index kept).
+TEST(PayloadReader, ValuesMetSinceTheLastForgettingKeepTheirNumbers) {
+  const std::string texts[] = {R"({"rows":)" + large_value("a") + "}", R"({"rows":)" + large_value("b") + "}",
+                               R"({"rows":)" + large_value("c") + "}"};
+  PayloadReader reader;
+  auto number_of = [&](const std::string& text) {
+    std::vector<SharedPayloadValue> shared;
+    EXPECT_TRUE(reader.read(text, shared).has_value());
+    EXPECT_EQ(shared.size(), 1u);
+    return shared.empty() ? std::size_t(-1) : shared[0].number;
+  };
+  std::vector<std::size_t> numbers;
+  for (const std::string& text : texts) numbers.push_back(number_of(text));
+  struct Step {
+    const char* name;
+    std::vector<int> met;  // the texts read before the forgetting
+  };
+  const std::vector<Step> steps = {{"every value met", {0, 1, 2}},
+                                   {"every value met again", {2, 0, 1}},
+                                   {"one not met", {0, 2}},
+                                   {"those left met", {2, 0}},
+                                   {"one of those left met", {2}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    reader.forget_unused();
+    for (const int at : step.met) EXPECT_EQ(number_of(texts[at]), numbers[static_cast<std::size_t>(at)]);
+  }
+  reader.forget_unused();
+  EXPECT_EQ(number_of(texts[2]), numbers[2]) << "the one met last is kept";
+  EXPECT_NE(number_of(texts[0]), numbers[0]) << "one not met before the forgetting is read anew";
+  EXPECT_NE(number_of(texts[1]), numbers[1]);
+}
+
 }  // namespace
 }  // namespace kalvoro::store

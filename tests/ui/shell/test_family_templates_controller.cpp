@@ -54,6 +54,61 @@ TEST(FamilyTemplatesController, LearnsEachFamilysLastItemAndEachTypesLastFamily)
   without_store.learn_from_items({stored("beam", test::beam_b01())});  // nothing to write to, nothing thrown
 }
 
+// A learner keeps what it took from each row for the next learning: rows removed, changed,
+// given another type or none, and met again, give what a new learner gives from the same
+// store, step after step.
+TEST(FamilyTemplatesController, ALearnerThatMeetsRowsAgainLearnsAsANewOne) {
+  Database& store = get_database();
+  store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+  store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  const auto row = [](long long id, const char* type, Json data) {
+    ItemRecord item = stored(type, std::move(data));
+    item.id = id;
+    return item;
+  };
+  const auto beam = [&](long long id, const char* mark, double width) {
+    return row(id, "beam", test::beam_b01({{"beamMark", mark}, {"beamWidth", width}}));
+  };
+  const auto slab = [&](long long id, const char* mark) {
+    return row(id, "slab", test::element_payload("slab", {{"slabMark", mark}}));
+  };
+  const auto without_times = [](Json templates) {
+    for (auto& [type, families] : templates.items()) {
+      for (auto& [family, value] : families.items()) value.erase(FAMILY_UPDATED_AT_FIELD);
+    }
+    return templates;
+  };
+  const std::vector<ItemRecord> first = {beam(1, "B-01-1", 0.25), beam(2, "B-01-2", 0.3), slab(3, "S-01-1"),
+                                         beam(4, "B-02", 0.4)};
+  struct Step {
+    const char* name;
+    std::vector<ItemRecord> items;
+  };
+  const std::vector<Step> steps = {
+      {"the first list", first},
+      {"a row removed", {first[0], first[2], first[3]}},
+      {"its id again, another type", {first[0], slab(2, "S-02-1"), first[2], first[3]}},
+      {"a row changed", {beam(1, "B-01-1", 0.45), slab(2, "S-02-1"), first[2], first[3]}},
+      {"a row without a type", {beam(1, "B-01-1", 0.45), slab(2, "S-02-1"), first[2], row(4, " ", Json::object())}},
+      {"the first list again", first},
+  };
+  FamilyTemplates learner(&store);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::optional<std::string> templates_before = store.get_setting_text(FAMILY_TEMPLATES_KEY);
+    const std::optional<std::string> last_used_before = store.get_setting_text(LAST_USED_FAMILY_KEY);
+    learner.learn_from_items(step.items);
+    const Json learned = without_times(store.get_setting(FAMILY_TEMPLATES_KEY));
+    const Json last_used = store.get_setting(LAST_USED_FAMILY_KEY);
+    store.set_setting_texts({{FAMILY_TEMPLATES_KEY, templates_before.value_or("{}")},
+                             {LAST_USED_FAMILY_KEY, last_used_before.value_or("{}")}});
+    FamilyTemplates(&store).learn_from_items(step.items);
+    EXPECT_EQ(learned, without_times(store.get_setting(FAMILY_TEMPLATES_KEY)));
+    EXPECT_EQ(last_used, store.get_setting(LAST_USED_FAMILY_KEY));
+  }
+  EXPECT_EQ(get_family_template(&store, "beam", "B-01").value("beamWidth", 0.0), 0.3) << "the first list's";
+}
+
 TEST(FamilyTemplatesController, ALearningReplacesItsFamiliesInPlaceAndKeepsTheOthers) {
   Database& store = get_database();
   const Json other = {{"beamWidth", 0.5}, {"__family_base_mark__", "B-09"}};

@@ -372,6 +372,119 @@ TEST_F(ItemRoadTest, ACommitRecomputesFromTheStoresListAndLeavesItAsItWas) {
   }
 }
 
+// An open leaves some work for after its paint (the kept templates' texts, the store
+// reader's clean-up, the toast). The user's first commit may come before that work ran or
+// after it, and another connection may change the items and the templates in between: the
+// store then holds the same rows and templates either way, the window shows what a fresh
+// window computes from it, and the work that runs after such a commit changes nothing.
+TEST_F(ItemRoadTest, TheFirstCommitAfterAnOpenIsTheSameBeforeAndAfterTheWorkLeftForAfterItsPaint) {
+  const auto without_times = [](Json templates) {
+    for (auto& [type, families] : templates.items()) {
+      for (auto& [family, value] : families.items()) value.erase(FAMILY_UPDATED_AT_FIELD);
+    }
+    return templates;
+  };
+  struct Outcome {
+    Json rows = Json::array();
+    Json templates;
+    Json last_used;
+    Json results = Json::array();
+  };
+  const auto outcome_of = [&](long long project, const MainWindow& shown) {
+    Outcome outcome;
+    for (const ItemRecord& item : db->get_items(project)) outcome.rows.push_back({item.element_type, item.data});
+    outcome.templates = without_times(db->get_setting(FAMILY_TEMPLATES_KEY));
+    outcome.last_used = db->get_setting(LAST_USED_FAMILY_KEY);
+    for (const engine::CalculationResult& result : shown.current_items()) {
+      outcome.results.push_back({result.source_data, total_bar_length(result)});
+    }
+    return outcome;
+  };
+  const auto close = [](RecordingWindow* closing) {
+    closing->setAttribute(Qt::WA_DeleteOnClose, false);
+    closing->close();
+    delete closing;
+  };
+  struct Case {
+    const char* name;
+    bool work_ran;
+    bool other_connection_writes;
+  };
+  const std::vector<Case> cases = {{"before the work, store unchanged", false, false},
+                                   {"after the work, store unchanged", true, false},
+                                   {"before the work, another connection wrote", false, true},
+                                   {"after the work, another connection wrote", true, true}};
+  std::map<bool, Outcome> first_of;  // by other_connection_writes
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    db->set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+    db->set_setting(LAST_USED_FAMILY_KEY, Json::object());
+    const long long project = db->create_project(std::string("Buka Pertama ") + test.name);
+    db->add_item(project, "beam", beam_payload("FA-01-1"));
+    db->add_item(project, "beam", beam_payload("FA-01-2", 0.3));
+    const long long other_beam = db->add_item(project, "beam", beam_payload("FB-01-1"));
+    db->add_item(project, "slab", slab_payload("FS-01-1"));
+    close([&] {
+      RecordingWindow* earlier = test::make_window();  // an earlier session's open stored the templates
+      earlier->load_project(project);
+      return earlier;
+    }());
+
+    RecordingWindow* opened = test::make_window();
+    opened->load_project(project);
+    ASSERT_FALSE(opened->toast_made()) << "nothing ran after a paint yet";
+    if (test.work_ran) {
+      opened->repaint();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+      ASSERT_TRUE(opened->toast_made()) << "the work left for after the paint ran";
+    }
+    if (test.other_connection_writes) {
+      SQLite::Database other = db->_connection();
+      SQLite::Statement item(other, "UPDATE items SET data = ? WHERE id = ?");
+      item.bind(1, beam_payload("FB-01-1", 0.4).dump());
+      item.bind(2, static_cast<int64_t>(other_beam));
+      item.exec();
+      Json templates = db->get_setting(FAMILY_TEMPLATES_KEY);
+      ASSERT_TRUE(templates["beam"].contains("FB-01"));
+      templates["beam"]["FB-01"]["beamHeight"] = 0.7;
+      SQLite::Statement written(other, "UPDATE app_settings SET value = ? WHERE key = ?");
+      written.bind(1, templates.dump(1));
+      written.bind(2, FAMILY_TEMPLATES_KEY);
+      written.exec();
+    }
+    opened->on_item_added(beam_payload("FA-01-1", 0.35));
+    const Outcome committed = outcome_of(project, *opened);
+    ASSERT_EQ(committed.rows.size(), 4u) << "an update";
+    EXPECT_EQ(committed.rows[0][1].value("beamWidth", 0.0), 0.35);
+    EXPECT_EQ(committed.rows[2][1].value("beamWidth", 0.0), test.other_connection_writes ? 0.4 : 0.25);
+    EXPECT_EQ(committed.templates["beam"]["FB-01"].value("beamHeight", 0.0), 0.5) << "learned from the stored item";
+    EXPECT_EQ(committed.templates["beam"]["FA-01"].value("beamWidth", 0.0), 0.35) << "the commit's own template";
+
+    opened->repaint();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    const Outcome later = outcome_of(project, *opened);
+    EXPECT_EQ(later.rows, committed.rows) << "the work after the commit writes no item";
+    EXPECT_EQ(later.templates, committed.templates) << "nor any template";
+    EXPECT_EQ(later.results, committed.results);
+
+    // A fresh window's open is a reload of its own, which gives each family its last
+    // stored item's template again: it comes last.
+    RecordingWindow* fresh = test::make_window();
+    fresh->load_project(project);
+    EXPECT_EQ(committed.results, outcome_of(project, *fresh).results) << "as a fresh window computes them";
+    close(fresh);
+    close(opened);
+
+    const auto [first, added] = first_of.try_emplace(test.other_connection_writes, committed);
+    if (!added) {
+      EXPECT_EQ(committed.rows, first->second.rows);
+      EXPECT_EQ(committed.templates, first->second.templates);
+      EXPECT_EQ(committed.last_used, first->second.last_used);
+      EXPECT_EQ(committed.results, first->second.results);
+    }
+  }
+}
+
 TEST_F(ItemRoadTest, FormsReceiveTheResultsOfEveryReload) {
   db->add_item(project_id, "beam", beam_payload("B-1"));
   db->add_item(project_id, "beam", beam_payload("B-2"));

@@ -89,6 +89,9 @@ class RecordingWindow : public MainWindow {
     return form(key);
   }
   QString status_text() const { return status_bar ? status_bar->currentMessage() : QString(); }
+  // Whether the commit toast has been made (by a commit, or by the steps an open leaves for
+  // after its paint).
+  bool toast_made() const { return success_toast != nullptr; }
   QString toast_text() const {
     return success_toast && success_toast->message_label ? success_toast->message_label->text() : QString();
   }
