@@ -33,6 +33,11 @@ bool grid_units(double value, int decimals, double& units) {
   return units / scale == value;
 }
 
+// A whole value that its fixed text at `decimals` writes from its integer alone.
+bool is_whole_for_text(double value, int decimals) {
+  return decimals <= kWholeTextDecimals && std::fabs(value) < 1e15 && value == std::trunc(value);
+}
+
 // The fixed text of a whole value, or of one on the grid of its decimals, written from its
 // integer (its sign too, for -0): it skips the general conversion that nearly every label
 // and rounding here would otherwise pay.
@@ -40,7 +45,7 @@ bool grid_fixed_text(double value, int decimals, std::string& text) {
   if (decimals < 0) decimals = 0;
   double units = 0.0;
   int point = decimals;  // digits after the point taken from the integer
-  if (decimals <= kWholeTextDecimals && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+  if (is_whole_for_text(value, decimals)) {
     units = value;
     point = 0;
   } else if (!grid_units(value, decimals, units)) {
@@ -91,8 +96,7 @@ double round_half_even(double value, int decimals) {
   // A whole number, or one on the grid of its decimals, reads back from its fixed text as
   // itself.
   double units = 0.0;
-  if ((decimals <= kWholeTextDecimals && std::fabs(value) < 1e15 && value == std::trunc(value)) ||
-      grid_units(value, decimals, units)) {
+  if (is_whole_for_text(value, decimals) || grid_units(value, decimals, units)) {
     return value == 0.0 ? 0.0 : value;
   }
   std::string text = fixed_text(value, decimals);

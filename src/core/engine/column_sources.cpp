@@ -202,21 +202,11 @@ Json value_or_text(const Json* value, const std::string& fallback) {
   return is_empty_value(value) ? Json(fallback) : *value;
 }
 
-// positive_height_sum of the maps of a list, read where they stand (the other entries
-// would add nothing).
-double map_height_sum(const Json& list) {
-  double sum = 0.0;
-  for (const Json& level : list) {
-    if (level.is_object()) sum += std::max(0.0, _safe_float(find_key(level, "height")));
-  }
-  return sum;
-}
-
 // The total height of a payload for ranking and for the family sizes; `segments` is its
 // stack as stored, of which the maps count.
 double payload_total_height(const Json& payload, const Json* segments, std::size_t segment_maps) {
   double height = _safe_float(present(payload, {column_keys::height.key, column_keys::total_height.key}), 0.0);
-  if (height <= 0.0 && segment_maps > 0) height = map_height_sum(*segments);
+  if (height <= 0.0 && segment_maps > 0) height = positive_height_sum(*segments);
   return height;
 }
 

@@ -88,8 +88,16 @@ class GraphSlots {
   std::size_t count_ = 0;
 };
 
-// The slots are found by the low bits: spread the keys' bits over them first.
-std::size_t spread(std::uint64_t value) { return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> 7); }
+// The slots are found by the low bits: every bit of the key must reach them (a product
+// alone leaves a pair's low bits to its second node only), so the key is mixed through.
+std::size_t spread(std::uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ull;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBull;
+  value ^= value >> 31;
+  return static_cast<std::size_t>(value);
+}
 std::size_t node_key_hash(const NodeKey& key) { return spread(NodeKeyHash()(key)); }
 std::size_t node_pair_hash(int low, int high) {
   return spread((static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) << 32) | static_cast<std::uint32_t>(high));

@@ -24,21 +24,26 @@ void check_parsed(const pugi::xml_parse_result& result, std::string_view part_na
   }
 }
 
-}  // namespace
-
-void parse_part_slice(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
-  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags | pugi::parse_fragment, pugi::encoding_utf8),
-               part_name);
-}
-
-void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
-  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags, pugi::encoding_auto), part_name);
+void refuse_doctype(const pugi::xml_document& doc, std::string_view part_name) {
   for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
     if (node.type() == pugi::node_doctype) {
       throw WorkbookFormatError("File bukan workbook Excel (.xlsx) yang valid: deklarasi DOCTYPE tidak diizinkan di " +
                                 std::string(part_name));
     }
   }
+}
+
+}  // namespace
+
+void parse_part_slice(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags | pugi::parse_fragment, pugi::encoding_utf8),
+               part_name);
+  refuse_doctype(doc, part_name);
+}
+
+void parse_part(pugi::xml_document& doc, std::string_view bytes, std::string_view part_name) {
+  check_parsed(doc.load_buffer(bytes.data(), bytes.size(), kPartFlags, pugi::encoding_auto), part_name);
+  refuse_doctype(doc, part_name);
 }
 
 std::string_view local_name(const char* name) {

@@ -230,8 +230,15 @@ ZipPackage::Part& ZipPackage::entry(const std::string& name) {
   return it->second;
 }
 
+// A part replaced no longer holds what was inflated of it: it leaves the limits' total.
+void ZipPackage::forget_inflated(Part& part) {
+  inflated_total_ -= part.inflated_bytes;
+  part.inflated_bytes = 0;
+}
+
 void ZipPackage::put(const std::string& name, std::string bytes) {
   Part& part = entry(name);
+  forget_inflated(part);
   part = Part{};
   part.bytes = std::move(bytes);
 }
@@ -253,6 +260,7 @@ void ZipPackage::put_deflated(const std::string& name, std::string bytes) {
   zip_stat_init(&stat);
   if (zip_stat_index(own->archive.get(), 0, 0, &stat) != 0) cannot_write(": " + name);
   Part& part = entry(name);
+  forget_inflated(part);
   part = Part{};
   part.from_source = true;
   part.index = 0;

@@ -71,6 +71,7 @@ class ZipPackage {
   static std::shared_ptr<Source> open_source(std::string bytes);
   std::string inflate(const std::string& name, const Part& part) const;
   Part& entry(const std::string& name);
+  void forget_inflated(Part& part);
 
   std::shared_ptr<Source> source_;
   PackageLimits limits_;

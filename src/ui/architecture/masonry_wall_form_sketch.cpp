@@ -276,7 +276,7 @@ std::optional<architecture::ArchitectureItemResult> MasonryWallForm::_preview_ma
     const Json items = Json::array({Json{{"element_type", "masonry_wall"}, {"data", payload}}});
     architecture::ArchitectureCalculation calculation = architecture::calculate_architecture_items(items);
     if (calculation.results.empty()) return std::nullopt;
-    return calculation.results.front();
+    return std::move(calculation.results.front());
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -354,13 +354,14 @@ void MainWindow::load_startup_project(long long project_id) {
   if (pending_project_reload_) _after_first_paint([this] { _run_pending_project_reload(); });
 }
 
-void MainWindow::_after_first_paint(std::function<void()> step) {
-  if (!status_bar) return;
+bool MainWindow::_after_first_paint(std::function<void()> step) {
+  if (!status_bar) return false;
   new FirstPaintWatch(status_bar, [window = QPointer<MainWindow>(this), step = std::move(step)] {
     QTimer::singleShot(0, window, [window, step] {
       if (window) step();
     });
   });
+  return true;
 }
 
 void MainWindow::load_tab_form(int index) {

@@ -274,7 +274,7 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   static MainWindow* _initialised(MainWindow* window, WindowStart start);
   // Runs the step once the status bar, painted with the window's first paint, has been
   // painted, from the event loop; never when the window goes first.
-  void _after_first_paint(std::function<void()> step);
+  bool _after_first_paint(std::function<void()> step);
   // The window that shows the project after a load: this one, else the workspace the
   // project was handed to; nullptr when neither shows it.
   MainWindow* _window_showing_project(long long project_id);

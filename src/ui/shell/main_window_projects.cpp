@@ -77,8 +77,8 @@ void MainWindow::load_project(long long project_id) {
 
 void MainWindow::_make_template_texts_after_paint() {
   if (template_texts_waiting_) return;
-  template_texts_waiting_ = true;
-  _after_first_paint([this] {
+  // Waiting only while a step is in fact set for after the paint.
+  template_texts_waiting_ = _after_first_paint([this] {
     template_texts_waiting_ = false;
     make_kept_family_template_texts();
     // The next read of the project's list lets the store's reader forget the payloads the

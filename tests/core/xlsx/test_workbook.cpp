@@ -344,6 +344,24 @@ TEST(WorkbookFiles, APartLetGoAndInflatedAgainCountsOnceAgainstTheLimits) {
   EXPECT_THROW(small.get("b.xml"), WorkbookFormatError);
 }
 
+TEST(WorkbookFiles, APartReplacedNoLongerCountsWhatWasInflatedOfItAgainstTheLimits) {
+  const std::string text(100000, 'x');
+  const std::string bytes = zip_of({{"a.xml", text}, {"b.xml", text}});
+  detail::PackageLimits limits;
+  limits.max_total_bytes = 2 * text.size() + 10;
+  for (const bool deflated : {false, true}) {
+    detail::ZipPackage package = detail::ZipPackage::read(bytes, limits);
+    EXPECT_EQ(package.get("a.xml"), text);
+    if (deflated) {
+      package.put_deflated("a.xml", text);
+    } else {
+      package.put("a.xml", text);
+    }
+    EXPECT_EQ(package.get("a.xml"), text) << deflated;
+    EXPECT_EQ(package.get("b.xml"), text) << deflated << ": the old a.xml was counted still";
+  }
+}
+
 TEST(WorkbookFiles, APartPutDeflatedReadsBackAndLandsInTheArchiveWhole) {
   std::string sheet;
   for (int i = 0; i < 200000; ++i) sheet += "<row r=\"" + std::to_string(i) + "\"/>";
