@@ -39,6 +39,11 @@ struct Road : kalvoro::bench::HeadlessWorkspace {
     window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->load_project(project_id);
+    window->get_form("beam");  // the committing form exists, as after a user's INPUT
+    // Shown, as a user's window is, so that a commit's repaint paints it.
+    window->resize(1400, 900);
+    window->show();
+    QCoreApplication::processEvents();
   }
   ~Road() { delete window; }
 
@@ -88,20 +93,31 @@ void BM_ReloadProjectOf2000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadProjectOf2000Items)->Unit(benchmark::kMillisecond);
 
-// One user commit: the plan, the write and the reload of the whole project. Alternating
+// The timed part of a commit, on its own so that a profile can be taken of it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*commit_until_repainted*'):
+// the commit, every event it leaves (events posted while one pass delivers wait for the
+// next pass) and the window's full repaint.
+template <class Window>
+[[gnu::noinline]] void commit_until_repainted(Window* window, const Json& payload) {
+  window->on_item_added(payload);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  window->repaint();
+}
+
+// One user commit: the plan, the write, the reload of the whole project and the repaint. Alternating
 // widths keep every commit an update of the same stored beam.
-void BM_CommitOneItemInto2000(benchmark::State& state) {
+void BM_CommitOneItemInto2000UntilRepainted(benchmark::State& state) {
   Road& road = Road::get();
   int round = 0;
   for (auto _ : state) {
     Json payload = payload_of("beam", 0);
     payload["beamWidth"] = (++round % 2) ? 0.3 : 0.25;
-    road.window->on_item_added(payload);
+    commit_until_repainted(road.window, payload);
   }
   per_item_counters(state, road.window->current_items().size());
   kalvoro::bench::set_goal(state, "≤ 30 ms");
 }
-BENCHMARK(BM_CommitOneItemInto2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitOneItemInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
 
 // The architecture window on its own project of 2,000 items in the same store: sketched
 // masonry walls and ceilings, each its own family, so the family template store holds
@@ -146,9 +162,7 @@ void BM_ArchitectureCommitOneItemInto2000UntilRepainted(benchmark::State& state)
   for (auto _ : state) {
     Json payload = kalvoro::bench::architecture_wall_payload(0);
     payload["mwWaste"] = (++round % 2) ? 6 : 5;
-    road.window->on_item_added(payload);
-    QCoreApplication::processEvents();
-    road.window->repaint();
+    commit_until_repainted(road.window, payload);
   }
   per_item_counters(state, road.window->architecture_items().size());
 }
@@ -174,13 +188,6 @@ void change_templates_from_another_connection(kalvoro::Database& store, int roun
   write.exec();
 }
 
-// The timed part, on its own so that a profile can be taken of it alone
-// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*commit_until_repainted*').
-[[gnu::noinline]] void commit_until_repainted(MainWindow* window, const Json& payload) {
-  window->on_item_added(payload);
-  QCoreApplication::processEvents();
-  window->repaint();
-}
 
 template <class Window>
 void time_first_commit_after_opening(benchmark::State& state, long long project_id, const char* form_key,

@@ -43,10 +43,12 @@ BENCHMARK(BM_DetectRoomsRandomWalls)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 // 16 x 16 rooms are 544 walls, 51 x 51 rooms 5,304; a door in every fifth partition.
 void BM_DetectRoomsGridOfRooms(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
-  const RoomPlanDraft plan = room_grid_plan(side, side, side * (side - 1) * 2 / 5);
+  // The planner detects again in its own draft, which holds the rooms of the detection
+  // before: each round starts from that detected draft, restored outside the timing.
+  RoomPlanDraft plan = room_grid_plan(side, side, side * (side - 1) * 2 / 5);
+  detect_rooms_in_draft(plan);
   RoomPlanDraft draft;
   for (auto _ : state) {
-    // The planner detects in its own draft: the fresh copy of the plan is not timed.
     state.PauseTiming();
     draft = plan;
     state.ResumeTiming();
