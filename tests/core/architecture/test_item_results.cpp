@@ -254,8 +254,9 @@ TEST(ItemResults, DeferredValueIsMadeOnceForReadersOnSeveralThreads) {
   EXPECT_EQ(made, 1);
 }
 
-// A copy taken before the first read makes nothing; the result and its copy are read
-// each on its own thread at once, see the value made once, and stay apart afterwards.
+// A copy taken before the first read makes nothing; the result and its copies are read
+// each on its own thread at once, while more copies are taken, see the value made once,
+// and stay apart afterwards.
 TEST(ItemResults, DeferredValueOfACopyTakenBeforeTheReadIsMadeOnceForBoth) {
   std::atomic<int> made = 0;
   ArchitectureItemResult result = deferred_result(made);
@@ -265,11 +266,18 @@ TEST(ItemResults, DeferredValueOfACopyTakenBeforeTheReadIsMadeOnceForBoth) {
   assigned = copies.back();
   copies.pop_back();  // a copy that ends unread
   EXPECT_EQ(made, 0);
-  std::vector<std::string> seen(copies.size() + 2);
+  std::vector<std::string> seen(copies.size() + 4);
   {
     std::vector<std::thread> readers;
     readers.emplace_back([&] { seen[0] = std::as_const(result).data().dump(); });
     readers.emplace_back([&] { seen[1] = std::as_const(assigned).data().dump(); });
+    // Copies taken while the others read: before or after the value is made.
+    for (std::size_t i = copies.size() + 2; i < seen.size(); ++i) {
+      readers.emplace_back([&, i] {
+        const ArchitectureItemResult copy = std::as_const(result);
+        seen[i] = copy.data().dump();
+      });
+    }
     for (std::size_t i = 0; i < copies.size(); ++i) {
       readers.emplace_back([&, i] { seen[i + 2] = std::as_const(copies[i]).data().dump(); });
     }
