@@ -4,11 +4,8 @@
 // 20,000-element runs are timed once, they take seconds.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -122,20 +119,10 @@ fs::path linked_workbook(const std::vector<CalculationResult>& items, const char
 // The same, made by a child process, so that the peak memory of this process is that of
 // what it does after: as for a user who opens the project and updates its workbook.
 fs::path linked_workbook_made_apart(const std::vector<CalculationResult>& items, const char* name) {
-  const pid_t child = ::fork();
-  if (child < 0) return linked_workbook(items, name);
-  if (child == 0) {
-    int code = 0;
-    try {
-      linked_workbook(items, name);
-    } catch (...) {
-      code = 1;
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the linked workbook was not made");
+  kalvoro::bench::run_apart([&] {
+    linked_workbook(items, name);
+    return 0.0;
+  });
   return bench_file(name);
 }
 
@@ -169,13 +156,27 @@ BENCHMARK(BM_ExportProjectPdf)->Apply(sizes);
 BENCHMARK(BM_ExportProjectPdf)->Apply(large);
 
 // A user with a linked workbook of a large project presses update: the workbook is read,
-// filled again and saved over itself, timed from the press to the saved file.
+// filled again and saved over itself, timed from the press to the saved file. The project
+// is opened and updated in a process of its own, so that the peak is that of this case, not
+// of the benchmarks before it (start_rss_mib: what that process held before the project).
 void BM_UpdateInPlaceOfTheWorkbookOfManyElements(benchmark::State& state) {
-  auto items = project(static_cast<int>(state.range(0)));
-  auto path = linked_workbook_made_apart(items, "kalvoro_bench_update_many.xlsx");
-  for (auto _ : state) kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
+  const int count = static_cast<int>(state.range(0));
+  const char* name = "kalvoro_bench_update_many.xlsx";
+  kalvoro::bench::ApartRun run;
+  for (auto _ : state) {
+    run = kalvoro::bench::run_apart([count, name] {
+      auto items = project(count);
+      auto path = linked_workbook_made_apart(items, name);
+      const auto pressed = std::chrono::steady_clock::now();
+      kalvoro::reports::update_project_excel(path, kProject, items, {}, {});
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    });
+    state.SetIterationTime(run.seconds);
+  }
+  const fs::path path = bench_file(name);
   state.counters["file_mib"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
-  state.counters["peak_rss_mib"] = kalvoro::bench::peak_resident_mib();
+  state.counters["peak_rss_mib"] = run.peak_mib;
+  state.counters["start_rss_mib"] = run.start_mib;
   kalvoro::bench::set_goal(state, "updates at 100,000 elements", "memory bounded");
   fs::remove(path);
 }
@@ -183,6 +184,7 @@ BENCHMARK(BM_UpdateInPlaceOfTheWorkbookOfManyElements)
     ->Unit(benchmark::kMillisecond)
     ->Arg(20000)
     ->Arg(100000)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace

@@ -129,10 +129,6 @@ double _clamp_ratio(const Json& value, double default_value) {
   return std::clamp(_safe_float(value, default_value), 0.0, 1.0);
 }
 
-std::string _lower_text(std::string_view text) {
-  bool ascii = std::all_of(text.begin(), text.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? ascii_lower(text) : to_utf8(to_qstring(text).toLower());
-}
+std::string _lower_text(std::string_view text) { return unicode_lower(text); }
 
 }  // namespace kalvoro::architecture

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "core/architecture/architecture_libraries.h"
@@ -69,30 +70,50 @@ std::string host_text(const Json& payload, std::string_view key) {
   return trim(to_text(_payload_value(payload, key)));
 }
 
-// Deferred values are made one at a time: each result makes its own once.
-std::mutex& settle_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 }  // namespace
 
 namespace result_detail {
 
+struct ResultData::Deferred {
+  Deferred(std::string_view key, std::shared_ptr<const DeferredDataValue> value)
+      : key(key), maker(std::move(value)) {}
+  ~Deferred() {
+    if (made) release_json(*made);
+  }
+
+  const std::string key;
+  std::mutex mutex;  // guards what follows and the values of the results that wait
+  std::shared_ptr<const DeferredDataValue> maker;  // until it has made the value
+  std::optional<Json> made;  // until the last result that waits takes it
+  std::size_t waiting = 1;   // results whose place still holds the placeholder
+};
+
+ResultData::ResultData(const ResultData& other) : value_(nullptr) {
+  if (other.pending_.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(other.deferred_->mutex);
+    if (other.pending_.load(std::memory_order_relaxed)) {
+      value_ = other.value_;
+      deferred_ = other.deferred_;
+      ++deferred_->waiting;
+      pending_.store(true, std::memory_order_release);
+      return;
+    }
+  }
+  // Made already: no read changes it any more.
+  value_ = other.value_;
+}
+
 ResultData& ResultData::operator=(const ResultData& other) {
   if (this != &other) {
-    Json copy = other.get();
-    release_json(value_);
-    value_ = std::move(copy);
-    deferred_.reset();
-    deferred_key_.clear();
-    pending_.store(false, std::memory_order_release);
+    ResultData copy(other);
+    *this = std::move(copy);
   }
   return *this;
 }
 
 ResultData& ResultData::operator=(ResultData&& other) noexcept {
   if (this != &other) {
+    leave();
     release_json(value_);
     take(other);
   }
@@ -102,28 +123,48 @@ ResultData& ResultData::operator=(ResultData&& other) noexcept {
 void ResultData::take(ResultData& other) noexcept {
   value_ = std::move(other.value_);
   deferred_ = std::move(other.deferred_);
-  deferred_key_ = std::move(other.deferred_key_);
   pending_.store(other.pending_.exchange(false, std::memory_order_acq_rel), std::memory_order_release);
 }
 
+void ResultData::leave() noexcept {
+  if (pending_.exchange(false, std::memory_order_acq_rel)) {
+    const std::lock_guard<std::mutex> lock(deferred_->mutex);
+    if (--deferred_->waiting == 0 && deferred_->made) {
+      release_json(*deferred_->made);
+      deferred_->made.reset();
+    }
+  }
+  deferred_.reset();
+}
+
 const Json& ResultData::value_of(std::string_view key) const {
-  if (pending_.load(std::memory_order_acquire) && key == deferred_key_) settle();
+  if (pending_.load(std::memory_order_acquire) && key == deferred_->key) settle();
   return _payload_value(value_, key);
 }
 
 void ResultData::defer(std::string_view key, std::shared_ptr<const DeferredDataValue> value) {
   if (pending_.load(std::memory_order_acquire)) settle();
   if (!value_.is_object() || !value_.contains(key)) throw std::logic_error("a deferred key must be in the data");
-  deferred_key_ = std::string(key);
-  deferred_ = std::move(value);
+  deferred_ = std::make_shared<Deferred>(key, std::move(value));
   pending_.store(true, std::memory_order_release);
 }
 
 void ResultData::settle() const {
-  const std::lock_guard<std::mutex> lock(settle_mutex());
+  Deferred& deferred = *deferred_;
+  const std::lock_guard<std::mutex> lock(deferred.mutex);
   if (!pending_.load(std::memory_order_relaxed)) return;
-  value_.find(deferred_key_).value() = deferred_->make();
-  deferred_.reset();
+  if (!deferred.made) {
+    deferred.made = deferred.maker->make();
+    deferred.maker.reset();
+  }
+  Json& place = value_.find(deferred.key).value();
+  if (deferred.waiting == 1) {
+    place = std::move(*deferred.made);
+    deferred.made.reset();
+  } else {
+    place = *deferred.made;
+  }
+  --deferred.waiting;
   pending_.store(false, std::memory_order_release);
 }
 

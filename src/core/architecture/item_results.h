@@ -27,20 +27,25 @@ class DeferredDataValue {
 namespace result_detail {
 
 // A result's data with at most one deferred value, made in its place on the first read;
-// one result may be read from several threads at once. A copy is made from the full data.
+// one result may be read from several threads at once. A copy taken before that read
+// shares the value's maker, which makes it once for the result and all its copies; each
+// deferred value has a lock of its own, so readers of different results never wait on
+// each other.
 class ResultData {
  public:
   ResultData() = default;
-  ResultData(const ResultData& other) : value_(other.get()) {}
+  ResultData(const ResultData& other);
   ResultData(ResultData&& other) noexcept
       : value_(std::move(other.value_)),
         deferred_(std::move(other.deferred_)),
-        deferred_key_(std::move(other.deferred_key_)),
         pending_(other.pending_.exchange(false, std::memory_order_acq_rel)) {}
   ResultData& operator=(const ResultData& other);
   ResultData& operator=(ResultData&& other) noexcept;
   // Data holds hundreds of keys in a wall's segment rows: freed bottom-up.
-  ~ResultData() { release_json(value_); }
+  ~ResultData() {
+    leave();
+    release_json(value_);
+  }
 
   const Json& get() const {
     if (pending_.load(std::memory_order_acquire)) settle();
@@ -57,12 +62,19 @@ class ResultData {
   void defer(std::string_view key, std::shared_ptr<const DeferredDataValue> value);
 
  private:
+  // The maker, its key and what it made, shared by a result and the copies taken of it
+  // before its first read.
+  struct Deferred;
+
   void settle() const;
+  // Gives up this data's wait for its deferred value (it ends or is written over).
+  void leave() noexcept;
   void take(ResultData& other) noexcept;
 
+  // Changed by a const read only while pending_, under the deferred value's lock.
   mutable Json value_ = Json::object();
-  mutable std::shared_ptr<const DeferredDataValue> deferred_;
-  std::string deferred_key_;
+  // Kept after the value is made: a copy taken on another thread may be reading it.
+  std::shared_ptr<Deferred> deferred_;
   mutable std::atomic<bool> pending_{false};
 };
 

@@ -30,6 +30,14 @@ std::string ascii_upper(std::string_view text) {
   return out;
 }
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string unicode_lower(std::string_view text) {
+  return is_ascii(text) ? ascii_lower(text) : to_utf8(to_qstring(text).toLower());
+}
+
 bool iequals_ascii(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }

@@ -12,6 +12,11 @@ std::string trim(std::string_view text);
 // ASCII-only case folding; use QString where letters beyond ASCII matter.
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
+// Whether every byte is below 0x80.
+bool is_ascii(std::string_view text);
+// Lower-cased by Unicode rules, as QString's toLower() does it; ASCII text (nearly every
+// key, type and mark) byte by byte, which is the same for it, without the conversions.
+std::string unicode_lower(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);
 bool starts_with(std::string_view text, std::string_view prefix);
 bool ends_with(std::string_view text, std::string_view suffix);

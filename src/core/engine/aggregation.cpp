@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "core/common/convert.h"
@@ -79,52 +78,22 @@ void add_formwork(const CalculationResult& item, double kf, AggregatedTotals& to
   }
 }
 
-// The bar records of one result already counted, kept across results so that nothing is
-// allocated per result: a short list is searched, a long one hashed.
-class TakenBars {
- public:
-  void clear() {
-    few_.clear();
-    many_.clear();
-  }
-  // Whether the record is new (and now taken).
-  bool take(const SteelItem* bar) {
-    if (!many_.empty()) return many_.insert(bar).second;
-    if (std::find(few_.begin(), few_.end(), bar) != few_.end()) return false;
-    few_.push_back(bar);
-    if (few_.size() > kFew) many_.insert(few_.begin(), few_.end());
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kFew = 64;
-  std::vector<const SteelItem*> few_;
-  std::unordered_set<const SteelItem*> many_;
-};
-
 void add_steel(const CalculationResult& item, double ks, AggregatedTotals& totals, TakenBars& taken) {
   // Layer lines also stand in `steel`: each record counts once.
-  taken.clear();
-  for (const SteelList* list : {&item.steel, &item.heel_steel, &item.steel_layer2, &item.heel_layer2}) {
-    for (const SteelItemPtr& bar : *list) {
-      if (!bar || !taken.take(bar.get())) continue;
-      const long long stock_bars = bar->num_bars > 0 ? bar->num_bars : 1;
-      add_to_dia(totals, bar->dia, static_cast<long long>(bar->qty) * stock_bars,
-                 bar->qty * bar->len, ks);
-    }
-  }
+  for_each_bar_once({&item.steel, &item.heel_steel, &item.steel_layer2, &item.heel_layer2}, taken,
+                    [&](const SteelItemPtr& bar) {
+                      const long long stock_bars = bar->num_bars > 0 ? bar->num_bars : 1;
+                      add_to_dia(totals, bar->dia, static_cast<long long>(bar->qty) * stock_bars,
+                                 bar->qty * bar->len, ks);
+                    });
   // The stirrup lines of _iter_stirrup_segment_entries, read where they stand.
   const auto add_stirrup = [&](int dia, int count, double length) {
     if (dia <= 0 || count <= 0 || length <= 0.0) return;
     add_to_dia(totals, dia, count, count * length, ks);
   };
-  if (!item.stirrup_segments.empty()) {
-    for (const StirrupEntry& entry : item.stirrup_segments) add_stirrup(entry.dia, entry.count, entry.length);
-  } else if (item.stirrup) {
-    for (const std::optional<StirrupZone>* zone : {&item.stirrup->support, &item.stirrup->midspan}) {
-      if (zone->has_value()) add_stirrup((*zone)->dia, (*zone)->count, (*zone)->length);
-    }
-  }
+  for_each_stirrup_line(
+      item, [&](const StirrupEntry& line) { add_stirrup(line.dia, line.count, line.length); },
+      [&](const char*, const StirrupZone& zone) { add_stirrup(zone.dia, zone.count, zone.length); });
   if (item.spiral) {
     const int columns = item.qty == 0 ? 1 : item.qty;
     add_to_dia(totals, item.spiral->dia, columns, item.spiral->total_length * columns, ks);

@@ -4,11 +4,15 @@
 //
 // Units: lengths m, areas m², volumes m³, masses kg, bar diameters whole mm,
 // spacings inside results m, percentages as plain numbers (5.0 means 5 %).
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/common/json.h"
@@ -208,13 +212,62 @@ struct CalculationResult {
   Json stored_source_data = nullptr;
 };
 
+// The bar records of one result already walked; kept from result to result by a caller
+// that walks many, so that nothing is allocated per result: a short list is searched, a
+// long one hashed.
+class TakenBars {
+ public:
+  void clear() {
+    few_.clear();
+    many_.clear();
+  }
+  // Whether the record is new (and now taken).
+  bool take(const SteelItem* bar) {
+    if (!many_.empty()) return many_.insert(bar).second;
+    if (std::find(few_.begin(), few_.end(), bar) != few_.end()) return false;
+    few_.push_back(bar);
+    if (few_.size() > kFew) many_.insert(few_.begin(), few_.end());
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 64;
+  std::vector<const SteelItem*> few_;
+  std::unordered_set<const SteelItem*> many_;
+};
+
+// visit(bar) for each record of `lists` in their order, once each (a record shared by two
+// lists is one object), skipping null ones; `taken` is cleared first.
+template <class Visit>
+void for_each_bar_once(std::initializer_list<const SteelList*> lists, TakenBars& taken, Visit&& visit) {
+  taken.clear();
+  for (const SteelList* list : lists) {
+    for (const SteelItemPtr& bar : *list) {
+      if (bar && taken.take(bar.get())) visit(bar);
+    }
+  }
+}
+
 // Every bar line of a result once, walking steel, steel_layer1, steel_layer2,
 // heel_steel and heel_layer2 and skipping records already taken.
 SteelList unique_steel_items(const CalculationResult& result);
 
-// The stirrup entries of a result: its stirrup segments when it has any, else one entry
-// per present zone of its stirrup data ("support", then "midspan") with the
-// stirrup's width, height and cover, typed by zone_type(zone key).
+// The stirrup lines of a result: segment(entry) for each of its stirrup segments when it
+// has any, else zone(zone key, zone) for each present zone of its stirrup data
+// ("support", then "midspan").
+template <class Segment, class Zone>
+void for_each_stirrup_line(const CalculationResult& result, Segment&& segment, Zone&& zone) {
+  if (!result.stirrup_segments.empty()) {
+    for (const StirrupEntry& entry : result.stirrup_segments) segment(entry);
+    return;
+  }
+  if (!result.stirrup) return;
+  if (result.stirrup->support) zone("support", *result.stirrup->support);
+  if (result.stirrup->midspan) zone("midspan", *result.stirrup->midspan);
+}
+
+// The stirrup entries of a result (its lines as for_each_stirrup_line walks them): a zone's
+// entry has the stirrup's width, height and cover and is typed by zone_type(zone key).
 std::vector<StirrupEntry> stirrup_entries(const CalculationResult& result,
                                           const std::function<std::string(const char* zone)>& zone_type);
 

@@ -32,14 +32,7 @@ bool holds_value(const Json& value, KeyType type) {
   return to_optional_double(value).has_value();
 }
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string lower_word(std::string_view text) {
-  const std::string trimmed = trim(text);
-  return is_ascii(trimmed) ? ascii_lower(trimmed) : to_utf8(to_qstring(trimmed).toLower());
-}
+std::string lower_word(std::string_view text) { return unicode_lower(trim_view(text)); }
 
 bool is_preset(std::string_view word) {
   return word == "right" || word == "left" || word == "up" || word == "down";

@@ -18,15 +18,12 @@ namespace {
 constexpr int kSignatureDecimals = 10;
 
 // Trimmed and lower-cased with Unicode rules, as marks may carry any letter: as QString's
-// trimmed().toLower() does it. ASCII text (nearly every type and mark) is folded byte by
-// byte: QString's spaces below 0x80 are exactly the ones trim_view takes off, and its lower
-// case of A to Z is ascii_lower's; the round trip through QString for every stored item
-// cost a commit more than its plan.
+// trimmed().toLower() does it. ASCII text (nearly every type and mark) is trimmed without
+// the round trip through QString, which for every stored item cost a commit more than its
+// plan: QString's spaces below 0x80 are exactly the ones trim_view takes off.
 std::string folded(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return ascii_lower(trim_view(text));
-  }
-  return to_utf8(to_qstring(text).trimmed().toLower());
+  if (is_ascii(text)) return unicode_lower(trim_view(text));
+  return unicode_lower(to_utf8(to_qstring(text).trimmed()));
 }
 
 // A stored item as the decision reads it, whatever form the caller holds it in.
@@ -228,7 +225,7 @@ bool _is_transient_payload_key(std::string_view key) {
   // Every key of a payload, nested ones too, is asked on each sanitising; keys are nearly
   // always plain ASCII, which is trimmed and lower-cased as Unicode rules would, without
   // the conversions.
-  if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (is_ascii(key)) {
     const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!key.empty() && space(key.front())) key.remove_prefix(1);
     while (!key.empty() && space(key.back())) key.remove_suffix(1);

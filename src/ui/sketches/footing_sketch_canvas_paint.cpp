@@ -45,8 +45,12 @@ const QColor kIndicatorText("#7186a4");
 const QColor kAxis("#9aa7bb");
 const QColor kSelectedAxis("#3e6ca8");
 const QColor kNodeBorder("#8a97ad");
+constexpr double kNodeRadius = 5.0;          // px
+constexpr double kSelectedNodeRadius = 6.0;  // px
+constexpr double kNodeBorderWidth = 1.2;     // px
+constexpr double kInsertNodeBorderWidth = 1.3;  // px
 // How far a node's circle reaches from its centre on screen, selected and in insert mode.
-constexpr double kNodeReach = 6.0 + 1.3 / 2.0;
+constexpr double kNodeReach = kSelectedNodeRadius + kInsertNodeBorderWidth / 2.0;
 const QColor kNodeFill("#ffffff");
 const QColor kItemOutline("#264e80");
 const QColor kSelectedOutline("#d99111");
@@ -902,11 +906,11 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
   _node_hits.clear();
   if (_pdf_export_mode) return;
   const QColor border = _insert_mode ? _insert_node_border_color : kNodeBorder;
-  const double border_width = _insert_mode ? 1.3 : 1.2;
+  const double border_width = _insert_mode ? kInsertNodeBorderWidth : kNodeBorderWidth;
   const QColor fill = node_fill();
   // On screen every node is a blit of one of two prepared looks; in print, vector shapes.
-  const QImage looks[2] = {node_image(painter, 5.0, border, border_width, fill),
-                           node_image(painter, 6.0, border, border_width, fill)};
+  const QImage looks[2] = {node_image(painter, kNodeRadius, border, border_width, fill),
+                           node_image(painter, kSelectedNodeRadius, border, border_width, fill)};
   painter.setPen(pen(border, border_width));
   painter.setBrush(fill);
   BlendPlan plans[2];
@@ -918,7 +922,7 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
   for (GridNode& node : nodes) {
     const QPointF center = last_view_.to_screen(point_of(node.point));
     const bool selected = _selected_node_key && selected_key == node.key;
-    const double radius = selected ? 6.0 : 5.0;
+    const double radius = selected ? kSelectedNodeRadius : kNodeRadius;
     if (const QImage& look = looks[selected ? 1 : 0]; !look.isNull()) {
       // Only where the paint draws; its hit counts all the same.
       const double half = look.width() / look.devicePixelRatio() / 2.0;

@@ -722,9 +722,10 @@ class MasonrySketchCanvas : public QWidget {
   void place_marker_labels(bool raster);
   // Crowds the main columns' labels, giving way to what `kept` keeps; gives what it keeps
   // and the labels that show.
-  LabelCrowding place_main_column_labels(const LabelCrowding& kept);
+  LabelCrowding place_main_column_labels(LabelCrowding kept);
   // The marker labels that show on screen and the selected segments' texts, to which the
-  // segments' codes and lengths give way.
+  // segments' codes and lengths give way: placed by each paint for its segment texts, which
+  // take them.
   LabelCrowding taken_labels_;
   // Where a main column stands on screen (none when it has no host), the wall it counts on,
   // and the node it stands on ("" on a wall).

@@ -247,11 +247,11 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
     selected.keep(dimension);
     selected.keep(label);
   }
-  const LabelCrowding columns = place_main_column_labels(selected);
+  LabelCrowding columns = place_main_column_labels(std::move(selected));
   // Every marker is offered, on the widget or not, so that what shows does not hang on where
   // the view stands. The OP, KP and BP labels give way to the main columns'.
   LabelCrowding labels(anchor);
-  labels.keep_shown(columns, {});
+  labels.keep_shown(std::move(columns), {});
   std::vector<std::pair<size_t, size_t>> offered;
   for (size_t k = 0; k < 3; ++k) {
     for (size_t i = 0; i < marker_list(k).size(); ++i) {
@@ -263,7 +263,7 @@ void MasonrySketchCanvas::place_marker_labels(bool raster) {
   }
   const std::vector<char> shown = labels.shown();
   for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[offered[n].first][offered[n].second] = shown[n];
-  taken_labels_.keep_shown(labels, shown);
+  taken_labels_.keep_shown(std::move(labels), shown);
 }
 
 const MasonrySketchCanvas::MarkerReading& MasonrySketchCanvas::marker_reading(size_t kind, size_t i) {
@@ -343,14 +343,14 @@ void MasonrySketchCanvas::find_pending_markers(quint64 view, bool raster) {
   }
 }
 
-LabelCrowding MasonrySketchCanvas::place_main_column_labels(const LabelCrowding& kept) {
+LabelCrowding MasonrySketchCanvas::place_main_column_labels(LabelCrowding kept) {
   // A column's label is left aligned in a box far wider than its text: the texts crowd by
   // what they cover.
   if (!shaped_texts_) take_shaped_texts();
   const double pixels = _scaled_font_size(8.2, 7.4, 12.8) * pixels_per_point_;
   const QPointF anchor = _screen_point(QPointF(0.0, 0.0), _last_bounds, _last_rect);
   LabelCrowding labels(anchor);
-  labels.keep_shown(kept, {});
+  labels.keep_shown(std::move(kept), {});
   std::vector<size_t> offered;
   const Json& columns = marker_list(3);
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -366,7 +366,7 @@ LabelCrowding MasonrySketchCanvas::place_main_column_labels(const LabelCrowding&
   const std::vector<char> shown = labels.shown();
   for (size_t n = 0; n < offered.size(); ++n) marker_labels_shown_[3][offered[n]] = shown[n];
   LabelCrowding taken(anchor);
-  taken.keep_shown(labels, shown);
+  taken.keep_shown(std::move(labels), shown);
   return taken;
 }
 

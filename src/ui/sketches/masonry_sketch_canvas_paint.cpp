@@ -466,13 +466,13 @@ void MasonrySketchCanvas::place_segment_texts() {
   // where the view stands. A wall's code gives way to the markers' labels taken before it,
   // its length to both (the selected segments' texts are kept by all of them).
   LabelCrowding labels(anchor);
-  labels.keep_shown(taken_labels_, {});
+  labels.keep_shown(std::move(taken_labels_), {});
   std::vector<std::pair<QRectF, QRectF>> boxes(segments_.size());
   for (size_t i = 0; i < segments_.size(); ++i) boxes[i] = segment_text_boxes(segments_[i]);
   for (const auto& [dimension, label] : boxes) labels.offer(label);
   const std::vector<char> shown_labels = labels.shown();
   LabelCrowding dimensions(anchor);
-  dimensions.keep_shown(labels, shown_labels);
+  dimensions.keep_shown(std::move(labels), shown_labels);
   for (const auto& [dimension, label] : boxes) dimensions.offer(dimension);
   const std::vector<char> shown_dimensions = dimensions.shown();
   for (size_t i = 0; i < segments_.size(); ++i) {

@@ -36,6 +36,19 @@ void LabelCrowding::keep_shown(const LabelCrowding& earlier, const std::vector<c
   }
 }
 
+void LabelCrowding::keep_shown(LabelCrowding&& earlier, const std::vector<char>& shown) {
+  if (kept_.empty()) {
+    kept_ = std::move(earlier.kept_);
+  } else {
+    kept_.insert(kept_.end(), earlier.kept_.begin(), earlier.kept_.end());
+  }
+  for (size_t i = 0; i < earlier.offered_.size() && i < shown.size(); ++i) {
+    if (shown[i]) kept_.push_back(earlier.offered_[i]);
+  }
+  earlier.kept_.clear();
+  earlier.offered_.clear();
+}
+
 std::vector<char> LabelCrowding::shown() const {
   const size_t count = offered_.size();
   std::vector<char> shows(count, 0);

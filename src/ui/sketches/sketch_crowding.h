@@ -31,6 +31,9 @@ class LabelCrowding {
   // Keeps what `earlier` keeps and its boxes that show (`shown` is its shown()): a kind of
   // label that gives way to a more important kind crowds after it this way.
   void keep_shown(const LabelCrowding& earlier, const std::vector<char>& shown);
+  // The same, taking the boxes of an `earlier` that is not needed after: a chain of kinds
+  // crowds without copying what each kind before it keeps.
+  void keep_shown(LabelCrowding&& earlier, const std::vector<char>& shown);
   // Offers the next box.
   void offer(const QRectF& box) { offered_.push_back(box); }
   // Per box offered, in order, whether it shows.

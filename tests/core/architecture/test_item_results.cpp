@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -249,6 +252,85 @@ TEST(ItemResults, DeferredValueIsMadeOnceForReadersOnSeveralThreads) {
   for (std::thread& reader : readers) reader.join();
   for (const std::string& text : seen) EXPECT_EQ(text, kSettledText);
   EXPECT_EQ(made, 1);
+}
+
+// A copy taken before the first read makes nothing; the result and its copies are read
+// each on its own thread at once, while more copies are taken, see the value made once,
+// and stay apart afterwards.
+TEST(ItemResults, DeferredValueOfACopyTakenBeforeTheReadIsMadeOnceForBoth) {
+  std::atomic<int> made = 0;
+  ArchitectureItemResult result = deferred_result(made);
+  std::vector<ArchitectureItemResult> copies(3, result);
+  EXPECT_EQ(made, 0);
+  ArchitectureItemResult assigned;
+  assigned = copies.back();
+  copies.pop_back();  // a copy that ends unread
+  EXPECT_EQ(made, 0);
+  std::vector<std::string> seen(copies.size() + 4);
+  {
+    std::vector<std::thread> readers;
+    readers.emplace_back([&] { seen[0] = std::as_const(result).data().dump(); });
+    readers.emplace_back([&] { seen[1] = std::as_const(assigned).data().dump(); });
+    // Copies taken while the others read: before or after the value is made.
+    for (std::size_t i = copies.size() + 2; i < seen.size(); ++i) {
+      readers.emplace_back([&, i] {
+        const ArchitectureItemResult copy = std::as_const(result);
+        seen[i] = copy.data().dump();
+      });
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      readers.emplace_back([&, i] { seen[i + 2] = std::as_const(copies[i]).data().dump(); });
+    }
+    for (std::thread& reader : readers) reader.join();
+  }
+  for (const std::string& text : seen) EXPECT_EQ(text, kSettledText);
+  EXPECT_EQ(made, 1);
+  copies[0].data()["mwMark"] = "MW-2";
+  EXPECT_EQ(result.data().dump(), kSettledText);
+  EXPECT_EQ(assigned.data().dump(), kSettledText);
+  const ArchitectureItemResult late = result;
+  EXPECT_EQ(late.data().dump(), kSettledText);
+  EXPECT_EQ(made, 1);
+}
+
+// Makes its value only once the maker of another result is making its own, so that two
+// results read at once on two threads are made at once; a maker that waits in vain (each
+// read waiting on the other's) says so in its value instead of hanging.
+class MeetingValue final : public DeferredDataValue {
+ public:
+  struct Meeting {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+  };
+  explicit MeetingValue(Meeting& meeting) : meeting_(&meeting) {}
+  Json make() const override {
+    std::unique_lock<std::mutex> lock(meeting_->mutex);
+    ++meeting_->count;
+    meeting_->arrived.notify_all();
+    const bool met = meeting_->arrived.wait_for(lock, std::chrono::seconds(20), [this] { return meeting_->count >= 2; });
+    return met ? Json("made beside the other") : Json("made alone");
+  }
+
+ private:
+  Meeting* meeting_;
+};
+
+TEST(ItemResults, DeferredValuesOfTwoResultsAreMadeAtOnceOnTwoThreads) {
+  MeetingValue::Meeting meeting;
+  std::vector<ArchitectureItemResult> results;
+  for (int i = 0; i < 2; ++i) {
+    results.push_back(result_of("masonry_wall", "t", "m2", 1.0, 1.0, 0.0,
+                                Json{{"mwMark", "MW-" + std::to_string(i + 1)}, {"mwComputedSegmentRows", Json::array()}}));
+    results.back().defer_data_value("mwComputedSegmentRows", std::make_shared<const MeetingValue>(meeting));
+  }
+  std::vector<Json> rows(results.size());
+  std::vector<std::thread> readers;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    readers.emplace_back([&, i] { rows[i] = results[i].data_value("mwComputedSegmentRows"); });
+  }
+  for (std::thread& reader : readers) reader.join();
+  for (const Json& value : rows) EXPECT_EQ(value, "made beside the other");
 }
 
 TEST(ItemResults, DeferredValueNeedsItsKeyInTheData) {

@@ -53,6 +53,29 @@ TEST(Text, ValidUtf8ReplacesEachStrayByteAndKeepsTheRest) {
   }
 }
 
+// The byte-by-byte lower case of ASCII text is the one QString gives; other text is
+// lower-cased by Unicode rules, spaces and all kept.
+TEST(Text, UnicodeLowerMatchesQStringOnEveryText) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string expected;
+    bool ascii;
+  } cases[] = {
+      {"empty", "", "", true},
+      {"ascii", " Balok B-1\tX ", " balok b-1\tx ", true},
+      {"ascii punctuation", "[@`{~]", "[@`{~]", true},
+      {"latin letters", "\xC3\x89TAGE \xC3\x84", "\xC3\xA9tage \xC3\xA4", false},
+      {"greek", "\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1", false},
+      {"no-break space kept", "\xC2\xA0K1\xC2\xA0", "\xC2\xA0k1\xC2\xA0", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unicode_lower(c.text), c.expected) << c.name;
+    EXPECT_EQ(unicode_lower(c.text), to_utf8(to_qstring(c.text).toLower())) << c.name;
+    EXPECT_EQ(is_ascii(c.text), c.ascii) << c.name;
+  }
+}
+
 TEST(JsonDepth, NestingIsCountedOutsideStringsOnly) {
   const std::string at_limit = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
   EXPECT_FALSE(json_nesting_exceeds(at_limit));

@@ -37,21 +37,33 @@ TEST(LabelCrowding, OverlappingBoxesShowTheFirstAndLoneBoxesAllShow) {
 }
 
 // A kind that gives way to an earlier one keeps what that one keeps and what of it shows,
-// never what it left out.
+// never what it left out, whether it copies the earlier kind's boxes or takes them, into
+// a crowding that keeps none or some of its own.
 TEST(LabelCrowding, ALaterKindGivesWayToWhatAnEarlierKindShows) {
-  LabelCrowding marks;
-  marks.keep(QRectF(300, 0, 40, 14));
-  for (const QRectF& box : {QRectF(0, 0, 50, 14), QRectF(10, 2, 50, 14), QRectF(100, 0, 50, 14)}) marks.offer(box);
-  const std::vector<char> shown_marks = marks.shown();
-  ASSERT_EQ(shown_marks, (std::vector<char>{1, 0, 1}));
-  LabelCrowding lengths;
-  lengths.keep_shown(marks, shown_marks);
-  // Under a shown mark, under the left-out one only, apart, and under the kept box.
-  for (const QRectF& box : {QRectF(5, 5, 50, 14), QRectF(55, 10, 20, 14), QRectF(200, 0, 50, 14),
-                            QRectF(310, 5, 40, 14)}) {
-    lengths.offer(box);
+  for (const bool taken : {false, true}) {
+    for (const bool own_kept : {false, true}) {
+      LabelCrowding marks;
+      marks.keep(QRectF(300, 0, 40, 14));
+      for (const QRectF& box : {QRectF(0, 0, 50, 14), QRectF(10, 2, 50, 14), QRectF(100, 0, 50, 14)}) marks.offer(box);
+      const std::vector<char> shown_marks = marks.shown();
+      ASSERT_EQ(shown_marks, (std::vector<char>{1, 0, 1}));
+      LabelCrowding lengths;
+      if (own_kept) lengths.keep(QRectF(400, 0, 40, 14));
+      if (taken) {
+        lengths.keep_shown(std::move(marks), shown_marks);
+      } else {
+        lengths.keep_shown(marks, shown_marks);
+      }
+      // Under a shown mark, under the left-out one only, apart, under the kept box, and under
+      // the lengths' own kept box.
+      for (const QRectF& box : {QRectF(5, 5, 50, 14), QRectF(55, 10, 20, 14), QRectF(200, 0, 50, 14),
+                                QRectF(310, 5, 40, 14), QRectF(410, 5, 20, 14)}) {
+        lengths.offer(box);
+      }
+      EXPECT_EQ(lengths.shown(), (std::vector<char>{0, 1, 1, 0, own_kept ? char(0) : char(1)}))
+          << "taken " << taken << ", own kept " << own_kept;
+    }
   }
-  EXPECT_EQ(lengths.shown(), (std::vector<char>{0, 1, 1, 0}));
 }
 
 // Seeded piles of boxes: no two that show overlap, a pan with the anchor shows the same
