@@ -34,6 +34,8 @@ constexpr double kBoxOverlapWeight = 120.0;
 struct DetectedRoom {
   RoomPlanRoom room;
   const Polygon* face = nullptr;  // the centre-line face before the inset, held by the network
+  BoundingBox face_box;
+  double face_reach = 0.0;  // of the face's inclusive test
   BoundingBox box;
   BoundingBox near_box;  // see reach_box, taken once the room is measured
   int provisional_number = 0;
@@ -69,18 +71,34 @@ bool shares_a_node(const WallFace& a, const WallFace& b, double snap_step) {
                      [&](const PlanPoint& point) { return keys.contains(_point_key(point, snap_step)); });
 }
 
-double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, double tolerance) {
+// A previous room with what its score reads of its outline, taken once.
+struct PreviousOutline {
+  BoundingBox box;
+  BoundingBox reach;  // the box grown by its inclusive test's reach
+  double area = 0.0;
+};
+
+// The point tests ask only where the point lies within the polygon's reach: elsewhere
+// their answer is no.
+double identity_score(const RoomPlanRoom& previous, const PreviousOutline& outline, const DetectedRoom& found,
+                      double tolerance) {
   const PlanPoint old_centre{previous.centroid_x, previous.centroid_y};
   const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
   double score = -_distance(old_centre, new_centre);
   if (previous.polygon_points.empty()) return score;
-  if (_point_in_polygon_inclusive(old_centre, *found.face, tolerance)) score += kOldCentreKeptScore;
-  if (_point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) score += kNewCentreInsideScore;
-  const double previous_area = std::abs(_polygon_signed_area(previous.polygon_points));
+  if (_reach_may_hold(_grown_box(found.face_box, found.face_reach), old_centre) &&
+      _point_in_polygon_inclusive(old_centre, *found.face, tolerance)) {
+    score += kOldCentreKeptScore;
+  }
+  if (_reach_may_hold(outline.reach, new_centre) &&
+      _point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) {
+    score += kNewCentreInsideScore;
+  }
+  const double previous_area = outline.area;
   if (previous_area > tolerance) {
     const double gross = found.room.gross_area_m2;
     const double scale = std::max({previous_area, gross, 1.0});
-    const double overlap = _bbox_intersection_area(_polygon_bbox(previous.polygon_points), found.box);
+    const double overlap = _bbox_intersection_area(outline.box, found.box);
     if (overlap > tolerance) score += kBoxOverlapWeight * overlap / scale;
     score -= std::abs(previous_area - gross) / scale;
   }
@@ -103,8 +121,7 @@ BoundingBox reach_box(const RoomPlanRoom& room, double tolerance) {
   for (const Polygon& hole : room.hole_polygons) {
     for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
   }
-  const double reach = _inclusive_reach(room.polygon_points, tolerance);
-  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+  return _grown_box(box, _inclusive_reach(room.polygon_points, tolerance));
 }
 
 // The rooms on a grid, each by its near_box, so that a point asks only the rooms near it.
@@ -167,10 +184,6 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   return found;
 }
 
-BoundingBox grown_by(BoundingBox box, double reach) {
-  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
-}
-
 // The previous rooms that can score above the match threshold for a new room: one whose
 // centroid lies within the threshold's distance of the new centroid, or whose centre or
 // outline meets the new face or outline. Every other scores at most minus its distance,
@@ -179,24 +192,31 @@ class PreviousRooms {
  public:
   PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
     std::vector<BoundingBox> reach;
+    reach.reserve(previous.size());
+    outlines_.reserve(previous.size());
     for (const RoomPlanRoom& room : previous) {
-      const BoundingBox box = with_point(_polygon_bbox(room.polygon_points), {room.centroid_x, room.centroid_y},
-                                         room.polygon_points.empty());
-      reach.push_back(grown_by(box, -kRoomMatchThreshold + _inclusive_reach(room.polygon_points, tolerance)));
+      const BoundingBox outline = _polygon_bbox(room.polygon_points);
+      const double outline_reach = _inclusive_reach(room.polygon_points, tolerance);
+      outlines_.push_back(
+          {outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points))});
+      const BoundingBox box = with_point(outline, {room.centroid_x, room.centroid_y}, room.polygon_points.empty());
+      reach.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
     }
     index_ = _box_grid_index(reach, std::vector<char>(reach.size(), 1));
   }
   // Ascending, so that of equal scores the earlier previous room still wins.
   std::vector<int> candidates_for(const DetectedRoom& found) const {
-    BoundingBox box = _polygon_bbox(*found.face);
-    const BoundingBox outline = _polygon_bbox(found.room.polygon_points);
+    BoundingBox box = found.face_box;
+    const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
     box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
-    return index_.items_meeting(grown_by(box, _inclusive_reach(*found.face, tolerance_) + tolerance_));
+    return index_.items_meeting(_grown_box(box, found.face_reach + tolerance_));
   }
+  const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
  private:
   double tolerance_;
+  std::vector<PreviousOutline> outlines_;
   PlanGridIndex index_;
 };
 
@@ -296,6 +316,8 @@ void measure_room(DetectedRoom& found, double tolerance) {
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
   found.near_box = reach_box(found.room, tolerance);
+  found.face_box = _polygon_bbox(*found.face);
+  found.face_reach = _inclusive_reach(*found.face, tolerance);
   // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
   for (const Polygon& hole : found.room.hole_polygons) found.room.perimeter_m += _polygon_perimeter(hole);
@@ -369,10 +391,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     finish_without_rooms(draft, kNoClosedRoom);
     return draft;
   }
-  std::vector<RoomPlanRoom> previous;
-  for (const RoomPlanRoom& room : draft.rooms.empty() ? draft.room_memory : draft.rooms) {
-    previous.push_back(_clone_room_row(room));
-  }
+  // Read in place: the draft's rooms are replaced only in the last pass, after matching.
+  const std::vector<RoomPlanRoom>& previous = draft.rooms.empty() ? draft.room_memory : draft.rooms;
   std::vector<bool> taken(previous.size(), false);
 
   std::vector<DetectedRoom> rooms;
@@ -403,7 +423,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     for (const int candidate : previous_rooms.candidates_for(found)) {
       const std::size_t i = static_cast<std::size_t>(candidate);
       if (taken[i]) continue;
-      const double score = identity_score(previous[i], found, tolerance);
+      const double score = identity_score(previous[i], previous_rooms.outline(i), found, tolerance);
       if (!best || score > best_score) {
         best = i;
         best_score = score;

@@ -266,14 +266,23 @@ double _inclusive_reach(const Polygon& polygon, double tolerance) {
   return std::sqrt(tolerance * longest / 2.0 + tolerance * tolerance / 4.0) + tolerance;
 }
 
+BoundingBox _grown_box(const BoundingBox& box, double margin) {
+  return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
+}
+
+bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
+  if (!finite_box(reach)) return true;
+  return !(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y);
+}
+
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
+  boxes.reserve(polygons.size());
+  included.reserve(polygons.size());
   for (const Polygon* polygon : polygons) {
     included.push_back(!polygon->empty());
-    BoundingBox box = _polygon_bbox(*polygon);
-    const double reach = _inclusive_reach(*polygon, tolerance);
-    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
+    boxes.push_back(_grown_box(_polygon_bbox(*polygon), _inclusive_reach(*polygon, tolerance)));
   }
   return _box_grid_index(boxes, included);
 }

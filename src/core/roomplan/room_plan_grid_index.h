@@ -112,6 +112,11 @@ PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::
 // point: the half width of the ellipse that _point_on_segment accepts about its longest
 // edge, plus the tolerance.
 double _inclusive_reach(const Polygon& polygon, double tolerance);
+// The box grown by the margin on every side.
+BoundingBox _grown_box(const BoundingBox& box, double margin);
+// False only for a point that the inclusive test of a polygon whose box grown by its reach
+// is this cannot accept: a box that is not finite may hold any point.
+bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point);
 // Polygons by their bounding boxes grown by that reach; an empty polygon takes part in
 // nothing.
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance);
