@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -137,10 +136,15 @@ PlanGridIndex outline_index(const RowOrder& rooms) {
   return _box_grid_index(boxes, included);
 }
 
-// Indexes into rooms of at most two rooms beside the door, in probe order.
-std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& rooms,
-                                           const PlanGridIndex& outlines, const RoomPlanDraft& draft,
-                                           double tolerance) {
+// Indexes into rooms of at most two rooms beside a door, in probe order.
+struct BesideDoor {
+  std::size_t rooms[2] = {0, 0};
+  std::size_t count = 0;
+};
+
+// near is the caller's list for the grid's answers, kept from door to door.
+BesideDoor rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& rooms, const PlanGridIndex& outlines,
+                             const RoomPlanDraft& draft, double tolerance, std::vector<int>& near) {
   const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
   const PlanPoint normal{-std::sin(angle), std::cos(angle)};
   const Json* type_value = find_key(opening, "host_segment_type");
@@ -166,17 +170,18 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
   const double right_reach = std::max(least, right_extent + kDoorProbeClearanceM);
   const PlanPoint probes[] = {{centre.x + normal.x * left_reach, centre.y + normal.y * left_reach},
                               {centre.x - normal.x * right_reach, centre.y - normal.y * right_reach}};
-  std::vector<std::size_t> found;
-  std::vector<std::string> codes;
+  BesideDoor found;
+  std::string first_code;
   for (const PlanPoint& probe : probes) {
-    for (const int near : outlines.items_near(probe)) {
-      const std::size_t i = static_cast<std::size_t>(near);
+    outlines.items_near(probe, near);
+    for (const int item : near) {
+      const std::size_t i = static_cast<std::size_t>(item);
       const DetectedRoom& room = *rooms[i];
       if (!_point_in_room(probe, room.room)) continue;
       std::string code = trim(room.room.room_code);
-      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
-        codes.push_back(std::move(code));
-        found.push_back(i);
+      if (!code.empty() && (found.count == 0 || code != first_code)) {
+        if (found.count == 0) first_code = std::move(code);
+        found.rooms[found.count++] = i;
       }
       break;
     }
@@ -204,13 +209,14 @@ class PreviousRooms {
     }
     index_ = _box_grid_index(reach, std::vector<char>(reach.size(), 1));
   }
-  // Ascending, so that of equal scores the earlier previous room still wins.
-  std::vector<int> candidates_for(const DetectedRoom& found) const {
+  // Ascending, so that of equal scores the earlier previous room still wins; into the
+  // caller's list, kept from room to room.
+  void candidates_for(const DetectedRoom& found, std::vector<int>& candidates) const {
     BoundingBox box = found.face_box;
     const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
     box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
-    return index_.items_meeting(_grown_box(box, found.face_reach + tolerance_));
+    index_.items_meeting(_grown_box(box, found.face_reach + tolerance_), candidates);
   }
   const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
@@ -362,6 +368,22 @@ void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
 
 std::string _room_code(int number) { return fmt::format("R-{:02d}", number); }
 
+std::optional<int> _room_code_number(std::string_view code) {
+  constexpr std::size_t kMostDigits = 9;
+  if (!code.starts_with("R-")) return std::nullopt;
+  const std::string_view digits = code.substr(2);
+  // Two digits at least, and a leading zero only as the padding of a single digit.
+  if (digits.size() < 2 || digits.size() > kMostDigits || (digits.size() > 2 && digits.front() == '0')) {
+    return std::nullopt;
+  }
+  int number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
+
 std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, const std::vector<RoomPlanRoom>& rooms,
                                               const RoomPlanDraft& draft, double tolerance) {
   std::vector<DetectedRoom> candidates;
@@ -373,9 +395,9 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   RowOrder order;
   for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
-  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order), draft, tolerance)) {
-    codes.push_back(trim(rooms[index].room_code));
-  }
+  std::vector<int> near;
+  const BesideDoor beside = rooms_beside_door(opening, order, outline_index(order), draft, tolerance, near);
+  for (std::size_t k = 0; k < beside.count; ++k) codes.push_back(trim(rooms[beside.rooms[k]].room_code));
   return codes;
 }
 
@@ -412,15 +434,18 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
   const PreviousRooms previous_rooms(previous, tolerance);
-  // The codes taken over, which new codes skip.
-  std::unordered_set<std::string> inherited_codes;
+  // The numbers whose codes were taken over, which new codes skip. A new code's number
+  // never passes twice the room count, so a code of a larger number is never met.
+  std::vector<char> inherited_numbers(2 * rooms.size() + 2, 0);
   int counter = 1;
+  std::vector<int> candidates;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
     found.provisional_number = counter++;
     std::optional<std::size_t> best;
     double best_score = 0.0;
-    for (const int candidate : previous_rooms.candidates_for(found)) {
+    previous_rooms.candidates_for(found, candidates);
+    for (const int candidate : candidates) {
       const std::size_t i = static_cast<std::size_t>(candidate);
       if (taken[i]) continue;
       const double score = identity_score(previous[i], previous_rooms.outline(i), found, tolerance);
@@ -435,7 +460,9 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       if (!trim_view(match.room_code).empty()) {
         found.room.room_code = match.room_code;
         found.inherited_code = true;
-        inherited_codes.insert(found.room.room_code);
+        if (const std::optional<int> number = _room_code_number(found.room.room_code)) {
+          if (static_cast<std::size_t>(*number) < inherited_numbers.size()) inherited_numbers[*number] = 1;
+        }
       }
       if (!trim_view(match.room_name).empty()) {
         found.room.room_name = match.room_name;
@@ -450,8 +477,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   std::vector<char> numbered(rooms.size() + 2, 0);
   const auto held = [&](int number) {
     const std::size_t at = static_cast<std::size_t>(number);
-    if (at < numbered.size() && numbered[at]) return true;
-    return !inherited_codes.empty() && inherited_codes.contains(_room_code(number));
+    return (at < numbered.size() && numbered[at]) || (at < inherited_numbers.size() && inherited_numbers[at]);
   };
   for (DetectedRoom& found : rooms) {
     if (!found.inherited_code) {
@@ -490,6 +516,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   const DoorWallLookup walls(draft, tolerance);
   std::unordered_map<std::string, double> door_widths;
+  door_widths.reserve(ordered.size());
+  std::vector<int> near_door;
   for (int position : _door_record_positions(draft)) {
     Json& door = draft.openings[position];
     const std::string number = std::to_string(position + 1);
@@ -498,22 +526,22 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const std::vector<std::size_t> beside = rooms_beside_door(door, ordered, outlines, draft, tolerance);
+    const BesideDoor beside = rooms_beside_door(door, ordered, outlines, draft, tolerance, near_door);
     Json codes = Json::array();
     const double width = std::max(0.0, _map_real(door, "width_m"));
     // The codes beside a door differ from each other.
-    for (std::size_t index : beside) {
-      std::string code = trim(ordered[index]->room.room_code);
+    for (std::size_t k = 0; k < beside.count; ++k) {
+      std::string code = trim(ordered[beside.rooms[k]]->room.room_code);
       door_widths[code] += width;
       codes.push_back(std::move(code));
     }
-    door["connected_room_codes"] = codes;
-    if (beside.size() >= 2) {
-      RoomPlanRoom& left = ordered[beside[0]]->room;
-      RoomPlanRoom& right = ordered[beside[1]]->room;
+    door["connected_room_codes"] = std::move(codes);
+    if (beside.count >= 2) {
+      RoomPlanRoom& left = ordered[beside.rooms[0]]->room;
+      RoomPlanRoom& right = ordered[beside.rooms[1]]->room;
       add_code(left, trim(right.room_code));
       add_code(right, trim(left.room_code));
-    } else if (beside.empty()) {
+    } else if (beside.count == 0) {
       texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
     }
   }
@@ -525,8 +553,11 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   // sliver check, then each room into the draft and its copy into the room memory.
   draft.rooms.clear();
   draft.rooms.reserve(ordered.size());
-  draft.room_memory.clear();
+  // The memory's rows are written over where they stand, each list into the room its row
+  // holds already, rather than freed and made again.
+  draft.room_memory.resize(std::min(draft.room_memory.size(), ordered.size()));
   draft.room_memory.reserve(ordered.size());
+  std::size_t remembered = 0;
   for (DetectedRoom* found : ordered) {
     RoomPlanRoom& room = found->room;
     room.net_area_m2 = std::max(0.0, room.gross_area_m2 - room.void_area_m2);
@@ -538,7 +569,12 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     if (_is_sliver_room(room)) texts.push_back(_sliver_message(room));
     draft.rooms.push_back(std::move(room));
-    draft.room_memory.push_back(_clone_room_row(draft.rooms.back()));
+    if (remembered < draft.room_memory.size()) {
+      _copy_room_row(draft.rooms.back(), draft.room_memory[remembered]);
+    } else {
+      draft.room_memory.push_back(_clone_room_row(draft.rooms.back()));
+    }
+    ++remembered;
   }
   draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
   return draft;

@@ -196,12 +196,18 @@ void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<
 
 std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
   std::vector<int> found;
+  items_meeting(box, found);
+  return found;
+}
+
+void PlanGridIndex::items_meeting(const BoundingBox& box, std::vector<int>& found) const {
+  found.clear();
   CellRange range;
   if (!cell_range(box, range) || range.count > static_cast<double>(cell_cap())) {
     for (std::size_t i = 0; i < added_.size(); ++i) {
       if (added_[i]) found.push_back(static_cast<int>(i));
     }
-    return found;
+    return;
   }
   for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
     for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) items_in_cell(cx, cy, found);
@@ -209,7 +215,6 @@ std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
   found.insert(found.end(), aside_.begin(), aside_.end());
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
 }
 
 double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {

@@ -49,6 +49,11 @@ class PlanGridIndex {
   // The added items whose cells meet the box, and those kept aside, ascending, once each.
   std::vector<int> items_meeting(const BoundingBox& box) const;
   std::vector<int> items_near(const PlanPoint& point) const { return items_meeting({point.x, point.y, point.x, point.y}); }
+  // The same into a list the caller keeps from one question to the next.
+  void items_meeting(const BoundingBox& box, std::vector<int>& found) const;
+  void items_near(const PlanPoint& point, std::vector<int>& found) const {
+    items_meeting({point.x, point.y, point.x, point.y}, found);
+  }
 
  private:
   struct Entry {
