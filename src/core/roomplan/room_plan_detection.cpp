@@ -38,6 +38,7 @@ struct DetectedRoom {
   BoundingBox box;
   BoundingBox near_box;  // see reach_box, taken once the room is measured
   int provisional_number = 0;
+  double door_widths_m = 0.0;  // of the doors it opens into, when no other room has its code
   bool inherited_code = false;
   bool inherited_name = false;
 };
@@ -143,14 +144,12 @@ struct BesideDoor {
 };
 
 // near is the caller's list for the grid's answers, kept from door to door.
-BesideDoor rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& rooms, const PlanGridIndex& outlines,
+BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, const PlanGridIndex& outlines,
                              const RoomPlanDraft& draft, double tolerance, std::vector<int>& near) {
-  const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
+  const double angle = opening.angle_deg * std::numbers::pi / 180.0;
   const PlanPoint normal{-std::sin(angle), std::cos(angle)};
-  const Json* type_value = find_key(opening, "host_segment_type");
-  const std::vector<RoomPlanSegment>& hosts =
-      _segment_rows_for_type(draft, type_value ? to_text(*type_value) : std::string());
-  const int host_index = _map_int(opening, "host_segment_index", -1);
+  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, opening.host_type);
+  const int host_index = opening.host_index;
   // The wall body's extent on each side of its line, the door's left first. A justified
   // wall lies wholly on one side, so each probe clears the body on its own side.
   double left_extent = 0.0;
@@ -164,7 +163,7 @@ BesideDoor rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& roo
     const double along = (host.end_x - host.start_x) * std::cos(angle) + (host.end_y - host.start_y) * std::sin(angle);
     if (along < 0.0) std::swap(left_extent, right_extent);
   }
-  const PlanPoint centre = _door_center(opening);
+  const PlanPoint centre = opening.centre;
   const double least = std::max(kDoorProbeMinimumM, kDoorProbeToleranceFactor * tolerance);
   const double left_reach = std::max(least, left_extent + kDoorProbeClearanceM);
   const double right_reach = std::max(least, right_extent + kDoorProbeClearanceM);
@@ -354,9 +353,16 @@ void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const st
 
 // Skirting stops at every door the room opens into: each door's width comes off each room
 // it links. The widths are summed by code, each code once a door, in door order.
-void deduct_doors_from_skirting(RoomPlanRoom& room, const std::unordered_map<std::string, double>& door_widths) {
-  const auto doors = door_widths.find(trim(room.room_code));
-  room.skirting_m = std::max(0.0, room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
+// When every code is one that no other room has, each room's own sum is its code's.
+void deduct_doors_from_skirting(DetectedRoom& found, bool codes_distinct,
+                                const std::unordered_map<std::string, double>& door_widths) {
+  RoomPlanRoom& room = found.room;
+  double widths = found.door_widths_m;
+  if (!codes_distinct) {
+    const auto doors = door_widths.find(trim(room.room_code));
+    widths = doors == door_widths.end() ? 0.0 : doors->second;
+  }
+  room.skirting_m = std::max(0.0, room.perimeter_m - widths);
 }
 
 void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
@@ -396,7 +402,7 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
   std::vector<int> near;
-  const BesideDoor beside = rooms_beside_door(opening, order, outline_index(order), draft, tolerance, near);
+  const BesideDoor beside = rooms_beside_door(_door_facts(opening), order, outline_index(order), draft, tolerance, near);
   for (std::size_t k = 0; k < beside.count; ++k) codes.push_back(trim(rooms[beside.rooms[k]].room_code));
   return codes;
 }
@@ -437,6 +443,9 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   // The numbers whose codes were taken over, which new codes skip. A new code's number
   // never passes twice the room count, so a code of a larger number is never met.
   std::vector<char> inherited_numbers(2 * rooms.size() + 2, 0);
+  // New codes are new numbers spelt alike: only a taken-over code that spells no number,
+  // or one already taken over, can make two rooms share a code.
+  bool codes_distinct = true;
   int counter = 1;
   std::vector<int> candidates;
   for (DetectedRoom& found : rooms) {
@@ -460,8 +469,12 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       if (!trim_view(match.room_code).empty()) {
         found.room.room_code = match.room_code;
         found.inherited_code = true;
-        if (const std::optional<int> number = _room_code_number(found.room.room_code)) {
-          if (static_cast<std::size_t>(*number) < inherited_numbers.size()) inherited_numbers[*number] = 1;
+        const std::optional<int> number = _room_code_number(found.room.room_code);
+        const std::size_t at = number ? static_cast<std::size_t>(*number) : inherited_numbers.size();
+        if (at < inherited_numbers.size() && !inherited_numbers[at]) {
+          inherited_numbers[at] = 1;
+        } else {
+          codes_distinct = false;
         }
       }
       if (!trim_view(match.room_name).empty()) {
@@ -516,23 +529,31 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   const DoorWallLookup walls(draft, tolerance);
   std::unordered_map<std::string, double> door_widths;
-  door_widths.reserve(ordered.size());
   std::vector<int> near_door;
-  for (int position : _door_record_positions(draft)) {
+  // Each door record read once, for the links and then for the overlaps.
+  const std::vector<int> door_positions = _door_record_positions(draft);
+  std::vector<DoorFacts> doors;
+  doors.reserve(door_positions.size());
+  for (const int position : door_positions) {
     Json& door = draft.openings[position];
-    const std::string number = std::to_string(position + 1);
-    if (!walls.on_any_wall(door)) {
-      texts.push_back("Door #" + number + " tidak lagi menempel pada segment aktif.");
+    const DoorFacts& facts = doors.emplace_back(_door_facts(door));
+    if (!walls.on_any_wall(facts)) {
+      texts.push_back("Door #" + std::to_string(position + 1) + " tidak lagi menempel pada segment aktif.");
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const BesideDoor beside = rooms_beside_door(door, ordered, outlines, draft, tolerance, near_door);
+    const BesideDoor beside = rooms_beside_door(facts, ordered, outlines, draft, tolerance, near_door);
     Json codes = Json::array();
-    const double width = std::max(0.0, _map_real(door, "width_m"));
+    const double width = std::max(0.0, facts.width_m);
     // The codes beside a door differ from each other.
     for (std::size_t k = 0; k < beside.count; ++k) {
-      std::string code = trim(ordered[beside.rooms[k]]->room.room_code);
-      door_widths[code] += width;
+      DetectedRoom& room = *ordered[beside.rooms[k]];
+      std::string code = trim(room.room.room_code);
+      if (codes_distinct) {
+        room.door_widths_m += width;
+      } else {
+        door_widths[code] += width;
+      }
       codes.push_back(std::move(code));
     }
     door["connected_room_codes"] = std::move(codes);
@@ -542,37 +563,43 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       add_code(left, trim(right.room_code));
       add_code(right, trim(left.room_code));
     } else if (beside.count == 0) {
-      texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
+      texts.push_back("Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.");
     }
   }
-  for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
+  for (const auto& [first, second] : _overlapping_door_pairs(draft, doors, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");
   }
   // One last pass over the rooms, in row order: net area, skirting, linked codes, the
   // sliver check, then each room into the draft and its copy into the room memory.
-  draft.rooms.clear();
+  // The rooms are moved over the rows of before where they stand, in the one pass; the
+  // memory's rows are written over in place, each list into the room its row holds
+  // already, rather than freed and made again.
+  draft.rooms.resize(std::min(draft.rooms.size(), ordered.size()));
   draft.rooms.reserve(ordered.size());
-  // The memory's rows are written over where they stand, each list into the room its row
-  // holds already, rather than freed and made again.
   draft.room_memory.resize(std::min(draft.room_memory.size(), ordered.size()));
   draft.room_memory.reserve(ordered.size());
   std::size_t remembered = 0;
   for (DetectedRoom* found : ordered) {
     RoomPlanRoom& room = found->room;
     room.net_area_m2 = std::max(0.0, room.gross_area_m2 - room.void_area_m2);
-    deduct_doors_from_skirting(room, door_widths);
+    deduct_doors_from_skirting(*found, codes_distinct, door_widths);
     // The linked codes sorted, each once, blanks left out.
     std::vector<std::string>& codes = room.connected_room_codes;
     std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     if (_is_sliver_room(room)) texts.push_back(_sliver_message(room));
-    draft.rooms.push_back(std::move(room));
-    if (remembered < draft.room_memory.size()) {
-      _copy_room_row(draft.rooms.back(), draft.room_memory[remembered]);
+    if (remembered < draft.rooms.size()) {
+      draft.rooms[remembered] = std::move(room);
     } else {
-      draft.room_memory.push_back(_clone_room_row(draft.rooms.back()));
+      draft.rooms.push_back(std::move(room));
+    }
+    const RoomPlanRoom& kept = draft.rooms[remembered];
+    if (remembered < draft.room_memory.size()) {
+      _copy_room_row(kept, draft.room_memory[remembered]);
+    } else {
+      draft.room_memory.push_back(_clone_room_row(kept));
     }
     ++remembered;
   }

@@ -78,6 +78,11 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
   return {_map_real(door, "center_x"), _map_real(door, "center_y")};
 }
 
+DoorFacts _door_facts(const RoomPlanDoorRow& door) {
+  return {_door_center(door),           _map_real(door, "angle_deg"), entry_host_type(door),
+          _map_int(door, "host_segment_index", -1), _map_real(door, "width_m"), _map_real(door, "position_t")};
+}
+
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
     : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)) {}
 
@@ -96,11 +101,13 @@ void DoorWallLookup::index_walls() const {
   index_ = _segment_grid_index(ends_, margins, std::vector<char>(ends_.size(), 1));
 }
 
-bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const {
-  const PlanPoint centre = _door_center(door);
+bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const { return on_any_wall(_door_facts(door)); }
+
+bool DoorWallLookup::on_any_wall(const DoorFacts& door) const {
+  const PlanPoint centre = door.centre;
   // The host is one of the walls: on it, the door is on a wall whatever the others say.
-  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft_, entry_host_type(door));
-  const int host = _map_int(door, "host_segment_index", -1);
+  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft_, door.host_type);
+  const int host = door.host_index;
   if (host >= 0 && host < static_cast<int>(hosts.size())) {
     const auto [start, end] = _segment_endpoints(hosts[static_cast<std::size_t>(host)]);
     if (_point_on_segment(centre, start, end, tolerance_)) return true;
@@ -122,21 +129,24 @@ std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
 }
 
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
-  const std::vector<int> positions = _door_record_positions(draft);
+  std::vector<DoorFacts> doors;
+  for (const int position : _door_record_positions(draft)) doors.push_back(_door_facts(draft.openings[position]));
+  return _overlapping_door_pairs(draft, doors, tolerance);
+}
+
+std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, const std::vector<DoorFacts>& doors,
+                                                         double tolerance) {
   // Only doors on one host can overlap: numbers among the door records by host, sorted by
   // host (stable, so each host's numbers stay ascending) rather than gathered in a map of
   // lists. The pairs are sorted at the end, so the hosts may come in any order.
   struct OnHost {
-    std::string host_type;
+    std::string_view host_type;  // the door's own text
     int host_index;
     int number;
   };
   std::vector<OnHost> on_hosts;
-  on_hosts.reserve(positions.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    const Json& door = draft.openings[positions[i]];
-    on_hosts.push_back({entry_host_type(door), _map_int(door, "host_segment_index", -1), static_cast<int>(i)});
-  }
+  on_hosts.reserve(doors.size());
+  for (std::size_t i = 0; i < doors.size(); ++i) on_hosts.push_back({doors[i].host_type, doors[i].host_index, static_cast<int>(i)});
   std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {
     return std::tie(a.host_type, a.host_index) < std::tie(b.host_type, b.host_index);
   });
@@ -145,18 +155,18 @@ std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& dr
     const auto group_end = std::find_if(group, on_hosts.end(), [&](const OnHost& door) {
       return door.host_index != group->host_index || door.host_type != group->host_type;
     });
-    const std::string& host_type = group->host_type;
+    const std::string_view host_type = group->host_type;
     const int host_index = group->host_index;
     const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
     const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
                                    ? std::max(kZeroLength, hosts[host_index].length_m)
                                    : 1.0;
     for (auto a = group; a != group_end; ++a) {
-      const Json& first = draft.openings[positions[a->number]];
+      const DoorFacts& first = doors[static_cast<std::size_t>(a->number)];
       for (auto b = a + 1; b != group_end; ++b) {
-        const Json& second = draft.openings[positions[b->number]];
-        const double gap = std::abs(_map_real(first, "position_t") - _map_real(second, "position_t"));
-        const double reach = (_map_real(first, "width_m") + _map_real(second, "width_m")) / 2.0 / host_length;
+        const DoorFacts& second = doors[static_cast<std::size_t>(b->number)];
+        const double gap = std::abs(first.position_t - second.position_t);
+        const double reach = (first.width_m + second.width_m) / 2.0 / host_length;
         if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(a->number, b->number);
       }
     }

@@ -151,6 +151,34 @@ TEST(RoomPlanDetection, TakenOverCodeHoldsOnlyTheNumberItSpells) {
   }
 }
 
+// Two rooms that took over one code share their doors' widths by that code, as the
+// door's list names the code once.
+TEST(RoomPlanDetection, RoomsSharingACodeShareTheirDoorsSkirting) {
+  const struct {
+    const char* left;
+    const char* right;
+  } cases[] = {{"R-01", "R-01"}, {" R-02", "R-02"}, {"Dapur", "Dapur"}};
+  for (const auto& item : cases) {
+    RoomPlanDraft draft;
+    draw_loop(draft, "outer", rectangle(0, 0, 12, 3));
+    draw_wall(draft, "partition", {6, 0}, {6, 3});
+    add_door_to_draft(draft, "partition", 0, 0.9);
+    RoomPlanRoom left = test::room(item.left, {{0.075, 0.075}, {5.925, 0.075}, {5.925, 2.925}, {0.075, 2.925}});
+    left.centroid_x = 3.0;
+    left.centroid_y = 1.5;
+    RoomPlanRoom right = test::room(item.right, {{6.075, 0.075}, {11.925, 0.075}, {11.925, 2.925}, {6.075, 2.925}});
+    right.centroid_x = 9.0;
+    right.centroid_y = 1.5;
+    draft.room_memory = {left, right};
+    detect_rooms_in_draft(draft);
+    ASSERT_EQ(codes_of(draft), (std::vector<std::string>{item.left, item.right}));
+    EXPECT_EQ(draft.openings[0]["connected_room_codes"].size(), 1u) << item.left;
+    for (const RoomPlanRoom& room : draft.rooms) {
+      EXPECT_DOUBLE_EQ(room.skirting_m, room.perimeter_m - 0.9) << item.left;
+    }
+  }
+}
+
 TEST(RoomPlanDetection, RoomCodeNumberReadsBackEveryCodeItSpells) {
   for (const int number : {0, 1, 9, 10, 99, 100, 12345, 999999999}) {
     EXPECT_EQ(_room_code_number(_room_code(number)), number) << number;
