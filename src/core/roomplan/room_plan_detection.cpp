@@ -283,10 +283,17 @@ void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const Wall
     DetectedRoom* enclosing = nullptr;
     double enclosing_area = 0.0;
     const std::vector<int> candidates = near_faces ? near_faces->items_near(loop.points.front()) : every_face;
+    const PlanPoint& start = loop.points.front();
     for (const int near : candidates) {
       const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
-      if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop, snap_step)) continue;
+      // The even-odd test holds nothing outside the face's box; the margin outgrows the
+      // rounding of its crossings, so the box is asked first without reading the face.
+      const BoundingBox& box = face.box;
+      const double margin =
+          tolerance + 1e-9 * (std::abs(box.min_x) + std::abs(box.max_x) + std::abs(box.min_y) + std::abs(box.max_y));
+      if (!_reach_may_hold(_grown_box(box, margin), start)) continue;
+      if (!_point_in_polygon(start, face.points) || shares_a_node(face, loop, snap_step)) continue;
       if (!enclosing || face.signed_area < enclosing_area) {
         enclosing = &rooms[i];
         enclosing_area = face.signed_area;
@@ -321,8 +328,6 @@ void measure_room(DetectedRoom& found, double tolerance) {
   found.room.centroid_y = holed ? moment_y / area : centre.y;
   found.box = _polygon_bbox(outline);
   found.near_box = reach_box(found.room, tolerance);
-  found.face_box = _polygon_bbox(*found.face);
-  found.face_reach = _inclusive_reach(*found.face, tolerance);
   // The room runs along the outer faces of the loops inside it as well.
   found.room.perimeter_m = _polygon_perimeter(outline);
   for (const Polygon& hole : found.room.hole_polygons) found.room.perimeter_m += _polygon_perimeter(hole);
@@ -434,6 +439,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     DetectedRoom found;
     found.room.polygon_points = std::move(outline);
     found.face = &face.points;
+    found.face_box = face.box;
+    found.face_reach = _inclusive_reach(face.points, tolerance);
     rooms.push_back(std::move(found));
     room_faces.push_back(&face);
   }
@@ -589,7 +596,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    if (_is_sliver_room(room)) texts.push_back(_sliver_message(room));
+    if (_is_sliver_room(room, found->box)) texts.push_back(_sliver_message(room));
     if (remembered < draft.rooms.size()) {
       draft.rooms[remembered] = std::move(room);
     } else {

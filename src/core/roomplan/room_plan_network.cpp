@@ -483,6 +483,7 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     face.signed_area = _polygon_signed_area(face.points);
     // The tolerance's value doubles as an area here.
     if (!(std::abs(face.signed_area) > tolerance)) continue;
+    face.box = _polygon_bbox(face.points);
     face.edge_thicknesses_mm.reserve(walk.size());
     face.edge_justifies.reserve(walk.size());
     for (int edge : walk) {

@@ -87,6 +87,7 @@ struct WallFace {
   // Node points, each the one its node holds: their keys are the nodes' keys.
   Polygon points;
   double signed_area = 0.0;
+  BoundingBox box;  // of the points, taken while the walk is at hand
   std::vector<double> edge_thicknesses_mm;
   std::vector<WallGraph::Justify> edge_justifies;
 };

@@ -203,8 +203,9 @@ std::string _room_code_label(const RoomPlanRoom& room) {
   return code.empty() ? "-" : code;
 }
 
-bool _is_sliver_room(const RoomPlanRoom& room) {
-  const BoundingBox box = _polygon_bbox(room.polygon_points);
+bool _is_sliver_room(const RoomPlanRoom& room) { return _is_sliver_room(room, _polygon_bbox(room.polygon_points)); }
+
+bool _is_sliver_room(const RoomPlanRoom& room, const BoundingBox& box) {
   return room.net_area_m2 < kSliverAreaM2 || box.max_x - box.min_x < kSliverWidthM ||
          box.max_y - box.min_y < kSliverWidthM;
 }

@@ -83,6 +83,8 @@ std::vector<std::pair<int, int>> _overlapping_void_pairs(const RoomPlanDraft& dr
 // The trimmed room code, "-" when blank.
 std::string _room_code_label(const RoomPlanRoom& room);
 bool _is_sliver_room(const RoomPlanRoom& room);
+// The same with the box of the room's outline taken already.
+bool _is_sliver_room(const RoomPlanRoom& room, const BoundingBox& outline_box);
 std::string _sliver_message(const RoomPlanRoom& room);
 
 }  // namespace kalvoro::roomplan
