@@ -341,13 +341,14 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
   return _build_wall_graph(pieces, snap_step);
 }
 
-WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step) {
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step, PieceJoins joins) {
   // Most nodes join a handful of walls.
   constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
   graph.edges.reserve(2 * pieces.size());
   GraphSlots nodes(pieces.size());
-  GraphSlots pairs(pieces.size());
+  const bool repeats = joins == PieceJoins::may_repeat;
+  GraphSlots pairs(repeats ? pieces.size() : 0);
   const auto node_hash = [&](int node) { return node_key_hash(graph.node_keys[static_cast<std::size_t>(node)]); };
   const auto pair_hash = [&](int edge) {
     const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
@@ -373,19 +374,21 @@ WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_st
     const int to = node_for(to_key, end);
     // Two nodes are joined (either way) once: each neighbour is listed once, the first
     // piece kept.
-    const int low = std::min(from, to);
-    const int high = std::max(from, to);
-    int& pair = pairs.slot(node_pair_hash(low, high), [&](int edge) {
-      const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
-      return std::min(directed.from, directed.to) == low && std::max(directed.from, directed.to) == high;
-    });
-    if (pair >= 0) continue;
-    pair = static_cast<int>(graph.edges.size());
+    if (repeats) {
+      const int low = std::min(from, to);
+      const int high = std::max(from, to);
+      int& pair = pairs.slot(node_pair_hash(low, high), [&](int edge) {
+        const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
+        return std::min(directed.from, directed.to) == low && std::max(directed.from, directed.to) == high;
+      });
+      if (pair >= 0) continue;
+      pair = static_cast<int>(graph.edges.size());
+    }
     const double thickness = face_thickness(row.wall_thickness_mm);
     const Justify justify = row.wall_justify;
     add_edge(graph, from, to, thickness, justify);
     add_edge(graph, to, from, thickness, reversed_justify(justify));
-    pairs.stored(pair_hash);
+    if (repeats) pairs.stored(pair_hash);
   }
   // Each node's leaving edges counted into place, in the order they were made.
   const std::size_t node_count = graph.node_keys.size();
@@ -449,7 +452,7 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
       [&](const WallBody& body, const PlanPoint& start, const PlanPoint& end) {
         network.pieces.push_back({start, end, body.thickness_mm, body.justify});
       });
-  network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft));
+  network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft), PieceJoins::once_each);
   network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
   return network;
 }

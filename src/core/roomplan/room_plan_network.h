@@ -108,7 +108,11 @@ double _split_search_margin(double length, double tolerance);
 inline constexpr double kSplitFractionNoise = 1e-12;
 NodeKey _point_key(const PlanPoint& point, double snap_step);
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
-WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step);
+// Pieces from the split join each pair of nodes once already (it keeps a piece only for a
+// pair of node keys not met before), so the graph need not look for repeats again.
+enum class PieceJoins { may_repeat, once_each };
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step,
+                            PieceJoins joins = PieceJoins::may_repeat);
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance);
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance);

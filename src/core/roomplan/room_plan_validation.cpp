@@ -219,11 +219,10 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
   const PlanPoint r{a2.x - a1.x, a2.y - a1.y};
   const PlanPoint s{b2.x - b1.x, b2.y - b1.y};
   const PlanPoint q{b1.x - a1.x, b1.y - a1.y};
+  // The cheap tests first: most pairs that meet are not on one line.
+  if (std::abs(_cross(r.x, r.y, s.x, s.y)) > tolerance || std::abs(_cross(q.x, q.y, r.x, r.y)) > tolerance) return 0.0;
   const double length_a = std::hypot(r.x, r.y);
-  if (std::abs(_cross(r.x, r.y, s.x, s.y)) > tolerance || std::abs(_cross(q.x, q.y, r.x, r.y)) > tolerance ||
-      length_a <= tolerance) {
-    return 0.0;
-  }
+  if (length_a <= tolerance) return 0.0;
   const double squared = std::max(r.x * r.x + r.y * r.y, kZeroSquaredLength);
   const double f1 = ((b1.x - a1.x) * r.x + (b1.y - a1.y) * r.y) / squared;
   const double f2 = ((b2.x - a1.x) * r.x + (b2.y - a1.y) * r.y) / squared;
