@@ -195,8 +195,7 @@ BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, co
 class PreviousRooms {
  public:
   PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
-    std::vector<BoundingBox> reach;
-    reach.reserve(previous.size());
+    reach_.reserve(previous.size());
     outlines_.reserve(previous.size());
     for (const RoomPlanRoom& room : previous) {
       const BoundingBox outline = _polygon_bbox(room.polygon_points);
@@ -204,9 +203,9 @@ class PreviousRooms {
       outlines_.push_back(
           {outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points))});
       const BoundingBox box = with_point(outline, {room.centroid_x, room.centroid_y}, room.polygon_points.empty());
-      reach.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
+      reach_.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
     }
-    index_ = _box_grid_index(reach, std::vector<char>(reach.size(), 1));
+    index_ = _box_grid_index(reach_, std::vector<char>(reach_.size(), 1));
   }
   // Ascending, so that of equal scores the earlier previous room still wins; into the
   // caller's list, kept from room to room.
@@ -215,13 +214,20 @@ class PreviousRooms {
     const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
     box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
-    index_.items_meeting(_grown_box(box, found.face_reach + tolerance_), candidates);
+    const BoundingBox near = _grown_box(box, found.face_reach + tolerance_);
+    index_.items_meeting(near, candidates);
+    // The grid answers by its cells; a room whose own box misses the question's cannot
+    // score above the threshold either. A box that is not finite is kept, as the grid
+    // keeps it.
+    std::erase_if(candidates,
+                  [&](int candidate) { return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near); });
   }
   const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
  private:
   double tolerance_;
   std::vector<PreviousOutline> outlines_;
+  std::vector<BoundingBox> reach_;
   PlanGridIndex index_;
 };
 

@@ -280,6 +280,11 @@ bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
   return !(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y);
 }
 
+bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
+  if (!finite_box(a) || !finite_box(b)) return true;
+  return !(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y);
+}
+
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;

@@ -122,6 +122,8 @@ BoundingBox _grown_box(const BoundingBox& box, double margin);
 // False only for a point that the inclusive test of a polygon whose box grown by its reach
 // is this cannot accept: a box that is not finite may hold any point.
 bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point);
+// False only for two finite boxes apart (edges that touch meet).
+bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b);
 // Polygons by their bounding boxes grown by that reach; an empty polygon takes part in
 // nothing.
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance);
