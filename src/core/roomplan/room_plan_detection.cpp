@@ -521,10 +521,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
-  const std::span<const std::pair<PlanPoint, PlanPoint>> row_ends(network.row_ends);
   for (const bool partition : {false, true}) {
-    const std::size_t outer_count = draft.outer_segments.size();
-    const auto ends = partition ? row_ends.subspan(outer_count) : row_ends.first(outer_count);
+    const auto ends = _list_row_ends(network, draft, partition);
     for (const Json& detail : _build_segment_overlap_details(ends, partition ? "partition" : "outer", tolerance)) {
       texts.push_back(detail["message"].get<std::string>());
     }
@@ -540,7 +538,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   for (const auto& [first, second] : _overlapping_void_pairs(draft, tolerance)) {
     texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
   }
-  const DoorWallLookup walls(draft, tolerance);
+  const DoorWallLookup walls(draft, tolerance, network.row_ends);
   std::unordered_map<std::string, double> door_widths;
   std::vector<int> near_door;
   // Each door record read once, for the links and then for the overlaps.

@@ -457,6 +457,13 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
   return network;
 }
 
+std::span<const std::pair<PlanPoint, PlanPoint>> _list_row_ends(const WallNetwork& network, const RoomPlanDraft& draft,
+                                                                bool partition) {
+  const std::span<const std::pair<PlanPoint, PlanPoint>> ends(network.row_ends);
+  const std::size_t outer_count = draft.outer_segments.size();
+  return partition ? ends.subspan(outer_count) : ends.first(outer_count);
+}
+
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
   std::vector<bool> visited(graph.edges.size(), false);
   std::vector<WallFace> faces;

@@ -128,6 +128,9 @@ struct WallNetwork {
   std::vector<WallFace> faces;
 };
 WallNetwork _build_wall_network(const RoomPlanDraft& draft);
+// The ends of one list's walls in the network: the outer walls, or the partitions.
+std::span<const std::pair<PlanPoint, PlanPoint>> _list_row_ends(const WallNetwork& network, const RoomPlanDraft& draft,
+                                                                bool partition);
 
 double _polygon_signed_area(const Polygon& points);
 double _polygon_perimeter(const Polygon& points);

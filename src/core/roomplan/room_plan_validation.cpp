@@ -86,17 +86,24 @@ DoorFacts _door_facts(const RoomPlanDoorRow& door) {
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
     : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)) {}
 
+DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance,
+                               std::span<const std::pair<PlanPoint, PlanPoint>> ends)
+    : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)), ends_(ends) {}
+
 void DoorWallLookup::index_walls() const {
-  std::vector<double> margins;
-  ends_.reserve(draft_.outer_segments.size() + draft_.partition_segments.size());
-  margins.reserve(ends_.capacity());
-  for (const std::vector<RoomPlanSegment>* rows : {&draft_.outer_segments, &draft_.partition_segments}) {
-    for (const RoomPlanSegment& row : *rows) {
-      ends_.push_back(_segment_endpoints(row));
-      // The distance test accepts an ellipse about the wall; this is its half width.
-      const double length = _segment_length(ends_.back().first, ends_.back().second);
-      margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+  if (ends_.empty()) {
+    read_ends_.reserve(draft_.outer_segments.size() + draft_.partition_segments.size());
+    for (const std::vector<RoomPlanSegment>* rows : {&draft_.outer_segments, &draft_.partition_segments}) {
+      for (const RoomPlanSegment& row : *rows) read_ends_.push_back(_segment_endpoints(row));
     }
+    ends_ = read_ends_;
+  }
+  std::vector<double> margins;
+  margins.reserve(ends_.size());
+  for (const auto& [start, end] : ends_) {
+    // The distance test accepts an ellipse about the wall; this is its half width.
+    const double length = _segment_length(start, end);
+    margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
   }
   index_ = _segment_grid_index(ends_, margins, std::vector<char>(ends_.size(), 1));
 }
@@ -350,8 +357,8 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
   }
   if (!any_closed_face(network.faces, tolerance)) details.push_back(issue("error", "Geometry", kNoClosedRoom, "plan"));
   for (const bool partition : {false, true}) {
-    auto overlaps = _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
-                                                   partition ? "partition" : "outer", tolerance);
+    auto overlaps =
+        _build_segment_overlap_details(_list_row_ends(network, draft, partition), partition ? "partition" : "outer", tolerance);
     std::move(overlaps.begin(), overlaps.end(), std::back_inserter(details));
   }
   const RoomOutlineLookup outlines(draft.rooms, tolerance);
@@ -365,7 +372,7 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
   }
   std::vector<Json> loose_doors;
   std::vector<Json> unconnected_doors;
-  const DoorWallLookup walls(draft, tolerance);
+  const DoorWallLookup walls(draft, tolerance, network.row_ends);
   for (int position : _door_record_positions(draft)) {
     const Json& door = draft.openings[position];
     const bool on_wall = walls.on_any_wall(door);

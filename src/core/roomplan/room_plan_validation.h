@@ -61,6 +61,9 @@ DoorFacts _door_facts(const RoomPlanDoorRow& door);
 class DoorWallLookup {
  public:
   DoorWallLookup(const RoomPlanDraft& draft, double tolerance);
+  // The walls' ends given as a wall network holds them (the outer walls, then the
+  // partitions), so that the lookup does not read the wall records again.
+  DoorWallLookup(const RoomPlanDraft& draft, double tolerance, std::span<const std::pair<PlanPoint, PlanPoint>> ends);
   bool on_any_wall(const RoomPlanDoorRow& door) const;
   bool on_any_wall(const DoorFacts& door) const;
 
@@ -68,7 +71,9 @@ class DoorWallLookup {
   void index_walls() const;
   const RoomPlanDraft& draft_;
   double tolerance_;
-  mutable std::vector<std::pair<PlanPoint, PlanPoint>> ends_;
+  // The given ends, or those read into read_ends_ at the first door off its host.
+  mutable std::span<const std::pair<PlanPoint, PlanPoint>> ends_;
+  mutable std::vector<std::pair<PlanPoint, PlanPoint>> read_ends_;
   mutable std::optional<PlanGridIndex> index_;
 };
 // Positions in openings of the door records, in list order.
