@@ -148,6 +148,9 @@ TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
     RoomPlanDraft draft = random_wall_draft(7, 300, 8, 100, scale);
     const double tolerance = _tolerance_m(draft);
     const DoorWallLookup lookup(draft, tolerance);
+    // The same given the ends a wall network holds.
+    const WallNetwork network = _build_wall_network(draft);
+    const DoorWallLookup given(draft, tolerance, network.row_ends);
     Random random(9);
     const double side = 3.0 * std::sqrt(300.0) * scale;
     const std::vector<RoomPlanSegment> all = _all_wall_segments(draft);
@@ -164,6 +167,7 @@ TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
       const bool expected = _point_on_any_segment(point, all, std::max(tolerance, kDoorOnWallToleranceM));
       on_walls += expected;
       EXPECT_EQ(lookup.on_any_wall(door), expected) << point.x << ", " << point.y;
+      EXPECT_EQ(given.on_any_wall(door), expected) << point.x << ", " << point.y;
     }
     EXPECT_GT(on_walls, 100);
 
