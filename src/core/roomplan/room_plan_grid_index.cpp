@@ -128,9 +128,7 @@ void PlanGridIndex::finish() {
   }
   entries_ = std::vector<Entry>();
   // Each item's cells, in the cells' order.
-  item_offsets_.assign(added_.size() + 1, 0);
-  for (const int item : cell_items_) ++item_offsets_[static_cast<std::size_t>(item) + 1];
-  for (std::size_t i = 1; i < item_offsets_.size(); ++i) item_offsets_[i] += item_offsets_[i - 1];
+  item_offsets_ = _counted_offsets<std::size_t>(added_.size(), cell_items_, [](int item) { return item; });
   item_cells_.assign(cell_items_.size(), 0);
   std::vector<std::size_t> filled(item_offsets_.begin(), item_offsets_.end() - 1);
   for (std::size_t cell = 0; cell < cells_.size(); ++cell) {
@@ -161,9 +159,7 @@ bool PlanGridIndex::count_cells_into_place() {
     return static_cast<std::size_t>((entry.cx - min_x) * rows + (entry.cy - min_y));
   };
   const std::size_t cell_count = static_cast<std::size_t>(span);
-  std::vector<std::size_t> starts(cell_count + 1, 0);
-  for (const Entry& entry : entries_) ++starts[cell_of(entry) + 1];
-  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  const std::vector<std::size_t> starts = _counted_offsets<std::size_t>(cell_count, entries_, cell_of);
   std::vector<std::size_t> ends(starts.begin(), starts.end() - 1);
   cell_items_.resize(entries_.size());
   for (const Entry& entry : entries_) {

@@ -101,6 +101,17 @@ class PlanGridIndex {
   std::vector<std::size_t> item_cells_;
 };
 
+// Offsets of buckets 0 .. buckets - 1 laid out one after another in one flat list, each
+// taking as many places as there are items whose key_of names it: bucket b runs from
+// offsets[b] to offsets[b + 1].
+template <typename Offset, typename Items, typename KeyOf>
+std::vector<Offset> _counted_offsets(std::size_t buckets, const Items& items, KeyOf&& key_of) {
+  std::vector<Offset> offsets(buckets + 1, 0);
+  for (const auto& item : items) ++offsets[static_cast<std::size_t>(key_of(item)) + 1];
+  for (std::size_t bucket = 1; bucket < offsets.size(); ++bucket) offsets[bucket] += offsets[bucket - 1];
+  return offsets;
+}
+
 // The median of the larger sides of the finite boxes, at least the floor given; the
 // floor when there are none.
 double _median_box_size(const std::vector<BoundingBox>& boxes, double floor);

@@ -392,9 +392,8 @@ WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_st
   }
   // Each node's leaving edges counted into place, in the order they were made.
   const std::size_t node_count = graph.node_keys.size();
-  graph.around_offsets.assign(node_count + 1, 0);
-  for (const WallGraph::DirectedEdge& edge : graph.edges) ++graph.around_offsets[static_cast<std::size_t>(edge.from) + 1];
-  for (std::size_t node = 0; node < node_count; ++node) graph.around_offsets[node + 1] += graph.around_offsets[node];
+  graph.around_offsets =
+      _counted_offsets<int>(node_count, graph.edges, [](const WallGraph::DirectedEdge& edge) { return edge.from; });
   graph.around_edges.resize(graph.edges.size());
   {
     std::vector<int> filled(graph.around_offsets.begin(), graph.around_offsets.end() - 1);
