@@ -69,6 +69,11 @@ void PlanGridIndex::add_segment(int item, const PlanPoint& start, const PlanPoin
     return;
   }
   const int count = static_cast<int>(pieces);
+  // A wall within one cell's length is one box, whose cells add counts as it goes.
+  if (count == 1) {
+    add(item, grown(start, end, margin));
+    return;
+  }
   // The pieces are walked twice, to count their cells and then to add them, rather than
   // kept.
   const auto for_each_piece = [&](auto&& visit) {
