@@ -276,14 +276,15 @@ BoundingBox _grown_box(const BoundingBox& box, double margin) {
   return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
 }
 
+// The finite test only for what the comparisons put outside: most answers need none.
 bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
-  if (!finite_box(reach)) return true;
-  return !(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y);
+  if (!(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y)) return true;
+  return !finite_box(reach);
 }
 
 bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
-  if (!finite_box(a) || !finite_box(b)) return true;
-  return !(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y);
+  if (!(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y)) return true;
+  return !finite_box(a) || !finite_box(b);
 }
 
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {
