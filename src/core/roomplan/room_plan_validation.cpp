@@ -79,8 +79,30 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
 }
 
 DoorFacts _door_facts(const RoomPlanDoorRow& door) {
-  return {_door_center(door),           _map_real(door, "angle_deg"), entry_host_type(door),
-          _map_int(door, "host_segment_index", -1), _map_real(door, "width_m"), _map_real(door, "position_t")};
+  // One walk over the record's keys finds each key read, the first of its name as a
+  // lookup finds it, rather than a walk for each key.
+  enum Key { centre_x, centre_y, angle, host_type, host_index, width, position, kKeys };
+  static constexpr std::string_view kNames[kKeys] = {"center_x",           "center_y", "angle_deg", "host_segment_type",
+                                                      "host_segment_index", "width_m",  "position_t"};
+  const Json* found[kKeys] = {};
+  if (door.is_object()) {
+    for (auto item = door.begin(); item != door.end(); ++item) {
+      const std::string& key = item.key();
+      for (int k = 0; k < kKeys; ++k) {
+        if (!found[k] && key == kNames[k]) {
+          found[k] = &item.value();
+          break;
+        }
+      }
+    }
+  }
+  const auto real = [&](Key key) { return found[key] ? _safe_float(*found[key], 0.0) : 0.0; };
+  return {{real(centre_x), real(centre_y)},
+          real(angle),
+          found[host_type] ? to_text(*found[host_type]) : std::string(),
+          found[host_index] ? _safe_int(*found[host_index], -1) : -1,
+          real(width),
+          real(position)};
 }
 
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
