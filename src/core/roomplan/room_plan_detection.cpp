@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -34,9 +33,12 @@ constexpr double kBoxOverlapWeight = 120.0;
 struct DetectedRoom {
   RoomPlanRoom room;
   const Polygon* face = nullptr;  // the centre-line face before the inset, held by the network
+  BoundingBox face_box;
+  double face_reach = 0.0;  // of the face's inclusive test
   BoundingBox box;
   BoundingBox near_box;  // see reach_box, taken once the room is measured
   int provisional_number = 0;
+  double door_widths_m = 0.0;  // of the doors it opens into, when no other room has its code
   bool inherited_code = false;
   bool inherited_name = false;
 };
@@ -69,18 +71,34 @@ bool shares_a_node(const WallFace& a, const WallFace& b, double snap_step) {
                      [&](const PlanPoint& point) { return keys.contains(_point_key(point, snap_step)); });
 }
 
-double identity_score(const RoomPlanRoom& previous, const DetectedRoom& found, double tolerance) {
+// A previous room with what its score reads of its outline, taken once.
+struct PreviousOutline {
+  BoundingBox box;
+  BoundingBox reach;  // the box grown by its inclusive test's reach
+  double area = 0.0;
+};
+
+// The point tests ask only where the point lies within the polygon's reach: elsewhere
+// their answer is no.
+double identity_score(const RoomPlanRoom& previous, const PreviousOutline& outline, const DetectedRoom& found,
+                      double tolerance) {
   const PlanPoint old_centre{previous.centroid_x, previous.centroid_y};
   const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
   double score = -_distance(old_centre, new_centre);
   if (previous.polygon_points.empty()) return score;
-  if (_point_in_polygon_inclusive(old_centre, *found.face, tolerance)) score += kOldCentreKeptScore;
-  if (_point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) score += kNewCentreInsideScore;
-  const double previous_area = std::abs(_polygon_signed_area(previous.polygon_points));
+  if (_reach_may_hold(_grown_box(found.face_box, found.face_reach), old_centre) &&
+      _point_in_polygon_inclusive(old_centre, *found.face, tolerance)) {
+    score += kOldCentreKeptScore;
+  }
+  if (_reach_may_hold(outline.reach, new_centre) &&
+      _point_in_polygon_inclusive(new_centre, previous.polygon_points, tolerance)) {
+    score += kNewCentreInsideScore;
+  }
+  const double previous_area = outline.area;
   if (previous_area > tolerance) {
     const double gross = found.room.gross_area_m2;
     const double scale = std::max({previous_area, gross, 1.0});
-    const double overlap = _bbox_intersection_area(_polygon_bbox(previous.polygon_points), found.box);
+    const double overlap = _bbox_intersection_area(outline.box, found.box);
     if (overlap > tolerance) score += kBoxOverlapWeight * overlap / scale;
     score -= std::abs(previous_area - gross) / scale;
   }
@@ -103,8 +121,7 @@ BoundingBox reach_box(const RoomPlanRoom& room, double tolerance) {
   for (const Polygon& hole : room.hole_polygons) {
     for (const PlanPoint& corner : hole) box = with_point(box, corner, std::exchange(empty, false));
   }
-  const double reach = _inclusive_reach(room.polygon_points, tolerance);
-  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
+  return _grown_box(box, _inclusive_reach(room.polygon_points, tolerance));
 }
 
 // The rooms on a grid, each by its near_box, so that a point asks only the rooms near it.
@@ -120,16 +137,19 @@ PlanGridIndex outline_index(const RowOrder& rooms) {
   return _box_grid_index(boxes, included);
 }
 
-// Indexes into rooms of at most two rooms beside the door, in probe order.
-std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const RowOrder& rooms,
-                                           const PlanGridIndex& outlines, const RoomPlanDraft& draft,
-                                           double tolerance) {
-  const double angle = _map_real(opening, "angle_deg") * std::numbers::pi / 180.0;
+// Indexes into rooms of at most two rooms beside a door, in probe order.
+struct BesideDoor {
+  std::size_t rooms[2] = {0, 0};
+  std::size_t count = 0;
+};
+
+// near is the caller's list for the grid's answers, kept from door to door.
+BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, const PlanGridIndex& outlines,
+                             const RoomPlanDraft& draft, double tolerance, std::vector<int>& near) {
+  const double angle = opening.angle_deg * std::numbers::pi / 180.0;
   const PlanPoint normal{-std::sin(angle), std::cos(angle)};
-  const Json* type_value = find_key(opening, "host_segment_type");
-  const std::vector<RoomPlanSegment>& hosts =
-      _segment_rows_for_type(draft, type_value ? to_text(*type_value) : std::string());
-  const int host_index = _map_int(opening, "host_segment_index", -1);
+  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, opening.host_type);
+  const int host_index = opening.host_index;
   // The wall body's extent on each side of its line, the door's left first. A justified
   // wall lies wholly on one side, so each probe clears the body on its own side.
   double left_extent = 0.0;
@@ -143,32 +163,29 @@ std::vector<std::size_t> rooms_beside_door(const RoomPlanDoorRow& opening, const
     const double along = (host.end_x - host.start_x) * std::cos(angle) + (host.end_y - host.start_y) * std::sin(angle);
     if (along < 0.0) std::swap(left_extent, right_extent);
   }
-  const PlanPoint centre = _door_center(opening);
+  const PlanPoint centre = opening.centre;
   const double least = std::max(kDoorProbeMinimumM, kDoorProbeToleranceFactor * tolerance);
   const double left_reach = std::max(least, left_extent + kDoorProbeClearanceM);
   const double right_reach = std::max(least, right_extent + kDoorProbeClearanceM);
   const PlanPoint probes[] = {{centre.x + normal.x * left_reach, centre.y + normal.y * left_reach},
                               {centre.x - normal.x * right_reach, centre.y - normal.y * right_reach}};
-  std::vector<std::size_t> found;
-  std::vector<std::string> codes;
+  BesideDoor found;
+  std::string first_code;
   for (const PlanPoint& probe : probes) {
-    for (const int near : outlines.items_near(probe)) {
-      const std::size_t i = static_cast<std::size_t>(near);
+    outlines.items_near(probe, near);
+    for (const int item : near) {
+      const std::size_t i = static_cast<std::size_t>(item);
       const DetectedRoom& room = *rooms[i];
       if (!_point_in_room(probe, room.room)) continue;
       std::string code = trim(room.room.room_code);
-      if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) {
-        codes.push_back(std::move(code));
-        found.push_back(i);
+      if (!code.empty() && (found.count == 0 || code != first_code)) {
+        if (found.count == 0) first_code = std::move(code);
+        found.rooms[found.count++] = i;
       }
       break;
     }
   }
   return found;
-}
-
-BoundingBox grown_by(BoundingBox box, double reach) {
-  return {box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach};
 }
 
 // The previous rooms that can score above the match threshold for a new room: one whose
@@ -178,25 +195,39 @@ BoundingBox grown_by(BoundingBox box, double reach) {
 class PreviousRooms {
  public:
   PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
-    std::vector<BoundingBox> reach;
+    reach_.reserve(previous.size());
+    outlines_.reserve(previous.size());
     for (const RoomPlanRoom& room : previous) {
-      const BoundingBox box = with_point(_polygon_bbox(room.polygon_points), {room.centroid_x, room.centroid_y},
-                                         room.polygon_points.empty());
-      reach.push_back(grown_by(box, -kRoomMatchThreshold + _inclusive_reach(room.polygon_points, tolerance)));
+      const BoundingBox outline = _polygon_bbox(room.polygon_points);
+      const double outline_reach = _inclusive_reach(room.polygon_points, tolerance);
+      outlines_.push_back(
+          {outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points))});
+      const BoundingBox box = with_point(outline, {room.centroid_x, room.centroid_y}, room.polygon_points.empty());
+      reach_.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
     }
-    index_ = _box_grid_index(reach, std::vector<char>(reach.size(), 1));
+    index_ = _box_grid_index(reach_, std::vector<char>(reach_.size(), 1));
   }
-  // Ascending, so that of equal scores the earlier previous room still wins.
-  std::vector<int> candidates_for(const DetectedRoom& found) const {
-    BoundingBox box = _polygon_bbox(*found.face);
-    const BoundingBox outline = _polygon_bbox(found.room.polygon_points);
+  // Ascending, so that of equal scores the earlier previous room still wins; into the
+  // caller's list, kept from room to room.
+  void candidates_for(const DetectedRoom& found, std::vector<int>& candidates) const {
+    BoundingBox box = found.face_box;
+    const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
     box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
-    return index_.items_meeting(grown_by(box, _inclusive_reach(*found.face, tolerance_) + tolerance_));
+    const BoundingBox near = _grown_box(box, found.face_reach + tolerance_);
+    index_.items_meeting(near, candidates);
+    // The grid answers by its cells; a room whose own box misses the question's cannot
+    // score above the threshold either. A box that is not finite is kept, as the grid
+    // keeps it.
+    std::erase_if(candidates,
+                  [&](int candidate) { return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near); });
   }
+  const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
  private:
   double tolerance_;
+  std::vector<PreviousOutline> outlines_;
+  std::vector<BoundingBox> reach_;
   PlanGridIndex index_;
 };
 
@@ -258,10 +289,17 @@ void assign_holes(std::vector<DetectedRoom>& rooms, const std::vector<const Wall
     DetectedRoom* enclosing = nullptr;
     double enclosing_area = 0.0;
     const std::vector<int> candidates = near_faces ? near_faces->items_near(loop.points.front()) : every_face;
+    const PlanPoint& start = loop.points.front();
     for (const int near : candidates) {
       const std::size_t i = static_cast<std::size_t>(near);
       const WallFace& face = *room_faces[i];
-      if (!_point_in_polygon(loop.points.front(), face.points) || shares_a_node(face, loop, snap_step)) continue;
+      // The even-odd test holds nothing outside the face's box; the margin outgrows the
+      // rounding of its crossings, so the box is asked first without reading the face.
+      const BoundingBox& box = face.box;
+      const double margin =
+          tolerance + 1e-9 * (std::abs(box.min_x) + std::abs(box.max_x) + std::abs(box.min_y) + std::abs(box.max_y));
+      if (!_reach_may_hold(_grown_box(box, margin), start)) continue;
+      if (!_point_in_polygon(start, face.points) || shares_a_node(face, loop, snap_step)) continue;
       if (!enclosing || face.signed_area < enclosing_area) {
         enclosing = &rooms[i];
         enclosing_area = face.signed_area;
@@ -326,9 +364,16 @@ void deduct_voids(const RowOrder& rooms, const PlanGridIndex& outlines, const st
 
 // Skirting stops at every door the room opens into: each door's width comes off each room
 // it links. The widths are summed by code, each code once a door, in door order.
-void deduct_doors_from_skirting(RoomPlanRoom& room, const std::unordered_map<std::string, double>& door_widths) {
-  const auto doors = door_widths.find(trim(room.room_code));
-  room.skirting_m = std::max(0.0, room.perimeter_m - (doors == door_widths.end() ? 0.0 : doors->second));
+// When every code is one that no other room has, each room's own sum is its code's.
+void deduct_doors_from_skirting(DetectedRoom& found, bool codes_distinct,
+                                const std::unordered_map<std::string, double>& door_widths) {
+  RoomPlanRoom& room = found.room;
+  double widths = found.door_widths_m;
+  if (!codes_distinct) {
+    const auto doors = door_widths.find(trim(room.room_code));
+    widths = doors == door_widths.end() ? 0.0 : doors->second;
+  }
+  room.skirting_m = std::max(0.0, room.perimeter_m - widths);
 }
 
 void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
@@ -339,6 +384,22 @@ void finish_without_rooms(RoomPlanDraft& draft, const char* reason) {
 }  // namespace
 
 std::string _room_code(int number) { return fmt::format("R-{:02d}", number); }
+
+std::optional<int> _room_code_number(std::string_view code) {
+  constexpr std::size_t kMostDigits = 9;
+  if (!code.starts_with("R-")) return std::nullopt;
+  const std::string_view digits = code.substr(2);
+  // Two digits at least, and a leading zero only as the padding of a single digit.
+  if (digits.size() < 2 || digits.size() > kMostDigits || (digits.size() > 2 && digits.front() == '0')) {
+    return std::nullopt;
+  }
+  int number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
 
 std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, const std::vector<RoomPlanRoom>& rooms,
                                               const RoomPlanDraft& draft, double tolerance) {
@@ -351,9 +412,9 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
   RowOrder order;
   for (DetectedRoom& candidate : candidates) order.push_back(&candidate);
   std::vector<std::string> codes;
-  for (std::size_t index : rooms_beside_door(opening, order, outline_index(order), draft, tolerance)) {
-    codes.push_back(trim(rooms[index].room_code));
-  }
+  std::vector<int> near;
+  const BesideDoor beside = rooms_beside_door(_door_facts(opening), order, outline_index(order), draft, tolerance, near);
+  for (std::size_t k = 0; k < beside.count; ++k) codes.push_back(trim(rooms[beside.rooms[k]].room_code));
   return codes;
 }
 
@@ -369,10 +430,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     finish_without_rooms(draft, kNoClosedRoom);
     return draft;
   }
-  std::vector<RoomPlanRoom> previous;
-  for (const RoomPlanRoom& room : draft.rooms.empty() ? draft.room_memory : draft.rooms) {
-    previous.push_back(_clone_room_row(room));
-  }
+  // Read in place: the draft's rooms are replaced only in the last pass, after matching.
+  const std::vector<RoomPlanRoom>& previous = draft.rooms.empty() ? draft.room_memory : draft.rooms;
   std::vector<bool> taken(previous.size(), false);
 
   std::vector<DetectedRoom> rooms;
@@ -386,24 +445,32 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     DetectedRoom found;
     found.room.polygon_points = std::move(outline);
     found.face = &face.points;
+    found.face_box = face.box;
+    found.face_reach = _inclusive_reach(face.points, tolerance);
     rooms.push_back(std::move(found));
     room_faces.push_back(&face);
   }
   assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
   const PreviousRooms previous_rooms(previous, tolerance);
-  // The codes taken over, which new codes skip.
-  std::unordered_set<std::string> inherited_codes;
+  // The numbers whose codes were taken over, which new codes skip. A new code's number
+  // never passes twice the room count, so a code of a larger number is never met.
+  std::vector<char> inherited_numbers(2 * rooms.size() + 2, 0);
+  // New codes are new numbers spelt alike: only a taken-over code that spells no number,
+  // or one already taken over, can make two rooms share a code.
+  bool codes_distinct = true;
   int counter = 1;
+  std::vector<int> candidates;
   for (DetectedRoom& found : rooms) {
     measure_room(found, tolerance);
     found.provisional_number = counter++;
     std::optional<std::size_t> best;
     double best_score = 0.0;
-    for (const int candidate : previous_rooms.candidates_for(found)) {
+    previous_rooms.candidates_for(found, candidates);
+    for (const int candidate : candidates) {
       const std::size_t i = static_cast<std::size_t>(candidate);
       if (taken[i]) continue;
-      const double score = identity_score(previous[i], found, tolerance);
+      const double score = identity_score(previous[i], previous_rooms.outline(i), found, tolerance);
       if (!best || score > best_score) {
         best = i;
         best_score = score;
@@ -415,7 +482,13 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       if (!trim_view(match.room_code).empty()) {
         found.room.room_code = match.room_code;
         found.inherited_code = true;
-        inherited_codes.insert(found.room.room_code);
+        const std::optional<int> number = _room_code_number(found.room.room_code);
+        const std::size_t at = number ? static_cast<std::size_t>(*number) : inherited_numbers.size();
+        if (at < inherited_numbers.size() && !inherited_numbers[at]) {
+          inherited_numbers[at] = 1;
+        } else {
+          codes_distinct = false;
+        }
       }
       if (!trim_view(match.room_name).empty()) {
         found.room.room_name = match.room_name;
@@ -430,8 +503,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   std::vector<char> numbered(rooms.size() + 2, 0);
   const auto held = [&](int number) {
     const std::size_t at = static_cast<std::size_t>(number);
-    if (at < numbered.size() && numbered[at]) return true;
-    return !inherited_codes.empty() && inherited_codes.contains(_room_code(number));
+    return (at < numbered.size() && numbered[at]) || (at < inherited_numbers.size() && inherited_numbers[at]);
   };
   for (DetectedRoom& found : rooms) {
     if (!found.inherited_code) {
@@ -449,10 +521,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   deduct_voids(ordered, outlines, draft.voids, tolerance);
 
   std::vector<std::string> texts = validate_room_plan_draft(draft, network);
-  const std::span<const std::pair<PlanPoint, PlanPoint>> row_ends(network.row_ends);
   for (const bool partition : {false, true}) {
-    const std::size_t outer_count = draft.outer_segments.size();
-    const auto ends = partition ? row_ends.subspan(outer_count) : row_ends.first(outer_count);
+    const auto ends = _list_row_ends(network, draft, partition);
     for (const Json& detail : _build_segment_overlap_details(ends, partition ? "partition" : "outer", tolerance)) {
       texts.push_back(detail["message"].get<std::string>());
     }
@@ -468,57 +538,81 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   for (const auto& [first, second] : _overlapping_void_pairs(draft, tolerance)) {
     texts.push_back("Void #" + std::to_string(first + 1) + " overlap dengan Void #" + std::to_string(second + 1) + ".");
   }
-  const DoorWallLookup walls(draft, tolerance);
+  const DoorWallLookup walls(draft, tolerance, network.row_ends);
   std::unordered_map<std::string, double> door_widths;
-  for (int position : _door_record_positions(draft)) {
+  std::vector<int> near_door;
+  // Each door record read once, for the links and then for the overlaps.
+  const std::vector<int> door_positions = _door_record_positions(draft);
+  std::vector<DoorFacts> doors;
+  doors.reserve(door_positions.size());
+  for (const int position : door_positions) {
     Json& door = draft.openings[position];
-    const std::string number = std::to_string(position + 1);
-    if (!walls.on_any_wall(door)) {
-      texts.push_back("Door #" + number + " tidak lagi menempel pada segment aktif.");
+    const DoorFacts& facts = doors.emplace_back(_door_facts(door));
+    if (!walls.on_any_wall(facts)) {
+      texts.push_back("Door #" + std::to_string(position + 1) + " tidak lagi menempel pada segment aktif.");
       door["connected_room_codes"] = Json::array();
       continue;
     }
-    const std::vector<std::size_t> beside = rooms_beside_door(door, ordered, outlines, draft, tolerance);
+    const BesideDoor beside = rooms_beside_door(facts, ordered, outlines, draft, tolerance, near_door);
     Json codes = Json::array();
-    const double width = std::max(0.0, _map_real(door, "width_m"));
+    const double width = std::max(0.0, facts.width_m);
     // The codes beside a door differ from each other.
-    for (std::size_t index : beside) {
-      std::string code = trim(ordered[index]->room.room_code);
-      door_widths[code] += width;
+    for (std::size_t k = 0; k < beside.count; ++k) {
+      DetectedRoom& room = *ordered[beside.rooms[k]];
+      std::string code = trim(room.room.room_code);
+      if (codes_distinct) {
+        room.door_widths_m += width;
+      } else {
+        door_widths[code] += width;
+      }
       codes.push_back(std::move(code));
     }
-    door["connected_room_codes"] = codes;
-    if (beside.size() >= 2) {
-      RoomPlanRoom& left = ordered[beside[0]]->room;
-      RoomPlanRoom& right = ordered[beside[1]]->room;
+    door["connected_room_codes"] = std::move(codes);
+    if (beside.count >= 2) {
+      RoomPlanRoom& left = ordered[beside.rooms[0]]->room;
+      RoomPlanRoom& right = ordered[beside.rooms[1]]->room;
       add_code(left, trim(right.room_code));
       add_code(right, trim(left.room_code));
-    } else if (beside.empty()) {
-      texts.push_back("Door #" + number + " belum terhubung ke room mana pun.");
+    } else if (beside.count == 0) {
+      texts.push_back("Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.");
     }
   }
-  for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
+  for (const auto& [first, second] : _overlapping_door_pairs(draft, doors, tolerance)) {
     texts.push_back("Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                     " pada segment yang sama.");
   }
   // One last pass over the rooms, in row order: net area, skirting, linked codes, the
   // sliver check, then each room into the draft and its copy into the room memory.
-  draft.rooms.clear();
+  // The rooms are moved over the rows of before where they stand, in the one pass; the
+  // memory's rows are written over in place, each list into the room its row holds
+  // already, rather than freed and made again.
+  draft.rooms.resize(std::min(draft.rooms.size(), ordered.size()));
   draft.rooms.reserve(ordered.size());
-  draft.room_memory.clear();
+  draft.room_memory.resize(std::min(draft.room_memory.size(), ordered.size()));
   draft.room_memory.reserve(ordered.size());
+  std::size_t remembered = 0;
   for (DetectedRoom* found : ordered) {
     RoomPlanRoom& room = found->room;
     room.net_area_m2 = std::max(0.0, room.gross_area_m2 - room.void_area_m2);
-    deduct_doors_from_skirting(room, door_widths);
+    deduct_doors_from_skirting(*found, codes_distinct, door_widths);
     // The linked codes sorted, each once, blanks left out.
     std::vector<std::string>& codes = room.connected_room_codes;
     std::erase_if(codes, [](const std::string& code) { return trim_view(code).empty(); });
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    if (_is_sliver_room(room)) texts.push_back(_sliver_message(room));
-    draft.rooms.push_back(std::move(room));
-    draft.room_memory.push_back(_clone_room_row(draft.rooms.back()));
+    if (_is_sliver_room(room, found->box)) texts.push_back(_sliver_message(room));
+    if (remembered < draft.rooms.size()) {
+      draft.rooms[remembered] = std::move(room);
+    } else {
+      draft.rooms.push_back(std::move(room));
+    }
+    const RoomPlanRoom& kept = draft.rooms[remembered];
+    if (remembered < draft.room_memory.size()) {
+      _copy_room_row(kept, draft.room_memory[remembered]);
+    } else {
+      draft.room_memory.push_back(_clone_room_row(kept));
+    }
+    ++remembered;
   }
   draft.validation_issues = draft.rooms.empty() ? std::vector<std::string>{kNoClosedRoom} : std::move(texts);
   return draft;

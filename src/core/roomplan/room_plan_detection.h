@@ -4,7 +4,9 @@
 // taken off one room), hands codes, names, finishes and layer stacks on from the previous
 // rooms, links rooms through their doors, stops their skirting at those doors and
 // collects the plan's issue texts.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/roomplan/room_plan_draft.h"
@@ -29,5 +31,7 @@ std::vector<std::string> _rooms_touching_door(const RoomPlanDoorRow& opening, co
 
 // "R-" and a number of at least two digits.
 std::string _room_code(int number);
+// The number whose _room_code is the text, if any (at most nine digits are read).
+std::optional<int> _room_code_number(std::string_view code);
 
 }  // namespace kalvoro::roomplan

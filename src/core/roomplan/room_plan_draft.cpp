@@ -312,10 +312,21 @@ RoomPlanSummary summarize_room_plan_draft(const RoomPlanDraft& draft) {
   return summary;
 }
 
+namespace {
+void drop_blank_codes(RoomPlanRoom& room) {
+  std::erase_if(room.connected_room_codes, [](const std::string& code) { return trim_view(code).empty(); });
+}
+}  // namespace
+
 RoomPlanRoom _clone_room_row(const RoomPlanRoom& room) {
   RoomPlanRoom copy = room;
-  std::erase_if(copy.connected_room_codes, [](const std::string& code) { return trim_view(code).empty(); });
+  drop_blank_codes(copy);
   return copy;
+}
+
+void _copy_room_row(const RoomPlanRoom& room, RoomPlanRoom& into) {
+  into = room;
+  drop_blank_codes(into);
 }
 
 }  // namespace kalvoro::roomplan

@@ -111,6 +111,8 @@ RoomPlanSummary summarize_room_plan_draft(const RoomPlanDraft& draft);
 
 // A detached copy for the room memory: blank connected codes are left out.
 RoomPlanRoom _clone_room_row(const RoomPlanRoom& room);
+// The same written over a row that stands already, its lists reused.
+void _copy_room_row(const RoomPlanRoom& room, RoomPlanRoom& into);
 
 // True when the entry's opening_type, trimmed and lower-cased, is "door".
 bool _is_door_entry(const RoomPlanDoorRow& entry);

@@ -69,6 +69,11 @@ void PlanGridIndex::add_segment(int item, const PlanPoint& start, const PlanPoin
     return;
   }
   const int count = static_cast<int>(pieces);
+  // A wall within one cell's length is one box, whose cells add counts as it goes.
+  if (count == 1) {
+    add(item, grown(start, end, margin));
+    return;
+  }
   // The pieces are walked twice, to count their cells and then to add them, rather than
   // kept.
   const auto for_each_piece = [&](auto&& visit) {
@@ -128,9 +133,7 @@ void PlanGridIndex::finish() {
   }
   entries_ = std::vector<Entry>();
   // Each item's cells, in the cells' order.
-  item_offsets_.assign(added_.size() + 1, 0);
-  for (const int item : cell_items_) ++item_offsets_[static_cast<std::size_t>(item) + 1];
-  for (std::size_t i = 1; i < item_offsets_.size(); ++i) item_offsets_[i] += item_offsets_[i - 1];
+  item_offsets_ = _counted_offsets<std::size_t>(added_.size(), cell_items_, [](int item) { return item; });
   item_cells_.assign(cell_items_.size(), 0);
   std::vector<std::size_t> filled(item_offsets_.begin(), item_offsets_.end() - 1);
   for (std::size_t cell = 0; cell < cells_.size(); ++cell) {
@@ -161,9 +164,7 @@ bool PlanGridIndex::count_cells_into_place() {
     return static_cast<std::size_t>((entry.cx - min_x) * rows + (entry.cy - min_y));
   };
   const std::size_t cell_count = static_cast<std::size_t>(span);
-  std::vector<std::size_t> starts(cell_count + 1, 0);
-  for (const Entry& entry : entries_) ++starts[cell_of(entry) + 1];
-  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  const std::vector<std::size_t> starts = _counted_offsets<std::size_t>(cell_count, entries_, cell_of);
   std::vector<std::size_t> ends(starts.begin(), starts.end() - 1);
   cell_items_.resize(entries_.size());
   for (const Entry& entry : entries_) {
@@ -196,12 +197,18 @@ void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<
 
 std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
   std::vector<int> found;
+  items_meeting(box, found);
+  return found;
+}
+
+void PlanGridIndex::items_meeting(const BoundingBox& box, std::vector<int>& found) const {
+  found.clear();
   CellRange range;
   if (!cell_range(box, range) || range.count > static_cast<double>(cell_cap())) {
     for (std::size_t i = 0; i < added_.size(); ++i) {
       if (added_[i]) found.push_back(static_cast<int>(i));
     }
-    return found;
+    return;
   }
   for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
     for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) items_in_cell(cx, cy, found);
@@ -209,7 +216,6 @@ std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
   found.insert(found.end(), aside_.begin(), aside_.end());
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
 }
 
 double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
@@ -266,14 +272,29 @@ double _inclusive_reach(const Polygon& polygon, double tolerance) {
   return std::sqrt(tolerance * longest / 2.0 + tolerance * tolerance / 4.0) + tolerance;
 }
 
+BoundingBox _grown_box(const BoundingBox& box, double margin) {
+  return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
+}
+
+// The finite test only for what the comparisons put outside: most answers need none.
+bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
+  if (!(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y)) return true;
+  return !finite_box(reach);
+}
+
+bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
+  if (!(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y)) return true;
+  return !finite_box(a) || !finite_box(b);
+}
+
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {
   std::vector<BoundingBox> boxes;
   std::vector<char> included;
+  boxes.reserve(polygons.size());
+  included.reserve(polygons.size());
   for (const Polygon* polygon : polygons) {
     included.push_back(!polygon->empty());
-    BoundingBox box = _polygon_bbox(*polygon);
-    const double reach = _inclusive_reach(*polygon, tolerance);
-    boxes.push_back({box.min_x - reach, box.min_y - reach, box.max_x + reach, box.max_y + reach});
+    boxes.push_back(_grown_box(_polygon_bbox(*polygon), _inclusive_reach(*polygon, tolerance)));
   }
   return _box_grid_index(boxes, included);
 }

@@ -49,6 +49,11 @@ class PlanGridIndex {
   // The added items whose cells meet the box, and those kept aside, ascending, once each.
   std::vector<int> items_meeting(const BoundingBox& box) const;
   std::vector<int> items_near(const PlanPoint& point) const { return items_meeting({point.x, point.y, point.x, point.y}); }
+  // The same into a list the caller keeps from one question to the next.
+  void items_meeting(const BoundingBox& box, std::vector<int>& found) const;
+  void items_near(const PlanPoint& point, std::vector<int>& found) const {
+    items_meeting({point.x, point.y, point.x, point.y}, found);
+  }
 
  private:
   struct Entry {
@@ -96,6 +101,17 @@ class PlanGridIndex {
   std::vector<std::size_t> item_cells_;
 };
 
+// Offsets of buckets 0 .. buckets - 1 laid out one after another in one flat list, each
+// taking as many places as there are items whose key_of names it: bucket b runs from
+// offsets[b] to offsets[b + 1].
+template <typename Offset, typename Items, typename KeyOf>
+std::vector<Offset> _counted_offsets(std::size_t buckets, const Items& items, KeyOf&& key_of) {
+  std::vector<Offset> offsets(buckets + 1, 0);
+  for (const auto& item : items) ++offsets[static_cast<std::size_t>(key_of(item)) + 1];
+  for (std::size_t bucket = 1; bucket < offsets.size(); ++bucket) offsets[bucket] += offsets[bucket - 1];
+  return offsets;
+}
+
 // The median of the larger sides of the finite boxes, at least the floor given; the
 // floor when there are none.
 double _median_box_size(const std::vector<BoundingBox>& boxes, double floor);
@@ -112,6 +128,13 @@ PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::
 // point: the half width of the ellipse that _point_on_segment accepts about its longest
 // edge, plus the tolerance.
 double _inclusive_reach(const Polygon& polygon, double tolerance);
+// The box grown by the margin on every side.
+BoundingBox _grown_box(const BoundingBox& box, double margin);
+// False only for a point that the inclusive test of a polygon whose box grown by its reach
+// is this cannot accept: a box that is not finite may hold any point.
+bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point);
+// False only for two finite boxes apart (edges that touch meet).
+bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b);
 // Polygons by their bounding boxes grown by that reach; an empty polygon takes part in
 // nothing.
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance);

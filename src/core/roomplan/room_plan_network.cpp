@@ -341,13 +341,14 @@ WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, doub
   return _build_wall_graph(pieces, snap_step);
 }
 
-WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step) {
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step, PieceJoins joins) {
   // Most nodes join a handful of walls.
   constexpr std::size_t kFewEdges = 16;
   WallGraph graph;
   graph.edges.reserve(2 * pieces.size());
   GraphSlots nodes(pieces.size());
-  GraphSlots pairs(pieces.size());
+  const bool repeats = joins == PieceJoins::may_repeat;
+  GraphSlots pairs(repeats ? pieces.size() : 0);
   const auto node_hash = [&](int node) { return node_key_hash(graph.node_keys[static_cast<std::size_t>(node)]); };
   const auto pair_hash = [&](int edge) {
     const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
@@ -373,25 +374,26 @@ WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_st
     const int to = node_for(to_key, end);
     // Two nodes are joined (either way) once: each neighbour is listed once, the first
     // piece kept.
-    const int low = std::min(from, to);
-    const int high = std::max(from, to);
-    int& pair = pairs.slot(node_pair_hash(low, high), [&](int edge) {
-      const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
-      return std::min(directed.from, directed.to) == low && std::max(directed.from, directed.to) == high;
-    });
-    if (pair >= 0) continue;
-    pair = static_cast<int>(graph.edges.size());
+    if (repeats) {
+      const int low = std::min(from, to);
+      const int high = std::max(from, to);
+      int& pair = pairs.slot(node_pair_hash(low, high), [&](int edge) {
+        const WallGraph::DirectedEdge& directed = graph.edges[static_cast<std::size_t>(edge)];
+        return std::min(directed.from, directed.to) == low && std::max(directed.from, directed.to) == high;
+      });
+      if (pair >= 0) continue;
+      pair = static_cast<int>(graph.edges.size());
+    }
     const double thickness = face_thickness(row.wall_thickness_mm);
     const Justify justify = row.wall_justify;
     add_edge(graph, from, to, thickness, justify);
     add_edge(graph, to, from, thickness, reversed_justify(justify));
-    pairs.stored(pair_hash);
+    if (repeats) pairs.stored(pair_hash);
   }
   // Each node's leaving edges counted into place, in the order they were made.
   const std::size_t node_count = graph.node_keys.size();
-  graph.around_offsets.assign(node_count + 1, 0);
-  for (const WallGraph::DirectedEdge& edge : graph.edges) ++graph.around_offsets[static_cast<std::size_t>(edge.from) + 1];
-  for (std::size_t node = 0; node < node_count; ++node) graph.around_offsets[node + 1] += graph.around_offsets[node];
+  graph.around_offsets =
+      _counted_offsets<int>(node_count, graph.edges, [](const WallGraph::DirectedEdge& edge) { return edge.from; });
   graph.around_edges.resize(graph.edges.size());
   {
     std::vector<int> filled(graph.around_offsets.begin(), graph.around_offsets.end() - 1);
@@ -449,9 +451,16 @@ WallNetwork _build_wall_network(const RoomPlanDraft& draft) {
       [&](const WallBody& body, const PlanPoint& start, const PlanPoint& end) {
         network.pieces.push_back({start, end, body.thickness_mm, body.justify});
       });
-  network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft));
+  network.graph = _build_wall_graph(network.pieces, _snap_step_m(draft), PieceJoins::once_each);
   network.faces = _trace_wall_faces(network.graph, _tolerance_m(draft));
   return network;
+}
+
+std::span<const std::pair<PlanPoint, PlanPoint>> _list_row_ends(const WallNetwork& network, const RoomPlanDraft& draft,
+                                                                bool partition) {
+  const std::span<const std::pair<PlanPoint, PlanPoint>> ends(network.row_ends);
+  const std::size_t outer_count = draft.outer_segments.size();
+  return partition ? ends.subspan(outer_count) : ends.first(outer_count);
 }
 
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance) {
@@ -483,6 +492,7 @@ std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance
     face.signed_area = _polygon_signed_area(face.points);
     // The tolerance's value doubles as an area here.
     if (!(std::abs(face.signed_area) > tolerance)) continue;
+    face.box = _polygon_bbox(face.points);
     face.edge_thicknesses_mm.reserve(walk.size());
     face.edge_justifies.reserve(walk.size());
     for (int edge : walk) {

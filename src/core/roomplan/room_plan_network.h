@@ -87,6 +87,7 @@ struct WallFace {
   // Node points, each the one its node holds: their keys are the nodes' keys.
   Polygon points;
   double signed_area = 0.0;
+  BoundingBox box;  // of the points, taken while the walk is at hand
   std::vector<double> edge_thicknesses_mm;
   std::vector<WallGraph::Justify> edge_justifies;
 };
@@ -107,7 +108,11 @@ double _split_search_margin(double length, double tolerance);
 inline constexpr double kSplitFractionNoise = 1e-12;
 NodeKey _point_key(const PlanPoint& point, double snap_step);
 WallGraph _build_wall_graph(const std::vector<RoomPlanSegment>& split_rows, double snap_step);
-WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step);
+// Pieces from the split join each pair of nodes once already (it keeps a piece only for a
+// pair of node keys not met before), so the graph need not look for repeats again.
+enum class PieceJoins { may_repeat, once_each };
+WallGraph _build_wall_graph(const std::vector<WallPiece>& pieces, double snap_step,
+                            PieceJoins joins = PieceJoins::may_repeat);
 std::vector<WallFace> _trace_wall_faces(const std::vector<RoomPlanSegment>& split_rows, double snap_step,
                                         double tolerance);
 std::vector<WallFace> _trace_wall_faces(const WallGraph& graph, double tolerance);
@@ -123,6 +128,9 @@ struct WallNetwork {
   std::vector<WallFace> faces;
 };
 WallNetwork _build_wall_network(const RoomPlanDraft& draft);
+// The ends of one list's walls in the network: the outer walls, or the partitions.
+std::span<const std::pair<PlanPoint, PlanPoint>> _list_row_ends(const WallNetwork& network, const RoomPlanDraft& draft,
+                                                                bool partition);
 
 double _polygon_signed_area(const Polygon& points);
 double _polygon_perimeter(const Polygon& points);

@@ -78,29 +78,65 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
   return {_map_real(door, "center_x"), _map_real(door, "center_y")};
 }
 
+DoorFacts _door_facts(const RoomPlanDoorRow& door) {
+  // One walk over the record's keys finds each key read, the first of its name as a
+  // lookup finds it, rather than a walk for each key.
+  enum Key { centre_x, centre_y, angle, host_type, host_index, width, position, kKeys };
+  static constexpr std::string_view kNames[kKeys] = {"center_x",           "center_y", "angle_deg", "host_segment_type",
+                                                      "host_segment_index", "width_m",  "position_t"};
+  const Json* found[kKeys] = {};
+  if (door.is_object()) {
+    for (auto item = door.begin(); item != door.end(); ++item) {
+      const std::string& key = item.key();
+      for (int k = 0; k < kKeys; ++k) {
+        if (!found[k] && key == kNames[k]) {
+          found[k] = &item.value();
+          break;
+        }
+      }
+    }
+  }
+  const auto real = [&](Key key) { return found[key] ? _safe_float(*found[key], 0.0) : 0.0; };
+  return {{real(centre_x), real(centre_y)},
+          real(angle),
+          found[host_type] ? to_text(*found[host_type]) : std::string(),
+          found[host_index] ? _safe_int(*found[host_index], -1) : -1,
+          real(width),
+          real(position)};
+}
+
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
     : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)) {}
 
+DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance,
+                               std::span<const std::pair<PlanPoint, PlanPoint>> ends)
+    : draft_(draft), tolerance_(std::max(tolerance, kDoorOnWallToleranceM)), ends_(ends) {}
+
 void DoorWallLookup::index_walls() const {
-  std::vector<double> margins;
-  ends_.reserve(draft_.outer_segments.size() + draft_.partition_segments.size());
-  margins.reserve(ends_.capacity());
-  for (const std::vector<RoomPlanSegment>* rows : {&draft_.outer_segments, &draft_.partition_segments}) {
-    for (const RoomPlanSegment& row : *rows) {
-      ends_.push_back(_segment_endpoints(row));
-      // The distance test accepts an ellipse about the wall; this is its half width.
-      const double length = _segment_length(ends_.back().first, ends_.back().second);
-      margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
+  if (ends_.empty()) {
+    read_ends_.reserve(draft_.outer_segments.size() + draft_.partition_segments.size());
+    for (const std::vector<RoomPlanSegment>* rows : {&draft_.outer_segments, &draft_.partition_segments}) {
+      for (const RoomPlanSegment& row : *rows) read_ends_.push_back(_segment_endpoints(row));
     }
+    ends_ = read_ends_;
+  }
+  std::vector<double> margins;
+  margins.reserve(ends_.size());
+  for (const auto& [start, end] : ends_) {
+    // The distance test accepts an ellipse about the wall; this is its half width.
+    const double length = _segment_length(start, end);
+    margins.push_back(std::sqrt(tolerance_ * length / 2.0 + tolerance_ * tolerance_ / 4.0) + tolerance_);
   }
   index_ = _segment_grid_index(ends_, margins, std::vector<char>(ends_.size(), 1));
 }
 
-bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const {
-  const PlanPoint centre = _door_center(door);
+bool DoorWallLookup::on_any_wall(const RoomPlanDoorRow& door) const { return on_any_wall(_door_facts(door)); }
+
+bool DoorWallLookup::on_any_wall(const DoorFacts& door) const {
+  const PlanPoint centre = door.centre;
   // The host is one of the walls: on it, the door is on a wall whatever the others say.
-  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft_, entry_host_type(door));
-  const int host = _map_int(door, "host_segment_index", -1);
+  const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft_, door.host_type);
+  const int host = door.host_index;
   if (host >= 0 && host < static_cast<int>(hosts.size())) {
     const auto [start, end] = _segment_endpoints(hosts[static_cast<std::size_t>(host)]);
     if (_point_on_segment(centre, start, end, tolerance_)) return true;
@@ -122,21 +158,24 @@ std::vector<int> _door_record_positions(const RoomPlanDraft& draft) {
 }
 
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance) {
-  const std::vector<int> positions = _door_record_positions(draft);
+  std::vector<DoorFacts> doors;
+  for (const int position : _door_record_positions(draft)) doors.push_back(_door_facts(draft.openings[position]));
+  return _overlapping_door_pairs(draft, doors, tolerance);
+}
+
+std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, const std::vector<DoorFacts>& doors,
+                                                         double tolerance) {
   // Only doors on one host can overlap: numbers among the door records by host, sorted by
   // host (stable, so each host's numbers stay ascending) rather than gathered in a map of
   // lists. The pairs are sorted at the end, so the hosts may come in any order.
   struct OnHost {
-    std::string host_type;
+    std::string_view host_type;  // the door's own text
     int host_index;
     int number;
   };
   std::vector<OnHost> on_hosts;
-  on_hosts.reserve(positions.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    const Json& door = draft.openings[positions[i]];
-    on_hosts.push_back({entry_host_type(door), _map_int(door, "host_segment_index", -1), static_cast<int>(i)});
-  }
+  on_hosts.reserve(doors.size());
+  for (std::size_t i = 0; i < doors.size(); ++i) on_hosts.push_back({doors[i].host_type, doors[i].host_index, static_cast<int>(i)});
   std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {
     return std::tie(a.host_type, a.host_index) < std::tie(b.host_type, b.host_index);
   });
@@ -145,18 +184,18 @@ std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& dr
     const auto group_end = std::find_if(group, on_hosts.end(), [&](const OnHost& door) {
       return door.host_index != group->host_index || door.host_type != group->host_type;
     });
-    const std::string& host_type = group->host_type;
+    const std::string_view host_type = group->host_type;
     const int host_index = group->host_index;
     const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
     const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
                                    ? std::max(kZeroLength, hosts[host_index].length_m)
                                    : 1.0;
     for (auto a = group; a != group_end; ++a) {
-      const Json& first = draft.openings[positions[a->number]];
+      const DoorFacts& first = doors[static_cast<std::size_t>(a->number)];
       for (auto b = a + 1; b != group_end; ++b) {
-        const Json& second = draft.openings[positions[b->number]];
-        const double gap = std::abs(_map_real(first, "position_t") - _map_real(second, "position_t"));
-        const double reach = (_map_real(first, "width_m") + _map_real(second, "width_m")) / 2.0 / host_length;
+        const DoorFacts& second = doors[static_cast<std::size_t>(b->number)];
+        const double gap = std::abs(first.position_t - second.position_t);
+        const double reach = (first.width_m + second.width_m) / 2.0 / host_length;
         if (gap < std::max(reach, tolerance / host_length)) pairs.emplace_back(a->number, b->number);
       }
     }
@@ -193,8 +232,9 @@ std::string _room_code_label(const RoomPlanRoom& room) {
   return code.empty() ? "-" : code;
 }
 
-bool _is_sliver_room(const RoomPlanRoom& room) {
-  const BoundingBox box = _polygon_bbox(room.polygon_points);
+bool _is_sliver_room(const RoomPlanRoom& room) { return _is_sliver_room(room, _polygon_bbox(room.polygon_points)); }
+
+bool _is_sliver_room(const RoomPlanRoom& room, const BoundingBox& box) {
   return room.net_area_m2 < kSliverAreaM2 || box.max_x - box.min_x < kSliverWidthM ||
          box.max_y - box.min_y < kSliverWidthM;
 }
@@ -208,11 +248,10 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
   const PlanPoint r{a2.x - a1.x, a2.y - a1.y};
   const PlanPoint s{b2.x - b1.x, b2.y - b1.y};
   const PlanPoint q{b1.x - a1.x, b1.y - a1.y};
+  // The cheap tests first: most pairs that meet are not on one line.
+  if (std::abs(_cross(r.x, r.y, s.x, s.y)) > tolerance || std::abs(_cross(q.x, q.y, r.x, r.y)) > tolerance) return 0.0;
   const double length_a = std::hypot(r.x, r.y);
-  if (std::abs(_cross(r.x, r.y, s.x, s.y)) > tolerance || std::abs(_cross(q.x, q.y, r.x, r.y)) > tolerance ||
-      length_a <= tolerance) {
-    return 0.0;
-  }
+  if (length_a <= tolerance) return 0.0;
   const double squared = std::max(r.x * r.x + r.y * r.y, kZeroSquaredLength);
   const double f1 = ((b1.x - a1.x) * r.x + (b1.y - a1.y) * r.y) / squared;
   const double f2 = ((b2.x - a1.x) * r.x + (b2.y - a1.y) * r.y) / squared;
@@ -340,8 +379,8 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
   }
   if (!any_closed_face(network.faces, tolerance)) details.push_back(issue("error", "Geometry", kNoClosedRoom, "plan"));
   for (const bool partition : {false, true}) {
-    auto overlaps = _build_segment_overlap_details(partition ? draft.partition_segments : draft.outer_segments,
-                                                   partition ? "partition" : "outer", tolerance);
+    auto overlaps =
+        _build_segment_overlap_details(_list_row_ends(network, draft, partition), partition ? "partition" : "outer", tolerance);
     std::move(overlaps.begin(), overlaps.end(), std::back_inserter(details));
   }
   const RoomOutlineLookup outlines(draft.rooms, tolerance);
@@ -355,7 +394,7 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
   }
   std::vector<Json> loose_doors;
   std::vector<Json> unconnected_doors;
-  const DoorWallLookup walls(draft, tolerance);
+  const DoorWallLookup walls(draft, tolerance, network.row_ends);
   for (int position : _door_record_positions(draft)) {
     const Json& door = draft.openings[position];
     const bool on_wall = walls.on_any_wall(door);

@@ -42,6 +42,17 @@ double _segment_overlap_length_same_line(const PlanPoint& a1, const PlanPoint& a
 
 // Shared with room detection.
 PlanPoint _door_center(const RoomPlanDoorRow& door);
+// What the checks and detection read of a door record, read once, so that a pass over
+// many doors does not look their keys up again and again.
+struct DoorFacts {
+  PlanPoint centre;
+  double angle_deg = 0.0;
+  std::string host_type;  // the host_segment_type as text, "" when absent
+  int host_index = -1;
+  double width_m = 0.0;
+  double position_t = 0.0;
+};
+DoorFacts _door_facts(const RoomPlanDoorRow& door);
 // Whether a door's centre lies on one of the plan's walls (outer, then partition, unsplit)
 // within max(tolerance, kDoorOnWallToleranceM). A door is tried on its own host wall
 // first; only a door off its host asks the others, on a grid of the walls made at the
@@ -50,24 +61,35 @@ PlanPoint _door_center(const RoomPlanDoorRow& door);
 class DoorWallLookup {
  public:
   DoorWallLookup(const RoomPlanDraft& draft, double tolerance);
+  // The walls' ends given as a wall network holds them (the outer walls, then the
+  // partitions), so that the lookup does not read the wall records again.
+  DoorWallLookup(const RoomPlanDraft& draft, double tolerance, std::span<const std::pair<PlanPoint, PlanPoint>> ends);
   bool on_any_wall(const RoomPlanDoorRow& door) const;
+  bool on_any_wall(const DoorFacts& door) const;
 
  private:
   void index_walls() const;
   const RoomPlanDraft& draft_;
   double tolerance_;
-  mutable std::vector<std::pair<PlanPoint, PlanPoint>> ends_;
+  // The given ends, or those read into read_ends_ at the first door off its host.
+  mutable std::span<const std::pair<PlanPoint, PlanPoint>> ends_;
+  mutable std::vector<std::pair<PlanPoint, PlanPoint>> read_ends_;
   mutable std::optional<PlanGridIndex> index_;
 };
 // Positions in openings of the door records, in list order.
 std::vector<int> _door_record_positions(const RoomPlanDraft& draft);
 // Pairs (first before second) of numbers among the door records that overlap on one host.
 std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, double tolerance);
+// The same on the facts of the door records, in their order.
+std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& draft, const std::vector<DoorFacts>& doors,
+                                                         double tolerance);
 // Pairs (first before second) of void positions whose rectangles overlap.
 std::vector<std::pair<int, int>> _overlapping_void_pairs(const RoomPlanDraft& draft, double tolerance);
 // The trimmed room code, "-" when blank.
 std::string _room_code_label(const RoomPlanRoom& room);
 bool _is_sliver_room(const RoomPlanRoom& room);
+// The same with the box of the room's outline taken already.
+bool _is_sliver_room(const RoomPlanRoom& room, const BoundingBox& outline_box);
 std::string _sliver_message(const RoomPlanRoom& room);
 
 }  // namespace kalvoro::roomplan

@@ -132,6 +132,62 @@ TEST(RoomPlanDetection, HeldProvisionalNumberMovesOnToTheNextFree) {
   EXPECT_EQ(draft.rooms[0].room_name, "R-02");
 }
 
+// A taken-over code holds its number only when it spells that number as new codes do.
+TEST(RoomPlanDetection, TakenOverCodeHoldsOnlyTheNumberItSpells) {
+  const struct {
+    const char* remembered;
+    const char* left;
+  } cases[] = {{"R-01", "R-02"}, {"R-1", "R-01"}, {"R-001", "R-01"}, {" R-01", "R-01"}, {"r-01", "R-01"}, {"R-02", "R-01"}};
+  for (const auto& item : cases) {
+    RoomPlanDraft draft;
+    draw_loop(draft, "outer", rectangle(0, 0, 12, 3));
+    draw_wall(draft, "partition", {6, 0}, {6, 3});
+    RoomPlanRoom remembered = test::room(item.remembered, {{6.075, 0.075}, {11.925, 0.075}, {11.925, 2.925}, {6.075, 2.925}});
+    remembered.centroid_x = 9.0;
+    remembered.centroid_y = 1.5;
+    draft.room_memory = {remembered};
+    detect_rooms_in_draft(draft);
+    EXPECT_EQ(codes_of(draft), (std::vector<std::string>{item.left, item.remembered})) << item.remembered;
+  }
+}
+
+// Two rooms that took over one code share their doors' widths by that code, as the
+// door's list names the code once.
+TEST(RoomPlanDetection, RoomsSharingACodeShareTheirDoorsSkirting) {
+  const struct {
+    const char* left;
+    const char* right;
+  } cases[] = {{"R-01", "R-01"}, {" R-02", "R-02"}, {"Dapur", "Dapur"}};
+  for (const auto& item : cases) {
+    RoomPlanDraft draft;
+    draw_loop(draft, "outer", rectangle(0, 0, 12, 3));
+    draw_wall(draft, "partition", {6, 0}, {6, 3});
+    add_door_to_draft(draft, "partition", 0, 0.9);
+    RoomPlanRoom left = test::room(item.left, {{0.075, 0.075}, {5.925, 0.075}, {5.925, 2.925}, {0.075, 2.925}});
+    left.centroid_x = 3.0;
+    left.centroid_y = 1.5;
+    RoomPlanRoom right = test::room(item.right, {{6.075, 0.075}, {11.925, 0.075}, {11.925, 2.925}, {6.075, 2.925}});
+    right.centroid_x = 9.0;
+    right.centroid_y = 1.5;
+    draft.room_memory = {left, right};
+    detect_rooms_in_draft(draft);
+    ASSERT_EQ(codes_of(draft), (std::vector<std::string>{item.left, item.right}));
+    EXPECT_EQ(draft.openings[0]["connected_room_codes"].size(), 1u) << item.left;
+    for (const RoomPlanRoom& room : draft.rooms) {
+      EXPECT_DOUBLE_EQ(room.skirting_m, room.perimeter_m - 0.9) << item.left;
+    }
+  }
+}
+
+TEST(RoomPlanDetection, RoomCodeNumberReadsBackEveryCodeItSpells) {
+  for (const int number : {0, 1, 9, 10, 99, 100, 12345, 999999999}) {
+    EXPECT_EQ(_room_code_number(_room_code(number)), number) << number;
+  }
+  for (const char* text : {"R-1", "R-001", "R-0a", "r-01", "R-", "R--1", "R-1234567890", " R-01", "R-01 ", "X-01"}) {
+    EXPECT_EQ(_room_code_number(text), std::nullopt) << text;
+  }
+}
+
 TEST(RoomPlanDetection, RoomsInARowKeepTheirLeftToRightOrder) {
   // Centroid heights of 2.0, 2.0000000000000004 and 2.0 count as one row.
   RoomPlanDraft draft;

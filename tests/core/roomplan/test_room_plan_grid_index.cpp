@@ -148,6 +148,9 @@ TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
     RoomPlanDraft draft = random_wall_draft(7, 300, 8, 100, scale);
     const double tolerance = _tolerance_m(draft);
     const DoorWallLookup lookup(draft, tolerance);
+    // The same given the ends a wall network holds.
+    const WallNetwork network = _build_wall_network(draft);
+    const DoorWallLookup given(draft, tolerance, network.row_ends);
     Random random(9);
     const double side = 3.0 * std::sqrt(300.0) * scale;
     const std::vector<RoomPlanSegment> all = _all_wall_segments(draft);
@@ -164,6 +167,7 @@ TEST(RoomPlanGridIndex, DoorsOnWallsAndOverlapsAnswerAsTheFullScan) {
       const bool expected = _point_on_any_segment(point, all, std::max(tolerance, kDoorOnWallToleranceM));
       on_walls += expected;
       EXPECT_EQ(lookup.on_any_wall(door), expected) << point.x << ", " << point.y;
+      EXPECT_EQ(given.on_any_wall(door), expected) << point.x << ", " << point.y;
     }
     EXPECT_GT(on_walls, 100);
 
@@ -215,6 +219,36 @@ TEST(RoomPlanGridIndex, ItemsBeyondTheGridOrNotFiniteAreOfferedEverywhere) {
 // another order are sorted. Both must hold the items of the boxes that meet each cell,
 // once each, and offer each pair of items sharing a cell once: checked against the boxes
 // themselves, with items that take several overlapping boxes and cells far apart.
+// The box questions that spare a point test: no only for what lies apart from a finite
+// box, as the grid keeps a box that is not finite for every question.
+TEST(RoomPlanGridIndex, BoxQuestionsRuleOutOnlyWhatLiesApartFromAFiniteBox) {
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  const BoundingBox unit{0, 0, 1, 1};
+  const struct {
+    BoundingBox box;
+    PlanPoint point;
+    bool holds;
+  } points[] = {{unit, {0.5, 0.5}, true},   {unit, {1, 1}, true},       {unit, {1.01, 0.5}, false},
+                {unit, {0.5, -0.01}, false}, {unit, {nan, 0.5}, true},   {{0, 0, nan, 1}, {5, 0.5}, true},
+                {{-inf, 0, inf, 1}, {5, 0.5}, true}, {{inf, 0, inf, 1}, {5, 0.5}, true}};
+  for (const auto& item : points) {
+    EXPECT_EQ(_reach_may_hold(item.box, item.point), item.holds) << item.point.x << ", " << item.point.y;
+  }
+  const struct {
+    BoundingBox a;
+    BoundingBox b;
+    bool meet;
+  } boxes[] = {{unit, {1, 1, 2, 2}, true},         {unit, {1.01, 0, 2, 1}, false}, {unit, {0, -2, 1, -0.5}, false},
+               {unit, {0.2, 0.2, 0.4, 0.4}, true}, {unit, {5, 5, nan, 6}, true},   {{inf, inf, inf, inf}, unit, true},
+               {{5, 5, 6, 6}, {-inf, -inf, -inf, -inf}, true}};
+  for (const auto& item : boxes) {
+    EXPECT_EQ(_boxes_may_meet(item.a, item.b), item.meet) << item.b.min_x;
+    EXPECT_EQ(_boxes_may_meet(item.b, item.a), item.meet) << item.b.min_x;
+  }
+  EXPECT_TRUE(_reach_may_hold(_grown_box(unit, 0.5), {1.4, -0.4}));
+}
+
 TEST(RoomPlanGridIndex, CellsCountedIntoPlaceHoldWhatTheSortedCellsHold) {
   Random random(9127);
   for (int round = 0; round < 40; ++round) {

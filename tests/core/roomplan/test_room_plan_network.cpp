@@ -243,6 +243,43 @@ TEST(RoomPlanPolygonMeasures, CentroidBoxAndOverlap) {
   EXPECT_NEAR(_rect_overlap_area({0, 0}, 1, 1, {0.9, 0}, 1, 1), 0.1, 1e-12);
 }
 
+// The split keeps a piece only for a pair of nodes not joined before, so the network's
+// graph, built without looking for repeats, is the graph that looks for them: on seeded
+// random plans of walls drawn twice, either way, overlapping on one line and crossing.
+TEST(RoomPlanNetworkGraph, SplitPiecesJoinEachPairOfNodesOnce) {
+  std::mt19937 random(2028);
+  std::uniform_int_distribution<int> coordinate(0, 8);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    RoomPlanDraft draft;
+    const int count = 4 + static_cast<int>(random() % 30);
+    for (int k = 0; k < count; ++k) {
+      const PlanPoint a{coordinate(random) * 0.5, coordinate(random) * 0.5};
+      const PlanPoint b{coordinate(random) * 0.5, coordinate(random) * 0.5};
+      auto& rows = random() % 2 ? draft.outer_segments : draft.partition_segments;
+      rows.push_back(wall(a.x, a.y, b.x, b.y));
+      if (random() % 4 == 0) rows.push_back(wall(b.x, b.y, a.x, a.y));
+      if (random() % 4 == 0) rows.push_back(wall(a.x, a.y, (a.x + b.x) / 2.0, (a.y + b.y) / 2.0));
+    }
+    const WallNetwork network = _build_wall_network(draft);
+    const WallGraph checked = _build_wall_graph(network.pieces, _snap_step_m(draft));
+    const WallGraph& graph = network.graph;
+    ASSERT_EQ(graph.node_keys, checked.node_keys);
+    ASSERT_EQ(graph.node_points, checked.node_points);
+    ASSERT_EQ(graph.edges.size(), checked.edges.size());
+    for (std::size_t edge = 0; edge < graph.edges.size(); ++edge) {
+      EXPECT_EQ(graph.edges[edge].from, checked.edges[edge].from);
+      EXPECT_EQ(graph.edges[edge].to, checked.edges[edge].to);
+      EXPECT_EQ(graph.edges[edge].wall_thickness_mm, checked.edges[edge].wall_thickness_mm);
+      EXPECT_EQ(graph.edges[edge].wall_justify, checked.edges[edge].wall_justify);
+    }
+    EXPECT_EQ(graph.around_offsets, checked.around_offsets);
+    EXPECT_EQ(graph.around_edges, checked.around_edges);
+    EXPECT_EQ(graph.around_nodes, checked.around_nodes);
+    EXPECT_EQ(graph.around_position, checked.around_position);
+  }
+}
+
 // The graph against the plain construction on seeded random pieces, some repeated either
 // way and some meeting at a shared node: each node's neighbours are the distinct nodes
 // its pieces join it to, in the order first met, then sorted by the angle of each seen

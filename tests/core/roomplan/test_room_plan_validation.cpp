@@ -132,6 +132,30 @@ TEST(RoomPlanValidation, DoorAndVoidOverlapPairs) {
 }
 
 // One plan with one issue of every remaining kind, in the order of the checks.
+// A door record read in one walk gives what each key's own reader gives, for absent
+// keys, texts, unreadable values and a record that is not a map.
+TEST(RoomPlanValidation, DoorFactsReadAsEachKeysReader) {
+  const Json records[] = {
+      Json::parse(R"({"opening_type": "door", "host_segment_type": "partition", "host_segment_index": 3,
+                      "center_x": 1.5, "center_y": -2, "width_m": 0.9, "angle_deg": 90, "position_t": 0.25})"),
+      Json::parse(R"({"position_t": " 0.5 ", "width_m": "lebar", "host_segment_index": "7", "center_y": null})"),
+      Json::parse(R"({"host_segment_type": 5, "host_segment_index": 2.9, "angle_deg": true, "center_x": [1]})"),
+      Json::object(), Json::array({1, 2}), Json("door")};
+  for (const Json& record : records) {
+    const DoorFacts facts = _door_facts(record);
+    EXPECT_EQ(facts.centre, _door_center(record)) << record.dump();
+    EXPECT_EQ(facts.angle_deg, _map_real(record, "angle_deg")) << record.dump();
+    const Json* type = find_key(record, "host_segment_type");
+    EXPECT_EQ(facts.host_type, type ? to_text(*type) : std::string()) << record.dump();
+    EXPECT_EQ(facts.host_index, _map_int(record, "host_segment_index", -1)) << record.dump();
+    EXPECT_EQ(facts.width_m, _map_real(record, "width_m")) << record.dump();
+    EXPECT_EQ(facts.position_t, _map_real(record, "position_t")) << record.dump();
+  }
+  EXPECT_EQ(_door_facts(records[0]).host_type, "partition");
+  EXPECT_EQ(_door_facts(records[0]).host_index, 3);
+  EXPECT_EQ(_door_facts(records[1]).host_index, 7);
+}
+
 TEST(RoomPlanIssueDetails, EveryKindCarriesItsTargetAndAnchor) {
   RoomPlanDraft draft;
   test::draw_loop(draft, "outer", rectangle(0, 0, 4, 3));
