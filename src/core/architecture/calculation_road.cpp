@@ -184,6 +184,7 @@ class Reuse {
     }
   }
   bool openings_changed(const HostKey& key) const { return changed_openings_.contains(key); }
+  bool any_openings_changed() const { return !changed_openings_.empty(); }
 
   // Whether the host under key gives the same result as in the previous calculation.
   bool same_host(const HostKey& key, const std::map<HostKey, const RoadItem*>& hosts_now) const {
@@ -243,15 +244,21 @@ ArchitectureCalculation run_road(std::vector<RoadItem>& items, const Architectur
     if (item.element_type != kMasonryWall) continue;
     // A wall reads the openings entry of its own mark.
     const auto same_openings = [&](const RecordedArchitectureCalculation::ItemTrace& trace) {
-      return !reuse.openings_changed({std::string(kMasonryWall), reuse.previous_result(trace).mark});
+      return !reuse.any_openings_changed() ||
+             !reuse.openings_changed({std::string(kMasonryWall), reuse.previous_result(trace).mark});
     };
     if (reuse.take(item, i, same_openings)) continue;
     compute(item, issues, [&](const Json& payload) { return calculate.masonry_wall(payload, openings); });
   }
 
+  // Only a paint reads the hosts, and only a paint of this calculation can reuse its result
+  // in the next one by its host's revision: without one, no host is listed.
+  const bool any_paint =
+      std::any_of(items.begin(), items.end(), [](const RoadItem& item) { return item.element_type == kPaint; });
   HostMaps hosts{{std::string(kMasonryWall), {}}, {std::string(kCeiling), {}}};
   std::map<HostKey, const RoadItem*> host_items;
   for (std::string_view category : {kMasonryWall, kCeiling}) {
+    if (!any_paint) break;
     HostMap& host_map = hosts[std::string(category)];
     for (const RoadItem& item : items) {
       if (item.element_type == category && item.result) {

@@ -212,6 +212,39 @@ TEST(CalculationRoadReuse, EachEditGivesWhatAFreshCalculationGivesAndComputesOnl
   EXPECT_EQ(road.step("read again"), s.rows().size() - 3);  // less the two finishes and the unknown type
 }
 
+// A calculation without any paint lists no hosts; a paint added later reads its host as a
+// fresh calculation does, and from then on follows each change of that host.
+TEST(CalculationRoadReuse, APaintAddedToAProjectWithoutPaintFollowsItsHost) {
+  Road road;
+  FakeStore& s = road.store;
+  const long long wall = s.add("masonry_wall", manual_wall("MW-1", 5.0));
+  const long long roof = s.add("ceiling", ceiling("CL-1", 5.0));
+  s.add("masonry_wall", sketched_wall("MW-2"));
+  EXPECT_EQ(road.step("no paint"), 3u);
+  EXPECT_TRUE(road.kept.host_revisions.empty());
+  EXPECT_EQ(road.step("no paint, unchanged"), 0u);
+  struct Edit {
+    std::string what;
+    std::function<void()> apply;
+    std::size_t computed;
+  };
+  const Edit edits[] = {
+      {"a paint added on a wall", [&] { s.add("paint", paint("masonry_wall", "MW-1")); }, 1},
+      {"a paint added on a ceiling", [&] { s.add("paint", paint("ceiling", "CL-1")); }, 1},
+      {"its wall changed", [&] { s.edit(wall, [](Json& d) { d["mwLength"] = 7.0; }); }, 2},
+      {"its ceiling changed", [&] { s.edit(roof, [](Json& d) { d["ceilLength"] = 6.0; }); }, 2},
+      {"nothing changed", [] {}, 0},
+      {"the paints deleted", [&] {
+         std::erase_if(s.rows(), [](const FakeStore::Row& row) { return row.element_type == "paint"; });
+       }, 0},
+      {"a paint added again", [&] { s.add("paint", paint("masonry_wall", "MW-1")); }, 1},
+  };
+  for (const Edit& edit : edits) {
+    edit.apply();
+    EXPECT_EQ(road.step(edit.what), edit.computed) << edit.what;
+  }
+}
+
 // Seeded random edits over a small pool of marks, so that hosts, openings and paints
 // keep meeting, leaving and sharing marks.
 TEST(CalculationRoadReuse, RandomEditsGiveWhatAFreshCalculationGives) {
