@@ -126,30 +126,47 @@ ArchitectureCalculators with_headers(const ArchitectureCalculators& given) {
 class Reuse {
  public:
   Reuse() = default;
-  explicit Reuse(RecordedArchitectureCalculation& previous) : previous_(&previous) {
-    for (std::size_t i = 0; i < previous.items.size(); ++i) {
-      auto [at, added] = previous_of_.emplace(previous.items[i].id, i);
-      if (!added) at->second = kRepeated;
-    }
-  }
+  explicit Reuse(RecordedArchitectureCalculation& previous) : previous_(&previous) {}
 
   // The previous trace of an item that may take its previous result: the same id (once on
   // both sides), type and non-zero revision, and a result then.
   void match(std::vector<RoadItem>& items) {
     matched_.assign(items.size(), nullptr);
     if (!previous_) return;
+    const auto take_if_same = [&](std::size_t i, RecordedArchitectureCalculation::ItemTrace& trace) {
+      const RoadItem& item = items[i];
+      if (item.revision != 0 && trace.revision == item.revision && trace.element_type == item.element_type &&
+          trace.result >= 0) {
+        matched_[i] = &trace;
+      }
+    };
+    // The items in the previous order (a commit that updated one row): each item's trace is
+    // the one at its place, once its ids are known to be each once.
+    std::vector<RecordedArchitectureCalculation::ItemTrace>& traces = previous_->items;
+    if (traces.size() == items.size() &&
+        std::equal(items.begin(), items.end(), traces.begin(),
+                   [](const RoadItem& item, const auto& trace) { return item.id == trace.id; })) {
+      std::vector<long long> ids;
+      ids.reserve(items.size());
+      for (const RoadItem& item : items) ids.push_back(item.id);
+      std::sort(ids.begin(), ids.end());
+      if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) {
+        for (std::size_t i = 0; i < items.size(); ++i) take_if_same(i, traces[i]);
+        return;
+      }
+    }
+    std::unordered_map<long long, std::size_t> previous_of;
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+      auto [at, added] = previous_of.emplace(traces[i].id, i);
+      if (!added) at->second = kRepeated;
+    }
     std::unordered_map<long long, std::size_t> count;
     for (const RoadItem& item : items) ++count[item.id];
     for (std::size_t i = 0; i < items.size(); ++i) {
       const RoadItem& item = items[i];
-      const auto before = previous_of_.find(item.id);
-      if (item.revision == 0 || count[item.id] != 1 || before == previous_of_.end() || before->second == kRepeated) {
-        continue;
-      }
-      RecordedArchitectureCalculation::ItemTrace& trace = previous_->items[before->second];
-      if (trace.revision == item.revision && trace.element_type == item.element_type && trace.result >= 0) {
-        matched_[i] = &trace;
-      }
+      const auto before = previous_of.find(item.id);
+      if (count[item.id] != 1 || before == previous_of.end() || before->second == kRepeated) continue;
+      take_if_same(i, traces[before->second]);
     }
   }
 
@@ -198,7 +215,6 @@ class Reuse {
  private:
   static constexpr std::size_t kRepeated = static_cast<std::size_t>(-1);
   RecordedArchitectureCalculation* previous_ = nullptr;
-  std::unordered_map<long long, std::size_t> previous_of_;
   std::vector<const RecordedArchitectureCalculation::ItemTrace*> matched_;
   std::set<HostKey> changed_openings_;
 };

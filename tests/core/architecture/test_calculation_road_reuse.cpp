@@ -243,6 +243,27 @@ TEST(CalculationRoadReuse, APaintAddedToAProjectWithoutPaintFollowsItsHost) {
     edit.apply();
     EXPECT_EQ(road.step(edit.what), edit.computed) << edit.what;
   }
+  // An id listed twice (no store lists one so) never takes a result, in the same order
+  // again or not; every other item does.
+  std::vector<ArchitectureItemSource> twice = s.sources();
+  twice.push_back(twice.front());
+  Json items = s.items();
+  items.push_back(items.front());
+  RecordedArchitectureCalculation first = recalculate_architecture_items(twice);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in order");
+    if (reversed) {
+      std::reverse(twice.begin(), twice.end());
+      Json backwards = Json::array();
+      for (auto it = items.rbegin(); it != items.rend(); ++it) backwards.push_back(*it);
+      items = backwards;
+    }
+    RecordedArchitectureCalculation again = recalculate_architecture_items(twice, std::move(first));
+    EXPECT_EQ(again.computed_count, 3u) << "the wall listed twice and the paint on it";
+    EXPECT_EQ(serialised_results(again.calculation.results),
+              serialised_results(calculate_architecture_items(items).results));
+    first = std::move(again);
+  }
 }
 
 // Seeded random edits over a small pool of marks, so that hosts, openings and paints
