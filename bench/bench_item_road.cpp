@@ -133,6 +133,18 @@ void expect_stored(kalvoro::Database& store, long long project_id, const char* t
   throw std::runtime_error(std::string("the press of INPUT did not store the ") + type);
 }
 
+// One round's press, with the timing paused before and after: the form holding the round's
+// payload, the timed press until repainted, and the check that it stored the payload.
+template <class Window>
+void timed_press(benchmark::State& state, Window* window, long long project_id, const char* form_key,
+                 const char* mark_key, const char* changed_key, const Json& payload) {
+  kalvoro::ui::BaseForm* form = form_holding(window, form_key, payload);
+  state.ResumeTiming();
+  press_input_until_repainted(window, form);
+  state.PauseTiming();
+  expect_stored(*Road::get().db, project_id, form_key, mark_key, payload, changed_key);
+}
+
 // The stored beam as its workspace hands it to the form for INPUT: one span drawn on two
 // columns (the beam tab commits from its sketch), alternating widths.
 Json beam_round_payload(int round) {
@@ -161,12 +173,7 @@ void BM_CommitOneItemInto2000UntilRepainted(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const Json payload = beam_round_payload(++round);
-    kalvoro::ui::BaseForm* form = form_holding(road.window, "beam", payload);
-    state.ResumeTiming();
-    press_input_until_repainted(road.window, form);
-    state.PauseTiming();
-    expect_stored(*road.db, road.project_id, "beam", "beamMark", payload, "beamWidth");
+    timed_press(state, road.window, road.project_id, "beam", "beamMark", "beamWidth", beam_round_payload(++round));
     state.ResumeTiming();
   }
   per_item_counters(state, road.window->current_items().size());
@@ -228,12 +235,7 @@ void BM_ArchitectureCommitOneItemInto2000UntilRepainted(benchmark::State& state)
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const Json payload = wall_round_payload(++round);
-    kalvoro::ui::BaseForm* form = form_holding(road.window, "masonry_wall", payload);
-    state.ResumeTiming();
-    press_input_until_repainted(road.window, form);
-    state.PauseTiming();
-    expect_stored(*Road::get().db, road.project_id, "masonry_wall", "mwMark", payload, "mwWaste");
+    timed_press(state, road.window, road.project_id, "masonry_wall", "mwMark", "mwWaste", wall_round_payload(++round));
     state.ResumeTiming();
   }
   per_item_counters(state, road.window->architecture_items().size());
@@ -283,12 +285,7 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
     // single pass would leave some of the open (another window's repaint too) in the
     // timing.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
-    const Json payload = payload_of_round(++round);
-    kalvoro::ui::BaseForm* form = form_holding(window, form_key, payload);
-    state.ResumeTiming();
-    press_input_until_repainted(window, form);
-    state.PauseTiming();
-    expect_stored(*Road::get().db, project_id, form_key, mark_key, payload, changed_key);
+    timed_press(state, window, project_id, form_key, mark_key, changed_key, payload_of_round(++round));
     results = window->item_result_count();
     delete window;
     QCoreApplication::processEvents();
