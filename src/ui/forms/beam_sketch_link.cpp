@@ -392,7 +392,7 @@ std::vector<SketchEntry> collect_sketch_entries(const SketchLinkNames& names,
                                                 const std::vector<engine::CalculationResult>& results) {
   std::vector<SketchEntry> entries;
   for (const engine::CalculationResult& result : results) {
-    if (!iequals_ascii(trim_view(result.element_key), names.element_key)) continue;
+    if (ascii_lower(trim(result.element_key)) != names.element_key) continue;
     const Json& data = result.source_data.is_object() ? result.source_data : empty_object();
     const Json* rows = find_key(data, names.sketch_workspace_segments);
     if (!rows || !rows->is_array() || rows->empty()) rows = find_key(data, names.sketch_segments);

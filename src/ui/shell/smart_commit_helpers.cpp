@@ -35,8 +35,10 @@ bool folds_to(std::string_view text, std::string_view folded_text) {
   if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return folded(text) == folded_text;
   }
-  // Folded text holds no capital A to Z.
-  return iequals_ascii(trim_view(text), folded_text);
+  const std::string_view trimmed = trim_view(text);
+  return std::equal(trimmed.begin(), trimmed.end(), folded_text.begin(), folded_text.end(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
 }
 
 // A stored item of the payload's type as the decision reads it, whatever form the caller

@@ -14,22 +14,6 @@ struct Utf8Case {
   bool valid;
 };
 
-// Equal exactly when the two lower-cased copies are, for letters, their neighbours in the
-// table, bytes beyond ASCII and lengths that differ.
-TEST(Text, IequalsAsciiAsLowerCasedCopiesCompare) {
-  const struct {
-    const char* a;
-    const char* b;
-  } cases[] = {{"", ""},           {"Beam", "bEAM"},   {"beam", "beams"},   {"@[", "`{"},
-               {"Z", "z"},         {"A", "a "},        {"\xC3\x89", "\xC3\xA9"}, {"K250", "k250"},
-               {"tiebeam", "TIEBEAM"}, {" beam", "beam"}, {"\xC3\x89t", "\xC3\x89T"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
-    EXPECT_EQ(iequals_ascii(c.a, c.b), ascii_lower(c.a) == ascii_lower(c.b));
-    EXPECT_EQ(iequals_ascii(c.b, c.a), iequals_ascii(c.a, c.b));
-  }
-}
-
 TEST(Text, IsValidUtf8) {
   const Utf8Case cases[] = {
       {"empty", "", true},
