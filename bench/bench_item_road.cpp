@@ -5,6 +5,7 @@
 // both windows, the user's first commit after opening the project.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,12 +14,15 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 #include "architecture_bench_project.h"
 #include "bench_goal.h"
 #include "bench_workspace.h"
+#include "core/geometry/beam_sketch_rows.h"
 #include "core/store/database.h"
 #include "ui/architecture/architecture_main_window.h"
+#include "ui/forms/base_form.h"
 #include "ui/shell/family_template_manager.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/smart_commit_helpers.h"
@@ -93,26 +97,84 @@ void BM_ReloadProjectOf2000Items(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadProjectOf2000Items)->Unit(benchmark::kMillisecond);
 
-// The timed part of a commit, on its own so that a profile can be taken of it alone
-// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*commit_until_repainted*'):
-// the commit, every event it leaves (events posted while one pass delivers wait for the
-// next pass) and the window's full repaint.
+// The form that commits in a window's road, holding the payload of the next round as a
+// user's entry leaves it, and painted so, before the press is timed.
 template <class Window>
-[[gnu::noinline]] void commit_until_repainted(Window* window, const Json& payload) {
-  window->on_item_added(payload);
+kalvoro::ui::BaseForm* form_holding(Window* window, const char* form_key, const Json& payload) {
+  kalvoro::ui::BaseForm* form = window->get_form(form_key);
+  if (!form || !form->btn_add) throw std::runtime_error("the committing form has no INPUT button");
+  form->restore_draft_data(payload);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  return form;
+}
+
+// The timed part of a commit, on its own so that a profile can be taken of it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*press_input_until_repainted*'):
+// the user's press of the form's INPUT button (the slot its click runs: the form's checks,
+// its payload and the commit; the beam tab shows its INPUT in the sketch workspace, whose
+// press runs the same on_add_clicked once the form holds the sketch), every event it
+// leaves (events posted while one pass delivers wait for the next pass) and the window's
+// full repaint.
+template <class Window>
+[[gnu::noinline]] void press_input_until_repainted(Window* window, kalvoro::ui::BaseForm* form) {
+  form->btn_add->click();
   QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
   window->repaint();
 }
 
-// One user commit: the plan, the write, the reload of the whole project and the repaint. Alternating
-// widths keep every commit an update of the same stored beam.
+// Whether the round's press stored the payload's value: a press that met a check or a
+// failure commits nothing, and a benchmark of it would time no commit.
+void expect_stored(kalvoro::Database& store, long long project_id, const char* type, const char* mark_key,
+                   const Json& payload, const char* changed_key) {
+  for (const ItemRecord& item : *store.get_items_view(project_id)) {
+    if (item.element_type != type || item.data.value(mark_key, Json()) != payload.at(mark_key)) continue;
+    if (item.data.value(changed_key, Json()) == payload.at(changed_key)) return;
+  }
+  throw std::runtime_error(std::string("the press of INPUT did not store the ") + type);
+}
+
+// One round's press, with the timing paused before and after: the form holding the round's
+// payload, the timed press until repainted, and the check that it stored the payload.
+template <class Window>
+void timed_press(benchmark::State& state, Window* window, long long project_id, const char* form_key,
+                 const char* mark_key, const char* changed_key, const Json& payload) {
+  kalvoro::ui::BaseForm* form = form_holding(window, form_key, payload);
+  state.ResumeTiming();
+  press_input_until_repainted(window, form);
+  state.PauseTiming();
+  expect_stored(*Road::get().db, project_id, form_key, mark_key, payload, changed_key);
+}
+
+// The stored beam as its workspace hands it to the form for INPUT: one span drawn on two
+// columns (the beam tab commits from its sketch), alternating widths.
+Json beam_round_payload(int round) {
+  Json payload = payload_of("beam", 0);
+  payload["beamWidth"] = (round % 2) ? 0.3 : 0.25;
+  const double length = payload["beamLength"];
+  Json nodes = Json::array();
+  for (double at : {0.0, length}) {
+    nodes.push_back({{"node_key", kalvoro::beam_sketch::_node_key(at, 0.0)}, {"support_type", "column"},
+                     {"width_mm", 400}, {"depth_mm", 400}, {"axis", "x"}});
+  }
+  payload["beamSketchSegments"] = Json::array({{{"start_x", 0.0}, {"start_y", 0.0}, {"end_x", length},
+                                                {"end_y", 0.0}, {"length_m", length}, {"beam_mark", "B-0"}}});
+  payload["beamSketchSupportNodes"] = std::move(nodes);
+  payload["beamSketchSummary"] = {{"beamMark", "B-0"}, {"segmentCount", 1}, {"totalLength", length},
+                                  {"concreteClearLength", length - 0.4}, {"formworkLength", length - 0.4},
+                                  {"missingSupportNodeProps", 0}};
+  return payload;
+}
+
+// One user commit, from the press of INPUT: the plan, the write, the reload of the whole
+// project and the repaint. Alternating widths keep every commit an update of the same
+// stored beam.
 void BM_CommitOneItemInto2000UntilRepainted(benchmark::State& state) {
   Road& road = Road::get();
   int round = 0;
   for (auto _ : state) {
-    Json payload = payload_of("beam", 0);
-    payload["beamWidth"] = (++round % 2) ? 0.3 : 0.25;
-    commit_until_repainted(road.window, payload);
+    state.PauseTiming();
+    timed_press(state, road.window, road.project_id, "beam", "beamMark", "beamWidth", beam_round_payload(++round));
+    state.ResumeTiming();
   }
   per_item_counters(state, road.window->current_items().size());
   kalvoro::bench::set_goal(state, "≤ 30 ms");
@@ -154,27 +216,40 @@ struct ArchitectureRoad {
   kalvoro::ui::ArchitectureMainWindow* window = nullptr;
 };
 
-// The user's whole action: one commit of a wall into the project (an update of the stored
-// wall: alternating waste) until the window has painted itself again.
+// The stored wall as its workspace hands it to the form for INPUT (each segment with its
+// length, as the workspace writes it), alternating waste.
+Json wall_round_payload(int round) {
+  Json payload = kalvoro::bench::architecture_wall_payload(0);
+  for (Json& segment : payload["mwSketchSegments"]) {
+    segment["length_m"] = std::hypot(segment["end_x"].get<double>() - segment["start_x"].get<double>(),
+                                     segment["end_y"].get<double>() - segment["start_y"].get<double>());
+  }
+  payload["mwWaste"] = (round % 2) ? 6 : 5;
+  return payload;
+}
+
+// The user's whole action: the press of INPUT that commits one wall into the project (an
+// update of the stored wall: alternating waste) until the window has painted itself again.
 void BM_ArchitectureCommitOneItemInto2000UntilRepainted(benchmark::State& state) {
   ArchitectureRoad& road = ArchitectureRoad::get();
   int round = 0;
   for (auto _ : state) {
-    Json payload = kalvoro::bench::architecture_wall_payload(0);
-    payload["mwWaste"] = (++round % 2) ? 6 : 5;
-    commit_until_repainted(road.window, payload);
+    state.PauseTiming();
+    timed_press(state, road.window, road.project_id, "masonry_wall", "mwMark", "mwWaste", wall_round_payload(++round));
+    state.ResumeTiming();
   }
   per_item_counters(state, road.window->architecture_items().size());
 }
 BENCHMARK(BM_ArchitectureCommitOneItemInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
 
-// The user's first commit after opening the project, until the window is repainted. Each
+// The user's first commit after opening the project, from the press of INPUT until the
+// window is repainted. Each
 // round starts as a new program does: another writer has changed the family template store
 // since (one template's time), so that neither the templates nor the items this process
 // read before are kept; then it opens the project anew in a new window, shown and painted
 // with the committing form made, as the user's open leaves it (the open is its own action,
-// outside the timing), and times the one commit (an update of the stored item: alternating
-// values), its events and the repaint.
+// outside the timing), the form holding the user's entry, and times the press of INPUT that
+// commits it (an update of the stored item: alternating values), its events and the repaint.
 void change_templates_from_another_connection(kalvoro::Database& store, int round) {
   std::string text = store.get_setting_text(kalvoro::ui::FAMILY_TEMPLATES_KEY).value_or("");
   const std::string field = std::string("\"") + kalvoro::ui::FAMILY_UPDATED_AT_FIELD + "\":\"";
@@ -191,7 +266,7 @@ void change_templates_from_another_connection(kalvoro::Database& store, int roun
 
 template <class Window>
 void time_first_commit_after_opening(benchmark::State& state, long long project_id, const char* form_key,
-                                     Json (*payload_of_round)(int)) {
+                                     const char* mark_key, const char* changed_key, Json (*payload_of_round)(int)) {
   int round = 0;
   std::size_t results = 0;
   for (auto _ : state) {
@@ -210,10 +285,7 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
     // single pass would leave some of the open (another window's repaint too) in the
     // timing.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
-    const Json payload = payload_of_round(++round);
-    state.ResumeTiming();
-    commit_until_repainted(window, payload);
-    state.PauseTiming();
+    timed_press(state, window, project_id, form_key, mark_key, changed_key, payload_of_round(++round));
     results = window->item_result_count();
     delete window;
     QCoreApplication::processEvents();
@@ -223,26 +295,16 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
   kalvoro::bench::set_goal(state, "≤ 30 ms");
 }
 
-Json structure_round_payload(int round) {
-  Json payload = payload_of("beam", 0);
-  payload["beamWidth"] = (round % 2) ? 0.3 : 0.25;
-  return payload;
-}
-
 void BM_FirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
-  time_first_commit_after_opening<MainWindow>(state, Road::get().project_id, "beam", structure_round_payload);
+  time_first_commit_after_opening<MainWindow>(state, Road::get().project_id, "beam", "beamMark", "beamWidth",
+                                             beam_round_payload);
 }
 BENCHMARK(BM_FirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-Json architecture_round_payload(int round) {
-  Json payload = kalvoro::bench::architecture_wall_payload(0);
-  payload["mwWaste"] = (round % 2) ? 6 : 5;
-  return payload;
-}
 
 void BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
-  time_first_commit_after_opening<kalvoro::ui::ArchitectureMainWindow>(state, ArchitectureRoad::get().project_id,
-                                                                       "masonry_wall", architecture_round_payload);
+  time_first_commit_after_opening<kalvoro::ui::ArchitectureMainWindow>(
+      state, ArchitectureRoad::get().project_id, "masonry_wall", "mwMark", "mwWaste", wall_round_payload);
 }
 BENCHMARK(BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 

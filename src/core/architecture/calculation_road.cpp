@@ -126,30 +126,47 @@ ArchitectureCalculators with_headers(const ArchitectureCalculators& given) {
 class Reuse {
  public:
   Reuse() = default;
-  explicit Reuse(RecordedArchitectureCalculation& previous) : previous_(&previous) {
-    for (std::size_t i = 0; i < previous.items.size(); ++i) {
-      auto [at, added] = previous_of_.emplace(previous.items[i].id, i);
-      if (!added) at->second = kRepeated;
-    }
-  }
+  explicit Reuse(RecordedArchitectureCalculation& previous) : previous_(&previous) {}
 
   // The previous trace of an item that may take its previous result: the same id (once on
   // both sides), type and non-zero revision, and a result then.
   void match(std::vector<RoadItem>& items) {
     matched_.assign(items.size(), nullptr);
     if (!previous_) return;
+    const auto take_if_same = [&](std::size_t i, RecordedArchitectureCalculation::ItemTrace& trace) {
+      const RoadItem& item = items[i];
+      if (item.revision != 0 && trace.revision == item.revision && trace.element_type == item.element_type &&
+          trace.result >= 0) {
+        matched_[i] = &trace;
+      }
+    };
+    // The items in the previous order (a commit that updated one row): each item's trace is
+    // the one at its place, once its ids are known to be each once.
+    std::vector<RecordedArchitectureCalculation::ItemTrace>& traces = previous_->items;
+    if (traces.size() == items.size() &&
+        std::equal(items.begin(), items.end(), traces.begin(),
+                   [](const RoadItem& item, const auto& trace) { return item.id == trace.id; })) {
+      std::vector<long long> ids;
+      ids.reserve(items.size());
+      for (const RoadItem& item : items) ids.push_back(item.id);
+      std::sort(ids.begin(), ids.end());
+      if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) {
+        for (std::size_t i = 0; i < items.size(); ++i) take_if_same(i, traces[i]);
+        return;
+      }
+    }
+    std::unordered_map<long long, std::size_t> previous_of;
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+      auto [at, added] = previous_of.emplace(traces[i].id, i);
+      if (!added) at->second = kRepeated;
+    }
     std::unordered_map<long long, std::size_t> count;
     for (const RoadItem& item : items) ++count[item.id];
     for (std::size_t i = 0; i < items.size(); ++i) {
       const RoadItem& item = items[i];
-      const auto before = previous_of_.find(item.id);
-      if (item.revision == 0 || count[item.id] != 1 || before == previous_of_.end() || before->second == kRepeated) {
-        continue;
-      }
-      RecordedArchitectureCalculation::ItemTrace& trace = previous_->items[before->second];
-      if (trace.revision == item.revision && trace.element_type == item.element_type && trace.result >= 0) {
-        matched_[i] = &trace;
-      }
+      const auto before = previous_of.find(item.id);
+      if (count[item.id] != 1 || before == previous_of.end() || before->second == kRepeated) continue;
+      take_if_same(i, traces[before->second]);
     }
   }
 
@@ -184,6 +201,7 @@ class Reuse {
     }
   }
   bool openings_changed(const HostKey& key) const { return changed_openings_.contains(key); }
+  bool any_openings_changed() const { return !changed_openings_.empty(); }
 
   // Whether the host under key gives the same result as in the previous calculation.
   bool same_host(const HostKey& key, const std::map<HostKey, const RoadItem*>& hosts_now) const {
@@ -197,7 +215,6 @@ class Reuse {
  private:
   static constexpr std::size_t kRepeated = static_cast<std::size_t>(-1);
   RecordedArchitectureCalculation* previous_ = nullptr;
-  std::unordered_map<long long, std::size_t> previous_of_;
   std::vector<const RecordedArchitectureCalculation::ItemTrace*> matched_;
   std::set<HostKey> changed_openings_;
 };
@@ -243,15 +260,21 @@ ArchitectureCalculation run_road(std::vector<RoadItem>& items, const Architectur
     if (item.element_type != kMasonryWall) continue;
     // A wall reads the openings entry of its own mark.
     const auto same_openings = [&](const RecordedArchitectureCalculation::ItemTrace& trace) {
-      return !reuse.openings_changed({std::string(kMasonryWall), reuse.previous_result(trace).mark});
+      return !reuse.any_openings_changed() ||
+             !reuse.openings_changed({std::string(kMasonryWall), reuse.previous_result(trace).mark});
     };
     if (reuse.take(item, i, same_openings)) continue;
     compute(item, issues, [&](const Json& payload) { return calculate.masonry_wall(payload, openings); });
   }
 
+  // Only a paint reads the hosts, and only a paint of this calculation can reuse its result
+  // in the next one by its host's revision: without one, no host is listed.
+  const bool any_paint =
+      std::any_of(items.begin(), items.end(), [](const RoadItem& item) { return item.element_type == kPaint; });
   HostMaps hosts{{std::string(kMasonryWall), {}}, {std::string(kCeiling), {}}};
   std::map<HostKey, const RoadItem*> host_items;
   for (std::string_view category : {kMasonryWall, kCeiling}) {
+    if (!any_paint) break;
     HostMap& host_map = hosts[std::string(category)];
     for (const RoadItem& item : items) {
       if (item.element_type == category && item.result) {

@@ -81,7 +81,8 @@ struct RecordedArchitectureCalculation {
   // By openings entry: the revisions of its openings in lookup order. A wall reads the
   // entry of its own mark, a paint that of its host.
   std::map<HostKey, std::vector<std::size_t>> opening_revisions;
-  // By host: the revision of the wall or ceiling whose result the hosts map gives.
+  // By host: the revision of the wall or ceiling whose result the hosts map gives (none
+  // when no item is a paint, the only reader of hosts).
   std::map<HostKey, std::size_t> host_revisions;
   // How many items this calculation computed rather than reused.
   std::size_t computed_count = 0;

@@ -367,7 +367,7 @@ constexpr ElementHeaderKeys kBeamHeader{"beam", beam_keys::concrete.text_default
 }  // namespace
 
 CalculationResult Calculator::calculate_tiebeam(const Json& data) const {
-  return calculate_tiebeam(TieBeamPayload::read_for_calculation(data));
+  return calculate_tiebeam(TieBeamPayload::borrow_for_calculation(data));
 }
 
 CalculationResult Calculator::calculate_tiebeam(const TieBeamPayload& data) const {
@@ -398,7 +398,7 @@ CalculationResult Calculator::calculate_tiebeam(const TieBeamPayload& data) cons
 }
 
 CalculationResult Calculator::calculate_beam(const Json& data) const {
-  return calculate_beam(BeamPayload::read_for_calculation(data));
+  return calculate_beam(BeamPayload::borrow_for_calculation(data));
 }
 
 CalculationResult Calculator::calculate_beam(const BeamPayload& data) const {

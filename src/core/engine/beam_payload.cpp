@@ -80,7 +80,7 @@ std::array<const KeyValue*, BeamPayload::KEY_COUNT> BeamPayload::members(const B
   return beam_members(p);
 }
 
-BeamPayload BeamPayload::read_for_calculation(const Json& data) {
+BeamPayload BeamPayload::borrow_for_calculation(const Json& data) {
   BeamPayload p;
   std::vector<KeyValue*> read{&p.mark,          &p.floor,         &p.grid,           &p.qty,
                               &p.concrete,      &p.length,        &p.concrete_length, &p.formwork_length,
@@ -100,7 +100,7 @@ std::array<const KeyValue*, TieBeamPayload::KEY_COUNT> TieBeamPayload::members(c
   return tie_beam_members(p);
 }
 
-TieBeamPayload TieBeamPayload::read_for_calculation(const Json& data) {
+TieBeamPayload TieBeamPayload::borrow_for_calculation(const Json& data) {
   TieBeamPayload p;
   std::vector<KeyValue*> read{&p.mark,      &p.floor,     &p.grid,          &p.qty,
                               &p.concrete,  &p.length,    &p.width,         &p.height,

@@ -205,7 +205,7 @@ struct BeamPayload : PayloadStruct<BeamPayload, 39> {
   // the struct is for reading, never written back. Its values are the payload's own (as
   // payload_map::borrow_for_calculation gives them), so it must not outlive `data`; the
   // workspace's rows of every mark stay where they are stored.
-  static BeamPayload read_for_calculation(const Json& data);
+  static BeamPayload borrow_for_calculation(const Json& data);
   // The key values in table order, the order a new payload is written in.
   static std::array<KeyValue*, KEY_COUNT> members(BeamPayload& p);
   static std::array<const KeyValue*, KEY_COUNT> members(const BeamPayload& p);
@@ -241,8 +241,8 @@ struct TieBeamPayload : PayloadStruct<TieBeamPayload, 38> {
   KeyValue sketch_committed_marks{tie_beam_keys::sketch_committed_marks};
   KeyValue sketch_mark_props{tie_beam_keys::sketch_mark_props};
 
-  // As BeamPayload::read_for_calculation, for the tie-beam calculation.
-  static TieBeamPayload read_for_calculation(const Json& data);
+  // As BeamPayload::borrow_for_calculation, for the tie-beam calculation.
+  static TieBeamPayload borrow_for_calculation(const Json& data);
   static std::array<KeyValue*, KEY_COUNT> members(TieBeamPayload& p);
   static std::array<const KeyValue*, KEY_COUNT> members(const TieBeamPayload& p);
   HeaderValues header() const { return {mark, floor, grid, qty, concrete}; }

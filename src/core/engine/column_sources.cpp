@@ -242,6 +242,7 @@ namespace {
 // The identities by which a payload looks its row up among its sketch's rows.
 struct MemberIdentity {
   std::string id, mark, family, grid;
+  bool operator==(const MemberIdentity&) const = default;
 };
 
 MemberIdentity identity_of(const Json& payload) {
@@ -415,6 +416,12 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   std::vector<int> sketch_number(resolved.size(), -1);
   std::unordered_map<std::size_t, int> number_of_proof;
   std::optional<std::size_t> compared_with;  // the first payload of the last rows compared
+  // Each member's lookup among its rows: the identity it looked up by and the row found.
+  struct Lookup {
+    MemberIdentity identity;
+    std::size_t position = SketchRowIndex::npos;
+  };
+  std::vector<std::optional<Lookup>> lookups(resolved.size());
   for (std::size_t i = 0; i < resolved.size(); ++i) {
     Json& payload = resolved[i];
     if (!payload.is_object()) payload = Json::object();
@@ -449,6 +456,7 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
     const SketchRowIndex& index = indexes[static_cast<std::size_t>(number)];
     resolve_column_source(payload, [&](const MemberIdentity& identity) -> const Json* {
       const std::size_t position = index.find(identity.id, identity.mark, identity.family, identity.grid);
+      lookups[i] = Lookup{identity, position};
       return position == SketchRowIndex::npos ? nullptr : &(*rows)[position];
     });
   }
@@ -574,13 +582,19 @@ std::vector<Json> normalize_column_group_sources(const Calculator& /*calculator*
   // Computing a result resolves it once more against the rows it holds, by the identity it
   // has now; their index gives that row without a search (the rows not being maps, or
   // none, resolve against none).
+  // A member that holds the rows it was resolved against, under the identity it looked its
+  // row up by, finds the same row again: its first lookup is taken.
   if (sketch_rows) {
     sketch_rows->assign(result.size(), kNoSketchRow);
     for (std::size_t i = 0; i < result.size(); ++i) {
       if (rows_held[i] < 0) continue;
       const MemberIdentity identity = identity_of(result[i]);
-      const std::size_t position = indexes[static_cast<std::size_t>(rows_held[i])].find(
-          identity.id, identity.mark, identity.family, identity.grid);
+      const std::optional<Lookup>& lookup = lookups[i];
+      const std::size_t position =
+          lookup && rows_held[i] == sketch_number[i] && lookup->identity == identity
+              ? lookup->position
+              : indexes[static_cast<std::size_t>(rows_held[i])].find(identity.id, identity.mark, identity.family,
+                                                                     identity.grid);
       (*sketch_rows)[i] = position == SketchRowIndex::npos ? kNoSketchRow : position;
     }
   }

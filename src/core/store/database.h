@@ -281,8 +281,15 @@ class Database {
     long long data_version = 0;
     std::uint64_t item_changes = 0;
     std::uint64_t connection = 0;
+    // The reader's count of reads when it last forgot all but the values these items hold:
+    // until it reads again, forgetting so again would change nothing.
+    std::optional<std::uint64_t> reader_kept_only_these_at;
   };
   mutable std::optional<ItemsCache> items_cache_;
+  // The reader forgets all but the values the kept items hold, as after reading them
+  // again; nothing when it has not read since it last did. Called holding shared_mutex_,
+  // with a current cache.
+  void forget_read_payloads_beyond_kept_items() const;
   // Changes of the items table made through the held connection, counted by its triggers
   // (nothing is counted when they could not be made: the cache is then never used).
   mutable std::uint64_t item_changes_ = 0;

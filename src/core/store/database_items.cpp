@@ -119,6 +119,8 @@ long long Database::write_one_item(const std::function<long long()>& write) {
       items_cache_->items = std::make_shared<std::vector<ItemRecord>>(*items_cache_->items);
     }
     std::vector<ItemRecord>& items = *items_cache_->items;
+    // The list changes (a deleted row reads nothing), so the reader forgets again.
+    items_cache_->reader_kept_only_these_at.reset();
     std::erase_if(items, [&](const ItemRecord& item) { return item.id == item_id; });
     if (statement.executeStep() && !statement.getColumn(4).isNull() &&
         statement.getColumn(4).getInt64() == items_cache_->project_id) {
@@ -145,8 +147,7 @@ std::shared_ptr<const std::vector<ItemRecord>> Database::get_items_view(long lon
   return read_op(*this, [&](SQLite::Database& db) -> std::shared_ptr<const std::vector<ItemRecord>> {
     if (items_cache_current() && items_cache_->project_id == project_id) {
       // The reader keeps what the rows read last hold, as after reading them again.
-      const std::lock_guard lock(payload_reader_mutex_);
-      if (payload_reader_) payload_reader_->forget_all_but_values_of(*items_cache_->items);
+      forget_read_payloads_beyond_kept_items();
       return items_cache_->items;
     }
     count_item_changes(db);
@@ -166,11 +167,16 @@ std::shared_ptr<const std::vector<ItemRecord>> Database::get_items_view(long lon
   });
 }
 
+void Database::forget_read_payloads_beyond_kept_items() const {
+  const std::lock_guard lock(payload_reader_mutex_);
+  if (!payload_reader_ || items_cache_->reader_kept_only_these_at == payload_reader_->reads()) return;
+  payload_reader_->forget_all_but_values_of(*items_cache_->items);
+  items_cache_->reader_kept_only_these_at = payload_reader_->reads();
+}
+
 void Database::forget_read_payloads_of(long long project_id) const {
   read_op(*this, [&](SQLite::Database&) {
-    if (!items_cache_current() || items_cache_->project_id != project_id) return;
-    const std::lock_guard lock(payload_reader_mutex_);
-    if (payload_reader_) payload_reader_->forget_all_but_values_of(*items_cache_->items);
+    if (items_cache_current() && items_cache_->project_id == project_id) forget_read_payloads_beyond_kept_items();
   });
 }
 

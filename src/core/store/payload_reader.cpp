@@ -147,6 +147,7 @@ void PayloadReader::forget_all_but_values_of(const std::vector<ItemRecord>& rows
 }
 
 std::optional<Json> PayloadReader::read(std::string_view text, std::vector<SharedPayloadValue>& shared) {
+  ++reads_;
   shared.clear();
   // The same text parses to the same value, so the copy is exact.
   if (text.size() < 2 * kSharedValueMinBytes) return small_payload(text);

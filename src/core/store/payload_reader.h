@@ -6,6 +6,7 @@
 // (key order, kinds of number, float bits), and the values so read are numbered: two
 // payloads whose values under one key carry one number hold identical values there.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ class PayloadReader {
   // Database::get_items): the values those rows hold count as met, every other one and
   // every small payload is forgotten.
   void forget_all_but_values_of(const std::vector<ItemRecord>& rows);
+  // How many payloads this reader has read: what it keeps changes only with a read or a
+  // forgetting, so a forgetting needs no repeat until the next read.
+  std::uint64_t reads() const { return reads_; }
 
  private:
   // A value is kept parsed from its second reading on: one met only once (a large value
@@ -65,6 +69,7 @@ class PayloadReader {
   std::vector<Known> known_;
   std::unordered_multimap<std::size_t, std::size_t> payloads_by_hash_;  // text hash -> payloads_
   std::vector<KnownPayload> payloads_;
+  std::uint64_t reads_ = 0;
 };
 
 }  // namespace kalvoro::store

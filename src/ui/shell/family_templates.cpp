@@ -40,81 +40,122 @@ void FamilyTemplates::forget_rows_not_met(std::uint64_t learning) {
   std::erase_if(learned_, [&](const auto& entry) { return entry.second.learning != learning; });
 }
 
+bool FamilyTemplates::learn_row(const ItemRecord& item, std::uint64_t learning, RowNames& names) {
+  // The very row learned last (same revision) needs no comparison.
+  if (auto known = learned_.find(item.id);
+      item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
+      ((item.revision != 0 && known->second.revision == item.revision) ||
+       identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values))) {
+    Learned& kept = known->second;
+    kept.revision = item.revision;
+    kept.learning = learning;
+    names.learned = &kept;
+    names.type = kept.type;
+    names.family = kept.family;
+    names.type_utf8 = kept.type_utf8;
+    names.family_utf8 = kept.family_utf8;
+    return true;
+  }
+  names.learned = nullptr;
+  names.type = to_qstring(item.element_type).trimmed().toLower();
+  if (names.type.isEmpty()) return false;
+  names.family = element_family_mark(names.type, item.data);
+  names.type_utf8 = to_utf8(names.type);
+  names.family_utf8 = to_utf8(names.family);
+  if (item.id != 0) {
+    Json template_payload =
+        names.family.isEmpty() ? Json::object() : extract_family_template_payload(names.type, item.data);
+    static std::uint64_t next_serial = 0;
+    names.learned = &learned_
+                         .insert_or_assign(item.id, Learned{item.element_type, item.data, names.family, names.type,
+                                                            names.type_utf8, names.family_utf8,
+                                                            std::move(template_payload), item.shared_values,
+                                                            item.revision, ++next_serial, learning})
+                         .first->second;
+  }
+  return true;
+}
+
+std::optional<FamilyTemplates::RowsLearned> FamilyTemplates::take_rows_learned_for(const std::vector<ItemRecord>& items) {
+  std::optional<RowsLearned> last = std::exchange(rows_learned_, std::nullopt);
+  if (!last || last->rows.size() != items.size()) return std::nullopt;
+  std::vector<std::size_t> read_again;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& [id, revision] = last->rows[i];
+    if (items[i].id == 0 || items[i].id != id) return std::nullopt;
+    if (items[i].revision == 0 || items[i].revision != revision) read_again.push_back(i);
+  }
+  // A row read again is learned as any learning learns it, under the last learning, which
+  // met every other row; it must name the family it named (or none again).
+  RowNames names;
+  for (const std::size_t i : read_again) {
+    const bool named = learn_row(items[i], last->learning, names);
+    const std::size_t at = last->family_of[i];
+    if (!named || names.family.isEmpty()) {
+      if (at != std::string::npos) return std::nullopt;
+    } else if (at == std::string::npos || last->families[at].type_utf8 != names.type_utf8 ||
+               last->families[at].family_utf8 != names.family_utf8) {
+      return std::nullopt;
+    }
+    last->learned_of[i] = names.learned;
+    last->rows[i].second = items[i].revision;
+  }
+  return last;
+}
+
 void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   std::optional<std::pair<QString, Json>> commit = std::exchange(pending_commit_, std::nullopt);
   saved_commit_.reset();
-  if (!store_) return;
+  if (!store_) {
+    rows_learned_.reset();
+    return;
+  }
+  std::optional<RowsLearned> learned_rows = take_rows_learned_for(items);
   // Saving every item in turn would read and rewrite the whole template store once per
   // item, which grows with the square of the project. The same final store (each family
   // holding its last item's template, in first-seen order) is built in memory and written
   // once; each type's last family is recorded once. Only a family's last item gives its
   // template, so only that one is extracted.
-  struct Family {
-    QString type;
-    QString family;
-    std::size_t last = 0;  // the family's last item
-    std::string type_utf8;
-    std::string family_utf8;
-  };
-  std::vector<Family> families;  // first-seen order
-  std::unordered_map<std::string, std::size_t> family_at;
-  std::vector<std::pair<QString, QString>> last_used;  // type -> family, first-seen order
-  auto use = [&](const QString& type, const QString& family) {
-    auto used = std::find_if(last_used.begin(), last_used.end(), [&](const auto& entry) { return entry.first == type; });
-    if (used == last_used.end()) last_used.emplace_back(type, family);
-    else used->second = family;
-  };
-  // A row met again is learned where it stands; the rows no item holds any more are let go
-  // at the end.
   static std::uint64_t learnings = 0;
-  const std::uint64_t learning = ++learnings;
-  families.reserve(items.size());
-  family_at.reserve(items.size());
-  std::vector<const Learned*> learned_of(items.size(), nullptr);
-  std::string key;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const ItemRecord& item = items[i];
-    QString type;
-    QString family;
-    std::string type_utf8;
-    std::string family_utf8;
-    // The very row learned last (same revision) needs no comparison.
-    if (auto known = learned_.find(item.id);
-        item.id != 0 && known != learned_.end() && known->second.element_type == item.element_type &&
-        ((item.revision != 0 && known->second.revision == item.revision) ||
-         identical_payloads(known->second.data, known->second.shared_values, item.data, item.shared_values))) {
-      Learned& kept = known->second;
-      kept.revision = item.revision;
-      kept.learning = learning;
-      learned_of[i] = &kept;
-      type = kept.type;
-      family = kept.family;
-      type_utf8 = kept.type_utf8;
-      family_utf8 = kept.family_utf8;
-    } else {
-      type = to_qstring(item.element_type).trimmed().toLower();
-      if (type.isEmpty()) continue;
-      family = element_family_mark(type, item.data);
-      type_utf8 = to_utf8(type);
-      family_utf8 = to_utf8(family);
-      if (item.id != 0) {
-        Json template_payload = family.isEmpty() ? Json::object() : extract_family_template_payload(type, item.data);
-        static std::uint64_t next_serial = 0;
-        learned_of[i] = &learned_
-                             .insert_or_assign(item.id, Learned{item.element_type, item.data, family, type, type_utf8,
-                                                                family_utf8, std::move(template_payload),
-                                                                item.shared_values, item.revision, ++next_serial,
-                                                                learning})
-                             .first->second;
+  if (!learned_rows) {
+    // A row met again is learned where it stands; the rows no item holds any more are let
+    // go at the end.
+    RowsLearned& all = learned_rows.emplace();
+    all.learning = ++learnings;
+    all.rows.reserve(items.size());
+    all.families.reserve(items.size());
+    all.family_at.reserve(items.size());
+    all.family_of.assign(items.size(), std::string::npos);
+    all.learned_of.assign(items.size(), nullptr);
+    std::string key;
+    RowNames names;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const ItemRecord& item = items[i];
+      all.rows.emplace_back(item.id, item.revision);
+      if (!learn_row(item, all.learning, names)) continue;
+      all.learned_of[i] = names.learned;
+      if (names.family.isEmpty()) continue;
+      key.assign(names.type_utf8).append(1, '\x1f').append(names.family_utf8);
+      const auto [at, added] = all.family_at.try_emplace(key, all.families.size());
+      if (added) {
+        all.families.push_back({names.type, names.family, i, std::move(names.type_utf8), std::move(names.family_utf8)});
+      } else {
+        all.families[at->second].last = i;
       }
+      all.family_of[i] = at->second;
+      auto used = std::find_if(all.last_used.begin(), all.last_used.end(),
+                               [&](const auto& entry) { return entry.first == names.type; });
+      if (used == all.last_used.end()) all.last_used.emplace_back(names.type, names.family);
+      else used->second = names.family;
     }
-    if (family.isEmpty()) continue;
-    key.assign(type_utf8).append(1, '\x1f').append(family_utf8);
-    const auto [at, added] = family_at.try_emplace(key, families.size());
-    if (added) families.push_back({type, family, i, std::move(type_utf8), std::move(family_utf8)});
-    else families[at->second].last = i;
-    use(type, family);
   }
+  const std::uint64_t learning = learned_rows->learning;
+  const std::vector<Family>& families = learned_rows->families;
+  const std::unordered_map<std::string, std::size_t>& family_at = learned_rows->family_at;
+  const std::vector<const Learned*>& learned_of = learned_rows->learned_of;
+  std::vector<std::pair<QString, QString>> last_used = learned_rows->last_used;
+  // What this learning found is the next one's to take, once it went through.
+  const auto keep_rows_learned = [&] { rows_learned_ = std::move(learned_rows); };
   // The commit's own template, saved after the items' (below).
   QString commit_type;
   Json commit_template;
@@ -163,6 +204,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
     if (std::optional<Json> last = last_used_families_with(store_, last_used)) {
       store_->set_setting(LAST_USED_FAMILY_KEY, std::move(*last));
     }
+    keep_rows_learned();
     return;
   }
   // The stale families and the commit's get a new template: theirs are not copied, only
@@ -229,6 +271,7 @@ void FamilyTemplates::learn_from_items(const std::vector<ItemRecord>& items) {
   // Told as saved only once written: after a refused write the commit saves it itself, and
   // meets the refusal too.
   saved_commit_ = std::move(saved_commit);
+  keep_rows_learned();
 }
 
 void FamilyTemplates::save_with_next_learning(const QString& element_type, const Json& payload) {

@@ -74,6 +74,42 @@ class FamilyTemplates {
   std::unordered_map<long long, Learned> learned_;
   // Lets go of the rows that the given learning did not meet.
   void forget_rows_not_met(std::uint64_t learning);
+  // A row's type and family as a learning names them (trimmed, lower case type), and what
+  // it learned of the row (nullptr for a row without id); false for a row without type.
+  struct RowNames {
+    const Learned* learned = nullptr;
+    QString type;
+    QString family;
+    std::string type_utf8;
+    std::string family_utf8;
+  };
+  bool learn_row(const ItemRecord& item, std::uint64_t learning, RowNames& names);
+  // A family as a learning finds it in the rows: its type and mark and its last row.
+  struct Family {
+    QString type;
+    QString family;
+    std::size_t last = 0;  // the family's last row
+    std::string type_utf8;
+    std::string family_utf8;
+  };
+  // What the last learning found in its rows, by position: the next learning over the same
+  // rows in the same order, all but a few read again unchanged (same revision), finds the
+  // same families in the same order as long as each row read again names the family it
+  // named, and takes them from here instead of naming every row anew. Let go of while a
+  // learning runs, so that one that fails leaves nothing to take.
+  struct RowsLearned {
+    std::vector<std::pair<long long, std::size_t>> rows;  // id and revision
+    std::uint64_t learning = 0;
+    std::vector<Family> families;  // first-seen order
+    std::unordered_map<std::string, std::size_t> family_at;  // type \x1f family -> families
+    std::vector<std::size_t> family_of;  // by row: its family in families, or npos
+    std::vector<const Learned*> learned_of;  // by row
+    std::vector<std::pair<QString, QString>> last_used;  // type -> family, first-seen order
+  };
+  std::optional<RowsLearned> rows_learned_;
+  // The last learning's findings when they hold for `items` (see RowsLearned), each row
+  // read again learned anew; nothing when the rows must all be named.
+  std::optional<RowsLearned> take_rows_learned_for(const std::vector<ItemRecord>& items);
 };
 
 }  // namespace kalvoro::ui

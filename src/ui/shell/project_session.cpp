@@ -89,11 +89,23 @@ QStringList ProjectSession::recompute_items(
   forget_computed_results();
   QStringList issues;
   if (!project_id_ || !store_) return issues;
+  // The last results stand item by item as the items do (a commit that updated one row): each
+  // result that holds stays where it is, the others are replaced, and only the rows whose
+  // revision is not the one recorded change the revision record.
+  const bool results_in_place =
+      !previous.empty() && previous.size() == items.size() &&
+      std::equal(items.begin(), items.end(), previous.begin(), [](const ItemRecord& item, const auto& result) {
+        return item.id != 0 && result.source_item_id == item.id;
+      });
   std::unordered_map<long long, engine::CalculationResult*> previous_of;
-  previous_of.reserve(previous.size());
-  for (engine::CalculationResult& result : previous) {
-    if (result.source_item_id && *result.source_item_id != 0) previous_of.emplace(*result.source_item_id, &result);
+  if (!results_in_place) {
+    previous_of.reserve(previous.size());
+    for (engine::CalculationResult& result : previous) {
+      if (result.source_item_id && *result.source_item_id != 0) previous_of.emplace(*result.source_item_id, &result);
+    }
   }
+  // Whether the item of a stored row has a result of the last recompute.
+  const auto has_previous = [&](long long id) { return results_in_place || previous_of.contains(id); };
   if (before_calculation) before_calculation(items);
 
   // A column family is computed from one template member, so all columns are
@@ -115,7 +127,7 @@ QStringList ProjectSession::recompute_items(
   const bool columns_as_before =
       columns_now == columns_before && std::all_of(columns_now.begin(), columns_now.end(), [&](const auto& column) {
         const auto before = revision_before.find(column.first);
-        return column.first != 0 && column.second != 0 && previous_of.contains(column.first) &&
+        return column.first != 0 && column.second != 0 && has_previous(column.first) &&
                before != revision_before.end() && before->second == column.second;
       });
   std::vector<std::size_t> column_positions;
@@ -169,36 +181,25 @@ QStringList ProjectSession::recompute_items(
     return describe_item_load_issue(shown, error);
   };
 
-  items_.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  // Whether the last recompute's result of item i holds for it now.
+  const auto still_holds = [&](std::size_t i, const engine::CalculationResult& result) {
     const ItemRecord& item = items[i];
     const Json& data = data_of(i);
-    // A result is a function of its element type, its (normalised) payload and the
-    // calculator's settings alone.
-    if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
-      engine::CalculationResult& result = *kept->second;
-      previous_of.erase(kept);
-      // Without a normalisation a column holds its stored payload, not the normalised one
-      // its result was computed from, so only its revision can tell.
-      const bool column = item.element_type == "column" && data.is_object();
-      bool unchanged = false;
-      if (column && columns_as_before) {
-        unchanged = same_revision(item);
-      } else if (!column && same_revision(item)) {
-        unchanged = true;
-      } else {
-        unchanged = data.is_object() && result.element_key == item.element_type && same_source(result, item, data);
-      }
-      if (unchanged) {
-        if (item.revision != 0) revision_of_[item.id] = item.revision;
-        items_.push_back(std::move(result));
-        continue;
-      }
-    }
+    // Without a normalisation a column holds its stored payload, not the normalised one
+    // its result was computed from, so only its revision can tell.
+    const bool column = item.element_type == "column" && data.is_object();
+    if (column && columns_as_before) return same_revision(item);
+    if (!column && same_revision(item)) return true;
+    return data.is_object() && result.element_key == item.element_type && same_source(result, item, data);
+  };
+  // The result of item i computed anew, or nothing with its issue told.
+  const auto computed = [&](std::size_t i) -> std::optional<engine::CalculationResult> {
+    const ItemRecord& item = items[i];
+    const Json& data = data_of(i);
     const engine::ElementType* type = engine::find_element_type(item.element_type);
     if (type == nullptr || type->calculate == nullptr) {
       issues << describe_issue(i, to_qstring(engine::unknown_element_type_message(item.element_type)));
-      continue;
+      return std::nullopt;
     }
     try {
       engine::CalculationResult result = sketch_row_of[i] ? calculator.calculate_column(data, *sketch_row_of[i])
@@ -210,11 +211,55 @@ QStringList ProjectSession::recompute_items(
         result.source_data = Json::object();
       }
       result.source_item_id = item.id;
-      if (item.revision != 0) revision_of_[item.id] = item.revision;
-      items_.push_back(std::move(result));
+      return result;
     } catch (const std::exception& error) {
       debug_log(std::string("[UI ERROR] Error calculating item: ") + error.what());
       issues << describe_issue(i, to_qstring(error.what()));
+      return std::nullopt;
+    }
+  };
+  if (results_in_place) {
+    // The record is changed where it stands, each row's entry only once its own checks read it.
+    std::unordered_map<long long, std::size_t>& revisions = revision_before;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const ItemRecord& item = items[i];
+      const bool recorded = same_revision(item);
+      std::optional<engine::CalculationResult> result;
+      if (!still_holds(i, previous[i]) && !(result = computed(i))) {
+        revisions.erase(item.id);
+        continue;
+      }
+      if (!recorded) {
+        if (item.revision != 0) revisions[item.id] = item.revision;
+        else revisions.erase(item.id);
+      }
+      if (result) previous[kept] = std::move(*result);
+      else if (kept != i) previous[kept] = std::move(previous[i]);
+      ++kept;
+    }
+    previous.resize(kept);
+    items_ = std::move(previous);
+    revision_of_ = std::move(revisions);
+  } else {
+    items_.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const ItemRecord& item = items[i];
+      // A result is a function of its element type, its (normalised) payload and the
+      // calculator's settings alone.
+      if (const auto kept = previous_of.find(item.id); kept != previous_of.end()) {
+        engine::CalculationResult& result = *kept->second;
+        previous_of.erase(kept);
+        if (still_holds(i, result)) {
+          if (item.revision != 0) revision_of_[item.id] = item.revision;
+          items_.push_back(std::move(result));
+          continue;
+        }
+      }
+      if (std::optional<engine::CalculationResult> result = computed(i)) {
+        if (item.revision != 0) revision_of_[item.id] = item.revision;
+        items_.push_back(std::move(*result));
+      }
     }
   }
   items_computed_ = true;

@@ -26,10 +26,22 @@ std::string folded(std::string_view text) {
   return unicode_lower(to_utf8(to_qstring(text).trimmed()));
 }
 
-// A stored item as the decision reads it, whatever form the caller holds it in.
+// Whether `text` folds to `folded_text` (itself folded): ASCII text is compared where it
+// stands, as folding it would only trim it and lower A to Z.
+bool folds_to(std::string_view text, std::string_view folded_text) {
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return folded(text) == folded_text;
+  }
+  const std::string_view trimmed = trim_view(text);
+  return std::equal(trimmed.begin(), trimmed.end(), folded_text.begin(), folded_text.end(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+// A stored item of the payload's type as the decision reads it, whatever form the caller
+// holds it in.
 struct StoredView {
   long long id = 0;
-  std::string element_type;  // normalised
   const Json* data = nullptr;
 };
 
@@ -101,6 +113,27 @@ std::string signature_of_sanitized(const Json& sanitized) {
 
 Json sanitize_payload_value(const Json& value);
 
+std::string key_field_text(const Json* value);
+
+// Whether a stored payload's business key is `key` (the rows' fields of its type), field by
+// field, stopping at the first that differs.
+bool holds_business_key(const Json& payload, const BusinessKeyRow& row, const std::vector<std::string>& key) {
+  for (std::size_t i = 0; i < row.fields.size() && i < key.size(); ++i) {
+    const Json* value = find_key(payload, row.fields[i]);
+    const bool same = value != nullptr && value->is_string() ? folds_to(value->get_ref<const std::string&>(), key[i])
+                                                             : key_field_text(value) == key[i];
+    if (!same) return false;
+  }
+  return row.fields.size() == key.size();
+}
+
+// The business key row of a folded element type, or nullptr.
+const BusinessKeyRow* business_key_row(std::string_view type) {
+  const auto& rows = BUSINESS_KEY_FIELDS();
+  auto row = std::find_if(rows.begin(), rows.end(), [&](const BusinessKeyRow& r) { return r.element_type == type; });
+  return row == rows.end() ? nullptr : &*row;
+}
+
 // The text a business key field gives: empty for absent, null, "", 0 and false.
 std::string key_field_text(const Json* value) {
   if (value == nullptr || value->is_null()) return {};
@@ -150,17 +183,13 @@ class OwnTexts {
   std::vector<std::pair<const std::string*, const std::string*>> texts_;
 };
 
-CommitPlan decide(const std::vector<StoredView>& stored, std::string_view element_type, const Json& payload,
+// `candidates`: the stored items of the payload's type (folded `type`), in stored order.
+CommitPlan decide(const std::vector<StoredView>& candidates, const std::string& type, const Json& payload,
                   std::optional<long long> explicit_item_id) {
-  const std::string type = folded(element_type);
   CommitPlan plan;
   plan.signature = payload_signature(payload);
   plan.business_key = business_key_for(type, payload);
 
-  std::vector<const StoredView*> candidates;
-  for (const StoredView& row : stored) {
-    if (row.element_type == type) candidates.push_back(&row);
-  }
   // A stored payload is read where it is: it may hold a whole sketch.
   static const Json kNoData;
   const auto data_of = [](const StoredView& row) -> const Json& { return row.data ? *row.data : kNoData; };
@@ -172,23 +201,23 @@ CommitPlan decide(const std::vector<StoredView>& stored, std::string_view elemen
   };
 
   if (explicit_item_id && *explicit_item_id != 0) {
-    for (const StoredView* row : candidates) {
-      if (row->id == *explicit_item_id) return decide_against(*row);
+    for (const StoredView& row : candidates) {
+      if (row.id == *explicit_item_id) return decide_against(row);
     }
   }
   if (plan.business_key) {
-    // The most recently created holder of the key decides.
+    // The most recently created holder of the key decides (a type with a key has its row).
+    const BusinessKeyRow& key_row = *business_key_row(type);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-      const StoredView& row = **it;
-      if (business_key_for(type, data_of(row)) == plan.business_key) return decide_against(row);
+      if (holds_business_key(data_of(*it), key_row, *plan.business_key)) return decide_against(*it);
     }
   }
   const OwnTexts own_texts(payload);
-  for (const StoredView* row : candidates) {
-    if (!own_texts.may_match(row->data)) continue;
-    if (stored_signature(*row) == plan.signature) {
+  for (const StoredView& row : candidates) {
+    if (!own_texts.may_match(row.data)) continue;
+    if (stored_signature(row) == plan.signature) {
       plan.action = "noop";
-      plan.item_id = row->id;
+      plan.item_id = row.id;
       return plan;
     }
   }
@@ -267,10 +296,8 @@ Json sanitize_payload(const Json& payload) {
 std::string payload_signature(const Json& payload) { return signature_of_sanitized(sanitize_payload(payload)); }
 
 std::optional<std::vector<std::string>> business_key_for(std::string_view element_type, const Json& payload) {
-  const std::string type = folded(element_type);
-  const auto& rows = BUSINESS_KEY_FIELDS();
-  auto row = std::find_if(rows.begin(), rows.end(), [&](const BusinessKeyRow& r) { return r.element_type == type; });
-  if (row == rows.end()) return std::nullopt;
+  const BusinessKeyRow* row = business_key_row(folded(element_type));
+  if (row == nullptr) return std::nullopt;
   std::vector<std::string> key;
   key.reserve(row->fields.size());
   for (std::string_view field : row->fields) key.push_back(key_field_text(find_key(payload, field)));
@@ -280,24 +307,25 @@ std::optional<std::vector<std::string>> business_key_for(std::string_view elemen
 
 CommitPlan resolve_smart_commit_action(const std::vector<ItemRecord>& stored_items, std::string_view element_type,
                                        const Json& payload, std::optional<long long> explicit_item_id) {
-  std::vector<StoredView> views;
-  views.reserve(stored_items.size());
-  for (const ItemRecord& item : stored_items) views.push_back({item.id, folded(item.element_type), &item.data});
-  return decide(views, element_type, payload, explicit_item_id);
+  const std::string type = folded(element_type);
+  std::vector<StoredView> candidates;
+  for (const ItemRecord& item : stored_items) {
+    if (folds_to(item.element_type, type)) candidates.push_back({item.id, &item.data});
+  }
+  return decide(candidates, type, payload, explicit_item_id);
 }
 
 CommitPlan resolve_smart_commit_action(const Json& stored_items, std::string_view element_type, const Json& payload,
                                        std::optional<long long> explicit_item_id) {
-  std::vector<StoredView> views;
+  const std::string type = folded(element_type);
+  std::vector<StoredView> candidates;
   if (stored_items.is_array()) {
-    views.reserve(stored_items.size());
     for (const Json& item : stored_items) {
-      if (!item.is_object()) continue;
-      const Json* data = find_key(item, "data");
-      views.push_back({value_int(item, "id", 0), folded(value_text(item, "element_type")), data});
+      if (!item.is_object() || !folds_to(value_text(item, "element_type"), type)) continue;
+      candidates.push_back({value_int(item, "id", 0), find_key(item, "data")});
     }
   }
-  return decide(views, element_type, payload, explicit_item_id);
+  return decide(candidates, type, payload, explicit_item_id);
 }
 
 }  // namespace kalvoro::ui

@@ -212,6 +212,60 @@ TEST(CalculationRoadReuse, EachEditGivesWhatAFreshCalculationGivesAndComputesOnl
   EXPECT_EQ(road.step("read again"), s.rows().size() - 3);  // less the two finishes and the unknown type
 }
 
+// A calculation without any paint lists no hosts; a paint added later reads its host as a
+// fresh calculation does, and from then on follows each change of that host.
+TEST(CalculationRoadReuse, APaintAddedToAProjectWithoutPaintFollowsItsHost) {
+  Road road;
+  FakeStore& s = road.store;
+  const long long wall = s.add("masonry_wall", manual_wall("MW-1", 5.0));
+  const long long roof = s.add("ceiling", ceiling("CL-1", 5.0));
+  s.add("masonry_wall", sketched_wall("MW-2"));
+  EXPECT_EQ(road.step("no paint"), 3u);
+  EXPECT_TRUE(road.kept.host_revisions.empty());
+  EXPECT_EQ(road.step("no paint, unchanged"), 0u);
+  struct Edit {
+    std::string what;
+    std::function<void()> apply;
+    std::size_t computed;
+  };
+  const Edit edits[] = {
+      {"a paint added on a wall", [&] { s.add("paint", paint("masonry_wall", "MW-1")); }, 1},
+      {"a paint added on a ceiling", [&] { s.add("paint", paint("ceiling", "CL-1")); }, 1},
+      {"its wall changed", [&] { s.edit(wall, [](Json& d) { d["mwLength"] = 7.0; }); }, 2},
+      {"its ceiling changed", [&] { s.edit(roof, [](Json& d) { d["ceilLength"] = 6.0; }); }, 2},
+      {"nothing changed", [] {}, 0},
+      {"the paints deleted", [&] {
+         std::erase_if(s.rows(), [](const FakeStore::Row& row) { return row.element_type == "paint"; });
+       }, 0},
+      {"a paint added again", [&] { s.add("paint", paint("masonry_wall", "MW-1")); }, 1},
+  };
+  for (const Edit& edit : edits) {
+    edit.apply();
+    EXPECT_EQ(road.step(edit.what), edit.computed) << edit.what;
+  }
+  // An id listed twice (no store lists one so) never takes a result, in the same order
+  // again or not; every other item does.
+  std::vector<ArchitectureItemSource> twice = s.sources();
+  twice.push_back(twice.front());
+  Json items = s.items();
+  items.push_back(items.front());
+  RecordedArchitectureCalculation first = recalculate_architecture_items(twice);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in order");
+    if (reversed) {
+      std::reverse(twice.begin(), twice.end());
+      Json backwards = Json::array();
+      for (auto it = items.rbegin(); it != items.rend(); ++it) backwards.push_back(*it);
+      items = backwards;
+    }
+    RecordedArchitectureCalculation again = recalculate_architecture_items(twice, std::move(first));
+    EXPECT_EQ(again.computed_count, 3u) << "the wall listed twice and the paint on it";
+    EXPECT_EQ(serialised_results(again.calculation.results),
+              serialised_results(calculate_architecture_items(items).results));
+    first = std::move(again);
+  }
+}
+
 // Seeded random edits over a small pool of marks, so that hosts, openings and paints
 // keep meeting, leaving and sharing marks.
 TEST(CalculationRoadReuse, RandomEditsGiveWhatAFreshCalculationGives) {

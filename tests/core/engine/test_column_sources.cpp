@@ -285,6 +285,10 @@ TEST(ColumnGroupSources, ProvenSketchesResolveAsComparedOnes) {
                                  member({{"column_id", "k-5"}}, int_floor)}},
       {"a doubled id", {member({{"column_id", "k-2"}}, doubled_id), member({{"column_id", "k-5"}}, doubled_id),
                         member({{"column_id", "k-1"}}, doubled_id)}},
+      // Found by its mark, the member takes its row's id, which an earlier row holds too: by
+      // that id it resolves against the earlier row when computed.
+      {"a mark whose row's id an earlier row holds", {member({{"colMark", "F-02-3"}}, doubled_id),
+                                                      member({{"column_id", "k-0"}}, doubled_id)}},
       {"no ids", {member({{"colMark", "F-01-2"}}, no_ids), member({{"colBaseMark", "F-02"}, {"colGrid", "G4"}}, no_ids),
                   member({{"colGrid", "G0"}}, no_ids), member({{"column_id", "k-9"}, {"colGrid", "Z"}}, no_ids)}},
       {"missing and plain", {member({{"column_id", "nope"}, {"colMark", "zz"}}, same), Json{{"colMark", "F-01-1"}},

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -179,6 +180,46 @@ TEST_F(ItemsCacheTest, LettingGoOfReadPayloadsAheadReadsNothing) {
     }
     for (const long long project : {project_, other_project_}) {
       EXPECT_EQ(rows_of(*db().get_items_view(project)), fresh_rows(project));
+    }
+  }
+}
+
+// The reader forgets the values no kept row holds each time the kept list changed or it
+// read since it last forgot, however the list is read after (ahead, or by the next read):
+// a value only a deleted or rewritten row held is parsed afresh, under a new number, when
+// a row holds it again, exactly as when it was forgotten on every read.
+TEST_F(ItemsCacheTest, TheReaderForgetsWhatNoKeptRowHoldsAfterEveryChangeOfTheList) {
+  Json sketch = Json::array();
+  for (int i = 0; i < 60; ++i) sketch.push_back({{"column_id", "c-" + std::to_string(i)}, {"width", 0.4}});
+  const Json column = {{"colMark", "C-1"}, {"colSketchColumns", sketch}};
+  struct Case {
+    const char* name;
+    std::function<void(long long column_id)> change;  // lets go of the one row holding the sketch
+  };
+  const std::vector<Case> cases = {
+      {"deleted", [&](long long id) { db().delete_item(id); }},
+      {"rewritten", [&](long long id) { db().update_item(id, "column", {{"colMark", "C-1"}}); }},
+  };
+  for (const bool ahead : {false, true}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + (ahead ? ", let go ahead" : ""));
+      SetUp();
+      const long long id = db().add_item(project_, "column", column);
+      const std::vector<ItemRecord> first = db().get_items(project_);
+      const std::optional<std::size_t> number = first.back().shared_value_number("colSketchColumns");
+      ASSERT_TRUE(number);
+      // Forgotten twice over with no read between: the second changes nothing.
+      db().forget_read_payloads_of(project_);
+      db().get_items_view(project_);
+      EXPECT_EQ(db().get_items(project_).back().shared_value_number("colSketchColumns"), number);
+      test.change(id);
+      if (ahead) db().forget_read_payloads_of(project_);
+      db().get_items_view(project_);
+      db().add_item(project_, "column", column);
+      const std::vector<ItemRecord> after = db().get_items(project_);
+      ASSERT_TRUE(after.back().shared_value_number("colSketchColumns"));
+      EXPECT_NE(after.back().shared_value_number("colSketchColumns"), number) << "read afresh";
+      EXPECT_EQ(rows_of(after), fresh_rows(project_));
     }
   }
 }

@@ -109,6 +109,77 @@ TEST(FamilyTemplatesController, ALearnerThatMeetsRowsAgainLearnsAsANewOne) {
   EXPECT_EQ(get_family_template(&store, "beam", "B-01").value("beamWidth", 0.0), 0.3) << "the first list's";
 }
 
+// A learning over the rows of the last one takes what that one found for every row read
+// again unchanged (same revision): rows changed in or out of their family, given no type or
+// one again, moved, read with unknown revisions, and a commit's template beside, give what
+// a new learner gives from the same store, step after step.
+TEST(FamilyTemplatesController, ALearningOverTheLastOnesRowsLearnsAsANewOne) {
+  Database& store = get_database();
+  store.set_setting(FAMILY_TEMPLATES_KEY, Json::object());
+  store.set_setting(LAST_USED_FAMILY_KEY, Json::object());
+  std::size_t next_revision = 1;
+  const auto row = [&](long long id, const char* type, Json data) {
+    ItemRecord item = stored(type, std::move(data));
+    item.id = id;
+    item.revision = next_revision++;
+    return item;
+  };
+  const auto beam = [&](long long id, const char* mark, double width) {
+    return row(id, "beam", test::beam_b01({{"beamMark", mark}, {"beamWidth", width}}));
+  };
+  const auto without_times = [](Json templates) {
+    for (auto& [type, families] : templates.items()) {
+      for (auto& [family, value] : families.items()) value.erase(FAMILY_UPDATED_AT_FIELD);
+    }
+    return templates;
+  };
+  std::vector<ItemRecord> rows = {beam(1, "B-01-1", 0.25), beam(2, "B-01-2", 0.3),
+                                  row(3, "slab", test::element_payload("slab", {{"slabMark", "S-01-1"}})),
+                                  beam(4, "B-02", 0.4), beam(5, "B-03", 0.5)};
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::optional<Json> commit;  // a beam committed with the learning
+  };
+  const std::vector<Step> steps = {
+      {"the first list", [] {}, {}},
+      {"nothing read again", [] {}, {}},
+      {"a member changed", [&] { rows[1] = beam(2, "B-01-2", 0.35); }, {}},
+      {"a member changed, with its commit", [&] { rows[1] = beam(2, "B-01-2", 0.4); },
+       test::beam_b01({{"beamMark", "B-01-2"}, {"beamWidth", 0.4}})},
+      {"the last member moved to another family", [&] { rows[1] = beam(2, "B-02-1", 0.4); }, {}},
+      {"a family's only row joins another", [&] { rows[4] = beam(5, "B-01-3", 0.5); }, {}},
+      {"a row given no type", [&] { rows[2] = row(3, " ", Json::object()); }, {}},
+      {"its type again", [&] { rows[2] = row(3, "slab", test::element_payload("slab", {{"slabMark", "S-01-1"}})); }, {}},
+      {"read again unchanged", [&] { for (ItemRecord& item : rows) item.revision = next_revision++; }, {}},
+      {"two rows swapped", [&] { std::swap(rows[0], rows[3]); }, {}},
+      {"unknown revisions, one changed", [&] {
+         for (ItemRecord& item : rows) item.revision = 0;
+         rows[0].data["beamWidth"] = 0.6;
+       }, {}},
+      {"a row removed", [&] { rows.pop_back(); }, {}},
+  };
+  FamilyTemplates learner(&store);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const std::optional<std::string> templates_before = store.get_setting_text(FAMILY_TEMPLATES_KEY);
+    const std::optional<std::string> last_used_before = store.get_setting_text(LAST_USED_FAMILY_KEY);
+    if (step.commit) learner.save_with_next_learning("beam", *step.commit);
+    learner.learn_from_items(rows);
+    EXPECT_EQ(learner.take_commit().has_value(), step.commit.has_value());
+    const Json learned = without_times(store.get_setting(FAMILY_TEMPLATES_KEY));
+    const Json last_used = store.get_setting(LAST_USED_FAMILY_KEY);
+    store.set_setting_texts({{FAMILY_TEMPLATES_KEY, templates_before.value_or("{}")},
+                             {LAST_USED_FAMILY_KEY, last_used_before.value_or("{}")}});
+    FamilyTemplates fresh(&store);
+    if (step.commit) fresh.save_with_next_learning("beam", *step.commit);
+    fresh.learn_from_items(rows);
+    EXPECT_EQ(learned, without_times(store.get_setting(FAMILY_TEMPLATES_KEY)));
+    EXPECT_EQ(last_used, store.get_setting(LAST_USED_FAMILY_KEY));
+  }
+}
+
 TEST(FamilyTemplatesController, ALearningReplacesItsFamiliesInPlaceAndKeepsTheOthers) {
   Database& store = get_database();
   const Json other = {{"beamWidth", 0.5}, {"__family_base_mark__", "B-09"}};

@@ -146,6 +146,58 @@ TEST_F(ProjectSessionTest, RecomputeThatKeepsUnchangedResultsEqualsAFullOne) {
   EXPECT_EQ(again(), full());
 }
 
+// Results kept where they stand while the items stand as the results do: an item that
+// starts failing in the middle of the list and is mended, two at once, an item added and
+// deleted, and rows of unknown revision (a list read elsewhere), each step against a full
+// recompute, issues alike, and a step unchanged after each.
+TEST_F(ProjectSessionTest, ResultsKeptInPlaceFollowItemsThatFailAndMend) {
+  std::vector<long long> ids;
+  for (const char* mark : {"B-01", "B-02", "B-03", "B-04"}) ids.push_back(db->add_item(project_id, "beam", beam_b01({{"beamMark", mark}})));
+  const long long slab = db->add_item(project_id, "slab", ::kalvoro::test::element_payload("slab"));
+  Json broken = beam_b01({{"beamMark", "B-02"}});
+  broken["beamWidth"] = "lebar";
+  const auto full_issues = [&] {
+    ProjectSession fresh(db);
+    fresh.open(project_id, db->get_project(project_id));
+    return fresh.recompute_items(calculator);
+  };
+  const auto check = [&](const char* step, bool unknown_revisions = false) {
+    SCOPED_TRACE(step);
+    for (int pass = 0; pass < 2; ++pass) {
+      session.set_aside_items();
+      std::vector<ItemRecord> items = db->get_items(project_id);
+      if (unknown_revisions) {
+        for (ItemRecord& item : items) item.revision = 0;
+      }
+      EXPECT_EQ(session.recompute_items(calculator, items), full_issues());
+      EXPECT_EQ(fingerprint(session.items()), full_recompute(db, project_id, calculator));
+    }
+  };
+  session.recompute_items(calculator);
+  check("first");
+  db->update_item(ids[1], "beam", broken);
+  check("one fails");
+  db->update_item(ids[2], "floor_finish", Json{{"ffMark", "F-1"}});
+  check("another fails");
+  db->update_item(ids[1], "beam", beam_b01({{"beamMark", "B-02"}, {"beamWidth", 0.35}}));
+  check("one mended");
+  db->update_item(ids[2], "beam", beam_b01({{"beamMark", "B-03"}}));
+  check("all mended");
+  db->update_item(ids[0], "beam", broken);
+  db->update_item(slab, "slab", broken);
+  check("the first and the last fail");
+  db->update_item(ids[0], "beam", beam_b01());
+  db->update_item(slab, "slab", ::kalvoro::test::element_payload("slab"));
+  check("both mended");
+  const long long added = db->add_item(project_id, "beam", beam_b01({{"beamMark", "B-05"}}));
+  check("one added");
+  db->delete_item(added);
+  check("it deleted");
+  db->update_item(ids[3], "beam", beam_b01({{"beamMark", "B-04"}, {"beamWidth", 0.4}}));
+  check("rows of unknown revision", true);
+  check("read again by revision");
+}
+
 TEST_F(ProjectSessionTest, SketchedColumnsKeepOnlyResultsOfUnchangedSketches) {
   // Three columns of a grid sketch of six, each carrying the whole sketch; two of one family.
   Json rows = Json::array();

@@ -147,6 +147,8 @@ TEST(SmartCommitDecision, Cases) {
       stored(10, "gutter", Json{{"len", 2}}),
       stored(11, "wall_finish", Json{{"wfMark", "WF-1"}, {"wfFloor", "1"}}),
       stored(12, "slab", Json{{"slabMark", ""}, {"slabNote", "a\xff"}}),
+      stored(13, "ceiling", Json{{"ceilMark", " \xC3\x89tage "}, {"ceilFloor", "LT 1"}}),
+      stored(14, "footing", Json{{"footMark", 12}, {"footFloor", 2.5}, {"footGrid", "A"}}),
   };
   Json changed_b2 = beam("B-2");
   changed_b2["beamWidth"] = 0.3;
@@ -183,6 +185,14 @@ TEST(SmartCommitDecision, Cases) {
       {"type without a row: identical", "gutter", Json{{"len", 2}}, {}, "noop", 10},
       {"type without a row: different", "gutter", Json{{"len", 3}}, {}, "insert", {}},
       {"type is normalised", " BEAM ", changed_b2, {}, "update", 9},
+      {"a stored key beyond ASCII, other case and blanks", "ceiling",
+       Json{{"ceilMark", "\xC3\xA9TAGE"}, {"ceilFloor", " lt 1"}}, {}, "update", 13},
+      {"a stored key beyond ASCII, another floor", "ceiling", Json{{"ceilMark", "\xC3\xA9tage"}, {"ceilFloor", "LT 2"}},
+       {}, "insert", {}},
+      {"stored numbers, sent texts", "footing", Json{{"footMark", "12"}, {"footFloor", "2.5"}, {"footGrid", " a"}}, {},
+       "update", 14},
+      {"stored numbers, a later field differs", "footing", Json{{"footMark", "12"}, {"footFloor", "2.5"}}, {},
+       "insert", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
