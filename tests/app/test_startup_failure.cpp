@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
 
 #include "support/test_env.h"
 
@@ -89,6 +93,50 @@ TEST_F(StartupFailure, UnopenableStoreEndsWithLogBoxAndExitCodeOne) {
   const std::string rewritten = kalvoro::test::read_file(log);
   EXPECT_EQ(rewritten.find("earlier log"), std::string::npos);
   EXPECT_EQ(rewritten.front(), '[');
+}
+
+// A store file that is there but cannot be taken: the file is left as it was, and the start
+// ends with the store's own reason under the store's step, as any failure to open it does.
+TEST_F(StartupFailure, DamagedOrForeignStoreEndsAtTheStoreStepAndIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"damaged", [](const fs::path& store) { kalvoro::test::write_file(store, std::string(4096, 'x')); },
+       "file is not a database"},
+      {"foreign",
+       [](const fs::path& store) {
+         SQLite::Database other(store.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         other.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+         other.exec("PRAGMA application_id = 12345");
+       },
+       "milik aplikasi lain"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    const fs::path root = kalvoro::test::make_temp_dir(std::string("startup-store-") + entry.name);
+    const fs::path store = root / "appdata" / "Kalvoro" / "dvk.db";
+    fs::create_directories(store.parent_path());
+    entry.make(store);
+    const std::string before = kalvoro::test::read_file(store);
+
+    const ProgramRun run = run_program(root / "appdata", root / "home", root);
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error.toStdString();
+    EXPECT_EQ(kalvoro::test::read_file(store), before);
+
+    const fs::path log = root / "appdata" / "Kalvoro" / "startup_error.log";
+    ASSERT_TRUE(fs::is_regular_file(log)) << run.standard_error.toStdString();
+    const std::string content = kalvoro::test::read_file(log);
+    EXPECT_NE(content.find("Database tidak bisa dibuka (" + store.string() + "): "), std::string::npos) << content;
+    EXPECT_NE(content.find(entry.reason), std::string::npos) << content;
+    EXPECT_NE(content.find("Start-up step: opening the project store\nException type: kalvoro::OperationError"),
+              std::string::npos)
+        << content;
+    EXPECT_TRUE(run.standard_error.contains("Kalvoro - Error\nAplikasi gagal dibuka.\n\nRingkasan error:\n"))
+        << run.standard_error.toStdString();
+  }
 }
 
 // The first argument names a project file (any case of ".dvk", "~" meaning the home
