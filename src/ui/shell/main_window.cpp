@@ -349,8 +349,9 @@ void MainWindow::load_startup_project(long long project_id) {
     const QScopedValueRollback<bool> deferring(defer_project_reload_, true);
     load_project(project_id);
   }
-  // The status bar is painted with the window's first paint; the rest of the load runs
-  // once that paint is done. A tab's form that comes first runs it before itself.
+  // The window's first paint shows the project's own texts; the rest of the load (its
+  // items, the link state, the status bar) runs once that paint is done. A tab's form
+  // that comes first runs it before itself.
   if (pending_project_reload_) _after_first_paint([this] { _run_pending_project_reload(); });
 }
 
