@@ -38,7 +38,13 @@ std::string unicode_lower(std::string_view text) {
   return is_ascii(text) ? ascii_lower(text) : to_utf8(to_qstring(text).toLower());
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
+// Compared in place: callers ask it per wall and per item.
+bool iequals_ascii(std::string_view a, std::string_view b) {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+         });
+}
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 

@@ -69,7 +69,7 @@ PlanPoint _segment_vector(std::string_view direction, double angle_deg) {
 }
 
 bool _is_partition_type(std::string_view segment_type) {
-  return ascii_lower(trim_view(segment_type)) == "partition";
+  return iequals_ascii(trim_view(segment_type), "partition");
 }
 
 std::vector<RoomPlanSegment>& _segment_rows_for_type(RoomPlanDraft& draft, std::string_view segment_type) {

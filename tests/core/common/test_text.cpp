@@ -87,5 +87,22 @@ TEST(JsonDepth, NestingIsCountedOutsideStringsOnly) {
   EXPECT_TRUE(json_nesting_exceeds("[[1], [2], {\"b\": [3]}]", 2));
 }
 
+TEST(Text, IequalsAsciiFoldsOnlyAsciiLettersAndNeedsEqualLengths) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"Partition", "partition", true}, {"PARTITION", "partition", true}, {"", "", true},
+      {"partition ", "partition", false}, {"partitio", "partition", false}, {"[", "{", false},
+      {"\xC3\x89", "\xC3\xA9", false},  // É and é: only ASCII letters are folded
+      {"\xC3\xA9", "\xC3\xA9", true},
+  };
+  for (const Case& item : cases) {
+    EXPECT_EQ(iequals_ascii(item.a, item.b), item.equal) << item.a << " / " << item.b;
+    EXPECT_EQ(iequals_ascii(item.a, item.b), ascii_lower(item.a) == ascii_lower(item.b)) << item.a;
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro
