@@ -79,30 +79,12 @@ PlanPoint _door_center(const RoomPlanDoorRow& door) {
 }
 
 DoorFacts _door_facts(const RoomPlanDoorRow& door) {
-  // One walk over the record's keys finds each key read, the first of its name as a
-  // lookup finds it, rather than a walk for each key.
-  enum Key { centre_x, centre_y, angle, host_type, host_index, width, position, kKeys };
-  static constexpr std::string_view kNames[kKeys] = {"center_x",           "center_y", "angle_deg", "host_segment_type",
-                                                      "host_segment_index", "width_m",  "position_t"};
-  const Json* found[kKeys] = {};
-  if (door.is_object()) {
-    for (auto item = door.begin(); item != door.end(); ++item) {
-      const std::string& key = item.key();
-      for (int k = 0; k < kKeys; ++k) {
-        if (!found[k] && key == kNames[k]) {
-          found[k] = &item.value();
-          break;
-        }
-      }
-    }
-  }
-  const auto real = [&](Key key) { return found[key] ? _safe_float(*found[key], 0.0) : 0.0; };
-  return {{real(centre_x), real(centre_y)},
-          real(angle),
-          found[host_type] ? to_text(*found[host_type]) : std::string(),
-          found[host_index] ? _safe_int(*found[host_index], -1) : -1,
-          real(width),
-          real(position)};
+  return {_door_center(door),
+          _map_real(door, "angle_deg"),
+          entry_host_type(door),
+          _map_int(door, "host_segment_index", -1),
+          _map_real(door, "width_m"),
+          _map_real(door, "position_t")};
 }
 
 DoorWallLookup::DoorWallLookup(const RoomPlanDraft& draft, double tolerance)
@@ -268,12 +250,11 @@ std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(const std::vecto
   return _build_segment_overlap_details(ends, segment_type, tolerance);
 }
 
-std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(std::span<const std::pair<PlanPoint, PlanPoint>> row_ends,
+std::vector<RoomPlanIssueDetail> _build_segment_overlap_details(std::span<const std::pair<PlanPoint, PlanPoint>> ends,
                                                                 std::string_view segment_type, double tolerance) {
   const bool partition = _is_partition_type(segment_type);
   const std::string label = partition ? "Partition" : "SW";
   const double minimum = std::max(kSegmentOverlapMinimumM, 2.0 * tolerance);
-  const std::span<const std::pair<PlanPoint, PlanPoint>> ends = row_ends;
   std::vector<double> margins;
   std::vector<char> long_enough;
   margins.reserve(ends.size());
@@ -395,9 +376,15 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
   std::vector<Json> loose_doors;
   std::vector<Json> unconnected_doors;
   const DoorWallLookup walls(draft, tolerance, network.row_ends);
-  for (int position : _door_record_positions(draft)) {
+  // Each door record is read once, for the wall test, the anchors and the overlaps.
+  const std::vector<int> door_positions = _door_record_positions(draft);
+  std::vector<DoorFacts> doors;
+  doors.reserve(door_positions.size());
+  for (int position : door_positions) doors.push_back(_door_facts(draft.openings[position]));
+  for (std::size_t i = 0; i < door_positions.size(); ++i) {
+    const int position = door_positions[i];
     const Json& door = draft.openings[position];
-    const bool on_wall = walls.on_any_wall(door);
+    const bool on_wall = walls.on_any_wall(doors[i]);
     if (on_wall && has_connections(door)) continue;
     Json detail = on_wall ? issue("warning", "Geometry",
                                   "Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.", "door")
@@ -405,7 +392,7 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
                                   "Door #" + std::to_string(position + 1) + " tidak lagi menempel pada segment aktif.",
                                   "door");
     detail["door_index"] = position;
-    detail["anchor_point"] = anchor(_door_center(door));
+    detail["anchor_point"] = anchor(doors[i].centre);
     (on_wall ? unconnected_doors : loose_doors).push_back(std::move(detail));
   }
   details.insert(details.end(), loose_doors.begin(), loose_doors.end());
@@ -418,14 +405,13 @@ std::vector<RoomPlanIssueDetail> build_room_plan_issue_details(const RoomPlanDra
     detail["anchor_point"] = anchor({draft.voids[second].center_x, draft.voids[second].center_y});
     details.push_back(std::move(detail));
   }
-  const std::vector<int> door_positions = _door_record_positions(draft);
-  for (const auto& [first, second] : _overlapping_door_pairs(draft, tolerance)) {
+  for (const auto& [first, second] : _overlapping_door_pairs(draft, doors, tolerance)) {
     Json detail = issue("warning", "Geometry",
                         "Door #" + std::to_string(first + 1) + " overlap dengan Door #" + std::to_string(second + 1) +
                             " pada segment yang sama.",
                         "door");
     detail["door_index"] = second;
-    detail["anchor_point"] = anchor(_door_center(draft.openings[door_positions[second]]));
+    detail["anchor_point"] = anchor(doors[second].centre);
     details.push_back(std::move(detail));
   }
   for (const RoomPlanRoom& room : draft.rooms) {
