@@ -22,20 +22,15 @@ constexpr int kSignatureDecimals = 10;
 // the round trip through QString, which for every stored item cost a commit more than its
 // plan: QString's spaces below 0x80 are exactly the ones trim_view takes off.
 std::string folded(std::string_view text) {
-  if (is_ascii(text)) return unicode_lower(trim_view(text));
-  return unicode_lower(to_utf8(to_qstring(text).trimmed()));
+  if (is_ascii(text)) return ascii_lower(trim_view(text));
+  return to_utf8(to_qstring(text).trimmed().toLower());
 }
 
 // Whether `text` folds to `folded_text` (itself folded): ASCII text is compared where it
 // stands, as folding it would only trim it and lower A to Z.
 bool folds_to(std::string_view text, std::string_view folded_text) {
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return folded(text) == folded_text;
-  }
-  const std::string_view trimmed = trim_view(text);
-  return std::equal(trimmed.begin(), trimmed.end(), folded_text.begin(), folded_text.end(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
+  if (!is_ascii(text)) return folded(text) == folded_text;
+  return iequals_ascii(trim_view(text), folded_text);
 }
 
 // A stored item of the payload's type as the decision reads it, whatever form the caller
@@ -255,9 +250,7 @@ bool _is_transient_payload_key(std::string_view key) {
   // always plain ASCII, which is trimmed and lower-cased as Unicode rules would, without
   // the conversions.
   if (is_ascii(key)) {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!key.empty() && space(key.front())) key.remove_prefix(1);
-    while (!key.empty() && space(key.back())) key.remove_suffix(1);
+    key = trim_view(key);
     if (std::find(TRANSIENT_PAYLOAD_KEYS.begin(), TRANSIENT_PAYLOAD_KEYS.end(), key) != TRANSIENT_PAYLOAD_KEYS.end()) {
       return true;
     }
