@@ -295,10 +295,12 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   bool defer_project_reload_ = false;
   std::function<void()> pending_project_reload_;
   void _run_pending_project_reload();
-  // The kept family templates' texts are made once the loaded project has been painted
-  // (see make_kept_family_template_texts); one such step waits at a time.
-  bool template_texts_waiting_ = false;
-  void _make_template_texts_after_paint();
+  // What a loaded project's first commit would otherwise do, done once the project has
+  // been painted: the kept family templates' texts (see make_kept_family_template_texts),
+  // the store reader's letting go of the open's payloads and the commit toast's styling.
+  // One such step waits at a time.
+  bool open_settling_waiting_ = false;
+  void _settle_open_after_paint();
   // load_project of the start-up project, with its recomputation put off until the window
   // has been painted.
   void load_startup_project(long long project_id);

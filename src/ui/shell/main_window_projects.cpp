@@ -65,7 +65,7 @@ void MainWindow::load_project(long long project_id) {
       QString status = QString("Project: %1 | Scope: %2 | Items: %3").arg(name, scope_name).arg(item_result_count());
       if (!issues.isEmpty()) status += QString(" | Warning: %1 item gagal dimuat").arg(issues.size());
       if (status_bar) status_bar->showMessage(status);
-      _make_template_texts_after_paint();
+      _settle_open_after_paint();
     };
     if (defer_project_reload_) {
       pending_project_reload_ = std::move(finish);
@@ -75,11 +75,11 @@ void MainWindow::load_project(long long project_id) {
   }, "Error", "Failed to load project: ");
 }
 
-void MainWindow::_make_template_texts_after_paint() {
-  if (template_texts_waiting_) return;
+void MainWindow::_settle_open_after_paint() {
+  if (open_settling_waiting_) return;
   // Waiting only while a step is in fact set for after the paint.
-  template_texts_waiting_ = _after_first_paint([this] {
-    template_texts_waiting_ = false;
+  open_settling_waiting_ = _after_first_paint([this] {
+    open_settling_waiting_ = false;
     make_kept_family_template_texts();
     // The next read of the project's list lets the store's reader forget the payloads the
     // open's read kept; done now, the first commit finds it done. Nothing is read here: a
