@@ -49,10 +49,16 @@ bool KeyValue::read(const Json& data) {
     was_read_ = false;
     return false;
   }
-  return read_with([&data](std::string_view name) -> const Json* {
-    const auto found = data.find(name);
-    return found != data.end() ? &*found : nullptr;
-  });
+  for (std::size_t i = 0; i <= descriptor_->older_names.size(); ++i) {
+    const std::string_view name = i == 0 ? descriptor_->key : descriptor_->older_names[i - 1];
+    if (name.empty()) continue;
+    if (const auto found = data.find(name); found != data.end()) {
+      take_found(&*found, i, false);
+      return true;
+    }
+  }
+  take_found(nullptr, 0, false);
+  return false;
 }
 
 double KeyValue::number(double fallback) const {
@@ -179,8 +185,11 @@ void read_values(const Json& data, std::span<KeyValue* const> values, std::vecto
   std::size_t place = 0;
   // The object's entries walked as the vector they are, in their stored order.
   for (const auto& [key, stored] : data.get_ref<const Json::object_t&>()) {
+    if (!left_out.empty() && std::find(left_out.begin(), left_out.end(), key) != left_out.end()) {
+      ++place;
+      continue;
+    }
     table.find(key, [&](std::size_t value, std::size_t name) {
-      if (!left_out.empty() && std::find(left_out.begin(), left_out.end(), key) != left_out.end()) return;
       Found& first = found[value];
       if (first.value == nullptr || name < first.name) first = {&stored, name, place};
     });

@@ -55,10 +55,6 @@ class KeyValue {
   // Takes the value from a payload, under the key or else under an older name; false
   // when the payload holds neither.
   bool read(const Json& data);
-  // The same through `find(name)`, the payload's value under a name or nullptr: a reader
-  // of a whole table looks the payload's keys up once for all its values.
-  template <class Find>
-  bool read_with(Find&& find);
   // Takes what a reader of a whole table found for it: the value under its name number
   // `name` (0: the key; n: the n-th older name), nullptr when the payload holds none of its
   // names; a copy, or with `borrow` the payload's own value.
@@ -103,23 +99,6 @@ inline void KeyValue::take_found(const Json* found, std::size_t name, bool borro
   }
   stored_name_ = read_name_ = name;
   was_read_ = true;
-}
-
-template <class Find>
-bool KeyValue::read_with(Find&& find) {
-  clear();
-  was_read_ = false;
-  for (std::size_t i = 0; i <= descriptor_->older_names.size(); ++i) {
-    const std::string_view name = i == 0 ? descriptor_->key : descriptor_->older_names[i - 1];
-    if (name.empty()) continue;
-    if (const Json* found = find(name)) {
-      set(*found);
-      stored_name_ = read_name_ = i;
-      was_read_ = true;
-      return true;
-    }
-  }
-  return false;
 }
 
 // Reading and writing a payload struct through the list of its KeyValues in table order.
