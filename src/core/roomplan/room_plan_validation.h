@@ -64,6 +64,9 @@ class DoorWallLookup {
   // The walls' ends given as a wall network holds them (the outer walls, then the
   // partitions), so that the lookup does not read the wall records again.
   DoorWallLookup(const RoomPlanDraft& draft, double tolerance, std::span<const std::pair<PlanPoint, PlanPoint>> ends);
+  // Not copied: the ends may be the lookup's own read_ends_.
+  DoorWallLookup(const DoorWallLookup&) = delete;
+  DoorWallLookup& operator=(const DoorWallLookup&) = delete;
   bool on_any_wall(const RoomPlanDoorRow& door) const;
   bool on_any_wall(const DoorFacts& door) const;
 
