@@ -38,6 +38,18 @@ struct MasonrySegmentRowInputs {
   const std::vector<long long>* own_segments = nullptr;
   // The wall's finish settings (_masonry_finish_settings_of the wall), the same way.
   const MasonryFinishSettings* finish_settings = nullptr;
+
+  // The figures alone, without the views above, for rows made after what they show is
+  // gone: a view added above is to be left out here too.
+  MasonrySegmentRowInputs figures_only() const {
+    MasonrySegmentRowInputs figures = *this;
+    figures.segments = nullptr;
+    figures.wall = nullptr;
+    figures.nodes = nullptr;
+    figures.own_segments = nullptr;
+    figures.finish_settings = nullptr;
+    return figures;
+  }
 };
 
 // The figures of one segment's row, before they become its keys.

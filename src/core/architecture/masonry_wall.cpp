@@ -86,14 +86,7 @@ void write_practical_keys(MergedKeys& data, const SteelKeys& k, const PracticalM
 class SegmentRowsValue final : public DeferredDataValue {
  public:
   SegmentRowsValue(std::vector<MasonrySegmentRow> rows, const MasonrySegmentRowInputs& inputs)
-      : rows_(std::move(rows)), inputs_(inputs) {
-    // The rows' keys read the wall's figures alone; what the pointers show is gone by then.
-    inputs_.segments = nullptr;
-    inputs_.wall = nullptr;
-    inputs_.nodes = nullptr;
-    inputs_.own_segments = nullptr;
-    inputs_.finish_settings = nullptr;
-  }
+      : rows_(std::move(rows)), inputs_(inputs.figures_only()) {}
   Json make() const override { return masonry_segment_rows_json(rows_, inputs_); }
 
  private:
