@@ -69,6 +69,8 @@ void MainWindow::load_project(long long project_id) {
     };
     if (defer_project_reload_) {
       pending_project_reload_ = std::move(finish);
+      items_awaiting_load_ = db->get_item_count(project_id);
+      _sync_excel_ui_state();
       return;
     }
     finish();

@@ -201,6 +201,13 @@ TEST_F(WorkspaceTest, RememberedProjectsFormWaitsForItsTabAndArrivesWithTheDraft
   // The items are recomputed once the window has been painted, before the tab's form is
   // made: the form is synchronised with them.
   EXPECT_TRUE(window->current_items().empty());
+  // That first paint shows the project's link state and the commands its stored item
+  // allows, as the load leaves them, not those of a window without a project.
+  EXPECT_EQ(window->excel_link_status_label->text(), "Belum linked");
+  EXPECT_TRUE(window->export_excel_btn->isEnabled());
+  EXPECT_TRUE(window->export_whatsapp_btn->isEnabled());
+  EXPECT_TRUE(window->change_excel_link_btn->isEnabled());
+  EXPECT_FALSE(window->update_excel_btn->isEnabled());
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->current_items().size() == 1u; }, 2000));
   // Not built before the window was first shown; its timer brings it.
   EXPECT_TRUE(window->_forms.empty());
