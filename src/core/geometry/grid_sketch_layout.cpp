@@ -9,6 +9,7 @@
 #include "core/common/custom_profile_keys.h"
 #include "core/common/numbers.h"
 #include "core/common/text.h"
+#include "core/geometry/box_grid.h"
 #include "core/geometry/column_sketch_rows.h"
 #include "core/geometry/column_values.h"
 #include "core/geometry/footing_sketch_rows.h"
@@ -259,6 +260,39 @@ std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, do
   result.reserve(rows_of(items).size());
   for (const Json& row : rows_of(items)) result.push_back(item_geometry(row, axes, min_dimension));
   return result;
+}
+
+std::vector<int> node_items(const std::vector<GridNode>& nodes, const std::vector<ItemGeometry>& items) {
+  // Past a bound by rounding alone: a node that two axes cross where a row's two node axes
+  // cross, taken in the other order.
+  constexpr double kOnBound = 1e-6;  // m
+  std::vector<int> owners(nodes.size(), -1);
+  if (items.empty()) return owners;
+  std::vector<QRectF> bounds;
+  bounds.reserve(items.size());
+  for (const ItemGeometry& item : items) bounds.push_back(item.bounds);
+  BoxGrid grid;
+  grid.build(bounds);
+  std::vector<int> near;
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const PointXY& at = nodes[n].point;
+    grid.candidates(QPointF(at.x, at.y), kOnBound, near);
+    double nearest = 0.0;
+    for (const int index : near) {
+      const ItemGeometry& item = items[static_cast<size_t>(index)];
+      const QRectF& box = item.bounds;
+      if (!(at.x >= box.left() - kOnBound && at.x <= box.right() + kOnBound && at.y >= box.top() - kOnBound &&
+            at.y <= box.bottom() + kOnBound)) {
+        continue;
+      }
+      const double distance = std::hypot(item.center.x - at.x, item.center.y - at.y);
+      if (owners[n] < 0 || distance < nearest) {
+        owners[n] = index;
+        nearest = distance;
+      }
+    }
+  }
+  return owners;
 }
 
 Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimension) {

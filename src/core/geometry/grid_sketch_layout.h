@@ -94,6 +94,10 @@ struct ItemGeometry {
 };
 ItemGeometry item_geometry(const Json& row, const Json& axes, double min_dimension);
 std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, double min_dimension);
+// Per node, the item placed over it: of the items whose bounds hold the node, the one whose
+// centre lies nearest (the first of equals); -1 where none does. An item's own node is
+// always among them, a custom profile's insert point being a corner of its outline.
+std::vector<int> node_items(const std::vector<GridNode>& nodes, const std::vector<ItemGeometry>& items);
 
 // ---- world rectangles ------------------------------------------------------------------
 

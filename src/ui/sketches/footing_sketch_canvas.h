@@ -365,8 +365,8 @@ class FootingSketchCanvas : public QWidget {
   std::vector<geometry::grid_sketch::ItemGeometry> paint_items_;  // of the paint in progress
   std::vector<QString> paint_marks_;  // per item, the mark it shows
   // Per item of the paint in progress: its screen box, and whether its mark shows. On screen
-  // a mark that would overlap one shown before it is left out, the selected item's shown
-  // first of all; in print every mark shows.
+  // a mark that would overlap one shown before it, another item or a node not under its own
+  // item is left out, the selected item's shown first of all; in print every mark shows.
   std::vector<QRectF> paint_boxes_;
   std::vector<char> mark_shown_;
   // Then places the axis lengths.
@@ -380,6 +380,9 @@ class FootingSketchCanvas : public QWidget {
   // The grid's nodes, worked out again only when the axes changed (in a paint, after the
   // rows were read).
   const std::vector<GridNode>& grid_nodes();
+  // Per node of grid_nodes(), the item placed over it (-1 for none), worked out again only
+  // when the rows or the axes changed.
+  const std::vector<int>& node_items();
   std::vector<AxisLength> axis_lengths_;
   // The rows the paint's item shapes and nodes were worked out from: a repaint of unchanged
   // rows (hover, selection, blink) reuses them instead of reading every row again.
@@ -391,6 +394,9 @@ class FootingSketchCanvas : public QWidget {
     quint64 node_axes_serial = 0;
     std::vector<GridNode> nodes;
     bool nodes_valid = false;
+    quint64 node_items_serial = 0;
+    std::vector<int> node_items;
+    bool node_items_valid = false;
   };
   PaintRows paint_rows_;
   bool painted_ = false;

@@ -53,6 +53,7 @@ constexpr double kInsertNodeBorderWidth = 1.3;  // px
 constexpr double kNodeReach = kSelectedNodeRadius + kInsertNodeBorderWidth / 2.0;
 const QColor kNodeFill("#ffffff");
 const QColor kItemOutline("#264e80");
+constexpr double kOutlineWidth = 2.0;  // px, an item's outline
 const QColor kSelectedOutline("#d99111");
 const QColor kItemFill("#eef4fb");
 const QColor kCentreCross("#b0b9c9");
@@ -531,6 +532,26 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
   LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
   const bool has_selected = _selected_footing_index >= 0 && static_cast<size_t>(_selected_footing_index) < count;
   if (has_selected) crowding.keep(mark_box(painter, _selected_footing_index));
+  // A mark over another footing or a node hides it and cannot be read: a mark shows only
+  // over its own footing and the nodes under it. Each body reaches half its outline past its
+  // box, and each node as far as a selected one, so that a selection moves no mark.
+  for (size_t index = 0; index < count; ++index) {
+    crowding.keep(paint_boxes_[index].adjusted(-kOutlineWidth / 2.0, -kOutlineWidth / 2.0, kOutlineWidth / 2.0,
+                                               kOutlineWidth / 2.0),
+                  index);
+  }
+  const std::vector<GridNode>& nodes = grid_nodes();
+  const std::vector<int>& items_over = node_items();
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const QPointF center = last_view_.to_screen(point_of(nodes[n].point));
+    const QRectF box(center.x() - kNodeReach, center.y() - kNodeReach, 2.0 * kNodeReach, 2.0 * kNodeReach);
+    const int item = n < items_over.size() ? items_over[n] : -1;
+    if (item >= 0 && static_cast<size_t>(item) < count) {
+      crowding.keep(box, static_cast<size_t>(item));
+    } else {
+      crowding.keep(box);
+    }
+  }
   for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
   mark_shown_ = crowding.shown();
   if (has_selected) mark_shown_[static_cast<size_t>(_selected_footing_index)] = 1;
@@ -939,6 +960,16 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
   }
 }
 
+const std::vector<int>& FootingSketchCanvas::node_items() {
+  // Every change of the rows or the axes is counted before the paint asks.
+  if (!paint_rows_.node_items_valid || paint_rows_.node_items_serial != rows_serial_) {
+    paint_rows_.node_items = grid::node_items(grid_nodes(), paint_items_);
+    paint_rows_.node_items_serial = rows_serial_;
+    paint_rows_.node_items_valid = true;
+  }
+  return paint_rows_.node_items;
+}
+
 const std::vector<FootingSketchCanvas::GridNode>& FootingSketchCanvas::grid_nodes() {
   // The paint counted each change of the axes before: no rows need comparing.
   if (!paint_rows_.nodes_valid || paint_rows_.node_axes_serial != axes_serial_) {
@@ -1046,8 +1077,8 @@ void FootingSketchCanvas::draw_rotation_marker(QPainter& painter, const QPointF&
 void FootingSketchCanvas::draw_footings(QPainter& painter) {
   _footing_hits.clear();
   _handle_hits.clear();
-  const QPen outline = pen(kItemOutline, 2.0);
-  const QPen selected_outline = pen(kSelectedOutline, 2.0);
+  const QPen outline = pen(kItemOutline, kOutlineWidth);
+  const QPen selected_outline = pen(kSelectedOutline, kOutlineWidth);
   const QPen cross = pen(kCentreCross, 1.0, Qt::DashLine);
   for (int item_index = 0; item_index < static_cast<int>(_footings.size()); ++item_index) {
     const grid::ItemGeometry& item = paint_items_[static_cast<size_t>(item_index)];

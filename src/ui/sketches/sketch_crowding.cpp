@@ -34,6 +34,8 @@ void LabelCrowding::keep_shown(const LabelCrowding& earlier, const std::vector<c
   for (size_t i = 0; i < earlier.offered_.size() && i < shown.size(); ++i) {
     if (shown[i]) kept_.push_back(earlier.offered_[i]);
   }
+  // The owners named the earlier kind's labels, none of this kind's.
+  kept_owners_.resize(kept_.size(), kNoOwner);
 }
 
 void LabelCrowding::keep_shown(LabelCrowding&& earlier, const std::vector<char>& shown) {
@@ -45,7 +47,9 @@ void LabelCrowding::keep_shown(LabelCrowding&& earlier, const std::vector<char>&
   for (size_t i = 0; i < earlier.offered_.size() && i < shown.size(); ++i) {
     if (shown[i]) kept_.push_back(earlier.offered_[i]);
   }
+  kept_owners_.resize(kept_.size(), kNoOwner);
   earlier.kept_.clear();
+  earlier.kept_owners_.clear();
   earlier.offered_.clear();
 }
 
@@ -58,41 +62,64 @@ std::vector<char> LabelCrowding::shown() const {
   }
   // The kept boxes by the cells they reach, since a sketch may keep one per symbol drawn over
   // its labels (thousands), not only the selection's few: (cell, box) pairs sorted by cell.
-  std::vector<std::pair<long long, size_t>> kept_in_cell;
-  kept_in_cell.reserve(kept_.size() * 2);
+  // Each goes into the finest of a few grids, each one's cells eight times as wide as the
+  // last's, where it reaches a few cells: a footing drawn larger than many labels is looked up
+  // in a coarse cell or two, not met by every box.
+  constexpr int kGrids = 6;
+  constexpr long long kMostCellsReached = 64;
+  std::vector<std::pair<long long, size_t>> kept_in_cell[kGrids];
+  double grid_cell[kGrids];
+  for (int grid = 0; grid < kGrids; ++grid) grid_cell[grid] = grid == 0 ? cell : grid_cell[grid - 1] * 8.0;
+  int grids_used = 0;
+  kept_in_cell[0].reserve(kept_.size() * 2);
   for (size_t k = 0; k < kept_.size(); ++k) {
     const QRectF box = kept_[k].translated(-anchor_);
     if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
         !std::isfinite(box.bottom()))
       continue;
-    const long long left = cell_index(box.left(), cell), right = cell_index(box.right(), cell);
-    const long long top = cell_index(box.top(), cell), bottom = cell_index(box.bottom(), cell);
-    if ((right - left + 1) * (bottom - top + 1) > 64) {
-      // Wider than a few labels: met by every box, as any box that reaches it would be.
-      kept_in_cell.emplace_back(kEveryCell, k);
+    int grid = 0;
+    long long left = 0, right = 0, top = 0, bottom = 0;
+    for (;; ++grid) {
+      const double size = grid_cell[grid];
+      left = cell_index(box.left(), size), right = cell_index(box.right(), size);
+      top = cell_index(box.top(), size), bottom = cell_index(box.bottom(), size);
+      if ((right - left + 1) * (bottom - top + 1) <= kMostCellsReached || grid + 1 == kGrids) break;
+    }
+    if ((right - left + 1) * (bottom - top + 1) > kMostCellsReached) {
+      // Wider than many screens: met by every box, as any box that reaches it would be.
+      kept_in_cell[0].emplace_back(kEveryCell, k);
       continue;
     }
+    grids_used = std::max(grids_used, grid + 1);
     for (long long y = top; y <= bottom; ++y) {
-      for (long long x = left; x <= right; ++x) kept_in_cell.emplace_back(cell_key(x, y), k);
+      for (long long x = left; x <= right; ++x) kept_in_cell[grid].emplace_back(cell_key(x, y), k);
     }
   }
-  std::sort(kept_in_cell.begin(), kept_in_cell.end());
-  const bool any_everywhere = !kept_in_cell.empty() && kept_in_cell.front().first == kEveryCell;
-  const auto overlaps_kept = [&](const QRectF& box) {
-    const auto meets = [&](long long key) {
-      auto found = std::lower_bound(kept_in_cell.begin(), kept_in_cell.end(), std::pair<long long, size_t>(key, 0));
-      for (; found != kept_in_cell.end() && found->first == key; ++found) {
-        if (labels_overlap(kept_[found->second], box)) return true;
+  for (auto& pairs : kept_in_cell) std::sort(pairs.begin(), pairs.end());
+  const bool any_everywhere = !kept_in_cell[0].empty() && kept_in_cell[0].front().first == kEveryCell;
+  const auto hides = [&](size_t k, size_t offered) {
+    return kept_owners_[k] != offered && labels_overlap(kept_[k], offered_[offered]);
+  };
+  const auto overlaps_kept = [&](size_t offered) {
+    const auto meets = [&](int grid, long long key) {
+      const auto& pairs = kept_in_cell[grid];
+      auto found = std::lower_bound(pairs.begin(), pairs.end(), std::pair<long long, size_t>(key, 0));
+      for (; found != pairs.end() && found->first == key; ++found) {
+        if (hides(found->second, offered)) return true;
       }
       return false;
     };
-    if (any_everywhere && meets(kEveryCell)) return true;
-    const QRectF at = box.translated(-anchor_);
-    const long long left = cell_index(at.left(), cell), right = cell_index(at.right(), cell);
-    const long long top = cell_index(at.top(), cell), bottom = cell_index(at.bottom(), cell);
-    for (long long y = top; y <= bottom; ++y) {
-      for (long long x = left; x <= right; ++x) {
-        if (meets(cell_key(x, y))) return true;
+    if (any_everywhere && meets(0, kEveryCell)) return true;
+    const QRectF at = offered_[offered].translated(-anchor_);
+    for (int grid = 0; grid < grids_used; ++grid) {
+      if (kept_in_cell[grid].empty()) continue;
+      const double size = grid_cell[grid];
+      const long long left = cell_index(at.left(), size), right = cell_index(at.right(), size);
+      const long long top = cell_index(at.top(), size), bottom = cell_index(at.bottom(), size);
+      for (long long y = top; y <= bottom; ++y) {
+        for (long long x = left; x <= right; ++x) {
+          if (meets(grid, cell_key(x, y))) return true;
+        }
       }
     }
     return false;
@@ -107,10 +134,13 @@ std::vector<char> LabelCrowding::shown() const {
   first_of_cell.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const QRectF& box = offered_[i];
-    const bool clear = kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) ||
-                               !std::isfinite(box.left()) || !std::isfinite(box.top())
-                           ? std::none_of(kept_.begin(), kept_.end(), [&](const QRectF& kept) { return labels_overlap(kept, box); })
-                           : !overlaps_kept(box);
+    bool clear = true;
+    if (kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) || !std::isfinite(box.left()) ||
+        !std::isfinite(box.top())) {
+      for (size_t k = 0; clear && k < kept_.size(); ++k) clear = !hides(k, i);
+    } else {
+      clear = !overlaps_kept(i);
+    }
     const QPointF centre = box.center() - anchor_;
     cells[i] = {cell_index(centre.x(), cell), cell_index(centre.y(), cell)};
     if (!clear) continue;

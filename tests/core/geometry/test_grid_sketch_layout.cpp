@@ -2,6 +2,8 @@
 // what they cover, the world rectangles, the view fit and the two live edits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/geometry/grid_sketch.h"
 #include "core/geometry/grid_sketch_layout.h"
 
@@ -116,6 +118,53 @@ TEST(GridSketchItems, OutlinesAndBounds) {
                   {"custom_profile", {{"points", Json::array({{0, 0}, {1, 0}, {2, 0}})}}}};
   EXPECT_EQ(_item_shape(flat), ItemShape::Custom);
   expect_rect(_item_world_bounds(flat, Json::array(), 0.5), -0.5, -0.5, 0.5, 0.5);
+}
+
+TEST(GridSketchItems, EachNodeLiesUnderTheNearestItemWhoseBoundsHoldIt) {
+  // x axes at 0, 2 and 4, y axes at 0 and 3 (nodes 0..5 by crossing).
+  const Json axes = _segments_from_axes(Json::array({0, 2, 4}), Json::array({0, 3}));
+  const std::vector<GridNode> nodes = _collect_nodes(axes);
+  const Json profile{{"points", Json::array({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})}, {"insert_node_index", 0}};
+  const auto node_at = [&](double x, double y) {
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      if (std::fabs(nodes[n].point.x - x) < kTolerance && std::fabs(nodes[n].point.y - y) < kTolerance) return n;
+    }
+    ADD_FAILURE() << "no node at " << x << ", " << y;
+    return nodes.size();
+  };
+  const struct {
+    const char* name;
+    Json rows;
+    std::vector<std::pair<PointXY, int>> expected;  // a node and the item over it
+  } cases[] = {
+      {"none", Json::array(), {{{0, 0}, -1}, {{4, 3}, -1}}},
+      {"on its crossing, taken in either order",
+       Json::array({Json{{"node_axes", {3, 0}}, {"footLength", 0.4}, {"footWidth", 0.4}},
+                    Json{{"node_axes", {1, 4}}, {"footLength", 0.4}, {"footWidth", 0.4}}}),
+       {{{0, 0}, 0}, {{2, 3}, 1}, {{4, 0}, -1}}},
+      {"a large one over its neighbours' nodes",
+       Json::array({Json{{"center_x", 2}, {"center_y", 0}, {"footLength", 4.4}, {"footWidth", 1}}}),
+       {{{0, 0}, 0}, {{2, 0}, 0}, {{4, 0}, 0}, {{2, 3}, -1}}},
+      {"the nearest centre of two, the first of equals",
+       Json::array({Json{{"center_x", 2}, {"center_y", 0}, {"footLength", 4.4}, {"footWidth", 1}},
+                    Json{{"center_x", 3.9}, {"center_y", 0.1}, {"footLength", 0.5}, {"footWidth", 0.5}},
+                    Json{{"center_x", 2}, {"center_y", 0}, {"footLength", 1}, {"footWidth", 1}}}),
+       {{{0, 0}, 0}, {{2, 0}, 0}, {{4, 0}, 1}}},
+      {"a custom profile on its insert corner",
+       Json::array({Json{{"node_axes", {2, 4}}, {"footLength", 1}, {"footWidth", 1}, {"custom_profile", profile}}}),
+       {{{4, 3}, 0}, {{2, 3}, -1}}},
+      {"a round one's square",
+       Json::array({Json{{"center_x", 1.4}, {"center_y", 2.4}, {"itemShape", "round"}, {"footLength", 1.3}}}),
+       {{{2, 3}, 0}, {{0, 3}, -1}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<int> owners = node_items(nodes, items_geometry(c.rows, axes, 0.2));
+    ASSERT_EQ(owners.size(), nodes.size()) << c.name;
+    for (const auto& [point, item] : c.expected) {
+      const size_t n = node_at(point.x, point.y);
+      if (n < nodes.size()) EXPECT_EQ(owners[n], item) << c.name << ": " << point.x << ", " << point.y;
+    }
+  }
 }
 
 TEST(GridSketchBounds, NormalViewKeepsOriginAndMinimumSize) {

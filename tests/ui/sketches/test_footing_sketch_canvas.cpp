@@ -188,6 +188,82 @@ TEST(FootingSketchCanvasPaint, SelectedMarkWiderThanItsItemReadsWhole) {
   }
 }
 
+// The dark pixels of a mark's text in its box centred on its item, apart from its outline,
+// the other items (and the marks on them) and every label: the mark's own ink.
+int mark_ink(const FootingSketchCanvas& canvas, const QImage& image, int index, const QString& mark) {
+  const QRectF body = canvas._footing_hits[static_cast<size_t>(index)].rect;
+  QRectF box = QFontMetricsF(canvas.font()).boundingRect(mark);
+  box.moveCenter(body.center());
+  const auto on_outline = [&](const QPointF& at) {
+    return std::any_of(canvas._footing_hits.begin(), canvas._footing_hits.end(), [&](const auto& hit) {
+      return hit.rect.adjusted(-3, -3, 3, 3).contains(at) &&
+             (hit.index != index || !hit.rect.adjusted(3, 3, -3, -3).contains(at));
+    });
+  };
+  const auto on_label = [&](const QPointF& at) {
+    return std::any_of(canvas._dimension_hits.begin(), canvas._dimension_hits.end(),
+                       [&](const auto& hit) { return hit.rect.contains(at); });
+  };
+  int ink = 0;
+  for (int y = static_cast<int>(box.top()); y <= static_cast<int>(box.bottom()); ++y) {
+    for (int x = static_cast<int>(box.left()); x <= static_cast<int>(box.right()); ++x) {
+      const QPointF at(x + 0.5, y + 0.5);
+      if (!image.rect().contains(x, y) || on_outline(at) || on_label(at)) continue;
+      const QColor c = image.pixelColor(x, y);
+      ink += 0.3 * c.red() + 0.59 * c.green() + 0.11 * c.blue() < 90.0 ? 1 : 0;
+    }
+  }
+  return ink;
+}
+
+TEST(FootingSketchCanvasPaint, OnScreenAMarkShowsOnlyOverItsOwnSymbols) {
+  // Small footings with long marks: at the fitted view the first's mark would lie over its
+  // neighbour's body and the last's over a node beside it, so on screen those give way; the
+  // neighbour's, one alone and one over its own node show. Zoomed in every mark has room; the
+  // selected mark always shows; print draws every mark.
+  const std::vector<QString> marks = {"F-01-1903-LONG", "F-02", "F-01-1904-LONG", "F-01-1905-LONG", "F-01-1906-LONG"};
+  const std::vector<std::pair<double, double>> at = {{2.0, 2.5}, {2.7, 2.5}, {4.5, 2.5}, {6.0, 4.0}, {5.4, 1.0}};
+  Json items = Json::array();
+  for (size_t i = 0; i < marks.size(); ++i) {
+    items.push_back(footing(at[i].first, at[i].second,
+                            {{"mark", marks[i].toStdString()}, {"footLength", 0.5}, {"footWidth", 0.5}}));
+  }
+  const struct {
+    const char* name;
+    double view_scale;
+    QPointF offset;
+    int selected;
+    std::vector<bool> shown;
+  } cases[] = {
+      {"fitted", 1.0, {}, -1, {false, true, true, true, false}},
+      {"fitted, the covering one selected", 1.0, {}, 0, {true, false, true, true, false}},
+      {"zoomed in", 2.0, {-120.0, -60.0}, -1, {true, true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FootingSketchCanvas canvas;
+    canvas.resize(1000, 700);
+    canvas._view_scale = c.view_scale;
+    canvas._view_offset = c.offset;
+    SketchCanvasDriver driver(canvas, [&](QPointF w) { return canvas._screen_point(w); });
+    canvas.set_state(grid_axes(), items, {.selected_footing_index = c.selected});
+    const QImage image = driver.paint();
+    image.save(QString("/tmp/grid-canvas-marks-%1-%2.png").arg(c.view_scale).arg(c.selected));
+    for (size_t i = 0; i < marks.size(); ++i) {
+      ASSERT_TRUE(QRectF(canvas.rect()).contains(canvas._footing_hits[i].rect)) << marks[i].toStdString();
+      EXPECT_EQ(mark_ink(canvas, image, static_cast<int>(i), marks[i]) > 10, c.shown[i]) << marks[i].toStdString();
+    }
+  }
+  // Print draws every mark, each in its badge.
+  FootingSketchCanvas canvas;
+  canvas.resize(1000, 700);
+  canvas.set_state(grid_axes(), items);
+  const auto path = test::make_temp_dir("grid_canvas_marks_pdf") / "F-01_Sketch.pdf";
+  export_structure_sketch_pdf(&canvas, QString::fromStdString(path.string()), "Sketch Footing | F-01");
+  const std::string text = test::pdftotext(path);
+  for (const QString& mark : marks) EXPECT_NE(text.find(mark.toStdString()), std::string::npos) << mark.toStdString();
+}
+
 TEST(FootingSketchCanvasPaint, AxisLengthsStepAsideFromItemsOnTheirMiddles) {
   // Columns on the middles of a 24 x 12 m grid's outer axes, where those axes' lengths stand:
   // each length slides along its axis until neither the item nor its mark lies under it,

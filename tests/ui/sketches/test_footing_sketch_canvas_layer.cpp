@@ -132,6 +132,10 @@ TEST(FootingSketchCanvasLayer, RepaintAfterAChangeMatchesAFirstPaint) {
   renamed.footings[21]["mark"] = "F-01-A-MARK-LONGER-THAN-ANY-OTHER";
   State turned;
   turned.footings[10]["rotation_deg"] = 75.0;
+  // An item grown under its neighbours' marks, which give way to it.
+  State grown;
+  grown.footings[14]["footLength"] = 4.2;
+  grown.footings[14]["footWidth"] = 2.0;
   State another_item;
   another_item.selected_footing = 15;
   State axis;
@@ -164,6 +168,7 @@ TEST(FootingSketchCanvasLayer, RepaintAfterAChangeMatchesAFirstPaint) {
       {"an item moved off its node", moved_off_node},
       {"marks renamed", renamed},
       {"an item turned", turned},
+      {"an item grown under its neighbours' marks", grown},
       {"another item selected", another_item},
       {"an axis selected", axis},
       {"a node selected", node},
