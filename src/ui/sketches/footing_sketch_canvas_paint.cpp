@@ -535,21 +535,22 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
   // A mark over another footing or a node hides it and cannot be read: a mark shows only
   // over its own footing and the nodes under it. Each body reaches half its outline past its
   // box, and each node as far as a selected one, so that a selection moves no mark.
-  for (size_t index = 0; index < count; ++index) {
-    crowding.keep(paint_boxes_[index].adjusted(-kOutlineWidth / 2.0, -kOutlineWidth / 2.0, kOutlineWidth / 2.0,
-                                               kOutlineWidth / 2.0),
-                  index);
-  }
+  const auto body = [&](size_t index) {
+    constexpr double half = kOutlineWidth / 2.0;
+    return paint_boxes_[index].adjusted(-half, -half, half, half);
+  };
+  for (size_t index = 0; index < count; ++index) crowding.keep(body(index), index);
   const std::vector<GridNode>& nodes = grid_nodes();
   const std::vector<int>& items_over = node_items();
   for (size_t n = 0; n < nodes.size(); ++n) {
     const QPointF center = last_view_.to_screen(point_of(nodes[n].point));
     const QRectF box(center.x() - kNodeReach, center.y() - kNodeReach, 2.0 * kNodeReach, 2.0 * kNodeReach);
     const int item = n < items_over.size() ? items_over[n] : -1;
-    if (item >= 0 && static_cast<size_t>(item) < count) {
-      crowding.keep(box, static_cast<size_t>(item));
-    } else {
+    if (item < 0 || static_cast<size_t>(item) >= count) {
       crowding.keep(box);
+    } else if (!body(static_cast<size_t>(item)).contains(box)) {
+      // A node within its item's body hides no more than the body does.
+      crowding.keep(box, static_cast<size_t>(item));
     }
   }
   for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));

@@ -162,7 +162,9 @@ TEST(GridSketchItems, EachNodeLiesUnderTheNearestItemWhoseBoundsHoldIt) {
     ASSERT_EQ(owners.size(), nodes.size()) << c.name;
     for (const auto& [point, item] : c.expected) {
       const size_t n = node_at(point.x, point.y);
-      if (n < nodes.size()) EXPECT_EQ(owners[n], item) << c.name << ": " << point.x << ", " << point.y;
+      if (n < nodes.size()) {
+        EXPECT_EQ(owners[n], item) << c.name << ": " << point.x << ", " << point.y;
+      }
     }
   }
 }
