@@ -539,7 +539,9 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
     constexpr double half = kOutlineWidth / 2.0;
     return paint_boxes_[index].adjusted(-half, -half, half, half);
   };
-  for (size_t index = 0; index < count; ++index) crowding.keep(body(index), index);
+  // Of an item and a node under it, the one within the other hides no more than that one
+  // does: zoomed out the nodes hold their items, zoomed in the items their nodes.
+  std::vector<char> body_kept(count, 1);
   const std::vector<GridNode>& nodes = grid_nodes();
   const std::vector<int>& items_over = node_items();
   for (size_t n = 0; n < nodes.size(); ++n) {
@@ -548,10 +550,15 @@ void FootingSketchCanvas::place_marks(const QPainter& painter) {
     const int item = n < items_over.size() ? items_over[n] : -1;
     if (item < 0 || static_cast<size_t>(item) >= count) {
       crowding.keep(box);
-    } else if (!body(static_cast<size_t>(item)).contains(box)) {
-      // A node within its item's body hides no more than the body does.
-      crowding.keep(box, static_cast<size_t>(item));
+      continue;
     }
+    const size_t owner = static_cast<size_t>(item);
+    if (body(owner).contains(box)) continue;
+    crowding.keep(box, owner);
+    if (box.contains(body(owner))) body_kept[owner] = 0;
+  }
+  for (size_t index = 0; index < count; ++index) {
+    if (body_kept[index]) crowding.keep(body(index), index);
   }
   for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
   mark_shown_ = crowding.shown();
