@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numeric>
 #include <unordered_map>
 
 #include "core/common/convert.h"
@@ -262,10 +263,38 @@ std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, do
   return result;
 }
 
+namespace {
+
+// Past a bound by rounding alone: a node that two axes cross where a row's two node axes
+// cross, taken in the other order.
+constexpr double kOnBound = 1e-6;  // m
+
+bool holds(const ItemGeometry& item, const PointXY& at) {
+  const QRectF& box = item.bounds;
+  return at.x >= box.left() - kOnBound && at.x <= box.right() + kOnBound && at.y >= box.top() - kOnBound &&
+         at.y <= box.bottom() + kOnBound;
+}
+
+// Of the candidates (ascending), the item over the node: the nearest centre of those whose
+// bounds hold it, the first of equals; -1 for none.
+int item_over(const PointXY& at, const std::vector<ItemGeometry>& items, const std::vector<int>& candidates) {
+  int owner = -1;
+  double nearest = 0.0;
+  for (const int index : candidates) {
+    const ItemGeometry& item = items[static_cast<size_t>(index)];
+    if (!holds(item, at)) continue;
+    const double distance = std::hypot(item.center.x - at.x, item.center.y - at.y);
+    if (owner < 0 || distance < nearest) {
+      owner = index;
+      nearest = distance;
+    }
+  }
+  return owner;
+}
+
+}  // namespace
+
 std::vector<int> node_items(const std::vector<GridNode>& nodes, const std::vector<ItemGeometry>& items) {
-  // Past a bound by rounding alone: a node that two axes cross where a row's two node axes
-  // cross, taken in the other order.
-  constexpr double kOnBound = 1e-6;  // m
   std::vector<int> owners(nodes.size(), -1);
   if (items.empty()) return owners;
   std::vector<QRectF> bounds;
@@ -277,22 +306,37 @@ std::vector<int> node_items(const std::vector<GridNode>& nodes, const std::vecto
   for (size_t n = 0; n < nodes.size(); ++n) {
     const PointXY& at = nodes[n].point;
     grid.candidates(QPointF(at.x, at.y), kOnBound, near);
-    double nearest = 0.0;
-    for (const int index : near) {
-      const ItemGeometry& item = items[static_cast<size_t>(index)];
-      const QRectF& box = item.bounds;
-      if (!(at.x >= box.left() - kOnBound && at.x <= box.right() + kOnBound && at.y >= box.top() - kOnBound &&
-            at.y <= box.bottom() + kOnBound)) {
-        continue;
-      }
-      const double distance = std::hypot(item.center.x - at.x, item.center.y - at.y);
-      if (owners[n] < 0 || distance < nearest) {
-        owners[n] = index;
-        nearest = distance;
-      }
-    }
+    owners[n] = item_over(at, items, near);
   }
   return owners;
+}
+
+void update_node_items(std::vector<int>& owners, const std::vector<GridNode>& nodes,
+                       const std::vector<ItemGeometry>& items, const std::vector<size_t>& changed) {
+  if (owners.size() != nodes.size()) {
+    owners = node_items(nodes, items);
+    return;
+  }
+  std::vector<char> is_changed(items.size(), 0);
+  for (const size_t index : changed) {
+    if (index < items.size()) is_changed[index] = 1;
+  }
+  // Any other node keeps its item: only changed items left the items that hold it.
+  std::vector<int> every;
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const PointXY& at = nodes[n].point;
+    const int owner = owners[n];
+    bool again = owner >= static_cast<int>(items.size()) || (owner >= 0 && is_changed[static_cast<size_t>(owner)]);
+    for (size_t k = 0; !again && k < changed.size(); ++k) {
+      again = changed[k] < items.size() && holds(items[changed[k]], at);
+    }
+    if (!again) continue;
+    if (every.empty()) {
+      every.resize(items.size());
+      std::iota(every.begin(), every.end(), 0);
+    }
+    owners[n] = item_over(at, items, every);
+  }
 }
 
 Polygon _item_world_polygon(const Json& row, const Json& axes, double min_dimension) {

@@ -98,6 +98,11 @@ std::vector<ItemGeometry> items_geometry(const Json& items, const Json& axes, do
 // centre lies nearest (the first of equals); -1 where none does. An item's own node is
 // always among them, a custom profile's insert point being a corner of its outline.
 std::vector<int> node_items(const std::vector<GridNode>& nodes, const std::vector<ItemGeometry>& items);
+// The same after the items at `changed` changed, from `owners` as node_items gave it for the
+// same nodes and as many items before: only the nodes those items held or now hold are
+// looked at again (an edit moves one item, not two thousand).
+void update_node_items(std::vector<int>& owners, const std::vector<GridNode>& nodes,
+                       const std::vector<ItemGeometry>& items, const std::vector<size_t>& changed);
 
 // ---- world rectangles ------------------------------------------------------------------
 

@@ -397,6 +397,9 @@ class FootingSketchCanvas : public QWidget {
     quint64 node_items_serial = 0;
     std::vector<int> node_items;
     bool node_items_valid = false;
+    // The rows the last change of some rows under the same axes changed, and its count.
+    std::vector<size_t> changed_items;
+    quint64 changed_serial = 0;
   };
   PaintRows paint_rows_;
   bool painted_ = false;

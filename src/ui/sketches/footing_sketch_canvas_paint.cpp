@@ -418,15 +418,18 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
   if (axes_hold && _footings.is_array() && paint_rows_.footings.is_array() &&
       paint_rows_.footings.size() == _footings.size()) {
     // The form hands every row back after each edit: only the rows that differ are read again.
-    bool changed = false;
+    paint_rows_.changed_items.clear();
     for (size_t index = 0; index < _footings.size(); ++index) {
       if (paint_rows_.footings[index] == _footings[index]) continue;
       paint_rows_.footings[index] = _footings[index];
       paint_items_[index] = grid::item_geometry(_footings[index], _axis_segments, _min_item_dimension);
       paint_marks_[index] = item_mark(_footings[index], static_cast<int>(index));
-      changed = true;
+      paint_rows_.changed_items.push_back(index);
     }
-    if (changed) ++rows_serial_;
+    if (!paint_rows_.changed_items.empty()) {
+      ++rows_serial_;
+      paint_rows_.changed_serial = rows_serial_;
+    }
   } else if (!axes_hold || paint_rows_.footings != _footings) {
     paint_items_ = grid::items_geometry(_footings, _axis_segments, _min_item_dimension);
     paint_marks_.clear();
@@ -969,9 +972,15 @@ void FootingSketchCanvas::draw_nodes(QPainter& painter) {
 }
 
 const std::vector<int>& FootingSketchCanvas::node_items() {
-  // Every change of the rows or the axes is counted before the paint asks.
+  // Every change of the rows or the axes is counted before the paint asks; where the last
+  // change was of some rows under the same axes, only those items' nodes are looked at.
   if (!paint_rows_.node_items_valid || paint_rows_.node_items_serial != rows_serial_) {
-    paint_rows_.node_items = grid::node_items(grid_nodes(), paint_items_);
+    if (paint_rows_.node_items_valid && paint_rows_.node_items_serial + 1 == rows_serial_ &&
+        paint_rows_.changed_serial == rows_serial_) {
+      grid::update_node_items(paint_rows_.node_items, grid_nodes(), paint_items_, paint_rows_.changed_items);
+    } else {
+      paint_rows_.node_items = grid::node_items(grid_nodes(), paint_items_);
+    }
     paint_rows_.node_items_serial = rows_serial_;
     paint_rows_.node_items_valid = true;
   }

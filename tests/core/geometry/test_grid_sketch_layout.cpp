@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "core/geometry/grid_sketch.h"
 #include "core/geometry/grid_sketch_layout.h"
@@ -166,6 +167,40 @@ TEST(GridSketchItems, EachNodeLiesUnderTheNearestItemWhoseBoundsHoldIt) {
         EXPECT_EQ(owners[n], item) << c.name << ": " << point.x << ", " << point.y;
       }
     }
+  }
+}
+
+// Seeded edits of a few items at a time (moved, grown, shrunk, turned, sent off the grid):
+// after each, the nodes' items worked out again from the last answer for the changed items
+// alone are those worked out from scratch.
+TEST(GridSketchItems, NodeItemsAfterAnEditAreThoseOfTheWholeGrid) {
+  const Json axes = _segments_from_axes(Json::array({0, 2, 4, 6, 8, 10}), Json::array({0, 2, 4, 6}));
+  const std::vector<GridNode> nodes = _collect_nodes(axes);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> column(0, 5), row(0, 3);
+  std::uniform_real_distribution<double> size(0.2, 5.0), unit(0.0, 1.0);
+  const auto any_item = [&] {
+    Json item{{"node_axes", {column(random), 6 + row(random)}}, {"footLength", size(random)}, {"footWidth", size(random)}};
+    const double kind = unit(random);
+    if (kind < 0.2) item["itemShape"] = "round";
+    else if (kind < 0.4) item["rotation_deg"] = 90.0 * unit(random);
+    else if (kind < 0.5) item = Json{{"center_x", 12.0 * unit(random)}, {"center_y", 8.0 * unit(random)}, {"footLength", 1}};
+    return item;
+  };
+  Json rows = Json::array();
+  for (int i = 0; i < 30; ++i) rows.push_back(any_item());
+  std::vector<int> owners = node_items(nodes, items_geometry(rows, axes, 0.2));
+  std::uniform_int_distribution<int> which(0, 29), how_many(1, 3);
+  for (int edit = 0; edit < 200; ++edit) {
+    std::vector<size_t> changed;
+    for (int k = how_many(random); k > 0; --k) {
+      const size_t index = static_cast<size_t>(which(random));
+      rows[index] = any_item();
+      changed.push_back(index);
+    }
+    const std::vector<ItemGeometry> items = items_geometry(rows, axes, 0.2);
+    update_node_items(owners, nodes, items, changed);
+    ASSERT_EQ(owners, node_items(nodes, items)) << "edit " << edit;
   }
 }
 
