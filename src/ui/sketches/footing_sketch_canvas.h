@@ -397,7 +397,8 @@ class FootingSketchCanvas : public QWidget {
     quint64 node_items_serial = 0;
     std::vector<int> node_items;
     bool node_items_valid = false;
-    // The rows the last change of some rows under the same axes changed, and its count.
+    // The rows that the last edit of some rows under the same axes changed, and the count
+    // of rows_serial_ it took.
     std::vector<size_t> changed_items;
     quint64 changed_serial = 0;
   };
