@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace kalvoro::roomplan {
@@ -111,6 +112,7 @@ void PlanGridIndex::finish() {
   cells_.clear();
   cell_starts_.clear();
   cell_items_.clear();
+  block_starts_.clear();
   if (!count_cells_into_place()) {
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
       return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
@@ -173,8 +175,11 @@ bool PlanGridIndex::count_cells_into_place() {
     cell_items_[ends[cell]++] = entry.item;
   }
   // The occupied cells, their items moved up over the places the repeats left.
+  const bool by_place = entries_.size() < std::numeric_limits<std::uint32_t>::max();
+  if (by_place) block_starts_.resize(cell_count + 1);
   std::size_t kept = 0;
   for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    if (by_place) block_starts_[cell] = static_cast<std::uint32_t>(kept);
     if (ends[cell] == starts[cell]) continue;
     const std::int64_t offset = static_cast<std::int64_t>(cell);
     cells_.push_back({min_x + offset / rows, min_y + offset % rows});
@@ -183,16 +188,31 @@ bool PlanGridIndex::count_cells_into_place() {
   }
   cell_starts_.push_back(kept);
   cell_items_.resize(kept);
+  if (by_place) {
+    block_starts_[cell_count] = static_cast<std::uint32_t>(kept);
+    block_x_ = min_x;
+    block_y_ = min_y;
+    block_columns_ = max_x - min_x + 1;
+    block_rows_ = rows;
+  }
   return true;
 }
 
-void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const {
+PlanGridIndex::ItemRun PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy) const {
+  const int* items = cell_items_.data();
+  if (!block_starts_.empty()) {
+    // Cell numbers lie within kMaxCellNumber, so the differences cannot overflow.
+    const std::int64_t column = cx - block_x_;
+    const std::int64_t row = cy - block_y_;
+    if (column < 0 || column >= block_columns_ || row < 0 || row >= block_rows_) return {};
+    const std::size_t place = static_cast<std::size_t>(column * block_rows_ + row);
+    return {items + block_starts_[place], items + block_starts_[place + 1]};
+  }
   const auto cell = std::lower_bound(cells_.begin(), cells_.end(), Cell{cx, cy},
                                      [](const Cell& a, const Cell& b) { return std::tie(a.cx, a.cy) < std::tie(b.cx, b.cy); });
-  if (cell == cells_.end() || cell->cx != cx || cell->cy != cy) return;
+  if (cell == cells_.end() || cell->cx != cx || cell->cy != cy) return {};
   const std::size_t at = static_cast<std::size_t>(cell - cells_.begin());
-  out.insert(out.end(), cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at]),
-             cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at + 1]));
+  return {items + cell_starts_[at], items + cell_starts_[at + 1]};
 }
 
 std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
@@ -210,8 +230,47 @@ void PlanGridIndex::items_meeting(const BoundingBox& box, std::vector<int>& foun
     }
     return;
   }
+  // Each cell's items and the items kept aside are ascending runs: a few are merged, each
+  // item taken once, rather than all put together and sorted.
+  constexpr std::size_t kMergedRuns = 10;
+  ItemRun runs[kMergedRuns];
+  std::size_t run_count = 0;
+  std::size_t total = aside_.size();
+  if (range.count < static_cast<double>(kMergedRuns)) {
+    for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
+      for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) {
+        const ItemRun run = items_in_cell(cx, cy);
+        if (run.first == run.last) continue;
+        runs[run_count++] = run;
+        total += static_cast<std::size_t>(run.last - run.first);
+      }
+    }
+    if (!aside_.empty()) runs[run_count++] = {aside_.data(), aside_.data() + aside_.size()};
+    found.reserve(total);
+    if (run_count == 1) {
+      found.assign(runs[0].first, runs[0].last);
+      return;
+    }
+    while (run_count > 0) {
+      int least = *runs[0].first;
+      for (std::size_t k = 1; k < run_count; ++k) least = std::min(least, *runs[k].first);
+      found.push_back(least);
+      // Every run at the least item moves past it; a run used up leaves the list.
+      for (std::size_t k = 0; k < run_count;) {
+        if (*runs[k].first == least && ++runs[k].first == runs[k].last) {
+          runs[k] = runs[--run_count];
+        } else {
+          ++k;
+        }
+      }
+    }
+    return;
+  }
   for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
-    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) items_in_cell(cx, cy, found);
+    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) {
+      const ItemRun run = items_in_cell(cx, cy);
+      found.insert(found.end(), run.first, run.last);
+    }
   }
   found.insert(found.end(), aside_.begin(), aside_.end());
   std::sort(found.begin(), found.end());

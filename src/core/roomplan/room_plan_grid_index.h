@@ -68,12 +68,17 @@ class PlanGridIndex {
     std::int64_t last_y = 0;
     double count = 0.0;
   };
+  // A cell's items as a run of cell_items_; empty when no item covers it.
+  struct ItemRun {
+    const int* first = nullptr;
+    const int* last = nullptr;
+  };
   bool cell_range(const BoundingBox& box, CellRange& range) const;
   // Fills the cells and their items straight from the entries when the cells form a
   // dense block and the items came in order; false, with nothing filled, otherwise.
   bool count_cells_into_place();
   std::size_t cell_cap() const;
-  void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
+  ItemRun items_in_cell(std::int64_t cx, std::int64_t cy) const;
 
   double cell_size_ = 1.0;
   // The most cells an item may take before it is kept aside: it grows with the root of
@@ -99,6 +104,15 @@ class PlanGridIndex {
   std::vector<int> cell_items_;
   std::vector<std::size_t> item_offsets_;
   std::vector<std::size_t> item_cells_;
+  // When the cells were counted into place, every cell of their block by its place
+  // (x, then y, from block_x_, block_y_, block_rows_ rows high) to the start of its items
+  // in cell_items_, the next place's start ending them: a cell is found without a search,
+  // whatever the plan's size.
+  std::vector<std::uint32_t> block_starts_;
+  std::int64_t block_x_ = 0;
+  std::int64_t block_y_ = 0;
+  std::int64_t block_columns_ = 0;
+  std::int64_t block_rows_ = 0;
 };
 
 // Offsets of buckets 0 .. buckets - 1 laid out one after another in one flat list, each
