@@ -76,6 +76,8 @@ struct PreviousOutline {
   BoundingBox box;
   BoundingBox reach;  // the box grown by its inclusive test's reach
   double area = 0.0;
+  PlanPoint centre;
+  bool empty = true;  // no outline: the score is the centres' distance alone
 };
 
 // The point tests ask only where the point lies within the polygon's reach: elsewhere
@@ -188,6 +190,18 @@ BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, co
   return found;
 }
 
+// Coordinates within this bound keep every term of a score finite, so that a score left
+// out can only be one at or below the threshold, and their rounding far below the spare
+// reach of the question's box (kCentreReach).
+constexpr double kPlainLimit = 1e9;
+bool plain(double value) { return std::abs(value) < kPlainLimit; }
+bool plain_box(const BoundingBox& box) {
+  return plain(box.min_x) && plain(box.min_y) && plain(box.max_x) && plain(box.max_y);
+}
+// Centres further apart than this on either axis are further apart than the threshold's
+// distance, with room to spare for the rounding of the question's box.
+constexpr double kCentreReach = -1.25 * kRoomMatchThreshold;
+
 // The previous rooms that can score above the match threshold for a new room: one whose
 // centroid lies within the threshold's distance of the new centroid, or whose centre or
 // outline meets the new face or outline. Every other scores at most minus its distance,
@@ -197,15 +211,30 @@ class PreviousRooms {
   PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
     reach_.reserve(previous.size());
     outlines_.reserve(previous.size());
+    near_.reserve(previous.size());
     for (const RoomPlanRoom& room : previous) {
       const BoundingBox outline = _polygon_bbox(room.polygon_points);
       const double outline_reach = _inclusive_reach(room.polygon_points, tolerance);
-      outlines_.push_back(
-          {outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points))});
-      const BoundingBox box = with_point(outline, {room.centroid_x, room.centroid_y}, room.polygon_points.empty());
+      const PlanPoint centre{room.centroid_x, room.centroid_y};
+      const bool empty = room.polygon_points.empty();
+      const PreviousOutline& kept = outlines_.emplace_back(PreviousOutline{
+          outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points)), centre, empty});
+      const BoundingBox box = with_point(outline, centre, empty);
       reach_.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
+      near_.push_back({with_point(empty ? box : kept.reach, centre, false), centre});
+      plain_ = plain_ && plain(centre.x) && plain(centre.y) && std::isfinite(kept.area) &&
+               std::all_of(room.polygon_points.begin(), room.polygon_points.end(),
+                           [](const PlanPoint& point) { return plain(point.x) && plain(point.y); });
     }
-    index_ = _box_grid_index(reach_, std::vector<char>(reach_.size(), 1));
+    // Plain rooms are asked by their outline and centre alone, the threshold's distance
+    // added to the question instead: a grid of smaller boxes offers fewer rooms that the
+    // finer test below must turn away.
+    std::vector<BoundingBox> index_boxes;
+    if (plain_) {
+      index_boxes.reserve(near_.size());
+      for (const NearBox& near : near_) index_boxes.push_back(near.box);
+    }
+    index_ = _box_grid_index(plain_ ? index_boxes : reach_, std::vector<char>(reach_.size(), 1));
   }
   // Ascending, so that of equal scores the earlier previous room still wins; into the
   // caller's list, kept from room to room.
@@ -213,21 +242,78 @@ class PreviousRooms {
     BoundingBox box = found.face_box;
     const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
-    box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
+    const PlanPoint centre{found.room.centroid_x, found.room.centroid_y};
+    box = with_point(box, centre, false);
     const BoundingBox near = _grown_box(box, found.face_reach + tolerance_);
-    index_.items_meeting(near, candidates);
     // The grid answers by its cells; a room whose own box misses the question's cannot
     // score above the threshold either. A box that is not finite is kept, as the grid
     // keeps it.
-    std::erase_if(candidates,
-                  [&](int candidate) { return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near); });
+    const auto apart = [&](int candidate) { return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near); };
+    if (!plain_) {
+      index_.items_meeting(near, candidates);
+      std::erase_if(candidates, apart);
+      return;
+    }
+    const BoundingBox face_reach = _grown_box(found.face_box, found.face_reach);
+    if (!plain(centre.x) || !plain(centre.y) || !std::isfinite(found.room.gross_area_m2) || !plain_box(face_reach) ||
+        !plain_box(found.box)) {
+      // Every previous room whose box meets the question's, as the grid of those boxes
+      // would offer them.
+      candidates.clear();
+      for (std::size_t i = 0; i < reach_.size(); ++i) {
+        if (!apart(static_cast<int>(i))) candidates.push_back(static_cast<int>(i));
+      }
+      return;
+    }
+    BoundingBox question = with_point(near, {centre.x - kCentreReach, centre.y - kCentreReach}, false);
+    question = with_point(question, {centre.x + kCentreReach, centre.y + kCentreReach}, false);
+    // Few pass the finer test: they are put in order and each kept once here, rather
+    // than every room of the cells.
+    candidates.clear();
+    index_.for_each_item_meeting(question, [&](int candidate) {
+      const std::size_t i = static_cast<std::size_t>(candidate);
+      // A room whose centre is not near and whose outline and centre miss the question's
+      // box has no term to add: this plain test turns away most of those offered.
+      const NearBox& previous = near_[i];
+      if (!_boxes_meet(previous.box, near) && !(std::abs(previous.centre.x - centre.x) < kCentreReach &&
+                                                std::abs(previous.centre.y - centre.y) < kCentreReach)) {
+        return;
+      }
+      if (may_pass_threshold(outlines_[i], found, face_reach) && _boxes_meet(reach_[i], near)) {
+        candidates.push_back(candidate);
+      }
+    });
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   }
   const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
  private:
+  // False only where identity_score, every term of it finite, adds nothing to minus the
+  // centres' distance and that distance is the threshold's or more. Every box here is
+  // finite, so their plain comparisons answer as the score's own tests.
+  bool may_pass_threshold(const PreviousOutline& previous, const DetectedRoom& found, const BoundingBox& face_reach) const {
+    const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
+    if (!previous.empty && (_box_holds(face_reach, previous.centre) || _box_holds(previous.reach, new_centre) ||
+                            (previous.area > tolerance_ && _boxes_meet(previous.box, found.box)))) {
+      return true;
+    }
+    return std::abs(previous.centre.x - new_centre.x) < kCentreReach &&
+           std::abs(previous.centre.y - new_centre.y) < kCentreReach &&
+           -_distance(previous.centre, new_centre) > kRoomMatchThreshold;
+  }
+
   double tolerance_;
+  bool plain_ = true;
   std::vector<PreviousOutline> outlines_;
   std::vector<BoundingBox> reach_;
+  // Each room's outline reach and centre together, that a plain room is found by, and the
+  // centre beside it for the first test of what the grid offers.
+  struct NearBox {
+    BoundingBox box;
+    PlanPoint centre;
+  };
+  std::vector<NearBox> near_;
   PlanGridIndex index_;
 };
 

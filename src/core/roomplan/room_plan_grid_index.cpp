@@ -13,9 +13,6 @@ constexpr double kMaxCellNumber = 4.0e15;
 // A box no larger than a cell meets at most four cells: the room reserved for each item.
 constexpr std::size_t kCellsOfMostItems = 4;
 
-bool finite_box(const BoundingBox& box) {
-  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
-}
 
 BoundingBox grown(const PlanPoint& a, const PlanPoint& b, double margin) {
   return {std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin, std::max(a.x, b.x) + margin,
@@ -33,7 +30,7 @@ PlanGridIndex::PlanGridIndex(std::size_t item_count, double cell_size)
 std::size_t PlanGridIndex::cell_cap() const { return cell_cap_; }
 
 bool PlanGridIndex::cell_range(const BoundingBox& box, CellRange& range) const {
-  if (!finite_box(box)) return false;
+  if (!_finite_box(box)) return false;
   const double first_x = std::floor(box.min_x / cell_size_);
   const double first_y = std::floor(box.min_y / cell_size_);
   const double last_x = std::floor(box.max_x / cell_size_);
@@ -277,11 +274,15 @@ void PlanGridIndex::items_meeting(const BoundingBox& box, std::vector<int>& foun
   found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
+bool _finite_box(const BoundingBox& box) {
+  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
+}
+
 double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
   std::vector<double> sizes;
   sizes.reserve(boxes.size());
   for (const BoundingBox& box : boxes) {
-    if (finite_box(box)) sizes.push_back(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
+    if (_finite_box(box)) sizes.push_back(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
   }
   if (sizes.empty()) return floor;
   const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
@@ -329,21 +330,6 @@ double _inclusive_reach(const Polygon& polygon, double tolerance) {
     longest = std::max(longest, std::hypot(b.x - a.x, b.y - a.y));
   }
   return std::sqrt(tolerance * longest / 2.0 + tolerance * tolerance / 4.0) + tolerance;
-}
-
-BoundingBox _grown_box(const BoundingBox& box, double margin) {
-  return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
-}
-
-// The finite test only for what the comparisons put outside: most answers need none.
-bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
-  if (!(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y)) return true;
-  return !finite_box(reach);
-}
-
-bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
-  if (!(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y)) return true;
-  return !finite_box(a) || !finite_box(b);
 }
 
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {

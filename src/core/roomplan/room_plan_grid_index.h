@@ -54,6 +54,10 @@ class PlanGridIndex {
   void items_near(const PlanPoint& point, std::vector<int>& found) const {
     items_meeting({point.x, point.y, point.x, point.y}, found);
   }
+  // Each item that items_meeting would answer, in no particular order and as often as
+  // the box meets its cells: for a caller that keeps few of them and orders those itself.
+  template <typename Visit>
+  void for_each_item_meeting(const BoundingBox& box, Visit&& visit) const;
 
  private:
   struct Entry {
@@ -142,16 +146,50 @@ PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::
 // point: the half width of the ellipse that _point_on_segment accepts about its longest
 // edge, plus the tolerance.
 double _inclusive_reach(const Polygon& polygon, double tolerance);
+// Inline, as the searches ask them of every item the grid offers.
 // The box grown by the margin on every side.
-BoundingBox _grown_box(const BoundingBox& box, double margin);
+inline BoundingBox _grown_box(const BoundingBox& box, double margin) {
+  return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
+}
+bool _finite_box(const BoundingBox& box);
+// The plain comparisons, edges included, for boxes known to be finite.
+inline bool _box_holds(const BoundingBox& box, const PlanPoint& point) {
+  return !(point.x < box.min_x || point.x > box.max_x || point.y < box.min_y || point.y > box.max_y);
+}
+inline bool _boxes_meet(const BoundingBox& a, const BoundingBox& b) {
+  return !(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y);
+}
 // False only for a point that the inclusive test of a polygon whose box grown by its reach
-// is this cannot accept: a box that is not finite may hold any point.
-bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point);
+// is this cannot accept: a box that is not finite may hold any point. The finite test only
+// for what the comparisons put outside: most answers need none.
+inline bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
+  return _box_holds(reach, point) || !_finite_box(reach);
+}
 // False only for two finite boxes apart (edges that touch meet).
-bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b);
+inline bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
+  return _boxes_meet(a, b) || !_finite_box(a) || !_finite_box(b);
+}
 // Polygons by their bounding boxes grown by that reach; an empty polygon takes part in
 // nothing.
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance);
+
+template <typename Visit>
+void PlanGridIndex::for_each_item_meeting(const BoundingBox& box, Visit&& visit) const {
+  CellRange range;
+  if (!cell_range(box, range) || range.count > static_cast<double>(cell_cap())) {
+    for (std::size_t i = 0; i < added_.size(); ++i) {
+      if (added_[i]) visit(static_cast<int>(i));
+    }
+    return;
+  }
+  for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
+    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) {
+      const ItemRun run = items_in_cell(cx, cy);
+      for (const int* item = run.first; item != run.last; ++item) visit(*item);
+    }
+  }
+  for (const int item : aside_) visit(item);
+}
 
 template <typename Visit>
 void PlanGridIndex::for_each_pair(Visit&& visit) const {
