@@ -172,16 +172,18 @@ BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, co
   const PlanPoint probes[] = {{centre.x + normal.x * left_reach, centre.y + normal.y * left_reach},
                               {centre.x - normal.x * right_reach, centre.y - normal.y * right_reach}};
   BesideDoor found;
-  std::string first_code;
+  std::string_view first_code;
   for (const PlanPoint& probe : probes) {
     outlines.items_near(probe, near);
     for (const int item : near) {
       const std::size_t i = static_cast<std::size_t>(item);
       const DetectedRoom& room = *rooms[i];
-      if (!_point_in_room(probe, room.room)) continue;
-      std::string code = trim(room.room.room_code);
+      // No point outside the box of the outline and its loops, grown by the reach, is in
+      // the room: the grid offers the rooms of the probe's cell, most of them apart.
+      if (!_reach_may_hold(room.near_box, probe) || !_point_in_room(probe, room.room)) continue;
+      const std::string_view code = trim_view(room.room.room_code);
       if (!code.empty() && (found.count == 0 || code != first_code)) {
-        if (found.count == 0) first_code = std::move(code);
+        if (found.count == 0) first_code = code;
         found.rooms[found.count++] = i;
       }
       break;
