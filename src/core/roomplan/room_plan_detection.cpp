@@ -223,7 +223,7 @@ class PreviousRooms {
           outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points)), centre, empty});
       const BoundingBox box = with_point(outline, centre, empty);
       reach_.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
-      near_.push_back({with_point(empty ? box : kept.reach, centre, false), centre});
+      near_.push_back({with_point(empty ? box : kept.reach, centre, false), centre, 0});
       plain_ = plain_ && plain(centre.x) && plain(centre.y) && std::isfinite(kept.area) &&
                std::all_of(room.polygon_points.begin(), room.polygon_points.end(),
                            [](const PlanPoint& point) { return plain(point.x) && plain(point.y); });
@@ -240,7 +240,7 @@ class PreviousRooms {
   }
   // Ascending, so that of equal scores the earlier previous room still wins; into the
   // caller's list, kept from room to room.
-  void candidates_for(const DetectedRoom& found, std::vector<int>& candidates) const {
+  void candidates_for(const DetectedRoom& found, std::vector<int>& candidates) {
     BoundingBox box = found.face_box;
     const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
@@ -269,14 +269,17 @@ class PreviousRooms {
     }
     BoundingBox question = with_point(near, {centre.x - kCentreReach, centre.y - kCentreReach}, false);
     question = with_point(question, {centre.x + kCentreReach, centre.y + kCentreReach}, false);
-    // Few pass the finer test: they are put in order and each kept once here, rather
-    // than every room of the cells.
+    // A room offered by several cells is tested once, marked with the question's number;
+    // the few that pass are put in order here, rather than every room of the cells.
     candidates.clear();
+    ++question_number_;
     index_.for_each_item_meeting(question, [&](int candidate) {
       const std::size_t i = static_cast<std::size_t>(candidate);
+      NearBox& previous = near_[i];
+      if (previous.question == question_number_) return;
+      previous.question = question_number_;
       // A room whose centre is not near and whose outline and centre miss the question's
       // box has no term to add: this plain test turns away most of those offered.
-      const NearBox& previous = near_[i];
       if (!_boxes_meet(previous.box, near) && !(std::abs(previous.centre.x - centre.x) < kCentreReach &&
                                                 std::abs(previous.centre.y - centre.y) < kCentreReach)) {
         return;
@@ -286,7 +289,6 @@ class PreviousRooms {
       }
     });
     std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   }
   const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
@@ -314,8 +316,10 @@ class PreviousRooms {
   struct NearBox {
     BoundingBox box;
     PlanPoint centre;
+    std::size_t question = 0;  // the last question that tested the room
   };
   std::vector<NearBox> near_;
+  std::size_t question_number_ = 0;
   PlanGridIndex index_;
 };
 
@@ -540,7 +544,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
-  const PreviousRooms previous_rooms(previous, tolerance);
+  PreviousRooms previous_rooms(previous, tolerance);
   // The numbers whose codes were taken over, which new codes skip. A new code's number
   // never passes twice the room count, so a code of a larger number is never met.
   std::vector<char> inherited_numbers(2 * rooms.size() + 2, 0);
