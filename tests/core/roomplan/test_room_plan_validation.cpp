@@ -140,13 +140,13 @@ TEST(RoomPlanValidation, DoorOverlapPairsAreThoseOfComparingEveryPair) {
   const char* names[] = {"partition", "outer", "Partition", " partition", "", "dinding"};
   const int places[] = {-1, 0, 1, 2, 7};
   std::mt19937 random(2213);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     RoomPlanDraft draft = closed_rectangle();
     draft.partition_segments = {wall(2, 0, 2, 3, "partition"), wall(0, 1.5, 4, 1.5, "partition")};
     const bool plain_names = round % 2 == 0;
     std::vector<DoorFacts> doors;
-    for (int k = static_cast<int>(random() % 12); k > 0; --k) {
+    for (int k = static_cast<int>(random() % 16); k > 0; --k) {
       DoorFacts door;
       door.host_type = names[random() % (plain_names ? 2 : 6)];
       door.host_index = places[random() % 5];
