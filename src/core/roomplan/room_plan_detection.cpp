@@ -323,10 +323,10 @@ class PreviousRooms {
   PlanGridIndex index_;
 };
 
-void add_code(RoomPlanRoom& room, const std::string& code) {
+void add_code(RoomPlanRoom& room, std::string_view code) {
   if (std::find(room.connected_room_codes.begin(), room.connected_room_codes.end(), code) ==
       room.connected_room_codes.end()) {
-    room.connected_room_codes.push_back(code);
+    room.connected_room_codes.emplace_back(code);
   }
 }
 
@@ -663,8 +663,8 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
     if (beside.count >= 2) {
       RoomPlanRoom& left = ordered[beside.rooms[0]]->room;
       RoomPlanRoom& right = ordered[beside.rooms[1]]->room;
-      add_code(left, trim(right.room_code));
-      add_code(right, trim(left.room_code));
+      add_code(left, trim_view(right.room_code));
+      add_code(right, trim_view(left.room_code));
     } else if (beside.count == 0) {
       texts.push_back("Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.");
     }
