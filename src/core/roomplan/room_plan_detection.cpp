@@ -646,20 +646,30 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       continue;
     }
     const BesideDoor beside = rooms_beside_door(facts, ordered, outlines, draft, tolerance, near_door);
-    Json codes = Json::array();
+    // The list is written over the one the door held, where it holds one, rather than
+    // made anew: a plan detected again reuses the texts it holds.
+    Json& linked = door["connected_room_codes"];
+    if (!linked.is_array()) linked = Json::array();
+    Json::array_t& listed = linked.get_ref<Json::array_t&>();
     const double width = std::max(0.0, facts.width_m);
     // The codes beside a door differ from each other.
     for (std::size_t k = 0; k < beside.count; ++k) {
       DetectedRoom& room = *ordered[beside.rooms[k]];
-      std::string code = trim(room.room.room_code);
+      const std::string_view code = trim_view(room.room.room_code);
       if (codes_distinct) {
         room.door_widths_m += width;
       } else {
-        door_widths[code] += width;
+        door_widths[std::string(code)] += width;
       }
-      codes.push_back(std::move(code));
+      if (k < listed.size() && listed[k].is_string()) {
+        listed[k].get_ref<std::string&>().assign(code);
+      } else if (k < listed.size()) {
+        listed[k] = std::string(code);
+      } else {
+        listed.emplace_back(std::string(code));
+      }
     }
-    door["connected_room_codes"] = std::move(codes);
+    if (listed.size() > beside.count) listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(beside.count), listed.end());
     if (beside.count >= 2) {
       RoomPlanRoom& left = ordered[beside.rooms[0]]->room;
       RoomPlanRoom& right = ordered[beside.rooms[1]]->room;

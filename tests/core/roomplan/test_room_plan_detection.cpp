@@ -233,6 +233,40 @@ TEST(RoomPlanDetection, DoorsLinkTheRoomsOnTheirTwoSides) {
   EXPECT_TRUE(draft.rooms[0].connected_room_codes.empty());
 }
 
+// Whatever a door listed before (nothing, a text, a longer list, values that are not
+// texts), detection leaves it the codes of the rooms beside it and keeps its keys' order.
+TEST(RoomPlanDetection, DoorsListTheirRoomsWhateverTheyListedBefore) {
+  const Json before[] = {Json(), Json("R-09"), Json::array(), Json::array({"R-07", "R-08", "R-09"}),
+                         Json::array({1, nullptr, "x"}), Json::object({{"a", 1}})};
+  for (const Json& listed : before) {
+    SCOPED_TRACE(listed.dump());
+    RoomPlanDraft draft;
+    draw_loop(draft, "outer", rectangle(0, 0, 4, 3));
+    draw_wall(draft, "partition", {2, 0}, {2, 3});
+    add_door_to_draft(draft, "partition", 0, 0.9, PlanPoint{2, 1.5});
+    add_door_to_draft(draft, "outer", 0, 0.9, PlanPoint{1, 0});
+    for (Json& door : draft.openings) {
+      if (listed.is_null()) {
+        door.erase("connected_room_codes");
+      } else {
+        door["connected_room_codes"] = listed;
+      }
+    }
+    const std::vector<std::string> keys = [&] {
+      std::vector<std::string> names;
+      for (const auto& [key, value] : draft.openings[0].items()) names.push_back(key);
+      if (listed.is_null()) names.push_back("connected_room_codes");
+      return names;
+    }();
+    detect_rooms_in_draft(draft);
+    EXPECT_EQ(draft.openings[0]["connected_room_codes"], Json::array({"R-01", "R-02"}));
+    EXPECT_EQ(draft.openings[1]["connected_room_codes"], Json::array({"R-01"}));
+    std::vector<std::string> after;
+    for (const auto& [key, value] : draft.openings[0].items()) after.push_back(key);
+    EXPECT_EQ(after, keys);
+  }
+}
+
 // Probes clear the wall body on their own side, so a door in a justified wall still
 // finds the room behind the body.
 TEST(RoomPlanDetection, DoorsInJustifiedWallsReachPastTheBody) {
