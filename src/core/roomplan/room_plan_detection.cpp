@@ -219,8 +219,9 @@ class PreviousRooms {
       const double outline_reach = _inclusive_reach(room.polygon_points, tolerance);
       const PlanPoint centre{room.centroid_x, room.centroid_y};
       const bool empty = room.polygon_points.empty();
-      const PreviousOutline& kept = outlines_.emplace_back(PreviousOutline{
-          outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points)), centre, empty});
+      const PreviousOutline& kept =
+          outlines_.emplace_back(PreviousOutline{outline, _grown_box(outline, outline_reach),
+                                                 std::abs(_polygon_signed_area(room.polygon_points)), centre, empty});
       const BoundingBox box = with_point(outline, centre, empty);
       reach_.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
       near_.push_back({with_point(empty ? box : kept.reach, centre, false), centre, 0});
@@ -250,7 +251,9 @@ class PreviousRooms {
     // The grid answers by its cells; a room whose own box misses the question's cannot
     // score above the threshold either. A box that is not finite is kept, as the grid
     // keeps it.
-    const auto apart = [&](int candidate) { return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near); };
+    const auto apart = [&](int candidate) {
+      return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near);
+    };
     if (!plain_) {
       index_.items_meeting(near, candidates);
       std::erase_if(candidates, apart);
@@ -296,7 +299,8 @@ class PreviousRooms {
   // False only where identity_score, every term of it finite, adds nothing to minus the
   // centres' distance and that distance is the threshold's or more. Every box here is
   // finite, so their plain comparisons answer as the score's own tests.
-  bool may_pass_threshold(const PreviousOutline& previous, const DetectedRoom& found, const BoundingBox& face_reach) const {
+  bool may_pass_threshold(const PreviousOutline& previous, const DetectedRoom& found,
+                          const BoundingBox& face_reach) const {
     const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
     if (!previous.empty && (_box_holds(face_reach, previous.centre) || _box_holds(previous.reach, new_centre) ||
                             (previous.area > tolerance_ && _boxes_meet(previous.box, found.box)))) {
@@ -669,7 +673,9 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
         listed.emplace_back(std::string(code));
       }
     }
-    if (listed.size() > beside.count) listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(beside.count), listed.end());
+    if (listed.size() > beside.count) {
+      listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(beside.count), listed.end());
+    }
     if (beside.count >= 2) {
       RoomPlanRoom& left = ordered[beside.rooms[0]]->room;
       RoomPlanRoom& right = ordered[beside.rooms[1]]->room;

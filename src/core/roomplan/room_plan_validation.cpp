@@ -175,7 +175,9 @@ std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& dr
     const std::vector<int> starts = _counted_offsets<int>(places, on_hosts, place_of);
     std::vector<int> filled(starts.begin(), starts.end() - 1);
     std::vector<OnHost> placed(on_hosts.size());
-    for (const OnHost& door : on_hosts) placed[static_cast<std::size_t>(filled[static_cast<std::size_t>(place_of(door))]++)] = door;
+    for (const OnHost& door : on_hosts) {
+      placed[static_cast<std::size_t>(filled[static_cast<std::size_t>(place_of(door))]++)] = door;
+    }
     on_hosts = std::move(placed);
   } else {
     std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {

@@ -595,8 +595,10 @@ void expect_matches_of_scoring_every_previous_room(RoomPlanDraft draft, std::vec
 bool has_loops_in_rooms(const RoomPlanDraft& draft) {
   const double tolerance = _tolerance_m(draft);
   const std::vector<WallFace> faces = _build_wall_network(draft).faces;
-  return std::count_if(faces.begin(), faces.end(), [&](const WallFace& face) { return face.signed_area < -tolerance; }) !=
-         1;
+  const auto loops = std::count_if(faces.begin(), faces.end(),
+                                   [&](const WallFace& face) { return face.signed_area < -tolerance; });
+  // The plan's own outside is one such loop.
+  return loops != 1;
 }
 
 // The previous rooms are the detected ones, in half the plans about half of them, moved
