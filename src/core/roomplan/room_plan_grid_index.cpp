@@ -274,10 +274,6 @@ void PlanGridIndex::items_meeting(const BoundingBox& box, std::vector<int>& foun
   found.erase(std::unique(found.begin(), found.end()), found.end());
 }
 
-bool _finite_box(const BoundingBox& box) {
-  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
-}
-
 double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
   std::vector<double> sizes;
   sizes.reserve(boxes.size());

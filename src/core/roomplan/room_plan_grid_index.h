@@ -8,6 +8,7 @@
 // not make every cell large. An item whose box is not finite, lies beyond the grid's
 // reach, or would take more than a bounded number of cells is kept aside and offered as a
 // candidate to every question.
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -151,7 +152,9 @@ double _inclusive_reach(const Polygon& polygon, double tolerance);
 inline BoundingBox _grown_box(const BoundingBox& box, double margin) {
   return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
 }
-bool _finite_box(const BoundingBox& box);
+inline bool _finite_box(const BoundingBox& box) {
+  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
+}
 // The plain comparisons, edges included, for boxes known to be finite.
 inline bool _box_holds(const BoundingBox& box, const PlanPoint& point) {
   return !(point.x < box.min_x || point.x > box.max_x || point.y < box.min_y || point.y > box.max_y);
