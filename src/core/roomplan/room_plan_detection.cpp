@@ -76,6 +76,8 @@ struct PreviousOutline {
   BoundingBox box;
   BoundingBox reach;  // the box grown by its inclusive test's reach
   double area = 0.0;
+  PlanPoint centre;
+  bool empty = true;  // no outline: the score is the centres' distance alone
 };
 
 // The point tests ask only where the point lies within the polygon's reach: elsewhere
@@ -170,16 +172,18 @@ BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, co
   const PlanPoint probes[] = {{centre.x + normal.x * left_reach, centre.y + normal.y * left_reach},
                               {centre.x - normal.x * right_reach, centre.y - normal.y * right_reach}};
   BesideDoor found;
-  std::string first_code;
+  std::string_view first_code;
   for (const PlanPoint& probe : probes) {
     outlines.items_near(probe, near);
     for (const int item : near) {
       const std::size_t i = static_cast<std::size_t>(item);
       const DetectedRoom& room = *rooms[i];
-      if (!_point_in_room(probe, room.room)) continue;
-      std::string code = trim(room.room.room_code);
+      // No point outside the box of the outline and its loops, grown by the reach, is in
+      // the room: the grid offers the rooms of the probe's cell, most of them apart.
+      if (!_reach_may_hold(room.near_box, probe) || !_point_in_room(probe, room.room)) continue;
+      const std::string_view code = trim_view(room.room.room_code);
       if (!code.empty() && (found.count == 0 || code != first_code)) {
-        if (found.count == 0) first_code = std::move(code);
+        if (found.count == 0) first_code = code;
         found.rooms[found.count++] = i;
       }
       break;
@@ -187,6 +191,18 @@ BesideDoor rooms_beside_door(const DoorFacts& opening, const RowOrder& rooms, co
   }
   return found;
 }
+
+// Coordinates within this bound keep every term of a score finite, so that a score left
+// out can only be one at or below the threshold, and their rounding far below the spare
+// reach of the question's box (kCentreReach).
+constexpr double kPlainLimit = 1e9;
+bool plain(double value) { return std::abs(value) < kPlainLimit; }
+bool plain_box(const BoundingBox& box) {
+  return plain(box.min_x) && plain(box.min_y) && plain(box.max_x) && plain(box.max_y);
+}
+// Centres further apart than this on either axis are further apart than the threshold's
+// distance, with room to spare for the rounding of the question's box.
+constexpr double kCentreReach = -1.25 * kRoomMatchThreshold;
 
 // The previous rooms that can score above the match threshold for a new room: one whose
 // centroid lies within the threshold's distance of the new centroid, or whose centre or
@@ -197,44 +213,124 @@ class PreviousRooms {
   PreviousRooms(const std::vector<RoomPlanRoom>& previous, double tolerance) : tolerance_(tolerance), index_(0, 1.0) {
     reach_.reserve(previous.size());
     outlines_.reserve(previous.size());
+    near_.reserve(previous.size());
     for (const RoomPlanRoom& room : previous) {
       const BoundingBox outline = _polygon_bbox(room.polygon_points);
       const double outline_reach = _inclusive_reach(room.polygon_points, tolerance);
-      outlines_.push_back(
-          {outline, _grown_box(outline, outline_reach), std::abs(_polygon_signed_area(room.polygon_points))});
-      const BoundingBox box = with_point(outline, {room.centroid_x, room.centroid_y}, room.polygon_points.empty());
+      const PlanPoint centre{room.centroid_x, room.centroid_y};
+      const bool empty = room.polygon_points.empty();
+      const PreviousOutline& kept =
+          outlines_.emplace_back(PreviousOutline{outline, _grown_box(outline, outline_reach),
+                                                 std::abs(_polygon_signed_area(room.polygon_points)), centre, empty});
+      const BoundingBox box = with_point(outline, centre, empty);
       reach_.push_back(_grown_box(box, -kRoomMatchThreshold + outline_reach));
+      near_.push_back({with_point(empty ? box : kept.reach, centre, false), centre, 0});
+      plain_ = plain_ && plain(centre.x) && plain(centre.y) && std::isfinite(kept.area) &&
+               std::all_of(room.polygon_points.begin(), room.polygon_points.end(),
+                           [](const PlanPoint& point) { return plain(point.x) && plain(point.y); });
     }
-    index_ = _box_grid_index(reach_, std::vector<char>(reach_.size(), 1));
+    // Plain rooms are asked by their outline and centre alone, the threshold's distance
+    // added to the question instead: a grid of smaller boxes offers fewer rooms that the
+    // finer test below must turn away.
+    std::vector<BoundingBox> index_boxes;
+    if (plain_) {
+      index_boxes.reserve(near_.size());
+      for (const NearBox& near : near_) index_boxes.push_back(near.box);
+    }
+    index_ = _box_grid_index(plain_ ? index_boxes : reach_, std::vector<char>(reach_.size(), 1));
   }
   // Ascending, so that of equal scores the earlier previous room still wins; into the
   // caller's list, kept from room to room.
-  void candidates_for(const DetectedRoom& found, std::vector<int>& candidates) const {
+  void candidates_for(const DetectedRoom& found, std::vector<int>& candidates) {
     BoundingBox box = found.face_box;
     const BoundingBox& outline = found.box;
     box = with_point(with_point(box, {outline.min_x, outline.min_y}, false), {outline.max_x, outline.max_y}, false);
-    box = with_point(box, {found.room.centroid_x, found.room.centroid_y}, false);
+    const PlanPoint centre{found.room.centroid_x, found.room.centroid_y};
+    box = with_point(box, centre, false);
     const BoundingBox near = _grown_box(box, found.face_reach + tolerance_);
-    index_.items_meeting(near, candidates);
     // The grid answers by its cells; a room whose own box misses the question's cannot
     // score above the threshold either. A box that is not finite is kept, as the grid
     // keeps it.
-    std::erase_if(candidates,
-                  [&](int candidate) { return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near); });
+    const auto apart = [&](int candidate) {
+      return !_boxes_may_meet(reach_[static_cast<std::size_t>(candidate)], near);
+    };
+    if (!plain_) {
+      index_.items_meeting(near, candidates);
+      std::erase_if(candidates, apart);
+      return;
+    }
+    const BoundingBox face_reach = _grown_box(found.face_box, found.face_reach);
+    if (!plain(centre.x) || !plain(centre.y) || !std::isfinite(found.room.gross_area_m2) || !plain_box(face_reach) ||
+        !plain_box(found.box)) {
+      // Every previous room whose box meets the question's, as the grid of those boxes
+      // would offer them.
+      candidates.clear();
+      for (std::size_t i = 0; i < reach_.size(); ++i) {
+        if (!apart(static_cast<int>(i))) candidates.push_back(static_cast<int>(i));
+      }
+      return;
+    }
+    BoundingBox question = with_point(near, {centre.x - kCentreReach, centre.y - kCentreReach}, false);
+    question = with_point(question, {centre.x + kCentreReach, centre.y + kCentreReach}, false);
+    // A room offered by several cells is tested once, marked with the question's number;
+    // the few that pass are put in order here, rather than every room of the cells.
+    candidates.clear();
+    ++question_number_;
+    index_.for_each_item_meeting(question, [&](int candidate) {
+      const std::size_t i = static_cast<std::size_t>(candidate);
+      NearBox& previous = near_[i];
+      if (previous.question == question_number_) return;
+      previous.question = question_number_;
+      // A room whose centre is not near and whose outline and centre miss the question's
+      // box has no term to add: this plain test turns away most of those offered.
+      if (!_boxes_meet(previous.box, near) && !(std::abs(previous.centre.x - centre.x) < kCentreReach &&
+                                                std::abs(previous.centre.y - centre.y) < kCentreReach)) {
+        return;
+      }
+      if (may_pass_threshold(outlines_[i], found, face_reach) && _boxes_meet(reach_[i], near)) {
+        candidates.push_back(candidate);
+      }
+    });
+    std::sort(candidates.begin(), candidates.end());
   }
   const PreviousOutline& outline(std::size_t index) const { return outlines_[index]; }
 
  private:
+  // False only where identity_score, every term of it finite, adds nothing to minus the
+  // centres' distance and that distance is the threshold's or more. Every box here is
+  // finite, so their plain comparisons answer as the score's own tests.
+  bool may_pass_threshold(const PreviousOutline& previous, const DetectedRoom& found,
+                          const BoundingBox& face_reach) const {
+    const PlanPoint new_centre{found.room.centroid_x, found.room.centroid_y};
+    if (!previous.empty && (_box_holds(face_reach, previous.centre) || _box_holds(previous.reach, new_centre) ||
+                            (previous.area > tolerance_ && _boxes_meet(previous.box, found.box)))) {
+      return true;
+    }
+    return std::abs(previous.centre.x - new_centre.x) < kCentreReach &&
+           std::abs(previous.centre.y - new_centre.y) < kCentreReach &&
+           -_distance(previous.centre, new_centre) > kRoomMatchThreshold;
+  }
+
   double tolerance_;
+  bool plain_ = true;
   std::vector<PreviousOutline> outlines_;
   std::vector<BoundingBox> reach_;
+  // Each room's outline reach and centre together, that a plain room is found by, and the
+  // centre beside it for the first test of what the grid offers.
+  struct NearBox {
+    BoundingBox box;
+    PlanPoint centre;
+    std::size_t question = 0;  // the last question that tested the room
+  };
+  std::vector<NearBox> near_;
+  std::size_t question_number_ = 0;
   PlanGridIndex index_;
 };
 
-void add_code(RoomPlanRoom& room, const std::string& code) {
+void add_code(RoomPlanRoom& room, std::string_view code) {
   if (std::find(room.connected_room_codes.begin(), room.connected_room_codes.end(), code) ==
       room.connected_room_codes.end()) {
-    room.connected_room_codes.push_back(code);
+    room.connected_room_codes.emplace_back(code);
   }
 }
 
@@ -452,7 +548,7 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
   }
   assign_holes(rooms, room_faces, faces, tolerance, _snap_step_m(draft));
 
-  const PreviousRooms previous_rooms(previous, tolerance);
+  PreviousRooms previous_rooms(previous, tolerance);
   // The numbers whose codes were taken over, which new codes skip. A new code's number
   // never passes twice the room count, so a code of a larger number is never met.
   std::vector<char> inherited_numbers(2 * rooms.size() + 2, 0);
@@ -554,25 +650,37 @@ RoomPlanDraft& detect_rooms_in_draft(RoomPlanDraft& draft) {
       continue;
     }
     const BesideDoor beside = rooms_beside_door(facts, ordered, outlines, draft, tolerance, near_door);
-    Json codes = Json::array();
+    // The list is written over the one the door held, where it holds one, rather than
+    // made anew: a plan detected again reuses the texts it holds.
+    Json& linked = door["connected_room_codes"];
+    if (!linked.is_array()) linked = Json::array();
+    Json::array_t& listed = linked.get_ref<Json::array_t&>();
     const double width = std::max(0.0, facts.width_m);
     // The codes beside a door differ from each other.
     for (std::size_t k = 0; k < beside.count; ++k) {
       DetectedRoom& room = *ordered[beside.rooms[k]];
-      std::string code = trim(room.room.room_code);
+      const std::string_view code = trim_view(room.room.room_code);
       if (codes_distinct) {
         room.door_widths_m += width;
       } else {
-        door_widths[code] += width;
+        door_widths[std::string(code)] += width;
       }
-      codes.push_back(std::move(code));
+      if (k < listed.size() && listed[k].is_string()) {
+        listed[k].get_ref<std::string&>().assign(code);
+      } else if (k < listed.size()) {
+        listed[k] = std::string(code);
+      } else {
+        listed.emplace_back(std::string(code));
+      }
     }
-    door["connected_room_codes"] = std::move(codes);
+    if (listed.size() > beside.count) {
+      listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(beside.count), listed.end());
+    }
     if (beside.count >= 2) {
       RoomPlanRoom& left = ordered[beside.rooms[0]]->room;
       RoomPlanRoom& right = ordered[beside.rooms[1]]->room;
-      add_code(left, trim(right.room_code));
-      add_code(right, trim(left.room_code));
+      add_code(left, trim_view(right.room_code));
+      add_code(right, trim_view(left.room_code));
     } else if (beside.count == 0) {
       texts.push_back("Door #" + std::to_string(position + 1) + " belum terhubung ke room mana pun.");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace kalvoro::roomplan {
@@ -12,9 +13,6 @@ constexpr double kMaxCellNumber = 4.0e15;
 // A box no larger than a cell meets at most four cells: the room reserved for each item.
 constexpr std::size_t kCellsOfMostItems = 4;
 
-bool finite_box(const BoundingBox& box) {
-  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
-}
 
 BoundingBox grown(const PlanPoint& a, const PlanPoint& b, double margin) {
   return {std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin, std::max(a.x, b.x) + margin,
@@ -32,7 +30,7 @@ PlanGridIndex::PlanGridIndex(std::size_t item_count, double cell_size)
 std::size_t PlanGridIndex::cell_cap() const { return cell_cap_; }
 
 bool PlanGridIndex::cell_range(const BoundingBox& box, CellRange& range) const {
-  if (!finite_box(box)) return false;
+  if (!_finite_box(box)) return false;
   const double first_x = std::floor(box.min_x / cell_size_);
   const double first_y = std::floor(box.min_y / cell_size_);
   const double last_x = std::floor(box.max_x / cell_size_);
@@ -111,6 +109,7 @@ void PlanGridIndex::finish() {
   cells_.clear();
   cell_starts_.clear();
   cell_items_.clear();
+  block_starts_.clear();
   if (!count_cells_into_place()) {
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
       return std::tie(a.cx, a.cy, a.item) < std::tie(b.cx, b.cy, b.item);
@@ -173,8 +172,11 @@ bool PlanGridIndex::count_cells_into_place() {
     cell_items_[ends[cell]++] = entry.item;
   }
   // The occupied cells, their items moved up over the places the repeats left.
+  const bool by_place = entries_.size() < std::numeric_limits<std::uint32_t>::max();
+  if (by_place) block_starts_.resize(cell_count + 1);
   std::size_t kept = 0;
   for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    if (by_place) block_starts_[cell] = static_cast<std::uint32_t>(kept);
     if (ends[cell] == starts[cell]) continue;
     const std::int64_t offset = static_cast<std::int64_t>(cell);
     cells_.push_back({min_x + offset / rows, min_y + offset % rows});
@@ -183,16 +185,31 @@ bool PlanGridIndex::count_cells_into_place() {
   }
   cell_starts_.push_back(kept);
   cell_items_.resize(kept);
+  if (by_place) {
+    block_starts_[cell_count] = static_cast<std::uint32_t>(kept);
+    block_x_ = min_x;
+    block_y_ = min_y;
+    block_columns_ = max_x - min_x + 1;
+    block_rows_ = rows;
+  }
   return true;
 }
 
-void PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const {
+PlanGridIndex::ItemRun PlanGridIndex::items_in_cell(std::int64_t cx, std::int64_t cy) const {
+  const int* items = cell_items_.data();
+  if (!block_starts_.empty()) {
+    // Cell numbers lie within kMaxCellNumber, so the differences cannot overflow.
+    const std::int64_t column = cx - block_x_;
+    const std::int64_t row = cy - block_y_;
+    if (column < 0 || column >= block_columns_ || row < 0 || row >= block_rows_) return {};
+    const std::size_t place = static_cast<std::size_t>(column * block_rows_ + row);
+    return {items + block_starts_[place], items + block_starts_[place + 1]};
+  }
   const auto cell = std::lower_bound(cells_.begin(), cells_.end(), Cell{cx, cy},
                                      [](const Cell& a, const Cell& b) { return std::tie(a.cx, a.cy) < std::tie(b.cx, b.cy); });
-  if (cell == cells_.end() || cell->cx != cx || cell->cy != cy) return;
+  if (cell == cells_.end() || cell->cx != cx || cell->cy != cy) return {};
   const std::size_t at = static_cast<std::size_t>(cell - cells_.begin());
-  out.insert(out.end(), cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at]),
-             cell_items_.begin() + static_cast<std::ptrdiff_t>(cell_starts_[at + 1]));
+  return {items + cell_starts_[at], items + cell_starts_[at + 1]};
 }
 
 std::vector<int> PlanGridIndex::items_meeting(const BoundingBox& box) const {
@@ -210,8 +227,47 @@ void PlanGridIndex::items_meeting(const BoundingBox& box, std::vector<int>& foun
     }
     return;
   }
+  // Each cell's items and the items kept aside are ascending runs: a few are merged, each
+  // item taken once, rather than all put together and sorted.
+  constexpr std::size_t kMergedRuns = 10;
+  ItemRun runs[kMergedRuns];
+  std::size_t run_count = 0;
+  std::size_t total = aside_.size();
+  if (range.count < static_cast<double>(kMergedRuns)) {
+    for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
+      for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) {
+        const ItemRun run = items_in_cell(cx, cy);
+        if (run.first == run.last) continue;
+        runs[run_count++] = run;
+        total += static_cast<std::size_t>(run.last - run.first);
+      }
+    }
+    if (!aside_.empty()) runs[run_count++] = {aside_.data(), aside_.data() + aside_.size()};
+    found.reserve(total);
+    if (run_count == 1) {
+      found.assign(runs[0].first, runs[0].last);
+      return;
+    }
+    while (run_count > 0) {
+      int least = *runs[0].first;
+      for (std::size_t k = 1; k < run_count; ++k) least = std::min(least, *runs[k].first);
+      found.push_back(least);
+      // Every run at the least item moves past it; a run used up leaves the list.
+      for (std::size_t k = 0; k < run_count;) {
+        if (*runs[k].first == least && ++runs[k].first == runs[k].last) {
+          runs[k] = runs[--run_count];
+        } else {
+          ++k;
+        }
+      }
+    }
+    return;
+  }
   for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
-    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) items_in_cell(cx, cy, found);
+    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) {
+      const ItemRun run = items_in_cell(cx, cy);
+      found.insert(found.end(), run.first, run.last);
+    }
   }
   found.insert(found.end(), aside_.begin(), aside_.end());
   std::sort(found.begin(), found.end());
@@ -222,7 +278,7 @@ double _median_box_size(const std::vector<BoundingBox>& boxes, double floor) {
   std::vector<double> sizes;
   sizes.reserve(boxes.size());
   for (const BoundingBox& box : boxes) {
-    if (finite_box(box)) sizes.push_back(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
+    if (_finite_box(box)) sizes.push_back(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
   }
   if (sizes.empty()) return floor;
   const auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
@@ -270,21 +326,6 @@ double _inclusive_reach(const Polygon& polygon, double tolerance) {
     longest = std::max(longest, std::hypot(b.x - a.x, b.y - a.y));
   }
   return std::sqrt(tolerance * longest / 2.0 + tolerance * tolerance / 4.0) + tolerance;
-}
-
-BoundingBox _grown_box(const BoundingBox& box, double margin) {
-  return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
-}
-
-// The finite test only for what the comparisons put outside: most answers need none.
-bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
-  if (!(point.x < reach.min_x || point.x > reach.max_x || point.y < reach.min_y || point.y > reach.max_y)) return true;
-  return !finite_box(reach);
-}
-
-bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
-  if (!(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y)) return true;
-  return !finite_box(a) || !finite_box(b);
 }
 
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance) {

@@ -8,6 +8,7 @@
 // not make every cell large. An item whose box is not finite, lies beyond the grid's
 // reach, or would take more than a bounded number of cells is kept aside and offered as a
 // candidate to every question.
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -54,6 +55,10 @@ class PlanGridIndex {
   void items_near(const PlanPoint& point, std::vector<int>& found) const {
     items_meeting({point.x, point.y, point.x, point.y}, found);
   }
+  // Each item that items_meeting would answer, in no particular order and as often as
+  // the box meets its cells: for a caller that keeps few of them and orders those itself.
+  template <typename Visit>
+  void for_each_item_meeting(const BoundingBox& box, Visit&& visit) const;
 
  private:
   struct Entry {
@@ -68,12 +73,17 @@ class PlanGridIndex {
     std::int64_t last_y = 0;
     double count = 0.0;
   };
+  // A cell's items as a run of cell_items_; empty when no item covers it.
+  struct ItemRun {
+    const int* first = nullptr;
+    const int* last = nullptr;
+  };
   bool cell_range(const BoundingBox& box, CellRange& range) const;
   // Fills the cells and their items straight from the entries when the cells form a
   // dense block and the items came in order; false, with nothing filled, otherwise.
   bool count_cells_into_place();
   std::size_t cell_cap() const;
-  void items_in_cell(std::int64_t cx, std::int64_t cy, std::vector<int>& out) const;
+  ItemRun items_in_cell(std::int64_t cx, std::int64_t cy) const;
 
   double cell_size_ = 1.0;
   // The most cells an item may take before it is kept aside: it grows with the root of
@@ -99,6 +109,15 @@ class PlanGridIndex {
   std::vector<int> cell_items_;
   std::vector<std::size_t> item_offsets_;
   std::vector<std::size_t> item_cells_;
+  // When the cells were counted into place, every cell of their block by its place
+  // (x, then y, from block_x_, block_y_, block_rows_ rows high) to the start of its items
+  // in cell_items_, the next place's start ending them: a cell is found without a search,
+  // whatever the plan's size.
+  std::vector<std::uint32_t> block_starts_;
+  std::int64_t block_x_ = 0;
+  std::int64_t block_y_ = 0;
+  std::int64_t block_columns_ = 0;
+  std::int64_t block_rows_ = 0;
 };
 
 // Offsets of buckets 0 .. buckets - 1 laid out one after another in one flat list, each
@@ -128,16 +147,52 @@ PlanGridIndex _box_grid_index(const std::vector<BoundingBox>& boxes, const std::
 // point: the half width of the ellipse that _point_on_segment accepts about its longest
 // edge, plus the tolerance.
 double _inclusive_reach(const Polygon& polygon, double tolerance);
+// Inline, as the searches ask them of every item the grid offers.
 // The box grown by the margin on every side.
-BoundingBox _grown_box(const BoundingBox& box, double margin);
+inline BoundingBox _grown_box(const BoundingBox& box, double margin) {
+  return {box.min_x - margin, box.min_y - margin, box.max_x + margin, box.max_y + margin};
+}
+inline bool _finite_box(const BoundingBox& box) {
+  return std::isfinite(box.min_x) && std::isfinite(box.min_y) && std::isfinite(box.max_x) && std::isfinite(box.max_y);
+}
+// The plain comparisons, edges included, for boxes known to be finite.
+inline bool _box_holds(const BoundingBox& box, const PlanPoint& point) {
+  return !(point.x < box.min_x || point.x > box.max_x || point.y < box.min_y || point.y > box.max_y);
+}
+inline bool _boxes_meet(const BoundingBox& a, const BoundingBox& b) {
+  return !(a.max_x < b.min_x || b.max_x < a.min_x || a.max_y < b.min_y || b.max_y < a.min_y);
+}
 // False only for a point that the inclusive test of a polygon whose box grown by its reach
-// is this cannot accept: a box that is not finite may hold any point.
-bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point);
+// is this cannot accept: a box that is not finite may hold any point. The finite test only
+// for what the comparisons put outside: most answers need none.
+inline bool _reach_may_hold(const BoundingBox& reach, const PlanPoint& point) {
+  return _box_holds(reach, point) || !_finite_box(reach);
+}
 // False only for two finite boxes apart (edges that touch meet).
-bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b);
+inline bool _boxes_may_meet(const BoundingBox& a, const BoundingBox& b) {
+  return _boxes_meet(a, b) || !_finite_box(a) || !_finite_box(b);
+}
 // Polygons by their bounding boxes grown by that reach; an empty polygon takes part in
 // nothing.
 PlanGridIndex _polygon_grid_index(const std::vector<const Polygon*>& polygons, double tolerance);
+
+template <typename Visit>
+void PlanGridIndex::for_each_item_meeting(const BoundingBox& box, Visit&& visit) const {
+  CellRange range;
+  if (!cell_range(box, range) || range.count > static_cast<double>(cell_cap())) {
+    for (std::size_t i = 0; i < added_.size(); ++i) {
+      if (added_[i]) visit(static_cast<int>(i));
+    }
+    return;
+  }
+  for (std::int64_t cx = range.first_x; cx <= range.last_x; ++cx) {
+    for (std::int64_t cy = range.first_y; cy <= range.last_y; ++cy) {
+      const ItemRun run = items_in_cell(cx, cy);
+      for (const int* item = run.first; item != run.last; ++item) visit(*item);
+    }
+  }
+  for (const int item : aside_) visit(item);
+}
 
 template <typename Visit>
 void PlanGridIndex::for_each_pair(Visit&& visit) const {

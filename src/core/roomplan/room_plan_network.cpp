@@ -613,14 +613,26 @@ Polygon _offset_polygon_by_wall_edges(const Polygon& points, const std::vector<d
   const std::size_t count = points.size();
   const int sign = orientation_sign >= 0 ? 1 : -1;
   Polygon moved;
+  if (count == 0) return moved;
   moved.reserve(count + 2);
+  // Each edge is moved once: the edge after one corner is the edge before the next.
+  const auto offset_of = [&](std::size_t edge) {
+    return inward_offset_m(edge_thicknesses_mm[edge], edge_justifies[edge], sign);
+  };
+  const auto moved_edge = [&](std::size_t edge, double offset) {
+    return _offset_edge_inward(points[edge], points[(edge + 1) % count], offset, sign);
+  };
+  const double last_offset = offset_of(count - 1);
+  const OffsetEdge last = moved_edge(count - 1, last_offset);
+  double current_offset = last_offset;
+  OffsetEdge after = last;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t previous = (i + count - 1) % count;
     const std::size_t next = (i + 1) % count;
-    const double previous_offset = inward_offset_m(edge_thicknesses_mm[previous], edge_justifies[previous], sign);
-    const double current_offset = inward_offset_m(edge_thicknesses_mm[i], edge_justifies[i], sign);
-    const OffsetEdge before = _offset_edge_inward(points[previous], points[i], previous_offset, sign);
-    const OffsetEdge after = _offset_edge_inward(points[i], points[next], current_offset, sign);
+    const double previous_offset = current_offset;
+    const OffsetEdge before = after;
+    current_offset = i + 1 == count ? last_offset : offset_of(i);
+    after = i + 1 == count ? last : moved_edge(i, current_offset);
     if (const auto corner = _line_intersection_infinite(before.start, before.end, after.start, after.end, tolerance)) {
       moved.push_back(*corner);
       continue;
@@ -655,9 +667,10 @@ Polygon _inset_polygon_from_wall_edges(const Polygon& points, const std::vector<
                                        const std::vector<Justify>& edge_justifies, double tolerance) {
   const std::size_t count = points.size();
   if (count < 3 || edge_thicknesses_mm.size() != count || edge_justifies.size() != count) return points;
-  const double face_area = std::abs(_polygon_signed_area(points));
+  const double signed_area = _polygon_signed_area(points);
+  const double face_area = std::abs(signed_area);
   if (face_area <= tolerance) return points;
-  const int sign = _polygon_signed_area(points) >= 0.0 ? 1 : -1;
+  const int sign = signed_area >= 0.0 ? 1 : -1;
   Polygon inset = _offset_polygon_by_wall_edges(points, edge_thicknesses_mm, edge_justifies, tolerance, sign);
   const double inset_area = std::abs(_polygon_signed_area(inset));
   if (inset_area <= tolerance || inset_area > face_area + tolerance) return points;

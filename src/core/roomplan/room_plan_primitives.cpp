@@ -69,6 +69,9 @@ PlanPoint _segment_vector(std::string_view direction, double angle_deg) {
 }
 
 bool _is_partition_type(std::string_view segment_type) {
+  // Walls and doors hold one of the plain names almost always: those are answered first.
+  if (segment_type == "partition") return true;
+  if (segment_type == "outer") return false;
   return iequals_ascii(trim_view(segment_type), "partition");
 }
 

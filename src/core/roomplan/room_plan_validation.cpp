@@ -158,9 +158,32 @@ std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& dr
   std::vector<OnHost> on_hosts;
   on_hosts.reserve(doors.size());
   for (std::size_t i = 0; i < doors.size(); ++i) on_hosts.push_back({doors[i].host_type, doors[i].host_index, static_cast<int>(i)});
-  std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {
-    return std::tie(a.host_type, a.host_index) < std::tie(b.host_type, b.host_index);
+  // Doors that name their host by a plain list name and a place in it (or none, -1) are
+  // counted into their hosts' places in door order, which keeps the numbers ascending
+  // without a sort; any other name is sorted.
+  const int outer_count = static_cast<int>(draft.outer_segments.size());
+  const int partition_count = static_cast<int>(draft.partition_segments.size());
+  const auto place_of = [&](const OnHost& door) {
+    return door.host_type == "outer" ? door.host_index + 1 : outer_count + 1 + door.host_index + 1;
+  };
+  const bool plain = std::all_of(on_hosts.begin(), on_hosts.end(), [&](const OnHost& door) {
+    const int count = door.host_type == "outer" ? outer_count : door.host_type == "partition" ? partition_count : -2;
+    return door.host_index >= -1 && door.host_index < count;
   });
+  if (plain) {
+    const std::size_t places = static_cast<std::size_t>(outer_count + partition_count + 2);
+    const std::vector<int> starts = _counted_offsets<int>(places, on_hosts, place_of);
+    std::vector<int> filled(starts.begin(), starts.end() - 1);
+    std::vector<OnHost> placed(on_hosts.size());
+    for (const OnHost& door : on_hosts) {
+      placed[static_cast<std::size_t>(filled[static_cast<std::size_t>(place_of(door))]++)] = door;
+    }
+    on_hosts = std::move(placed);
+  } else {
+    std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {
+      return std::tie(a.host_type, a.host_index) < std::tie(b.host_type, b.host_index);
+    });
+  }
   std::vector<std::pair<int, int>> pairs;
   for (auto group = on_hosts.begin(); group != on_hosts.end();) {
     const auto group_end = std::find_if(group, on_hosts.end(), [&](const OnHost& door) {

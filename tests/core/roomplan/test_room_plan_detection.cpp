@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -230,6 +231,40 @@ TEST(RoomPlanDetection, DoorsLinkTheRoomsOnTheirTwoSides) {
             std::vector<std::string>{"Door #1 tidak lagi menempel pada segment aktif."});
   EXPECT_EQ(draft.openings[0]["connected_room_codes"], Json::array());
   EXPECT_TRUE(draft.rooms[0].connected_room_codes.empty());
+}
+
+// Whatever a door listed before (nothing, a text, a longer list, values that are not
+// texts), detection leaves it the codes of the rooms beside it and keeps its keys' order.
+TEST(RoomPlanDetection, DoorsListTheirRoomsWhateverTheyListedBefore) {
+  const Json before[] = {Json(), Json("R-09"), Json::array(), Json::array({"R-07", "R-08", "R-09"}),
+                         Json::array({1, nullptr, "x"}), Json::object({{"a", 1}})};
+  for (const Json& listed : before) {
+    SCOPED_TRACE(listed.dump());
+    RoomPlanDraft draft;
+    draw_loop(draft, "outer", rectangle(0, 0, 4, 3));
+    draw_wall(draft, "partition", {2, 0}, {2, 3});
+    add_door_to_draft(draft, "partition", 0, 0.9, PlanPoint{2, 1.5});
+    add_door_to_draft(draft, "outer", 0, 0.9, PlanPoint{1, 0});
+    for (Json& door : draft.openings) {
+      if (listed.is_null()) {
+        door.erase("connected_room_codes");
+      } else {
+        door["connected_room_codes"] = listed;
+      }
+    }
+    const std::vector<std::string> keys = [&] {
+      std::vector<std::string> names;
+      for (const auto& [key, value] : draft.openings[0].items()) names.push_back(key);
+      if (listed.is_null()) names.push_back("connected_room_codes");
+      return names;
+    }();
+    detect_rooms_in_draft(draft);
+    EXPECT_EQ(draft.openings[0]["connected_room_codes"], Json::array({"R-01", "R-02"}));
+    EXPECT_EQ(draft.openings[1]["connected_room_codes"], Json::array({"R-01"}));
+    std::vector<std::string> after;
+    for (const auto& [key, value] : draft.openings[0].items()) after.push_back(key);
+    EXPECT_EQ(after, keys);
+  }
 }
 
 // Probes clear the wall body on their own side, so a door in a justified wall still
@@ -491,6 +526,176 @@ TEST(RoomPlanDetection, SeededRandomPlansFollowTheOrderSkirtingAndLinkRules) {
   }
   EXPECT_GT(rooms_seen, 300);
   EXPECT_GT(doors_linked, 100);
+}
+
+// The identity match against its plain rule, every previous room scored: each new room,
+// in the order its face was traced, takes the previous room of the highest score not yet
+// taken (the earlier on a tie) when that score passes the threshold. The draft is
+// detected again over the previous rooms given, each marked by its finish template so
+// that the one taken shows. Plans without loops standing in a room, whose holes the
+// rule leaves aside. Counts the new rooms checked and those that took a previous room.
+struct MatchCounts {
+  int checked = 0;
+  int taken_over = 0;
+};
+void expect_matches_of_scoring_every_previous_room(RoomPlanDraft draft, std::vector<RoomPlanRoom> previous,
+                                                   MatchCounts& counts) {
+  const double tolerance = _tolerance_m(draft);
+  const WallNetwork network = _build_wall_network(draft);
+  for (std::size_t i = 0; i < previous.size(); ++i) previous[i].finish_template_code = "F-" + std::to_string(i);
+  draft.rooms = previous;
+  detect_rooms_in_draft(draft);
+  std::vector<bool> taken(previous.size(), false);
+  for (const WallFace& face : network.faces) {
+    if (face.signed_area <= tolerance) continue;
+    const Polygon outline =
+        _inset_polygon_from_wall_edges(face.points, face.edge_thicknesses_mm, face.edge_justifies, tolerance);
+    const double gross = std::abs(_polygon_signed_area(outline));
+    if (gross <= tolerance) continue;
+    const PlanPoint centre = _polygon_centroid(outline);
+    const auto score = [&](const RoomPlanRoom& old) {
+      const PlanPoint old_centre{old.centroid_x, old.centroid_y};
+      double value = -_distance(old_centre, centre);
+      if (old.polygon_points.empty()) return value;
+      if (_point_in_polygon_inclusive(old_centre, face.points, tolerance)) value += 100.0;
+      if (_point_in_polygon_inclusive(centre, old.polygon_points, tolerance)) value += 80.0;
+      const double old_area = std::abs(_polygon_signed_area(old.polygon_points));
+      if (old_area > tolerance) {
+        const double scale = std::max({old_area, gross, 1.0});
+        const double overlap = _bbox_intersection_area(_polygon_bbox(old.polygon_points), _polygon_bbox(outline));
+        if (overlap > tolerance) value += 120.0 * overlap / scale;
+        value -= std::abs(old_area - gross) / scale;
+      }
+      return value;
+    };
+    std::optional<std::size_t> best;
+    double best_score = 0.0;
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+      if (taken[i]) continue;
+      const double value = score(previous[i]);
+      if (!best || value > best_score) {
+        best = i;
+        best_score = value;
+      }
+    }
+    std::string expected;
+    if (best && best_score > kRoomMatchThreshold) {
+      taken[*best] = true;
+      expected = previous[*best].finish_template_code;
+      ++counts.taken_over;
+    }
+    const auto found = std::find_if(draft.rooms.begin(), draft.rooms.end(),
+                                    [&](const RoomPlanRoom& room) { return room.polygon_points == outline; });
+    ASSERT_NE(found, draft.rooms.end());
+    EXPECT_EQ(found->finish_template_code, expected) << found->room_code;
+    ++counts.checked;
+  }
+}
+
+bool has_loops_in_rooms(const RoomPlanDraft& draft) {
+  const double tolerance = _tolerance_m(draft);
+  const std::vector<WallFace> faces = _build_wall_network(draft).faces;
+  const auto loops = std::count_if(faces.begin(), faces.end(),
+                                   [&](const WallFace& face) { return face.signed_area < -tolerance; });
+  // The plan's own outside is one such loop.
+  return loops != 1;
+}
+
+// The previous rooms are the detected ones, in half the plans about half of them, moved
+// by up to a bay, some by a little, some the outline or the centre alone, some copied
+// twice and some without an outline.
+TEST(RoomPlanDetection, SeededRandomMatchesAreThoseOfScoringEveryPreviousRoom) {
+  std::mt19937 random(6151);
+  std::uniform_real_distribution<double> far(-3.5, 3.5);
+  std::uniform_real_distribution<double> near(-0.3, 0.3);
+  MatchCounts counts;
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    RoomPlanDraft draft = random_plan_with_doors(random);
+    if (has_loops_in_rooms(draft)) continue;
+    detect_rooms_in_draft(draft);
+    // Many new rooms of a sparse plan are left to the weaker terms of other rooms' scores.
+    const bool sparse = round % 2 == 1;
+    std::vector<RoomPlanRoom> previous;
+    for (const RoomPlanRoom& room : draft.rooms) {
+      if (sparse && random() % 2 == 0) continue;
+      RoomPlanRoom moved = room;
+      const int kind = static_cast<int>(random() % 7);
+      const PlanPoint shift = kind == 0 ? PlanPoint{0, 0}
+                              : kind < 3 ? PlanPoint{near(random), near(random)}
+                                         : PlanPoint{far(random), far(random)};
+      if (kind != 5) {
+        for (PlanPoint& point : moved.polygon_points) point = {point.x + shift.x, point.y + shift.y};
+      }
+      if (kind != 6) {
+        moved.centroid_x += shift.x;
+        moved.centroid_y += shift.y;
+      }
+      if (random() % 4 == 0) moved.polygon_points.clear();
+      if (random() % 5 == 0) moved.gross_area_m2 *= 3.0;
+      previous.push_back(moved);
+      if (random() % 6 == 0) previous.push_back(moved);
+    }
+    std::shuffle(previous.begin(), previous.end(), random);
+    expect_matches_of_scoring_every_previous_room(draft, previous, counts);
+  }
+  EXPECT_GT(counts.checked, 300);
+  EXPECT_GT(counts.taken_over, 150);
+  EXPECT_LT(counts.taken_over, counts.checked - 20);
+}
+
+// A row of narrow rooms behind thick partitions, only one room of it known before: the
+// room traced first takes it, a neighbour by the centres' distance alone, within the
+// threshold's, whichever side the known room lies on and wherever the row runs. Small
+// rooms far off, known before as well, make the search's cells smaller than that distance.
+TEST(RoomPlanDetection, RoomTracedFirstTakesTheOnlyPreviousRoomWithinTheThresholdDistance) {
+  std::vector<RoomPlanRoom> far_off;
+  for (int k = 0; k < 40; ++k) {
+    const double x = 100.0 + 0.5 * k;
+    far_off.push_back(test::room("", {{x, 0}, {x + 0.25, 0}, {x + 0.25, 0.25}, {x, 0.25}}));
+    far_off.back().centroid_x = x + 0.125;
+    far_off.back().centroid_y = 0.125;
+  }
+  // The outer loop drawn from its far end traces the far room first.
+  struct Case {
+    double bay;
+    double partition_mm;
+    bool upward;
+    bool from_far_end;
+  };
+  const Case cases[] = {{1.5, 200.0, false, false}, {1.5, 200.0, true, false}, {1.2, 250.0, false, true},
+                        {1.9, 100.0, true, true}};
+  MatchCounts counts;
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.bay);
+    constexpr int kRooms = 3;
+    RoomPlanDraft draft;
+    const double length = kRooms * item.bay;
+    const double depth = 1.0;
+    std::vector<PlanPoint> corners = item.upward ? rectangle(0, 0, depth, length) : rectangle(0, 0, length, depth);
+    if (item.from_far_end) std::rotate(corners.begin(), corners.begin() + (item.upward ? 2 : 1), corners.end());
+    draw_loop(draft, "outer", corners);
+    for (int k = 1; k < kRooms; ++k) {
+      const double at = k * item.bay;
+      if (item.upward) {
+        draw_wall(draft, "partition", {0, at}, {depth, at}, item.partition_mm);
+      } else {
+        draw_wall(draft, "partition", {at, 0}, {at, depth}, item.partition_mm);
+      }
+    }
+    detect_rooms_in_draft(draft);
+    ASSERT_EQ(draft.rooms.size(), static_cast<std::size_t>(kRooms));
+    for (const RoomPlanRoom& known : std::vector<RoomPlanRoom>(draft.rooms)) {
+      for (const bool without_outline : {false, true}) {
+        std::vector<RoomPlanRoom> previous = far_off;
+        previous.push_back(known);
+        if (without_outline) previous.back().polygon_points.clear();
+        expect_matches_of_scoring_every_previous_room(draft, previous, counts);
+      }
+    }
+  }
+  EXPECT_EQ(counts.checked, 4 * 6 * 3);
+  EXPECT_EQ(counts.taken_over, 4 * 6);
 }
 
 }  // namespace

@@ -298,6 +298,28 @@ TEST(RoomPlanGridIndex, CellsCountedIntoPlaceHoldWhatTheSortedCellsHold) {
       }
       EXPECT_EQ(in_order.items_near(point), expected);
       EXPECT_EQ(reversed.items_near(point), expected);
+      // A box over a few cells, or over more than the cells merged at once: its items
+      // ascending, each once, and the same items visited without order.
+      const double reach = probe % 3 == 0 ? 1.0 : 4.0 * random.next();
+      const BoundingBox question{point.x - random.next() * reach, point.y - random.next() * reach, point.x, point.y};
+      std::vector<int> meeting;
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const bool meets = std::any_of(boxes[i].begin(), boxes[i].end(), [&](const BoundingBox& b) {
+          for (double cx = cell_of(question.min_x); cx <= cell_of(question.max_x); ++cx) {
+            for (double cy = cell_of(question.min_y); cy <= cell_of(question.max_y); ++cy) {
+              if (meets_cell(b, cx, cy)) return true;
+            }
+          }
+          return false;
+        });
+        if (meets) meeting.push_back(static_cast<int>(i));
+      }
+      for (const PlanGridIndex* index : {&in_order, &reversed}) {
+        EXPECT_EQ(index->items_meeting(question), meeting);
+        std::set<int> visited;
+        index->for_each_item_meeting(question, [&](int item) { visited.insert(item); });
+        EXPECT_EQ(std::vector<int>(visited.begin(), visited.end()), meeting);
+      }
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       for (std::size_t j = i + 1; j < boxes.size(); ++j) {

@@ -2,6 +2,8 @@
 // records with their targets and anchors.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/roomplan/room_plan_detection.h"
 #include "core/roomplan/room_plan_openings.h"
 #include "core/roomplan/room_plan_validation.h"
@@ -129,6 +131,45 @@ TEST(RoomPlanValidation, DoorAndVoidOverlapPairs) {
   RoomPlanDraft draft = closed_rectangle();
   draft.voids = {RoomPlanVoid{"rect", 1, 1, 1, 1}, RoomPlanVoid{"rect", 2, 1, 1, 1}, RoomPlanVoid{"rect", 2.5, 1, 1, 1}};
   EXPECT_EQ(_overlapping_void_pairs(draft, 0.01), (std::vector<std::pair<int, int>>{{1, 2}}));
+}
+
+// Door pairs against every pair compared: only doors naming the same host, by the same
+// text and place, can overlap; hosts by the plain names, by other spellings, with no
+// place, or a place past the list's end, in one plan and in plans of the plain names only.
+TEST(RoomPlanValidation, DoorOverlapPairsAreThoseOfComparingEveryPair) {
+  const char* names[] = {"partition", "outer", "Partition", " partition", "", "dinding"};
+  const int places[] = {-1, 0, 1, 2, 7};
+  std::mt19937 random(2213);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    RoomPlanDraft draft = closed_rectangle();
+    draft.partition_segments = {wall(2, 0, 2, 3, "partition"), wall(0, 1.5, 4, 1.5, "partition")};
+    const bool plain_names = round % 2 == 0;
+    std::vector<DoorFacts> doors;
+    for (int k = static_cast<int>(random() % 16); k > 0; --k) {
+      DoorFacts door;
+      door.host_type = names[random() % (plain_names ? 2 : 6)];
+      door.host_index = places[random() % 5];
+      door.width_m = 0.6 + 0.1 * static_cast<double>(random() % 4);
+      door.position_t = 0.05 * static_cast<double>(random() % 21);
+      doors.push_back(door);
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (std::size_t a = 0; a < doors.size(); ++a) {
+      for (std::size_t b = a + 1; b < doors.size(); ++b) {
+        if (doors[a].host_type != doors[b].host_type || doors[a].host_index != doors[b].host_index) continue;
+        const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, doors[a].host_type);
+        const int index = doors[a].host_index;
+        const double length =
+            index >= 0 && index < static_cast<int>(hosts.size()) ? std::max(kZeroLength, hosts[index].length_m) : 1.0;
+        const double reach = (doors[a].width_m + doors[b].width_m) / 2.0 / length;
+        if (std::abs(doors[a].position_t - doors[b].position_t) < std::max(reach, 0.01 / length)) {
+          expected.emplace_back(static_cast<int>(a), static_cast<int>(b));
+        }
+      }
+    }
+    EXPECT_EQ(_overlapping_door_pairs(draft, doors, 0.01), expected);
+  }
 }
 
 // One plan with one issue of every remaining kind, in the order of the checks.
