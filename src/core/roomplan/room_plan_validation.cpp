@@ -149,26 +149,29 @@ std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& dr
                                                          double tolerance) {
   // Only doors on one host can overlap: numbers among the door records by host, sorted by
   // host (stable, so each host's numbers stay ascending) rather than gathered in a map of
-  // lists. The pairs are sorted at the end, so the hosts may come in any order.
+  // lists. A host is the wall list its type names, as every other door check reads it
+  // ("Partition" and "partition" are one list, and any other name the outer walls), and
+  // the place in it. The pairs are sorted at the end, so the hosts may come in any order.
   struct OnHost {
-    std::string_view host_type;  // the door's own text
+    bool partition;
     int host_index;
     int number;
   };
   std::vector<OnHost> on_hosts;
   on_hosts.reserve(doors.size());
-  for (std::size_t i = 0; i < doors.size(); ++i) on_hosts.push_back({doors[i].host_type, doors[i].host_index, static_cast<int>(i)});
-  // Doors that name their host by a plain list name and a place in it (or none, -1) are
-  // counted into their hosts' places in door order, which keeps the numbers ascending
-  // without a sort; any other name is sorted.
+  for (std::size_t i = 0; i < doors.size(); ++i) {
+    on_hosts.push_back({_is_partition_type(doors[i].host_type), doors[i].host_index, static_cast<int>(i)});
+  }
+  // Doors whose place lies in their list (or is none, -1) are counted into their hosts'
+  // places in door order, which keeps the numbers ascending without a sort; any other
+  // place is sorted.
   const int outer_count = static_cast<int>(draft.outer_segments.size());
   const int partition_count = static_cast<int>(draft.partition_segments.size());
   const auto place_of = [&](const OnHost& door) {
-    return door.host_type == "outer" ? door.host_index + 1 : outer_count + 1 + door.host_index + 1;
+    return door.partition ? outer_count + 1 + door.host_index + 1 : door.host_index + 1;
   };
   const bool plain = std::all_of(on_hosts.begin(), on_hosts.end(), [&](const OnHost& door) {
-    const int count = door.host_type == "outer" ? outer_count : door.host_type == "partition" ? partition_count : -2;
-    return door.host_index >= -1 && door.host_index < count;
+    return door.host_index >= -1 && door.host_index < (door.partition ? partition_count : outer_count);
   });
   if (plain) {
     const std::size_t places = static_cast<std::size_t>(outer_count + partition_count + 2);
@@ -181,17 +184,16 @@ std::vector<std::pair<int, int>> _overlapping_door_pairs(const RoomPlanDraft& dr
     on_hosts = std::move(placed);
   } else {
     std::stable_sort(on_hosts.begin(), on_hosts.end(), [](const OnHost& a, const OnHost& b) {
-      return std::tie(a.host_type, a.host_index) < std::tie(b.host_type, b.host_index);
+      return std::tie(a.partition, a.host_index) < std::tie(b.partition, b.host_index);
     });
   }
   std::vector<std::pair<int, int>> pairs;
   for (auto group = on_hosts.begin(); group != on_hosts.end();) {
     const auto group_end = std::find_if(group, on_hosts.end(), [&](const OnHost& door) {
-      return door.host_index != group->host_index || door.host_type != group->host_type;
+      return door.host_index != group->host_index || door.partition != group->partition;
     });
-    const std::string_view host_type = group->host_type;
     const int host_index = group->host_index;
-    const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, host_type);
+    const std::vector<RoomPlanSegment>& hosts = group->partition ? draft.partition_segments : draft.outer_segments;
     const double host_length = host_index >= 0 && host_index < static_cast<int>(hosts.size())
                                    ? std::max(kZeroLength, hosts[host_index].length_m)
                                    : 1.0;

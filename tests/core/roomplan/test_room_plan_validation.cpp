@@ -128,13 +128,24 @@ TEST(RoomPlanValidation, DoorAndVoidOverlapPairs) {
     add_door_to_draft(draft, "outer", 0, 0.9, PlanPoint{1.5 + gap, 0});
     EXPECT_EQ(_overlapping_door_pairs(draft, 0.01).size(), gap < 0.9 ? 1u : 0u) << gap;
   }
+  // Two doors on one wall overlap however its list is spelled: an empty type is an outer
+  // wall, as every other door check reads it.
+  for (const auto& [first, second] : {std::pair<const char*, const char*>{"outer", ""}, {"Outer", "outer"}}) {
+    RoomPlanDraft spelled = closed_rectangle();
+    add_door_to_draft(spelled, "outer", 0, 0.9, PlanPoint{1.5, 0});
+    add_door_to_draft(spelled, "outer", 0, 0.9, PlanPoint{1.9, 0});
+    // As a stored or imported plan may hold them: the planner itself writes the plain names.
+    spelled.openings[0]["host_segment_type"] = first;
+    spelled.openings[1]["host_segment_type"] = second;
+    EXPECT_EQ(_overlapping_door_pairs(spelled, 0.01), (std::vector<std::pair<int, int>>{{0, 1}})) << first << "/" << second;
+  }
   RoomPlanDraft draft = closed_rectangle();
   draft.voids = {RoomPlanVoid{"rect", 1, 1, 1, 1}, RoomPlanVoid{"rect", 2, 1, 1, 1}, RoomPlanVoid{"rect", 2.5, 1, 1, 1}};
   EXPECT_EQ(_overlapping_void_pairs(draft, 0.01), (std::vector<std::pair<int, int>>{{1, 2}}));
 }
 
-// Door pairs against every pair compared: only doors naming the same host, by the same
-// text and place, can overlap; hosts by the plain names, by other spellings, with no
+// Door pairs against every pair compared: only doors on the same host, the same place in
+// the wall list their types name, can overlap; hosts by the plain names, by other spellings, with no
 // place, or a place past the list's end, in one plan and in plans of the plain names only.
 TEST(RoomPlanValidation, DoorOverlapPairsAreThoseOfComparingEveryPair) {
   const char* names[] = {"partition", "outer", "Partition", " partition", "", "dinding"};
@@ -157,7 +168,11 @@ TEST(RoomPlanValidation, DoorOverlapPairsAreThoseOfComparingEveryPair) {
     std::vector<std::pair<int, int>> expected;
     for (std::size_t a = 0; a < doors.size(); ++a) {
       for (std::size_t b = a + 1; b < doors.size(); ++b) {
-        if (doors[a].host_type != doors[b].host_type || doors[a].host_index != doors[b].host_index) continue;
+        // One host: the same place in the same wall list, however the list is named.
+        if (_is_partition_type(doors[a].host_type) != _is_partition_type(doors[b].host_type) ||
+            doors[a].host_index != doors[b].host_index) {
+          continue;
+        }
         const std::vector<RoomPlanSegment>& hosts = _segment_rows_for_type(draft, doors[a].host_type);
         const int index = doors[a].host_index;
         const double length =
