@@ -168,6 +168,8 @@ class Database {
   // One item as get_items reads it; nothing when there is no such item.
   std::optional<ItemRecord> get_item(long long item_id) const;
   long long get_item_count(long long project_id) const;
+  // Whether the project holds any item: stops at the first, where a count reads them all.
+  bool has_items(long long project_id) const;
   long long add_item(long long project_id, std::string_view element_type, const Json& payload);
   // Throws InvalidInputError "Item tidak ditemukan: {id}" for a missing item.
   void update_item(long long item_id, std::string_view element_type, const Json& payload);

@@ -199,6 +199,14 @@ long long Database::get_item_count(long long project_id) const {
   });
 }
 
+bool Database::has_items(long long project_id) const {
+  return read_op(*this, [&](SQLite::Database& db) -> bool {
+    SQLite::Statement statement(db, "SELECT EXISTS (SELECT 1 FROM items WHERE project_id = ?)");
+    statement.bind(1, static_cast<int64_t>(project_id));
+    return statement.executeStep() && statement.getColumn(0).getInt() != 0;
+  });
+}
+
 long long Database::add_item(long long project_id, std::string_view element_type, const Json& payload) {
   return write_one_item([&] {
     return write_op(*this, [&](SQLite::Database& db) {

@@ -141,7 +141,7 @@ bool ArchitectureMainWindow::_current_form_exports_custom_excel() {
 
 void ArchitectureMainWindow::_sync_excel_ui_state() {
   const bool has_project = current_project_id().has_value() && current_project().has_value();
-  const bool has_items = !architecture_items().empty() || _items_await_load();
+  const bool has_items = _has_items();
   const bool custom_export = _current_form_exports_custom_excel();
   const ExcelLinkInfo link = has_project ? _get_excel_link_info() : ExcelLinkInfo{};
   const bool exportable = has_project && (has_items || custom_export);

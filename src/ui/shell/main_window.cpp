@@ -349,9 +349,9 @@ void MainWindow::load_startup_project(long long project_id) {
     const QScopedValueRollback<bool> deferring(defer_project_reload_, true);
     load_project(project_id);
   }
-  // The window's first paint shows the project's own texts; the rest of the load (its
-  // items, the link state, the status bar) runs once that paint is done. A tab's form
-  // that comes first runs it before itself.
+  // The window's first paint shows the project's own texts, its link state and the commands
+  // its stored items allow; the rest of the load (its items, the status bar) runs once that
+  // paint is done. A tab's form that comes first runs it before itself.
   if (pending_project_reload_) _after_first_paint([this] { _run_pending_project_reload(); });
 }
 

@@ -266,9 +266,10 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
  protected:
   // Runs the build steps; called once by create().
   virtual void initialise(WindowStart start);
-  // Whether the project whose load waits for the first paint has stored items: that paint
-  // shows the link state and the commands as the load will leave them.
-  bool _items_await_load() const { return pending_project_reload_ && items_awaiting_load_ > 0; }
+  // Whether the project has items for the commands that need them: its results, or, while
+  // its load waits for the first paint, its stored items, so that the paint shows the
+  // commands as the load will leave them.
+  bool _has_items() const { return item_result_count() > 0 || (pending_project_reload_ && items_await_load_); }
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -298,8 +299,8 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   bool defer_project_reload_ = false;
   std::function<void()> pending_project_reload_;
   void _run_pending_project_reload();
-  // The stored items of the project whose load waits for the first paint.
-  long long items_awaiting_load_ = 0;
+  // Whether the project whose load waits for the first paint holds stored items.
+  bool items_await_load_ = false;
   // What a loaded project's first commit would otherwise do, done once the project has
   // been painted: the kept family templates' texts (see make_kept_family_template_texts),
   // the store reader's letting go of the open's payloads and the commit toast's styling.

@@ -204,7 +204,7 @@ QString MainWindow::_linked_workbook_tooltip(const ExcelLinkInfo& info) {
 
 void MainWindow::_sync_excel_ui_state() {
   const bool has_project = current_project_id().has_value() && current_project().has_value();
-  const bool has_items = item_result_count() > 0 || _items_await_load();
+  const bool has_items = _has_items();
   const ExcelLinkInfo info = has_project ? _get_excel_link_info() : ExcelLinkInfo{};
   const bool valid_link = info.valid();
 

@@ -69,7 +69,7 @@ void MainWindow::load_project(long long project_id) {
     };
     if (defer_project_reload_) {
       pending_project_reload_ = std::move(finish);
-      items_awaiting_load_ = db->get_item_count(project_id);
+      items_await_load_ = db->has_items(project_id);
       _sync_excel_ui_state();
       return;
     }
