@@ -2,6 +2,7 @@
 // The peak resident memory of the benchmark process so far. It covers every benchmark run
 // before it, so run one alone (--benchmark_filter) for the figure of its own action, or
 // run the action apart (run_apart).
+#include <cerrno>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,6 +73,7 @@ ApartRun run_apart(Work&& work) {
   size_t got = 0;
   while (got < sizeof run) {
     const ssize_t n = ::read(channel[0], bytes + got, sizeof run - got);
+    if (n < 0 && errno == EINTR) continue;  // a signal is no end of the child's report
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
