@@ -4,6 +4,7 @@
 #include "ui/forms/base_form.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,9 @@ void BaseForm::setup_ui() {
   main_layout->setContentsMargins(0, 0, 0, 0);
   main_layout->setSpacing(0);
 
+  // Every part takes its place before it is filled, and each section is built straight into
+  // the section grid: a widget moved under another parent resolves its style sheets again,
+  // with all of its children, and a form moved that way paid for its styles three times.
   auto* container = new QWidget;
   auto* container_layout = new QVBoxLayout(container);
   if (!_embedded_mode) {
@@ -68,6 +72,8 @@ void BaseForm::setup_ui() {
     container->setObjectName("FormContainer");
     container_layout->setContentsMargins(10, 6, 10, 6);
     container_layout->setSpacing(6);
+    _form_scroll_area->setWidget(container);
+    main_layout->addWidget(_form_scroll_area);
     auto* title_label = new QLabel(title.toUpper(), container);
     title_label->setObjectName("FormTitle");
     title_label->setStyleSheet(form_styles::TITLE_STYLE);
@@ -79,17 +85,19 @@ void BaseForm::setup_ui() {
     container->setStyleSheet("#EmbeddedFormContainer { background: transparent; }");
     container_layout->setContentsMargins(0, 0, 0, 0);
     container_layout->setSpacing(6);
+    container->setParent(this);
+    main_layout->addWidget(container);
   }
 
-  auto* holder = new QWidget(this);
-  auto* holder_layout = new QVBoxLayout(holder);
-  holder_layout->setContentsMargins(0, 0, 0, 0);
-  holder_layout->setSpacing(6);
-  build_form(holder_layout);
+  auto* grid_host = new QWidget(container);
+  auto* grid = new QGridLayout(grid_host);
+  // The sections gather in a column of the grid, which parents each to the grid's host as
+  // it is added; the reflow then only places them.
+  auto* sections = new QVBoxLayout;
+  grid->addLayout(sections, 0, 0);
+  build_form(sections);
   _normalize_standard_option_lists();
-  _reflow_sections(holder_layout, container_layout);
-  holder->hide();
-  holder->deleteLater();
+  _reflow_sections(grid_host, sections, container_layout);
 
   _apply_compact_widget_sizes(container);
   _normalize_grid_layouts(container);
@@ -98,14 +106,8 @@ void BaseForm::setup_ui() {
   if (!_embedded_mode) {
     container_layout->addSpacing(6);
     build_add_button(container_layout);
-    container_layout->addStretch();
-    _form_scroll_area->setWidget(container);
-    main_layout->addWidget(_form_scroll_area);
-  } else {
-    container_layout->addStretch();
-    container->setParent(this);
-    main_layout->addWidget(container);
   }
+  container_layout->addStretch();
 }
 
 void BaseForm::build_form(QVBoxLayout*) {}

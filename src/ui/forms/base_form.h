@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -133,7 +134,9 @@ class BaseForm : public QWidget, public SketchLauncher {
   virtual void sync_with_project_items(const std::vector<engine::CalculationResult>& results);
 
   // ---- Layout (sections, compact sizes, grids) --------------------------------------
-  void _reflow_sections(QVBoxLayout* source, QVBoxLayout* target);
+  // Places the sections that `source` (a column of `grid_host`'s grid, taken down here)
+  // gathered into `grid_host`'s grid, added to `target`.
+  void _reflow_sections(QWidget* grid_host, QVBoxLayout* source, QVBoxLayout* target);
   virtual void refresh_section_layout();
   void _apply_compact_widget_sizes(QWidget* container);
   void _apply_left_input_alignment(QWidget* container);
@@ -184,10 +187,18 @@ class BaseForm : public QWidget, public SketchLauncher {
   bool initialised_ = false;
 };
 
-// A function that makes one form of class T; the windows' form definitions hold these.
+// A function that makes one form of class T, built inside `parent` when T takes one (a form
+// built where it is shown resolves its style sheets once); the windows' form definitions
+// hold these.
 template <class T>
-std::function<BaseForm*()> form_factory() {
-  return [] { return BaseForm::create<T>(); };
+std::function<BaseForm*(QWidget* parent)> form_factory() {
+  return [](QWidget* parent) -> BaseForm* {
+    if constexpr (std::is_constructible_v<T, QWidget*>) {
+      return BaseForm::create<T>(parent);
+    } else {
+      return BaseForm::create<T>();
+    }
+  };
 }
 
 }  // namespace kalvoro::ui

@@ -37,17 +37,21 @@ void set_fixed_horizontal(QWidget* widget, int width) {
 
 }  // namespace
 
-void BaseForm::_reflow_sections(QVBoxLayout* source, QVBoxLayout* target) {
+void BaseForm::_reflow_sections(QWidget* grid_host, QVBoxLayout* source, QVBoxLayout* target) {
   _section_widgets.clear();
   std::vector<QWidget*> sections;
   while (QLayoutItem* item = source->takeAt(0)) {
     if (QWidget* widget = item->widget()) sections.push_back(widget);
     delete item;
   }
-  if (sections.empty()) return;
-  _section_grid_host = new QWidget;
+  delete source;
+  if (sections.empty()) {
+    delete grid_host;
+    return;
+  }
+  _section_grid_host = grid_host;
   _section_grid_host->setObjectName(SECTION_GRID_NAME);
-  _section_grid_layout = new QGridLayout(_section_grid_host);
+  _section_grid_layout = static_cast<QGridLayout*>(grid_host->layout());
   _section_grid_layout->setContentsMargins(0, 0, 0, 0);
   _section_grid_layout->setHorizontalSpacing(8);
   _section_grid_layout->setVerticalSpacing(6);
@@ -55,12 +59,7 @@ void BaseForm::_reflow_sections(QVBoxLayout* source, QVBoxLayout* target) {
   _section_grid_max_columns = 2;
   _section_grid_layout->setColumnStretch(0, 1);
   _section_grid_layout->setColumnStretch(1, 1);
-  for (QWidget* section : sections) {
-    const bool hidden = section->isHidden();
-    section->setParent(_section_grid_host);
-    if (!hidden) section->show();
-    _section_widgets.emplace_back(section);
-  }
+  for (QWidget* section : sections) _section_widgets.emplace_back(section);
   target->addWidget(_section_grid_host);
   refresh_section_layout();
 }

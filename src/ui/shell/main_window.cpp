@@ -303,7 +303,7 @@ BaseForm* MainWindow::get_form(const QString& form_key) {
     const auto definitions = get_form_definitions();
     const auto found = definitions.find(form_key);
     if (found == definitions.end() || !found->second) return;
-    BaseForm* form = found->second();
+    BaseForm* form = found->second(std::exchange(_form_page, nullptr));
     if (!form) return;
     // Drop a stale entry whose form was destroyed.
     std::erase_if(_forms, [&](const auto& entry) { return entry.first == form_key; });
@@ -377,7 +377,12 @@ void MainWindow::load_tab_form(int index) {
     _sync_toolbar_add_button();
     return;
   }
-  BaseForm* form = get_form(definition.key);
+  BaseForm* form = nullptr;
+  {
+    // A form made for this tab is built on its page, where its styles resolve once.
+    const QScopedValueRollback<QWidget*> page(_form_page, holder);
+    form = get_form(definition.key);
+  }
   if (form) {
     const bool opened = run_user_action(this, [&] {
       if (form->offers_sync_with_project_items()) form->sync_with_project_items(current_items());

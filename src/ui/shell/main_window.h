@@ -45,8 +45,9 @@ namespace kalvoro::ui {
 class BaseForm;
 struct ActiveFamilyForm;
 
-// How a form class is made: a function that creates (and initialises) one form.
-using FormFactory = std::function<BaseForm*()>;
+// How a form class is made: a function that creates (and initialises) one form, inside the
+// given parent widget or none.
+using FormFactory = std::function<BaseForm*(QWidget* parent)>;
 
 // How a window is started.
 enum class WindowStart {

@@ -100,6 +100,7 @@ struct MainWindowWidgets {
   QShortcut* _tab_prev_shortcut = nullptr;
   QShortcut* _tab_next_shortcut = nullptr;
   std::vector<std::pair<QString, QPointer<BaseForm>>> _forms;  // created forms, in creation order
+  QWidget* _form_page = nullptr;  // while a tab opens: the page its form is built in
   std::vector<QPointer<QAbstractButton>> _toolbar_nav_buttons;
 
   // Settings and manager dialogs, toast.

@@ -102,7 +102,7 @@ class ToggleSketchWindow : public MainWindow {
  public:
   std::map<QString, FormFactory> get_form_definitions() const override {
     auto definitions = MainWindow::get_form_definitions();
-    definitions["beam"] = [] { return BaseForm::create<ToggleSketchForm>(); };
+    definitions["beam"] = [](QWidget*) { return static_cast<BaseForm*>(BaseForm::create<ToggleSketchForm>()); };
     return definitions;
   }
 };

@@ -67,7 +67,7 @@ class RecordingWindow : public MainWindow {
     std::map<QString, FormFactory> definitions;
     for (const char* key : {"beam", "column", "roundcolumn", "slab", "wall", "stairs", "retwall", "footing", "tiebeam"}) {
       const QString form_key = key;
-      definitions[form_key] = [form_key] {
+      definitions[form_key] = [form_key](QWidget*) {
         auto* form = BaseForm::create<RecordingForm>(form_key, form_key);
         auto& failing = forms_failing_restore();
         if (std::find(failing.begin(), failing.end(), form_key) != failing.end()) form->fail_restore = true;

@@ -54,7 +54,7 @@ class BrokenFormsWindow : public MainWindow {
  public:
   std::map<QString, FormFactory> get_form_definitions() const override {
     auto definitions = MainWindow::get_form_definitions();
-    definitions["beam"] = []() -> BaseForm* { throw InvalidInputError("default tidak valid"); };
+    definitions["beam"] = [](QWidget*) -> BaseForm* { throw InvalidInputError("default tidak valid"); };
     definitions["column"] = form_factory<FailingSyncForm>();
     return definitions;
   }

@@ -538,7 +538,7 @@ class SketchWindow : public MainWindow {
  public:
   std::map<QString, FormFactory> get_form_definitions() const override {
     auto definitions = MainWindow::get_form_definitions();
-    definitions["beam"] = [] { return BaseForm::create<SketchedBeamForm>(); };
+    definitions["beam"] = [](QWidget*) { return static_cast<BaseForm*>(BaseForm::create<SketchedBeamForm>()); };
     return definitions;
   }
 };
