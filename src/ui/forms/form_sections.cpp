@@ -136,8 +136,10 @@ void BaseForm::_apply_left_input_alignment(QWidget* container) {
   for (QLineEdit* edit : container->findChildren<QLineEdit*>()) edit->setAlignment(left);
   for (QAbstractSpinBox* spin : container->findChildren<QAbstractSpinBox*>()) spin->setAlignment(left);
   for (QComboBox* combo : container->findChildren<QComboBox*>()) {
-    combo->setStyleSheet(combo->styleSheet() +
-                         " QComboBox { padding-left: 8px; } QComboBox QAbstractItemView { text-align: left; }");
+    const QString sheet = combo->styleSheet();
+    if (!sheet.endsWith(QLatin1String(form_styles::COMBO_LEFT_ALIGNMENT_STYLE))) {
+      combo->setStyleSheet(sheet + form_styles::COMBO_LEFT_ALIGNMENT_STYLE);
+    }
     for (int i = 0; i < combo->count(); ++i) combo->setItemData(i, int(left), Qt::TextAlignmentRole);
   }
 }

@@ -27,6 +27,8 @@ const char* const ADD_BUTTON_STYLE =
     "QPushButton:pressed { background: #b38d24; }";
 
 const char* const REBAR_SIDE_LABEL_STYLE = "font-weight: bold; font-size: 11px; color: #244162; padding-right: 4px;";
+const char* const COMBO_LEFT_ALIGNMENT_STYLE =
+    " QComboBox { padding-left: 8px; } QComboBox QAbstractItemView { text-align: left; }";
 
 QString checkbox_tick_image_path() {
   return QString::fromStdString(data_file("ui/help_assets/checkbox_tick.svg").generic_string());
@@ -76,7 +78,8 @@ QString input_style(bool is_number) {
            "QComboBox { combobox-popup: 0; }"
            "QComboBox QAbstractItemView { border: 1px solid #b8c1d2; background: white; color: #1e3250;"
            " selection-background-color: #2f5ea8; selection-color: white; }"
-           "QComboBox QAbstractItemView::item { min-height: 22px; padding: 4px 8px; }";
+           "QComboBox QAbstractItemView::item { min-height: 22px; padding: 4px 8px; }" +
+           COMBO_LEFT_ALIGNMENT_STYLE;
   }
   return "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { " + common + " color: #2b4569; }"
          "QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus { border-color: #5f7eaa;"
@@ -90,7 +93,8 @@ QString input_style(bool is_number) {
          "QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover { background: rgba(224, 233, 247, 1); }"
          "QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: rgba(219, 229, 245, 1); }"
          "QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(" + up_arrow + "); width: 9px; height: 9px; }"
-         "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(" + down_arrow + "); width: 9px; height: 9px; }";
+         "QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(" + down_arrow + "); width: 9px; height: 9px; }" +
+         COMBO_LEFT_ALIGNMENT_STYLE;
 }
 
 }  // namespace kalvoro::ui::form_styles

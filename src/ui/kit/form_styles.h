@@ -14,10 +14,14 @@ extern const char* const PAGE_STYLE;
 extern const char* const TITLE_STYLE;
 extern const char* const ADD_BUTTON_STYLE;
 extern const char* const REBAR_SIDE_LABEL_STYLE;
+// What every combo of a form ends its style sheet with: its text and its list to the left.
+extern const char* const COMBO_LEFT_ALIGNMENT_STYLE;
 
 // A section box: rounded card, title tab, and ticked check boxes drawn with the tick image.
 QString group_box_style();
-// Line edits and combos; with is_number, spin boxes too, with their arrow buttons.
+// Line edits and combos; with is_number, spin boxes too, with their arrow buttons. It ends
+// with COMBO_LEFT_ALIGNMENT_STYLE, so that a form's combo has its whole sheet from the start:
+// a sheet changed after the combo is styled is styled again, with its list.
 QString input_style(bool is_number);
 // The tick image of ticked check boxes, as an absolute path with forward slashes.
 QString checkbox_tick_image_path();
