@@ -1,0 +1,72 @@
+// The user's first click on a tab of the structure window, with a project of 2,000 items
+// open: the press and release on the tab bar, the form the tab builds on its page, synced
+// with the project, every event that leaves and the window's full repaint. The window is
+// built, shown and loaded outside the timing, anew for each click, so that no form of the
+// tab exists yet.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <stdexcept>
+
+#include "bench_workspace.h"
+#include "ui/shell/main_window.h"
+
+namespace {
+
+using kalvoro::ui::MainWindow;
+
+constexpr int kProjectItems = 2000;
+
+struct Tabs : kalvoro::bench::HeadlessWorkspace {
+  Tabs() : HeadlessWorkspace("tabs", kProjectItems) {}
+
+  static Tabs& get() { return kalvoro::bench::kept_scene<Tabs>(); }
+};
+
+void send_mouse(QWidget* target, QEvent::Type type, const QPoint& at) {
+  QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+// The user's click on the tab, until no event is left and the window is repainted.
+[[gnu::noinline]] void click_tab_until_repainted(MainWindow* window, QTabBar* bar, int index) {
+  const QPoint at = bar->tabRect(index).center();
+  send_mouse(bar, QEvent::MouseButtonPress, at);
+  send_mouse(bar, QEvent::MouseButtonRelease, at);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  window->repaint();
+}
+
+// Argument: the tab's place in the tab bar (the first tab's form is built with the window).
+void BM_FirstClickOnATabUntilRepainted(benchmark::State& state) {
+  const Tabs& tabs = Tabs::get();
+  const int index = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1400, 900);
+    window->show();
+    window->load_project(tabs.project_id);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    window->repaint();
+    QTabBar* bar = window->element_tabs->tabBar();
+    if (index >= bar->count()) throw std::runtime_error("the window has no such tab");
+    state.SetLabel(bar->tabText(index).toStdString());
+    state.ResumeTiming();
+    click_tab_until_repainted(window, bar, index);
+    state.PauseTiming();
+    if (window->element_tabs->currentIndex() != index) throw std::runtime_error("the click did not open the tab");
+    delete window;
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstClickOnATabUntilRepainted)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
