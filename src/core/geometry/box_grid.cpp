@@ -24,6 +24,20 @@ Span span_of(const QRectF& box) {
           std::max(box.top(), box.bottom())};
 }
 
+// The edges of the finite boxes together; false when there are none.
+bool bounds_of(const std::vector<QRectF>& boxes, Span& bounds) {
+  bool any = false;
+  for (const QRectF& box : boxes) {
+    if (!finite_box(box)) continue;
+    const Span s = span_of(box);
+    bounds = any ? Span{std::min(bounds.left, s.left), std::max(bounds.right, s.right), std::min(bounds.top, s.top),
+                        std::max(bounds.bottom, s.bottom)}
+                 : s;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 void BoxGrid::clear() { *this = BoxGrid(); }
@@ -31,50 +45,47 @@ void BoxGrid::clear() { *this = BoxGrid(); }
 // Both the boxes and the queries take their cells through these, which never decrease with
 // the coordinate: a box and a square that meet share a cell.
 int BoxGrid::column_of(double x) const {
-  const double cell = std::floor((x - area_.left()) * column_scale_);
+  const double cell = std::floor((x - left_) * column_scale_);
   return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(columns_ - 1)));
 }
 
 int BoxGrid::row_of(double y) const {
-  const double cell = std::floor((y - area_.top()) * row_scale_);
+  const double cell = std::floor((y - top_) * row_scale_);
   return static_cast<int>(std::clamp(cell, 0.0, static_cast<double>(rows_ - 1)));
 }
 
-void BoxGrid::build(const std::vector<QRectF>& boxes) {
+void BoxGrid::build(const std::vector<QRectF>& boxes) { lay(boxes, nullptr); }
+
+void BoxGrid::build(const std::vector<QRectF>& boxes, const std::vector<QRectF>& asked) { lay(boxes, &asked); }
+
+void BoxGrid::lay(const std::vector<QRectF>& boxes, const std::vector<QRectF>* asked) {
   clear();
   count_ = boxes.size();
-  bool any = false;
-  double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
-  for (const QRectF& box : boxes) {
-    if (!finite_box(box)) continue;
-    const Span s = span_of(box);
-    left = any ? std::min(left, s.left) : s.left;
-    right = any ? std::max(right, s.right) : s.right;
-    top = any ? std::min(top, s.top) : s.top;
-    bottom = any ? std::max(bottom, s.bottom) : s.bottom;
-    any = true;
-  }
-  if (!any) {
+  Span area, within;
+  if (!bounds_of(boxes, area)) {
     everywhere_.resize(count_);
     std::iota(everywhere_.begin(), everywhere_.end(), 0);
     return;
   }
+  if (asked && bounds_of(*asked, within)) {
+    const Span both{std::max(area.left, within.left), std::min(area.right, within.right),
+                    std::max(area.top, within.top), std::min(area.bottom, within.bottom)};
+    // Where no box reaches a query, the cells stay where no query meets them.
+    if (both.left <= both.right && both.top <= both.bottom) area = both;
+  }
   // About one cell per box, shaped like the area.
-  const double width = std::max(right - left, 1.0);
-  const double height = std::max(bottom - top, 1.0);
+  const double width = std::max(area.right - area.left, 1.0);
+  const double height = std::max(area.bottom - area.top, 1.0);
   const double cells = std::max(1.0, static_cast<double>(count_));
   const double most = kMostCellsPerSide;
   columns_ = static_cast<int>(std::clamp(std::round(std::sqrt(cells * width / height)), 1.0, most));
   rows_ = static_cast<int>(std::clamp(std::round(cells / columns_), 1.0, most));
-  area_ = QRectF(QPointF(left, top), QPointF(right, bottom));
+  left_ = area.left, right_ = area.right, top_ = area.top, bottom_ = area.bottom;
   column_scale_ = columns_ / width;
   row_scale_ = rows_ / height;
   // A box over more than this many cells is cheaper measured on every query.
   const long long widest = std::max(16LL, static_cast<long long>(columns_) * rows_ / 8);
 
-  struct Cells {
-    int c0, c1, r0, r1;
-  };
   std::vector<Cells> spans(count_);
   std::vector<uint32_t> counts(static_cast<size_t>(columns_) * rows_ + 1, 0);
   std::vector<bool> wide(count_, false);
@@ -117,28 +128,25 @@ void BoxGrid::build(const std::vector<QRectF>& boxes) {
   }
 }
 
+bool BoxGrid::cells_meeting(const QRectF& box, Cells& cells) const {
+  if (!finite_box(box)) return false;
+  const Span s = span_of(box);
+  cells = Cells();
+  if (columns_ > 0 && s.right >= left_ && s.left <= right_ && s.bottom >= top_ && s.top <= bottom_) {
+    cells = {column_of(s.left), column_of(s.right), row_of(s.top), row_of(s.bottom)};
+  }
+  return true;
+}
+
 void BoxGrid::candidates(const QPointF& point, double reach, std::vector<int>& out) const {
   out.clear();
-  if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || !std::isfinite(reach)) {
-    out.resize(count_);
-    std::iota(out.begin(), out.end(), 0);
-    return;
-  }
   // A little wider than asked, so that rounding in point - reach never drops a box that
   // the caller's own test, point <= edge + reach, would admit.
   const double r = std::fabs(reach) + 1e-9 * (1.0 + std::fabs(reach) + std::fabs(point.x()) + std::fabs(point.y()));
-  if (columns_ > 0 && point.x() + r >= area_.left() && point.x() - r <= area_.right() && point.y() + r >= area_.top() &&
-      point.y() - r <= area_.bottom()) {
-    const int c0 = column_of(point.x() - r), c1 = column_of(point.x() + r);
-    const int r0 = row_of(point.y() - r), r1 = row_of(point.y() + r);
-    for (int row = r0; row <= r1; ++row) {
-      for (int col = c0; col <= c1; ++col) {
-        const size_t cell = static_cast<size_t>(row) * columns_ + col;
-        out.insert(out.end(), cells_.begin() + starts_[cell], cells_.begin() + starts_[cell + 1]);
-      }
-    }
-  }
-  out.insert(out.end(), everywhere_.begin(), everywhere_.end());
+  any_near(QRectF(point - QPointF(r, r), point + QPointF(r, r)), [&](int i) {
+    out.push_back(i);
+    return false;
+  });
   if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }

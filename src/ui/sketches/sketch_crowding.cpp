@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <unordered_map>
+
+#include "core/geometry/box_grid.h"
 
 namespace kalvoro::ui {
 
@@ -20,8 +21,6 @@ long long cell_index(double at, double cell) {
 }
 
 long long cell_key(long long x, long long y) { return (y << 22) ^ (x & ((1LL << 22) - 1)); }
-// The key no cell has, for kept boxes that every box is tested against.
-constexpr long long kEveryCell = std::numeric_limits<long long>::min();
 
 }  // namespace
 
@@ -60,70 +59,10 @@ std::vector<char> LabelCrowding::shown() const {
   for (const QRectF& box : offered_) {
     if (std::isfinite(box.width()) && std::isfinite(box.height())) cell = std::max({cell, box.width(), box.height()});
   }
-  // The kept boxes by the cells they reach, since a sketch may keep one per symbol drawn over
-  // its labels (thousands), not only the selection's few: (cell, box) pairs sorted by cell.
-  // Each goes into the finest of a few grids, each one's cells eight times as wide as the
-  // last's, where it reaches a few cells: a footing drawn larger than many labels is looked up
-  // in a coarse cell or two, not met by every box.
-  constexpr int kGrids = 6;
-  constexpr long long kMostCellsReached = 64;
-  std::vector<std::pair<long long, size_t>> kept_in_cell[kGrids];
-  double grid_cell[kGrids];
-  for (int grid = 0; grid < kGrids; ++grid) grid_cell[grid] = grid == 0 ? cell : grid_cell[grid - 1] * 8.0;
-  int grids_used = 0;
-  kept_in_cell[0].reserve(kept_.size() * 2);
-  for (size_t k = 0; k < kept_.size(); ++k) {
-    const QRectF box = kept_[k].translated(-anchor_);
-    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
-        !std::isfinite(box.bottom()))
-      continue;
-    int grid = 0;
-    long long left = 0, right = 0, top = 0, bottom = 0;
-    for (;; ++grid) {
-      const double size = grid_cell[grid];
-      left = cell_index(box.left(), size), right = cell_index(box.right(), size);
-      top = cell_index(box.top(), size), bottom = cell_index(box.bottom(), size);
-      if ((right - left + 1) * (bottom - top + 1) <= kMostCellsReached || grid + 1 == kGrids) break;
-    }
-    if ((right - left + 1) * (bottom - top + 1) > kMostCellsReached) {
-      // Wider than many screens: met by every box, as any box that reaches it would be.
-      kept_in_cell[0].emplace_back(kEveryCell, k);
-      continue;
-    }
-    grids_used = std::max(grids_used, grid + 1);
-    for (long long y = top; y <= bottom; ++y) {
-      for (long long x = left; x <= right; ++x) kept_in_cell[grid].emplace_back(cell_key(x, y), k);
-    }
-  }
-  for (auto& pairs : kept_in_cell) std::sort(pairs.begin(), pairs.end());
-  const bool any_everywhere = !kept_in_cell[0].empty() && kept_in_cell[0].front().first == kEveryCell;
-  const auto hides = [&](size_t k, size_t offered) {
-    return kept_owners_[k] != offered && labels_overlap(kept_[k], offered_[offered]);
-  };
-  const auto overlaps_kept = [&](size_t offered) {
-    const auto meets = [&](int grid, long long key) {
-      const auto& pairs = kept_in_cell[grid];
-      auto found = std::lower_bound(pairs.begin(), pairs.end(), std::pair<long long, size_t>(key, 0));
-      for (; found != pairs.end() && found->first == key; ++found) {
-        if (hides(found->second, offered)) return true;
-      }
-      return false;
-    };
-    if (any_everywhere && meets(0, kEveryCell)) return true;
-    const QRectF at = offered_[offered].translated(-anchor_);
-    for (int grid = 0; grid < grids_used; ++grid) {
-      if (kept_in_cell[grid].empty()) continue;
-      const double size = grid_cell[grid];
-      const long long left = cell_index(at.left(), size), right = cell_index(at.right(), size);
-      const long long top = cell_index(at.top(), size), bottom = cell_index(at.bottom(), size);
-      for (long long y = top; y <= bottom; ++y) {
-        for (long long x = left; x <= right; ++x) {
-          if (meets(grid, cell_key(x, y))) return true;
-        }
-      }
-    }
-    return false;
-  };
+  // The kept boxes in a grid over where the offered ones lie, since a sketch may keep one per
+  // symbol drawn over its labels (thousands), not only the selection's few.
+  geometry::BoxGrid kept_grid;
+  kept_grid.build(kept_, offered_);
   // Each box's cell, and the box of each cell whose centre lies nearest the cell's (the first
   // of equals) among those no kept box covers: a box that gives way to a kept one leaves its
   // cell to the next, so a kind that gives way to another is not lost wholesale. The chosen
@@ -134,16 +73,9 @@ std::vector<char> LabelCrowding::shown() const {
   first_of_cell.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const QRectF& box = offered_[i];
-    bool clear = true;
-    if (kept_.empty() || !std::isfinite(box.width()) || !std::isfinite(box.height()) || !std::isfinite(box.left()) ||
-        !std::isfinite(box.top())) {
-      for (size_t k = 0; clear && k < kept_.size(); ++k) clear = !hides(k, i);
-    } else {
-      clear = !overlaps_kept(i);
-    }
     const QPointF centre = box.center() - anchor_;
     cells[i] = {cell_index(centre.x(), cell), cell_index(centre.y(), cell)};
-    if (!clear) continue;
+    if (kept_grid.any_near(box, [&](int k) { return kept_owners_[k] != i && labels_overlap(kept_[k], box); })) continue;
     const double dx = centre.x() - (static_cast<double>(cells[i].first) + 0.5) * cell;
     const double dy = centre.y() - (static_cast<double>(cells[i].second) + 0.5) * cell;
     off_centre[i] = std::isfinite(dx) && std::isfinite(dy) ? dx * dx + dy * dy : 0.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "ui/sketches/sketch_crowding.h"
@@ -32,6 +33,10 @@ TEST(LabelCrowding, OverlappingBoxesShowTheFirstAndLoneBoxesAllShow) {
       {"the next of its cell when the nearest is under a kept box",
        {QRectF(0, 0, 50, 14), QRectF(0, 30, 20, 14)}, {QRectF(5, 0, 10, 10)}, {0, 1}},
       {"not finite", {QRectF(std::nan(""), 0, 10, 10), QRectF(0, 0, 10, 10)}, {}, {1, 1}},
+      {"under a kept box without end",
+       {QRectF(10, 10, 50, 14), QRectF(10, 300, 50, 14)},
+       {QRectF(0, 0, std::numeric_limits<double>::infinity(), 30)},
+       {0, 1}},
   };
   for (const auto& c : cases) EXPECT_EQ(shown_of(c.boxes, QPointF(), c.kept), c.shown) << c.name;
 }
