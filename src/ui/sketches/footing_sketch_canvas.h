@@ -14,8 +14,9 @@
 // Print: the sketch PDF page sets the four properties below for one render and puts them
 // back; in print the canvas frames the items and draws no grid, nodes or handles.
 //
-// Painting and the view are in footing_sketch_canvas_paint.cpp, pointer handling and the
-// blink in footing_sketch_canvas_input.cpp.
+// Painting and the view are in footing_sketch_canvas_paint.cpp, the kept layer in
+// footing_sketch_canvas_layer.cpp, the footing marks in footing_sketch_canvas_marks.cpp,
+// pointer handling and the blink in footing_sketch_canvas_input.cpp.
 #include "ui/sketches/sketch_sprites.h"
 #include "ui/sketches/sketch_texts.h"
 #include <QColor>
@@ -369,9 +370,26 @@ class FootingSketchCanvas : public QWidget {
   // item is left out, the selected item's shown first of all; in print every mark shows.
   std::vector<QRectF> paint_boxes_;
   std::vector<char> mark_shown_;
-  // Then places the axis lengths.
+  // The items' screen boxes, which marks show, then the axis lengths.
+  void lay_out_drawing(const QPainter& painter);
+  // Which marks show, from the items' screen boxes.
   void place_marks(const QPainter& painter);
   QRectF mark_box(const QPainter& painter, int index) const;
+  // The sizes the drawing and the marks' crowding share, in px: an item's outline across, a
+  // selected node's radius and a node's border in insert mode.
+  static constexpr double kOutlineWidth = 2.0;
+  static constexpr double kSelectedNodeRadius = 6.0;
+  static constexpr double kInsertNodeBorderWidth = 1.3;
+  // How far a node's circle reaches on screen about its centre (as far as a selected one in
+  // insert mode), and an item's body past its box (half its outline).
+  static QRectF node_reach(const QPointF& center) {
+    constexpr double reach = kSelectedNodeRadius + kInsertNodeBorderWidth / 2.0;
+    return QRectF(center.x() - reach, center.y() - reach, 2.0 * reach, 2.0 * reach);
+  }
+  static QRectF body_reach(const QRectF& box) {
+    constexpr double half = kOutlineWidth / 2.0;
+    return box.adjusted(-half, -half, half, half);
+  }
   // Where an item's looks reach on screen apart from the selection's: its body, its mark
   // where it shows and its small rotation marker.
   QRectF item_reach(const QPainter& painter, int index) const;

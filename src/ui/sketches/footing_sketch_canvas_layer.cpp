@@ -112,7 +112,7 @@ void FootingSketchCanvas::paint_from_kept_layer(QPainter& painter) {
       // Laid out first: where the drawing differs from the kept layer decides where it is drawn.
       QPainter measure(&layer.image);
       measure.setFont(font);
-      place_marks(measure);
+      lay_out_drawing(measure);
       if (in_place) changed = changed_area(measure);
       layer.reaches.resize(paint_items_.size());
       for (size_t index = 0; index < paint_items_.size(); ++index) {

@@ -45,15 +45,11 @@ const QColor kIndicatorText("#7186a4");
 const QColor kAxis("#9aa7bb");
 const QColor kSelectedAxis("#3e6ca8");
 const QColor kNodeBorder("#8a97ad");
-constexpr double kNodeRadius = 5.0;          // px
-constexpr double kSelectedNodeRadius = 6.0;  // px
-constexpr double kNodeBorderWidth = 1.2;     // px
-constexpr double kInsertNodeBorderWidth = 1.3;  // px
-// How far a node's circle reaches from its centre on screen, selected and in insert mode.
-constexpr double kNodeReach = kSelectedNodeRadius + kInsertNodeBorderWidth / 2.0;
+// A selected node's radius and the insert border, which the marks reckon with too, are the class's.
+constexpr double kNodeRadius = 5.0;       // px
+constexpr double kNodeBorderWidth = 1.2;  // px
 const QColor kNodeFill("#ffffff");
 const QColor kItemOutline("#264e80");
-constexpr double kOutlineWidth = 2.0;  // px, an item's outline
 const QColor kSelectedOutline("#d99111");
 const QColor kItemFill("#eef4fb");
 const QColor kCentreCross("#b0b9c9");
@@ -453,7 +449,7 @@ void FootingSketchCanvas::paint_canvas(QPainter& painter) {
     return;
   }
   paint_area_ = QRectF(rect());
-  place_marks(painter);
+  lay_out_drawing(painter);
   painter.fillRect(rect(), kBackground);
   if (!_pdf_export_mode) {
     draw_grid(painter);
@@ -512,60 +508,11 @@ void FootingSketchCanvas::draw_drawing(QPainter& painter) {
   draw_footings(painter);
 }
 
-QRectF FootingSketchCanvas::mark_box(const QPainter& painter, int index) const {
-  const QSizeF size = const_cast<FootingSketchCanvas*>(this)
-                          ->laid_out_mark(painter.font(), paint_marks_[static_cast<size_t>(index)])
-                          .size() +
-                      QSizeF(2.0, 2.0);
-  const QPointF at = paint_boxes_[static_cast<size_t>(index)].center();
-  return QRectF(at.x() - size.width() / 2.0, at.y() - size.height() / 2.0, size.width(), size.height());
-}
-
-void FootingSketchCanvas::place_marks(const QPainter& painter) {
+void FootingSketchCanvas::lay_out_drawing(const QPainter& painter) {
   const size_t count = std::min(paint_items_.size(), paint_marks_.size());
   paint_boxes_.resize(count);
   for (size_t index = 0; index < count; ++index) paint_boxes_[index] = item_screen_box(paint_items_[index], last_view_, nullptr);
-  mark_shown_.assign(count, _pdf_export_mode ? 1 : 0);
-  if (_pdf_export_mode) {
-    place_axis_lengths(painter);
-    return;
-  }
-  // Every mark is offered, on the widget or not, so that what shows does not hang on where
-  // the view stands: a pan shows the marks a first paint of the panned view shows.
-  LabelCrowding crowding(last_view_.to_screen(QPointF(0.0, 0.0)));
-  const bool has_selected = _selected_footing_index >= 0 && static_cast<size_t>(_selected_footing_index) < count;
-  if (has_selected) crowding.keep(mark_box(painter, _selected_footing_index));
-  // A mark over another footing or a node hides it and cannot be read: a mark shows only
-  // over its own footing and the nodes under it. Each body reaches half its outline past its
-  // box, and each node as far as a selected one, so that a selection moves no mark.
-  const auto body = [&](size_t index) {
-    constexpr double half = kOutlineWidth / 2.0;
-    return paint_boxes_[index].adjusted(-half, -half, half, half);
-  };
-  // Of an item and a node under it, the one within the other hides no more than that one
-  // does: zoomed out the nodes hold their items, zoomed in the items their nodes.
-  std::vector<char> body_kept(count, 1);
-  const std::vector<GridNode>& nodes = grid_nodes();
-  const std::vector<int>& items_over = node_items();
-  for (size_t n = 0; n < nodes.size(); ++n) {
-    const QPointF center = last_view_.to_screen(point_of(nodes[n].point));
-    const QRectF box(center.x() - kNodeReach, center.y() - kNodeReach, 2.0 * kNodeReach, 2.0 * kNodeReach);
-    const int item = n < items_over.size() ? items_over[n] : -1;
-    if (item < 0 || static_cast<size_t>(item) >= count) {
-      crowding.keep(box);
-      continue;
-    }
-    const size_t owner = static_cast<size_t>(item);
-    if (body(owner).contains(box)) continue;
-    crowding.keep(box, owner);
-    if (box.contains(body(owner))) body_kept[owner] = 0;
-  }
-  for (size_t index = 0; index < count; ++index) {
-    if (body_kept[index]) crowding.keep(body(index), index);
-  }
-  for (size_t index = 0; index < count; ++index) crowding.offer(mark_box(painter, static_cast<int>(index)));
-  mark_shown_ = crowding.shown();
-  if (has_selected) mark_shown_[static_cast<size_t>(_selected_footing_index)] = 1;
+  place_marks(painter);
   place_axis_lengths(painter);
 }
 
@@ -793,8 +740,7 @@ void FootingSketchCanvas::place_axis_lengths(const QPainter& painter) {
   std::vector<QRectF> taken = axis_length_obstacles(painter);
   if (!_pdf_export_mode) {
     for (const GridNode& node : grid_nodes()) {
-      const QPointF center = last_view_.to_screen(point_of(node.point));
-      taken.emplace_back(center.x() - kNodeReach, center.y() - kNodeReach, 2.0 * kNodeReach, 2.0 * kNodeReach);
+      taken.push_back(node_reach(last_view_.to_screen(point_of(node.point))));
     }
   }
   const QFont length_font = label_font(painter.font(), false);
@@ -1011,33 +957,6 @@ QImage FootingSketchCanvas::node_image(QPainter& painter, double radius, const Q
     sprite.setPen(pen(border, border_width));
     sprite.setBrush(fill);
     sprite.drawEllipse(at, radius, radius);
-  });
-}
-
-const QStaticText& FootingSketchCanvas::laid_out_mark(const QFont& font, const QString& text) {
-  if (mark_texts_.font() != font) {
-    mark_texts_.use(font);
-    mark_font_key_ = font.key();
-  }
-  return mark_texts_.text(text);
-}
-
-void FootingSketchCanvas::draw_mark_text(QPainter& painter, const QRectF& box, const QString& text) {
-  if (!paints_raster_pixels(painter)) {
-    painter.drawText(box, Qt::AlignCenter, text);
-    return;
-  }
-  const QStaticText& laid_out = laid_out_mark(painter.font(), text);
-  const QSizeF size = laid_out.size();
-  const QColor colour = painter.pen().color();
-  const QString key = SpriteKey(text + QChar(0x1e) + mark_font_key_).add(colour.rgba()).text();
-  const QPointF anchor = box.center();
-  if (mark_images_.draw_prepared(painter, anchor, key)) return;
-  const QRectF area(-size.width() / 2.0 - 2.0, -size.height() / 2.0 - 2.0, size.width() + 4.0, size.height() + 4.0);
-  mark_images_.draw(painter, anchor, key, area, [&](QPainter& on) {
-    on.setFont(mark_texts_.font());
-    on.setPen(colour);
-    on.drawStaticText(QPointF(-size.width() / 2.0, -size.height() / 2.0), laid_out);
   });
 }
 

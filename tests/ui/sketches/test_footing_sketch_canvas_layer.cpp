@@ -3,6 +3,7 @@
 // crowded lengths are left out on screen but never in print.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -47,6 +48,7 @@ Json items() {
 }
 
 struct State {
+  Json axis_rows = axes();
   Json footings = items();
   int selected_footing = 8;
   int selected_axis = -1;
@@ -55,13 +57,15 @@ struct State {
   double view_scale = 1.0;
   QPointF offset{0.0, 0.0};
   QSize size{1000, 700};
+  QFont font;
 };
 
 QImage paint(FootingSketchCanvas& canvas, const State& state) {
   canvas.resize(state.size);
   canvas._view_scale = state.view_scale;
   canvas._view_offset = state.offset;
-  canvas.set_state(axes(), state.footings,
+  canvas.setFont(state.font);
+  canvas.set_state(state.axis_rows, state.footings,
                    {.selected_footing_index = state.selected_footing,
                     .selected_axis_index = state.selected_axis,
                     .selected_node_key = state.selected_node,
@@ -159,6 +163,15 @@ TEST(FootingSketchCanvasLayer, RepaintAfterAChangeMatchesAFirstPaint) {
   resized.size = QSize(900, 640);
   State emptied;
   emptied.footings = Json::array();
+  // An axis moved: the items on its nodes and the nodes move with it.
+  State axis_moved;
+  axis_moved.axis_rows = grid::_segments_from_axes(Json::array({0, 3, 6, 10.5, 12, 15}), Json::array({0, 3, 6, 9, 12}));
+  // A larger font: every mark's box grows.
+  State larger_font;
+  larger_font.font.setPointSizeF(larger_font.font.pointSizeF() * 1.6);
+  // A row edited where no look reads it.
+  State remarked;
+  remarked.footings[5]["note"] = "diperiksa";
   const struct {
     const char* name;
     State after;
@@ -180,6 +193,9 @@ TEST(FootingSketchCanvasLayer, RepaintAfterAChangeMatchesAFirstPaint) {
       {"panned by a fraction", panned_by_a_fraction},
       {"resized", resized},
       {"every item gone", emptied},
+      {"an axis moved", axis_moved},
+      {"a larger font", larger_font},
+      {"a row edited where no look reads it", remarked},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
