@@ -1,6 +1,7 @@
 // The section grid of BaseForm, compact widths and grid column roles.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <set>
 
 #include "ui/forms/base_form.h"
 
@@ -95,6 +97,28 @@ TEST(FormSections, ReflowMakesATwoColumnGridOfTheSections) {
   EXPECT_EQ((std::tuple{a.row, a.column, a.column_span}), (std::tuple{0, 0, 1}));
   EXPECT_EQ((std::tuple{b.row, b.column, b.column_span}), (std::tuple{1, 0, 2}));
   EXPECT_EQ((std::tuple{c.row, c.column, c.column_span}), (std::tuple{2, 0, 1}));
+}
+
+// A tab's form is built on its page, already shown: every section joins its grid as it is
+// added, none stands alone as a window meanwhile, and the form waits hidden for its window.
+TEST(FormSections, AFormBuiltOnAShownPageOpensNoWindowOfItsOwn) {
+  QWidget page;
+  page.resize(900, 700);
+  page.show();
+  const QWidgetList listed = QApplication::topLevelWidgets();
+  const std::set<QWidget*> before(listed.begin(), listed.end());
+  std::unique_ptr<SectionForm> form(BaseForm::create<SectionForm>(&page));
+  // A combo's list is a window of the combo's; any other is a part left without its form.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (before.count(window)) continue;
+    QWidget* owner = window->parentWidget();
+    while (owner && owner != form.get()) owner = owner->parentWidget();
+    EXPECT_EQ(owner, form.get()) << window->metaObject()->className();
+    EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+  }
+  ASSERT_EQ(form->boxes.size(), 3u);
+  for (QGroupBox* box : form->boxes) EXPECT_EQ(box->parentWidget(), form->_section_grid_host);
+  EXPECT_FALSE(form->isVisible());
 }
 
 TEST(FormSections, ALoneHalfSectionTakesHalfTheRowAfterTheGridPass) {
