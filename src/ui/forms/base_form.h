@@ -178,7 +178,8 @@ class BaseForm : public QWidget, public SketchLauncher {
   // Builds the frame, then applies the defaults. Called once by create().
   virtual void initialise();
   void setup_ui();
-  // The form's section boxes, added as widgets to the given layout.
+  // The form's section boxes, added as widgets to the given layout. Its parentWidget() is
+  // where they are placed: a section built there (an embedded form) is not moved again.
   virtual void build_form(QVBoxLayout* layout);
   void build_add_button(QVBoxLayout* layout);
 

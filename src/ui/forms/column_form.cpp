@@ -272,7 +272,8 @@ void ColumnForm::build_form(QVBoxLayout* layout) {
   _update_column_sketch_summary();
 
   // The embedded round form: its widgets are this form's round fields.
-  _round_column_form = BaseForm::create<RoundColumnForm>(this, true);
+  // Built in the section grid, where it is placed: a built form moved there resolves its styles again.
+  _round_column_form = BaseForm::create<RoundColumnForm>(layout->parentWidget(), true);
   for (const QString& name : _round_column_form->field_names()) register_field(name, _round_column_form->field(name));
   layout->addWidget(_round_column_form);
   _round_column_form->hide();

@@ -73,8 +73,9 @@ void WallForm::build_form(QVBoxLayout* layout) {
   if (sketch.hint) sketch.hint->hide();
   layout->addWidget(wallSketchGroup);
 
-  _wall_form = BaseForm::create<WallFormLegacy>(this, true);
-  _retwall_form = BaseForm::create<RetWallForm>(this, true);
+  // Built in the section grid, where they are placed: a built form moved there resolves its styles again.
+  _wall_form = BaseForm::create<WallFormLegacy>(layout->parentWidget(), true);
+  _retwall_form = BaseForm::create<RetWallForm>(layout->parentWidget(), true);
   for (BaseForm* embedded : {static_cast<BaseForm*>(_wall_form), static_cast<BaseForm*>(_retwall_form)}) {
     embedded->setProperty(SECTION_SPAN_PROPERTY, 2);
     layout->addWidget(embedded);
