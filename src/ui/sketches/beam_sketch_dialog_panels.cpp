@@ -378,20 +378,6 @@ void BeamSketchDialog::_move_detail_groups_to_bottom() {
   if (!root || root->count() < 2 || !root->itemAt(1)->layout()) return;
   auto* body = qobject_cast<QGridLayout*>(root->itemAt(1)->layout());
   _hide_legacy_masonry_workspace_widgets();
-  const std::map<QString, int>& widths = _bottom_panel_widths();
-  std::vector<QGroupBox*> groups;
-  for (const auto& [group, key] : _bottom_strip_groups()) {
-    if (!group) continue;
-    detach_from_layout(group);
-    const auto found = widths.find(key);
-    const int width = found != widths.end() ? found->second : 230;
-    _style_bottom_frame_group(group, width);
-    _set_fixed_group_width(group, width);
-    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    group->show();
-    groups.push_back(group);
-  }
-  if (k_group) detach_from_layout(k_group);
   if (body) {
     body->setSpacing(0);
     body->setContentsMargins(0, 0, 0, 0);
@@ -402,6 +388,8 @@ void BeamSketchDialog::_move_detail_groups_to_bottom() {
     canvas->setMinimumHeight(0);
     canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
+  // The strip takes its place in the workspace before the groups move into it: a built group
+  // moved under another parent resolves its style sheets again, with all of its fields.
   bottom_panels_scroll = new QScrollArea;
   bottom_panels_scroll->setObjectName("bottom_panels_scroll");
   bottom_panels_scroll->setWidgetResizable(true);
@@ -419,16 +407,29 @@ void BeamSketchDialog::_move_detail_groups_to_bottom() {
     const int bar = maximum > 0 ? bottom_panels_scroll->horizontalScrollBar()->sizeHint().height() : 0;
     bottom_panels_scroll->setFixedHeight(_BOTTOM_STRIP_HEIGHT + bar);
   });
+  root->addWidget(bottom_panels_scroll);
   bottom_panels_host = new QWidget;
   bottom_panels_host->setObjectName("bottom_panels_host");
   auto* row = new QHBoxLayout(bottom_panels_host);
   row->setContentsMargins(6, 4, 6, 4);
   row->setSpacing(_BOTTOM_ROW_SPACING);
   row->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  for (QGroupBox* group : groups) row->addWidget(group);
   bottom_panels_scroll->setWidget(bottom_panels_host);
   bottom_panels_scroll->viewport()->setAutoFillBackground(false);
-  root->addWidget(bottom_panels_scroll);
+
+  const std::map<QString, int>& widths = _bottom_panel_widths();
+  for (const auto& [group, key] : _bottom_strip_groups()) {
+    if (!group) continue;
+    detach_from_layout(group);
+    row->addWidget(group);
+    const auto found = widths.find(key);
+    const int width = found != widths.end() ? found->second : 230;
+    _style_bottom_frame_group(group, width);
+    _set_fixed_group_width(group, width);
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    group->show();
+  }
+  if (k_group) detach_from_layout(k_group);
   root->setStretch(0, 0);
   root->setStretch(1, 1);
   root->setStretch(root->indexOf(bottom_panels_scroll), 0);
