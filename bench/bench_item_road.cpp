@@ -2,7 +2,8 @@
 // type: the commit plan against the stored items, one commit (plan, write, reload of the
 // whole project, templates and drafts) and the reload alone, reported per item; one
 // commit of the architecture window into a project of 2,000 architecture items; and, in
-// both windows, the user's first commit after opening the project.
+// both windows, the user's first commit after opening the project. The structure window's
+// commits are the press of INPUT in the beam sketch workspace, where a user commits a beam.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 
 #include "architecture_bench_project.h"
@@ -23,9 +25,11 @@
 #include "core/store/database.h"
 #include "ui/architecture/architecture_main_window.h"
 #include "ui/forms/base_form.h"
+#include "ui/forms/beam_form.h"
 #include "ui/shell/family_template_manager.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/smart_commit_helpers.h"
+#include "ui/sketches/beam_sketch_dialog.h"
 
 namespace {
 
@@ -111,10 +115,8 @@ kalvoro::ui::BaseForm* form_holding(Window* window, const char* form_key, const 
 // The timed part of a commit, on its own so that a profile can be taken of it alone
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*press_input_until_repainted*'):
 // the user's press of the form's INPUT button (the slot its click runs: the form's checks,
-// its payload and the commit; the beam tab shows its INPUT in the sketch workspace, whose
-// press runs the same on_add_clicked once the form holds the sketch), every event it
-// leaves (events posted while one pass delivers wait for the next pass) and the window's
-// full repaint.
+// its payload and the commit), every event it leaves (events posted while one pass
+// delivers wait for the next pass) and the window's full repaint.
 template <class Window>
 [[gnu::noinline]] void press_input_until_repainted(Window* window, kalvoro::ui::BaseForm* form) {
   form->btn_add->click();
@@ -122,13 +124,26 @@ template <class Window>
   window->repaint();
 }
 
+// The same for the beam, which a user commits from its sketch workspace: the press of the
+// workspace's INPUT (its payload, the form taking it, the commit, the workspace's own
+// bookkeeping and its box "Data tersimpan", answered by the responder), every event it
+// leaves, and the full repaint of both windows it changed: the workspace the user pressed
+// in and the main window beside it.
+[[gnu::noinline]] void press_input_until_repainted(MainWindow* window, kalvoro::ui::BeamSketchDialog* workspace) {
+  workspace->save_top_btn->click();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  workspace->repaint();
+  window->repaint();
+}
+
 // Whether the round's press stored the payload's value: a press that met a check or a
-// failure commits nothing, and a benchmark of it would time no commit.
-void expect_stored(kalvoro::Database& store, long long project_id, const char* type, const char* mark_key,
+// failure commits nothing, and a benchmark of it would time no commit. Returns the stored
+// item's data.
+Json expect_stored(kalvoro::Database& store, long long project_id, const char* type, const char* mark_key,
                    const Json& payload, const char* changed_key) {
   for (const ItemRecord& item : *store.get_items_view(project_id)) {
     if (item.element_type != type || item.data.value(mark_key, Json()) != payload.at(mark_key)) continue;
-    if (item.data.value(changed_key, Json()) == payload.at(changed_key)) return;
+    if (item.data.value(changed_key, Json()) == payload.at(changed_key)) return item.data;
   }
   throw std::runtime_error(std::string("the press of INPUT did not store the ") + type);
 }
@@ -145,8 +160,9 @@ void timed_press(benchmark::State& state, Window* window, long long project_id, 
   expect_stored(*Road::get().db, project_id, form_key, mark_key, payload, changed_key);
 }
 
-// The stored beam as its workspace hands it to the form for INPUT: one span drawn on two
-// columns (the beam tab commits from its sketch), alternating widths.
+// The stored beam of a round as its workspace hands it to the form: one span drawn on two
+// columns, alternating widths. The workspace is opened over it, and its width is the one
+// typed for the round.
 Json beam_round_payload(int round) {
   Json payload = payload_of("beam", 0);
   payload["beamWidth"] = (round % 2) ? 0.3 : 0.25;
@@ -165,17 +181,75 @@ Json beam_round_payload(int round) {
   return payload;
 }
 
-// One user commit, from the press of INPUT: the plan, the write, the reload of the whole
-// project and the repaint. Alternating widths keep every commit an update of the same
-// stored beam.
+// The beam workspace of the window's beam form, holding the round's beam as the user leaves
+// it before pressing INPUT, painted so. A window whose form has no workspace open has it
+// opened as a user does, by the form's button, over the drawn beam the form keeps (seeded
+// from the round's payload: one span on two columns); an open one is kept as it stands.
+// The round's width is then typed into the workspace's field. The workspace stands at the
+// size of the window beside it, as on a user's screen: the headless screen it would be
+// maximised to is smaller.
+kalvoro::ui::BeamSketchDialog* workspace_holding(MainWindow* window, const Json& payload) {
+  auto* form = dynamic_cast<kalvoro::ui::BeamForm*>(window->get_form("beam"));
+  if (!form || !form->beamLayoutOpenBtn) throw std::runtime_error("the beam tab has no sketch workspace");
+  if (!form->_beam_layout_window) {
+    form_holding(window, "beam", payload);
+    form->beamLayoutOpenBtn->click();
+    if (!form->_beam_layout_window) throw std::runtime_error("the beam form opened no workspace");
+    form->_beam_layout_window->setWindowState(Qt::WindowNoState);
+    form->_beam_layout_window->resize(1400, 900);
+  }
+  kalvoro::ui::BeamSketchDialog* workspace = form->_beam_layout_window;
+  workspace->tie_width_input->setValue(payload.at("beamWidth").get<double>() * 1000.0);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  workspace->repaint();
+  window->repaint();
+  return workspace;
+}
+
+// One round's press of the workspace's INPUT, with the timing paused before and after: the
+// workspace holding the round's beam and the responder ready to answer its box with OK, the
+// timed press until repainted, then the checks that the box said the beam was stored and
+// that the store holds the round's width.
+void timed_workspace_press(benchmark::State& state, MainWindow* window, long long project_id, const Json& payload) {
+  Road& road = Road::get();
+  kalvoro::ui::BeamSketchDialog* workspace = workspace_holding(window, payload);
+  road.dialogs->clear();
+  road.dialogs->push(kalvoro::ui::ScriptedAnswer::press(QMessageBox::Ok));
+  state.ResumeTiming();
+  press_input_until_repainted(window, workspace);
+  state.PauseTiming();
+  const kalvoro::ui::DialogRecord* box = road.dialogs->last();
+  if (!box || box->text != "Data tersimpan" || !road.dialogs->script_errors().isEmpty()) {
+    throw std::runtime_error("the workspace's INPUT did not end with its box \"Data tersimpan\"");
+  }
+  const Json stored = expect_stored(*road.db, project_id, "beam", "beamMark", payload, "beamWidth");
+  if (stored.value("beamSketchSegments", Json::array()).size() != 1 ||
+      stored.value("beamSketchSupportNodes", Json::array()).size() != 2) {
+    throw std::runtime_error("the stored beam is not the workspace's span on two columns");
+  }
+}
+
+// Closes the workspace a benchmark opened, so that the benchmarks after it run without it.
+void close_workspace(MainWindow* window) {
+  auto* form = dynamic_cast<kalvoro::ui::BeamForm*>(window->get_form("beam"));
+  if (!form || !form->_beam_layout_window) return;
+  form->_beam_layout_window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (form->_beam_layout_window) throw std::runtime_error("the beam workspace did not close");
+}
+
+// One user commit, from the press of INPUT in the beam workspace: the workspace's payload
+// and bookkeeping, the plan, the write, the reload of the whole project and the repaint.
+// Alternating widths keep every commit an update of the same stored beam.
 void BM_CommitOneItemInto2000UntilRepainted(benchmark::State& state) {
   Road& road = Road::get();
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    timed_press(state, road.window, road.project_id, "beam", "beamMark", "beamWidth", beam_round_payload(++round));
+    timed_workspace_press(state, road.window, road.project_id, beam_round_payload(++round));
     state.ResumeTiming();
   }
+  close_workspace(road.window);
   per_item_counters(state, road.window->current_items().size());
   kalvoro::bench::set_goal(state, "≤ 30 ms");
 }
@@ -243,13 +317,15 @@ void BM_ArchitectureCommitOneItemInto2000UntilRepainted(benchmark::State& state)
 BENCHMARK(BM_ArchitectureCommitOneItemInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
 
 // The user's first commit after opening the project, from the press of INPUT until the
-// window is repainted. Each
-// round starts as a new program does: another writer has changed the family template store
-// since (one template's time), so that neither the templates nor the items this process
-// read before are kept; then it opens the project anew in a new window, shown and painted
-// with the committing form made, as the user's open leaves it (the open is its own action,
-// outside the timing), the form holding the user's entry, and times the press of INPUT that
-// commits it (an update of the stored item: alternating values), its events and the repaint.
+// windows are repainted. Each round starts as a new program does: another writer has
+// changed the family template store since (one template's time), so that neither the
+// templates nor the items this process read before are kept; then it opens the project anew
+// in a new window, shown and painted with the committing form made, as the user's open
+// leaves it (the open is its own action, outside the timing), the user's entry made (in
+// the structure window, the beam workspace opened from its form and holding the drawn beam;
+// in the architecture window, the form holding the wall), and times the press of INPUT
+// that commits it (an update of the stored item: alternating values), its events and the
+// repaint.
 void change_templates_from_another_connection(kalvoro::Database& store, int round) {
   std::string text = store.get_setting_text(kalvoro::ui::FAMILY_TEMPLATES_KEY).value_or("");
   const std::string field = std::string("\"") + kalvoro::ui::FAMILY_UPDATED_AT_FIELD + "\":\"";
@@ -263,10 +339,10 @@ void change_templates_from_another_connection(kalvoro::Database& store, int roun
   write.exec();
 }
 
-
-template <class Window>
+// `press(window, round)` makes the round's entry and times its press, as timed_press does.
+template <class Window, class Press>
 void time_first_commit_after_opening(benchmark::State& state, long long project_id, const char* form_key,
-                                     const char* mark_key, const char* changed_key, Json (*payload_of_round)(int)) {
+                                     const Press& press) {
   int round = 0;
   std::size_t results = 0;
   for (auto _ : state) {
@@ -285,10 +361,11 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
     // single pass would leave some of the open (another window's repaint too) in the
     // timing.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
-    timed_press(state, window, project_id, form_key, mark_key, changed_key, payload_of_round(++round));
+    press(window, ++round);
     results = window->item_result_count();
-    delete window;
+    delete window;  // its forms close their workspaces
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
   per_item_counters(state, results);
@@ -296,15 +373,20 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
 }
 
 void BM_FirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
-  time_first_commit_after_opening<MainWindow>(state, Road::get().project_id, "beam", "beamMark", "beamWidth",
-                                             beam_round_payload);
+  const long long project_id = Road::get().project_id;
+  time_first_commit_after_opening<MainWindow>(state, project_id, "beam", [&](MainWindow* window, int round) {
+    timed_workspace_press(state, window, project_id, beam_round_payload(round));
+  });
 }
 BENCHMARK(BM_FirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 
 void BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
+  const long long project_id = ArchitectureRoad::get().project_id;
   time_first_commit_after_opening<kalvoro::ui::ArchitectureMainWindow>(
-      state, ArchitectureRoad::get().project_id, "masonry_wall", "mwMark", "mwWaste", wall_round_payload);
+      state, project_id, "masonry_wall", [&](kalvoro::ui::ArchitectureMainWindow* window, int round) {
+        timed_press(state, window, project_id, "masonry_wall", "mwMark", "mwWaste", wall_round_payload(round));
+      });
 }
 BENCHMARK(BM_ArchitectureFirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
