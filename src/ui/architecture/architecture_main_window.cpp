@@ -26,6 +26,7 @@
 #include "ui/architecture/masonry_wall_form.h"
 #include "ui/architecture/room_plan_launcher_form.h"
 #include "ui/forms/base_form.h"
+#include "ui/kit/form_styles.h"
 #include "ui/shell/workspace_helpers.h"
 #include "ui/shell/workspace_registry.h"
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QWidget>
+
 #include "core/common/runtime_paths.h"
 
 namespace kalvoro::ui::form_styles {
@@ -98,3 +100,11 @@ QString input_style(bool is_number) {
 }
 
 }  // namespace kalvoro::ui::form_styles
+
+namespace kalvoro::ui {
+
+void set_style_sheet_if_changed(QWidget* widget, const QString& sheet) {
+  if (widget && widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
+}  // namespace kalvoro::ui

@@ -27,3 +27,13 @@ QString input_style(bool is_number);
 QString checkbox_tick_image_path();
 
 }  // namespace kalvoro::ui::form_styles
+
+class QWidget;
+
+namespace kalvoro::ui {
+
+// Gives the widget the style sheet unless it has it already: setting even the same sheet
+// again resolves the style of the widget and of everything inside it anew.
+void set_style_sheet_if_changed(QWidget* widget, const QString& sheet);
+
+}  // namespace kalvoro::ui

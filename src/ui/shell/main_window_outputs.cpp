@@ -34,6 +34,7 @@
 #include "core/reports/report_files.h"
 #include "ui/forms/base_form.h"
 #include "ui/kit/action_guard.h"
+#include "ui/kit/form_styles.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/bex_settings_panel.h"
 #include "ui/shell/external_links.h"

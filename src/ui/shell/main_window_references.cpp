@@ -11,6 +11,7 @@
 #include "core/common/debug_log.h"
 #include "core/common/text.h"
 #include "ui/kit/action_guard.h"
+#include "ui/kit/form_styles.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/project_references_dialog.h"

@@ -99,8 +99,4 @@ QString status_label_style(const QString& colour) {
   return QString("font-size: 11px; font-weight: 700; color: %1;").arg(colour);
 }
 
-void set_style_sheet_if_changed(QWidget* widget, const QString& sheet) {
-  if (widget && widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
-}
-
 }  // namespace kalvoro::ui

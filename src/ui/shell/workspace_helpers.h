@@ -43,9 +43,6 @@ bool confirm_reference_opening(QWidget* parent, const QString& title, const QStr
 void set_command_enabled(QAction* action, QAbstractButton* button, bool enabled);
 void set_command_tooltip(QAction* action, QWidget* button, const QString& tooltip);
 
-// Gives the widget the style sheet unless it has it already: setting even the same sheet
-// again resolves the widget's style anew.
-void set_style_sheet_if_changed(QWidget* widget, const QString& sheet);
 // The sheet of the sidebar's status lines ("Linked aktif", "File utama tersedia", ...).
 QString status_label_style(const QString& colour);
 

@@ -15,6 +15,7 @@
 
 #include "core/common/numbers.h"
 #include "ui/kit/action_guard.h"
+#include "ui/kit/form_styles.h"
 #include "ui/sketches/beam_sketch_canvas.h"
 #include "ui/sketches/beam_sketch_dialog.h"
 #include "ui/sketches/sketch_widget_style.h"
@@ -130,11 +131,11 @@ void BeamSketchDialog::_apply_compact_box_style(QWidget* widget) {
   widget->setFixedHeight(_FIELD_HEIGHT);
   widget->setMinimumHeight(_FIELD_HEIGHT);
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
-    spin->setStyleSheet(QString());
-    if (auto* text = spin->findChild<QLineEdit*>()) text->setStyleSheet(kSpinTextStyle);
+    set_style_sheet_if_changed(spin, QString());
+    if (auto* text = spin->findChild<QLineEdit*>()) set_style_sheet_if_changed(text, kSpinTextStyle);
     return;
   }
-  widget->setStyleSheet(kComboStyle);
+  set_style_sheet_if_changed(widget, kComboStyle);
 }
 
 void BeamSketchDialog::_apply_direction_combo_style() {
@@ -173,7 +174,7 @@ void BeamSketchDialog::_style_bottom_frame_group(QGroupBox* group, int minimum_w
   group->setMaximumWidth(QWIDGETSIZE_MAX);
   group->setFixedHeight(_FRAME_HEIGHT);
   group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  group->setStyleSheet(kBottomFrameStyle);
+  set_style_sheet_if_changed(group, kBottomFrameStyle);
 }
 
 void BeamSketchDialog::_set_fixed_group_width(QGroupBox* group, int width) {
