@@ -2,18 +2,25 @@
 // open: the press and release on the tab bar, the form the tab builds on its page, synced
 // with the project, every event that leaves and the window's full repaint. The window is
 // built, shown and loaded outside the timing, anew for each click, so that no form of the
-// tab exists yet.
+// tab exists yet. And the opening of the sketch workspace of the beam and of the tie beam
+// from their forms' buttons, until the workspace is painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <functional>
 #include <stdexcept>
 
 #include "bench_workspace.h"
+#include "ui/forms/beam_form.h"
+#include "ui/forms/tie_beam_form.h"
 #include "ui/shell/main_window.h"
+#include "ui/sketches/beam_sketch_dialog.h"
+#include "ui/sketches/tie_beam_workspace.h"
 
 namespace {
 
@@ -68,5 +75,61 @@ void BM_FirstClickOnATabUntilRepainted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstClickOnATabUntilRepainted)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The user's click on the form's button that opens its sketch workspace: the workspace built
+// over the form's element and shown, every event that leaves and its full paint.
+[[gnu::noinline]] void open_workspace_until_painted(QPushButton* button, const std::function<QWidget*()>& opened) {
+  const QPoint at = button->rect().center();
+  send_mouse(button, QEvent::MouseButtonPress, at);
+  send_mouse(button, QEvent::MouseButtonRelease, at);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  QWidget* workspace = opened();
+  if (!workspace || !workspace->isVisible()) throw std::runtime_error("the button opened no workspace");
+  workspace->repaint();
+}
+
+// Opens the workspace of one form of a window with the project loaded, each round anew: the
+// workspace the round opened is closed outside the timing.
+template <class Form>
+void time_workspace_opening(benchmark::State& state, const char* form_key, QPushButton* Form::*button,
+                            QWidget* (*opened)(Form*)) {
+  const Tabs& tabs = Tabs::get();
+  auto* window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->resize(1400, 900);
+  window->show();
+  window->load_project(tabs.project_id);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  auto* form = dynamic_cast<Form*>(window->get_form(form_key));
+  if (!form || !(form->*button)) throw std::runtime_error("the form has no workspace button");
+  window->repaint();
+  for (auto _ : state) {
+    open_workspace_until_painted(form->*button, [&] { return opened(form); });
+    state.PauseTiming();
+    opened(form)->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (opened(form)) throw std::runtime_error("the workspace did not close");
+    state.ResumeTiming();
+  }
+  delete window;
+  QCoreApplication::processEvents();
+}
+
+void BM_OpeningTheBeamWorkspaceUntilPainted(benchmark::State& state) {
+  time_workspace_opening<kalvoro::ui::BeamForm>(state, "beam", &kalvoro::ui::BeamForm::beamLayoutOpenBtn,
+                                                [](kalvoro::ui::BeamForm* form) -> QWidget* {
+                                                  return form->_beam_layout_window.data();
+                                                });
+}
+BENCHMARK(BM_OpeningTheBeamWorkspaceUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpeningTheTieBeamWorkspaceUntilPainted(benchmark::State& state) {
+  time_workspace_opening<kalvoro::ui::TieBeamForm>(state, "tiebeam", &kalvoro::ui::TieBeamForm::tieLayoutOpenBtn,
+                                                   [](kalvoro::ui::TieBeamForm* form) -> QWidget* {
+                                                     return form->_tie_layout_window.data();
+                                                   });
+}
+BENCHMARK(BM_OpeningTheTieBeamWorkspaceUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
