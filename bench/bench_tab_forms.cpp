@@ -40,6 +40,17 @@ void send_mouse(QWidget* target, QEvent::Type type, const QPoint& at) {
   QCoreApplication::sendEvent(target, &event);
 }
 
+// A new window, shown at a user's size, with the project loaded and no event left.
+MainWindow* window_with_project(long long project_id) {
+  auto* window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->resize(1400, 900);
+  window->show();
+  window->load_project(project_id);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  return window;
+}
+
 // The user's click on the tab, until no event is left and the window is repainted.
 [[gnu::noinline]] void click_tab_until_repainted(MainWindow* window, QTabBar* bar, int index) {
   const QPoint at = bar->tabRect(index).center();
@@ -55,12 +66,7 @@ void BM_FirstClickOnATabUntilRepainted(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    auto* window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(1400, 900);
-    window->show();
-    window->load_project(tabs.project_id);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    MainWindow* window = window_with_project(tabs.project_id);
     window->repaint();
     QTabBar* bar = window->element_tabs->tabBar();
     if (index >= bar->count()) throw std::runtime_error("the window has no such tab");
@@ -94,12 +100,7 @@ template <class Form>
 void time_workspace_opening(benchmark::State& state, const char* form_key, QPushButton* Form::*button,
                             QWidget* (*opened)(Form*)) {
   const Tabs& tabs = Tabs::get();
-  auto* window = MainWindow::create<MainWindow>(kalvoro::ui::WindowStart::for_routing);
-  window->setAttribute(Qt::WA_DeleteOnClose, false);
-  window->resize(1400, 900);
-  window->show();
-  window->load_project(tabs.project_id);
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+  MainWindow* window = window_with_project(tabs.project_id);
   auto* form = dynamic_cast<Form*>(window->get_form(form_key));
   if (!form || !(form->*button)) throw std::runtime_error("the form has no workspace button");
   window->repaint();
