@@ -184,11 +184,12 @@ void MasonrySketchDialog::_build_ui() {
   body->setColumnStretch(2, 0);
   body->setRowStretch(0, 1);
   body->setRowStretch(1, 0);
+  // The body takes its place first, so that each panel joins the dialog as it is added.
+  root->addLayout(body, 2);
   body->addWidget(_build_tool_panel(), 0, 0, 2, 1);
   body->addWidget(_build_canvas_column(), 0, 1);
   body->addWidget(_build_right_panel(), 0, 2);
   body->addWidget(_build_bottom_strip(), 1, 1, 1, 2);
-  root->addLayout(body, 2);
 
   _build_top_canvas_panel();
   _connect_ui();

@@ -104,8 +104,11 @@ QGroupBox* strip_group(const QString& title, int minimum_width, int maximum_widt
   return group;
 }
 
-QScrollArea* scroll_area(QWidget* inner) {
+// The area has its sheet before it takes the filled inner widget: a sheet set after would
+// style all that the widget holds again.
+QScrollArea* scroll_area(QWidget* inner, const char* sheet) {
   auto* area = new QScrollArea;
+  area->setStyleSheet(sheet);
   area->setWidget(inner);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
@@ -220,14 +223,13 @@ QScrollArea* MasonrySketchDialog::_build_right_panel() {
   layout->addWidget(_build_general_group());
   layout->addWidget(_build_specification_group());
   layout->addStretch();
-  right_panel = scroll_area(inner);
+  right_panel = scroll_area(inner,
+                            "QScrollArea { border: none; background: transparent; }"
+                            " QScrollBar:vertical { width: 9px; background: #dde4f0; }"
+                            " QScrollBar::handle:vertical { background: #8fa3c5; min-height: 24px; border-radius: 4px; }");
   right_panel->setFixedWidth(224);
   right_panel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   right_panel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  right_panel->setStyleSheet(
-      "QScrollArea { border: none; background: transparent; }"
-      " QScrollBar:vertical { width: 9px; background: #dde4f0; }"
-      " QScrollBar::handle:vertical { background: #8fa3c5; min-height: 24px; border-radius: 4px; }");
   return right_panel;
 }
 
@@ -323,15 +325,14 @@ QScrollArea* MasonrySketchDialog::_build_bottom_strip() {
   for (QGroupBox* group : {opening_group, kp_group, k_group, bp_group})
     group->setMinimumWidth(std::min(group->maximumWidth(), std::max(group->minimumWidth(), group->sizeHint().width())));
 
-  bottom_strip = scroll_area(bottom_strip_body);
+  bottom_strip = scroll_area(bottom_strip_body,
+                             "QScrollArea { border: none; background: transparent; }"
+                             " QScrollBar:horizontal { height: 9px; background: #dde4f0; }"
+                             " QScrollBar::handle:horizontal { background: #8fa3c5; min-width: 24px; border-radius: 4px; }");
   bottom_strip->setMinimumHeight(174);
   bottom_strip->setMaximumHeight(220);
   bottom_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   bottom_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  bottom_strip->setStyleSheet(
-      "QScrollArea { border: none; background: transparent; }"
-      " QScrollBar:horizontal { height: 9px; background: #dde4f0; }"
-      " QScrollBar::handle:horizontal { background: #8fa3c5; min-width: 24px; border-radius: 4px; }");
   return bottom_strip;
 }
 
