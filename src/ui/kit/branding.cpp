@@ -1,6 +1,7 @@
 #include "ui/kit/branding.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,10 +15,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <utility>
 
+#include "core/common/atomic_file.h"
 #include "core/common/runtime_paths.h"
 
 namespace kalvoro::ui {
@@ -58,6 +64,54 @@ std::optional<QByteArray> read_header_logo_svg() {
   QByteArray svg = file.readAll();
   if (file.error() != QFileDevice::NoError) return std::nullopt;
   return svg;
+}
+
+// The header logo as rendered, kept in the user's data folder between starts: rendering
+// its SVG at three times the size is the larger part of building the toolbar. The file is
+// named by the SVG as rendered and the box it fits, so that an edited or replaced logo is
+// rendered anew, and holds the premultiplied pixels themselves, so that what is read back
+// is exactly what was rendered. The copy is optional: any fault in it means rendering again.
+constexpr char kLogoCacheMagic[8] = {'K', 'V', 'L', 'O', 'G', 'O', '1', '\n'};
+constexpr int kLogoCacheHeader = 16;  // the magic, then the width and the height as 32-bit integers
+
+std::filesystem::path header_logo_cache_file(const QByteArray& svg, int maximum_width, int maximum_height) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  hash.addData(svg);
+  hash.addData(QByteArray::number(maximum_width) + 'x' + QByteArray::number(maximum_height));
+  return runtime_data_dir() / "cache" / ("header-logo-" + hash.result().toHex().toStdString() + ".bin");
+}
+
+QImage read_cached_header_logo(const std::filesystem::path& file) {
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = in.readAll();
+  if (bytes.size() < kLogoCacheHeader || std::memcmp(bytes.constData(), kLogoCacheMagic, sizeof kLogoCacheMagic) != 0) {
+    return {};
+  }
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::memcpy(&width, bytes.constData() + 8, 4);
+  std::memcpy(&height, bytes.constData() + 12, 4);
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull() || bytes.size() != kLogoCacheHeader + image.sizeInBytes()) return {};
+  std::memcpy(image.bits(), bytes.constData() + kLogoCacheHeader, static_cast<std::size_t>(image.sizeInBytes()));
+  return image;
+}
+
+void write_cached_header_logo(const std::filesystem::path& file, const QImage& image) {
+  const std::int32_t width = image.width();
+  const std::int32_t height = image.height();
+  QByteArray bytes(kLogoCacheMagic, sizeof kLogoCacheMagic);
+  bytes.append(reinterpret_cast<const char*>(&width), 4);
+  bytes.append(reinterpret_cast<const char*>(&height), 4);
+  bytes.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  try {
+    std::filesystem::create_directories(file.parent_path());
+    atomic_write_file(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const std::exception&) {
+    // A folder that cannot be written only means rendering again at the next start.
+  }
 }
 
 QLabel* picture_label(const QPixmap& picture, QWidget* parent) {
@@ -153,6 +207,8 @@ QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height, Bra
   std::optional<QByteArray> svg = read_header_logo_svg();
   if (!svg) return {};
   if (tagline == BrandTagline::left_out) svg = _without_svg_text(std::move(*svg));
+  const std::filesystem::path cache = header_logo_cache_file(*svg, maximum_width, maximum_height);
+  if (QImage kept = read_cached_header_logo(cache); !kept.isNull()) return QPixmap::fromImage(std::move(kept));
   QSvgRenderer renderer(*svg);
   if (!renderer.isValid()) return {};
   const QSize natural = renderer.defaultSize();
@@ -171,7 +227,10 @@ QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height, Bra
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   renderer.render(&painter, QRectF(0, 0, image.width(), image.height()));
   painter.end();
-  return QPixmap::fromImage(image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const QImage fitted = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  write_cached_header_logo(cache, fitted);
+  return QPixmap::fromImage(fitted);
 }
 
 bool draw_brand_header_logo(QPainter& painter, const QRectF& target, bool crop_tagline,

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <filesystem>
+#include <vector>
+
+#include "core/common/runtime_paths.h"
 #include "qt_printers.h"
 #include "support/test_env.h"
 #include "ui/kit/branding.h"
@@ -154,6 +158,42 @@ TEST(BrandFallbacks, BrokenFilesAreTreatedAsMissing) {
   EXPECT_TRUE(load_brand_full_logo_pixmap(100, 100).isNull());
   EXPECT_TRUE(load_brand_header_logo_pixmap(100, 100).isNull());
   EXPECT_EQ(create_brand_pixmap(32).toImage(), draw_brand_fallback_pixmap(32).toImage());
+}
+
+std::vector<std::filesystem::path> kept_header_logos() {
+  std::vector<std::filesystem::path> files;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_data_dir() / "cache", ignored)) {
+    if (entry.path().filename().string().rfind("header-logo-", 0) == 0) files.push_back(entry.path());
+  }
+  return files;
+}
+
+// The rendered logo is kept between starts: read back it is the same picture to the pixel; a
+// damaged copy is rendered anew, and an edited logo never shows its old picture.
+TEST(BrandHeaderLogo, IsKeptBetweenStartsAndRenderedAnewWhenItChanges) {
+  std::filesystem::remove_all(runtime_data_dir() / "cache");
+  const std::filesystem::path top = test::make_temp_dir("header-kept");
+  BrandRoot root(top / "program");
+  const std::filesystem::path svg = top / "program" / "assets" / "branding" / "kalvoro_horizontal_lockup_spaced.svg";
+  write_svg(svg, 300, 100, "<circle cx=\"220\" cy=\"50\" r=\"30\" fill=\"#e2b24b\"/>");
+
+  const QImage rendered = load_brand_header_logo_pixmap(150, 50).toImage();
+  ASSERT_EQ(rendered.size(), QSize(150, 50));
+  const std::vector<std::filesystem::path> kept = kept_header_logos();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(load_brand_header_logo_pixmap(150, 50).toImage(), rendered);
+
+  test::write_file(kept.front(), "KVLOGO1");  // cut short
+  EXPECT_EQ(load_brand_header_logo_pixmap(150, 50).toImage(), rendered);
+  EXPECT_EQ(load_brand_header_logo_pixmap(150, 50).toImage(), rendered);  // and read back whole again
+
+  write_svg(svg, 300, 100, "<circle cx=\"220\" cy=\"50\" r=\"30\" fill=\"#d94a4a\"/>");
+  const QImage edited = load_brand_header_logo_pixmap(150, 50).toImage();
+  EXPECT_NE(edited, rendered);
+  EXPECT_TRUE(has_colour_near(edited, QColor(BRAND_RED)));
+  EXPECT_FALSE(has_colour_near(edited, QColor(BRAND_GOLD), 20));
+  EXPECT_EQ(kept_header_logos().size(), 2u);
 }
 
 TEST(BrandHeaderLogo, TextElementsAreLeftOutAndTheRestKept) {
