@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -33,14 +34,17 @@ int main(int argc, char** argv) {
   try {
     application = std::make_unique<QApplication>(argc, argv);
     kalvoro::apply_program_locale();
+    // Creates, migrates and seeds the store file; the window later takes the same store.
+    // Its check reads the whole file, so it runs aside while the program's identity is
+    // made, after the locale is settled; its failure is still this step's.
+    std::future<void> store_opening = std::async(std::launch::async, [] { kalvoro::get_database(); });
     apply_application_identity();
 
     step = "installing the themed message boxes";
     install_themed_messagebox();
 
     step = "opening the project store";
-    // Creates, migrates and seeds the store file; the window later takes the same store.
-    kalvoro::get_database();
+    store_opening.get();
 
     step = "registering the workspaces";
     register_architecture_workspace();
