@@ -2,6 +2,7 @@
 // frame only lays out controls and binds them to the window's commands.
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -85,6 +86,25 @@ QString sidebar_style() {
          "QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 2px 8px; color: #1f3558; }"
          "QLabel { color: #1f3558; background: transparent; }";
 }
+
+// A label whose text can be selected once the pointer is over it: a label that can be
+// selected lays its text out as a document, several times over as the sidebar is sized,
+// and looks the same either way, so it becomes one only when a user may select.
+class SelectableWhenPointedAt : public QObject {
+ public:
+  explicit SelectableWhenPointedAt(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Enter) {
+      auto* label = static_cast<QLabel*>(watched);
+      label->removeEventFilter(this);
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      deleteLater();
+    }
+    return false;
+  }
+};
 
 QLabel* value_label(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -219,7 +239,7 @@ QWidget* MainWindow::create_sidebar(QWidget* parent) {
   excel_link_last_export_label->setMinimumHeight(34);
   excel_link_path_title_label = new QLabel("Lokasi File", excel_link_display);
   excel_link_path_label = value_label("-", excel_link_display);
-  excel_link_path_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  new SelectableWhenPointedAt(excel_link_path_label);
   excel_link_path_label->setStyleSheet("font-size: 10px;");
   excel_grid->addWidget(excel_link_status_title_label, 0, 0);
   excel_grid->addWidget(excel_link_status_label, 0, 1);

@@ -104,6 +104,26 @@ TEST_F(WorkspaceTest, SidebarBeforeAnyProject) {
   EXPECT_LE(window->sidebar->maximumWidth(), 320);
 }
 
+// The linked workbook's folder can be selected with the mouse, to be copied.
+TEST_F(WorkspaceTest, LinkedWorkbookFolderCanBeSelectedWithTheMouse) {
+  MainWindow* window = open_window();
+  window->setWindowState(Qt::WindowNoState);
+  window->resize(1600, 1000);
+  window->show();
+  QLabel* folder = window->excel_link_path_label;
+  folder->setText("/data/proyek/rab.xlsx");
+  QApplication::processEvents();
+
+  const QPoint start(0, folder->height() / 2);
+  const QPoint end(folder->fontMetrics().horizontalAdvance("/data/proyek") + 2, folder->height() / 2);
+  QTest::mouseMove(folder, start);
+  QTest::mousePress(folder, Qt::LeftButton, {}, start);
+  QTest::mouseMove(folder, end);
+  QTest::mouseRelease(folder, Qt::LeftButton, {}, end);
+  EXPECT_TRUE(folder->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+  EXPECT_EQ(folder->selectedText(), "/data/proyek");
+}
+
 TEST_F(WorkspaceTest, StatusBarNamesTheStoreBeforeAProjectIsChosen) {
   MainWindow* window = open_window(WindowStart::for_routing);
   EXPECT_EQ(window->status_bar->currentMessage(),
