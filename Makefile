@@ -21,14 +21,15 @@ run: configure
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Each benchmark with a goal prints it beside its figure (bench/bench_goal.h); the canvas
-# benchmarks run twice, on the paint lanes and then on one paint thread.
+# Each benchmark with a goal prints it beside its figure (bench/bench_goal.h); the benchmarks
+# that paint a sketch (the canvases, a commit from the beam workspace, a workspace opened) run
+# twice, on the paint lanes and then on one paint thread.
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bin/bench_*; do \
 	  [ -x "$$b" ] || continue; \
 	  echo "== $$(basename $$b)"; "$$b" || echo "!! $$(basename $$b) failed"; \
-	  case "$$b" in *_canvas) \
+	  case "$$b" in *_canvas|*/bench_item_road|*/bench_tab_forms) \
 	    echo "== $$(basename $$b), KALVORO_PAINT_THREADS=1"; KALVORO_PAINT_THREADS=1 "$$b" || echo "!! $$(basename $$b) failed";; \
 	  esac; \
 	done

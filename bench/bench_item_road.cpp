@@ -21,6 +21,7 @@
 #include "architecture_bench_project.h"
 #include "bench_goal.h"
 #include "bench_workspace.h"
+#include "canvas_bench_app.h"
 #include "core/geometry/beam_sketch_rows.h"
 #include "core/store/database.h"
 #include "ui/architecture/architecture_main_window.h"
@@ -251,7 +252,8 @@ void BM_CommitOneItemInto2000UntilRepainted(benchmark::State& state) {
   }
   close_workspace(road.window);
   per_item_counters(state, road.window->current_items().size());
-  kalvoro::bench::set_goal(state, "≤ 30 ms");
+  // The press repaints the workspace's sketch, on the threads a sketch paints on.
+  kalvoro::bench::set_goal(state, "≤ 30 ms", kalvoro::bench::paint_threads_note());
 }
 BENCHMARK(BM_CommitOneItemInto2000UntilRepainted)->Unit(benchmark::kMillisecond);
 
@@ -339,10 +341,11 @@ void change_templates_from_another_connection(kalvoro::Database& store, int roun
   write.exec();
 }
 
-// `press(window, round)` makes the round's entry and times its press, as timed_press does.
+// `press(window, round)` makes the round's entry and times its press, as timed_press does;
+// `note` says how it ran.
 template <class Window, class Press>
 void time_first_commit_after_opening(benchmark::State& state, long long project_id, const char* form_key,
-                                     const Press& press) {
+                                     const Press& press, const std::string& note = {}) {
   int round = 0;
   std::size_t results = 0;
   for (auto _ : state) {
@@ -369,14 +372,14 @@ void time_first_commit_after_opening(benchmark::State& state, long long project_
     state.ResumeTiming();
   }
   per_item_counters(state, results);
-  kalvoro::bench::set_goal(state, "≤ 30 ms");
+  kalvoro::bench::set_goal(state, "≤ 30 ms", note);
 }
 
 void BM_FirstCommitAfterOpeningInto2000UntilRepainted(benchmark::State& state) {
   const long long project_id = Road::get().project_id;
   time_first_commit_after_opening<MainWindow>(state, project_id, "beam", [&](MainWindow* window, int round) {
     timed_workspace_press(state, window, project_id, beam_round_payload(round));
-  });
+  }, kalvoro::bench::paint_threads_note());
 }
 BENCHMARK(BM_FirstCommitAfterOpeningInto2000UntilRepainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -37,11 +37,14 @@ class CanvasBenchApp {
   QWidget* canvas_ = nullptr;
 };
 
-// A frame's goal, with the threads the paint ran on (KALVORO_PAINT_THREADS=1 for one).
-inline void set_frame_goal(benchmark::State& state) {
+// The threads a sketch paints on (KALVORO_PAINT_THREADS=1 for one), as a goal's note.
+inline std::string paint_threads_note() {
   const int threads = ui::paint_thread_count();
-  set_goal(state, kFrameGoal, std::to_string(threads) + (threads == 1 ? " paint thread" : " paint threads"));
+  return std::to_string(threads) + (threads == 1 ? " paint thread" : " paint threads");
 }
+
+// A frame's goal, with the threads the paint ran on.
+inline void set_frame_goal(benchmark::State& state) { set_goal(state, kFrameGoal, paint_threads_note()); }
 
 inline void send_mouse(QWidget& canvas, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
                        Qt::MouseButtons held) {

@@ -1,8 +1,11 @@
 #pragma once
 // The style sheets of the element forms, in one place so every form looks alike: the
 // scrolling page, the title, the add button, the section boxes, the input boxes and the
-// rebar side labels. The images they name are data files beside the program.
+// rebar side labels. The images they name are data files beside the program. And the one
+// way to give any widget a sheet without styling it again for nothing.
 #include <QString>
+
+class QWidget;
 
 namespace kalvoro::ui::form_styles {
 
@@ -27,8 +30,6 @@ QString input_style(bool is_number);
 QString checkbox_tick_image_path();
 
 }  // namespace kalvoro::ui::form_styles
-
-class QWidget;
 
 namespace kalvoro::ui {
 
