@@ -34,13 +34,6 @@ QString g_app_root_override;
 
 QString root_file(const char* relative) { return QDir(get_app_root()).filePath(QString::fromUtf8(relative)); }
 
-QPixmap load_scaled_bitmap(const QString& path, int size) {
-  if (!QFileInfo::exists(path)) return {};
-  QPixmap picture(path);
-  if (picture.isNull()) return {};
-  return picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 bool is_svg_path(const QString& path) { return path.endsWith(".svg", Qt::CaseInsensitive); }
 
 // The view box, or the natural size when the view box is empty or not positive.
@@ -66,22 +59,23 @@ std::optional<QByteArray> read_header_logo_svg() {
   return svg;
 }
 
-// The header logo as rendered, kept in the user's data folder between starts: rendering
-// its SVG at three times the size is the larger part of building the toolbar. The file is
-// named by the SVG as rendered and the box it fits, so that an edited or replaced logo is
-// rendered anew, and holds the premultiplied pixels themselves, so that what is read back
-// is exactly what was rendered. The copy is optional: any fault in it means rendering again.
+// Pictures that are costly to make at start-up (the header logo rendered from its SVG, the
+// app icon decoded and scaled) are kept in the user's data folder between starts. A file is
+// named by its kind and by everything the picture is made of (the source's bytes and the
+// box it fits), so that an edited or replaced source is made anew, and holds the
+// premultiplied pixels themselves, so that what is read back is exactly what was made. The
+// copy is optional: any fault in it means making the picture again.
 constexpr char kLogoCacheMagic[8] = {'K', 'V', 'L', 'O', 'G', 'O', '1', '\n'};
 constexpr int kLogoCacheHeader = 16;  // the magic, then the width and the height as 32-bit integers
 
-std::filesystem::path header_logo_cache_file(const QByteArray& svg, int maximum_width, int maximum_height) {
+std::filesystem::path kept_picture_file(const char* kind, const QByteArray& source, int width, int height) {
   QCryptographicHash hash(QCryptographicHash::Sha1);
-  hash.addData(svg);
-  hash.addData(QByteArray::number(maximum_width) + 'x' + QByteArray::number(maximum_height));
-  return runtime_data_dir() / "cache" / ("header-logo-" + hash.result().toHex().toStdString() + ".bin");
+  hash.addData(source);
+  hash.addData(QByteArray::number(width) + 'x' + QByteArray::number(height));
+  return runtime_data_dir() / "cache" / (std::string(kind) + "-" + hash.result().toHex().toStdString() + ".bin");
 }
 
-QImage read_cached_header_logo(const std::filesystem::path& file) {
+QImage read_kept_picture(const std::filesystem::path& file) {
   QFile in(QString::fromStdString(file.string()));
   if (!in.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = in.readAll();
@@ -99,7 +93,7 @@ QImage read_cached_header_logo(const std::filesystem::path& file) {
   return image;
 }
 
-void write_cached_header_logo(const std::filesystem::path& file, const QImage& image) {
+void write_kept_picture(const std::filesystem::path& file, const QImage& image) {
   const std::int32_t width = image.width();
   const std::int32_t height = image.height();
   QByteArray bytes(kLogoCacheMagic, sizeof kLogoCacheMagic);
@@ -110,8 +104,24 @@ void write_cached_header_logo(const std::filesystem::path& file, const QImage& i
     std::filesystem::create_directories(file.parent_path());
     atomic_write_file(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   } catch (const std::exception&) {
-    // A folder that cannot be written only means rendering again at the next start.
+    // A folder that cannot be written only means making the picture again at the next start.
   }
+}
+
+// Decoding and scaling the app icon is most of making the program's identity at start-up,
+// so the scaled picture is kept.
+QPixmap load_scaled_bitmap(const QString& path, int size) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const std::filesystem::path cache = kept_picture_file("scaled-picture", file.readAll(), size, size);
+  if (QImage kept = read_kept_picture(cache); !kept.isNull()) return QPixmap::fromImage(std::move(kept));
+  const QPixmap picture(path);
+  if (picture.isNull()) return {};
+  const QImage scaled = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  write_kept_picture(cache, scaled);
+  return QPixmap::fromImage(scaled);
 }
 
 QLabel* picture_label(const QPixmap& picture, QWidget* parent) {
@@ -207,8 +217,8 @@ QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height, Bra
   std::optional<QByteArray> svg = read_header_logo_svg();
   if (!svg) return {};
   if (tagline == BrandTagline::left_out) svg = _without_svg_text(std::move(*svg));
-  const std::filesystem::path cache = header_logo_cache_file(*svg, maximum_width, maximum_height);
-  if (QImage kept = read_cached_header_logo(cache); !kept.isNull()) return QPixmap::fromImage(std::move(kept));
+  const std::filesystem::path cache = kept_picture_file("header-logo", *svg, maximum_width, maximum_height);
+  if (QImage kept = read_kept_picture(cache); !kept.isNull()) return QPixmap::fromImage(std::move(kept));
   QSvgRenderer renderer(*svg);
   if (!renderer.isValid()) return {};
   const QSize natural = renderer.defaultSize();
@@ -229,7 +239,7 @@ QPixmap load_brand_header_logo_pixmap(int maximum_width, int maximum_height, Bra
   painter.end();
   const QImage fitted = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  write_cached_header_logo(cache, fitted);
+  write_kept_picture(cache, fitted);
   return QPixmap::fromImage(fitted);
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/common/runtime_paths.h"
@@ -160,14 +163,15 @@ TEST(BrandFallbacks, BrokenFilesAreTreatedAsMissing) {
   EXPECT_EQ(create_brand_pixmap(32).toImage(), draw_brand_fallback_pixmap(32).toImage());
 }
 
-std::vector<std::filesystem::path> kept_header_logos() {
+std::vector<std::filesystem::path> kept_pictures(const std::string& kind) {
   std::vector<std::filesystem::path> files;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(runtime_data_dir() / "cache", ignored)) {
-    if (entry.path().filename().string().rfind("header-logo-", 0) == 0) files.push_back(entry.path());
+    if (entry.path().filename().string().rfind(kind + "-", 0) == 0) files.push_back(entry.path());
   }
   return files;
 }
+std::vector<std::filesystem::path> kept_header_logos() { return kept_pictures("header-logo"); }
 
 // The rendered logo is kept between starts: read back it is the same picture to the pixel; a
 // damaged copy is rendered anew, and an edited logo never shows its old picture.
@@ -194,6 +198,42 @@ TEST(BrandHeaderLogo, IsKeptBetweenStartsAndRenderedAnewWhenItChanges) {
   EXPECT_TRUE(has_colour_near(edited, QColor(BRAND_RED)));
   EXPECT_FALSE(has_colour_near(edited, QColor(BRAND_GOLD), 20));
   EXPECT_EQ(kept_header_logos().size(), 2u);
+}
+
+// The app icon, decoded and scaled, is kept the same way, per size.
+TEST(BrandAppIcon, IsKeptScaledBetweenStartsAndMadeAnewWhenItChanges) {
+  std::filesystem::remove_all(runtime_data_dir() / "cache");
+  const std::filesystem::path top = test::make_temp_dir("icon-kept");
+  BrandRoot root(top);
+  const QString png = QString::fromStdString((top / "assets" / "branding" / "kalvoro_app.png").string());
+  QDir().mkpath(QFileInfo(png).path());
+  const auto write_png = [&](const QColor& colour) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.drawEllipse(4, 4, 56, 56);
+    painter.end();
+    ASSERT_TRUE(image.save(png));
+  };
+  write_png(QColor(BRAND_GOLD));
+
+  const QImage made = load_brand_pixmap(48).toImage();
+  ASSERT_EQ(made.size(), QSize(48, 48));
+  EXPECT_EQ(made, QPixmap(png).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage());
+  ASSERT_EQ(kept_pictures("scaled-picture").size(), 1u);
+  EXPECT_EQ(load_brand_pixmap(48).toImage(), made);
+  EXPECT_EQ(load_brand_pixmap(32).size(), QSize(32, 32));  // each size is kept apart
+  EXPECT_EQ(kept_pictures("scaled-picture").size(), 2u);
+
+  for (const auto& file : kept_pictures("scaled-picture")) test::write_file(file, "KVLOGO1\n\x30");
+  EXPECT_EQ(load_brand_pixmap(48).toImage(), made);
+
+  write_png(QColor(BRAND_RED));
+  const QImage edited = load_brand_pixmap(48).toImage();
+  EXPECT_TRUE(has_colour_near(edited, QColor(BRAND_RED)));
+  EXPECT_FALSE(has_colour_near(edited, QColor(BRAND_GOLD), 20));
 }
 
 TEST(BrandHeaderLogo, TextElementsAreLeftOutAndTheRestKept) {
