@@ -18,9 +18,12 @@ bool is_debug_enabled() {
 void debug_log(std::string_view message) {
   try {
     if (!is_debug_enabled()) return;
+    // The store may open on a thread of its own while the window logs: a line stays whole.
+    flockfile(stderr);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    funlockfile(stderr);
   } catch (...) {
     // The log must never fail its caller.
   }

@@ -348,14 +348,24 @@ std::unique_ptr<Database>& process_database() {
   static std::unique_ptr<Database> instance;
   return instance;
 }
+// The entry point opens the store on a thread of its own while the window is built: a
+// caller meanwhile waits for that store instead of opening a second one.
+std::mutex& process_database_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 }  // namespace
 
 Database& get_database(std::optional<std::string> db_path) {
+  std::lock_guard lock(process_database_mutex());
   std::unique_ptr<Database>& instance = process_database();
   if (!instance) instance = std::make_unique<Database>(std::move(db_path));
   return *instance;
 }
 
-void reset_database() { process_database().reset(); }
+void reset_database() {
+  std::lock_guard lock(process_database_mutex());
+  process_database().reset();
+}
 
 }  // namespace kalvoro

@@ -77,13 +77,14 @@ std::map<QString, FormFactory> ArchitectureMainWindow::get_form_definitions() co
 void ArchitectureMainWindow::setup_ui() {
   MainWindow::setup_ui();
   setWindowTitle("Kalvoro - Architecture Workspace");
-  _load_architecture_material_library();
   _configure_architecture_shell();
   // Export Excel follows the current tab's form (the planner's rooms), so a tab change
   // re-checks it at once.
   if (element_tabs) connect(element_tabs, &QTabWidget::currentChanged, this, [this] { _sync_excel_ui_state(); });
   _sync_excel_ui_state();
 }
+
+void ArchitectureMainWindow::_store_taken() { _load_architecture_material_library(); }
 
 void ArchitectureMainWindow::setup_menu_bar() {
   MainWindow::setup_menu_bar();

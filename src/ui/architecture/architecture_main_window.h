@@ -60,6 +60,7 @@ class ArchitectureMainWindow : public MainWindow {
   std::map<QString, FormFactory> get_form_definitions() const override;
   void setup_menu_bar() override;
   void setup_ui() override;
+  void _store_taken() override;
   BaseForm* get_form(const QString& form_key) override;
   void load_project(long long project_id) override;
   QStringList load_items() override;

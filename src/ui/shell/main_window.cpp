@@ -54,8 +54,10 @@ QString error_text(const std::exception& error) { return to_qstring(error.what()
 MainWindow* _dravik_active_window() { return active_window_slot().data(); }
 void _set_dravik_active_window(MainWindow* window) { active_window_slot() = window; }
 
-MainWindow* create_main_window(const QString& startup_project_file) {
-  return MainWindow::create<MainWindow>(WindowStart::with_startup_project, startup_project_file);
+MainWindow* create_main_window(const QString& startup_project_file, std::function<void()> await_store) {
+  auto* window = new MainWindow(startup_project_file);
+  window->await_store_ = std::move(await_store);
+  return MainWindow::_initialised(window, WindowStart::with_startup_project);
 }
 
 MainWindow::MainWindow(const QString& startup_project_file_argument, QWidget* parent)
@@ -88,17 +90,6 @@ void MainWindow::initialise(WindowStart start) {
   fit_window_to_screen(this, {1600, 1000}, {1400, 900});
 
   try {
-    db = &get_database();
-    session_.set_store(db);
-    update_check_->set_store(db);
-    family_templates_.set_store(db);
-  } catch (const std::exception& error) {
-    debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());
-    themed_critical(this, "Database Error", "Failed to initialize database:\n" + error_text(error));
-    throw;
-  }
-
-  try {
     // Its settings come with the settings panel, built after the first paint.
     calculator = std::make_unique<engine::Calculator>();
   } catch (const std::exception& error) {
@@ -120,6 +111,22 @@ void MainWindow::initialise(WindowStart start) {
     themed_critical(this, "UI Error", "Failed to setup UI:\n" + error_text(error));
     throw;
   }
+
+  // The widgets need no store: the entry point opens it aside while they are built, and
+  // waits for it here. Its failure is the entry point's to report.
+  if (await_store_) std::exchange(await_store_, nullptr)();
+  try {
+    db = &get_database();
+    session_.set_store(db);
+    update_check_->set_store(db);
+    family_templates_.set_store(db);
+  } catch (const std::exception& error) {
+    debug_log(std::string("[UI ERROR] Failed to initialize database: ") + error.what());
+    themed_critical(this, "Database Error", "Failed to initialize database:\n" + error_text(error));
+    throw;
+  }
+  status_bar->showMessage("Ready | Database: " + to_qstring(db->db_path()));
+  _store_taken();
 
   if (start == WindowStart::with_startup_project) _initialize_startup_project_state();
   // The start-up step may have handed the session to another workspace's window, which

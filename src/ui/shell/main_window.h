@@ -102,6 +102,8 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   virtual std::map<QString, FormFactory> get_form_definitions() const;
   virtual void setup_menu_bar();
   virtual void setup_ui();
+  // What a window reads from the store once it has it: the widgets are built before it.
+  virtual void _store_taken() {}
   virtual BaseForm* get_form(const QString& form_key);
   virtual void load_project(long long project_id);
   // Recomputes every stored item; the texts of the items that failed.
@@ -275,8 +277,11 @@ class MainWindow : public QMainWindow, public MainWindowWidgets, public WindowTe
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  friend MainWindow* create_main_window(const QString& startup_project_file, std::function<void()> await_store);
   // Runs initialise on a new window; deletes it and passes the failure on when it fails.
   static MainWindow* _initialised(MainWindow* window, WindowStart start);
+  // Called once by initialise before it takes the store (see create_main_window).
+  std::function<void()> await_store_;
   // Runs the step once the status bar, painted with the window's first paint, has been
   // painted, from the event loop; never when the window goes first.
   bool _after_first_paint(std::function<void()> step);
@@ -331,7 +336,9 @@ MainWindow* _dravik_active_window();
 void _set_dravik_active_window(MainWindow* window);
 
 // How the entry point makes its window: a structure window that resolves the start-up
-// project. The window deletes itself when closed.
-MainWindow* create_main_window(const QString& startup_project_file = {});
+// project. `await_store`, when given, is called once the widgets are built and before the
+// window takes the process's store, so that the store can be opened aside meanwhile; what
+// it throws ends the window's making. The window deletes itself when closed.
+MainWindow* create_main_window(const QString& startup_project_file = {}, std::function<void()> await_store = {});
 
 }  // namespace kalvoro::ui

@@ -167,12 +167,6 @@ void MainWindow::setup_ui() {
   clear_top_btn = add_button("Hapus", [this] { clear_all_items(); }, true);
   clear_top_btn->setProperty(TOOLBAR_BUTTON_PROPERTY, QVariant());
   clear_top_btn->setStyleSheet(clear_button_style());
-  {
-    const QSize hint = clear_top_btn->sizeHint();
-    const QSize minimum_hint = clear_top_btn->minimumSizeHint();
-    clear_top_btn->setFixedWidth(clear_button_width(hint.width(), minimum_hint.width()));
-    clear_top_btn->setFixedHeight(std::max(hint.height(), 34));
-  }
   logout_btn = add_button("Logout", [this] { logout(); }, true);
   main_layout->addWidget(toolbar);
 
@@ -192,8 +186,15 @@ void MainWindow::setup_ui() {
 
   status_bar = new QStatusBar(this);
   setStatusBar(status_bar);
-  status_bar->showMessage("Ready | Database: " + (db ? to_qstring(db->db_path()) : QString()));
 
+  // Measured last: the first text measured waits for the font database, which start-up
+  // fills aside while the widgets above are made.
+  {
+    const QSize hint = clear_top_btn->sizeHint();
+    const QSize minimum_hint = clear_top_btn->minimumSizeHint();
+    clear_top_btn->setFixedWidth(clear_button_width(hint.width(), minimum_hint.width()));
+    clear_top_btn->setFixedHeight(std::max(hint.height(), 34));
+  }
   _install_keyboard_navigation();
   _sync_toolbar_add_button();
   _sync_excel_ui_state();
