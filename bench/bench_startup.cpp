@@ -2,7 +2,7 @@
 // (see startup_probe_exit.cpp) started on an empty store and on a store whose last project
 // holds 2,000 structural items. Each start is paired with a start of the floor, a process
 // that only shows an empty main window in the program's theme, so that the ratio holds on
-// a busy machine whose speed swings.
+// a busy machine whose speed swings; forty pairs keep one disturbed start from moving it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -113,14 +113,14 @@ void time_startup(benchmark::State& state, int items) {
 }
 
 void BM_StartupToFirstPaintedWindowOnEmptyStore(benchmark::State& state) { time_startup(state, 0); }
-BENCHMARK(BM_StartupToFirstPaintedWindowOnEmptyStore)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPaintedWindowOnEmptyStore)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstPaintedWindowWithLastProjectOf2000Items(benchmark::State& state) {
   time_startup(state, kProjectItems);
 }
 BENCHMARK(BM_StartupToFirstPaintedWindowWithLastProjectOf2000Items)
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
