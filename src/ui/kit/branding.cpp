@@ -65,8 +65,8 @@ std::optional<QByteArray> read_header_logo_svg() {
 // box it fits), so that an edited or replaced source is made anew, and holds the
 // premultiplied pixels themselves, so that what is read back is exactly what was made. The
 // copy is optional: any fault in it means making the picture again.
-constexpr char kLogoCacheMagic[8] = {'K', 'V', 'L', 'O', 'G', 'O', '1', '\n'};
-constexpr int kLogoCacheHeader = 16;  // the magic, then the width and the height as 32-bit integers
+constexpr char kKeptPictureMagic[8] = {'K', 'V', 'L', 'O', 'G', 'O', '1', '\n'};
+constexpr int kKeptPictureHeader = 16;  // the magic, then the width and the height as 32-bit integers
 
 std::filesystem::path kept_picture_file(const char* kind, const QByteArray& source, int width, int height) {
   QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -79,7 +79,7 @@ QImage read_kept_picture(const std::filesystem::path& file) {
   QFile in(QString::fromStdString(file.string()));
   if (!in.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = in.readAll();
-  if (bytes.size() < kLogoCacheHeader || std::memcmp(bytes.constData(), kLogoCacheMagic, sizeof kLogoCacheMagic) != 0) {
+  if (bytes.size() < kKeptPictureHeader || std::memcmp(bytes.constData(), kKeptPictureMagic, sizeof kKeptPictureMagic) != 0) {
     return {};
   }
   std::int32_t width = 0;
@@ -88,15 +88,15 @@ QImage read_kept_picture(const std::filesystem::path& file) {
   std::memcpy(&height, bytes.constData() + 12, 4);
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return {};
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull() || bytes.size() != kLogoCacheHeader + image.sizeInBytes()) return {};
-  std::memcpy(image.bits(), bytes.constData() + kLogoCacheHeader, static_cast<std::size_t>(image.sizeInBytes()));
+  if (image.isNull() || bytes.size() != kKeptPictureHeader + image.sizeInBytes()) return {};
+  std::memcpy(image.bits(), bytes.constData() + kKeptPictureHeader, static_cast<std::size_t>(image.sizeInBytes()));
   return image;
 }
 
 void write_kept_picture(const std::filesystem::path& file, const QImage& image) {
   const std::int32_t width = image.width();
   const std::int32_t height = image.height();
-  QByteArray bytes(kLogoCacheMagic, sizeof kLogoCacheMagic);
+  QByteArray bytes(kKeptPictureMagic, sizeof kKeptPictureMagic);
   bytes.append(reinterpret_cast<const char*>(&width), 4);
   bytes.append(reinterpret_cast<const char*>(&height), 4);
   bytes.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
@@ -113,10 +113,12 @@ void write_kept_picture(const std::filesystem::path& file, const QImage& image) 
 QPixmap load_scaled_bitmap(const QString& path, int size) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const std::filesystem::path cache = kept_picture_file("scaled-picture", file.readAll(), size, size);
+  const QByteArray bytes = file.readAll();
+  const std::filesystem::path cache = kept_picture_file("scaled-picture", bytes, size, size);
   if (QImage kept = read_kept_picture(cache); !kept.isNull()) return QPixmap::fromImage(std::move(kept));
-  const QPixmap picture(path);
-  if (picture.isNull()) return {};
+  // Decoded from the bytes already read, the suffix naming the format first as a file's would.
+  QPixmap picture;
+  if (!picture.loadFromData(bytes, QFileInfo(path).suffix().toLatin1().constData())) return {};
   const QImage scaled = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .toImage()
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
