@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     // reported at its own step.
     std::future<void> store_opening = std::async(std::launch::async, [] { kalvoro::get_database(); });
     apply_application_identity();
+    defer_standard_icons();
 
     step = "installing the themed message boxes";
     install_themed_messagebox();

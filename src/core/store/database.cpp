@@ -196,6 +196,13 @@ Database::Database(std::optional<std::string> db_path, std::optional<fs::path> s
     debug_log(std::string("[DB ERROR] Migration check failed: ") + error.what());
     throw refuse(std::string("struktur database tidak bisa disiapkan: ") + error.what());
   }
+  // The connection the operations share is opened here, on the thread that makes the
+  // store (at start-up one of its own), rather than by the first operation.
+  try {
+    _lease();
+  } catch (const std::exception& error) {
+    throw refuse(error.what());
+  }
   debug_log("[DB] Database initialized");
 }
 

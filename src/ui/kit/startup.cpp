@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 #include "core/common/atomic_file.h"
@@ -39,7 +43,63 @@ QString first_characters(const QString& text, int limit) {
   return text.left(end);
 }
 
+// A standard icon of `style`, made on first use.
+class DeferredStandardIcon final : public QIconEngine {
+ public:
+  DeferredStandardIcon(QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+      : style_(style), which_(which), widget_(const_cast<QWidget*>(widget)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    made().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return made().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return made().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return made().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return made().availableSizes(mode, state);
+  }
+  QString iconName() override { return made().name(); }
+  bool isNull() override { return made().isNull(); }
+  QString key() const override { return "DeferredStandardIcon"; }
+  QIconEngine* clone() const override { return new DeferredStandardIcon(*this); }
+
+ private:
+  const QIcon& made() {
+    if (!icon_) {
+      // The style outlives its icons unless the application's style is replaced.
+      QStyle* style = style_ ? style_.data() : QApplication::style();
+      icon_ = style->standardIcon(which_, nullptr, widget_);
+    }
+    return *icon_;
+  }
+
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  QPointer<QWidget> widget_;
+  std::optional<QIcon> icon_;
+};
+
+class DeferredIconsStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    if (option) return QProxyStyle::standardIcon(which, option, widget);
+    return QIcon(new DeferredStandardIcon(baseStyle(), which, widget));
+  }
+};
+
 }  // namespace
+
+QStyle* deferred_icons_style(QStyle* base) { return new DeferredIconsStyle(base); }
+
+void defer_standard_icons() { QApplication::setStyle(deferred_icons_style(QStyleFactory::create(APP_STYLE))); }
 
 void apply_application_identity() {
   QApplication::setApplicationName(APP_NAME);

@@ -4,6 +4,7 @@
 // text, "startup_error.log", the error box, exit code 1). Kept here rather than in
 // main.cpp so that it can be tested without starting the program.
 #include <QString>
+#include <QStyle>
 #include <QStringList>
 
 #include <filesystem>
@@ -22,6 +23,14 @@ inline constexpr int STARTUP_SUMMARY_LIMIT = 300;
 // Sets name, version, organisation, style and the brand window icon of the running
 // application object.
 void apply_application_identity();
+
+// `base` (taken over) with its standard icons asked for without style options made when
+// first drawn or measured: a menu bar asks for its overflow icon when it is made, which
+// reads every image format plugin before the first window is painted, and shows it only
+// when the bar overflows.
+QStyle* deferred_icons_style(QStyle* base);
+// The program's style made so, as the application's style.
+void defer_standard_icons();
 
 // The start-up project file: the first argument after the program name, a leading "~"
 // expanded to the home folder, taken when its suffix is ".dvk" or ".json" (any case) and

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 
 #include <cstdlib>
+#include <memory>
 
 #include "qt_printers.h"
 #include "core/common/errors.h"
@@ -168,6 +173,39 @@ TEST(StartupIdentity, ApplicationCarriesTheProgramsIdentity) {
   EXPECT_FALSE(QApplication::windowIcon().isNull());
   EXPECT_EQ(exception_type_name(OperationError("x")), "kalvoro::OperationError");
   EXPECT_EQ(exception_type_name(std::runtime_error("x")), "std::runtime_error");
+}
+
+// Fusion, counting the standard icons it is asked to make.
+class CountingStyle : public QProxyStyle {
+ public:
+  CountingStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    ++made;
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
+  mutable int made = 0;
+};
+
+TEST(StartupStyle, StandardIconsAreMadeWhenFirstUsedAndLookAsTheBaseStylesOwn) {
+  auto* counting = new CountingStyle;
+  std::unique_ptr<QStyle> style(deferred_icons_style(counting));
+  const QImage expected = counting->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16, 16).toImage();
+  ASSERT_FALSE(expected.isNull());
+
+  const QIcon icon = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  const QIcon copy = icon;  // widgets keep copies
+  EXPECT_EQ(counting->made, 0);
+  EXPECT_FALSE(copy.isNull());
+  EXPECT_EQ(counting->made, 1);
+  EXPECT_EQ(copy.pixmap(16, 16).toImage(), expected);
+  EXPECT_FALSE(icon.availableSizes().isEmpty());
+  EXPECT_EQ(counting->made, 1);
+
+  // Asked for with options, an icon may depend on them: it is made at once.
+  QStyleOption option;
+  option.direction = Qt::RightToLeft;
+  style->standardIcon(QStyle::SP_ArrowBack, &option);
+  EXPECT_EQ(counting->made, 2);
 }
 
 TEST(StartupFailure, LogsShowsAndReturnsOne) {
