@@ -1,5 +1,6 @@
 // Construction, the start-up project, the element tabs and their lazily created forms.
 #include "ui/shell/main_window.h"
+#include "ui/kit/kept_size_tab_bar.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -266,7 +267,7 @@ QWidget* MainWindow::create_content_area(QWidget* parent) {
   auto* layout = new QVBoxLayout(area);
   layout->setContentsMargins(6, 10, 6, 6);
 
-  element_tabs = new QTabWidget(area);
+  element_tabs = new KeptSizeTabWidget(area);
   element_tabs->setDocumentMode(true);
   element_tabs->setStyleSheet(
       "QTabWidget::pane { border: none; }"
