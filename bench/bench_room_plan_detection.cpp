@@ -4,7 +4,10 @@
 // ratio has a goal: ten times the walls in at most eleven times the time.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench_goal.h"
+#include "growth_side_by_side.h"
 #include "core/roomplan/room_plan_detection.h"
 #include "core/roomplan/room_plan_validation.h"
 #include "room_plan_bench_plans.h"
@@ -59,5 +62,23 @@ void BM_DetectRoomsGridOfRooms(benchmark::State& state) {
   kalvoro::bench::set_goal(state, "5,304 walls within 11 × the time of 544");
 }
 BENCHMARK(BM_DetectRoomsGridOfRooms)->Arg(16)->Arg(51)->Unit(benchmark::kMillisecond);
+
+// The two grids above side by side: the large one's time and its ratio to the small one's.
+void BM_DetectRoomsTenTimesTheWallsSideBySide(benchmark::State& state) {
+  const auto grid_case = [](int side, RoomPlanDraft& draft) {
+    auto plan = std::make_shared<RoomPlanDraft>(room_grid_plan(side, side, side * (side - 1) * 2 / 5));
+    detect_rooms_in_draft(*plan);
+    return kalvoro::bench::GrowthCase{[plan, &draft] { draft = *plan; },
+                                      [&draft] {
+                                        detect_rooms_in_draft(draft);
+                                        benchmark::DoNotOptimize(draft.rooms.data());
+                                      }};
+  };
+  RoomPlanDraft small_draft;
+  RoomPlanDraft large_draft;
+  kalvoro::bench::time_growth_side_by_side(state, grid_case(16, small_draft), 10, grid_case(51, large_draft));
+  kalvoro::bench::set_goal(state, "over_small ≤ 11 (5,304 walls against 544)");
+}
+BENCHMARK(BM_DetectRoomsTenTimesTheWallsSideBySide)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
