@@ -1,6 +1,5 @@
 // Construction, the start-up project, the element tabs and their lazily created forms.
 #include "ui/shell/main_window.h"
-#include "ui/kit/kept_size_tab_bar.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,6 +34,7 @@
 #include "ui/kit/action_guard.h"
 #include "ui/kit/branding.h"
 #include "ui/kit/headless.h"
+#include "ui/kit/kept_size_tab_bar.h"
 #include "ui/kit/themed_dialogs.h"
 #include "ui/kit/window_fit.h"
 #include "ui/shell/success_toast.h"
